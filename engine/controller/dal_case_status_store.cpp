@@ -1,9 +1,9 @@
 #include "engine/controller/dal_case_status_store.h"
 
-#include <map>
-
 #include "dal/db_type.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/case_saving.h"
+#include "engine/runtime/mod_common.h"
 
 namespace brivo {
 namespace {
@@ -19,36 +19,35 @@ class DalCaseStatusStore final : public CaseStatusStore {
   }
 
   bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) override {
+    auto& state = ThreadAdapterState();
     try {
-      auto& state = ThreadAdapterState();
-      if (!caseInfo_) caseInfo_ = state.g_Bll->CaseInfoCM()->GenerateModel();
-      auto& c = *caseInfo_;
-      // Primed values first, so the two changes after the emptying are the
-      // only columns written: the row is not loaded first.
-      c.setAttributeValue("ID", com::Variant(strIPID));
-      c.setAttributeValue("DownloadStatusID", com::Variant("0"));
-      c.setAttributeValue("ErrInfo", com::Variant(" "));
-      c.SetChangedFields(nullptr);
-      c.setAttributeValue("DownloadStatusID", com::Variant(strStatus));
-      if (bClearErrInfo) c.setAttributeValue("ErrInfo", com::Variant(""));
-      c.SetPersistent(true);
-      c.Save(c);
-      return true;
+      if (!caseInfo_) {
+        caseInfo_ = std::dynamic_pointer_cast<CaseInfo>(state.g_Bll->CaseInfoCM()->GenerateModel());
+        if (!caseInfo_) com::Raise(com::kErrObjectNotSet, "BrivoServer.clsIPDownloadController");
+      }
     } catch (const com::ComError&) {
       return false;
     }
+    auto& c = *caseInfo_;
+    // Primed values first, so the two changes after the emptying are the
+    // only columns written: the row is not loaded first.
+    c.SetID(strIPID);
+    c.SetDownloadStatusID("0");
+    c.SetErrInfo(" ");
+    c.SetChangedFields(nullptr);
+    c.SetDownloadStatusID(strStatus);
+    if (bClearErrInfo) c.SetErrInfo("");
+    c.SetPersistent(true);
+    return modCommon::SaveIP(c, 0);
   }
 
   std::string MaxThreads(int32_t lngSite) override {
-    auto it = maxThreads_.find(lngSite);
-    if (it != maxThreads_.end()) return it->second;
-    const auto dic = Helper().GetPersistentObjectDic("Site", "ID=" + std::to_string(lngSite), "ID");
-    if (!dic || dic->Empty()) com::Raise(com::kErrObjectNotSet, "BrivoServer.clsIPDownloadController");
-    auto site = std::dynamic_pointer_cast<korm::dal::IPersistentObject>(dic->begin()->item.ToObject());
+    const com::DictionaryRef sites = modCommon::GetSiteDic();
+    const com::Variant* entry = sites ? sites->Find(com::Variant(std::to_string(lngSite))) : nullptr;
+    if (entry == nullptr) com::Raise(com::kErrObjectNotSet, "BrivoServer.clsIPDownloadController");
+    auto site = std::dynamic_pointer_cast<Site>(entry->ToObject());
     if (!site) com::Raise(com::kErrTypeMismatch, "BrivoServer.clsIPDownloadController");
-    const std::string value = site->getValueByAttribute("MaxThreads").ToString();
-    maxThreads_.emplace(lngSite, value);
-    return value;
+    return site->MaxThreads();
   }
 
  private:
@@ -58,8 +57,7 @@ class DalCaseStatusStore final : public CaseStatusStore {
     return *helper;
   }
 
-  std::shared_ptr<korm::dal::IPersistentObject> caseInfo_;
-  std::map<int32_t, std::string> maxThreads_;  // the site records, read once
+  std::shared_ptr<CaseInfo> caseInfo_;
 };
 
 }  // namespace

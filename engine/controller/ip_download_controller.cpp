@@ -8,6 +8,7 @@
 #include "engine/controller/dal_case_status_store.h"
 #include "engine/controller/thread_context.h"
 #include "engine/controller/worker_controller.h"
+#include "engine/runtime/mod_common.h"
 #include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
 
@@ -29,9 +30,8 @@ constexpr int32_t kFree = kFinished;
 // A statement is sent once its text passes this many characters.
 constexpr int32_t kStatementLimit = 30000;
 
-// The controller thread's texts and statement builder.
+// The controller thread's statement builder.
 struct ControllerTexts {
-  std::string Err_SaveIPStaus, Err_IPNotExist, Err_IPBePaused, Err_IPBeFinished;
   korm::cStringBuilder g_SqlBuilder;
 };
 ControllerTexts& Texts() {
@@ -39,14 +39,8 @@ ControllerTexts& Texts() {
   return texts;
 }
 
-void LoadTexts() {
-  auto& t = Texts();
-  const auto& ctx = CurrentThreadContext().g_Common;
-  t.Err_SaveIPStaus = ctx->GetString(com::Variant("Err_SaveIPStaus"));
-  t.Err_IPNotExist = ctx->GetString(com::Variant("Err_IPNotExist"));
-  t.Err_IPBePaused = ctx->GetString(com::Variant("Err_IPBePaused"));
-  t.Err_IPBeFinished = ctx->GetString(com::Variant("Err_IPBeFinished"));
-}
+// The thread's texts, as an adapter thread has them (case saving reads them too).
+const AdapterState& Text() { return CurrentThreadContext(); }
 
 com::ComError AsComError(const std::exception& e) { return com::ComError(apt::kErrUnspecified, kModule, e.what()); }
 
@@ -131,7 +125,7 @@ int32_t clsIPDownloadController::Init(std::shared_ptr<DownloadHost> controller, 
   ctx.g_strProxyIP = strProxyIP;
   ctx.g_strProxyPort = strProxyPort;
   if (!m_Store) m_Store = MakeDalCaseStatusStore(ctx.g_Common);
-  LoadTexts();
+  modCommon::LoadTexts();
   return apt::CurrentThreadId();
 }
 
@@ -166,18 +160,18 @@ void clsIPDownloadController::IPStausChanged(int32_t lngSite, int32_t lngThread,
     if (!queue) return;
     const Entry td = queue->Find(strIPID);
     if (!td) {
-      LogFramed(korm::llWarning, UnknownCaseText(lngThread, lngSite, strIPID, Texts().Err_IPNotExist),
+      LogFramed(korm::llWarning, UnknownCaseText(lngThread, lngSite, strIPID, Text().Err_IPNotExist),
                 "IPStausChanged", kModule);
       return;
     }
     LogDebug("IPStausChanged:" + strIPID + " strStatus:" + strStatus);
     if (td->Status == kPaused) {
       lngWorkType = 0;
-      LogFramed(korm::llDebug, UnknownCaseText(lngThread, lngSite, strIPID, Texts().Err_IPBePaused),
+      LogFramed(korm::llDebug, UnknownCaseText(lngThread, lngSite, strIPID, Text().Err_IPBePaused),
                 "IPStausChanged", kModule);
     } else if (td->Status == kFinished) {
       lngWorkType = wtStopWork;
-      LogFramed(korm::llDebug, UnknownCaseText(lngThread, lngSite, strIPID, Texts().Err_IPBeFinished),
+      LogFramed(korm::llDebug, UnknownCaseText(lngThread, lngSite, strIPID, Text().Err_IPBeFinished),
                 "IPStausChanged", kModule);
     } else {
       m_Host->IPStausChanged(strIPID, strStatus);
@@ -207,7 +201,7 @@ void clsIPDownloadController::DoneIP(int32_t lngSite, int32_t lngThread, const s
     if (!queue) return;
     const Entry td = queue->Find(strIPID);
     if (!td) {
-      LogFramed(korm::llWarning, UnknownCaseText(lngThread, lngSite, strIPID, Texts().Err_IPNotExist), "DoneIP",
+      LogFramed(korm::llWarning, UnknownCaseText(lngThread, lngSite, strIPID, Text().Err_IPNotExist), "DoneIP",
                 kModule);
       return;
     }
@@ -218,7 +212,7 @@ void clsIPDownloadController::DoneIP(int32_t lngSite, int32_t lngThread, const s
     step("", [&] {
       if ((lngRet & (wtFailedCreateWorker | wtFailedSaveIP)) == 0) return;
       if (!m_Store->SaveStatus(strIPID, "3", false))
-        LogFramed(korm::llErr, Texts().Err_SaveIPStaus + "ID:" + strIPID, "DoneIP", kModule);
+        LogFramed(korm::llErr, Text().Err_SaveIPStaus + "ID:" + strIPID, "DoneIP", kModule);
     });
     step("", [&] {
       if (m_Host) m_Host->UpdateIP(strIPID);
@@ -416,7 +410,7 @@ void clsIPDownloadController::ChangeLanguage(const std::string& strLangCode) {
   if (!common) com::Raise(com::kErrObjectNotSet, kModule);
   if (strLangCode == common->g_CurrentLangCode) return;
   common->g_CurrentLangCode = strLangCode;
-  LoadTexts();
+  modCommon::LoadTexts();
   if (!m_WorkerDic) return;
   std::vector<WorkerRef> all;
   for (const auto& [site, pool] : *m_WorkerDic) all.insert(all.end(), pool->begin(), pool->end());
@@ -495,7 +489,7 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
       }
       if (!w) return;
       if (!m_Store->SaveStatus(td->IPID, std::to_string(kDownloading), true)) {
-        LogFramed(korm::llErr, Texts().Err_SaveIPStaus + "td.IPID:" + td->IPID, "BeginWorkSite", kModule);
+        LogFramed(korm::llErr, Text().Err_SaveIPStaus + "td.IPID:" + td->IPID, "BeginWorkSite", kModule);
         return;
       }
       td->Status = kDownloading;

@@ -79,6 +79,8 @@ struct AdapterState {
   std::shared_ptr<Site> g_Site;  // null, or the record of g_lngSite
   std::shared_ptr<apt::ThreadHost> g_OtherSite;  // holder of the other-site helper adapter; null when none
   std::shared_ptr<CaseInfo> g_CaseInfo;
+  // Tick count at the end of the previous case's pause; 0 before the first.
+  uint32_t g_lngLastFinishTick = 0;
 
   // ---- HTTP session (time-outs in milliseconds) ----------------------------------------
   int32_t g_lngResolveTimeout = 0;

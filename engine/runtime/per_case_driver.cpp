@@ -1,0 +1,331 @@
+#include "engine/runtime/per_case_driver.h"
+
+#include <array>
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "bll/bll_main.h"
+#include "bll/enums.h"
+#include "common/clock.h"
+#include "engine/controller/site_server.h"
+#include "engine/controller/work_bookkeeping.h"
+#include "engine/files/mod_common_files.h"
+#include "engine/runtime/adapter_state.h"
+#include "engine/runtime/case_saving.h"
+#include "engine/runtime/fetch.h"
+#include "engine/runtime/login.h"
+#include "engine/runtime/runtime_log.h"
+#include "platform/apartment/errors.h"
+#include "platform/apartment/thread_id.h"
+#include "platform/com/error.h"
+#include "platform/text/utf16.h"
+
+namespace brivo::modCommon {
+namespace {
+
+constexpr std::size_t kErrInfoLimit = 500;
+constexpr std::size_t kErrInfoBeforeProxy = 450;
+constexpr int32_t kOtherSiteFinalReport = -100;
+
+bool IsSite(int32_t lngSite, SiteEnum site) { return lngSite == static_cast<int32_t>(site); }
+
+std::string StatusText(StatusEnum status) { return std::to_string(static_cast<int32_t>(status)); }
+
+// Runs one step; an error of any kind (adapter members are not all ours) is
+// logged and the caller goes on.
+template <class Step>
+void Guarded(const char* procedure, Step&& step) {
+  try {
+    step();
+  } catch (...) {
+    runtime::Log(runtime::ErrText(apt::ToComError(std::current_exception()), procedure));
+  }
+}
+
+CaseInfo& CurrentCase(AdapterState& s) {
+  if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "modCommon");
+  return *s.g_CaseInfo;
+}
+
+void AppendErrInfo(CaseInfo& c, const std::string& text) { c.SetErrInfo(c.ErrInfo() + text); }
+
+bool AllDownloadsDone(const AdapterState& s) {
+  return (s.g_lngWorkType & wtGetOneIPAll) == (s.g_ret & wtGetOneIPAll);
+}
+
+std::shared_ptr<CaseInfo> NewCaseModel(AdapterState& s) {
+  if (!s.g_Bll) com::Raise(com::kErrObjectNotSet, "LoadCurrentIP");
+  auto model = std::dynamic_pointer_cast<CaseInfo>(s.g_Bll->CaseInfoCM()->GenerateModel());
+  if (!model) com::Raise(com::kErrObjectNotSet, "LoadCurrentIP");
+  return model;
+}
+
+// ---- Base page ----------------------------------------------------------------------
+
+// Sites whose base page the driver fetches itself with a plain GET.
+bool FetchesBasePageItself(int32_t site) {
+  return IsSite(site, SiteEnum::SIPO) || IsSite(site, SiteEnum::EPO) || IsSite(site, SiteEnum::CA_CPD) ||
+         IsSite(site, SiteEnum::DE_DPMA) || IsSite(site, SiteEnum::DE_DEPA) || IsSite(site, SiteEnum::AUPO);
+}
+
+bool AdapterFetchesBasePage(int32_t site) {
+  for (SiteEnum s : {SiteEnum::PSS, SiteEnum::CNIPR, SiteEnum::CNIPRV1, SiteEnum::CPRS, SiteEnum::EPO_OPS,
+                     SiteEnum::WIPO, SiteEnum::US_PATFT, SiteEnum::US_APPFT, SiteEnum::JP_IPDL, SiteEnum::KRPO,
+                     SiteEnum::INPO, SiteEnum::TWPO, SiteEnum::TWPOEN, SiteEnum::HKPO, SiteEnum::PATENTLENS,
+                     SiteEnum::GOOGLE, SiteEnum::SOOPAT, SiteEnum::INNOJOY}) {
+    if (IsSite(site, s)) return true;
+  }
+  return false;
+}
+
+// Sites whose work members read their pages themselves instead of g_Doc.
+bool KeepsBasePageOutOfDoc(int32_t site) {
+  for (SiteEnum s : {SiteEnum::PSS, SiteEnum::CNIPR, SiteEnum::EPO_OPS, SiteEnum::WIPO, SiteEnum::TWPO,
+                     SiteEnum::TWPOEN, SiteEnum::PATENTLENS, SiteEnum::GOOGLE, SiteEnum::INNOJOY}) {
+    if (IsSite(site, s)) return true;
+  }
+  return false;
+}
+
+bool FetchBasePage(AdapterState& s, clsSiteServer& adapter) {
+  const int32_t site = s.g_lngSite;
+  if (FetchesBasePageItself(site)) {
+    std::string url = CurrentCase(s).URL();
+    std::string cookie;
+    if (IsSite(site, SiteEnum::SIPO) && s.g_DownloadSettings.g_lngSIPOUrlCorrect == 1) {
+      url = clsBllMain::CorrectIPUrl(url, site);
+    } else if (IsSite(site, SiteEnum::EPO) && s.g_strSessionID.empty()) {
+      cookie = "JSESSIONID";  // the site's session starts with its first page
+    }
+    return GetHtmlPage(url, "GET", "", cookie, false, nullptr, false);
+  }
+  if (AdapterFetchesBasePage(site)) return adapter.GetBasePage().value_or(false);
+  return false;
+}
+
+void WritePageIntoDoc(AdapterState& s) {
+  if (!s.g_Http) return;
+  const std::string page = s.g_Http->ResponseText();
+  if (auto* doc = std::get_if<xml::Document>(&s.g_Doc)) {
+    doc->LoadXML(page);
+    return;
+  }
+  if (!std::holds_alternative<html::Document>(s.g_Doc)) s.g_Doc = html::Document();
+  std::get<html::Document>(s.g_Doc).Write(page);
+}
+
+std::string BasePageFailure(const AdapterState& s) {
+  const int32_t status = s.g_Http ? s.g_Http->Status() : 0;
+  const std::string statusText = s.g_Http ? s.g_Http->StatusText() : std::string();
+  return s.Err_DownBasicPage + "Status:" + std::to_string(status) + ";statusText:" + statusText + "\r\n";
+}
+
+// ---- Work items ---------------------------------------------------------------------
+
+// The adapter member of one work bit; False ends the case's remaining items.
+bool RunWorkMember(AdapterState& s, clsSiteServer& adapter, int32_t bit) {
+  switch (bit) {
+    case wtDownBasicInf: return adapter.DownBasicInf(bit);
+    case wtDownLawStatus: return adapter.DownLawStatus(bit);
+    case wtDownFamily: return adapter.DownPatentFamily(bit);
+    case wtDownCited: return adapter.DownDownPatentCiting(bit);
+    case wtDownDoc: {
+      const bool goOn = adapter.DownDoc(bit);
+      if (IsSite(s.g_lngSite, SiteEnum::CNIPRV1)) (void)adapter.DownXML(wtDownXmlDoc);
+      return goOn;
+    }
+    case wtDownDocFrontPage: return adapter.DownDocFrontPage(bit);
+    case wtDownAbstractPic: return adapter.DownAbstractPic(bit);
+    default: return true;
+  }
+}
+
+void RunWorkItems(AdapterState& s, clsSiteServer& adapter) {
+  const std::array<int32_t, 7> order = s.g_WorkOrder;
+  for (const int32_t bit : order) {
+    if (bit == 0 || !IsWorkRequested(bit)) continue;
+    // The report may serve calls that change the thread's state.
+    const std::string id = s.g_strQueryOrIPID;
+    if (!ReportIPStausChanged(0, id, wtReportStatus, GetWorkName(bit))) return;
+    if (!IsWorkDone(bit) && !RunWorkMember(s, adapter, bit)) return;
+  }
+}
+
+// ---- Finishing ----------------------------------------------------------------------
+
+// The helper's file statuses, two bits each: picture, front page, document.
+int32_t PackedFileStatuses(AdapterState& s) {
+  if (!s.g_CaseInfo) return 0;
+  CaseInfo& c = *s.g_CaseInfo;
+  int32_t packed = 0;
+  const auto field = [&](int32_t bit, const std::string& value, int32_t factor) {
+    if ((s.g_lngWorkType & bit) == 0 || value.empty()) return;
+    packed |= static_cast<int32_t>(com::Variant(value).ToDouble()) * factor;
+  };
+  field(wtDownAbstractPic, c.APicStatusID(), 1);
+  field(wtDownDocFrontPage, c.DocFStatusID(), 4);
+  field(wtDownDoc, c.DocStatusID(), 16);
+  return packed;
+}
+
+void ReportToParent(AdapterState& s) {
+  std::string packed;
+  Guarded("FinishIP", [&] { packed = std::to_string(PackedFileStatuses(s)); });
+  Guarded("FinishIP", [&] {
+    const std::string id = s.g_strQueryOrIPID;
+    const int32_t done = s.g_ret;
+    int32_t workType = s.g_lngWorkType;
+    s.g_Controller.Call<clsReportTarget>(
+        [&](clsReportTarget& parent) { parent.Report(kOtherSiteFinalReport, id, done, workType, packed); });
+    s.g_lngWorkType = workType;
+  });
+}
+
+StatusEnum FinalStatus(const AdapterState& s) {
+  if (s.g_lngWorkType == 0) return StatusEnum::paused;
+  if (s.g_lngWorkType == wtStopWork) return StatusEnum::Finished;
+  if (AllDownloadsDone(s) && (!s.g_OtherSite || s.g_bOtherSiteDone)) return StatusEnum::Finished;
+  return StatusEnum::Error;
+}
+
+void SetFinalStatus(AdapterState& s) {
+  CaseInfo& c = CurrentCase(s);
+  const StatusEnum status = FinalStatus(s);
+  c.SetDownloadStatusID(StatusText(status));
+  if (status != StatusEnum::Error) return;
+  // A proxy of the site's own list was used: name it, so a bad one can be found.
+  if (!s.g_strCurProxyIP.empty() && s.g_strCurProxyIP != s.g_strProxyIP) {
+    std::string errInfo = c.ErrInfo();
+    if (text::Utf16Length(errInfo) > kErrInfoBeforeProxy) errInfo = text::Left(errInfo, kErrInfoBeforeProxy) + "\r\n";
+    c.SetErrInfo(errInfo + "Proxy:" + s.g_strCurProxyIP + ":" + s.g_strCurProxyPort + "\r\n");
+  }
+}
+
+void CutErrInfo(AdapterState& s) {
+  CaseInfo& c = CurrentCase(s);
+  if (text::Utf16Length(c.ErrInfo()) > kErrInfoLimit) c.SetErrInfo(text::Left(c.ErrInfo(), kErrInfoLimit));
+}
+
+// The site's pause between cases; time spent since the previous case counts.
+void PauseBeforeNextCase(AdapterState& s) {
+  if (!s.g_Site) return;
+  const std::string interval = s.g_Site->ItemInterval();
+  if (interval.empty()) return;
+  korm::Clock& clock = korm::CurrentClock();
+  const com::Variant value(interval);
+  double intervalMs = 0;
+  bool numeric = true;
+  try {
+    intervalMs = value.ToDouble();
+  } catch (const com::ComError&) {
+    numeric = false;
+  }
+  if (numeric) {
+    // Unsigned subtraction keeps the elapsed time right across the tick
+    // count's wrap-around.
+    const double elapsed = s.g_lngLastFinishTick == 0 ? 0.0 : static_cast<double>(clock.TickCount() - s.g_lngLastFinishTick);
+    const double wait = intervalMs - elapsed;
+    if (wait >= 1) {
+      const auto waitMs = static_cast<long long>(wait);
+      clock.Sleep(std::chrono::milliseconds(waitMs));
+      if (runtime::CanLogDebug()) {
+        runtime::Log(runtime::NowText() + std::to_string(apt::CurrentThreadId()) + ";g_Site:" + s.g_Site->Name() +
+                     ";IPID:" + s.g_strQueryOrIPID + ";modCommon:FinishIP:Sleep" + std::to_string(waitMs));
+      }
+    }
+  }
+  s.g_lngLastFinishTick = clock.TickCount();
+}
+
+}  // namespace
+
+bool LoadCurrentIP() {
+  AdapterState& s = ThreadAdapterState();
+  const bool firstCase = !s.g_CaseInfo;
+  // A fresh object per case: nothing of the previous case can reach this one.
+  auto model = NewCaseModel(s);
+  if (firstCase) {
+    s.g_CaseInfo = model;
+    LoadDownloadSettings();
+  }
+  model->SetErrInfo("");
+  model->SetID(s.g_strQueryOrIPID);
+  try {
+    model->Retrieve();
+  } catch (...) {
+    // The row could not be read: keep only the case's ID, as a stored row
+    // whose columns are unknown, so the finish writes no other case's data.
+    auto bare = NewCaseModel(s);
+    bare->SetID(s.g_strQueryOrIPID);
+    bare->SetChangedFields(nullptr);
+    bare->SetPersistent(true);
+    s.g_CaseInfo = bare;
+    throw;
+  }
+  model->SetErrInfo("");
+  s.g_CaseInfo = model;
+  return true;
+}
+
+bool GetIPUrl(clsSiteServer& adapter) {
+  AdapterState& s = ThreadAdapterState();
+  CaseInfo& c = CurrentCase(s);
+  if (text::Utf16Length(c.IPNO()) > 1) return true;
+  const int32_t site = s.g_lngSite;
+  if (IsSite(site, SiteEnum::PSS) || IsSite(site, SiteEnum::CPRS) || IsSite(site, SiteEnum::INNOJOY)) {
+    (void)adapter.GetIPUrl();
+  } else {
+    c.SetURL(clsBllMain::GetIPUrl(c, std::to_string(site)));
+  }
+  if (s.g_bOtherSite && IsSite(site, SiteEnum::EPO_OPS)) return adapter.CheckNumber().value_or(true);
+  return true;
+}
+
+void FinishIP() {
+  AdapterState& s = ThreadAdapterState();
+  if (s.g_bOtherSite) {
+    ReportToParent(s);
+    return;
+  }
+  // Each step on its own: whatever fails, the case is saved and the final
+  // report goes out, since the worker and the controller wait for it.
+  Guarded("FinishIP", [&] { SetFinalStatus(s); });
+  Guarded("FinishIP", [&] { CutErrInfo(s); });
+  Guarded("FinishIP", [&] { FixIPNO(); });
+  Guarded("FinishIP", [&] {
+    if (!SaveIP(CurrentCase(s), 0)) s.g_ret |= wtFailedSaveIP;
+  });
+  Guarded("FinishIP", [&] {
+    const std::string id = s.g_strQueryOrIPID;
+    ReportIPStausChanged(s.g_ret, id, s.g_lngWorkType, "");
+  });
+  if (IsWorkStopped()) return;
+  Guarded("FinishIP", [&] { PauseBeforeNextCase(s); });
+}
+
+void GetOneIP(clsSiteServer& adapter) {
+  AdapterState& s = ThreadAdapterState();
+  const auto fail = [&](const com::ComError& e) {
+    if (s.g_CaseInfo) AppendErrInfo(*s.g_CaseInfo, s.Err_GetOneIP + e.Description());
+    runtime::Log(runtime::ErrText(e, "GetOneIP"));
+  };
+  try {
+    LoadCurrentIP();
+    PreGetDoc();
+    if (!AllDownloadsDone(s) && LoginServer(adapter)) {
+      GetIPUrl(adapter);
+      if (!FetchBasePage(s, adapter)) {
+        AppendErrInfo(CurrentCase(s), BasePageFailure(s));
+      } else {
+        if (!KeepsBasePageOutOfDoc(s.g_lngSite)) WritePageIntoDoc(s);
+        RunWorkItems(s, adapter);
+      }
+    }
+  } catch (...) {
+    fail(apt::ToComError(std::current_exception()));
+  }
+  FinishIP();
+}
+
+}  // namespace brivo::modCommon
