@@ -64,16 +64,8 @@ class DalCaseStatusStore final : public CaseStatusStore {
 
 CaseStatusStoreRef MakeDalCaseStatusStore(const korm::CommonMainRef& common) {
   auto& state = ThreadAdapterState();
-  if (!state.g_Dal) {
-    auto dal = std::make_shared<korm::dal::clsDalMain>();
-    dal->Init(common, "KormDal.", "BrivoBll.", "VM");
-    state.g_Dal = dal;
-    state.g_DefaultDBHelper = dal->GetDBHelper("Default");
-    auto bll = std::make_shared<clsBllMain>();
-    bll->Init(common, dal);
-    state.g_Bll = bll;
-    state.g_CaseInfoDBHelper = bll->CaseInfoDB();
-  }
+  if (!state.g_Common) state.g_Common = common;
+  modCommon::InitDataAccess(state);
   return std::make_shared<DalCaseStatusStore>();
 }
 

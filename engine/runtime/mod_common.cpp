@@ -60,20 +60,25 @@ int32_t Init(apt::Proxy controller, const std::string& strBaseDirectory, const s
   s.g_strProxyIP = strProxyIP;
   s.g_strProxyPort = strProxyPort;
   if (!s.g_SiteProxyDic) s.g_SiteProxyDic = com::Dictionary::Create();
-  if (!s.g_Dal) {
-    s.g_Dal = std::make_shared<korm::dal::clsDalMain>();
-    s.g_Dal->Init(s.g_Common, "KormDal.", "BrivoBll.", "VM");
-    s.g_DefaultDBHelper = s.g_Dal->GetDBHelper("Default");
-    s.g_Bll = std::make_shared<clsBllMain>();
-    s.g_Bll->Init(s.g_Common, s.g_Dal);
-    s.g_CaseInfoDBHelper = s.g_Bll->CaseInfoDB();
-  }
+  InitDataAccess(s);
   if (!s.g_GDIPlus) s.g_GDIPlus = std::make_shared<clsGDIPlus>();
   if (!s.g_Pdf) s.g_Pdf = std::make_shared<pdf::PdfToolkit>();
   s.g_WorkOrder = {wtDownBasicInf, wtDownLawStatus, wtDownFamily, wtDownCited, wtDownDoc, wtDownDocFrontPage,
                    wtDownAbstractPic};
   LoadTexts();
   return apt::CurrentThreadId();
+}
+
+void InitDataAccess(AdapterState& s) {
+  if (s.g_Dal) return;
+  auto dal = std::make_shared<korm::dal::clsDalMain>();
+  dal->Init(s.g_Common, "KormDal.", "BrivoBll.", "VM");
+  auto bll = std::make_shared<clsBllMain>();
+  bll->Init(s.g_Common, dal);
+  s.g_Dal = dal;
+  s.g_DefaultDBHelper = dal->GetDBHelper("Default");
+  s.g_Bll = bll;
+  s.g_CaseInfoDBHelper = bll->CaseInfoDB();
 }
 
 void SetProxy(const std::string& strProxyIP, const std::string& strProxyPort) {

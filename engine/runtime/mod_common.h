@@ -20,6 +20,9 @@ namespace brivo::modCommon {
 int32_t Init(apt::Proxy controller, const std::string& strBaseDirectory, const std::string& strAppName,
              const std::string& strVMBaseDirectory, const std::string& strUserID, const std::string& strLangCode,
              const std::string& strProxyIP, const std::string& strProxyPort);
+// The thread's data access and business rules over the "Default" database
+// of its configuration, made once per thread.
+void InitDataAccess(AdapterState& s);
 // A changed global proxy ends the site session's login.
 void SetProxy(const std::string& strProxyIP, const std::string& strProxyPort);
 void ChangeLanguage(const std::string& strLangCode);
