@@ -22,6 +22,7 @@
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/text/utf16.h"
 #include "tests/bll/bll_world.h"
+#include "tests/engine_io/stub_site_server.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/log_file.h"
@@ -66,23 +67,8 @@ class RecordingTarget : public brivo::clsReportTarget {
 
 // A site adapter whose members are scripted: by default each work member
 // marks its bit done; the base page is fetched from the loopback site.
-class ScriptedAdapter : public brivo::clsSiteServer {
+class ScriptedAdapter : public runtimetest::StubSiteServer {
  public:
-  int32_t Init(apt::Proxy, const std::string&, const std::string&, const std::string&, const std::string&,
-               const std::string&, const std::string&, const std::string&) override {
-    return 0;
-  }
-  void SetProxy(const std::string&, const std::string&) override {}
-  void ChangeLanguage(const std::string&) override {}
-  void BeginWork(int32_t, const std::string&, int32_t, apt::Proxy) override {}
-  void DoWork() override {}
-  bool DownBasicInf(int32_t bit) override { return Work(bit); }
-  bool DownAbstractPic(int32_t bit) override { return Work(bit); }
-  bool DownLawStatus(int32_t bit) override { return Work(bit); }
-  bool DownPatentFamily(int32_t bit) override { return Work(bit); }
-  bool DownDownPatentCiting(int32_t bit) override { return Work(bit); }
-  bool DownDoc(int32_t bit) override { return Work(bit); }
-  bool DownDocFrontPage(int32_t bit) override { return Work(bit); }
   std::optional<bool> GetBasePage() override {
     ++basePages;
     return mc::GetHtmlPage(baseUrl, "GET", "", "", false, nullptr, false);
@@ -92,7 +78,7 @@ class ScriptedAdapter : public brivo::clsSiteServer {
     return true;
   }
 
-  bool Work(int32_t bit) {
+  bool Work(int32_t bit) override {
     calls.push_back(bit);
     const auto it = members.find(bit);
     if (it != members.end()) return it->second();

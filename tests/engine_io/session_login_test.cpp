@@ -10,30 +10,16 @@
 #include "engine/runtime/fetch.h"
 #include "engine/runtime/login.h"
 #include "tests/engine_io/runtime_fixture.h"
+#include "tests/engine_io/stub_site_server.h"
 
 namespace {
 
 using testsupport::Match;
 using testsupport::Reply;
 
-class FakeAdapter : public brivo::clsSiteServer {
+class FakeAdapter : public runtimetest::StubSiteServer {
  public:
   int logins = 0;
-  int32_t Init(apt::Proxy, const std::string&, const std::string&, const std::string&, const std::string&,
-               const std::string&, const std::string&, const std::string&) override {
-    return 0;
-  }
-  void SetProxy(const std::string&, const std::string&) override {}
-  void ChangeLanguage(const std::string&) override {}
-  void BeginWork(int32_t, const std::string&, int32_t, apt::Proxy) override {}
-  void DoWork() override {}
-  bool DownBasicInf(int32_t) override { return true; }
-  bool DownAbstractPic(int32_t) override { return true; }
-  bool DownLawStatus(int32_t) override { return true; }
-  bool DownPatentFamily(int32_t) override { return true; }
-  bool DownDownPatentCiting(int32_t) override { return true; }
-  bool DownDoc(int32_t) override { return true; }
-  bool DownDocFrontPage(int32_t) override { return true; }
   std::optional<bool> LoginServer() override {
     ++logins;
     return false;
