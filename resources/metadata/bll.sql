@@ -9,8 +9,9 @@
 -- no change log: the engine writes them for every downloaded case.
 
 
--- CaseInfo: one patent case.
-INSERT INTO Entity (Code, Name, LogChanged) VALUES ('0401', 'CaseInfo', '0');
+-- CaseInfo: one patent case. Its files lie in Cases/<case ID>/ below the
+-- system ElecBaseDir (empty: the application's base directory).
+INSERT INTO Entity (Code, Name, ElecBaseDir, LogChanged) VALUES ('0401', 'CaseInfo', 'Cases/', '0');
 INSERT INTO Attribute (EntityName, Code, Name, DBType, IsPrimaryKey, Required, IsDisplayName, LogChanged)
 VALUES
   ('CaseInfo', '01', 'ID', 9, '1', 8, '0', 0),

@@ -47,6 +47,9 @@ class QueryRegistry : public daltest::ConfigTest {
     dal = std::make_shared<korm::dal::clsDalMain>();
     dal->Init(context, "KormDal.", "BrivoBll.", "RES");
     helper = dal->GetDBHelper();
+    // A new database comes with the default stored queries; these tests
+    // build trees of their own.
+    Exec("DELETE FROM Query");
     daltest::AddFieldGroup("G", {{"ID", 1}, {"Title"}, {"AppNo"}});
   }
   void TearDown() override {

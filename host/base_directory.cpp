@@ -1,0 +1,89 @@
+#include "host/base_directory.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+#include "common/common_main.h"
+#include "dal/config/embedded_resources.h"
+#include "dal/dal_main.h"
+#include "host/embedded_files.h"
+#include "platform/com/error.h"
+
+namespace brivo::host {
+namespace fs = std::filesystem;
+namespace {
+
+void MakeFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder)) {
+    throw std::runtime_error("cannot create the folder " + folder.string() + ": " +
+                             (ec ? ec.message() : "a file of that name is in the way"));
+  }
+}
+
+// Writes bytes to path unless it exists; written beside it first, so a
+// failure leaves no half-written file behind.
+void WriteIfMissing(const fs::path& path, std::string_view bytes) {
+  std::error_code ec;
+  if (fs::exists(path, ec)) return;
+  MakeFolder(path.parent_path());
+  const fs::path partial = path.string() + ".part";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      fs::remove(partial, ec);
+      throw std::runtime_error("cannot write " + path.string());
+    }
+  }
+  fs::rename(partial, path, ec);
+  if (ec) {
+    fs::remove(partial, ec);
+    throw std::runtime_error("cannot write " + path.string() + ": " + ec.message());
+  }
+}
+
+// Opens the configured databases the way the engine does on a thread's first
+// use, which creates a missing SQLite application database with its schema
+// and default rows. Runs on a thread of its own so the caller's thread keeps
+// its own context object and data-access state.
+void OpenDatabases(const std::string& base) {
+  std::exception_ptr failure;
+  std::thread opener([&] {
+    try {
+      const korm::CommonMainRef common = korm::CreateCommonMain(base, kAppName, base);
+      korm::dal::clsDalMain dal;
+      dal.Init(common, "KormDal.", "BrivoBll.", "VM");
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  opener.join();
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const com::ComError& e) {
+    throw std::runtime_error("cannot open the application database of " + base + ": " + e.Description());
+  }
+}
+
+}  // namespace
+
+void InitBaseDirectory(const std::string& dir) {
+  if (dir.empty()) throw std::runtime_error("no base directory given");
+  const fs::path base = fs::absolute(dir);
+  MakeFolder(base);
+  WriteIfMissing(base / "Config" / (std::string(kAppName) + ".xml"), korm::dal::res::HostConfigTemplate());
+  WriteIfMissing(base / "Resources" / "Languageen-US.xml", korm::dal::res::HostLanguageEnUS());
+  WriteIfMissing(base / "Resources" / "Languagezh-CN.xml", korm::dal::res::HostLanguageZhCN());
+  WriteIfMissing(base / "Resources" / (std::string(kAppName) + ".dll"), korm::dal::res::MetadataDatabase());
+  MakeFolder(base / "LogFile");
+  OpenDatabases(base.string());
+}
+
+}  // namespace brivo::host

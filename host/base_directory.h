@@ -1,0 +1,18 @@
+#pragma once
+// The working base directory of the command-line host: configuration file,
+// language files, metadata database, application database and log folder.
+
+#include <string>
+
+namespace brivo::host {
+
+inline constexpr const char* kAppName = "Brivo";
+
+// Creates or completes the base directory dir: Config/Brivo.xml from the
+// template, Resources/Languageen-US.xml and Languagezh-CN.xml,
+// Resources/Brivo.dll (the metadata database), Data/Brivo.db with the schema
+// and default rows, and LogFile/. Files that exist are left as they are.
+// Throws std::runtime_error with a clear message on failure.
+void InitBaseDirectory(const std::string& dir);
+
+}  // namespace brivo::host

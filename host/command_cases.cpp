@@ -1,0 +1,62 @@
+// brivo cases: lists the stored cases through the stored case-list query.
+#include <iomanip>
+
+#include "dal/query/query.h"
+#include "host/case_status.h"
+#include "host/command_list.h"
+#include "host/data_session.h"
+#include "host/options.h"
+#include "platform/db/recordset.h"
+
+namespace brivo::host {
+namespace {
+
+// The stored query of the case list (resources/defaults/<engine>/host.sql).
+constexpr char kCaseListQueryID[] = "{00000000-0500-0000-0000-000000000001}";
+
+std::string Field(const db::Recordset& rs, const char* name) {
+  const com::Variant value = rs.Fields().Item(name).Value();
+  return value.IsNull() ? std::string() : value.ToString();
+}
+
+}  // namespace
+
+int RunCases(const Args& args, std::ostream& out, std::ostream&) {
+  const Options options(args, {.valued = {"site", "page", "user"}, .flags = {}});
+  if (options.Help()) {
+    out << "Usage: brivo cases [--site N] [--page N] [--user ID] [--base DIR]\n"
+           "Lists the stored cases (ID, site, numbers, download state) a page at a\n"
+           "time, oldest first; --site keeps one site's cases.\n";
+    return 0;
+  }
+  std::string where;
+  if (const auto site = options.Value("site")) where = "SiteID = '" + std::to_string(ParseInt("site", *site)) + "'";
+  const int page = options.Value("page") ? ParseInt("page", *options.Value("page")) : 1;
+  if (page < 1) throw UsageError("option --page counts from 1");
+
+  DataSession session(options.BaseDirectory(), UserOption(options));
+  const com::DictionaryRef queries = session.Dal().QueryDic();
+  const com::Variant* item = queries ? queries->Find(com::Variant(kCaseListQueryID)) : nullptr;
+  const auto query = item ? std::dynamic_pointer_cast<korm::dal::clsQuery>(item->ToObject()) : nullptr;
+  if (!query) throw std::runtime_error("the database has no stored case list; it predates this program");
+
+  std::string countSql;
+  const std::string sql = query->GenerateSqlWithFilter(where, &countSql, nullptr, nullptr, false,
+                                                       query->RecordsPerPage, page);
+  const std::string total = session.Default().GetFirstFieldValue(countSql);
+  const auto rs = session.Default().executeQuerySql(sql);
+  out << std::left << std::setw(39) << "ID" << std::setw(6) << "SITE" << std::setw(20) << "APPLICATION"
+      << std::setw(20) << "PUBLICATION" << std::setw(16) << "REGISTRATION" << "STATUS\n";
+  int shown = 0;
+  for (; rs && !rs->Eof(); rs->MoveNext(), ++shown) {
+    out << std::setw(39) << Field(*rs, "ID") << std::setw(6) << Field(*rs, "SiteID") << std::setw(20)
+        << Field(*rs, "AppNO") << std::setw(20) << Field(*rs, "PubNO") << std::setw(16) << Field(*rs, "RegNO")
+        << StatusText(Field(*rs, "DownloadStatusID")) << "\n";
+  }
+  out << shown << " of " << (total.empty() ? "0" : total) << " cases";
+  if (query->RecordsPerPage > 0) out << " (page " << page << ")";
+  out << "\n";
+  return 0;
+}
+
+}  // namespace brivo::host

@@ -1,0 +1,157 @@
+// brivo config set-password: stores a database password, enciphered, in the
+// configuration file. The password is read from standard input only, so it
+// never shows in a process list, a shell history or a log.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "common/blowfish.h"
+#include "common/common_main.h"
+#include "host/base_directory.h"
+#include "host/command_list.h"
+#include "host/data_session.h"
+#include "host/options.h"
+
+namespace brivo::host {
+namespace {
+
+struct FreeDoc {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+
+// Turns terminal echo off for its lifetime when standard input is a terminal.
+class NoEcho {
+ public:
+  NoEcho() {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+  }
+  ~NoEcho() {
+    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+  }
+  NoEcho(const NoEcho&) = delete;
+  NoEcho& operator=(const NoEcho&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+std::string Attribute(xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  if (!value) return {};
+  std::string text(reinterpret_cast<const char*>(value));
+  xmlFree(value);
+  return text;
+}
+
+bool IsElement(xmlNode* node, const char* tag) {
+  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(tag)) == 0;
+}
+
+xmlNode* FindChild(xmlNode* parent, const char* tag, const std::string& name) {
+  for (xmlNode* child = parent->children; child; child = child->next)
+    if (IsElement(child, tag) && Attribute(child, "name") == name) return child;
+  return nullptr;
+}
+
+std::unique_ptr<xmlDoc, FreeDoc> LoadConfig(const std::string& file) {
+  std::unique_ptr<xmlDoc, FreeDoc> doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET));
+  if (!doc) throw std::runtime_error("cannot read the configuration file " + file);
+  return doc;
+}
+
+xmlNode* FindDatabase(xmlDoc& doc, const std::string& file, const std::string& database) {
+  xmlNode* root = xmlDocGetRootElement(&doc);
+  xmlNode* element = root ? FindChild(root, "database", database) : nullptr;
+  if (!element) throw std::runtime_error("no database \"" + database + "\" in " + file);
+  return element;
+}
+
+void SetPassword(xmlNode* element, const std::string& enciphered) {
+  const auto* value = reinterpret_cast<const xmlChar*>(enciphered.c_str());
+  if (xmlNode* parameter = FindChild(element, "parameter", "password")) {
+    xmlSetProp(parameter, reinterpret_cast<const xmlChar*>("value"), value);
+    return;
+  }
+  xmlNode* added = xmlNewDocNode(element->doc, nullptr, reinterpret_cast<const xmlChar*>("parameter"), nullptr);
+  xmlSetProp(added, reinterpret_cast<const xmlChar*>("name"), reinterpret_cast<const xmlChar*>("password"));
+  xmlSetProp(added, reinterpret_cast<const xmlChar*>("value"), value);
+  // Indented like the element's first parameter, before the closing tag's blanks.
+  xmlNode* first = element->children;
+  xmlNode* last = element->last;
+  if (first && first->type == XML_TEXT_NODE && last && last->type == XML_TEXT_NODE && first != last) {
+    xmlAddPrevSibling(last, added);
+    xmlAddPrevSibling(added, xmlNewDocText(element->doc, first->content));
+  } else {
+    xmlAddChild(element, added);
+  }
+}
+
+void SaveConfig(xmlDoc& doc, const std::string& file) {
+  // Written beside the file and moved over it, so a failure keeps the old one.
+  const std::string partial = file + ".part";
+  std::error_code ec;
+  if (xmlSaveFileEnc(partial.c_str(), &doc, "UTF-8") < 0) {
+    std::filesystem::remove(partial, ec);
+    throw std::runtime_error("cannot write the configuration file " + file);
+  }
+  std::filesystem::permissions(partial, std::filesystem::status(file).permissions(), ec);
+  std::filesystem::rename(partial, file, ec);
+  if (ec) {
+    std::filesystem::remove(partial, ec);
+    throw std::runtime_error("cannot write the configuration file " + file);
+  }
+}
+
+}  // namespace
+
+int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err) {
+  const Options options(args, {.valued = {"database"}, .flags = {}});
+  if (options.Help()) {
+    out << "Usage: brivo config set-password [--database NAME] [--base DIR]\n"
+           "Reads a password from standard input (one line, not echoed) and stores it\n"
+           "enciphered under the key KORM_CIPHER_KEY as the password of the database\n"
+           "NAME (default \"Default\") in Config/Brivo.xml.\n";
+    return 0;
+  }
+  const std::string base = options.BaseDirectory();
+  RequireBaseDirectory(base);
+  const std::string database = options.Value("database").value_or("Default");
+  const std::string file =
+      (std::filesystem::path(base) / "Config" / (std::string(kAppName) + ".xml")).string();
+  const auto doc = LoadConfig(file);
+  xmlNode* element = FindDatabase(*doc, file, database);
+  std::string password;
+  {
+    NoEcho quiet;
+    if (quiet.Active()) err << "Password: " << std::flush;
+    if (!std::getline(std::cin, password)) password.clear();
+    if (quiet.Active()) err << "\n";
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  if (password.empty()) throw std::runtime_error("no password on standard input");
+
+  if (const char* key = std::getenv("KORM_CIPHER_KEY"); !key || !*key) {
+    err << "warning: KORM_CIPHER_KEY is not set; the password is enciphered under the built-in default key,\n"
+           "which anyone holding this program can undo. Set KORM_CIPHER_KEY for every brivo run.\n";
+  }
+  korm::clsBlowfish cipher;
+  cipher.SetHexKey(korm::CipherKeyHex());
+  SetPassword(element, cipher.EncodeCBCToHex(password));
+  SaveConfig(*doc, file);
+  out << "Password of database \"" << database << "\" stored in " << file << "\n";
+  return 0;
+}
+
+}  // namespace brivo::host

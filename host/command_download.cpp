@@ -1,0 +1,271 @@
+// brivo download: hands cases to the download controller, shows their
+// progress and prints a summary. The controller lives on the calling thread,
+// made an apartment for the run, and is entered only there.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "bll/enums.h"
+#include "bll/register_classes.h"
+#include "dal/maps/class_map.h"
+#include "engine/controller/ip_download_controller.h"
+#include "engine/controller/register_classes.h"
+#include "engine/files/case_folder.h"
+#include "engine/files/download_settings.h"
+#include "engine/runtime/adapter_state.h"
+#include "host/base_directory.h"
+#include "host/case_status.h"
+#include "host/command_list.h"
+#include "host/data_session.h"
+#include "host/interrupt_watch.h"
+#include "host/options.h"
+#include "host/progress_host.h"
+#include "host/work_items.h"
+#include "platform/apartment/scoped_apartment.h"
+#include "platform/apartment/thread_host.h"
+#include "platform/db/recordset.h"
+
+namespace brivo::host {
+namespace {
+
+constexpr int kInterruptedExit = 130;
+constexpr auto kWorkerJoinTimeout = std::chrono::seconds(30);
+constexpr auto kJoinSlice = std::chrono::milliseconds(10);
+
+constexpr char kUsage[] =
+    "Usage: brivo download (ID... | --site N | --all) [--items LIST] [--lang CODE]\n"
+    "                      [--proxy HOST:PORT] [--user ID] [--base DIR]\n"
+    "Downloads the chosen cases through their sites' adapters: the case IDs given,\n"
+    "the cases of site N, or every case not finished yet. --items chooses the work\n"
+    "from basic, legal, family, citations, doc, front, picture (default: all).\n"
+    "Shows progress, pauses every case on Ctrl-C (a second Ctrl-C aborts), then\n"
+    "prints each case's state, error text and files. Exits 1 when a case ends in\n"
+    "error, 130 when interrupted.\n";
+
+struct Selected {
+  std::string id;
+  int32_t site = 0;
+};
+
+std::string Field(const db::Recordset& rs, const char* name) {
+  const com::Variant value = rs.Fields().Item(name).Value();
+  return value.IsNull() ? std::string() : value.ToString();
+}
+
+korm::dal::clsDBHelper& Helper() {
+  const auto& helper = ThreadAdapterState().g_DefaultDBHelper;
+  if (!helper) throw std::runtime_error("the download engine has no database");
+  return *helper;
+}
+
+// A case whose site has no row, or no download thread, would wait forever.
+void CheckSite(const Selected& c) {
+  const std::string threads =
+      Helper().GetFirstFieldValue("SELECT MaxThreads FROM Site WHERE ID = " + std::to_string(c.site));
+  if (threads.empty()) throw std::runtime_error("case " + c.id + ": no site with number " + std::to_string(c.site));
+  if (com::Variant(threads).ToDouble() < 1) {
+    throw std::runtime_error("case " + c.id + ": site " + std::to_string(c.site) + " allows no download threads");
+  }
+}
+
+// The cases of the selection, in the order they were added. IDs are checked
+// to be braced GUIDs before they reach the statement.
+std::vector<Selected> SelectCases(const Options& options) {
+  std::string where;
+  const auto& ids = options.Positional();
+  if (!ids.empty()) {
+    for (const std::string& id : ids) {
+      if (!IsCaseFolderID(id)) throw UsageError("'" + id + "' is no case ID (a braced GUID)");
+      where += (where.empty() ? "ID IN ('" : "', '") + id;
+    }
+    where += "')";
+  } else if (const auto site = options.Value("site")) {
+    where = "SiteID = '" + std::to_string(ParseInt("site", *site)) + "'";
+  } else {
+    where = "(DownloadStatusID IS NULL OR DownloadStatusID <> '8')";
+  }
+  const auto rs = Helper().executeQuerySql("SELECT ID, SiteID FROM CaseInfo WHERE " + where +
+                                           " ORDER BY CreatedOn, ID");
+  std::vector<Selected> cases;
+  for (; rs && !rs->Eof(); rs->MoveNext()) {
+    const std::string site = Field(*rs, "SiteID");
+    Selected c{Field(*rs, "ID"), 0};
+    try {
+      c.site = ParseInt("site", site);
+    } catch (const UsageError&) {
+      throw std::runtime_error("case " + c.id + " has no valid site number ('" + site + "')");
+    }
+    CheckSite(c);
+    cases.push_back(std::move(c));
+  }
+  for (const std::string& id : ids) {
+    if (std::none_of(cases.begin(), cases.end(), [&](const Selected& c) { return c.id == id; }))
+      throw std::runtime_error("no case with ID " + id);
+  }
+  return cases;
+}
+
+std::string CaseStatus(const std::string& id) {
+  return Helper().GetFirstFieldValue("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'");
+}
+
+// The files below a case's folder, relative to it.
+std::vector<std::string> CaseFiles(DataSession& session, const std::string& base, const std::string& id) {
+  std::vector<std::string> files;
+  const korm::dal::ClassMapRef cm = session.Bll().CaseInfoCM();
+  DownloadSettings settings;
+  LoadDownloadSettings(
+      settings, [&](const std::string& key) { return session.Default().GetSystemConfig(key); },
+      cm ? cm->ElecBaseDir : std::string(), base);
+  const std::string folder = GetIPFolder(settings, cm.get(), id, false);
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return files;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) files.push_back(std::filesystem::relative(it->path(), folder, ec).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Prints one block per case, read afresh once the engine's threads have
+// ended; true when any case ended in error.
+bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
+                  std::ostream& out) {
+  DataSession session(base, user);
+  bool anyError = false;
+  out << "Summary:\n";
+  for (const Selected& c : cases) {
+    const auto rs =
+        session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
+    const std::string status = rs && !rs->Eof() ? Field(*rs, "DownloadStatusID") : std::string();
+    std::string errInfo = rs && !rs->Eof() ? Field(*rs, "ErrInfo") : std::string();
+    std::replace(errInfo.begin(), errInfo.end(), '\r', ' ');
+    anyError = anyError || status == std::to_string(ToInt(StatusEnum::Error));
+    out << "  " << c.id << "  site " << c.site << "  " << StatusText(status) << "\n";
+    if (!errInfo.empty()) {
+      out << "    error: " << errInfo << "\n";
+    } else if (status == std::to_string(ToInt(StatusEnum::Error))) {
+      out << "    error: none recorded with the case; the engine's log is in " << base << "/LogFile\n";
+    }
+    const auto files = CaseFiles(session, base, c.id);
+    if (files.empty()) out << "    files: none\n";
+    for (const std::string& file : files) out << "    file: " << file << "\n";
+  }
+  return anyError;
+}
+
+void SplitProxy(const std::string& proxy, std::string& ip, std::string& port) {
+  const std::size_t colon = proxy.rfind(':');
+  if (colon == std::string::npos || colon == 0) throw UsageError("option --proxy needs HOST:PORT");
+  ip = proxy.substr(0, colon);
+  port = proxy.substr(colon + 1);
+  const int number = ParseInt("proxy", port);
+  if (number < 1 || number > 65535) throw UsageError("option --proxy needs a port from 1 to 65535");
+}
+
+// Ends the engine's work and its threads, also when the run fails.
+class ControllerRun {
+ public:
+  ControllerRun(apt::Apartment& apartment, std::shared_ptr<clsIPDownloadController> controller)
+      : apartment_(apartment), controller_(std::move(controller)) {}
+  ~ControllerRun() {
+    try {
+      controller_->EndWork();
+    } catch (...) {  // the summary has been printed or the error reported
+    }
+    controller_.reset();
+    // Workers still reporting call into this thread: it keeps serving them
+    // while it waits for their threads to end.
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerJoinTimeout;
+    do {
+      apartment_.RunOnce();
+    } while (!apt::ThreadHost::JoinAll(kJoinSlice) && std::chrono::steady_clock::now() < deadline);
+    ResetThreadAdapterState();
+    UnbindThreadBllState();
+  }
+  ControllerRun(const ControllerRun&) = delete;
+  ControllerRun& operator=(const ControllerRun&) = delete;
+
+ private:
+  apt::Apartment& apartment_;
+  std::shared_ptr<clsIPDownloadController> controller_;
+};
+
+}  // namespace
+
+int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
+  const Options options(args, {.valued = {"site", "items", "lang", "proxy", "user"}, .flags = {"all"},
+                               .positional = true});
+  if (options.Help()) {
+    out << kUsage;
+    return 0;
+  }
+  const int chosen = (options.Positional().empty() ? 0 : 1) + (options.Has("site") ? 1 : 0) +
+                     (options.Has("all") ? 1 : 0);
+  if (chosen != 1) throw UsageError("choose the cases: IDs, --site N or --all (one of them)");
+  const int32_t workType = options.Value("items") ? ParseWorkItems(*options.Value("items")) : AllWorkItems();
+  std::string proxyIP, proxyPort;
+  if (const auto proxy = options.Value("proxy")) SplitProxy(*proxy, proxyIP, proxyPort);
+  const std::string base = options.BaseDirectory();
+  RequireBaseDirectory(base);
+  const std::string lang = options.Value("lang").value_or("");
+  if (!lang.empty() &&
+      !std::filesystem::is_regular_file(std::filesystem::path(base) / "Resources" / ("Language" + lang + ".xml"))) {
+    throw UsageError("no language file for '" + lang + "' in " + base + "/Resources");
+  }
+
+  const std::string user = UserOption(options);
+  std::vector<Selected> cases;
+  bool interrupted = false;
+  {
+    apt::ScopedApartment apartment;
+    RegisterBllClasses();
+    RegisterControllerClasses();
+    ResetThreadAdapterState();
+    auto controller = std::make_shared<clsIPDownloadController>();
+    const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
+    auto host = std::make_shared<ProgressHost>(out, terminal, CaseStatus, [&] { apartment.apartment().Quit(); });
+    // Ends the run and waits for the workers on every way out of this block.
+    ControllerRun run(apartment.apartment(), controller);
+    controller->Init(host, base, kAppName, base, user, lang, proxyIP, proxyPort);
+    if (lang.empty()) {
+      const auto& common = ThreadAdapterState().g_Common;
+      if (common) controller->ChangeLanguage(common->g_DefaultLangCode);
+    }
+
+    cases = SelectCases(options);
+    if (cases.empty()) {
+      out << "No cases to download.\n";
+      return 0;
+    }
+    auto dic = com::Dictionary::Create();
+    for (const Selected& c : cases) {
+      dic->Add(com::Variant(c.id), com::Variant(c.site));
+      host->Expect(c.id);
+    }
+
+    InterruptWatch watch(apartment.apartment(), [&] {
+      if (interrupted) return;
+      interrupted = true;
+      out << (terminal ? "\n" : "") << "Interrupted: pausing every case...\n" << std::flush;
+      controller->PauseAllDownload(nullptr, false);
+      host->CheckAll();
+      apartment.apartment().Quit();
+    });
+    out << "Downloading " << cases.size() << (cases.size() == 1 ? " case" : " cases") << "...\n" << std::flush;
+    controller->StartDownload(dic, workType);
+    host->CheckAll();
+    if (!host->AllDone() && !interrupted) apartment.apartment().Run();
+  }
+  const bool anyError = PrintSummary(cases, base, user, out);
+  if (interrupted) return kInterruptedExit;
+  if (anyError) err << "brivo download: a case ended in error\n";
+  return anyError ? 1 : 0;
+}
+
+}  // namespace brivo::host

@@ -1,0 +1,80 @@
+#include "host/commands.h"
+
+#include <exception>
+#include <functional>
+#include <map>
+
+#include "host/command_list.h"
+#include "host/options.h"
+#include "platform/com/error.h"
+
+namespace brivo::host {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: brivo COMMAND [OPTIONS]\n"
+    "\n"
+    "The command-line host of the Brivo patent-information back end.\n"
+    "\n"
+    "Commands:\n"
+    "  init [DIR]            create or complete a base directory\n"
+    "  case add              store a case for a site by its numbers\n"
+    "  download              download cases through the site adapters\n"
+    "  cases                 list the stored cases\n"
+    "  config set-password   store a database password (read from standard input)\n"
+    "\n"
+    "Every command takes --base DIR (else $BRIVO_BASE, else the current\n"
+    "directory) and --help.\n";
+
+using Command = std::function<int(const Args&, std::ostream&, std::ostream&)>;
+
+}  // namespace
+
+std::string UserOption(const Options& options) { return options.Value("user").value_or("brivo"); }
+
+int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const std::map<std::string, std::map<std::string, Command>> commands = {
+      {"init", {{"", RunInit}}},
+      {"case", {{"add", RunCaseAdd}}},
+      {"download", {{"", RunDownload}}},
+      {"cases", {{"", RunCases}}},
+      {"config", {{"set-password", RunConfigSetPassword}}},
+  };
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    (args.empty() ? err : out) << kUsage;
+    return args.empty() ? 2 : 0;
+  }
+  const auto group = commands.find(args[0]);
+  std::string name = args[0];
+  try {
+    if (group == commands.end()) throw UsageError("unknown command '" + args[0] + "'");
+    Args rest(args.begin() + 1, args.end());
+    auto command = group->second.find("");
+    if (command == group->second.end()) {
+      // A command of two words: "case add", "config set-password".
+      std::string words;
+      for (const auto& [sub, run] : group->second) words += (words.empty() ? "" : ", ") + args[0] + " " + sub;
+      if (rest.empty() || rest[0] == "--help" || rest[0] == "-h") {
+        out << "Usage: brivo " << args[0] << " SUBCOMMAND [OPTIONS]\nSubcommands: " << words
+            << "\nUse --help after a subcommand for its options.\n";
+        return rest.empty() ? 2 : 0;
+      }
+      command = group->second.find(rest[0]);
+      if (command == group->second.end()) throw UsageError("unknown command '" + args[0] + " " + rest[0] + "'");
+      name += " " + rest[0];
+      rest.erase(rest.begin());
+    }
+    return command->second(rest, out, err);
+  } catch (const UsageError& e) {
+    err << "brivo " << name << ": " << e.what() << "\nTry 'brivo " << name << " --help'.\n";
+    return 2;
+  } catch (const com::ComError& e) {
+    err << "brivo " << name << ": error " << e.Number() << ": " << e.Description() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    err << "brivo " << name << ": " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace brivo::host

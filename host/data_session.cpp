@@ -1,0 +1,48 @@
+#include "host/data_session.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "bll/bll_state.h"
+#include "bll/register_classes.h"
+#include "engine/controller/thread_context.h"
+#include "host/base_directory.h"
+#include "platform/com/error.h"
+
+namespace brivo::host {
+
+void RequireBaseDirectory(const std::string& dir) {
+  const auto config = std::filesystem::path(dir) / "Config" / (std::string(kAppName) + ".xml");
+  if (!std::filesystem::is_regular_file(config)) {
+    throw std::runtime_error("no base directory at " + dir + " (" + config.string() +
+                             " is missing); run 'brivo init " + dir + "' first");
+  }
+}
+
+DataSession::DataSession(const std::string& base, const std::string& userID) {
+  RequireBaseDirectory(base);
+  RegisterBllClasses();
+  try {
+    common_ = controller::CreateThreadCommon(base, kAppName, base, userID, "");
+    common_->g_CurrentLangCode = common_->g_DefaultLangCode;
+    dal_ = std::make_shared<korm::dal::clsDalMain>();
+    dal_->Init(common_, "KormDal.", "BrivoBll.", "VM");
+    helper_ = dal_->GetDBHelper("Default");
+    if (!helper_) throw std::runtime_error("the configuration of " + base + " has no \"Default\" database");
+    bll_ = std::make_shared<clsBllMain>();
+    bll_->Init(common_, dal_);
+  } catch (const com::ComError& e) {
+    UnbindThreadBllState();
+    throw std::runtime_error("cannot open the database of " + base + ": " + e.Description());
+  }
+}
+
+DataSession::~DataSession() { UnbindThreadBllState(); }
+
+void UnbindThreadBllState() { ThreadBllState() = BllState{}; }
+
+bool DataSession::SiteExists(int site) const {
+  return !helper_->GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty();
+}
+
+}  // namespace brivo::host

@@ -1,0 +1,46 @@
+#pragma once
+// The data access of one command on the calling thread: the context object
+// of the base directory, the persistence framework and the business rules,
+// set up the way the engine sets up its own threads.
+
+#include <memory>
+#include <string>
+
+#include "bll/bll_main.h"
+#include "common/common_main.h"
+#include "dal/dal_main.h"
+
+namespace brivo::host {
+
+class DataSession {
+ public:
+  // Throws std::runtime_error when the base directory has no configuration.
+  DataSession(const std::string& base, const std::string& userID);
+  // Unbinds the thread, so a later command may open another base directory.
+  ~DataSession();
+  DataSession(const DataSession&) = delete;
+  DataSession& operator=(const DataSession&) = delete;
+
+  korm::clsCommonMain& Common() const { return *common_; }
+  korm::dal::clsDalMain& Dal() const { return *dal_; }
+  clsBllMain& Bll() const { return *bll_; }
+  korm::dal::clsDBHelper& Default() const { return *helper_; }
+
+  // True when a Site row of that number exists.
+  bool SiteExists(int site) const;
+
+ private:
+  korm::CommonMainRef common_;
+  std::shared_ptr<korm::dal::clsDalMain> dal_;
+  std::shared_ptr<clsBllMain> bll_;
+  korm::dal::DBHelperPtr helper_;
+};
+
+// Drops what the business rules keep bound to the calling thread (its data
+// access among it), so the thread's data-access state ends with its users.
+void UnbindThreadBllState();
+
+// Throws std::runtime_error naming the file when dir holds no configuration.
+void RequireBaseDirectory(const std::string& dir);
+
+}  // namespace brivo::host

@@ -1,0 +1,70 @@
+#include "host/options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+
+namespace brivo::host {
+
+Options::Options(const std::vector<std::string>& args, OptionSpec spec) {
+  spec.valued.insert("base");
+  spec.flags.insert("help");
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h") {
+      flags_.insert("help");
+      continue;
+    }
+    if (!arg.starts_with("--") || arg == "--") {
+      if (!spec.positional) throw UsageError("unexpected argument '" + arg + "'");
+      positional_.push_back(arg);
+      continue;
+    }
+    std::string name = arg.substr(2);
+    std::optional<std::string> inlineValue;
+    if (const auto eq = name.find('='); eq != std::string::npos) {
+      inlineValue = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (spec.flags.contains(name)) {
+      if (inlineValue) throw UsageError("option --" + name + " takes no value");
+      flags_.insert(name);
+    } else if (spec.valued.contains(name)) {
+      if (!inlineValue) {
+        if (i + 1 >= args.size()) throw UsageError("option --" + name + " needs a value");
+        inlineValue = args[++i];
+      }
+      values_[name] = *inlineValue;
+    } else {
+      throw UsageError("unknown option --" + name);
+    }
+  }
+}
+
+bool Options::Has(const std::string& name) const { return flags_.contains(name) || values_.contains(name); }
+
+std::optional<std::string> Options::Value(const std::string& name) const {
+  const auto it = values_.find(name);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string Options::BaseDirectory() const {
+  if (auto base = Value("base")) {
+    if (base->empty()) throw UsageError("option --base needs a directory");
+    return std::filesystem::absolute(*base).string();
+  }
+  if (const char* env = std::getenv("BRIVO_BASE"); env && *env) return std::filesystem::absolute(env).string();
+  return std::filesystem::current_path().string();
+}
+
+int ParseInt(const std::string& option, const std::string& text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
+    throw UsageError("option --" + option + " needs a whole number, not '" + text + "'");
+  }
+  return value;
+}
+
+}  // namespace brivo::host

@@ -1,0 +1,49 @@
+#pragma once
+// The option parsing every brivo command shares: "--name value",
+// "--name=value" and bare "--flag", plus positional arguments.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace brivo::host {
+
+// A mistake in the command line; the message says what is wrong.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct OptionSpec {
+  std::set<std::string> valued;  // take a value: "--base DIR"
+  std::set<std::string> flags;   // stand alone: "--all"
+  bool positional = false;       // whether bare arguments are allowed
+};
+
+class Options {
+ public:
+  // "--base" is known to every command; "--help" too. UsageError on an
+  // unknown option, a missing value or an unexpected argument.
+  Options(const std::vector<std::string>& args, OptionSpec spec);
+
+  bool Help() const { return Has("help"); }
+  bool Has(const std::string& name) const;
+  std::optional<std::string> Value(const std::string& name) const;
+  const std::vector<std::string>& Positional() const { return positional_; }
+
+  // --base, else the environment BRIVO_BASE, else the current directory.
+  std::string BaseDirectory() const;
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::set<std::string> flags_;
+  std::vector<std::string> positional_;
+};
+
+// An integer option value; UsageError naming the option when it is none.
+int ParseInt(const std::string& option, const std::string& text);
+
+}  // namespace brivo::host

@@ -1,0 +1,44 @@
+#pragma once
+// The host object the download controller reports to: it shows each case's
+// progress (a progress bar on a terminal, plain lines otherwise) and tells
+// when every case of the run has reached a final state.
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "engine/controller/download_host.h"
+
+namespace brivo::host {
+
+class ProgressHost : public DownloadHost {
+ public:
+  // statusOf reads a case's DownloadStatusID; onAllDone runs once, when the
+  // last case of the run is final.
+  ProgressHost(std::ostream& out, bool terminal, std::function<std::string(const std::string&)> statusOf,
+               std::function<void()> onAllDone);
+  std::string TypeName() const override { return "BrivoHost"; }
+
+  void Expect(const std::string& id) { cases_.emplace(id, false); }
+  void UpdateIP(const std::string& strIPID) override;
+  void IPStausChanged(const std::string& strIPID, const std::string& strStatus) override;
+  // Looks at every case's state again (after the start, or an interrupt).
+  void CheckAll();
+  bool AllDone() const { return done_ == cases_.size(); }
+
+ private:
+  void Check(const std::string& id);
+  void Show(const std::string& line);
+
+  std::ostream& out_;
+  bool terminal_;
+  std::function<std::string(const std::string&)> statusOf_;
+  std::function<void()> onAllDone_;
+  std::map<std::string, bool> cases_;  // ID -> final
+  std::size_t done_ = 0;
+  bool reported_ = false;
+  bool barShown_ = false;
+};
+
+}  // namespace brivo::host

@@ -1,0 +1,53 @@
+#include "host/work_items.h"
+
+#include <array>
+#include <utility>
+
+#include "bll/enums.h"
+#include "host/options.h"
+
+namespace brivo::host {
+namespace {
+
+constexpr std::array<std::pair<const char*, int32_t>, 7> kItems = {{
+    {"basic", wtDownBasicInf},
+    {"legal", wtDownLawStatus},
+    {"family", wtDownFamily},
+    {"citations", wtDownCited},
+    {"doc", wtDownDoc},
+    {"front", wtDownDocFrontPage},
+    {"picture", wtDownAbstractPic},
+}};
+
+}  // namespace
+
+int32_t AllWorkItems() {
+  int32_t all = 0;
+  for (const auto& [name, bit] : kItems) all |= bit;
+  return all;
+}
+
+int32_t ParseWorkItems(const std::string& list) {
+  int32_t mask = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = list.find(',', start);
+    const std::string name = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    bool known = false;
+    for (const auto& [item, bit] : kItems) {
+      if (name == item) {
+        mask |= bit;
+        known = true;
+      }
+    }
+    if (!known) {
+      throw UsageError("unknown work item '" + name +
+                       "' (choose from basic, legal, family, citations, doc, front, picture)");
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return mask;
+}
+
+}  // namespace brivo::host

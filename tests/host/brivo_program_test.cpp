@@ -1,0 +1,125 @@
+// The built brivo program driven as a new user would: a base directory, a
+// case, its listing, a download that ends in error because no site adapter
+// is built, and a stored database password.
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <filesystem>
+#include <thread>
+
+#include "common/common_main.h"
+#include "dal/dal_main.h"
+#include "tests/host/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using hosttest::RunProgram;
+
+class BrivoProgram : public ::testing::Test {
+ protected:
+  hosttest::ProgramResult Run(const std::vector<std::string>& args, const std::string& stdinText = "") {
+    return RunProgram(scratch.path(), args, stdinText);
+  }
+  testsupport::TempDir scratch;
+  testsupport::TempDir work;
+  std::string base = work / "base";
+};
+
+// The password of a configured database as the configuration loader reads
+// it, on a thread of its own so the test's thread keeps no data-access state.
+std::string LoadedPassword(const std::string& base, const std::string& database) {
+  std::string password;
+  std::exception_ptr failure;
+  std::thread reader([&] {
+    try {
+      const auto common = korm::CreateCommonMain(base, "Brivo", base);
+      korm::dal::clsDalMain dal;
+      dal.Init(common, "KormDal.", "BrivoBll.", "VM");
+      const auto helper = dal.GetDBHelper(database);
+      if (helper && helper->Database()) password = helper->Database()->getProperty("password");
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  reader.join();
+  if (failure) std::rethrow_exception(failure);
+  return password;
+}
+
+TEST_F(BrivoProgram, InitAddListDownloadAndPassword) {
+  auto init = Run({"init", base});
+  ASSERT_EQ(init.exitCode, 0) << init.err;
+  for (const char* file : {"Config/Brivo.xml", "Resources/Languageen-US.xml", "Resources/Languagezh-CN.xml",
+                           "Resources/Brivo.dll", "Data/Brivo.db"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(base + "/" + file)) << file;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(base + "/LogFile"));
+
+  auto add = Run({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"});
+  ASSERT_EQ(add.exitCode, 0) << add.err;
+  const std::string id = add.out.substr(0, add.out.find('\n'));
+  ASSERT_EQ(id.size(), 38u) << add.out;
+
+  auto badSite = Run({"case", "add", "--base", base, "--site", "4242", "--app", "1"});
+  EXPECT_NE(badSite.exitCode, 0);
+  EXPECT_NE(badSite.err.find("no site with number 4242"), std::string::npos) << badSite.err;
+
+  auto listed = Run({"cases", "--base", base});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find(id), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("201010123456.7"), std::string::npos) << "the site's rule drops the CN prefix";
+  EXPECT_NE(listed.out.find("Waiting"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("1 of 1 cases"), std::string::npos) << listed.out;
+
+  // No site adapter is built yet: the worker cannot create one and the case ends in error.
+  auto download = Run({"download", "--base", base, "--items", "basic,legal", id});
+  EXPECT_EQ(download.exitCode, 1) << download.out << download.err;
+  const auto summary = download.out.find("Summary:");
+  ASSERT_NE(summary, std::string::npos) << download.out;
+  EXPECT_NE(download.out.find(id + "  site 1  Error", summary), std::string::npos) << download.out;
+  EXPECT_NE(download.err.find("a case ended in error"), std::string::npos) << download.err;
+
+  auto afterwards = Run({"cases", "--base", base, "--site", "1"});
+  EXPECT_NE(afterwards.out.find("Error"), std::string::npos) << afterwards.out;
+
+  // A second database whose password the loader deciphers.
+  const std::string config = base + "/Config/Brivo.xml";
+  std::string text = testsupport::ReadFileBytes(config);
+  text.insert(text.rfind("</Config>"),
+              "  <database name=\"Other\" class=\"CMySqlDatabase\">\n"
+              "    <parameter name=\"serverName\" value=\"127.0.0.1\"/>\n  </database>\n");
+  scratch.Write("config.xml", text);
+  std::filesystem::copy_file(scratch / "config.xml", config, std::filesystem::copy_options::overwrite_existing);
+  auto stored = Run({"config", "set-password", "--base", base, "--database", "Other"}, "s3cret pass\n");
+  ASSERT_EQ(stored.exitCode, 0) << stored.err;
+  const std::string written = testsupport::ReadFileBytes(config);
+  EXPECT_EQ(written.find("s3cret"), std::string::npos) << "the password is kept enciphered";
+  EXPECT_EQ(stored.out.find("s3cret"), std::string::npos);
+  EXPECT_NE(written.find("serverName"), std::string::npos) << "the rest of the file stays";
+  EXPECT_EQ(LoadedPassword(base, "Other"), "s3cret pass");
+}
+
+TEST_F(BrivoProgram, ReportsMistakesOnStandardError) {
+  ASSERT_EQ(Run({"init", base}).exitCode, 0);
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "Usage: brivo COMMAND"},
+      {{"download", "--base", base, "{not-a-case}"}, "is no case ID"},
+      {{"download", "--base", base, "{00000000-0000-0000-0000-000000000001}"}, "no case with ID"},
+      {{"config", "set-password", "--base", base}, "no password on standard input"},
+      {{"config", "set-password", "--base", base, "--database", "Nope"}, "no database \"Nope\""},
+      {{"cases", "--base", work / "missing"}, "run 'brivo init"},
+  };
+  for (const Case& c : cases) {
+    const auto result = Run(c.args);
+    EXPECT_NE(result.exitCode, 0) << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+}  // namespace

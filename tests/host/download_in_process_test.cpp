@@ -1,0 +1,187 @@
+// brivo download run in-process, as benchmarks and tests do, with a test
+// adapter registered under a real site's ProgID: a finished case with its
+// files, and Ctrl-C pausing the run. The process keeps its SIGINT handler.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "bll/enums.h"
+#include "engine/controller/server_prog_id.h"
+#include "engine/controller/site_server.h"
+#include "engine/timers/fire_once_timers.h"
+#include "host/base_directory.h"
+#include "host/commands.h"
+#include "platform/apartment/thread_id.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int32_t kSite = 20;
+
+// What the test adapter does with its case: finish it, or press Ctrl-C.
+enum class Act { kFinish, kInterrupt };
+Act g_act = Act::kFinish;
+
+// Stands in for a site adapter: one progress report, then it finishes the
+// case the way a real one does (state 8 and a file in the case folder) or
+// interrupts the run and leaves the case to the pause.
+class TestAdapter : public brivo::clsSiteServer {
+ public:
+  std::string TypeName() const override { return "clsTestServer"; }
+  int32_t Init(apt::Proxy controller, const std::string& base, const std::string&, const std::string&,
+               const std::string&, const std::string&, const std::string&, const std::string&) override {
+    controller_ = std::move(controller);
+    base_ = base;
+    return apt::CurrentThreadId();
+  }
+  void SetProxy(const std::string&, const std::string&) override {}
+  void ChangeLanguage(const std::string&) override {}
+  void BeginWork(int32_t site, const std::string& id, int32_t workType, apt::Proxy) override {
+    site_ = site;
+    id_ = id;
+    workType_ = workType;
+    brivo::FireOnceTimers::AddTimer(shared_from_this(), 1);
+  }
+  void DoWork() override {
+    Report(0, brivo::wtReportStatus, "Basic information");
+    if (g_act == Act::kFinish) {
+      const std::string folder = base_ + "/Cases/" + id_ + "/Download";
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "/Page.htm") << "<html></html>";
+      db::Connection conn;
+      conn.Open("Provider=SQLite;Data Source=" + base_ + "/Data/Brivo.db");
+      conn.Execute("UPDATE CaseInfo SET DownloadStatusID = '8' WHERE ID = '" + id_ + "'");
+      conn.Close();
+      Report(workType_ & brivo::wtGetOneIPAll, workType_, "");
+      return;
+    }
+    // Ctrl-C, then status reports until the pause answers or the worker is
+    // gone, as a real adapter between two steps.
+    std::raise(SIGINT);
+    try {
+      for (int i = 0; i < 2000 && Report(0, brivo::wtReportStatus, "Legal status") == brivo::wtReportStatus; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Report(0, workType_, "");
+    } catch (const com::ComError&) {  // the paused run released the worker
+    }
+  }
+  bool DownBasicInf(int32_t) override { return true; }
+  bool DownAbstractPic(int32_t) override { return true; }
+  bool DownLawStatus(int32_t) override { return true; }
+  bool DownPatentFamily(int32_t) override { return true; }
+  bool DownDownPatentCiting(int32_t) override { return true; }
+  bool DownDoc(int32_t) override { return true; }
+  bool DownDocFrontPage(int32_t) override { return true; }
+
+ private:
+  int32_t Report(int32_t ret, int32_t workType, const std::string& status) {
+    controller_.Call<brivo::clsReportTarget>(
+        [&](brivo::clsReportTarget& t) { t.Report(site_, id_, ret, workType, status); });
+    return workType;
+  }
+  apt::Proxy controller_;
+  std::string base_;
+  int32_t site_ = 0;
+  std::string id_;
+  int32_t workType_ = 0;
+};
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class DownloadInProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    com::ClassRegistry::Instance().Register(brivo::modCommon::GetServerProgID(kSite),
+                                            [] { return std::make_shared<TestAdapter>(); });
+    brivo::host::InitBaseDirectory(base);
+    // Case folders under <base>/Cases/, as a deployment configures them.
+    db::Connection meta;
+    meta.Open("Provider=SQLite;Data Source=" + base + "/Resources/Brivo.dll");
+    meta.Execute("UPDATE Entity SET ElecBaseDir = 'Cases/' WHERE Name = 'CaseInfo'");
+    meta.Close();
+    const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO1"});
+    ASSERT_EQ(added.code, 0) << added.err;
+    id = added.out.substr(0, added.out.find('\n'));
+  }
+  static Outcome Brivo(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = brivo::host::RunBrivo(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+  static void (*CurrentSigint())(int) {
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    return now.sa_handler;
+  }
+
+  testsupport::TempDir work;
+  std::string base = work / "base";
+  std::string id;
+};
+
+TEST_F(DownloadInProcess, FinishedCaseWithItsFiles) {
+  g_act = Act::kFinish;
+  const auto before = CurrentSigint();
+  const Outcome o = Brivo({"download", "--base", base, "--items", "basic", id});
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_NE(o.out.find(id + ": Basic information"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(id + "  site 20  Finished"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("file: Download/Page.htm"), std::string::npos) << o.out;
+  EXPECT_EQ(CurrentSigint(), before);
+
+  // Finished cases are not taken again by --all.
+  const Outcome again = Brivo({"download", "--base", base, "--all"});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("No cases to download."), std::string::npos) << again.out;
+}
+
+TEST_F(DownloadInProcess, CtrlCPausesTheRun) {
+  g_act = Act::kInterrupt;
+  const auto before = CurrentSigint();
+  const Outcome o = Brivo({"download", "--base", base, "--site", std::to_string(kSite)});
+  EXPECT_EQ(o.code, 130) << o.out << o.err;
+  EXPECT_NE(o.out.find("Interrupted: pausing every case"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(id + "  site 20  Paused"), std::string::npos) << o.out;
+  EXPECT_EQ(CurrentSigint(), before);
+  const Outcome listed = Brivo({"cases", "--base", base});
+  EXPECT_NE(listed.out.find("Paused"), std::string::npos) << listed.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A site without a row or without download threads would leave its cases
+// waiting for ever: the run refuses to start.
+TEST_F(DownloadInProcess, RefusesSitesThatCannotRun) {
+  const struct {
+    const char* change;
+    const char* message;
+  } cases[] = {
+      {"UPDATE Site SET MaxThreads = '0' WHERE ID = 20", "site 20 allows no download threads"},
+      {"DELETE FROM Site WHERE ID = 20", "no site with number 20"},
+  };
+  for (const auto& c : cases) {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    conn.Execute(c.change);
+    conn.Close();
+    const Outcome o = Brivo({"download", "--base", base, id});
+    EXPECT_EQ(o.code, 1) << c.message;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#include "tests/host/program_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace hosttest {
+
+ProgramResult RunProgram(const std::string& scratch, const std::vector<std::string>& args,
+                         const std::string& stdinText) {
+  const std::string in = scratch + "/stdin.txt", out = scratch + "/stdout.txt", err = scratch + "/stderr.txt";
+  FILE* f = std::fopen(in.c_str(), "wb");
+  if (f) {
+    std::fwrite(stdinText.data(), 1, stdinText.size(), f);
+    std::fclose(f);
+  }
+  std::vector<std::string> argv = {BRIVO_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (auto& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ProgramResult result;
+  if (posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = testsupport::ReadFileBytes(out);
+  result.err = testsupport::ReadFileBytes(err);
+  return result;
+}
+
+}  // namespace hosttest
