@@ -1,6 +1,7 @@
 // The daily log and the error texts of the context object.
 
 #include <exception>
+#include <mutex>
 
 #include "common/common_main.h"
 #include "common/date_time.h"
@@ -65,7 +66,13 @@ void clsCommonMain::WriteLog(const std::string& strErrinf, std::string& strPrj, 
     const std::string folder = g_strBaseDirectory + "/LogFile";
     if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
     const std::string file = folder + "/Errlog" + strPrj + DayStamp(Now()) + ".log";
-    fs.WriteBytesToFile(file, text::ToUtf16LeBytes(strErrinf + kCrLf), true, true);
+    {
+      // The file is opened without sharing: threads of this process take
+      // turns instead of losing their entries to each other.
+      static std::mutex writers;
+      const std::lock_guard<std::mutex> turn(writers);
+      fs.WriteBytesToFile(file, text::ToUtf16LeBytes(strErrinf + kCrLf), true, true);
+    }
     if (!g_UnAttendedExecution && ShowTip) {
       MsgBox(strErrinf, kMsgBoxExclamationOk, GetString("MsgBox_Title_Error"));
     }

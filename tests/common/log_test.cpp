@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "common/common_main.h"
 #include "common/user.h"
 #include "tests/support/fake_clock.h"
@@ -57,6 +60,23 @@ TEST_F(LogTest, NewFileHasMarkAndCrLfAndDayRollsOver) {
 TEST_F(LogTest, NonAsciiTextIsWrittenAsUtf16) {
   ctx->WriteLog("\xE4\xB8\xAD", "P", false);  // U+4E2D
   EXPECT_EQ(ReadFileBytes(base / "LogFile/ErrlogP20240131.log"), std::string("\xFF\xFE\x2D\x4E\r\0\n\0", 8));
+}
+
+TEST_F(LogTest, ThreadsLoggingAtOnceLoseNoEntry) {
+  // Each thread has its own context object, as engine threads do.
+  constexpr int kThreads = 4;
+  constexpr int kLines = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      auto own = std::make_shared<korm::clsCommonMain>();
+      own->Init(base.path(), "App", "");
+      for (int i = 0; i < kLines; ++i) own->WriteLog("line", "P", false);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const std::string bytes = ReadFileBytes(base / "LogFile/ErrlogP20240131.log");
+  EXPECT_EQ(bytes.size(), 2 + kThreads * kLines * Utf16Le("line\r\n").size());
 }
 
 TEST_F(LogTest, EmptyProjectTakesTheAppName) {
