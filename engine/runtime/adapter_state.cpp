@@ -1,10 +1,15 @@
 #include "engine/runtime/adapter_state.h"
 
+#include "bll/bll_state.h"
+
 namespace brivo {
 
 namespace {
 
 std::unique_ptr<AdapterState>& Slot() {
+  // The business rules' and data access's thread states come first, so they
+  // end after this one, which may hold the thread's last clsDalMain.
+  ThreadBllState();
   thread_local std::unique_ptr<AdapterState> state;
   return state;
 }
