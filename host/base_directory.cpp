@@ -83,6 +83,8 @@ void InitBaseDirectory(const std::string& dir) {
   WriteIfMissing(base / "Resources" / "Languagezh-CN.xml", korm::dal::res::HostLanguageZhCN());
   WriteIfMissing(base / "Resources" / (std::string(kAppName) + ".dll"), korm::dal::res::MetadataDatabase());
   MakeFolder(base / "LogFile");
+  // Where the case folders go by default (the CaseInfo entity's "Cases/").
+  MakeFolder(base / "Cases");
   OpenDatabases(base.string());
 }
 

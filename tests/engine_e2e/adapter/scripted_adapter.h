@@ -1,0 +1,57 @@
+#pragma once
+// A site adapter driven by AdapterScript instead of a real site: it keeps
+// the adapter contract (forwarding to the adapter runtime, trapping its
+// members' errors, marking work done, file status columns) and fetches its
+// base page and files from the loopback fixture server.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bll/entities/case_info.h"
+#include "engine/controller/site_server.h"
+
+namespace e2e {
+
+class ScriptedServer : public brivo::clsSiteServer {
+ public:
+  ~ScriptedServer() override;
+  std::string TypeName() const override { return "clsScriptedServer"; }
+
+  int32_t Init(apt::Proxy controller, const std::string& strBaseDirectory, const std::string& strAppName,
+               const std::string& strVMBaseDirectory, const std::string& strUserID, const std::string& strLangCode,
+               const std::string& strProxyIP, const std::string& strProxyPort) override;
+  void SetProxy(const std::string& strProxyIP, const std::string& strProxyPort) override;
+  void ChangeLanguage(const std::string& strLangCode) override;
+  void BeginWork(int32_t lngSite, const std::string& strIPID, int32_t lngWorkType = 0,
+                 apt::Proxy WebBrowserMain = {}) override;
+  void DoWork() override;
+
+  std::optional<bool> GetBasePage() override;
+  bool DownBasicInf(int32_t lngCurWork) override;
+  bool DownAbstractPic(int32_t lngCurWork) override;
+  bool DownLawStatus(int32_t lngCurWork) override;
+  bool DownPatentFamily(int32_t lngCurWork) override;
+  bool DownDownPatentCiting(int32_t lngCurWork) override;
+  bool DownDoc(int32_t lngCurWork) override;
+  bool DownDocFrontPage(int32_t lngCurWork) override;
+
+ private:
+  // The common frame of a work member: checkpoint, scripted progress
+  // reports and errors, the error trap, and SetWorkDone when body returns.
+  bool Member(int32_t bit, const char* name, const std::function<void()>& body);
+  // Fetches path into a file of the case's download folder and sets the
+  // file status column: "1", or "3" with Err_Download.
+  void FetchFile(int32_t bit, const std::string& path, const std::string& fileName,
+                 void (brivo::CaseInfo::*setStatus)(std::string));
+};
+
+// "/base?id=..." on the scripted fixture server for a case ID (braces dropped).
+std::string CaseUrl(const std::string& path, const std::string& id);
+
+// Registers ScriptedServer under the real adapter ProgIDs of the sites.
+void RegisterScriptedServer(const std::vector<int32_t>& sites);
+
+}  // namespace e2e

@@ -1,0 +1,152 @@
+// One case at a time through the real controller, workers and adapter
+// threads: cached files, refused logins and pages, pause and stop orders,
+// and the cut of a long error text.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bll/enums.h"
+#include "platform/text/utf16.h"
+#include "tests/engine_e2e/engine_world.h"
+
+namespace e2e {
+namespace {
+
+constexpr int32_t kBasicAndLaw = brivo::wtDownBasicInf | brivo::wtDownLawStatus;
+
+// Text of n CJK characters.
+std::string Cjk(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += i % 2 == 0 ? "专" : "利";
+  return out;
+}
+
+using CaseFlowTest = EngineWorld;
+
+TEST_F(CaseFlowTest, CaseServedFromCacheMakesNoRequest) {
+  const std::string id = CaseId(1);
+  for (const char* name : {"Doc.pdf", "DocFrontPage.pdf", "AbstractPic.jpg", "Thumbnail.jpg"})
+    base.Write("Cases/" + id + "/Download/" + name, "cached");
+  const CaseList cases{{id, kUsSite}};
+  Start(cases, brivo::wtDownDoc | brivo::wtDownDocFrontPage | brivo::wtDownAbstractPic);
+  ASSERT_TRUE(PumpUntilEnded(cases));
+
+  EXPECT_EQ(site.RequestCount(), 0u);
+  EXPECT_EQ(Column(id,
+                   "DownloadStatusID || '|' || DocStatusID || '|' || "
+                   "DocFStatusID || '|' || APicStatusID"),
+            "8|1|1|1");
+  EXPECT_EQ(Column(id, "IFNULL(ErrInfo, '')"), "");
+  EXPECT_EQ(testsupport::ReadFileBytes(CaseFile(id, "Doc.pdf")), "cached");
+  EXPECT_EQ(host->Updates(id), 2);  // handed out, ended
+}
+
+TEST_F(CaseFlowTest, RefusedLoginOrBasePageEndsTheCaseAsError) {
+  site.On({"GET", "/login"}, testsupport::Reply::WithStatus(403, "Forbidden"));
+  Exec("UPDATE Site SET LoginURL = '" + site.Url("/login") + "' WHERE ID = 70");
+  const std::string refusedLogin = CaseId(1), refusedPage = CaseId(2);
+  site.On({"GET", "/base", "id=" + RouteKey(refusedPage)}, testsupport::Reply::WithStatus(503, "Service Unavailable"));
+  struct Row {
+    std::string id;
+    std::string errInfo;
+    bool basePageAsked;
+  };
+  const std::vector<Row> rows{
+      {refusedLogin, Text("Err_LoginServer") + "Status:403;statusText:Forbidden", false},
+      {refusedPage, Text("Err_DownBasicPage") + "Status:503;statusText:Service Unavailable\r\n", true},
+  };
+  const CaseList cases{{refusedLogin, kKrSite}, {refusedPage, kUsSite}};
+  Start(cases, kBasicAndLaw);
+  ASSERT_TRUE(PumpUntilEnded(cases));
+
+  const auto requests = site.Requests();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(Column(row.id, "DownloadStatusID"), "3");
+    EXPECT_EQ(Column(row.id, "ErrInfo"), row.errInfo);
+    EXPECT_EQ(Column(row.id, "Name || '|' || IFNULL(LawStatus, 'NULL')"),
+              "Case|NULL");  // no work item ran
+    bool asked = false;
+    for (const auto& r : requests) asked = asked || (r.path == "/base" && r.query == "id=" + RouteKey(row.id));
+    EXPECT_EQ(asked, row.basePageAsked);
+    EXPECT_EQ(script.Runs(row.id), std::vector<int32_t>{0});
+    EXPECT_EQ(host->Updates(row.id), 2);
+  }
+}
+
+// A pause answered before the second item, and a stop answered to the
+// document's progress report: both cases run at once on their own sites.
+TEST_F(CaseFlowTest, PauseAndStopOrdersAnswerTheNextStatusReport) {
+  const std::string paused = CaseId(1), stopped = CaseId(2);
+  script.Hold(paused, brivo::wtDownBasicInf);  // inside the first item
+  script.Hold(stopped, brivo::wtDownDoc);
+  CaseScript withProgress;
+  withProgress.progress[brivo::wtDownDoc] = "50%";
+  script.SetCase(stopped, withProgress);
+  const CaseList cases{{paused, kUsSite}, {stopped, kKrSite}};
+  Start({cases[0]}, kBasicAndLaw);
+  Start({cases[1]}, brivo::wtDownBasicInf | brivo::wtDownDoc);
+  ASSERT_TRUE(PumpUntil(
+      [&] { return script.Arrived(paused, brivo::wtDownBasicInf) && script.Arrived(stopped, brivo::wtDownDoc); }));
+  auto dic = com::Dictionary::Create();
+  dic->Add(com::Variant(paused), com::Variant(kUsSite));
+  controller->PauseDownload(dic);
+  dic = com::Dictionary::Create();
+  dic->Add(com::Variant(stopped), com::Variant(kKrSite));
+  controller->FinishDownload(dic);
+  script.Release(paused, brivo::wtDownBasicInf);
+  script.Release(stopped, brivo::wtDownDoc);
+  ASSERT_TRUE(PumpUntilEnded(cases));
+
+  // The paused case: its first item done and saved, the second not run.
+  EXPECT_EQ(Column(paused,
+                   "DownloadStatusID || '|' || Name || '|' || "
+                   "IFNULL(LawStatus, 'NULL')"),
+            "1|Title " + RouteKey(paused) + "|NULL");
+  EXPECT_EQ(script.Runs(paused), std::vector<int32_t>{brivo::wtDownBasicInf});
+  // The stopped case: finished with the document undone and never asked for.
+  EXPECT_EQ(Column(stopped, "DownloadStatusID || '|' || IFNULL(DocStatusID, 'NULL')"), "8|NULL");
+  EXPECT_EQ(script.Runs(stopped), std::vector<int32_t>{brivo::wtDownBasicInf});
+  EXPECT_FALSE(std::filesystem::exists(CaseFile(stopped, "Doc.pdf")));
+  for (const auto& r : site.Requests()) EXPECT_NE(r.path, "/doc");
+  // The reports the orders answered never reached the host.
+  const auto& pausedStatuses = host->statuses[paused];
+  EXPECT_NE(std::find(pausedStatuses.begin(), pausedStatuses.end(), Text("WN_DownBasicInf")), pausedStatuses.end());
+  EXPECT_EQ(std::find(pausedStatuses.begin(), pausedStatuses.end(), Text("WN_DownLawStatus")), pausedStatuses.end());
+  const auto& stoppedStatuses = host->statuses[stopped];
+  EXPECT_EQ(std::find(stoppedStatuses.begin(), stoppedStatuses.end(), "50%"), stoppedStatuses.end());
+  // Orders write the status themselves: no ending UpdateIP.
+  EXPECT_EQ(host->Updates(paused), 1);
+  EXPECT_EQ(host->Updates(stopped), 1);
+}
+
+TEST_F(CaseFlowTest, LongCjkErrInfoOfAProxiedCaseIsCutInUtf16Units) {
+  // The site's own proxy list names a second loopback server, which serves
+  // the same pages.
+  testsupport::FixtureServer proxy("proxy");
+  proxy.OnHandler({"GET", "/base"}, [](const testsupport::RecordedRequest&) {
+    return testsupport::Reply::Ok("<html><head><title>Title via proxy</title></head></html>");
+  });
+  Exec("UPDATE Site SET NoUseGlobalProxy = '1', Proxy = '" + proxy.HostPort() + "' WHERE ID = 70");
+  const std::string id = CaseId(1);
+  CaseScript failing;
+  failing.raise[brivo::wtDownBasicInf] = Cjk(600);
+  script.SetCase(id, failing);
+  const CaseList cases{{id, kKrSite}};
+  Start(cases, brivo::wtDownBasicInf);
+  ASSERT_TRUE(PumpUntilEnded(cases));
+
+  const std::string full = Text("WN_DownBasicInf") + ":" + Cjk(600) + "\r\n";
+  const std::string expected = text::Left(full, 450) + "\r\nProxy:127.0.0.1:" + std::to_string(proxy.Port()) + "\r\n";
+  const std::string errInfo = Column(id, "ErrInfo");
+  EXPECT_EQ(errInfo, expected);
+  EXPECT_LE(text::Utf16Length(errInfo), 500u);
+  EXPECT_EQ(Column(id, "DownloadStatusID"), "3");
+}
+
+}  // namespace
+}  // namespace e2e
