@@ -16,8 +16,9 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
            "                      [--user ID] [--base DIR]\n"
            "Stores a new case for site N with its application, publication or\n"
            "registration number (at least one), normalised by the site's rules.\n"
-           "--ipno is the number the site knows the case by; it defaults to the first\n"
-           "of --app, --pub, --reg. Prints the new case ID.\n";
+           "--ipno is the case's own number; without it the download builds the case's\n"
+           "address from the other numbers and numbers the case when it is finished.\n"
+           "Prints the new case ID.\n";
     return 0;
   }
   const auto siteText = options.Value("site");
@@ -36,13 +37,12 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   clsBllMain::CheckIPNO(app, site, ToInt(IPNOTypeEnum::IntAppNO));
   clsBllMain::CheckIPNO(pub, site, ToInt(IPNOTypeEnum::IntPubNO));
   clsBllMain::CheckIPNO(reg, site, ToInt(IPNOTypeEnum::intRegNO));
-  if (ipno.empty()) ipno = !app.empty() ? app : !pub.empty() ? pub : reg;
-  clsBllMain::CheckIPNO(ipno, site, ToInt(IPNOTypeEnum::intIPNO));
+  if (!ipno.empty()) clsBllMain::CheckIPNO(ipno, site, ToInt(IPNOTypeEnum::intIPNO));
 
   auto model = std::dynamic_pointer_cast<CaseInfo>(session.Bll().CaseInfoCM()->GenerateObj());
   if (!model) throw std::runtime_error("the case entity is not configured");
   model->SetSiteID(std::to_string(site));
-  model->SetIPNO(ipno);
+  if (!ipno.empty()) model->SetIPNO(ipno);
   if (!app.empty()) model->SetAppNO(app);
   if (!pub.empty()) model->SetPubNO(pub);
   if (!reg.empty()) model->SetRegNO(reg);
