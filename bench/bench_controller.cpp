@@ -33,6 +33,7 @@
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/class_registry.h"
+#include "tests/support/stub_site_server.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ class MemoryStore : public brivo::CaseStatusStore {
 std::atomic<std::size_t> g_finished{0};
 
 // An adapter that reports the case's status and then its end, at once.
-class InstantAdapter : public brivo::clsSiteServer {
+class InstantAdapter : public testsupport::StubSiteServer {
  public:
   std::string TypeName() const override { return "clsInstantServer"; }
   int32_t Init(apt::Proxy controller, const std::string&, const std::string&, const std::string&, const std::string&,
@@ -106,8 +107,6 @@ class InstantAdapter : public brivo::clsSiteServer {
     controller_ = std::move(controller);
     return apt::CurrentThreadId();
   }
-  void SetProxy(const std::string&, const std::string&) override {}
-  void ChangeLanguage(const std::string&) override {}
   void BeginWork(int32_t lngSite, const std::string& strIPID, int32_t lngWorkType, apt::Proxy) override {
     site_ = lngSite;
     id_ = strIPID;

@@ -19,6 +19,7 @@
 #include "engine/controller/site_server.h"
 #include "platform/apartment/scoped_apartment.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/stub_site_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace controllertest {
@@ -88,7 +89,7 @@ class AdapterScript {
   std::vector<std::string> calls_;
 };
 
-class ScriptedAdapter : public brivo::clsSiteServer {
+class ScriptedAdapter : public testsupport::StubSiteServer {
  public:
   std::string TypeName() const override { return "clsScriptedServer"; }
   int32_t Init(apt::Proxy controller, const std::string&, const std::string&, const std::string&, const std::string&,
@@ -99,13 +100,6 @@ class ScriptedAdapter : public brivo::clsSiteServer {
   void ChangeLanguage(const std::string& code) override { AdapterScript::Instance().Note("ChangeLanguage " + code); }
   void BeginWork(int32_t lngSite, const std::string& strIPID, int32_t lngWorkType, apt::Proxy) override;
   void DoWork() override;
-  bool DownBasicInf(int32_t) override { return true; }
-  bool DownAbstractPic(int32_t) override { return true; }
-  bool DownLawStatus(int32_t) override { return true; }
-  bool DownPatentFamily(int32_t) override { return true; }
-  bool DownDownPatentCiting(int32_t) override { return true; }
-  bool DownDoc(int32_t) override { return true; }
-  bool DownDocFrontPage(int32_t) override { return true; }
 
  private:
   apt::Proxy controller_;

@@ -22,7 +22,7 @@
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/text/utf16.h"
 #include "tests/bll/bll_world.h"
-#include "tests/engine_io/stub_site_server.h"
+#include "tests/support/stub_site_server.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/log_file.h"
@@ -67,7 +67,7 @@ class RecordingTarget : public brivo::clsReportTarget {
 
 // A site adapter whose members are scripted: by default each work member
 // marks its bit done; the base page is fetched from the loopback site.
-class ScriptedAdapter : public runtimetest::StubSiteServer {
+class ScriptedAdapter : public testsupport::StubSiteServer {
  public:
   std::optional<bool> GetBasePage() override {
     ++basePages;

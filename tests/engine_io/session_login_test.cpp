@@ -10,14 +10,14 @@
 #include "engine/runtime/fetch.h"
 #include "engine/runtime/login.h"
 #include "tests/engine_io/runtime_fixture.h"
-#include "tests/engine_io/stub_site_server.h"
+#include "tests/support/stub_site_server.h"
 
 namespace {
 
 using testsupport::Match;
 using testsupport::Reply;
 
-class FakeAdapter : public runtimetest::StubSiteServer {
+class FakeAdapter : public testsupport::StubSiteServer {
  public:
   int logins = 0;
   std::optional<bool> LoginServer() override {

@@ -20,6 +20,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "tests/support/stub_site_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -33,7 +34,7 @@ Act g_act = Act::kFinish;
 // Stands in for a site adapter: one progress report, then it finishes the
 // case the way a real one does (state 8 and a file in the case folder) or
 // interrupts the run and leaves the case to the pause.
-class TestAdapter : public brivo::clsSiteServer {
+class TestAdapter : public testsupport::StubSiteServer {
  public:
   std::string TypeName() const override { return "clsTestServer"; }
   int32_t Init(apt::Proxy controller, const std::string& base, const std::string&, const std::string&,
@@ -42,8 +43,6 @@ class TestAdapter : public brivo::clsSiteServer {
     base_ = base;
     return apt::CurrentThreadId();
   }
-  void SetProxy(const std::string&, const std::string&) override {}
-  void ChangeLanguage(const std::string&) override {}
   void BeginWork(int32_t site, const std::string& id, int32_t workType, apt::Proxy) override {
     site_ = site;
     id_ = id;
@@ -73,13 +72,6 @@ class TestAdapter : public brivo::clsSiteServer {
     } catch (const com::ComError&) {  // the paused run released the worker
     }
   }
-  bool DownBasicInf(int32_t) override { return true; }
-  bool DownAbstractPic(int32_t) override { return true; }
-  bool DownLawStatus(int32_t) override { return true; }
-  bool DownPatentFamily(int32_t) override { return true; }
-  bool DownDownPatentCiting(int32_t) override { return true; }
-  bool DownDoc(int32_t) override { return true; }
-  bool DownDocFrontPage(int32_t) override { return true; }
 
  private:
   int32_t Report(int32_t ret, int32_t workType, const std::string& status) {

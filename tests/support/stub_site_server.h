@@ -1,5 +1,5 @@
 #pragma once
-// A site adapter for tests that call the runtime on the test's own thread:
+// A site adapter for tests, as a base to override what a test needs:
 // the lifecycle members do nothing and every work member goes through one
 // hook, Work, which by default lets the case go on.
 
@@ -8,7 +8,7 @@
 
 #include "engine/controller/site_server.h"
 
-namespace runtimetest {
+namespace testsupport {
 
 class StubSiteServer : public brivo::clsSiteServer {
  public:
@@ -32,4 +32,4 @@ class StubSiteServer : public brivo::clsSiteServer {
   virtual bool Work(int32_t /*bit*/) { return true; }
 };
 
-}  // namespace runtimetest
+}  // namespace testsupport
