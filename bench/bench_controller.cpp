@@ -150,13 +150,17 @@ void RegisterInstantAdapters(const std::vector<int32_t>& sites) {
   }
 }
 
-// A scratch folder for the controller's log files.
+// A scratch base directory for the controller's log files, configured as
+// shipped (release log level): debug lines, each written and synced to disk
+// under one lock, would be what is measured otherwise.
 class ScratchDir {
  public:
   ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "bench_controller.XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     path_ = pattern;
+    std::filesystem::create_directories(path_ / "Config");
+    std::ofstream(path_ / "Config" / "App.xml") << "<?xml version=\"1.0\"?><Config LangCode=\"en-US\" LogLevel=\"15\"/>";
   }
   ~ScratchDir() {
     std::error_code ec;
