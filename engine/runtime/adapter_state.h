@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "bll/bll_main.h"
 #include "bll/entities/case_info.h"
@@ -60,6 +61,9 @@ struct AdapterState {
   korm::dal::DBHelperPtr g_DefaultDBHelper;
   std::shared_ptr<clsBllMain> g_Bll;
   korm::dal::DBHelperPtr g_CaseInfoDBHelper;
+  // The file databases whose session this thread opened and keeps open
+  // while it works (closed by Clean, or with the thread's state).
+  std::vector<korm::dal::RelationalDatabaseRef> g_HeldDatabases;
   std::shared_ptr<clsGDIPlus> g_GDIPlus;
   std::shared_ptr<pdf::PdfToolkit> g_Pdf;
   // The download work bits in the order the per-case driver runs them.

@@ -1,5 +1,7 @@
 #include "engine/runtime/mod_common.h"
 
+#include <algorithm>
+
 #include "bll/enums.h"
 #include "bll/site_proxy.h"
 #include "common/user.h"
@@ -36,6 +38,27 @@ bool IsNumeric(const std::string& s) {
 int32_t ToMs(const std::string& s) { return static_cast<int32_t>(std::stod(s)); }
 
 void LogTrapped(const com::ComError& e, const char* procedure) { runtime::Log(runtime::ErrText(e, procedure)); }
+
+// A file database keeps the thread's session open while the thread works:
+// every new session parses the schema again, and the last one to close
+// writes the log back into the file and syncs it. The saves inside find the
+// session open and leave it so.
+void HoldFileDatabases(AdapterState& s) {
+  for (const auto& helper : {s.g_DefaultDBHelper, s.g_CaseInfoDBHelper}) {
+    const korm::dal::RelationalDatabaseRef database = helper ? helper->Database() : nullptr;
+    if (!database || !database->IsFileDatabase()) continue;
+    if (std::find(s.g_HeldDatabases.begin(), s.g_HeldDatabases.end(), database) != s.g_HeldDatabases.end()) continue;
+    if (database->OpenConnection()) s.g_HeldDatabases.push_back(database);
+  }
+}
+
+void ReleaseHeldDatabases(AdapterState& s) {
+  for (const auto& database : s.g_HeldDatabases) {
+    bool opened = true;
+    database->CloseConnection(opened);
+  }
+  s.g_HeldDatabases.clear();
+}
 
 }  // namespace
 
@@ -79,6 +102,7 @@ void InitDataAccess(AdapterState& s) {
   s.g_DefaultDBHelper = dal->GetDBHelper("Default");
   s.g_Bll = bll;
   s.g_CaseInfoDBHelper = bll->CaseInfoDB();
+  HoldFileDatabases(s);
 }
 
 void SetProxy(const std::string& strProxyIP, const std::string& strProxyPort) {
@@ -201,6 +225,11 @@ void Clean() {
     LogTrapped(e, "Clean");
   }
   s.g_OtherSite.reset();
+  try {
+    ReleaseHeldDatabases(s);
+  } catch (const com::ComError& e) {
+    LogTrapped(e, "Clean");
+  }
 }
 
 }  // namespace brivo::modCommon

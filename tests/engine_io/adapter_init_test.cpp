@@ -82,6 +82,21 @@ TEST_P(AdapterInitTest, BuildsTheThreadsContextOnceAndTellsHelpersByTheControlle
   EXPECT_FALSE(s.g_bOtherSite);
 }
 
+TEST_P(AdapterInitTest, TheThreadKeepsItsFileDatabaseSessionOpenUntilClean) {
+  Init("clsWorkerController", "");
+  const auto database = state().g_DefaultDBHelper->Database();
+  EXPECT_FALSE(database->OpenConnection()) << "open since Init";
+  // Work inside finds the session open and leaves it so.
+  auto site = state().g_DefaultDBHelper->GetPersistentObjectDic("Site", "ID=1", "ID");
+  ASSERT_TRUE(site && !site->Empty());
+  EXPECT_FALSE(database->OpenConnection());
+
+  mc::Clean();
+  bool opened = database->OpenConnection();
+  EXPECT_TRUE(opened) << "Clean closed it";
+  database->CloseConnection(opened);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, AdapterInitTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);
 
 }  // namespace
