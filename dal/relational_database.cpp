@@ -47,7 +47,17 @@ void CRelationalDatabase::Commit(bool& bBeginTrans) {
 
 void CRelationalDatabase::Rollback(bool& bBeginTrans) {
   if (!bBeginTrans || !InTrans()) return;
-  connection_->RollbackTrans();
+  try {
+    connection_->RollbackTrans();
+  } catch (...) {
+    // The session's transaction state is unknown now (the engine may have
+    // ended it already). Closing the session ends whatever is left, so no
+    // later work joins a transaction that nobody commits.
+    inTrans_ = false;
+    bBeginTrans = false;
+    connection_->Close();
+    throw;
+  }
   inTrans_ = false;
   bBeginTrans = false;
 }

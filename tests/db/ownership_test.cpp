@@ -171,6 +171,29 @@ TEST_P(OwnershipTest, ProtocolTable) {
   }
 }
 
+TEST_P(OwnershipTest, AFailedRollbackEndsTheSessionInsteadOfLeavingTheTransactionOpen) {
+  if (GetParam() == Engine::MariaDb) GTEST_SKIP() << "the MySQL dialect begins no transaction";
+  auto database = scratch().NewDatabase();
+  db::ConnectionRef conn;
+  bool opened = database->OpenConnection(&conn);
+  bool began = database->BeginTrans();
+  ASSERT_TRUE(began);
+  // The engine ends the transaction behind the layer's back, as SQLite does
+  // after some errors; the layer's own rollback then fails.
+  conn->Execute("ROLLBACK");
+  EXPECT_THROW(database->Rollback(began), com::ComError);
+  EXPECT_FALSE(began);
+  EXPECT_EQ(database->Connection()->State(), db::kStateClosed);
+  // The owner's close has nothing left to do; the next caller starts afresh.
+  database->CloseConnection(opened);
+  bool again = database->OpenConnection();
+  EXPECT_TRUE(again);
+  bool beganAgain = database->BeginTrans();
+  EXPECT_TRUE(beganAgain);
+  database->Commit(beganAgain);
+  database->CloseConnection(again);
+}
+
 TEST_P(OwnershipTest, TimeoutTextsReachTheConnection) {
   struct Case {
     const char* text;
