@@ -43,12 +43,21 @@ void LogTrapped(const com::ComError& e, const char* procedure) { runtime::Log(ru
 // every new session parses the schema again, and the last one to close
 // writes the log back into the file and syncs it. The saves inside find the
 // session open and leave it so.
+// Only a saving of time: a session that cannot be held is logged and the
+// work opens its own. A held session that a failed rollback ended is opened
+// again at the next case.
 void HoldFileDatabases(AdapterState& s) {
   for (const auto& helper : {s.g_DefaultDBHelper, s.g_CaseInfoDBHelper}) {
     const korm::dal::RelationalDatabaseRef database = helper ? helper->Database() : nullptr;
     if (!database || !database->IsFileDatabase()) continue;
-    if (std::find(s.g_HeldDatabases.begin(), s.g_HeldDatabases.end(), database) != s.g_HeldDatabases.end()) continue;
-    if (database->OpenConnection()) s.g_HeldDatabases.push_back(database);
+    try {
+      const bool opened = database->OpenConnection();
+      const bool known =
+          std::find(s.g_HeldDatabases.begin(), s.g_HeldDatabases.end(), database) != s.g_HeldDatabases.end();
+      if (opened && !known) s.g_HeldDatabases.push_back(database);
+    } catch (const com::ComError& e) {
+      LogTrapped(e, "HoldFileDatabases");
+    }
   }
 }
 
@@ -202,6 +211,7 @@ void InitDoWork() {
     s.g_lngTimerID = 0;
     s.g_ret = 0;
     s.g_bOtherSiteDone = true;
+    if (!s.g_HeldDatabases.empty()) HoldFileDatabases(s);
     if (s.g_Site || s.g_lngSite <= 0) return;
     if (!s.g_Dal) com::Raise(com::kErrObjectNotSet);
     auto helper = s.g_Dal->GetDBHelper("Default");

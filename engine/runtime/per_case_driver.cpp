@@ -61,6 +61,14 @@ std::shared_ptr<CaseInfo> NewCaseModel(AdapterState& s) {
   return model;
 }
 
+std::shared_ptr<CaseInfo> BareCase(AdapterState& s) {
+  auto bare = NewCaseModel(s);
+  bare->SetID(s.g_strQueryOrIPID);
+  bare->SetChangedFields(nullptr);
+  bare->SetPersistent(true);
+  return bare;
+}
+
 // ---- Base page ----------------------------------------------------------------------
 
 // Sites whose base page the driver fetches itself with a plain GET.
@@ -243,26 +251,16 @@ void PauseBeforeNextCase(AdapterState& s) {
 bool LoadCurrentIP() {
   AdapterState& s = ThreadAdapterState();
   const bool firstCase = !s.g_CaseInfo;
-  // A fresh object per case: nothing of the previous case can reach this one.
+  // Nothing of the previous case may reach this one, whatever fails below:
+  // until the row is read, the case is a stored row known only by its ID,
+  // so the finish writes the driver's own columns and nothing else.
+  s.g_CaseInfo.reset();
+  s.g_CaseInfo = BareCase(s);
+  if (firstCase) LoadDownloadSettings();
   auto model = NewCaseModel(s);
-  if (firstCase) {
-    s.g_CaseInfo = model;
-    LoadDownloadSettings();
-  }
   model->SetErrInfo("");
   model->SetID(s.g_strQueryOrIPID);
-  try {
-    model->Retrieve();
-  } catch (...) {
-    // The row could not be read: keep only the case's ID, as a stored row
-    // whose columns are unknown, so the finish writes no other case's data.
-    auto bare = NewCaseModel(s);
-    bare->SetID(s.g_strQueryOrIPID);
-    bare->SetChangedFields(nullptr);
-    bare->SetPersistent(true);
-    s.g_CaseInfo = bare;
-    throw;
-  }
+  model->Retrieve();
   model->SetErrInfo("");
   s.g_CaseInfo = model;
   return true;
@@ -271,13 +269,16 @@ bool LoadCurrentIP() {
 bool GetIPUrl(clsSiteServer& adapter) {
   AdapterState& s = ThreadAdapterState();
   CaseInfo& c = CurrentCase(s);
-  if (text::Utf16Length(c.IPNO()) > 1) return true;
   const int32_t site = s.g_lngSite;
-  if (IsSite(site, SiteEnum::PSS) || IsSite(site, SiteEnum::CPRS) || IsSite(site, SiteEnum::INNOJOY)) {
-    (void)adapter.GetIPUrl();
-  } else {
-    c.SetURL(clsBllMain::GetIPUrl(c, std::to_string(site)));
+  if (text::Utf16Length(c.IPNO()) <= 1) {
+    if (IsSite(site, SiteEnum::PSS) || IsSite(site, SiteEnum::CPRS) || IsSite(site, SiteEnum::INNOJOY)) {
+      (void)adapter.GetIPUrl();
+    } else {
+      c.SetURL(clsBllMain::GetIPUrl(c, std::to_string(site)));
+    }
   }
+  // The helper brings the publication number into its service's form
+  // whether or not the address was built.
   if (s.g_bOtherSite && IsSite(site, SiteEnum::EPO_OPS)) return adapter.CheckNumber().value_or(true);
   return true;
 }
@@ -293,9 +294,11 @@ void FinishIP() {
   Guarded("FinishIP", [&] { SetFinalStatus(s); });
   Guarded("FinishIP", [&] { CutErrInfo(s); });
   Guarded("FinishIP", [&] { FixIPNO(); });
-  Guarded("FinishIP", [&] {
-    if (!SaveIP(CurrentCase(s), 0)) s.g_ret |= wtFailedSaveIP;
-  });
+  // No case object, or an error around the save, is a failed save too: the
+  // controller then records the case's error itself.
+  bool saved = false;
+  Guarded("FinishIP", [&] { saved = SaveIP(CurrentCase(s), 0); });
+  if (!saved) s.g_ret |= wtFailedSaveIP;
   Guarded("FinishIP", [&] {
     const std::string id = s.g_strQueryOrIPID;
     ReportIPStausChanged(s.g_ret, id, s.g_lngWorkType, "");

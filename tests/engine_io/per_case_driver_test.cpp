@@ -77,6 +77,10 @@ class ScriptedAdapter : public testsupport::StubSiteServer {
     ++ipUrls;
     return true;
   }
+  std::optional<bool> CheckNumber() override {
+    ++numberChecks;
+    return false;
+  }
 
   bool Work(int32_t bit) override {
     calls.push_back(bit);
@@ -89,6 +93,7 @@ class ScriptedAdapter : public testsupport::StubSiteServer {
   std::string baseUrl;
   int basePages = 0;
   int ipUrls = 0;
+  int numberChecks = 0;
   std::vector<int32_t> calls;
   std::map<int32_t, std::function<bool()>> members;
 };
@@ -189,6 +194,18 @@ TEST_P(PerCaseDriverTest, TheCaseAddressIsBuiltOnlyWithoutANumberOfItsOwn) {
   mc::GetIPUrl(*adapter);
   EXPECT_EQ(adapter->ipUrls, 1);
   EXPECT_EQ(state().g_CaseInfo->URL(), "stored");
+
+  // An EPO_OPS helper checks the number whether or not the address is built,
+  // and answers with the check's result.
+  state().g_bOtherSite = true;
+  state().g_lngSite = 11;
+  for (const char* ipno : {"", "EP1234567"}) {
+    Exec("UPDATE CaseInfo SET IPNO = '" + std::string(ipno) + "' WHERE ID = '" + kCase + "'");
+    mc::LoadCurrentIP();
+    EXPECT_FALSE(mc::GetIPUrl(*adapter)) << ipno;
+  }
+  EXPECT_EQ(adapter->numberChecks, 2);
+  EXPECT_EQ(adapter->ipUrls, 1);
 }
 
 TEST_P(PerCaseDriverTest, APauseBeforeTheSecondItemLeavesTheCasePaused) {
@@ -311,6 +328,24 @@ TEST_P(PerCaseDriverTest, ACaseThatCannotBeReadKeepsNothingOfThePreviousCase) {
   EXPECT_EQ(Row("Name, AppNO"), "first|CN1");
   ASSERT_EQ(target->Finals().size(), 2u);
   EXPECT_NE(target->Finals()[1].ret & brivo::wtFailedSaveIP, 0);
+}
+
+TEST_P(PerCaseDriverTest, ACaseWhoseObjectCannotBeMadeTouchesNoOtherRowAndReportsAFailedSave) {
+  Run(kCase, 30, brivo::wtDownBasicInf);
+  ASSERT_EQ(Row("DownloadStatusID"), "8");
+
+  // Without the business rules no case object can be made for the next case.
+  const auto bll = state().g_Bll;
+  state().g_Bll.reset();
+  InsertCase(kOther, "30", "");
+  Run(kOther, 30, brivo::wtDownBasicInf);
+  state().g_Bll = bll;
+  EXPECT_EQ(Row("DownloadStatusID, IFNULL(ErrInfo, '')"), "8|") << "the previous case's row is untouched";
+  const auto finals = target->Finals();
+  ASSERT_EQ(finals.size(), 2u);
+  EXPECT_EQ(finals[1].id, kOther);
+  EXPECT_NE(finals[1].ret & brivo::wtFailedSaveIP, 0);
+  EXPECT_EQ(Row("IFNULL(DownloadStatusID, '')", kOther), "");
 }
 
 TEST_P(PerCaseDriverTest, TheSitePauseCountsTheTimeSinceThePreviousCase) {
