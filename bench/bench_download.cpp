@@ -40,6 +40,8 @@
 #include "host/base_directory.h"
 #include "host/commands.h"
 #include "platform/com/class_registry.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/pdf/toolkit.h"
@@ -65,36 +67,6 @@ const char* const kOurs = "BM_BrivoDownload";
 const char* const kPeer = "BM_CurlMulti";
 const char* const kChildFlag = "--download-child";
 
-// Wall time sped up; sleeps shortened to match.
-class FastClock : public korm::Clock {
- public:
-  static constexpr int64_t kSpeed = 1000;
-  std::chrono::system_clock::time_point Now() const override {
-    return startWall_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(Elapsed());
-  }
-  uint32_t TickCount() const override {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Elapsed()).count());
-  }
-  void Sleep(std::chrono::milliseconds duration) override {
-    std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(duration) / kSpeed);
-  }
-
- private:
-  std::chrono::steady_clock::duration Elapsed() const { return (std::chrono::steady_clock::now() - start_) * kSpeed; }
-  std::chrono::system_clock::time_point startWall_ = std::chrono::system_clock::now();
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-class ScopedFastClock {
- public:
-  ScopedFastClock() { korm::SetCurrentClock(&clock_); }
-  ~ScopedFastClock() { korm::SetCurrentClock(nullptr); }
-  ScopedFastClock(const ScopedFastClock&) = delete;
-  ScopedFastClock& operator=(const ScopedFastClock&) = delete;
-
- private:
-  FastClock clock_;
-};
 
 std::atomic<int> g_failedPages{0};
 
@@ -319,7 +291,8 @@ std::string PeakFile(const std::string& base) { return base + "/PeakKb.txt"; }
 // adds the cases and downloads them. Leaves its peak in the base directory;
 // exit code 0 on success.
 int RunChild(const std::string& mode, const std::string& base, const std::string& baseUrl, int cases) {
-  ScopedFastClock clock;
+  testsupport::FastClock fastClock;
+  testsupport::ScopedClock clock{fastClock};
   brivo::host::InitBaseDirectory(base);
   int rc = 0;
   if (mode == "download") {
@@ -387,7 +360,8 @@ int main(int argc, char** argv) {
   benchsupport::RatioReporter reporter(benchsupport::RatioReporter::Measure::Wall);
   bool ran = false;
   {
-    ScopedFastClock clock;
+    testsupport::FastClock fastClock;
+    testsupport::ScopedClock clock{fastClock};
     ran = benchsupport::RunBenchmarks(argc, argv, reporter);
   }
   if (ran) {

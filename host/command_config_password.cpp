@@ -3,6 +3,8 @@
 // never shows in a process list, a shell history or a log.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -102,7 +104,11 @@ void SaveConfig(xmlDoc& doc, const std::string& file) {
   // Written beside the file and moved over it, so a failure keeps the old one.
   const std::string partial = file + ".part";
   std::error_code ec;
-  if (xmlSaveFileEnc(partial.c_str(), &doc, "UTF-8") < 0) {
+  // Readable by the owner only until it takes the file's own permissions.
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const bool made = fd >= 0 && ::fchmod(fd, 0600) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!made || xmlSaveFileEnc(partial.c_str(), &doc, "UTF-8") < 0) {
     std::filesystem::remove(partial, ec);
     throw std::runtime_error("cannot write the configuration file " + file);
   }

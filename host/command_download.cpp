@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/apartment/thread_host.h"
+#include "platform/apartment/timers.h"
 #include "platform/db/recordset.h"
 
 namespace brivo::host {
@@ -35,6 +37,8 @@ namespace {
 constexpr int kInterruptedExit = 130;
 constexpr auto kWorkerJoinTimeout = std::chrono::seconds(30);
 constexpr auto kJoinSlice = std::chrono::milliseconds(10);
+// How long the run may go without a report while no case is downloading.
+constexpr auto kStallCheck = std::chrono::milliseconds(10000);
 
 constexpr char kUsage[] =
     "Usage: brivo download (ID... | --site N | --all) [--items LIST] [--lang CODE]\n"
@@ -222,6 +226,8 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string user = UserOption(options);
   std::vector<Selected> cases;
   bool interrupted = false;
+  bool finished = false;
+  bool anyStalled = false;
   {
     apt::ScopedApartment apartment;
     RegisterBllClasses();
@@ -250,7 +256,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     }
 
     InterruptWatch watch(apartment.apartment(), [&] {
-      if (interrupted) return;
+      if (interrupted || finished) return;  // a press after the run changes nothing
       interrupted = true;
       out << (terminal ? "\n" : "") << "Interrupted: pausing every case...\n" << std::flush;
       controller->PauseAllDownload(nullptr, false);
@@ -260,9 +266,34 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     out << "Downloading " << cases.size() << (cases.size() == 1 ? " case" : " cases") << "...\n" << std::flush;
     controller->StartDownload(dic, workType);
     host->CheckAll();
+    // A case the controller could not hand out (its state could not be
+    // written) waits for ever: give up on the run when nothing moves.
+    bool stalled = false;
+    apt::TimerId stallTimer = 0;
+    std::function<void()> watchdog = [&] {
+      stallTimer = 0;
+      if (host->AllDone() || interrupted) return;
+      if (host->Stalled()) {
+        stalled = true;
+        apartment.apartment().Quit();
+        return;
+      }
+      if (!host->AllDone()) stallTimer = apt::AddTimer(host, kStallCheck, watchdog);
+    };
+    stallTimer = apt::AddTimer(host, kStallCheck, watchdog);
     if (!host->AllDone() && !interrupted) apartment.apartment().Run();
+    finished = true;
+    // The watchdog refers to this block; it must not fire while the
+    // workers are waited for.
+    if (stallTimer != 0) apt::ClearTimer(stallTimer);
+    if (stalled) {
+      out << (terminal ? "\n" : "") << "The engine did not start:";
+      for (const std::string& id : host->Unfinished()) out << " " << id;
+      out << " (see " << base << "/LogFile)\n";
+      anyStalled = true;
+    }
   }
-  const bool anyError = PrintSummary(cases, base, user, out);
+  const bool anyError = PrintSummary(cases, base, user, out) || anyStalled;
   if (interrupted) return kInterruptedExit;
   if (anyError) err << "brivo download: a case ended in error\n";
   return anyError ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <stdexcept>
 
 namespace brivo::host {
@@ -35,10 +36,17 @@ InterruptWatch::InterruptWatch(apt::Apartment& apartment, std::function<void()> 
   // the controller lives.
   watcher_ = std::thread([this, &apartment, onInterrupt = std::move(onInterrupt)] {
     char byte = 0;
-    while (read(pipe_[0], &byte, 1) == 1 && byte == kPress) apartment.Post(onInterrupt);
+    for (;;) {
+      const ssize_t n = read(pipe_[0], &byte, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n != 1 || byte != kPress) break;
+      apartment.Post(onInterrupt);
+    }
   });
   struct sigaction action {};
   action.sa_handler = OnSigint;
+  // Output the press interrupts goes on instead of failing.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   installed_ = sigaction(SIGINT, &action, &previous_) == 0;
 }

@@ -1,6 +1,10 @@
 #include "host/progress_host.h"
 
+#include <algorithm>
+
+#include "bll/enums.h"
 #include "host/case_status.h"
+#include "platform/text/utf16.h"
 
 namespace brivo::host {
 namespace {
@@ -13,6 +17,7 @@ ProgressHost::ProgressHost(std::ostream& out, bool terminal, std::function<std::
     : out_(out), terminal_(terminal), statusOf_(std::move(statusOf)), onAllDone_(std::move(onAllDone)) {}
 
 void ProgressHost::UpdateIP(const std::string& strIPID) {
+  ++reports_;
   // A result list arrives as IDs joined by ";".
   std::size_t start = 0;
   for (;;) {
@@ -24,6 +29,7 @@ void ProgressHost::UpdateIP(const std::string& strIPID) {
 }
 
 void ProgressHost::IPStausChanged(const std::string& strIPID, const std::string& strStatus) {
+  ++reports_;
   std::string status = strStatus;
   for (char& c : status)
     if (c == '\r' || c == '\n') c = ' ';
@@ -33,6 +39,26 @@ void ProgressHost::IPStausChanged(const std::string& strIPID, const std::string&
 void ProgressHost::CheckAll() {
   for (const auto& [id, final] : cases_)
     if (!final) Check(id);
+}
+
+bool ProgressHost::Stalled() {
+  const bool quiet = reports_ == 0;
+  reports_ = 0;
+  if (!quiet) return false;
+  CheckAll();  // a final state may have gone unnoticed
+  if (AllDone()) return false;
+  const std::string downloading = std::to_string(ToInt(StatusEnum::Downloading));
+  for (const auto& [id, final] : cases_) {
+    if (!final && statusOf_(id) == downloading) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ProgressHost::Unfinished() const {
+  std::vector<std::string> ids;
+  for (const auto& [id, final] : cases_)
+    if (!final) ids.push_back(id);
+  return ids;
 }
 
 void ProgressHost::Check(const std::string& id) {
@@ -56,8 +82,10 @@ void ProgressHost::Show(const std::string& line) {
     return;
   }
   const std::size_t filled = cases_.empty() ? 0 : kBarWidth * done_ / cases_.size();
-  std::string text = line.size() > kStatusWidth ? line.substr(0, kStatusWidth - 3) + "..." : line;
-  text.resize(kStatusWidth, ' ');
+  // Cut and padded in characters, so a Chinese status keeps whole characters.
+  const std::size_t length = text::Utf16Length(line);
+  std::string text = length > kStatusWidth ? text::Left(line, kStatusWidth - 3) + "..." : line;
+  text.append(kStatusWidth - std::min(kStatusWidth, text::Utf16Length(text)), ' ');
   out_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, '-') << "] " << done_ << "/"
        << cases_.size() << "  " << text << std::flush;
   barShown_ = true;

@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/controller/download_host.h"
 
@@ -26,6 +27,12 @@ class ProgressHost : public DownloadHost {
   // Looks at every case's state again (after the start, or an interrupt).
   void CheckAll();
   bool AllDone() const { return done_ == cases_.size(); }
+  // True when, since the last call, no report arrived and no unfinished case
+  // is being downloaded (states read again): the engine will not move on by
+  // itself.
+  bool Stalled();
+  // The unfinished cases, for telling the user.
+  std::vector<std::string> Unfinished() const;
 
  private:
   void Check(const std::string& id);
@@ -39,6 +46,8 @@ class ProgressHost : public DownloadHost {
   std::size_t done_ = 0;
   bool reported_ = false;
   bool barShown_ = false;
+  std::size_t reports_ = 0;  // reports since the last Stalled
+
 };
 
 }  // namespace brivo::host

@@ -20,6 +20,8 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
 #include "tests/support/stub_site_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,14 +100,15 @@ class DownloadInProcess : public ::testing::Test {
     com::ClassRegistry::Instance().Register(brivo::modCommon::GetServerProgID(kSite),
                                             [] { return std::make_shared<TestAdapter>(); });
     brivo::host::InitBaseDirectory(base);
-    // Case folders under <base>/Cases/, as a deployment configures them.
-    db::Connection meta;
-    meta.Open("Provider=SQLite;Data Source=" + base + "/Resources/Brivo.dll");
-    meta.Execute("UPDATE Entity SET ElecBaseDir = 'Cases/' WHERE Name = 'CaseInfo'");
-    meta.Close();
     const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO1"});
     ASSERT_EQ(added.code, 0) << added.err;
     id = added.out.substr(0, added.out.find('\n'));
+  }
+  void Exec(const std::string& sql) const {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    conn.Execute(sql);
+    conn.Close();
   }
   static Outcome Brivo(const std::vector<std::string>& args) {
     std::ostringstream out, err;
@@ -166,14 +169,25 @@ TEST_F(DownloadInProcess, RefusesSitesThatCannotRun) {
       {"DELETE FROM Site WHERE ID = 20", "no site with number 20"},
   };
   for (const auto& c : cases) {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute(c.change);
-    conn.Close();
+    Exec(c.change);
     const Outcome o = Brivo({"download", "--base", base, id});
     EXPECT_EQ(o.code, 1) << c.message;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
   }
+}
+
+// A case whose state the controller cannot write is never handed out; the
+// run gives up once nothing moves instead of waiting for ever.
+TEST_F(DownloadInProcess, GivesUpWhenTheEngineCannotStartACase) {
+  Exec("CREATE TRIGGER refuse BEFORE UPDATE OF DownloadStatusID ON CaseInfo "
+       "WHEN NEW.DownloadStatusID IN ('2', '3') BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+  const Outcome o = Brivo({"download", "--base", base, id});
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  EXPECT_NE(o.out.find("The engine did not start: " + id), std::string::npos) << o.out;
+  // Ending the run pauses what was still queued.
+  EXPECT_NE(o.out.find(id + "  site 20  Paused"), std::string::npos) << o.out;
 }
 
 }  // namespace

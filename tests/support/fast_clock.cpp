@@ -1,0 +1,23 @@
+#include "tests/support/fast_clock.h"
+
+#include <thread>
+
+namespace testsupport {
+
+std::chrono::system_clock::time_point FastClock::Now() const {
+  return startWall_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(Elapsed());
+}
+
+uint32_t FastClock::TickCount() const {
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Elapsed()).count());
+}
+
+void FastClock::Sleep(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(duration) / speed_);
+}
+
+std::chrono::steady_clock::duration FastClock::Elapsed() const {
+  return (std::chrono::steady_clock::now() - start_) * speed_;
+}
+
+}  // namespace testsupport
