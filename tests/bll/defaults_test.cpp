@@ -11,6 +11,7 @@
 #include "bll/entities/site.h"
 #include "bll/enums.h"
 #include "tests/bll/bll_world.h"
+#include "tests/db/resource_scripts.h"
 
 namespace {
 
@@ -66,6 +67,19 @@ TEST_P(DefaultsTest, CaseServersComeFromTheSettings) {
   aupo.SetAppNO("1");
   EXPECT_EQ(brivo::clsBllMain::GetIPUrl(aupo, ""),
             "http://pericles.ipaustralia.gov.au/ols/auspat/applicationDetails.do?applicationNo=1");
+}
+
+// The command-line host's default rows go with the query tables.
+TEST_P(DefaultsTest, TheHostsCaseListIsAStoredQuery) {
+  const std::string engine = GetParam() == dbtest::Engine::Sqlite ? "sqlite" : "mariadb";
+  const auto dropQueryTables = [&] {
+    for (const char* table : {"Query", "QueryConfig", "StatisticsT"}) Exec(std::string("DROP TABLE IF EXISTS ") + table);
+  };
+  dropQueryTables();
+  for (const std::string& script : {"schema/" + engine + "/application_query.sql", "defaults/" + engine + "/host.sql"})
+    dbtest::RunScript(*admin, dbtest::ResourceText(script));
+  EXPECT_EQ(Query("SELECT Name, FromName, RecordsPerPage FROM Query"), "Cases|CaseInfo|50");
+  dropQueryTables();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DefaultsTest, KORM_ENGINES);
