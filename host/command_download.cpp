@@ -175,8 +175,9 @@ void SplitProxy(const std::string& proxy, std::string& ip, std::string& port) {
 // Ends the engine's work and its threads, also when the run fails.
 class ControllerRun {
  public:
-  ControllerRun(apt::Apartment& apartment, std::shared_ptr<clsIPDownloadController> controller)
-      : apartment_(apartment), controller_(std::move(controller)) {}
+  // stillWorking is set when engine threads outlive the wait for them.
+  ControllerRun(apt::Apartment& apartment, std::shared_ptr<clsIPDownloadController> controller, bool& stillWorking)
+      : apartment_(apartment), controller_(std::move(controller)), stillWorking_(stillWorking) {}
   ~ControllerRun() {
     try {
       controller_->EndWork();
@@ -186,9 +187,12 @@ class ControllerRun {
     // Workers still reporting call into this thread: it keeps serving them
     // while it waits for their threads to end.
     const auto deadline = std::chrono::steady_clock::now() + kWorkerJoinTimeout;
+    bool joined = false;
     do {
       apartment_.RunOnce();
-    } while (!apt::ThreadHost::JoinAll(kJoinSlice) && std::chrono::steady_clock::now() < deadline);
+      joined = apt::ThreadHost::JoinAll(kJoinSlice);
+    } while (!joined && std::chrono::steady_clock::now() < deadline);
+    stillWorking_ = !joined;
     ResetThreadAdapterState();
     UnbindThreadBllState();
   }
@@ -198,6 +202,7 @@ class ControllerRun {
  private:
   apt::Apartment& apartment_;
   std::shared_ptr<clsIPDownloadController> controller_;
+  bool& stillWorking_;
 };
 
 }  // namespace
@@ -228,6 +233,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   bool interrupted = false;
   bool finished = false;
   bool anyStalled = false;
+  bool stillWorking = false;
   {
     apt::ScopedApartment apartment;
     RegisterBllClasses();
@@ -237,7 +243,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
     auto host = std::make_shared<ProgressHost>(out, terminal, CaseStatus, [&] { apartment.apartment().Quit(); });
     // Ends the run and waits for the workers on every way out of this block.
-    ControllerRun run(apartment.apartment(), controller);
+    ControllerRun run(apartment.apartment(), controller, stillWorking);
     controller->Init(host, base, kAppName, base, user, lang, proxyIP, proxyPort);
     if (lang.empty()) {
       const auto& common = ThreadAdapterState().g_Common;
@@ -292,6 +298,9 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       out << " (see " << base << "/LogFile)\n";
       anyStalled = true;
     }
+  }
+  if (stillWorking) {
+    out << "Some sites did not answer in time: their cases may still change after this summary.\n";
   }
   const bool anyError = PrintSummary(cases, base, user, out) || anyStalled;
   if (interrupted) return kInterruptedExit;
