@@ -1,6 +1,7 @@
 // brivo cases: lists the stored cases through the stored case-list query.
 #include <iomanip>
 
+#include "dal/config/row_fields.h"
 #include "dal/query/query.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
@@ -11,13 +12,10 @@
 namespace brivo::host {
 namespace {
 
+using korm::dal::rowfields::Text;
+
 // The stored query of the case list (resources/defaults/<engine>/host.sql).
 constexpr char kCaseListQueryID[] = "{00000000-0500-0000-0000-000000000001}";
-
-std::string Field(const db::Recordset& rs, const char* name) {
-  const com::Variant value = rs.Fields().Item(name).Value();
-  return value.IsNull() ? std::string() : value.ToString();
-}
 
 }  // namespace
 
@@ -49,9 +47,9 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
       << std::setw(20) << "PUBLICATION" << std::setw(16) << "REGISTRATION" << "STATUS\n";
   int shown = 0;
   for (; rs && !rs->Eof(); rs->MoveNext(), ++shown) {
-    out << std::setw(39) << Field(*rs, "ID") << std::setw(6) << Field(*rs, "SiteID") << std::setw(20)
-        << Field(*rs, "AppNO") << std::setw(20) << Field(*rs, "PubNO") << std::setw(16) << Field(*rs, "RegNO")
-        << StatusText(Field(*rs, "DownloadStatusID")) << "\n";
+    out << std::setw(39) << Text(*rs, "ID") << std::setw(6) << Text(*rs, "SiteID") << std::setw(20)
+        << Text(*rs, "AppNO") << std::setw(20) << Text(*rs, "PubNO") << std::setw(16) << Text(*rs, "RegNO")
+        << StatusText(Text(*rs, "DownloadStatusID")) << "\n";
   }
   out << shown << " of " << (total.empty() ? "0" : total) << " cases";
   if (query->RecordsPerPage > 0) out << " (page " << page << ")";

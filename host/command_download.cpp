@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "dal/config/row_fields.h"
 #include "bll/enums.h"
 #include "bll/register_classes.h"
 #include "dal/maps/class_map.h"
@@ -34,6 +35,8 @@
 namespace brivo::host {
 namespace {
 
+using korm::dal::rowfields::Text;
+
 constexpr int kInterruptedExit = 130;
 constexpr auto kWorkerJoinTimeout = std::chrono::seconds(30);
 constexpr auto kJoinSlice = std::chrono::milliseconds(10);
@@ -54,11 +57,6 @@ struct Selected {
   std::string id;
   int32_t site = 0;
 };
-
-std::string Field(const db::Recordset& rs, const char* name) {
-  const com::Variant value = rs.Fields().Item(name).Value();
-  return value.IsNull() ? std::string() : value.ToString();
-}
 
 korm::dal::clsDBHelper& Helper() {
   const auto& helper = ThreadAdapterState().g_DefaultDBHelper;
@@ -96,8 +94,8 @@ std::vector<Selected> SelectCases(const Options& options) {
                                            " ORDER BY CreatedOn, ID");
   std::vector<Selected> cases;
   for (; rs && !rs->Eof(); rs->MoveNext()) {
-    const std::string site = Field(*rs, "SiteID");
-    Selected c{Field(*rs, "ID"), 0};
+    const std::string site = Text(*rs, "SiteID");
+    Selected c{Text(*rs, "ID"), 0};
     try {
       c.site = ParseInt("site", site);
     } catch (const UsageError&) {
@@ -146,8 +144,8 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
   for (const Selected& c : cases) {
     const auto rs =
         session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
-    const std::string status = rs && !rs->Eof() ? Field(*rs, "DownloadStatusID") : std::string();
-    std::string errInfo = rs && !rs->Eof() ? Field(*rs, "ErrInfo") : std::string();
+    const std::string status = rs && !rs->Eof() ? Text(*rs, "DownloadStatusID") : std::string();
+    std::string errInfo = rs && !rs->Eof() ? Text(*rs, "ErrInfo") : std::string();
     std::replace(errInfo.begin(), errInfo.end(), '\r', ' ');
     anyError = anyError || status == std::to_string(ToInt(StatusEnum::Error));
     out << "  " << c.id << "  site " << c.site << "  " << StatusText(status) << "\n";
