@@ -22,6 +22,8 @@ if(NOT GIF_FOUND)
   target_link_libraries(PkgConfig::GIF INTERFACE ${GIF_LIBRARY})
   target_include_directories(PkgConfig::GIF INTERFACE ${GIF_INCLUDE_DIR})
 endif()
+# System font families behind the desktop metrics.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # HTTP client and gzip behind platform/http.
 pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
