@@ -1,6 +1,7 @@
 #pragma once
-// A decoded picture: 8-bit grey or RGB samples, rows top to bottom without
-// padding, with the resolution the file declared.
+// A decoded picture: 8-bit grey, RGB or RGBA samples (alpha not
+// premultiplied), rows top to bottom without padding, with the resolution
+// the file declared.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@ inline constexpr double kDefaultDpi = 96.0;
 struct Bitmap {
   int width = 0;
   int height = 0;
-  int channels = 0;  // 1 grey, 3 RGB
+  int channels = 0;  // 1 grey, 3 RGB, 4 RGBA
   double dpiX = kDefaultDpi;
   double dpiY = kDefaultDpi;
   std::vector<uint8_t> pixels;
