@@ -42,6 +42,13 @@ class cImageList : public com::Object {
   // Error source of a key that resolves to no image.
   static constexpr char kErrorSource[] = "KormCommon.ImageList";
 
+  cImageList() = default;
+  // A copy would share the images but not the keys.
+  cImageList(const cImageList&) = delete;
+  cImageList& operator=(const cImageList&) = delete;
+  cImageList(cImageList&&) = default;
+  cImageList& operator=(cImageList&&) = default;
+
   std::string TypeName() const override { return "cImageList"; }
 
   // Our surfaces are always 32-bit.
