@@ -160,6 +160,38 @@ void ClickNext(const ResultListSite& site, WalkPacing& pacing, const WalkTrap& t
   });
 }
 
+// Steps L4 to L8: the rows of a list that was found and taken.
+void WalkRows(const ResultListSite& site, const WalkTrap& trap, const HostPage& page, const html::Node& list,
+              com::DictionaryRef& dic) {
+  AdapterState& s = ThreadAdapterState();
+  s.g_ret = wtGetIPList;
+  dic = com::Dictionary::Create();
+  bool pageFailed = false;
+  for (int32_t index = 0;; ++index) {
+    std::optional<html::Node> row;
+    // A row that cannot be looked up ends the rows: the walk never reads one twice.
+    if (!trap([&] { row = page.Read([&](const html::Document& d) { return site.rowAt(d, list, index); }); }) || !row)
+      break;
+    if (site.markRowFailures) s.g_ret = wtGetIPList;
+    std::string number;
+    const bool read = trap([&] { number = page.Read([&](const html::Document&) { return site.number(*row); }); });
+    if (read && site.passOver && site.passOver(number)) continue;
+    int32_t result = 0;
+    if (read && !StoreListed(trap, page, *row, number, site.keyOf, site.keyType, site.columns, *dic, result)) {
+      s.g_ret = wtFailedGetList;
+      break;
+    }
+    if (!site.markRowFailures) continue;
+    if (result != intCreate && result != ireSkip && result != ireUpdate) s.g_ret = wtFailedGetList;
+    if (s.g_ret == wtFailedGetList) {
+      pageFailed = true;
+      const std::string named = site.failedRowNamesKey && read && site.keyOf ? site.keyOf(number) : number;
+      runtime::Log(runtime::NowText() + " " + std::string(site.className) + std::string(site.failedRowText) + named);
+    }
+  }
+  if (pageFailed) s.g_ret = wtFailedGetList;
+}
+
 }  // namespace
 
 int32_t ListPageBound() {
@@ -189,32 +221,9 @@ void WalkResultList(const ResultListSite& site, WalkPacing& pacing) {
                                            site.procedure, site.className));
     } else {
       if (site.preparePage) trap([&] { site.preparePage(page); });
-      s.g_ret = wtGetIPList;
-      dic = com::Dictionary::Create();
-      bool pageFailed = false;
-      for (int32_t index = 0;; ++index) {
-        std::optional<html::Node> row;
-        // A row that cannot be looked up ends the rows: the walk never reads one twice.
-        if (!trap([&] { row = page.Read([&](const html::Document& d) { return site.rowAt(d, *list, index); }); }) ||
-            !row)
-          break;
-        if (site.markRowFailures) s.g_ret = wtGetIPList;
-        std::string number;
-        const bool read = trap([&] { number = page.Read([&](const html::Document&) { return site.number(*row); }); });
-        int32_t result = 0;
-        if (read && !StoreListed(trap, page, *row, number, site.keyOf, site.keyType, site.columns, *dic, result)) {
-          s.g_ret = wtFailedGetList;
-          break;
-        }
-        if (!site.markRowFailures) continue;
-        if (result != intCreate && result != ireSkip && result != ireUpdate) s.g_ret = wtFailedGetList;
-        if (s.g_ret == wtFailedGetList) {
-          pageFailed = true;
-          runtime::Log(runtime::NowText() + " " + std::string(site.className) +
-                       ":Save List Item Failed, strTemp: " + number);
-        }
-      }
-      if (pageFailed) s.g_ret = wtFailedGetList;
+      bool taken = true;
+      if (site.takeList && !trap([&] { taken = site.takeList(page, *list); })) taken = false;
+      if (taken) WalkRows(site, trap, page, *list, dic);
     }
   } catch (const PageDenied&) {
     s.g_ret = wtFailedGetList;

@@ -60,12 +60,19 @@ struct ResultListSite {
   std::function<std::optional<html::Node>(const html::Document&)> findList;
   // Work done once per page after the list is found (adapter thread); optional.
   std::function<void(const HostPage&)> preparePage;
+  // A look at the list before its rows are taken (adapter thread), such as
+  // a header scan; False (or a failure) ends the page as not taken, without
+  // the not-found line. Optional.
+  std::function<bool(const HostPage&, const html::Node& list)> takeList;
   // Browser thread: the data row of the given index (0 first), none after the last.
   std::function<std::optional<html::Node>(const html::Document&, const html::Node& list, int32_t index)> rowAt;
   // Browser thread: the row's number text.
   std::function<std::string(const html::Node& row)> number;
   // The duplicate-check key of a number; the number itself when unset.
   std::function<std::string(const std::string& number)> keyOf;
+  // A row whose number this answers True for is passed over: no duplicate
+  // check, no failure, no log line. Optional.
+  std::function<bool(const std::string& number)> passOver;
   int32_t keyType = 0;  // IPNOTypeEnum of the key
   // The columns of a new or updated case, in the site's order.
   std::vector<RowStep> columns;
@@ -76,6 +83,10 @@ struct ResultListSite {
   bool nextByHostCommand = false;
   // A row that is not stored marks the page failed: no click follows.
   bool markRowFailures = false;
+  // The log line of such a row: "<now> <class><failedRowText><number>", or
+  // the row's key in place of its number with failedRowNamesKey.
+  std::string_view failedRowText = ":Save List Item Failed, strTemp: ";
+  bool failedRowNamesKey = false;
 };
 
 // Steps L1 to L16 with the error trap E1 to E4.

@@ -1,6 +1,14 @@
 #include "adapters/us_commonwealth/google_server.h"
 
+#include "adapters/frame/front_page.h"
+#include "adapters/us_commonwealth/google_bibliography.h"
+#include "adapters/us_commonwealth/google_page.h"
+#include "adapters/us_commonwealth/google_result_list.h"
+#include "adapters/us_commonwealth/google_sections.h"
+#include "adapters/us_commonwealth/single_file_documents.h"
+
 namespace brivo::adapters {
+namespace mc = modCommon;
 
 namespace {
 
@@ -8,11 +16,40 @@ const AdapterClass kClass{"clsGoogleServer", 250, ReLogin::kFlagOnly, wtDownFami
                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
                          FrontPage::kMergeKept};
 
+// A link of the case page as an address on the site's server.
+std::string SiteAddress(std::string link) {
+  const auto& site = ThreadAdapterState().g_Site;
+  if (!site) com::Raise(com::kErrObjectNotSet, "g_Site");
+  clsBllMain::GetFullUrl(link, site->URL());
+  return link;
+}
+
+CaseInfo& Case() {
+  const auto& c = ThreadAdapterState().g_CaseInfo;
+  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
+  return *c;
+}
+
 }  // namespace
 
 clsGoogleServer::clsGoogleServer() : SiteServerBase(kClass) {}
 
-std::optional<bool> clsGoogleServer::GetBasePage() { return OptionalNotAvailable("GetBasePage"); }
+std::optional<bool> clsGoogleServer::GetBasePage() {
+  try {
+    AdapterState& s = ThreadAdapterState();
+    const std::string address = SiteAddress("/patents/" + Case().IPNO() + "?cl=en&hl=en");
+    if (!mc::GetHtmlPage(address, "GET", "", "", false, dicRequestHeaders.get(), false)) return false;
+    html::Document& page = mc::HtmlDoc();
+    page.Write(s.g_Http->ResponseText());
+    const std::optional<int32_t> layout = google::PageLayout(page);
+    if (!layout) return false;
+    if (*layout == google::kMetadata) lngPageLayout = google::kMetadata;
+    return true;
+  } catch (const com::ComError& e) {
+    runtime::Log(runtime::ErrText(e, "GetBasePage", kClass.name));
+    return false;
+  }
+}
 
 // Every run without a login starts a new session, also after a proxy
 // change or a failed login.
@@ -21,6 +58,74 @@ void clsGoogleServer::PrepareRun() {
   lngPageLayout = 0;
   m_dicFrontPageFiles.reset();
   EnsureUserAgent(dicRequestHeaders);
+}
+
+void clsGoogleServer::GetIPList() { WalkGoogleResults(m_ResultListPacing); }
+
+void clsGoogleServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) {
+  switch (memberBit) {
+    case wtDownBasicInf:
+      google::ReadBibliography(mc::HtmlDoc(), lngPageLayout, Case());
+      result = FinishBasicInf(lngCurWork);
+      return;
+    case wtDownLawStatus:
+      if (lngPageLayout == google::kInternational) google::ReadLegalEvents(mc::HtmlDoc(), Case());
+      mc::SetWorkDone(lngCurWork);
+      return;
+    case wtDownCited:
+      if (lngPageLayout == google::kInternational) google::ReadCitations(mc::HtmlDoc(), Case());
+      mc::SetWorkDone(lngCurWork);
+      return;
+    case wtDownAbstractPic: DownAbstractPicture(lngCurWork, result); return;
+    case wtDownDoc: DownDocument(lngCurWork, result); return;
+    default: SiteServerBase::DownBody(memberBit, lngCurWork, result);
+  }
+}
+
+void clsGoogleServer::DownAbstractPicture(int32_t lngCurWork, bool& result) {
+  std::string address;
+  if (lngPageLayout == google::kInternational) {
+    const html::Document& page = mc::HtmlDoc();
+    if (const auto thumbnail = google::FirstOfClass(google::Root(page, lngPageLayout), "patent-thumbnail")) {
+      // The link's target is the drawing; the image inside it is a small copy.
+      if (const auto link = thumbnail->GetElementsByTagName("A").Item(0))
+        address = SiteAddress(link->GetAttribute("href").value_or(""));
+    }
+  }
+  result = mc::DownAbstractPic(address, lngCurWork, "", "GET", "", dicRequestHeaders.get());
+}
+
+void clsGoogleServer::DownDocument(int32_t lngCurWork, bool& result) {
+  std::size_t documents = 0;
+  // The first pages stay for the front page only when every document gave
+  // one; a list short of a document would pass for a case without one.
+  struct KeepWhole {
+    com::DictionaryRef& kept;
+    const std::size_t& documents;
+    ~KeepWhole() {
+      if (kept && kept->Count() != documents) kept.reset();
+    }
+  } keepWhole{m_dicFrontPageFiles, documents};
+
+  const auto link = mc::HtmlDoc().GetElementById("appbar-download-pdf-link");
+  const std::string address =
+      link ? SiteAddress(std::string(TrimBlanks(link->GetAttribute("href").value_or("")))) : std::string();
+  if (address.empty()) {
+    NoDocument();
+    return;
+  }
+  documents = 1;
+  const std::string downloadFolder = CaseDownloadFolder();
+  const std::string pagesFolder = CasePagesFolder(downloadFolder);
+  const auto files = com::Dictionary::Create();
+  m_dicFrontPageFiles = com::Dictionary::Create();
+  if (!FetchDocumentFiles(lngCurWork, {{address, "000001.pdf", "000001.pdf"}}, pagesFolder,
+                          dicRequestHeaders.get(), *files)) {
+    result = false;
+    return;
+  }
+  for (const auto& entry : *files) m_dicFrontPageFiles->Add(entry.key, entry.item);
+  AssembleDocument(lngCurWork, *files, documents, downloadFolder);
 }
 
 }  // namespace brivo::adapters

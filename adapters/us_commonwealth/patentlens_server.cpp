@@ -1,6 +1,13 @@
 #include "adapters/us_commonwealth/patentlens_server.h"
 
+#include "adapters/frame/front_page.h"
+#include "adapters/us_commonwealth/patentlens_case_page.h"
+#include "adapters/us_commonwealth/patentlens_documents.h"
+#include "adapters/us_commonwealth/patentlens_result_list.h"
+#include "adapters/us_commonwealth/single_file_documents.h"
+
 namespace brivo::adapters {
+namespace mc = modCommon;
 
 namespace {
 
@@ -8,10 +15,81 @@ const AdapterClass kClass{"clsPatentLensServer", 240, ReLogin::kDropSession, wtD
                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
                          FrontPage::kMergeFresh};
 
+CaseInfo& Case() {
+  const auto& c = ThreadAdapterState().g_CaseInfo;
+  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
+  return *c;
+}
+
+korm::clsCommonMain& Common() {
+  const auto& common = ThreadAdapterState().g_Common;
+  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
+  return *common;
+}
+
 }  // namespace
 
 clsPatentLensServer::clsPatentLensServer() : SiteServerBase(kClass) {}
 
-std::optional<bool> clsPatentLensServer::GetBasePage() { return OptionalNotAvailable("GetBasePage"); }
+std::optional<bool> clsPatentLensServer::GetBasePage() {
+  try {
+    const std::string address = patentlens::FrontPageAddress(Case().URL());
+    if (!mc::GetHtmlPage(address, "GET", "", "", false, nullptr, false)) return false;
+    mc::HtmlDoc().Write(patentlens::WithoutRedirect(ThreadAdapterState().g_Http->ResponseText()));
+    return true;
+  } catch (const com::ComError& e) {
+    runtime::Log(runtime::ErrText(e, "GetBasePage", kClass.name));
+    return false;
+  }
+}
+
+void clsPatentLensServer::GetIPList() { WalkPatentLensResults(m_ResultListPacing); }
+
+void clsPatentLensServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) {
+  switch (memberBit) {
+    case wtDownBasicInf: DownBasic(lngCurWork, result); return;
+    case wtDownDoc: DownDocument(lngCurWork, result); return;
+    default: SiteServerBase::DownBody(memberBit, lngCurWork, result);
+  }
+}
+
+void clsPatentLensServer::DownBasic(int32_t lngCurWork, bool& result) {
+  patentlens::ReadDefinitions(Common(), mc::HtmlDoc(), Case());
+  mc::SetWorkDone(lngCurWork);
+  if (!mc::IsWorkRequested(wtSaveHtmlPage)) return;
+  // The saved page is the fetched one, its redirect turned off byte for byte.
+  const AdapterState& s = ThreadAdapterState();
+  if (!s.g_Http) com::Raise(com::kErrObjectNotSet, "g_Http");
+  const std::vector<uint8_t>& body = s.g_Http->ResponseBody();
+  if (!mc::SaveHtmlPage(patentlens::WithoutRedirect(std::string(body.begin(), body.end())))) result = false;
+}
+
+void clsPatentLensServer::DownDocument(int32_t lngCurWork, bool& result) {
+  korm::clsCommonMain& common = Common();
+  const std::optional<std::string> number = patentlens::CaseNumber(common, Case().URL());
+  if (!number) return;
+  const std::string imagePageAddress = patentlens::ImagePageAddress(*number);
+  if (!mc::GetHtmlPage(imagePageAddress, "GET", "", "", false, nullptr, false)) return;
+  const std::string downloadFolder = CaseDownloadFolder();
+  const std::string pagesFolder = CasePagesFolder(downloadFolder);
+  const auto found =
+      patentlens::FindDocuments(common, ThreadAdapterState().g_Http->ResponseText(), imagePageAddress);
+  if (!found) return;
+  if (found->empty()) {
+    NoDocument();
+    return;
+  }
+  std::vector<CaseDocument> documents;
+  for (const auto& [address, label] : *found)
+    documents.push_back({address, std::to_string(documents.size()) + "00001.pdf", label + "_1.pdf"});
+  const auto files = com::Dictionary::Create();
+  if (!FetchDocumentFiles(lngCurWork, documents, pagesFolder, nullptr, *files)) {
+    result = false;
+    return;
+  }
+  AssembleDocument(lngCurWork, *files, documents.size(), downloadFolder);
+  // The front page takes the first pages only when every document gave one.
+  if (lngCurWork == wtDownDocFrontPage && files->Count() == documents.size()) m_dicFrontPageFiles = files;
+}
 
 }  // namespace brivo::adapters

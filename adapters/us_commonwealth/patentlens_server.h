@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
 namespace brivo::adapters {
@@ -11,7 +12,18 @@ namespace brivo::adapters {
 class clsPatentLensServer : public SiteServerBase {
  public:
   clsPatentLensServer();
+  bool HasListWalker() const override { return true; }
   std::optional<bool> GetBasePage() override;
+
+ protected:
+  void GetIPList() override;
+  void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
+
+ private:
+  void DownBasic(int32_t lngCurWork, bool& result);
+  void DownDocument(int32_t lngCurWork, bool& result);
+
+  WalkPacing m_ResultListPacing;  // of GetIPList_ResultList
 };
 
 }  // namespace brivo::adapters
