@@ -1,0 +1,38 @@
+#pragma once
+// The world of the case tests of a site adapter: the list-walk world's
+// business objects and adapter thread, with a stored case run through the
+// engine's own per-case driver (DoWork without list mode), the site record
+// pointing at the loopback site, and the case's files read back.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "adapters/frame/site_server_base.h"
+#include "tests/adapters/walk_world.h"
+
+namespace adaptertest {
+
+inline const std::string kCaseID = "{CA5E0000-0000-0000-0000-000000000001}";
+
+class CaseWorld : public WalkWorld {
+ protected:
+  // Stores the case of kCaseID for the site, its URL on the loopback site
+  // where given, and points the site record at the loopback site.
+  void StoreCase(int32_t siteID, const std::string& ipno, const std::string& url = "");
+  // Runs the case as the engine's timer would: DoWork with the work bits.
+  void RunCase(brivo::adapters::SiteServerBase& adapter, int32_t workType);
+  std::string Column(const std::string& column);
+  // A file of the case's download folder ("" for the folder itself); empty
+  // when there is none.
+  std::string CaseFile(const std::string& name) const;
+  // Bytes of a small JPEG and of a PDF of the given pages.
+  std::string JpegBytes() const;
+  std::string PdfBytes(int pages) const;
+  // The output of a command, "" when it failed.
+  static std::string CommandOutput(const std::string& command);
+  // A fixture page of tests/fixtures/sites, with {{site}} as the loopback site.
+  std::string Page(const std::string& name) const;
+};
+
+}  // namespace adaptertest
