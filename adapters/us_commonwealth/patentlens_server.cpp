@@ -60,8 +60,13 @@ void clsPatentLensServer::DownBasic(int32_t lngCurWork, bool& result) {
   // The saved page is the fetched one, its redirect turned off byte for byte.
   const AdapterState& s = ThreadAdapterState();
   if (!s.g_Http) com::Raise(com::kErrObjectNotSet, "g_Http");
-  const std::vector<uint8_t>& body = s.g_Http->ResponseBody();
-  if (!mc::SaveHtmlPage(patentlens::WithoutRedirect(std::string(body.begin(), body.end())))) result = false;
+  std::vector<uint8_t> page = s.g_Http->ResponseBody();
+  const std::string redirect = "window.location.pathname = ";
+  const std::string none = "none=";
+  const std::vector<uint8_t> find(redirect.begin(), redirect.end());
+  const std::vector<uint8_t> replacement(none.begin(), none.end());
+  mc::ReplaceBytes(&page, &find, &replacement);
+  if (!mc::SaveHtmlPageBytes(page)) result = false;
 }
 
 void clsPatentLensServer::DownDocument(int32_t lngCurWork, bool& result) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bll/entities/case_info.h"
 #include "engine/files/case_work.h"
@@ -28,7 +29,8 @@ struct CaseFilesJob {
 // an empty text the last response body (gunzipped for "gzip"). False only
 // when the status report answered a pause or stop; every failure is written
 // to ErrInfo and marks HtmlStatusID "3".
-bool SaveHtmlPage(CaseFilesJob& job, const std::string& strHtml);
+// With pageBytes, those bytes are the page, written as they stand.
+bool SaveHtmlPage(CaseFilesJob& job, const std::string& strHtml, const std::vector<uint8_t>* pageBytes = nullptr);
 
 // Fetches the abstract picture (JPEG; PNG and TIFF pictures are re-encoded)
 // unless a cached one is fresh, and makes a missing thumbnail. Always True;

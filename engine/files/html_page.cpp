@@ -42,13 +42,17 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
 
 HtmlPageWrite WriteHtmlPage(const std::string& downloadFolder, const std::string& fileName,
                             const std::string& strHtml, const std::vector<uint8_t>& body,
-                            const std::string& contentEncoding) {
+                            const std::string& contentEncoding, const std::vector<uint8_t>* pageBytes) {
   if (body.empty()) return HtmlPageWrite::kEmptyBody;
   if (downloadFolder.empty() || fileName.empty()) return HtmlPageWrite::kWriteFailed;
   const korm::clsFileSystem fs;
   if (!fs.FolderExists(downloadFolder)) fs.CreateFolder(downloadFolder);
   std::vector<uint8_t> bytes;
-  if (!HtmlPageBytes(strHtml, body, contentEncoding, bytes)) return HtmlPageWrite::kWriteFailed;
+  if (pageBytes != nullptr) {
+    bytes = *pageBytes;
+  } else if (!HtmlPageBytes(strHtml, body, contentEncoding, bytes)) {
+    return HtmlPageWrite::kWriteFailed;
+  }
   return WriteFileReplacing(fs.BuildPath(downloadFolder, fileName), bytes) ? HtmlPageWrite::kWritten
                                                                           : HtmlPageWrite::kWriteFailed;
 }

@@ -24,7 +24,7 @@ bool HtmlPageBytes(const std::string& strHtml, const std::vector<uint8_t>& body,
 // write never leaves a page that later counts as cached.
 HtmlPageWrite WriteHtmlPage(const std::string& downloadFolder, const std::string& fileName,
                             const std::string& strHtml, const std::vector<uint8_t>& body,
-                            const std::string& contentEncoding);
+                            const std::string& contentEncoding, const std::vector<uint8_t>* pageBytes = nullptr);
 
 // Replaces path with bytes through a temporary file in the same folder;
 // False when that fails (nothing is left at path then, an old file stays).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dal/entity/persistent_object.h"
 #include "engine/files/download_settings.h"
@@ -43,6 +44,8 @@ void GenThumbnailImage(const std::string& strImage, const std::string& strThumb)
 // The procedures on the thread's current case g_CaseInfo (error 91 when
 // there is none), its site and its work bits.
 bool SaveHtmlPage(const std::string& strHtml);
+// SaveHtmlPage of a page given as bytes, written byte for byte.
+bool SaveHtmlPageBytes(const std::vector<uint8_t>& page);
 bool DownAbstractPic(const std::string& strUrl, int32_t lngCurWork, const std::string& strExt = "",
                      const std::string& strMethod = "GET", const std::string& strPostData = "",
                      const com::Dictionary* reqDic = nullptr);

@@ -7,7 +7,7 @@
 
 namespace brivo {
 
-bool SaveHtmlPage(CaseFilesJob& job, const std::string& strHtml) {
+bool SaveHtmlPage(CaseFilesJob& job, const std::string& strHtml, const std::vector<uint8_t>* pageBytes) {
   constexpr int32_t bit = wtSaveHtmlPage;
   CaseWork& work = job.work;
   if (!work.IsWorkRequested(bit)) return true;
@@ -25,7 +25,8 @@ bool SaveHtmlPage(CaseFilesJob& job, const std::string& strHtml) {
         const std::string folder =
             DownloadFolder(job.settings, GetIPFolder(job.settings, cm, "", job.caseInfo, true));
         const HtmlPageWrite written =
-            WriteHtmlPage(folder, job.settings.g_strHtmlFile, strHtml, body, work.ResponseHeader("Content-Encoding"));
+            WriteHtmlPage(folder, job.settings.g_strHtmlFile, strHtml, body, work.ResponseHeader("Content-Encoding"),
+                          pageBytes);
         if (written == HtmlPageWrite::kWritten) {
           job.caseInfo.SetHtmlStatusID(std::to_string(fsFinished));
           work.SetWorkDone(bit);

@@ -70,6 +70,10 @@ bool SaveHtmlPage(const std::string& strHtml) {
   return OnCurrentCase([&](CaseFilesJob& job) { return brivo::SaveHtmlPage(job, strHtml); });
 }
 
+bool SaveHtmlPageBytes(const std::vector<uint8_t>& page) {
+  return OnCurrentCase([&](CaseFilesJob& job) { return brivo::SaveHtmlPage(job, "", &page); });
+}
+
 bool DownAbstractPic(const std::string& strUrl, int32_t lngCurWork, const std::string& strExt,
                      const std::string& strMethod, const std::string& strPostData, const com::Dictionary* reqDic) {
   return OnCurrentCase([&](CaseFilesJob& job) {
