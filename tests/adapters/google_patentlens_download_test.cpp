@@ -1,0 +1,144 @@
+// brivo download of one Google Patents case and one PatentLens case on a
+// base directory made as brivo init makes it, the sites served from the
+// loopback server: the stored columns and the files read back.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/base_directory.h"
+#include "host/commands.h"
+#include "platform/db/connection.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/jpeg_encode.h"
+#include "platform/pdf/toolkit.h"
+#include "tests/db/scratch_database.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testsupport::Reply;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  return ::pclose(pipe) == 0 ? out : std::string();
+}
+
+class GooglePatentLensDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { brivo::host::InitBaseDirectory(base); }
+  void Exec(const std::string& sql) const {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    conn.Execute(sql);
+    conn.Close();
+  }
+  std::string Query(const std::string& sql) const {
+    const auto conn = std::make_shared<db::Connection>();
+    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    std::string value = dbtest::QueryText(*conn, sql);
+    conn->Close();
+    return value;
+  }
+  void AddCase(const std::string& id, int site, const std::string& ipno, const std::string& url) const {
+    Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID = " + std::to_string(site));
+    Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, URL, CaseTypeID, DownloadStatusID, IsDeleted) VALUES ('" + id +
+         "', '" + std::to_string(site) + "', '" + ipno + "', '" + url + "', '99', '0', '0')");
+  }
+  int Download(const std::string& id) const {
+    std::ostringstream out, err;
+    const int code = brivo::host::RunBrivo(
+        {"download", "--base", base, "--items", "basic,legal,family,citations,doc,front,picture", id}, out, err);
+    output = out.str() + err.str();
+    return code;
+  }
+  std::string Pdf(int pages) const {
+    const std::string path = work / "made.pdf";
+    pdf::PdfToolkit toolkit;
+    toolkit.NewDocument();
+    for (int i = 1; i < pages; ++i) toolkit.AddPage();
+    toolkit.SaveToFile(path);
+    return ReadBytes(path);
+  }
+  std::string Jpeg() const {
+    const std::string path = work / "made.jpg";
+    img::SaveJpegFile(img::Bitmap::Create(120, 80, 3, 200), path, 90);
+    return ReadBytes(path);
+  }
+  std::string CaseFile(const std::string& id, const std::string& name) const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base))
+      if (entry.path().generic_string().find(id) != std::string::npos && entry.path().filename() == name)
+        return entry.path().generic_string();
+    return {};
+  }
+  std::string Fixture(const std::string& name) const {
+    std::string page = ReadBytes(testsupport::FixturePath("sites/" + name));
+    for (std::size_t pos = page.find("{{site}}"); pos != std::string::npos; pos = page.find("{{site}}", pos))
+      page.replace(pos, 8, server.Url(""));
+    return page;
+  }
+
+  testsupport::TempDir work;
+  std::string base = work / "base";
+  testsupport::FixtureServer server;
+  // Slow enough that a step of a sanitized build never looks like a stalled engine.
+  testsupport::FastClock fast{50};
+  testsupport::ScopedClock scoped{fast};
+  mutable std::string output;
+};
+
+TEST_F(GooglePatentLensDownloadTest, GooglePatentsCase) {
+  const std::string id = "{60061E00-0000-0000-0000-000000000001}";
+  AddCase(id, 250, "US7654321", "");
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(Fixture("google/case_intl.html")));
+  server.On({.path = "/patents/US7654321.pdf"}, Reply::Ok(Pdf(2), "application/pdf"));
+  server.On({.path = "/patents/US7654321/US07654321-20100202-D00000.jpg"}, Reply::Ok(Jpeg(), "image/jpeg"));
+  ASSERT_EQ(Download(id), 0) << output;
+  EXPECT_EQ(Query("SELECT DownloadStatusID, PubNO, AppDate, LawStatus, DocStatusID, DocFStatusID FROM CaseInfo "
+                  "WHERE ID = '" + id + "'"),
+            "8|US7654321B2|2006-03-03|(AS)Assignment|1|1");
+  EXPECT_FALSE(CaseFile(id, "AbstractPic.jpg").empty());
+  EXPECT_NE(CommandOutput("pdfinfo '" + CaseFile(id, "Doc.pdf") + "'").find("Pages:           2"), std::string::npos);
+  EXPECT_NE(CommandOutput("qpdf --check '" + CaseFile(id, "DocFrontPage.pdf") + "'").find("No syntax or stream"),
+            std::string::npos);
+}
+
+TEST_F(GooglePatentLensDownloadTest, PatentLensCase) {
+  const std::string id = "{1E550000-0000-0000-0000-000000000001}";
+  AddCase(id, 240, "US_7654321_B2", server.Url("/patentlens/patents.html?patnums=US_7654321_B2"));
+  Exec("INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES "
+       "('{00000000-0400-0000-0000-0000000000F1}', 'Image server', 'PatentLensImageServer', '" + server.Url("") +
+       "', 10, '')");
+  server.On({.path = "/patentlens/frontpage.html"}, Reply::Ok(Fixture("patentlens/frontpage.html")));
+  server.On({.path = "/imageserver/showimage.html"}, Reply::Ok(Fixture("patentlens/showimage_one.html")));
+  server.On({.path = "/imageserver/getimage/US_7654321_B2.pdf"}, Reply::Ok(Pdf(3), "application/pdf"));
+  ASSERT_EQ(Download(id), 0) << output;
+  EXPECT_EQ(Query("SELECT DownloadStatusID, Name, Inventor, DocStatusID, DocFStatusID FROM CaseInfo WHERE ID = '" +
+                  id + "'"),
+            "8|Widget with a hinge|Jane Smith;John Doe|1|1");
+  EXPECT_NE(CommandOutput("pdfinfo '" + CaseFile(id, "Doc.pdf") + "'").find("Pages:           3"), std::string::npos);
+  EXPECT_NE(CommandOutput("pdfinfo '" + CaseFile(id, "DocFrontPage.pdf") + "'").find("Pages:           1"),
+            std::string::npos);
+}
+
+}  // namespace
