@@ -11,8 +11,6 @@
 
 namespace adaptertest {
 
-namespace {
-
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -20,7 +18,37 @@ std::string ReadBytes(const std::string& path) {
   return text.str();
 }
 
-}  // namespace
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  return ::pclose(pipe) == 0 ? out : std::string();
+}
+
+std::string JpegBytes(const std::string& dir) {
+  const std::string path = dir + "/drawing.jpg";
+  img::SaveJpegFile(img::Bitmap::Create(120, 80, 3, 200), path, 90);
+  return ReadBytes(path);
+}
+
+std::string PdfBytes(const std::string& dir, int pages) {
+  const std::string path = dir + "/document.pdf";
+  pdf::PdfToolkit toolkit;
+  toolkit.NewDocument();
+  for (int i = 1; i < pages; ++i) toolkit.AddPage();
+  toolkit.SaveToFile(path);
+  return ReadBytes(path);
+}
+
+std::string SitePage(const std::string& name, const std::string& siteUrl) {
+  std::string page = ReadBytes(testsupport::FixturePath("sites/" + name));
+  for (std::size_t pos = page.find("{{site}}"); pos != std::string::npos; pos = page.find("{{site}}", pos))
+    page.replace(pos, 8, siteUrl);
+  return page;
+}
 
 void CaseWorld::StoreCase(int32_t siteID, const std::string& ipno, const std::string& url) {
   InsertCase(kCaseID, std::to_string(siteID), ipno);
@@ -57,39 +85,6 @@ std::string CaseWorld::CaseFile(const std::string& name) const {
     if (entry.path().filename() == name) return path;
   }
   return {};
-}
-
-std::string CaseWorld::JpegBytes() const {
-  const std::string path = base.path() + "/drawing.jpg";
-  img::SaveJpegFile(img::Bitmap::Create(120, 80, 3, 200), path, 90);
-  return ReadBytes(path);
-}
-
-std::string CaseWorld::PdfBytes(int pages) const {
-  const std::string path = base.path() + "/document.pdf";
-  pdf::PdfToolkit toolkit;
-  toolkit.NewDocument();
-  for (int i = 1; i < pages; ++i) toolkit.AddPage();
-  toolkit.SaveToFile(path);
-  return ReadBytes(path);
-}
-
-std::string CaseWorld::CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  return ::pclose(pipe) == 0 ? out : std::string();
-}
-
-std::string CaseWorld::Page(const std::string& name) const {
-  std::string page = ReadBytes(testsupport::FixturePath("sites/" + name));
-  const std::string host = site.Url("");
-  for (std::size_t pos = page.find("{{site}}"); pos != std::string::npos; pos = page.find("{{site}}", pos))
-    page.replace(pos, 8, host);
-  return page;
 }
 
 }  // namespace adaptertest

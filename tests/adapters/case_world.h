@@ -13,6 +13,15 @@
 
 namespace adaptertest {
 
+// Files, made files and commands the case tests read back.
+std::string ReadBytes(const std::string& path);
+std::string CommandOutput(const std::string& command);
+// A small JPEG and a PDF of the given pages, made in dir.
+std::string JpegBytes(const std::string& dir);
+std::string PdfBytes(const std::string& dir, int pages);
+// A fixture page of tests/fixtures/sites with {{site}} as siteUrl.
+std::string SitePage(const std::string& name, const std::string& siteUrl);
+
 inline const std::string kCaseID = "{CA5E0000-0000-0000-0000-000000000001}";
 
 class CaseWorld : public WalkWorld {
@@ -26,13 +35,10 @@ class CaseWorld : public WalkWorld {
   // A file of the case's download folder ("" for the folder itself); empty
   // when there is none.
   std::string CaseFile(const std::string& name) const;
-  // Bytes of a small JPEG and of a PDF of the given pages.
-  std::string JpegBytes() const;
-  std::string PdfBytes(int pages) const;
-  // The output of a command, "" when it failed.
-  static std::string CommandOutput(const std::string& command);
-  // A fixture page of tests/fixtures/sites, with {{site}} as the loopback site.
-  std::string Page(const std::string& name) const;
+  std::string JpegBytes() const { return adaptertest::JpegBytes(base.path()); }
+  std::string PdfBytes(int pages) const { return adaptertest::PdfBytes(base.path(), pages); }
+  // A fixture page with {{site}} as the loopback site.
+  std::string Page(const std::string& name) const { return SitePage(name, site.Url("")); }
 };
 
 }  // namespace adaptertest

@@ -17,6 +17,7 @@
 #include "platform/image/bitmap.h"
 #include "platform/image/jpeg_encode.h"
 #include "platform/pdf/toolkit.h"
+#include "tests/adapters/case_world.h"
 #include "tests/db/scratch_database.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
@@ -27,22 +28,7 @@ namespace {
 
 using testsupport::Reply;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  return ::pclose(pipe) == 0 ? out : std::string();
-}
+using adaptertest::CommandOutput;
 
 class GooglePatentLensDownloadTest : public ::testing::Test {
  protected:
@@ -72,31 +58,15 @@ class GooglePatentLensDownloadTest : public ::testing::Test {
     output = out.str() + err.str();
     return code;
   }
-  std::string Pdf(int pages) const {
-    const std::string path = work / "made.pdf";
-    pdf::PdfToolkit toolkit;
-    toolkit.NewDocument();
-    for (int i = 1; i < pages; ++i) toolkit.AddPage();
-    toolkit.SaveToFile(path);
-    return ReadBytes(path);
-  }
-  std::string Jpeg() const {
-    const std::string path = work / "made.jpg";
-    img::SaveJpegFile(img::Bitmap::Create(120, 80, 3, 200), path, 90);
-    return ReadBytes(path);
-  }
+  std::string Pdf(int pages) const { return adaptertest::PdfBytes(work.path(), pages); }
+  std::string Jpeg() const { return adaptertest::JpegBytes(work.path()); }
   std::string CaseFile(const std::string& id, const std::string& name) const {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(base))
       if (entry.path().generic_string().find(id) != std::string::npos && entry.path().filename() == name)
         return entry.path().generic_string();
     return {};
   }
-  std::string Fixture(const std::string& name) const {
-    std::string page = ReadBytes(testsupport::FixturePath("sites/" + name));
-    for (std::size_t pos = page.find("{{site}}"); pos != std::string::npos; pos = page.find("{{site}}", pos))
-      page.replace(pos, 8, server.Url(""));
-    return page;
-  }
+  std::string Fixture(const std::string& name) const { return adaptertest::SitePage(name, server.Url("")); }
 
   testsupport::TempDir work;
   std::string base = work / "base";

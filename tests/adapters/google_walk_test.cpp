@@ -109,7 +109,9 @@ TEST_P(GoogleWalkTest, FailedRowsFailThePage) {
     EXPECT_EQ(adaptertest::CountOf(log, "clsGoogleServer:Save List Item Failed, url:"), row.failedLines) << log;
     EXPECT_EQ(Count("IPNO = 'US4123456'"), row.stored);
     EXPECT_TRUE(browser->Clicks().empty());
-    if (!controller->reports.empty()) EXPECT_EQ(controller->reports.back().ret, wtFailedGetList);
+    if (!controller->reports.empty()) {
+      EXPECT_EQ(controller->reports.back().ret, wtFailedGetList);
+    }
   }
   EXPECT_NE(EngineLog().find("Save List Item Failed, url:US4123456"), std::string::npos);
 }
