@@ -178,19 +178,32 @@ NodeList Node::GetElementsByTagName(std::string_view tag_name) const {
   RequireElement("Node.getElementsByTagName");
   const std::string wanted = LowerAscii(tag_name);
   std::vector<const xmlNode*> nodes;
-  detail::ForEachElementBelow(node_, [&](const xmlNode* n) {
+  const auto take = [&](const xmlNode* n) {
     if (wanted == "*" || detail::Name(n) == wanted) nodes.push_back(n);
-  });
+  };
+  detail::ForEachElementBelow(node_, take);
+  if (detail::Name(node_) == "form") {
+    for (const xmlNode* control : tree_->OutsideControls(node_)) take(control);
+  }
   return detail::MakeList(tree_, nodes);
 }
 
 std::optional<Node> Node::All(std::string_view name) const {
   RequireElement("Node.all");
   if (name.empty()) return std::nullopt;
-  const xmlNode* found = detail::FindElementBelow(node_, [&](const xmlNode* n) {
+  const auto named = [&](const xmlNode* n) {
     return detail::EqualsAsciiNoCase(detail::AttributeOrEmpty(n, "name"), name) ||
            detail::EqualsAsciiNoCase(detail::AttributeOrEmpty(n, "id"), name);
-  });
+  };
+  const xmlNode* found = detail::FindElementBelow(node_, named);
+  if (found == nullptr && detail::Name(node_) == "form") {
+    for (const xmlNode* control : tree_->OutsideControls(node_)) {
+      if (named(control)) {
+        found = control;
+        break;
+      }
+    }
+  }
   if (found == nullptr) return std::nullopt;
   return NodeAccess::MakeNode(tree_, found);
 }
