@@ -37,7 +37,10 @@ bool IsInline(const xmlNode* n) {
   return IsElement(n) && (ElementFlags(n) & kStructural) == 0;
 }
 
-bool IsTablePart(const xmlNode* n) { return IsElement(n) && (ElementFlags(n) & (kTableWrapper | kCell)) != 0; }
+// Rows, cells and table sections (a whole TABLE is no part of another).
+bool IsTablePart(const xmlNode* n) {
+  return IsElement(n) && (ElementFlags(n) & (kTableWrapper | kCell)) != 0 && Name(n) != "table";
+}
 
 // Whether an inline element holds a table part, directly or through other
 // inline elements.

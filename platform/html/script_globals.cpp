@@ -17,6 +17,7 @@ using Kind = ScriptValue::Kind;
 
 constexpr int kMaxNesting = 64;          // values nested deeper are not read
 constexpr double kMaxArrayLength = 1e5;  // arrays longer than this are not read
+constexpr double kMaxAssignedIndex = 1e4;  // a[i] = v beyond this is not read (each copies the array)
 constexpr int kMaxStatementDepth = 200;  // blocks and functions nested deeper: nothing is read
 constexpr std::size_t kMaxLookAhead = 4096;  // tokens searched for the end of an index
 
@@ -372,7 +373,7 @@ class Reader {
       if (ec == std::errc() && end == s.data() + s.size() && !s.empty() && s[0] != '-') at = d;
     }
     const std::optional<ScriptValue> v = Value(ctx);
-    if (array == nullptr || array->GetKind() != Kind::kArray || !at || !v || *at < 0 || *at >= kMaxArrayLength ||
+    if (array == nullptr || array->GetKind() != Kind::kArray || !at || !v || *at < 0 || *at >= kMaxAssignedIndex ||
         *at != std::floor(*at)) {
       Set(name, ctx, std::nullopt);
       return true;
@@ -460,10 +461,11 @@ class Reader {
   }
 
   std::optional<ScriptValue> Unary(int nesting) {
+    if (nesting > kMaxNesting) return std::nullopt;
     if (PeekIs("-") || PeekIs("+")) {
       const bool negative = PeekIs("-");
       ++i_;
-      const std::optional<ScriptValue> v = Unary(nesting);
+      const std::optional<ScriptValue> v = Unary(nesting + 1);
       const std::optional<double> d = v ? NumberOf(*v) : std::nullopt;
       if (!d) return std::nullopt;
       return ScriptValue(Kind::kNumber, NumberText(negative ? -*d : *d));

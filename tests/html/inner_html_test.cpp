@@ -109,6 +109,15 @@ TEST(SetInnerHtml, FragmentFollowsTheWhiteSpaceRule) {
   EXPECT_EQ(div.InnerHTML(), "");
 }
 
+TEST(SetInnerHtml, FragmentLineBreakBetweenInlineReadsAsBlank) {
+  auto doc = htmltest::Page("<div id=d></div>");
+  auto div = htmltest::ById(doc, "d");
+  div.SetInnerHTML("<span id=l>Title:</span>\n<span>PUMP</span>");
+  EXPECT_EQ(div.InnerHTML(), "<SPAN id=l>Title:</SPAN><SPAN>PUMP</SPAN>");
+  EXPECT_EQ(div.InnerText(), "Title: PUMP");
+  EXPECT_EQ(htmltest::ById(doc, "l").NextSibling()->InnerText(), "PUMP");
+}
+
 TEST(SetInnerHtml, ReadOnlyOnTablePartsAsTheClassicBrowser) {
   auto doc = htmltest::Page("<table><tr><td>1</td></tr></table>");
   auto table = htmltest::First(doc, "table");
