@@ -12,9 +12,14 @@ namespace mc = modCommon;
 
 namespace {
 
-const AdapterClass kClass{"clsGoogleServer", 250, ReLogin::kFlagOnly, wtDownFamily,
-                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kMergeKept};
+const AdapterClass kClass{"clsGoogleServer",
+                          250,
+                          ReLogin::kFlagOnly,
+                          wtDownFamily,
+                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kMergeKept,
+                          true};
 
 // A link of the case page as an address on the site's server.
 std::string SiteAddress(std::string link) {
@@ -56,7 +61,6 @@ std::optional<bool> clsGoogleServer::GetBasePage() {
 void clsGoogleServer::PrepareRun() {
   if (!ThreadAdapterState().g_bLogin) DropSession();
   lngPageLayout = 0;
-  m_dicFrontPageFiles.reset();
   EnsureUserAgent(dicRequestHeaders);
 }
 

@@ -11,9 +11,13 @@ namespace mc = modCommon;
 
 namespace {
 
-const AdapterClass kClass{"clsPatentLensServer", 240, ReLogin::kDropSession, wtDownAbstractPic | wtDownLawStatus | wtDownFamily | wtDownCited,
-                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kMergeFresh};
+const AdapterClass kClass{"clsPatentLensServer",
+                          240,
+                          ReLogin::kDropSession,
+                          wtDownAbstractPic | wtDownLawStatus | wtDownFamily | wtDownCited,
+                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kMergeFresh};
 
 CaseInfo& Case() {
   const auto& c = ThreadAdapterState().g_CaseInfo;

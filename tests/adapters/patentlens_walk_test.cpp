@@ -38,7 +38,10 @@ TEST_P(PatentLensWalkTest, ResultListOverTwoPages) {
   ShowPage(Page("patentlens/results_1.html"), "/patentlens/results_1.html");
   const std::string before = EngineLog();
   const int32_t work = wtGetIPList | wtAutoNextIPList | wtDownBasicInf;
+  ThreadAdapterState().g_Site->SetPageInterval("3000");
+  const uint32_t start = clock.TickCount();
   Walk(work);
+  EXPECT_EQ(clock.TickCount() - start, 3000u);  // the first click waits the whole interval
   Walk(work);
 
   const std::string links = site.Url("/patentlens/patents.html?patnums=");

@@ -4,21 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/adapters/walk_world.h"
+#include "tests/adapters/site_rows.h"
 
 namespace {
 
 using namespace brivo;
 
 std::string Fixture(const std::string& name) {
-  std::ifstream in(testsupport::FixturePath("sites/" + name), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const auto slash = name.find('/');
+  return adaptertest::SiteFixture(name.substr(0, slash), name.substr(slash + 1));
 }
 
 class UsFullTextWalkTest : public adaptertest::WalkWorld {
@@ -27,7 +23,8 @@ class UsFullTextWalkTest : public adaptertest::WalkWorld {
     WalkWorld::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     for (const char* page : {"results_2.html", "results_3.html"})
-      site.On({.path = std::string("/us_patft/") + page}, testsupport::Reply::Ok(Fixture(std::string("us_patft/") + page)));
+      site.On({.path = std::string("/us_patft/") + page},
+              testsupport::Reply::Ok(Fixture(std::string("us_patft/") + page)));
   }
   // Walks the page the browser shows, as the host starts the adapter on it.
   void Walk(const char* className, int32_t workType) {
