@@ -1,0 +1,27 @@
+#pragma once
+// One updater at a time: an exclusive lock on a file beside the program,
+// held for the life of the object and released by the system when the
+// process ends, however it ends.
+
+#include <string>
+
+namespace tarnex {
+
+class SingleInstance {
+ public:
+  explicit SingleInstance(const std::string& lockFile);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // False when another holder has the lock (or the file cannot be opened).
+  bool Acquired() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The lock file of the updater in its program folder.
+std::string UpdaterLockFile();
+
+}  // namespace tarnex
