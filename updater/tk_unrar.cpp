@@ -150,8 +150,12 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
     const ArchiveReader::Next next = reader->NextEntry(entry);
     if (next == ArchiveReader::Next::kEnd) break;
     if (next == ArchiveReader::Next::kBroken) {
-      // A damaged header ends the work as a failure, never as success.
-      ReportProcessError(kErrBadData, OpenErrorText(kErrBadData), rarFile);
+      // A header libarchive cannot read ends the work as a failure, never as
+      // success. It refuses the files of solid RAR 4 archives this way.
+      if (prepared.rar4 && prepared.solid)
+        ReportProcessError(kErrUnknownFormat, ProcessErrorText(kErrUnknownFormat, passwordFlag_), rarFile);
+      else
+        ReportProcessError(kErrBadData, OpenErrorText(kErrBadData), rarFile);
       result = false;
       break;
     }
@@ -215,7 +219,8 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
     out = std::make_unique<OutputFile>(target.string(), entry.permissions);
     if (ec || !out->IsOpen()) return kErrCreate;
   }
-  if (entry.directory) return 0;
+  // Folders and links carry no data of their own.
+  if (entry.directory || entry.link) return 0;
 
   uLong crc = crc32(0L, Z_NULL, 0);
   bool writeFailed = false;

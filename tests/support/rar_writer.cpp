@@ -63,6 +63,7 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
 
   uint16_t mainFlags = 0;
   if (options.solid) mainFlags |= tarnex::kRar4MainSolid;
+  if (options.volume) mainFlags |= tarnex::kRar4MainVolume;
   if (options.encryptHeaders) mainFlags |= tarnex::kRar4MainEncryptedHeaders;
   const Bytes main = Rar4Header(tarnex::kRar4Main, mainFlags, Bytes(6, 0));
   out.insert(out.end(), main.begin(), main.end());
@@ -125,7 +126,7 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
   if (options.encryptHeaders) {
     Bytes body;
     PutVint(body, 0);
-    PutVint(body, options.checkValue ? tarnex::kRar5CryptCheck : 0);
+    PutVint(body, options.checkValue ? uint64_t{tarnex::kRar5CryptCheck} : 0);
     body.push_back(static_cast<uint8_t>(options.kdfCount));
     body.insert(body.end(), salt.begin(), salt.end());
     if (options.checkValue) body.insert(body.end(), check.begin(), check.end());
@@ -134,7 +135,8 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
     out.insert(out.end(), block.begin(), block.end());
   }
   Bytes mainBody;
-  PutVint(mainBody, options.solid ? tarnex::kRar5MainSolid : 0);
+  PutVint(mainBody, (options.solid ? uint64_t{tarnex::kRar5MainSolid} : 0) |
+                        (options.volume ? uint64_t{tarnex::kRar5MainVolume} : 0));
   emit(tarnex::kRar5Main, mainBody, {}, nullptr);
 
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -144,11 +146,11 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
     uint32_t crc = tarnex::Crc32(data.data(), data.size());
     if (encrypted && options.keyedSums) crc = tarnex::Rar5KeyedCrc(crc, keys.hashKey);
     Bytes body;
-    PutVint(body, e.directory ? tarnex::kRar5FileDirectory : tarnex::kRar5FileCrc);
+    PutVint(body, e.directory ? uint64_t{tarnex::kRar5FileDirectory} : uint64_t{tarnex::kRar5FileCrc});
     PutVint(body, data.size());
     PutVint(body, e.directory ? kUnixFolder : kUnixFile);
     if (!e.directory) PutLe(body, crc, 4);
-    PutVint(body, (options.solid && i > 0) ? 0x40 : 0);  // stored
+    PutVint(body, 0);  // stored, so never solid
     PutVint(body, 1);                                     // Unix
     PutVint(body, e.name.size());
     body.insert(body.end(), e.name.begin(), e.name.end());
@@ -158,8 +160,8 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
       Bytes record;
       PutVint(record, tarnex::kRar5RecordCrypt);
       PutVint(record, 0);
-      PutVint(record, (options.checkValue ? tarnex::kRar5CryptCheck : 0) |
-                          (options.keyedSums ? tarnex::kRar5CryptKeyedSums : 0));
+      PutVint(record, (options.checkValue ? uint64_t{tarnex::kRar5CryptCheck} : 0) |
+                        (options.keyedSums ? uint64_t{tarnex::kRar5CryptKeyedSums} : 0));
       record.push_back(static_cast<uint8_t>(options.kdfCount));
       record.insert(record.end(), salt.begin(), salt.end());
       record.insert(record.end(), iv.begin(), iv.end());

@@ -18,6 +18,7 @@ struct RarTestOptions {
   std::string password;         // empty: not encrypted
   bool encryptHeaders = false;  // needs a password
   bool solid = false;
+  bool volume = false;          // marked as the first part of a volume set
   bool keyedSums = true;        // RAR 5: checksums keyed with the password
   bool checkValue = true;       // RAR 5: password check value present
   int kdfCount = 15;            // RAR 5: log2 of the PBKDF2 rounds

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "tests/support/fake_clock.h"
 #include "tests/support/rar_writer.h"
@@ -275,6 +277,57 @@ TEST(SingleInstance, ASecondUpdaterDoesNothing) {
   EXPECT_TRUE(std::filesystem::exists(w.archive));
   EXPECT_EQ(w.processes.opens, 0);
   EXPECT_TRUE(w.folder.LogMessages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A clock whose first pause runs a repair, so a later attempt succeeds.
+class RepairingClock : public FakeClock {
+ public:
+  std::function<void()> repair;
+  void Sleep(std::chrono::milliseconds duration) override {
+    if (repair) std::exchange(repair, nullptr)();
+    FakeClock::Sleep(duration);
+  }
+};
+
+TEST(UpdateFlow, AFailedMoveIsLoggedWithItsAttemptAndTheNextAttemptFinishes) {
+  PasswordScope password(kPassword);
+  World w;
+  w.WriteArchive(kUpdate);
+  // A file where the update has a folder: the first move fails on it.
+  std::filesystem::remove_all(w.clientDir + "/data");
+  w.folder.dir().Write("client/data", "in the way");
+  RepairingClock clock;
+  clock.repair = [&] { std::filesystem::remove(w.clientDir + "/data"); };
+  ScopedClock scope(clock);
+  tarnex::clsMain main(w.processes);
+  tarnex::ParseCommandLine("/p:" + w.client + " /r:" + w.archive, main);
+  main.Update();
+  EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/new.txt"), "added");
+  EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
+  EXPECT_FALSE(std::filesystem::exists(w.archive));
+  const auto log = w.folder.LogMessages();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "UpdateFild Failed! lngTimes: 0"), 1) << ::testing::PrintToString(log);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("UpdateFild", 0) == 0; }), 1);
+}
+
+TEST(UpdateFlow, TenFailedMovesKeepTheArchive) {
+  PasswordScope password(kPassword);
+  World w;
+  w.WriteArchive(kUpdate);
+  std::filesystem::remove_all(w.clientDir + "/data");
+  w.folder.dir().Write("client/data", "in the way");
+  tarnex::clsMain main(w.processes);
+  tarnex::ParseCommandLine("/p:" + w.client + " /r:" + w.archive, main);
+  main.Update();
+  EXPECT_TRUE(std::filesystem::exists(w.archive));
+  EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
+  const auto log = w.folder.LogMessages();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("UpdateFild", 0) == 0; }), 10);
+  EXPECT_EQ(log[log.size() - 3], "UpdateFild Failed! lngTimes: 9");
 }
 
 }  // namespace
