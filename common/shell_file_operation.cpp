@@ -81,6 +81,20 @@ int32_t CopyItem(const Job& job, int32_t flags) {
 }
 
 int32_t MoveAcrossFileSystems(const Job& job, int32_t flags);
+int32_t MoveItem(const Job& job, int32_t flags);
+
+// Moves every item of the source folder into the existing target folder,
+// then removes the emptied source.
+int32_t MoveChildren(const Job& job, int32_t flags) {
+  std::error_code ec;
+  std::vector<fs::path> children;
+  for (const auto& entry : fs::directory_iterator(job.source, ec)) children.push_back(entry.path());
+  if (ec) return Code(ec);
+  for (const auto& child : children)
+    if (const int32_t rc = MoveItem({child, job.target / child.filename()}, flags)) return rc;
+  fs::remove(job.source, ec);
+  return Code(ec);
+}
 
 int32_t MoveItem(const Job& job, int32_t flags) {
   const bool sourceIsDir = IsDirectory(job.source);
@@ -91,16 +105,8 @@ int32_t MoveItem(const Job& job, int32_t flags) {
     const bool targetIsDir = IsDirectory(job.target);
     if (sourceIsDir != targetIsDir) return targetIsDir ? EISDIR : ENOTDIR;
     if (fs::equivalent(job.source, job.target, ec)) return 0;
-    if (sourceIsDir) {
-      // Folder onto folder: the contents merge, item by item.
-      std::vector<fs::path> children;
-      for (const auto& entry : fs::directory_iterator(job.source, ec)) children.push_back(entry.path());
-      if (ec) return Code(ec);
-      for (const auto& child : children)
-        if (const int32_t rc = MoveItem({child, job.target / child.filename()}, flags)) return rc;
-      fs::remove(job.source, ec);
-      return Code(ec);
-    }
+    // Folder onto folder: the contents merge, item by item.
+    if (sourceIsDir) return MoveChildren(job, flags);
     if (!(flags & kFofNoConfirmation)) return EEXIST;
   }
   fs::rename(job.source, job.target, ec);
@@ -116,13 +122,7 @@ int32_t MoveAcrossFileSystems(const Job& job, int32_t flags) {
   if (IsDirectory(job.source)) {
     fs::create_directories(job.target, ec);
     if (ec) return Code(ec);
-    std::vector<fs::path> children;
-    for (const auto& entry : fs::directory_iterator(job.source, ec)) children.push_back(entry.path());
-    if (ec) return Code(ec);
-    for (const auto& child : children)
-      if (const int32_t rc = MoveItem({child, job.target / child.filename()}, flags)) return rc;
-    fs::remove(job.source, ec);
-    return Code(ec);
+    return MoveChildren(job, flags);
   }
   const fs::path partial = job.target.parent_path() / ("." + job.target.filename().string() + ".partial");
   fs::copy_file(job.source, partial, fs::copy_options::overwrite_existing, ec);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "common/file_handle.h"
+
 namespace tarnex {
 namespace {
 
@@ -16,15 +18,12 @@ namespace {
 class PidFd : public ProcessHandle {
  public:
   explicit PidFd(int fd) : fd_(fd) {}
-  ~PidFd() override { ::close(fd_); }
-  PidFd(const PidFd&) = delete;
-  PidFd& operator=(const PidFd&) = delete;
 
-  bool Alive() const { return ::syscall(SYS_pidfd_send_signal, fd_, 0, nullptr, 0) == 0; }
-  bool Terminate() override { return ::syscall(SYS_pidfd_send_signal, fd_, SIGKILL, nullptr, 0) == 0; }
+  bool Alive() const { return ::syscall(SYS_pidfd_send_signal, fd_.get(), 0, nullptr, 0) == 0; }
+  bool Terminate() override { return ::syscall(SYS_pidfd_send_signal, fd_.get(), SIGKILL, nullptr, 0) == 0; }
 
  private:
-  int fd_;
+  korm::FileHandle fd_;
 };
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

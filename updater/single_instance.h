@@ -5,20 +5,19 @@
 
 #include <string>
 
+#include "common/file_handle.h"
+
 namespace tarnex {
 
 class SingleInstance {
  public:
   explicit SingleInstance(const std::string& lockFile);
-  ~SingleInstance();
-  SingleInstance(const SingleInstance&) = delete;
-  SingleInstance& operator=(const SingleInstance&) = delete;
 
   // False when another holder has the lock (or the file cannot be opened).
-  bool Acquired() const { return fd_ >= 0; }
+  bool Acquired() const { return file_.valid(); }
 
  private:
-  int fd_ = -1;
+  korm::FileHandle file_;
 };
 
 // The lock file of the updater in its program folder.

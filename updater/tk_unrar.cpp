@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "common/date_time.h"
+#include "common/file_handle.h"
 #include "updater/archive_reader.h"
 #include "updater/rar_error_text.h"
 #include "updater/rar_prepare.h"
@@ -26,37 +27,15 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return !in.bad();
 }
 
-// A file written below the destination; never follows a link at its name.
-class OutputFile {
- public:
-  OutputFile(const std::string& path, uint32_t permissions)
-      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                   (permissions & 0777) ? (permissions & 0777) : 0644)) {}
-  ~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
   }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  bool Write(const uint8_t* data, size_t size) {
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
-    return true;
-  }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+  return true;
+}
 
 }  // namespace
 
@@ -143,7 +122,7 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
   currentFileSize_ = bytesDelivered_ = 0;
   percentShown_ = 0;
   bool carryOn = false;
-  listener_->NextVolumne(std::filesystem::path(rarFile).filename().string(), carryOn);
+  listener_->NextVolumne(rarFile, carryOn);
 
   ArchiveEntry entry;
   for (size_t fileIndex = 0;; ++fileIndex) {
@@ -205,7 +184,7 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
   const RarFileFacts* facts = fileIndex < prepared.files.size() ? &prepared.files[fileIndex] : nullptr;
   if (facts && facts->wrongPassword) return kErrBadData;
 
-  std::unique_ptr<OutputFile> out;
+  korm::FileHandle out;
   if (mode == Mode::kExtract) {
     const std::optional<std::string> relative = SafeRelativePath(entry.name);
     if (!relative || entry.link) return kErrCreate;
@@ -216,8 +195,10 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
       return ec ? kErrCreate : 0;
     }
     std::filesystem::create_directories(target.parent_path(), ec);
-    out = std::make_unique<OutputFile>(target.string(), entry.permissions);
-    if (ec || !out->IsOpen()) return kErrCreate;
+    // Never follows a link at the name.
+    const mode_t mode = (entry.permissions & 0777) ? (entry.permissions & 0777) : 0644;
+    out = korm::FileHandle(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (ec || !out.valid()) return kErrCreate;
   }
   // Folders and links carry no data of their own.
   if (entry.directory || entry.link) return 0;
@@ -228,7 +209,7 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
   const bool unpacked = reader.ReadData(
       [&](const uint8_t* data, size_t size) {
         crc = crc32(crc, data, static_cast<uInt>(size));
-        if (out && !out->Write(data, size)) {
+        if (out.valid() && !WriteAll(out.get(), data, size)) {
           writeFailed = true;
           return false;
         }
@@ -239,7 +220,8 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
   if (writeFailed) return kErrWrite;
   if (!unpacked) return kErrBadData;
   if (facts && facts->keyedCrc && !CheckKeyedCrc(*facts, static_cast<uint32_t>(crc))) return kErrBadData;
-  if (out && !out->Close()) return kErrClose;
+  // Closed here, so a write the kernel could not finish is seen.
+  if (out.valid() && ::close(out.release()) != 0) return kErrClose;
   return 0;
 }
 

@@ -48,9 +48,10 @@ TEST_P(ExtractTest, RightPasswordExtractsEveryFileAndLogsOneLineEach) {
   EXPECT_EQ(world.LogMessages(), expected);
 }
 
-TEST_P(ExtractTest, WrongPasswordFailsTheFirstFileAndNamesThePassword) {
+class WrongPasswordTest : public ExtractTest {};
+
+TEST_P(WrongPasswordTest, FailsTheFirstFileAndNamesThePassword) {
   const ExtractCase& c = GetParam();
-  if (c.options.password.empty()) GTEST_SKIP() << "not encrypted";
   ProgramFolderScope world;
   const std::string archive = world.dir().Write("update.rar", Write(c.rar5, kTree, c.options));
   RecordingListener events;
@@ -86,15 +87,17 @@ RarTestOptions Encrypted(bool headers = false, bool keyedSums = true, bool check
   return o;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Archives, ExtractTest,
-    ::testing::Values(ExtractCase{"rar4_plain", false, {}}, ExtractCase{"rar5_plain", true, {}},
-                      ExtractCase{"rar4_encrypted_data", false, Encrypted()},
-                      ExtractCase{"rar4_encrypted_headers", false, Encrypted(true)},
-                      ExtractCase{"rar5_encrypted_data", true, Encrypted()},
-                      ExtractCase{"rar5_encrypted_headers", true, Encrypted(true)},
-                      ExtractCase{"rar5_plain_checksums_no_check_value", true, Encrypted(false, false, false)},
-                      ExtractCase{"rar5_headers_no_check_value", true, Encrypted(true, true, false)}),
-    [](const auto& info) { return info.param.label; });
+const auto kEncrypted = ::testing::Values(
+    ExtractCase{"rar4_encrypted_data", false, Encrypted()}, ExtractCase{"rar4_encrypted_headers", false, Encrypted(true)},
+    ExtractCase{"rar5_encrypted_data", true, Encrypted()}, ExtractCase{"rar5_encrypted_headers", true, Encrypted(true)},
+    ExtractCase{"rar5_plain_checksums_no_check_value", true, Encrypted(false, false, false)},
+    ExtractCase{"rar5_headers_no_check_value", true, Encrypted(true, true, false)});
+const auto kLabel = [](const auto& info) { return info.param.label; };
+
+INSTANTIATE_TEST_SUITE_P(Plain, ExtractTest,
+                         ::testing::Values(ExtractCase{"rar4_plain", false, {}}, ExtractCase{"rar5_plain", true, {}}),
+                         kLabel);
+INSTANTIATE_TEST_SUITE_P(Encrypted, ExtractTest, kEncrypted, kLabel);
+INSTANTIATE_TEST_SUITE_P(Encrypted, WrongPasswordTest, kEncrypted, kLabel);
 
 }  // namespace
