@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "platform/text/utf16.h"
+#include "updater/rar4_sha1.h"
 
 namespace tarnex {
 namespace {
 
-using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 std::array<uint8_t, 32> Pbkdf2(const std::string& password, const std::array<uint8_t, 16>& salt, int iterations) {
@@ -24,27 +24,21 @@ std::array<uint8_t, 32> Pbkdf2(const std::string& password, const std::array<uin
 }  // namespace
 
 Rar4Keys DeriveRar4Keys(const std::string& password, const std::array<uint8_t, 8>& salt) {
+  // The seed is changed by the hash as it goes (see Rar4Sha1).
   std::vector<uint8_t> seed = text::ToUtf16LeBytes(password);
   seed.insert(seed.end(), salt.begin(), salt.end());
   constexpr uint32_t kRounds = 0x40000;
   Rar4Keys keys;
-  DigestContext sha(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  DigestContext snapshot(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  EVP_DigestInit_ex(sha.get(), EVP_sha1(), nullptr);
-  uint8_t digest[SHA_DIGEST_LENGTH];
+  Rar4Sha1 sha;
   for (uint32_t i = 0; i < kRounds; ++i) {
-    EVP_DigestUpdate(sha.get(), seed.data(), seed.size());
-    const uint8_t counter[3] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16)};
-    EVP_DigestUpdate(sha.get(), counter, sizeof counter);
-    if (i % (kRounds / 16) == 0) {
-      // Each sixteenth of the way, the low byte of the fifth digest word
-      // gives one byte of the IV.
-      EVP_MD_CTX_copy_ex(snapshot.get(), sha.get());
-      EVP_DigestFinal_ex(snapshot.get(), digest, nullptr);
-      keys.iv[i / (kRounds / 16)] = digest[19];
-    }
+    sha.Update(seed.data(), seed.size());
+    uint8_t counter[3] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16)};
+    sha.Update(counter, sizeof counter);
+    // Each sixteenth of the way, the low byte of the fifth digest word
+    // gives one byte of the IV.
+    if (i % (kRounds / 16) == 0) keys.iv[i / (kRounds / 16)] = sha.Digest()[19];
   }
-  EVP_DigestFinal_ex(sha.get(), digest, nullptr);
+  const std::array<uint8_t, 20> digest = sha.Digest();
   // The key is the first four digest words, each taken low byte first.
   for (int word = 0; word < 4; ++word)
     for (int byte = 0; byte < 4; ++byte) keys.key[word * 4 + byte] = digest[word * 4 + 3 - byte];

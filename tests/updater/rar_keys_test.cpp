@@ -40,3 +40,38 @@ TEST(RarKeys, AesRefusesPartialBlocks) {
 }
 
 }  // namespace
+
+#include <openssl/evp.h>
+
+#include "updater/rar4_sha1.h"
+
+namespace {
+
+TEST(Rar4Sha1, GivesTheStandardDigestAndChangesOnlyBlocksTakenWhole) {
+  for (size_t size : {0u, 3u, 55u, 56u, 64u, 65u, 127u, 128u, 200u, 1000u}) {
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 31 + 7);
+    const std::vector<uint8_t> original = data;
+    uint8_t expected[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(original.data(), original.size(), expected, &length, EVP_sha1(), nullptr);
+
+    tarnex::Rar4Sha1 sha;
+    sha.Update(data.data(), data.size());
+    const auto digest = sha.Digest();
+    EXPECT_TRUE(std::equal(digest.begin(), digest.end(), expected)) << size;
+    // The first block goes through the hash's own buffer, later whole
+    // blocks are hashed in place and overwritten, a tail stays as it was.
+    const size_t whole = size >= 64 ? (size / 64 - 1) * 64 : 0;
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + std::min<size_t>(size, 64), original.begin())) << size;
+    if (size < 64) continue;
+    if (whole > 0) {
+      EXPECT_NE(std::vector<uint8_t>(data.begin() + 64, data.begin() + 64 + whole),
+                std::vector<uint8_t>(original.begin() + 64, original.begin() + 64 + whole))
+          << size;
+    }
+    EXPECT_TRUE(std::equal(data.begin() + 64 + whole, data.end(), original.begin() + 64 + whole)) << size;
+  }
+}
+
+}  // namespace

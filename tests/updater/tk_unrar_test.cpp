@@ -77,9 +77,10 @@ TEST_P(ExtractTest, TestAndListReadTheSameArchive) {
   EXPECT_EQ(names, (std::vector<std::string>{"bin", "bin/client", "readme.txt", ""}));
 }
 
-RarTestOptions Encrypted(bool headers = false, bool keyedSums = true, bool checkValue = true) {
+RarTestOptions Encrypted(bool headers = false, bool keyedSums = true, bool checkValue = true,
+                         std::string password = "Update-Password-2026") {
   RarTestOptions o;
-  o.password = "Update-Password-2026";
+  o.password = std::move(password);
   o.encryptHeaders = headers;
   o.keyedSums = keyedSums;
   o.checkValue = checkValue;
@@ -89,6 +90,8 @@ RarTestOptions Encrypted(bool headers = false, bool keyedSums = true, bool check
 
 const auto kEncrypted = ::testing::Values(
     ExtractCase{"rar4_encrypted_data", false, Encrypted()}, ExtractCase{"rar4_encrypted_headers", false, Encrypted(true)},
+    // Long enough for the key hash to rewrite its own input.
+    ExtractCase{"rar4_long_password", false, Encrypted(true, true, true, std::string(40, 'p') + "\xE5\xAF\x86")},
     ExtractCase{"rar5_encrypted_data", true, Encrypted()}, ExtractCase{"rar5_encrypted_headers", true, Encrypted(true)},
     ExtractCase{"rar5_plain_checksums_no_check_value", true, Encrypted(false, false, false)},
     ExtractCase{"rar5_headers_no_check_value", true, Encrypted(true, true, false)});
