@@ -293,41 +293,37 @@ class RepairingClock : public FakeClock {
   }
 };
 
-TEST(UpdateFlow, AFailedMoveIsLoggedWithItsAttemptAndTheNextAttemptFinishes) {
+TEST(UpdateFlow, FailedMovesAreLoggedWithTheirAttemptAndRetriedTenTimes) {
   PasswordScope password(kPassword);
-  World w;
-  w.WriteArchive(kUpdate);
-  // A file where the update has a folder: the first move fails on it.
-  std::filesystem::remove_all(w.clientDir + "/data");
-  w.folder.dir().Write("client/data", "in the way");
-  RepairingClock clock;
-  clock.repair = [&] { std::filesystem::remove(w.clientDir + "/data"); };
-  ScopedClock scope(clock);
-  tarnex::clsMain main(w.processes);
-  tarnex::ParseCommandLine("/p:" + w.client + " /r:" + w.archive, main);
-  main.Update();
-  EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/new.txt"), "added");
-  EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
-  EXPECT_FALSE(std::filesystem::exists(w.archive));
-  const auto log = w.folder.LogMessages();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "UpdateFild Failed! lngTimes: 0"), 1) << ::testing::PrintToString(log);
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("UpdateFild", 0) == 0; }), 1);
-}
-
-TEST(UpdateFlow, TenFailedMovesKeepTheArchive) {
-  PasswordScope password(kPassword);
-  World w;
-  w.WriteArchive(kUpdate);
-  std::filesystem::remove_all(w.clientDir + "/data");
-  w.folder.dir().Write("client/data", "in the way");
-  tarnex::clsMain main(w.processes);
-  tarnex::ParseCommandLine("/p:" + w.client + " /r:" + w.archive, main);
-  main.Update();
-  EXPECT_TRUE(std::filesystem::exists(w.archive));
-  EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
-  const auto log = w.folder.LogMessages();
-  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("UpdateFild", 0) == 0; }), 10);
-  EXPECT_EQ(log[log.size() - 3], "UpdateFild Failed! lngTimes: 9");
+  const struct {
+    bool repairedAfterFirstPause;
+    long failures;
+    bool archiveDeleted;
+  } cases[] = {{true, 1, true}, {false, 10, false}};
+  for (const auto& c : cases) {
+    World w;
+    w.WriteArchive(kUpdate);
+    // A file where the update has a folder: the move fails on it.
+    std::filesystem::remove_all(w.clientDir + "/data");
+    w.folder.dir().Write("client/data", "in the way");
+    RepairingClock clock;
+    if (c.repairedAfterFirstPause) clock.repair = [&] { std::filesystem::remove(w.clientDir + "/data"); };
+    ScopedClock scope(clock);
+    tarnex::clsMain main(w.processes);
+    tarnex::ParseCommandLine("/p:" + w.client + " /r:" + w.archive, main);
+    main.Update();
+    EXPECT_EQ(!std::filesystem::exists(w.archive), c.archiveDeleted);
+    EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
+    const auto log = w.folder.LogMessages();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("UpdateFild", 0) == 0; }),
+              c.failures)
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(log[log.size() - 3], "UpdateFild Failed! lngTimes: " + std::to_string(c.failures - 1));
+    if (c.archiveDeleted) {
+      EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/new.txt"), "added");
+      EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
+    }
+  }
 }
 
 }  // namespace
