@@ -104,7 +104,7 @@ void SaveConfig(xmlDoc& doc, const std::string& file) {
   // Written beside the file and moved over it, so a failure keeps the old one.
   const std::string partial = file + ".part";
   std::error_code ec;
-  // Readable by the owner only until it takes the file's own permissions.
+  // It holds an enciphered password: readable by its owner only, for good.
   const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   const bool made = fd >= 0 && ::fchmod(fd, 0600) == 0;
   if (fd >= 0) ::close(fd);
@@ -112,7 +112,6 @@ void SaveConfig(xmlDoc& doc, const std::string& file) {
     std::filesystem::remove(partial, ec);
     throw std::runtime_error("cannot write the configuration file " + file);
   }
-  std::filesystem::permissions(partial, std::filesystem::status(file).permissions(), ec);
   std::filesystem::rename(partial, file, ec);
   if (ec) {
     std::filesystem::remove(partial, ec);
