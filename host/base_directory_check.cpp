@@ -1,7 +1,5 @@
 #include "host/base_directory_check.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 
 #include "host/base_directory.h"
+#include "host/config_xml.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
@@ -17,32 +16,15 @@ namespace brivo::host {
 namespace fs = std::filesystem;
 namespace {
 
-struct FreeDoc {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-using Doc = std::unique_ptr<xmlDoc, FreeDoc>;
-
 std::string ConfigFile(const std::string& base) {
   return (fs::path(base) / "Config" / (std::string(kAppName) + ".xml")).string();
 }
 
 std::string InitHint(const std::string& base) { return "run 'brivo init " + base + "'"; }
 
-std::string Attribute(xmlNode* node, const char* name) {
-  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-  if (!value) return {};
-  std::string text(reinterpret_cast<const char*>(value));
-  xmlFree(value);
-  return text;
-}
-
-bool IsElement(xmlNode* node, const char* tag) {
-  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(tag)) == 0;
-}
-
 // The parsed configuration; throws naming the file when it is missing,
 // empty or not well-formed.
-Doc ReadConfiguration(const std::string& base) {
+XmlDocPtr ReadConfiguration(const std::string& base) {
   const std::string file = ConfigFile(base);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
@@ -54,7 +36,7 @@ Doc ReadConfiguration(const std::string& base) {
                              " to write a new one");
   }
   xmlResetLastError();
-  Doc doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  XmlDocPtr doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!doc || !xmlDocGetRootElement(doc.get())) {
     std::string why = "it is not well-formed XML";
     if (const xmlError* error = xmlGetLastError(); error && error->message) {
@@ -117,13 +99,13 @@ void CheckDatabaseFile(const std::string& base, const std::string& file) {
 }  // namespace
 
 std::vector<std::string> ConfiguredSqliteFiles(const std::string& base) {
-  const Doc doc = ReadConfiguration(base);
+  const XmlDocPtr doc = ReadConfiguration(base);
   std::vector<std::string> files;
   for (xmlNode* db = xmlDocGetRootElement(doc.get())->children; db; db = db->next) {
-    if (!IsElement(db, "database") || Attribute(db, "class") != "CSqliteDatabase") continue;
+    if (!IsXmlElement(db, "database") || XmlAttribute(db, "class") != "CSqliteDatabase") continue;
     for (xmlNode* p = db->children; p; p = p->next) {
-      if (!IsElement(p, "parameter") || Attribute(p, "name") != "name") continue;
-      const std::string name = Attribute(p, "value");
+      if (!IsXmlElement(p, "parameter") || XmlAttribute(p, "name") != "name") continue;
+      const std::string name = XmlAttribute(p, "value");
       if (name.empty()) continue;
       const fs::path path(name);
       files.push_back((path.is_absolute() ? path : fs::path(base) / path).lexically_normal().string());

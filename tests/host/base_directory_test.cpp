@@ -20,20 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
+using hosttest::Outcome;
 
-Outcome Brivo(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = brivo::host::RunBrivo(args, out, err);
-  return {code, out.str(), err.str()};
-}
+Outcome Brivo(const std::vector<std::string>& args) { return hosttest::RunInProcess(args); }
 
 class BaseDirectoryTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { brivo::host::InitBaseDirectory(base); }
   std::string Config() const { return base + "/Config/Brivo.xml"; }
   void SetDatabaseName(const std::string& name) const {
@@ -77,7 +69,6 @@ TEST_F(BaseDirectoryTest, BrokenFormsNameTheFileAndTheProblem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    work.Write("base/Config/Brivo.xml", "");
     fs::remove_all(base);
     brivo::host::InitBaseDirectory(base);
     c.breakIt(*this);

@@ -11,23 +11,14 @@
 #include "host/commands.h"
 #include "host/options.h"
 #include "host/work_items.h"
+#include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using brivo::host::RunBrivo;
+using hosttest::Outcome;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Outcome Brivo(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = RunBrivo(args, out, err);
-  return {code, out.str(), err.str()};
-}
+Outcome Brivo(const std::vector<std::string>& args) { return hosttest::RunInProcess(args); }
 
 struct UsageCase {
   std::vector<std::string> args;

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <sstream>
+
+#include "host/commands.h"
 
 #include "tests/support/temp_dir.h"
 
@@ -41,6 +44,12 @@ ProgramResult RunProgram(const std::string& scratch, const std::vector<std::stri
   result.out = testsupport::ReadFileBytes(out);
   result.err = testsupport::ReadFileBytes(err);
   return result;
+}
+
+Outcome RunInProcess(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = brivo::host::RunBrivo(args, out, err);
+  return {code, out.str(), err.str()};
 }
 
 }  // namespace hosttest

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the built brivo program as a user would, with its output captured.
+// Runs brivo as a user would, with its output captured: the built program,
+// or its commands in this process.
 
 #include <string>
 #include <vector>
@@ -16,5 +17,13 @@ struct ProgramResult {
 // scratch is a folder for the captured streams.
 ProgramResult RunProgram(const std::string& scratch, const std::vector<std::string>& args,
                          const std::string& stdinText = "");
+
+// brivo's commands run in this process, with their output captured.
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+Outcome RunInProcess(const std::vector<std::string>& args);
 
 }  // namespace hosttest

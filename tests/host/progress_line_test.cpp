@@ -32,7 +32,9 @@ TEST(ProgressLine, FitsTheTerminalWidth) {
     EXPECT_EQ(bar, c.bar);
     EXPECT_EQ(line.find(" 3/7"), bar + 2);
     EXPECT_EQ(line.find("{ID}") != std::string::npos, c.withStatus);
-    if (c.withStatus) EXPECT_LT(Columns(line), c.columns);
+    if (c.withStatus) {
+      EXPECT_LT(Columns(line), c.columns);
+    }
   }
   // A status that fits is shown whole; one that does not is cut in whole characters.
   EXPECT_NE(brivo::host::ProgressLine(1, 1, "{ID}: Finished", 80).find("{ID}: Finished"), std::string::npos);
