@@ -145,6 +145,10 @@ TEST_F(BrivoProgram, ReportsMistakesOnStandardError) {
     EXPECT_NE(result.exitCode, 0) << c.message;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
+  // Output that cannot be written is a failure, not a silent success.
+  const auto full = RunProgram(scratch.path(), {"site", "list", "--base", base}, "", "/dev/full");
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
 }
 
 }  // namespace

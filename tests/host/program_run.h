@@ -14,9 +14,10 @@ struct ProgramResult {
 };
 
 // Runs the program with the arguments; stdinText is its standard input.
-// scratch is a folder for the captured streams.
+// scratch is a folder for the captured streams; stdoutPath, when given,
+// takes the standard output instead (say /dev/full).
 ProgramResult RunProgram(const std::string& scratch, const std::vector<std::string>& args,
-                         const std::string& stdinText = "");
+                         const std::string& stdinText = "", const std::string& stdoutPath = "");
 
 // brivo's commands run in this process, with their output captured.
 struct Outcome {
