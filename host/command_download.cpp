@@ -332,8 +332,12 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     out << "Some sites did not answer in time: their cases may still change after this summary.\n";
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;
-  if (outputLost || !out.flush()) {
+  if (outputLost) {
     err << "brivo download: cannot write to standard output; every case not finished was paused\n";
+    return 1;
+  }
+  if (!out.flush()) {
+    err << "brivo download: cannot write to standard output\n";
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();

@@ -15,12 +15,10 @@ if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORM_TESTS=OFF -DKORM_BENCH=OFF >&2
 fi
 # Ninja rebuilds only what is stale; a current build says nothing.
-if ! log=$(cmake --build "$build_dir" --target brivo -j "${JOBS:-$(nproc)}" 2>&1); then
-  printf '%s\n' "$log" >&2
-  echo "brivo.sh: building brivo failed" >&2
-  exit 1
+if ! plan=$(cmake --build "$build_dir" --target brivo -- -n 2>&1) || [[ "$plan" != *"no work to do"* ]]; then
+  echo "brivo.sh: building brivo (Release) in $build_dir ..." >&2
+  cmake --build "$build_dir" --target brivo -j "${JOBS:-$(nproc)}" >&2
 fi
-case "$log" in *"no work to do"*) ;; *) echo "brivo.sh: brivo built in $build_dir" >&2 ;; esac
 brivo="$build_dir/host/brivo"
 [ -x "$brivo" ] || { echo "brivo.sh: the build did not produce $brivo" >&2; exit 1; }
 
