@@ -14,11 +14,10 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORM_TESTS=OFF -DKORM_BENCH=OFF >&2
 fi
-# Ninja rebuilds only what is stale; a current build says nothing.
-if ! plan=$(cmake --build "$build_dir" --target brivo -- -n 2>&1) || [[ "$plan" != *"no work to do"* ]]; then
-  echo "brivo.sh: building brivo (Release) in $build_dir ..." >&2
-  cmake --build "$build_dir" --target brivo -j "${JOBS:-$(nproc)}" >&2
-fi
+# Ninja rebuilds only what is stale; a current build says nothing, a
+# failed one stops here (pipefail).
+cmake --build "$build_dir" --target brivo -j "${JOBS:-$(nproc)}" 2>&1 |
+  awk '!/Re-checking globbed directories|^ninja: no work to do/ { print; fflush() }' >&2
 brivo="$build_dir/host/brivo"
 [ -x "$brivo" ] || { echo "brivo.sh: the build did not produce $brivo" >&2; exit 1; }
 
