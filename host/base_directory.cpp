@@ -84,6 +84,7 @@ void InitBaseDirectory(const std::string& dir) {
   WriteIfMissing(base / "Resources" / "Languageen-US.xml", korm::dal::res::HostLanguageEnUS());
   WriteIfMissing(base / "Resources" / "Languagezh-CN.xml", korm::dal::res::HostLanguageZhCN());
   WriteIfMissing(base / "Resources" / (std::string(kAppName) + ".dll"), korm::dal::res::MetadataDatabase());
+  CheckMetadata(base.string());
   MakeFolder(base / "LogFile");
   // Where the case folders go by default (the CaseInfo entity's "Cases/").
   MakeFolder(base / "Cases");

@@ -62,20 +62,6 @@ std::string SqliteProblem(const std::string& file, const std::string& sql) {
   }
 }
 
-void CheckMetadata(const std::string& base) {
-  const std::string file = (fs::path(base) / "Resources" / (std::string(kAppName) + ".dll")).string();
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    throw std::runtime_error("the metadata database " + file + " is missing; " + InitHint(base) + " to restore it");
-  }
-  const std::string problem =
-      fs::file_size(file, ec) == 0 ? "it is empty" : SqliteProblem(file, "SELECT COUNT(*) FROM Entity");
-  if (!problem.empty()) {
-    throw std::runtime_error("the metadata database " + file + " is damaged (" + problem + "); delete it and " +
-                             InitHint(base) + " to restore it (your cases are not in it)");
-  }
-}
-
 void CheckDatabaseFile(const std::string& base, const std::string& file) {
   std::error_code ec;
   const fs::path folder = fs::path(file).parent_path();
@@ -120,6 +106,20 @@ void CheckConfiguration(const std::string& base) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(log, ec)) && !fs::is_directory(log, ec)) {
     throw std::runtime_error(log.string() + " is not a folder; move it away so the log can be written there");
+  }
+}
+
+void CheckMetadata(const std::string& base) {
+  const std::string file = (fs::path(base) / "Resources" / (std::string(kAppName) + ".dll")).string();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    throw std::runtime_error("the metadata database " + file + " is missing; " + InitHint(base) + " to restore it");
+  }
+  const std::string problem =
+      fs::file_size(file, ec) == 0 ? "it is empty" : SqliteProblem(file, "SELECT COUNT(*) FROM Entity");
+  if (!problem.empty()) {
+    throw std::runtime_error("the metadata database " + file + " is damaged (" + problem + "); delete it and " +
+                             InitHint(base) + " to restore it (your cases are not in it)");
   }
 }
 

@@ -15,6 +15,9 @@ std::vector<std::string> ConfiguredSqliteFiles(const std::string& base);
 // a root element; LogFile, when present, is a folder.
 void CheckConfiguration(const std::string& base);
 
+// The metadata database Resources/Brivo.dll exists and answers.
+void CheckMetadata(const std::string& base);
+
 // Everything a command other than init needs: the configuration, an intact
 // metadata database, and every configured SQLite database present and not
 // empty (only init creates databases). Throws std::runtime_error naming the

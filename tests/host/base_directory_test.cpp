@@ -96,6 +96,15 @@ TEST_F(BaseDirectoryTest, InitRepairsAnEmptyDatabaseAndMakesItsFolder) {
   EXPECT_TRUE(fs::is_regular_file(base + "/Elsewhere/Brivo.db"));
   EXPECT_EQ(Brivo({"cases", "--base", base}).code, 0);
 
+  // A damaged metadata database is named as such, not as the database.
+  work.Write("base/Resources/Brivo.dll", "garbage");
+  const Outcome damaged = Brivo({"init", base});
+  EXPECT_EQ(damaged.code, 1);
+  EXPECT_NE(damaged.err.find("the metadata database " + base + "/Resources/Brivo.dll is damaged"), std::string::npos)
+      << damaged.err;
+  fs::remove(base + "/Resources/Brivo.dll");
+  EXPECT_EQ(Brivo({"init", base}).code, 0);
+
   // A configuration init cannot read is reported, not overwritten.
   work.Write("base/Config/Brivo.xml", "<Config");
   const Outcome broken = Brivo({"init", base});
