@@ -20,12 +20,15 @@
 #include "engine/files/download_settings.h"
 #include "engine/runtime/adapter_state.h"
 #include "host/base_directory.h"
+#include "host/base_directory_lock.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/interrupt_watch.h"
 #include "host/options.h"
 #include "host/progress_host.h"
+#include "host/run_log.h"
+#include "host/user_language.h"
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/apartment/thread_host.h"
@@ -37,7 +40,8 @@ namespace {
 
 using korm::dal::rowfields::Text;
 
-constexpr int kInterruptedExit = 130;
+// Engine log lines shown for a case that ended in error without a text.
+constexpr std::size_t kLogLinesPerCase = 20;
 constexpr auto kWorkerJoinTimeout = std::chrono::seconds(30);
 constexpr auto kJoinSlice = std::chrono::milliseconds(10);
 // How long the run may go without a report while no case is downloading.
@@ -49,9 +53,10 @@ constexpr char kUsage[] =
     "Downloads the chosen cases through their sites' adapters: the case IDs given,\n"
     "the cases of site N, or every case not finished yet. --items chooses the work\n"
     "from basic, legal, family, citations, doc, front, picture (default: all).\n"
-    "Shows progress, pauses every case on Ctrl-C (a second Ctrl-C aborts), then\n"
-    "prints each case's state, error text and files. Exits 1 when a case ends in\n"
-    "error, 130 when interrupted.\n";
+    "Shows progress, pauses every case on Ctrl-C or SIGTERM (a second one aborts),\n"
+    "then prints each case's state, error text and files. Exits 1 when a case ends\n"
+    "in error or the output cannot be written, 130 on Ctrl-C, 143 on SIGTERM.\n"
+    "One download runs on a base directory at a time.\n";
 
 struct Selected {
   std::string id;
@@ -86,7 +91,10 @@ std::vector<Selected> SelectCases(const Options& options) {
     }
     where += "')";
   } else if (const auto site = options.Value("site")) {
-    where = "SiteID = '" + std::to_string(ParseInt("site", *site)) + "'";
+    const int number = ParseInt("site", *site);
+    if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(number)).empty())
+      throw std::runtime_error("no site with number " + std::to_string(number) + " (see 'brivo site list')");
+    where = "SiteID = '" + std::to_string(number) + "'";
   } else {
     where = "(DownloadStatusID IS NULL OR DownloadStatusID <> '8')";
   }
@@ -137,8 +145,11 @@ std::vector<std::string> CaseFiles(DataSession& session, const std::string& base
 // Prints one block per case, read afresh once the engine's threads have
 // ended; true when any case ended in error.
 bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                  std::ostream& out) {
+                  const RunLog& runLog, std::ostream& out) {
   DataSession session(base, user);
+  const std::vector<std::string> logEntries = runLog.NewEntries();
+  std::vector<std::string> runIDs;
+  for (const Selected& c : cases) runIDs.push_back(c.id);
   bool anyError = false;
   out << "Summary:\n";
   for (const Selected& c : cases) {
@@ -152,7 +163,13 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
     if (!errInfo.empty()) {
       out << "    error: " << errInfo << "\n";
     } else if (status == std::to_string(ToInt(StatusEnum::Error))) {
-      out << "    error: none recorded with the case; the engine's log is in " << base << "/LogFile\n";
+      const auto lines = LogLinesForCase(logEntries, c.id, runIDs, kLogLinesPerCase);
+      if (lines.empty()) {
+        out << "    error: none recorded with the case; the engine's log is in " << base << "/LogFile\n";
+      } else {
+        out << "    error: none recorded with the case; the engine's log of this run says:\n";
+        for (const std::string& line : lines) out << "      " << line << "\n";
+      }
     }
     const auto files = CaseFiles(session, base, c.id);
     if (files.empty()) out << "    files: none\n";
@@ -226,9 +243,12 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     throw UsageError("no language file for '" + lang + "' in " + base + "/Resources");
   }
 
+  const BaseDirectoryLock lock = LockBaseDirectory(base, "download");
+  const RunLog runLog(base + "/LogFile");
   const std::string user = UserOption(options);
   std::vector<Selected> cases;
   bool interrupted = false;
+  bool outputLost = false;
   bool finished = false;
   bool anyStalled = false;
   bool stillWorking = false;
@@ -245,7 +265,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     controller->Init(host, base, kAppName, base, user, lang, proxyIP, proxyPort);
     if (lang.empty()) {
       const auto& common = ThreadAdapterState().g_Common;
-      if (common) controller->ChangeLanguage(common->g_DefaultLangCode);
+      if (common) controller->ChangeLanguage(UserLanguage(*common));
     }
 
     cases = SelectCases(options);
@@ -259,13 +279,24 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       host->Expect(c.id);
     }
 
-    InterruptWatch watch(apartment.apartment(), [&] {
-      if (interrupted || finished) return;  // a press after the run changes nothing
-      interrupted = true;
-      out << (terminal ? "\n" : "") << "Interrupted: pausing every case...\n" << std::flush;
+    const auto pauseAll = [&] {
       controller->PauseAllDownload(nullptr, false);
       host->CheckAll();
       apartment.apartment().Quit();
+    };
+    InterruptWatch watch(apartment.apartment(), [&] {
+      if (interrupted || outputLost || finished) return;  // a signal after the run changes nothing
+      interrupted = true;
+      out << (terminal ? "\n" : "") << "Interrupted: pausing every case...\n" << std::flush;
+      pauseAll();
+    });
+    // Nobody reads the progress any more (a closed pipe): stop as on Ctrl-C.
+    host->OnOutputLost([&] {
+      apartment.apartment().Post([&] {
+        if (interrupted || outputLost || finished) return;
+        outputLost = true;
+        pauseAll();
+      });
     });
     out << "Downloading " << cases.size() << (cases.size() == 1 ? " case" : " cases") << "...\n" << std::flush;
     controller->StartDownload(dic, workType);
@@ -300,8 +331,16 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   if (stillWorking) {
     out << "Some sites did not answer in time: their cases may still change after this summary.\n";
   }
-  const bool anyError = PrintSummary(cases, base, user, out) || anyStalled;
-  if (interrupted) return kInterruptedExit;
+  const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;
+  if (outputLost) {
+    err << "brivo download: cannot write to standard output; every case not finished was paused\n";
+    return 1;
+  }
+  if (!out.flush()) {
+    err << "brivo download: cannot write to standard output\n";
+    return 1;
+  }
+  if (interrupted) return InterruptWatch::ExitCode();
   if (anyError) err << "brivo download: a case ended in error\n";
   return anyError ? 1 : 0;
 }
