@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/fair_download_peer.h"
 #include "bench/ratio_reporter.h"
 #include "common/clock.h"
 #include "engine/controller/server_prog_id.h"
@@ -44,6 +45,7 @@
 #include "tests/support/fast_clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlite/sqlite_backend.h"
 #include "platform/pdf/toolkit.h"
 #include "tests/engine_e2e/adapter/adapter_script.h"
 #include "tests/engine_e2e/adapter/scripted_adapter.h"
@@ -65,6 +67,7 @@ constexpr int kRequestsPerCase = 4;
 
 const char* const kOurs = "BM_BrivoDownload";
 const char* const kPeer = "BM_CurlMulti";
+const char* const kFairPeer = "BM_FairPeer";
 const char* const kChildFlag = "--download-child";
 
 
@@ -192,9 +195,11 @@ void BM_BrivoDownload(benchmark::State& state) {
     PrepareBase(base.path(), kCases);
     Site().ClearRequests();
     g_failedPages = 0;
+    const uint64_t sessionsBefore = db::sqlite::SessionsOpened();
     const auto start = std::chrono::steady_clock::now();
     const int rc = RunDownload(base.path());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.counters["sqlite opens"] = static_cast<double>(db::sqlite::SessionsOpened() - sessionsBefore);
     std::string failure = DownloadFailure(rc, base.path(), kCases);
     if (failure.empty() && Site().RequestCount() != static_cast<std::size_t>(kRequestsPerCase * kCases)) {
       failure = std::to_string(Site().RequestCount()) + " requests";
@@ -270,7 +275,35 @@ void BM_CurlMulti(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(kCases), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same cases through the fair peer: same transfers, files and rows,
+// without the engine.
+void BM_FairPeer(benchmark::State& state) {
+  for (auto _ : state) {
+    testsupport::TempDir base;
+    PrepareBase(base.path(), kCases);
+    std::vector<benchpeer::PeerCase> cases;
+    for (int i = 1; i <= kCases; ++i) {
+      const std::string id = CaseId(i);
+      cases.push_back({id,
+                       e2e::CaseUrl(kPagePaths[0], id),
+                       {e2e::CaseUrl(kPagePaths[1], id), e2e::CaseUrl(kPagePaths[2], id)},
+                       e2e::CaseUrl(kPdfPath, id),
+                       base.path() + "/Cases/" + id + "/Download/Doc.pdf"});
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::string failure = benchpeer::RunFairPeer(base.path() + "/Data/Brivo.db", cases, kParallel);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+  }
+  state.counters["cases/s"] =
+      benchmark::Counter(static_cast<double>(kCases), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_BrivoDownload)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FairPeer)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlMulti)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- Peak memory ----------------------------------------------------------------------
@@ -366,10 +399,17 @@ int main(int argc, char** argv) {
   }
   if (ran) {
     const double ours = reporter.TimeOf(kOurs);
+    const double fair = reporter.TimeOf(kFairPeer);
     const double peer = reporter.TimeOf(kPeer);
+    if (ours > 0 && fair > 0) {
+      std::printf(
+          "cases/s ours/fair peer (libcurl multi, %d transfers at a time, same files synced, same row per case "
+          "in SQLite): %.3f; %.0f vs %.0f cases/s\n",
+          kParallel, fair / ours, kCases * 1000.0 / ours, kCases * 1000.0 / fair);
+    }
     if (ours > 0 && peer > 0) {
-      std::printf("cases/s ours/curl (libcurl multi, %d transfers at a time): %.3f; %.0f vs %.0f cases/s\n", kParallel,
-                  peer / ours, kCases * 1000.0 / ours, kCases * 1000.0 / peer);
+      std::printf("cases/s ours/curl (libcurl multi, %d transfers at a time, bodies dropped): %.3f; %.0f vs %.0f cases/s\n",
+                  kParallel, peer / ours, kCases * 1000.0 / ours, kCases * 1000.0 / peer);
     }
     PrintPeakMemory();
   }

@@ -9,6 +9,7 @@
 #include "bll/bll_main.h"
 #include "common/common_main.h"
 #include "dal/dal_main.h"
+#include "dal/relational_database.h"
 #include "host/base_directory_check.h"
 
 namespace brivo::host {
@@ -35,6 +36,8 @@ class DataSession {
   std::shared_ptr<korm::dal::clsDalMain> dal_;
   std::shared_ptr<clsBllMain> bll_;
   korm::dal::DBHelperPtr helper_;
+  // The file database whose session this command holds open.
+  korm::dal::RelationalDatabaseRef held_;
 };
 
 // Drops what the business rules keep bound to the calling thread (its data

@@ -1,0 +1,166 @@
+#include "bench/fair_download_peer.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace benchpeer {
+namespace {
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+struct DbCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+
+size_t Collect(char* data, size_t size, size_t count, void* body) {
+  static_cast<std::string*>(body)->append(data, size * count);
+  return size * count;
+}
+
+// Written and synced, as the engine writes a downloaded file.
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+std::string Title(const std::string& page) {
+  const size_t open = page.find("<title>");
+  const size_t close = page.find("</title>", open);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  return page.substr(open + 7, close - open - 7);
+}
+
+class CaseRows {
+ public:
+  explicit CaseRows(const std::string& file) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    db_.reset(raw);
+    sqlite3_busy_timeout(db_.get(), 15000);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_.get(),
+                       "UPDATE CaseInfo SET DownloadStatusID = '8', DocStatusID = '1', Name = ?, "
+                       "LawStatus = 'Granted', ErrInfo = NULL WHERE ID = ?",
+                       -1, &stmt, nullptr);
+    update_.reset(stmt);
+  }
+
+  bool Save(const std::string& id, const std::string& name) {
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    sqlite3_bind_text(update_.get(), 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(update_.get(), 2, id.c_str(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+    const bool ok = sqlite3_step(update_.get()) == SQLITE_DONE && sqlite3_changes(db_.get()) == 1;
+    sqlite3_reset(update_.get());
+    return Exec(ok ? "COMMIT" : "ROLLBACK") && ok;
+  }
+
+ private:
+  bool Exec(const char* sql) { return sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+  std::unique_ptr<sqlite3, DbCloser> db_;
+  std::unique_ptr<sqlite3_stmt, StmtFinalizer> update_;
+};
+
+struct Transfer {
+  size_t caseIndex = 0;
+  enum Kind { kBase, kPage, kPdf } kind = kPage;
+  std::string url;
+  std::string body;
+};
+
+struct CaseProgress {
+  int pending = 0;
+  std::string name;
+  std::string pdf;
+};
+
+}  // namespace
+
+std::string RunFairPeer(const std::string& databaseFile, const std::vector<PeerCase>& cases, int parallel) {
+  CaseRows rows(databaseFile);
+  std::vector<Transfer> transfers;
+  std::vector<CaseProgress> progress(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const PeerCase& c = cases[i];
+    transfers.push_back({i, Transfer::kBase, c.baseUrl, {}});
+    for (const std::string& url : c.pageUrls) transfers.push_back({i, Transfer::kPage, url, {}});
+    transfers.push_back({i, Transfer::kPdf, c.pdfUrl, {}});
+    progress[i].pending = static_cast<int>(c.pageUrls.size()) + 2;
+  }
+
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  curl_multi_setopt(multi.get(), CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(parallel));
+  std::vector<std::unique_ptr<CURL, EasyDeleter>> slots;
+  size_t next = 0;
+  auto start = [&](CURL* easy) {
+    Transfer& t = transfers[next++];
+    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t.body);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+    curl_multi_add_handle(multi.get(), easy);
+  };
+  for (int i = 0; i < parallel && next < transfers.size(); ++i) {
+    slots.emplace_back(curl_easy_init());
+    curl_easy_setopt(slots.back().get(), CURLOPT_WRITEFUNCTION, &Collect);
+    start(slots.back().get());
+  }
+  std::string failure;
+  int running = 0;
+  do {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) return "curl_multi_perform failed";
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      CURL* easy = msg->easy_handle;
+      long status = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      Transfer* t = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
+      if (msg->data.result != CURLE_OK || status != 200) failure = "transfer of " + t->url + " failed";
+      curl_multi_remove_handle(multi.get(), easy);
+      CaseProgress& p = progress[t->caseIndex];
+      if (t->kind == Transfer::kBase) p.name = Title(t->body);
+      if (t->kind == Transfer::kPdf) p.pdf = std::move(t->body);
+      std::string().swap(t->body);
+      if (--p.pending == 0) {
+        const PeerCase& c = cases[t->caseIndex];
+        if (!WriteFile(c.pdfFile, p.pdf)) failure = "cannot write " + c.pdfFile;
+        if (!rows.Save(c.id, p.name)) failure = "cannot save case " + c.id;
+        std::string().swap(p.pdf);
+      }
+      if (next < transfers.size()) {
+        start(easy);
+        ++running;
+      }
+    }
+    if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
+  } while (running > 0);
+  return failure;
+}
+
+}  // namespace benchpeer
