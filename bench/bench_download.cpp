@@ -179,7 +179,13 @@ int RunDownload(const std::string& base) {
 // What went wrong in a download of so many cases, "" when every case was
 // saved finished with its PDF and no page failed.
 std::string DownloadFailure(int rc, const std::string& base, int cases) {
-  if (rc != 0) return "brivo download exited with " + std::to_string(rc);
+  if (rc != 0) {
+    db::Recordset rs;
+    rs.Open("SELECT COUNT(*), MIN(IFNULL(ErrInfo, '')) FROM CaseInfo WHERE DownloadStatusID <> '8'",
+            OpenSqlite(base + "/Data/Brivo.db"));
+    return "brivo download exited with " + std::to_string(rc) + "; " + rs.Fields().Item(0).Value().ToString() +
+           " cases not finished, e.g. with the error text \"" + rs.Fields().Item(1).Value().ToString() + "\"";
+  }
   if (g_failedPages != 0) return std::to_string(g_failedPages.load()) + " pages failed";
   db::Recordset rs;
   rs.Open("SELECT COUNT(*) FROM CaseInfo WHERE DownloadStatusID = '8' AND DocStatusID = '1'",

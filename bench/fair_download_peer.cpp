@@ -5,8 +5,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace benchpeer {
 namespace {
@@ -86,6 +91,72 @@ class CaseRows {
   std::unique_ptr<sqlite3_stmt, StmtFinalizer> update_;
 };
 
+// Files and rows are written on threads of their own, as many as transfers
+// run at a time (the engine's adapter threads write theirs in parallel too),
+// so the transfers go on while a file is synced or a row committed.
+class Writer {
+ public:
+  Writer(const std::string& databaseFile, int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this, databaseFile] { Run(databaseFile); });
+  }
+  ~Writer() { Finish(); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void Add(std::string id, std::string name, std::string file, std::string pdf) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back({std::move(id), std::move(name), std::move(file), std::move(pdf)});
+    }
+    ready_.notify_one();
+  }
+  // Waits until everything added is written; the first failure, or "".
+  std::string Finish() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& thread : threads_) {
+      if (thread.joinable()) thread.join();
+    }
+    std::lock_guard lock(mutex_);
+    return failure_;
+  }
+
+ private:
+  struct Job {
+    std::string id, name, file, pdf;
+  };
+  void Run(const std::string& databaseFile) {
+    CaseRows rows(databaseFile);
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return done_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      std::string failed;
+      if (!WriteFile(job.file, job.pdf)) failed = "cannot write " + job.file;
+      if (!rows.Save(job.id, job.name)) failed = "cannot save case " + job.id;
+      if (!failed.empty()) {
+        std::lock_guard lock(mutex_);
+        if (failure_.empty()) failure_ = failed;
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Job> queue_;
+  bool done_ = false;
+  std::string failure_;
+  std::vector<std::thread> threads_;
+};
+
 struct Transfer {
   size_t caseIndex = 0;
   enum Kind { kBase, kPage, kPdf } kind = kPage;
@@ -102,7 +173,7 @@ struct CaseProgress {
 }  // namespace
 
 std::string RunFairPeer(const std::string& databaseFile, const std::vector<PeerCase>& cases, int parallel) {
-  CaseRows rows(databaseFile);
+  Writer writer(databaseFile, parallel);
   std::vector<Transfer> transfers;
   std::vector<CaseProgress> progress(cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -149,9 +220,7 @@ std::string RunFairPeer(const std::string& databaseFile, const std::vector<PeerC
       std::string().swap(t->body);
       if (--p.pending == 0) {
         const PeerCase& c = cases[t->caseIndex];
-        if (!WriteFile(c.pdfFile, p.pdf)) failure = "cannot write " + c.pdfFile;
-        if (!rows.Save(c.id, p.name)) failure = "cannot save case " + c.id;
-        std::string().swap(p.pdf);
+        writer.Add(c.id, std::move(p.name), c.pdfFile, std::move(p.pdf));
       }
       if (next < transfers.size()) {
         start(easy);
@@ -160,7 +229,8 @@ std::string RunFairPeer(const std::string& databaseFile, const std::vector<PeerC
     }
     if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
   } while (running > 0);
-  return failure;
+  const std::string written = writer.Finish();
+  return failure.empty() ? written : failure;
 }
 
 }  // namespace benchpeer

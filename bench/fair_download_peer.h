@@ -5,7 +5,7 @@
 // time; the PDF goes to the case's folder, written and synced as the engine
 // writes its files; and one row per case is written in a transaction of its
 // own on one held SQLite session with the engine's journal and sync
-// settings.
+// settings, on as many writer threads as transfers run at a time.
 
 #include <string>
 #include <vector>

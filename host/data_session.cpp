@@ -26,9 +26,7 @@ DataSession::DataSession(const std::string& base, const std::string& userID) {
     bll_->Init(common_, dal_);
     // A file database keeps one session for the command's life instead of
     // one per statement (each new one parses the schema again).
-    if (const auto database = helper_->Database(); database && database->IsFileDatabase()) {
-      if (database->OpenConnection()) held_ = database;
-    }
+    if (const auto database = helper_->Database(); database && database->IsFileDatabase()) held_.emplace(database);
   } catch (const com::ComError& e) {
     UnbindThreadBllState();
     throw std::runtime_error("cannot open the database of " + base + ": " + e.Description());
@@ -36,13 +34,7 @@ DataSession::DataSession(const std::string& base, const std::string& userID) {
 }
 
 DataSession::~DataSession() {
-  if (held_) {
-    bool opened = true;
-    try {
-      held_->CloseConnection(opened);
-    } catch (const com::ComError&) {  // closing a read session loses nothing
-    }
-  }
+  held_.reset();
   UnbindThreadBllState();
 }
 

@@ -37,7 +37,7 @@ struct BusyWait {
     auto& wait = *static_cast<BusyWait*>(self);
     const auto now = std::chrono::steady_clock::now();
     if (count == 0) wait.since = now;
-    if (now - wait.since >= wait.timeout) return 0;
+    if (std::chrono::duration_cast<std::chrono::milliseconds>(now - wait.since) >= wait.timeout) return 0;
     std::this_thread::sleep_for(count < 20 ? std::chrono::microseconds(50) : std::chrono::microseconds(500));
     return 1;
   }
@@ -91,7 +91,8 @@ class SqliteBackend : public Backend {
       StmtHandle stmt = Prepare(tail, end, tail);
       if (!stmt) continue;  // blanks or a comment
       // A text of one statement is kept for the next time it comes.
-      Lease lease = first && IsBlank(tail, end) ? cache_.Keep(sql, std::move(stmt)) : Lease(std::move(stmt));
+      Lease lease = first && IsBlank(tail, end) && StatementCache::Keeps(sql) ? cache_.Keep(sql, std::move(stmt))
+                                                                               : Lease(std::move(stmt));
       first = false;
       const int64_t n = Run(lease);
       if (lastChanged_) {
@@ -119,7 +120,7 @@ class SqliteBackend : public Backend {
               {Error{kErrCommand, SQLITE_MISUSE, "a query must be a single statement", kSource, "42000"}});
         }
       }
-      stmt = cache_.Keep(sql, std::move(first));
+      stmt = StatementCache::Keeps(sql) ? cache_.Keep(sql, std::move(first)) : Lease(std::move(first));
     }
     auto rows = std::make_shared<RowSet>();
     int rc = sqlite3_step(stmt.get());

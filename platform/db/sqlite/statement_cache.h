@@ -24,6 +24,9 @@ using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 class StatementCache {
  public:
   static constexpr std::size_t kCapacity = 64;
+  // Long texts are one-off statements (lists of IDs): they are not kept.
+  static constexpr std::size_t kLongestKept = 2000;
+  static bool Keeps(std::string_view sql) { return sql.size() <= kLongestKept; }
 
   // A statement lent out of the cache, or one that is not kept (held by
   // the lease alone); reset when the lease ends, and dropped from the cache
