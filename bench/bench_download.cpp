@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,10 +182,12 @@ int RunDownload(const std::string& base) {
 std::string DownloadFailure(int rc, const std::string& base, int cases) {
   if (rc != 0) {
     db::Recordset rs;
-    rs.Open("SELECT COUNT(*), MIN(IFNULL(ErrInfo, '')) FROM CaseInfo WHERE DownloadStatusID <> '8'",
+    rs.Open("SELECT COUNT(*), MAX(IFNULL(ErrInfo, '')), SUM(DownloadStatusID = '3') FROM CaseInfo "
+            "WHERE DownloadStatusID <> '8'",
             OpenSqlite(base + "/Data/Brivo.db"));
     return "brivo download exited with " + std::to_string(rc) + "; " + rs.Fields().Item(0).Value().ToString() +
-           " cases not finished, e.g. with the error text \"" + rs.Fields().Item(1).Value().ToString() + "\"";
+           " cases not finished (" + rs.Fields().Item(2).Value().ToString() + " in error), e.g. with the error text \"" +
+           rs.Fields().Item(1).Value().ToString() + "\"";
   }
   if (g_failedPages != 0) return std::to_string(g_failedPages.load()) + " pages failed";
   db::Recordset rs;
@@ -195,6 +198,13 @@ std::string DownloadFailure(int rc, const std::string& base, int cases) {
   return {};
 }
 
+// User CPU time of the whole process so far, in milliseconds.
+double UserCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0;
+}
+
 void BM_BrivoDownload(benchmark::State& state) {
   for (auto _ : state) {
     testsupport::TempDir base;
@@ -202,10 +212,14 @@ void BM_BrivoDownload(benchmark::State& state) {
     Site().ClearRequests();
     g_failedPages = 0;
     const uint64_t sessionsBefore = db::sqlite::SessionsOpened();
+    const double userBefore = UserCpuMs();
     const auto start = std::chrono::steady_clock::now();
     const int rc = RunDownload(base.path());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.counters["sqlite opens"] = static_cast<double>(db::sqlite::SessionsOpened() - sessionsBefore);
+    // Every thread of the process, the loopback site's included; time in
+    // the kernel (I/O) is not counted.
+    state.counters["user ms/case"] = (UserCpuMs() - userBefore) / kCases;
     std::string failure = DownloadFailure(rc, base.path(), kCases);
     if (failure.empty() && Site().RequestCount() != static_cast<std::size_t>(kRequestsPerCase * kCases)) {
       failure = std::to_string(Site().RequestCount()) + " requests";
@@ -219,58 +233,11 @@ void BM_BrivoDownload(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(kCases), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
-
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct MultiDeleter {
-  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
-
-// Every URL once, at most kParallel transfers at a time; false on any
-// transfer that failed or did not answer 200.
-bool FetchAll(const std::vector<std::string>& urls) {
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-  curl_multi_setopt(multi.get(), CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(kParallel));
-  std::vector<std::unique_ptr<CURL, EasyDeleter>> slots;
-  std::size_t next = 0;
-  auto start = [&](CURL* easy) {
-    curl_easy_setopt(easy, CURLOPT_URL, urls[next++].c_str());
-    curl_multi_add_handle(multi.get(), easy);
-  };
-  for (int i = 0; i < kParallel && next < urls.size(); ++i) {
-    slots.emplace_back(curl_easy_init());
-    curl_easy_setopt(slots.back().get(), CURLOPT_WRITEFUNCTION, &Discard);
-    start(slots.back().get());
-  }
-  bool ok = true;
-  int running = 0;
-  do {
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) return false;
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      CURL* easy = msg->easy_handle;
-      long status = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-      ok = ok && msg->data.result == CURLE_OK && status == 200;
-      curl_multi_remove_handle(multi.get(), easy);
-      if (next < urls.size()) {
-        start(easy);
-        ++running;
-      }
-    }
-    if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
-  } while (running > 0);
-  return ok;
-}
-
 void BM_CurlMulti(benchmark::State& state) {
   const std::vector<std::string> urls = CaseUrls(kCases);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = FetchAll(urls);
+    const bool ok = benchpeer::FetchAll(urls, kParallel, false, [](size_t, std::string&&) {}).empty();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!ok) {
       state.SkipWithError("curl transfer failed");

@@ -1,5 +1,7 @@
 #include "bench/fair_download_peer.h"
 
+#include "platform/http/curl_handles.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -8,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,12 +19,6 @@
 namespace benchpeer {
 namespace {
 
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct MultiDeleter {
-  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
 struct DbCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
@@ -160,8 +157,6 @@ class Writer {
 struct Transfer {
   size_t caseIndex = 0;
   enum Kind { kBase, kPage, kPdf } kind = kPage;
-  std::string url;
-  std::string body;
 };
 
 struct CaseProgress {
@@ -170,35 +165,30 @@ struct CaseProgress {
   std::string pdf;
 };
 
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
 }  // namespace
 
-std::string RunFairPeer(const std::string& databaseFile, const std::vector<PeerCase>& cases, int parallel) {
-  Writer writer(databaseFile, parallel);
-  std::vector<Transfer> transfers;
-  std::vector<CaseProgress> progress(cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const PeerCase& c = cases[i];
-    transfers.push_back({i, Transfer::kBase, c.baseUrl, {}});
-    for (const std::string& url : c.pageUrls) transfers.push_back({i, Transfer::kPage, url, {}});
-    transfers.push_back({i, Transfer::kPdf, c.pdfUrl, {}});
-    progress[i].pending = static_cast<int>(c.pageUrls.size()) + 2;
-  }
-
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+std::string FetchAll(const std::vector<std::string>& urls, int parallel, bool keepBodies,
+                     const std::function<void(size_t, std::string&&)>& done) {
+  std::unique_ptr<CURLM, http::CurlMultiDeleter> multi(curl_multi_init());
   curl_multi_setopt(multi.get(), CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(parallel));
-  std::vector<std::unique_ptr<CURL, EasyDeleter>> slots;
+  std::vector<std::unique_ptr<CURL, http::CurlEasyDeleter>> slots;
+  std::vector<std::string> bodies(static_cast<size_t>(parallel));
   size_t next = 0;
-  auto start = [&](CURL* easy) {
-    Transfer& t = transfers[next++];
-    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t.body);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+  // The slot's index rides along as the transfer's private pointer.
+  auto start = [&](CURL* easy, size_t slot) {
+    bodies[slot].clear();
+    curl_easy_setopt(easy, CURLOPT_URL, urls[next].c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[slot]);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(next * static_cast<size_t>(parallel) + slot));
+    ++next;
     curl_multi_add_handle(multi.get(), easy);
   };
-  for (int i = 0; i < parallel && next < transfers.size(); ++i) {
+  for (int i = 0; i < parallel && next < urls.size(); ++i) {
     slots.emplace_back(curl_easy_init());
-    curl_easy_setopt(slots.back().get(), CURLOPT_WRITEFUNCTION, &Collect);
-    start(slots.back().get());
+    curl_easy_setopt(slots.back().get(), CURLOPT_WRITEFUNCTION, keepBodies ? &Collect : &Discard);
+    start(slots.back().get(), static_cast<size_t>(i));
   }
   std::string failure;
   int running = 0;
@@ -210,25 +200,51 @@ std::string RunFairPeer(const std::string& databaseFile, const std::vector<PeerC
       CURL* easy = msg->easy_handle;
       long status = 0;
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-      Transfer* t = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
-      if (msg->data.result != CURLE_OK || status != 200) failure = "transfer of " + t->url + " failed";
-      curl_multi_remove_handle(multi.get(), easy);
-      CaseProgress& p = progress[t->caseIndex];
-      if (t->kind == Transfer::kBase) p.name = Title(t->body);
-      if (t->kind == Transfer::kPdf) p.pdf = std::move(t->body);
-      std::string().swap(t->body);
-      if (--p.pending == 0) {
-        const PeerCase& c = cases[t->caseIndex];
-        writer.Add(c.id, std::move(p.name), c.pdfFile, std::move(p.pdf));
+      void* tag = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_PRIVATE, &tag);
+      const size_t index = reinterpret_cast<size_t>(tag) / static_cast<size_t>(parallel);
+      const size_t slot = reinterpret_cast<size_t>(tag) % static_cast<size_t>(parallel);
+      if ((msg->data.result != CURLE_OK || status != 200) && failure.empty()) {
+        failure = "transfer of " + urls[index] + " failed";
       }
-      if (next < transfers.size()) {
-        start(easy);
+      curl_multi_remove_handle(multi.get(), easy);
+      done(index, std::move(bodies[slot]));
+      if (next < urls.size()) {
+        start(easy, slot);
         ++running;
       }
     }
     if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
   } while (running > 0);
+  return failure;
+}
+
+std::string RunFairPeer(const std::string& databaseFile, const std::vector<PeerCase>& cases, int parallel) {
+  Writer writer(databaseFile, parallel);
+  std::vector<std::string> urls;
+  std::vector<Transfer> transfers;
+  std::vector<CaseProgress> progress(cases.size());
+  const auto add = [&](size_t i, Transfer::Kind kind, const std::string& url) {
+    urls.push_back(url);
+    transfers.push_back({i, kind});
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const PeerCase& c = cases[i];
+    add(i, Transfer::kBase, c.baseUrl);
+    for (const std::string& url : c.pageUrls) add(i, Transfer::kPage, url);
+    add(i, Transfer::kPdf, c.pdfUrl);
+    progress[i].pending = static_cast<int>(c.pageUrls.size()) + 2;
+  }
+  const std::string failure = FetchAll(urls, parallel, true, [&](size_t index, std::string&& body) {
+    const Transfer& t = transfers[index];
+    CaseProgress& p = progress[t.caseIndex];
+    if (t.kind == Transfer::kBase) p.name = Title(body);
+    if (t.kind == Transfer::kPdf) p.pdf = std::move(body);
+    if (--p.pending == 0) {
+      const PeerCase& c = cases[t.caseIndex];
+      writer.Add(c.id, std::move(p.name), c.pdfFile, std::move(p.pdf));
+    }
+  });
   const std::string written = writer.Finish();
   return failure.empty() ? written : failure;
 }

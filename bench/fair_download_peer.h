@@ -7,6 +7,8 @@
 // own on one held SQLite session with the engine's journal and sync
 // settings, on as many writer threads as transfers run at a time.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,13 @@ struct PeerCase {
   std::string pdfUrl;
   std::string pdfFile;  // where the PDF is written
 };
+
+// Fetches every URL once with libcurl's multi interface, at most `parallel`
+// at a time; done(index, body) is called as each transfer ends (the body is
+// empty unless keepBodies). "" when every transfer answered 200, else the
+// first failure.
+std::string FetchAll(const std::vector<std::string>& urls, int parallel, bool keepBodies,
+                     const std::function<void(size_t, std::string&&)>& done);
 
 // Empty when every transfer answered 200 and every case was written;
 // otherwise what went wrong.
