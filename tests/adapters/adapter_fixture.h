@@ -43,6 +43,11 @@ class RecordingController : public brivo::clsReportTarget {
   std::optional<int32_t> answer;  // the work type sent back; unchanged when unset
 };
 
+// A new adapter object of the class, by its ProgID.
+inline std::shared_ptr<brivo::adapters::SiteServerBase> CreateAdapter(const std::string& className) {
+  return std::dynamic_pointer_cast<brivo::adapters::SiteServerBase>(com::CreateObject("BrivoServer." + className));
+}
+
 // Fills the texts the frame writes with markers: "[WN_DownDoc]", ...
 inline void MarkTexts(brivo::AdapterState& s) {
 #define ADAPTERTEST_MARK(key) s.key = "[" #key "]";
@@ -70,7 +75,7 @@ class AdapterThreadTest : public ::testing::Test {
   static brivo::CaseInfo& currentCase() { return *state().g_CaseInfo; }
   std::string Log() const { return testsupport::ReadTodaysLog(dir.path(), "BrivoServer"); }
   static std::shared_ptr<brivo::adapters::SiteServerBase> Create(const std::string& className) {
-    return std::dynamic_pointer_cast<brivo::adapters::SiteServerBase>(com::CreateObject("BrivoServer." + className));
+    return CreateAdapter(className);
   }
 
   testsupport::TempDir dir;
