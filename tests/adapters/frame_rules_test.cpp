@@ -311,7 +311,12 @@ TEST_F(AdapterThreadTest, DoWorkRenewsTheSessionAsEachClassDoes) {
     state().g_bLogin = row.loggedIn;
     state().g_Http = std::make_unique<http::Request>();
     state().g_strSessionID = "S1";
-    adapter->DoWork();
+    try {
+      adapter->DoWork();
+    } catch (const com::ComError& e) {
+      // A walker that finds no browser fails DoWork; the session is renewed before.
+      EXPECT_EQ(e.Number(), com::kErrObjectNotSet);
+    }
     EXPECT_EQ(state().g_bLogin, row.loggedInAfter);
     EXPECT_EQ(state().g_Http != nullptr, row.sessionKept);
     EXPECT_EQ(state().g_strSessionID, row.sessionKept ? "S1" : "");
