@@ -280,17 +280,18 @@ RegistryStore::DeleteResult RegistryStore::DeleteValue(uint32_t root, std::strin
 }
 
 std::optional<std::vector<std::string>> RegistryStore::ValueNames(uint32_t root, std::string_view path) const {
-  const auto doc = Read(file_);
-  if (!doc) return std::nullopt;
-  if (const json* key = FindKey(*doc, root, path)) return Names((*key)["values"]);
-  if (!RootName(root).empty() && SplitPath(path).empty()) return std::vector<std::string>{};
-  return std::nullopt;
+  return ListOf(root, path, "values");
 }
 
 std::optional<std::vector<std::string>> RegistryStore::SubKeyNames(uint32_t root, std::string_view path) const {
+  return ListOf(root, path, "keys");
+}
+
+std::optional<std::vector<std::string>> RegistryStore::ListOf(uint32_t root, std::string_view path,
+                                                              const char* list) const {
   const auto doc = Read(file_);
   if (!doc) return std::nullopt;
-  if (const json* key = FindKey(*doc, root, path)) return Names((*key)["keys"]);
+  if (const json* key = FindKey(*doc, root, path)) return Names((*key)[list]);
   if (!RootName(root).empty() && SplitPath(path).empty()) return std::vector<std::string>{};
   return std::nullopt;
 }

@@ -48,6 +48,9 @@ class RegistryStore {
   std::optional<std::vector<std::string>> SubKeyNames(uint32_t root, std::string_view path) const;
 
  private:
+  // The names of a key's "values" or "keys".
+  std::optional<std::vector<std::string>> ListOf(uint32_t root, std::string_view path, const char* list) const;
+
   std::filesystem::path file_;
 };
 

@@ -14,6 +14,7 @@
 #include "common/desktop/clipboard_files.h"
 #include "common/desktop/clipboard_formats.h"
 #include "common/desktop/desktop_x11.h"
+#include "tests/desktop/command_output.h"
 #include "tests/desktop/test_display.h"
 
 // Xlib last: its macros (None, Bool) clash with names in the headers above.
@@ -66,25 +67,14 @@ TEST(ClipboardFormatTest, DropEffectsTravelAsCopyOrCutAndAsFourBytes) {
   EXPECT_EQ(cf::EffectFromGnomeCopiedFiles("link\nfile:///a"), std::nullopt);
 }
 
-// The output of one of the tests' own commands, given a bounded time.
-std::string Output(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = ::popen(("timeout 20 " + command).c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int rc = ::pclose(p);
-  if (status) *status = rc;
-  return out;
-}
+using desktoptest::CommandOutput;
 
 class ClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     KORM_USE_TEST_DISPLAY();
     ASSERT_NE(korm::InstallDesktop(), nullptr);
-    if (Output("sh -c 'command -v xclip'").empty()) GTEST_SKIP() << "xclip is not installed";
+    if (CommandOutput("sh -c 'command -v xclip'").empty()) GTEST_SKIP() << "xclip is not installed";
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
   }
@@ -105,7 +95,7 @@ class ClipboardTest : public ::testing::Test {
     ASSERT_NE(Owner(), before) << "xclip did not take the clipboard";
   }
   static std::string XclipRead(const std::string& target) {
-    return Output("xclip -selection clipboard -o -t '" + target + "'");
+    return CommandOutput("xclip -selection clipboard -o -t '" + target + "'");
   }
 
   Display* display = nullptr;

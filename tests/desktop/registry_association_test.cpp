@@ -10,6 +10,7 @@
 #include "common/desktop/registry.h"
 #include "common/desktop/registry_xdg.h"
 #include "platform/com/error.h"
+#include "tests/desktop/command_output.h"
 #include "tests/desktop/temp_home.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,14 +23,9 @@ const std::string kQuery =
     "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID "
     "xdg-mime query default ";
 
-// Standard output of a shell command (the tests' own fixed commands).
+// The command's output without its final line breaks.
 std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
+  std::string out = desktoptest::CommandOutput(command);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
@@ -129,14 +125,14 @@ TEST_F(AssociationTest, AssociationIsTheDesktopDefaultForItsType) {
   const std::string mime = korm::XdgMimeType("Brivo.Case");
   EXPECT_EQ(mime, "application/x-brivo.case");
   const std::string query = kQuery + mime;
-  if (Output("command -v xdg-mime").empty()) GTEST_SKIP() << "xdg-mime is not installed";
+  if (Output("sh -c 'command -v xdg-mime'").empty()) GTEST_SKIP() << "xdg-mime is not installed";
   EXPECT_EQ(Output(query), "Brivo.Case.desktop");
 
   const std::string entry = testsupport::ReadFileBytes(home.dir() / "data/applications/Brivo.Case.desktop");
   EXPECT_NE(entry.find("Exec=\"/opt/brivo/brivo viewer\" %f\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("MimeType=application/x-brivo.case;\n"), std::string::npos);
   EXPECT_NE(entry.find("[Desktop Action print]\nName=Print\nExec="), std::string::npos);
-  if (!Output("command -v update-mime-database").empty()) {
+  if (!Output("sh -c 'command -v update-mime-database'").empty()) {
     EXPECT_NE(testsupport::ReadFileBytes(home.dir() / "data/mime/globs2").find("application/x-brivo.case:*.bcase"),
               std::string::npos);
   }
