@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "adapters/us_commonwealth/in_po_case_page.h"
 #include "bench/ratio_reporter.h"
+#include "engine/adapter_runtime.h"
 
 namespace {
 
@@ -28,9 +31,28 @@ struct SiteRow {
   std::function<void(const std::string& page)> parse;
 };
 
+// The Indian office's granted case page read into a new case, on a context
+// object in a scratch folder of its own.
+void ParseInpo(const std::string& page) {
+  auto& s = brivo::ThreadAdapterState();
+  if (!s.g_Common) {
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / "bench_adapters";
+    std::filesystem::create_directories(base);
+    s.g_Common = korm::CreateCommonMain(base.string(), "bench_adapters", base.string());
+    s.g_Common->g_UnAttendedExecution = true;
+  }
+  s.g_CaseInfo = std::make_shared<brivo::CaseInfo>();
+  s.g_CaseInfo->SetURL("http://127.0.0.1/patentsearch/GrantedSearch/ReportProjectPopUp.aspx?Appl_No=1");
+  html::Document doc;
+  doc.Write(page);
+  brivo::adapters::inpo::ReadCasePage(doc);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
-  static const std::vector<SiteRow> sites = {};
+  static const std::vector<SiteRow> sites = {
+      {"US and Commonwealth", "clsIN_POServer", "in_po/granted.html", ParseInpo},
+  };
   return sites;
 }
 
