@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,20 @@ class RecordingController : public brivo::clsReportTarget {
 // A new adapter object of the class, by its ProgID.
 inline std::shared_ptr<brivo::adapters::SiteServerBase> CreateAdapter(const std::string& className) {
   return std::dynamic_pointer_cast<brivo::adapters::SiteServerBase>(com::CreateObject("BrivoServer." + className));
+}
+
+// Calls the Down member of memberBit.
+inline bool CallDownMember(brivo::clsSiteServer& a, int32_t memberBit, int32_t lngCurWork) {
+  switch (memberBit) {
+    case brivo::wtDownBasicInf: return a.DownBasicInf(lngCurWork);
+    case brivo::wtDownAbstractPic: return a.DownAbstractPic(lngCurWork);
+    case brivo::wtDownLawStatus: return a.DownLawStatus(lngCurWork);
+    case brivo::wtDownFamily: return a.DownPatentFamily(lngCurWork);
+    case brivo::wtDownCited: return a.DownDownPatentCiting(lngCurWork);
+    case brivo::wtDownDoc: return a.DownDoc(lngCurWork);
+    case brivo::wtDownDocFrontPage: return a.DownDocFrontPage(lngCurWork);
+    default: throw std::logic_error("no Down member for bit " + std::to_string(memberBit));
+  }
 }
 
 // Fills the texts the frame writes with markers: "[WN_DownDoc]", ...

@@ -4,21 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/adapters/walk_world.h"
+#include "tests/adapters/site_rows.h"
 
 namespace {
 
 using namespace brivo;
 
 std::string Fixture(const std::string& name) {
-  std::ifstream in(testsupport::FixturePath("sites/" + name), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const auto slash = name.find('/');
+  return adaptertest::SiteFixture(name.substr(0, slash), name.substr(slash + 1));
 }
 
 class UsFullTextWalkTest : public adaptertest::WalkWorld {
