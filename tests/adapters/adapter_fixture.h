@@ -34,14 +34,17 @@ struct ReportRecord {
 
 class RecordingController : public brivo::clsReportTarget {
  public:
+  static constexpr int32_t wtStopWork = brivo::wtStopWork;
   std::string TypeName() const override { return "clsWorkerController"; }
   void Report(int32_t lngSite, const std::string& strIPDicOrIPID, int32_t lngRet, int32_t& lngWorkType,
               const std::string& strStatus) override {
     reports.push_back({lngSite, strIPDicOrIPID, lngRet, lngWorkType, strStatus});
     if (answer) lngWorkType = *answer;
+    if (answerTo && strStatus == *answerTo) lngWorkType = wtStopWork;
   }
   std::vector<ReportRecord> reports;
   std::optional<int32_t> answer;  // the work type sent back; unchanged when unset
+  std::optional<std::string> answerTo;  // the status text answered with a stop
 };
 
 // A new adapter object of the class, by its ProgID.

@@ -322,4 +322,19 @@ TEST_F(AdapterThreadTest, DoWorkCountsItsRuns) {
   EXPECT_NE(Log().find("clsSIPOServer:GetIPList is not available yet"), std::string::npos);
 }
 
+TEST_F(AdapterThreadTest, PageDocumentIsReadAsItsKind) {
+  EXPECT_THROW(modCommon::HtmlDoc(), com::ComError);  // none made yet
+  state().g_Doc = xml::Document();
+  EXPECT_NO_THROW(modCommon::XmlDoc());
+  try {
+    modCommon::HtmlDoc();
+    ADD_FAILURE() << "an XML page read as HTML";
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Number(), com::kErrObjectNotSet);
+  }
+  state().g_Doc = html::Document();
+  EXPECT_NO_THROW(modCommon::HtmlDoc());
+  EXPECT_THROW(modCommon::XmlDoc(), com::ComError);
+}
+
 }  // namespace
