@@ -1,7 +1,5 @@
 #include "adapters/us_commonwealth/us_appft_server.h"
 
-#include "adapters/us_commonwealth/us_fulltext_lists.h"
-
 namespace brivo::adapters {
 
 namespace {
@@ -12,15 +10,6 @@ const AdapterClass kClass{"clsUS_APPFTServer", 31, ReLogin::kFlagOnly, wtDownLaw
 
 }  // namespace
 
-clsUS_APPFTServer::clsUS_APPFTServer() : SiteServerBase(kClass) {}
-
-std::optional<bool> clsUS_APPFTServer::GetBasePage() { return OptionalNotAvailable("GetBasePage"); }
-
-void clsUS_APPFTServer::PrepareRun() {
-  EnsureUserAgent(dicRequestHeaders);
-  m_dicFrontPageFiles.reset();
-}
-
-void clsUS_APPFTServer::GetIPList() { WalkUsFullText(UsDatabase::kApplications, m_ResultListPacing); }
+clsUS_APPFTServer::clsUS_APPFTServer() : UsFullTextServer(kClass, UsDatabase::kApplications) {}
 
 }  // namespace brivo::adapters

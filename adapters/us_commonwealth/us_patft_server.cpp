@@ -1,6 +1,7 @@
 #include "adapters/us_commonwealth/us_patft_server.h"
 
-#include "adapters/us_commonwealth/us_fulltext_lists.h"
+#include "adapters/us_commonwealth/us_fulltext_family.h"
+#include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
 
@@ -12,15 +13,19 @@ const AdapterClass kClass{"clsUS_PATFTServer", 30, ReLogin::kFlagOnly, wtDownLaw
 
 }  // namespace
 
-clsUS_PATFTServer::clsUS_PATFTServer() : SiteServerBase(kClass) {}
+clsUS_PATFTServer::clsUS_PATFTServer() : UsFullTextServer(kClass, UsDatabase::kGranted) {}
 
-std::optional<bool> clsUS_PATFTServer::GetBasePage() { return OptionalNotAvailable("GetBasePage"); }
-
-void clsUS_PATFTServer::PrepareRun() {
-  EnsureUserAgent(dicRequestHeaders);
-  m_dicFrontPageFiles.reset();
+bool clsUS_PATFTServer::DownDownPatentCitedBy(int32_t lngCurWork) {
+  return UsDownCitedBy(lngCurWork, dicRequestHeaders.get());
 }
 
-void clsUS_PATFTServer::GetIPList() { WalkUsFullText(UsDatabase::kGranted, m_ResultListPacing); }
+// The site's citations are the documents that cite the case.
+void clsUS_PATFTServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) {
+  if (memberBit != wtDownCited) {
+    UsFullTextServer::DownBody(memberBit, lngCurWork, result);
+    return;
+  }
+  if (DownDownPatentCitedBy(lngCurWork)) modCommon::SetWorkDone(lngCurWork);
+}
 
 }  // namespace brivo::adapters

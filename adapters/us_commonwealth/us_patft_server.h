@@ -2,27 +2,19 @@
 // clsUS_PATFTServer: the adapter of the US granted-patent full-text database (site 30).
 
 #include <cstdint>
-#include <optional>
 
-#include "adapters/frame/list_walk.h"
-#include "adapters/frame/site_server_base.h"
+#include "adapters/us_commonwealth/us_fulltext_server.h"
 
 namespace brivo::adapters {
 
-class clsUS_PATFTServer : public SiteServerBase {
+class clsUS_PATFTServer : public UsFullTextServer {
  public:
   clsUS_PATFTServer();
-  bool HasListWalker() const override { return true; }
-  std::optional<bool> GetBasePage() override;
+  // The documents that cite the case into CitedBy; run by the citations item.
+  bool DownDownPatentCitedBy(int32_t lngCurWork);
 
  protected:
-  void PrepareRun() override;
-  void GetIPList() override;
-
- private:
-  // Extra request headers of the adapter's own requests; made by the first run.
-  com::DictionaryRef dicRequestHeaders;
-  WalkPacing m_ResultListPacing;  // of GetIPList_ResultList
+  void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
 };
 
 }  // namespace brivo::adapters
