@@ -8,6 +8,7 @@
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/us_fulltext_lists.h"
 #include "engine/adapter_runtime.h"
+#include "platform/text/utf16.h"
 #include "platform/regex/regexp.h"
 
 namespace brivo::adapters {
@@ -35,14 +36,6 @@ std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-// Characters as the original counts them (UTF-16 units; IPNO is ASCII in practice).
-size_t CharCount(const std::string& text) {
-  size_t n = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) n += c >= 0xF0 ? 2 : 1;
-  return n;
 }
 
 html::Node Need(const std::optional<html::Node>& node, const char* what) {
@@ -224,7 +217,7 @@ bool UsGetBasePage(UsDatabase database, const com::Dictionary* headers) {
     CaseInfo& c = Case();
     if (Granted(database)) {
       std::string number = c.IPNO();
-      if (CharCount(number) >= 2 && clsBllMain::CorrectUSPATFTNO(number)) c.SetURL(UsNumberQuery(database, number));
+      if (text::Utf16Length(number) >= 2 && clsBllMain::CorrectUSPATFTNO(number)) c.SetURL(UsNumberQuery(database, number));
     }
     const std::string url = c.URL();
     LogDebugLine(": GetBasePage: strUrl: " + url);
