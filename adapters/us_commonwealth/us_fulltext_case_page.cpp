@@ -7,41 +7,18 @@
 
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/us_fulltext_lists.h"
+#include "adapters/us_commonwealth/us_fulltext_reading.h"
 #include "engine/adapter_runtime.h"
-#include "platform/text/utf16.h"
 #include "platform/regex/regexp.h"
+#include "platform/text/utf16.h"
 
 namespace brivo::adapters {
+using namespace us;
 namespace mc = modCommon;
 
 namespace {
 
 constexpr std::string_view kBlankCrLf = " \r\n";
-
-korm::clsCommonMain& Common() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common;
-}
-
-CaseInfo& Case() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  return *c;
-}
-
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-html::Node Need(const std::optional<html::Node>& node, const char* what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, what);
-  return *node;
-}
 
 std::string CellText(const html::Node& row, int32_t cell) {
   return Need(row.Cells().Item(cell), "cell").InnerText();

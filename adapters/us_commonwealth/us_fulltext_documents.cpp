@@ -7,24 +7,14 @@
 #include <string>
 
 #include "adapters/frame/work_item.h"
+#include "adapters/us_commonwealth/us_fulltext_reading.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
+using namespace us;
 namespace mc = modCommon;
 
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-korm::clsCommonMain& Common() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common;
-}
 
 html::Document& ViewerPage() {
   auto& doc = ThreadAdapterState().g_HtmlDoc;

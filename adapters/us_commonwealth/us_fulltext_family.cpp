@@ -7,42 +7,14 @@
 
 #include "adapters/frame/list_walk.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/us_commonwealth/us_fulltext_reading.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
+using namespace us;
 namespace mc = modCommon;
 
 namespace {
-
-korm::clsCommonMain& Common() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common;
-}
-
-CaseInfo& Case() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  return *c;
-}
-
-html::Node Need(const std::optional<html::Node>& node, const char* what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, what);
-  return *node;
-}
-
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
-std::string WithoutCommas(std::string text) {
-  text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-  return text;
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 // A link of a result page, made absolute against the case's address, into g_HtmlDoc.
 bool FetchPage(std::string url, const com::Dictionary* headers) {

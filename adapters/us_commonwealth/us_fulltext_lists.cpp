@@ -2,22 +2,15 @@
 
 #include <cctype>
 
+#include "adapters/us_commonwealth/us_fulltext_reading.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
+using namespace us;
 
 namespace {
 
 std::string_view ClassName(UsDatabase database) { return UsSiteOf(database).className; }
-
-std::string Trimmed(const std::string& text) { return std::string(TrimBlanks(text)); }
-
-std::string WithoutCommas(const std::string& number) {
-  std::string key;
-  for (char c : number)
-    if (c != ',') key += c;
-  return key;
-}
 
 std::optional<html::Node> KeyLink(const html::Node& row) {
   const auto cell = row.Cells().Item(1);

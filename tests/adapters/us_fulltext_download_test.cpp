@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "host/base_directory.h"
 #include "host/commands.h"
 #include "platform/db/connection.h"
+#include "tests/adapters/pdf_readback.h"
 #include "tests/db/scratch_database.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
@@ -31,28 +30,6 @@ std::string Fixture(const std::string& relative) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-int PageCount(const std::string& pdf) {
-  const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
-  std::smatch m;
-  return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : -1;
-}
-
-size_t BookmarkCount(const std::string& pdf) {
-  const std::string json = CommandOutput("qpdf --json=2 --json-key=outlines '" + pdf + "'");
-  const std::regex title(R"re("title":\s*")re");
-  return static_cast<size_t>(std::distance(std::sregex_iterator(json.begin(), json.end(), title), {}));
 }
 
 struct CaseRow {
@@ -137,9 +114,9 @@ TEST_F(UsFullTextDownloadTest, OneCaseOfEachDatabase) {
                     "FROM CaseInfo"),
               "8111");
     const std::string folder = base + "/Cases/" + Query("SELECT ID FROM CaseInfo") + "/Download/";
-    EXPECT_EQ(PageCount(folder + "Doc.pdf"), row.pages);
-    EXPECT_EQ(BookmarkCount(folder + "Doc.pdf"), static_cast<size_t>(row.pages));
-    EXPECT_EQ(PageCount(folder + "DocFrontPage.pdf"), 1);
+    EXPECT_EQ(adaptertest::PdfPageCount(folder + "Doc.pdf"), row.pages);
+    EXPECT_EQ(adaptertest::PdfBookmarkTitles(folder + "Doc.pdf").size(), static_cast<size_t>(row.pages));
+    EXPECT_EQ(adaptertest::PdfPageCount(folder + "DocFrontPage.pdf"), 1);
     EXPECT_TRUE(fs::is_regular_file(folder + "AbstractPic.jpg"));
     EXPECT_TRUE(fs::is_regular_file(folder + "Thumbnail.jpg"));
   }

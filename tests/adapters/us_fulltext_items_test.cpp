@@ -12,12 +12,12 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "dal/state/library_state.h"
 #include "platform/regex/regexp.h"
+#include "tests/adapters/pdf_readback.h"
 #include "tests/adapters/site_rows.h"
 
 namespace {
@@ -63,30 +63,6 @@ struct ItemRow {
 std::string Fixture(const std::string& siteAndFile) {
   const auto slash = siteAndFile.find('/');
   return adaptertest::SiteFixture(siteAndFile.substr(0, slash), siteAndFile.substr(slash + 1));
-}
-
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-int PageCount(const std::string& pdf) {
-  const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
-  std::smatch m;
-  return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : -1;
-}
-
-std::vector<std::string> BookmarkTitles(const std::string& pdf) {
-  const std::string json = CommandOutput("qpdf --json=2 --json-key=outlines '" + pdf + "'");
-  std::vector<std::string> titles;
-  const std::regex title(R"re("title":\s*"([^"]*)")re");
-  for (std::sregex_iterator it(json.begin(), json.end(), title), end; it != end; ++it) titles.push_back((*it)[1]);
-  return titles;
 }
 
 class UsFullTextItemsTest : public adaptertest::SiteWorld {
@@ -379,8 +355,8 @@ TEST_P(UsFullTextItemsTest, DocumentPages) {
     Play(row);
     const std::string document = (fs::path(DownloadFolder()) / "Doc.pdf").string();
     if (std::string(row.name) == "eighteen pages from the last-page link") {
-      EXPECT_EQ(PageCount(document), 18);
-      const auto titles = BookmarkTitles(document);
+      EXPECT_EQ(adaptertest::PdfPageCount(document), 18);
+      const auto titles = adaptertest::PdfBookmarkTitles(document);
       ASSERT_EQ(titles.size(), 18u);
       EXPECT_EQ(titles.front(), "000001.pdf");
       EXPECT_EQ(titles.back(), "000018.pdf");
@@ -390,7 +366,7 @@ TEST_P(UsFullTextItemsTest, DocumentPages) {
     }
     if (std::string(row.name) == "whole document from the full-pages form") {
       EXPECT_EQ(RequestsTo(base + "full.pdf"), 1u);
-      EXPECT_EQ(PageCount(document), 1);
+      EXPECT_EQ(adaptertest::PdfPageCount(document), 1);
     }
     if (std::string(row.name) == "page five missing") {
       EXPECT_FALSE(fs::exists(document));
