@@ -4,8 +4,13 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsEPO_OPSServer", 11, ReLogin::kFlagOnly, 0,
-                         {"LoginServer", "CheckNumber", "GetBasePage", "DownBasicInf", "GetImageDoc", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
+const AdapterClass kClass{
+    "clsEPO_OPSServer",
+    11,
+    ReLogin::kFlagOnly,
+    0,
+    {"LoginServer", "CheckNumber", "GetBasePage", "DownBasicInf", "GetImageDoc", "DownAbstractPic", "DownLawStatus",
+     "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
 
 }  // namespace
 

@@ -6,7 +6,8 @@ namespace {
 
 const AdapterClass kClass{"clsUS_APPFTServer", 31, ReLogin::kFlagOnly, wtDownLawStatus | wtDownCited,
                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kMergeKept};
+                         FrontPage::kMergeKept,
+                         true};
 
 }  // namespace
 

@@ -10,10 +10,7 @@ namespace brivo::adapters {
 
 std::optional<bool> UsFullTextServer::GetBasePage() { return UsGetBasePage(database_, dicRequestHeaders.get()); }
 
-void UsFullTextServer::PrepareRun() {
-  EnsureUserAgent(dicRequestHeaders);
-  m_dicFrontPageFiles.reset();
-}
+void UsFullTextServer::PrepareRun() { EnsureUserAgent(dicRequestHeaders); }
 
 void UsFullTextServer::GetIPList() { WalkUsFullText(database_, m_ResultListPacing); }
 

@@ -9,7 +9,8 @@ namespace {
 
 const AdapterClass kClass{"clsUS_PATFTServer", 30, ReLogin::kFlagOnly, wtDownLawStatus,
                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDownPatentCitedBy", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kMergeKept};
+                         FrontPage::kMergeKept,
+                         true};
 
 }  // namespace
 
