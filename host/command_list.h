@@ -17,6 +17,7 @@ int RunSiteList(const Args& args, std::ostream& out, std::ostream& err);
 int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err);
 int RunDownload(const Args& args, std::ostream& out, std::ostream& err);
 int RunCases(const Args& args, std::ostream& out, std::ostream& err);
+int RunList(const Args& args, std::ostream& out, std::ostream& err);
 int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err);
 
 // The user ID of --user, or the default one every command shares.

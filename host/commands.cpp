@@ -22,6 +22,7 @@ constexpr char kUsage[] =
     "  case add              store a case for a site by its numbers\n"
     "  download              download cases through the site adapters\n"
     "  cases                 list the stored cases\n"
+    "  list                  walk a site's result page and download its cases\n"
     "  config set-password   store a database password (read from standard input)\n"
     "\n"
     "Every command takes --base DIR (else $BRIVO_BASE, else the current\n"
@@ -52,6 +53,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
       {"case", {{"add", RunCaseAdd}}},
       {"download", {{"", RunDownload}}},
       {"cases", {{"", RunCases}}},
+      {"list", {{"", RunList}}},
       {"config", {{"set-password", RunConfigSetPassword}}},
   };
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

@@ -14,7 +14,7 @@
 #include "common/desktop/clipboard_files.h"
 #include "common/desktop/clipboard_formats.h"
 #include "common/desktop/desktop_x11.h"
-#include "tests/desktop/command_output.h"
+#include "tests/support/command_output.h"
 #include "tests/desktop/test_display.h"
 
 // Xlib last: its macros (None, Bool) clash with names in the headers above.
@@ -67,7 +67,7 @@ TEST(ClipboardFormatTest, DropEffectsTravelAsCopyOrCutAndAsFourBytes) {
   EXPECT_EQ(cf::EffectFromGnomeCopiedFiles("link\nfile:///a"), std::nullopt);
 }
 
-using desktoptest::CommandOutput;
+using testsupport::CommandOutput;
 
 class ClipboardTest : public ::testing::Test {
  protected:
@@ -95,7 +95,7 @@ class ClipboardTest : public ::testing::Test {
     ASSERT_NE(Owner(), before) << "xclip did not take the clipboard";
   }
   static std::string XclipRead(const std::string& target) {
-    return CommandOutput("xclip -selection clipboard -o -t '" + target + "'");
+    return CommandOutput("timeout 20 xclip -selection clipboard -o -t '" + target + "'");
   }
 
   Display* display = nullptr;

@@ -10,7 +10,7 @@
 #include "common/desktop/registry.h"
 #include "common/desktop/registry_xdg.h"
 #include "platform/com/error.h"
-#include "tests/desktop/command_output.h"
+#include "tests/support/command_output.h"
 #include "tests/desktop/temp_home.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,7 +25,7 @@ const std::string kQuery =
 
 // The command's output without its final line breaks.
 std::string Output(const std::string& command) {
-  std::string out = desktoptest::CommandOutput(command);
+  std::string out = testsupport::CommandOutput("timeout 20 " + command);
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
