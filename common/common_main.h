@@ -22,6 +22,7 @@ class RegExp;
 
 namespace korm {
 
+class ISubclass;
 class clsBlowfish;
 class clsFileSystem;
 class clsOrganization;
@@ -117,6 +118,13 @@ class clsCommonMain : public com::Object {
   bool AllBitSet(int32_t lngValue, int32_t lngBits) const { return (lngValue & lngBits) == lngBits; }
   bool AnyBitSet(int32_t lngValue, int32_t lngBits) const { return (lngValue & lngBits) != 0; }
   std::string JSRnd();
+
+  // ---- Clipboard and window messages (through the installed desktop) ------
+  bool clipCopyFiles(const std::vector<std::string>& Files, int32_t lngEffect);
+  bool ClipboardSetText(const std::string& strVal);
+  int32_t clipPasteFiles(std::vector<std::string>& Files, int32_t& dropEffect);
+  void AttachMessage(ISubclass& iwp, int32_t hwnd, int32_t iMsg);
+  void DetachMessage(ISubclass& iwp, int32_t hwnd, int32_t iMsg);
 
  private:
   using LangTable = com::Dictionary;

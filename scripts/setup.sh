@@ -12,6 +12,7 @@ packages=(
   libarchive-dev libfontconfig-dev
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev
+  libx11-dev xvfb xclip xdg-utils shared-mime-info
   libpodofo-dev libpoppler-cpp-dev fonts-droid-fallback fonts-dejavu-core qpdf poppler-utils imagemagick
 )
 

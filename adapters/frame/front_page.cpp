@@ -13,20 +13,17 @@ korm::clsFileSystem& Fs() {
   return *common->g_fsN();
 }
 
-}  // namespace
-
-std::string CaseDownloadFolder() {
+std::string DownloadFolder() {
   AdapterState& s = ThreadAdapterState();
   if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
   korm::dal::ClassMapRef cm;
-  const std::string folder = mc::GetIPFolder(cm, "", *s.g_CaseInfo, true) + s.g_DownloadSettings.g_strDownFolder;
-  korm::clsFileSystem& fs = Fs();
-  if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
-  return folder;
+  return mc::GetIPFolder(cm, "", *s.g_CaseInfo, true) + s.g_DownloadSettings.g_strDownFolder;
 }
 
+}  // namespace
+
 std::string FrontPageFile() {
-  return Fs().BuildPath(CaseDownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile);
+  return Fs().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile);
 }
 
 void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool reuseKept,
@@ -53,10 +50,9 @@ void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool 
 void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc) {
   AdapterState& s = ThreadAdapterState();
   korm::clsFileSystem& fs = Fs();
-  const std::string folder = CaseDownloadFolder();
+  const std::string folder = DownloadFolder();
   const std::string frontPage = fs.BuildPath(folder, s.g_DownloadSettings.g_strDocFrontPageFile);
-  const std::string firstPage =
-      fs.BuildPath(fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder), "000001.pdf");
+  const std::string firstPage = fs.BuildPath(fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder), "000001.pdf");
   if (!mc::IsCacheFileValid(firstPage, lngCurWork)) downDoc(lngCurWork);
   if (!fs.FileExists(firstPage)) return;
   fs.CopyFile(firstPage, frontPage, true, true);

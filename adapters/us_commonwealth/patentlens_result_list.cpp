@@ -42,20 +42,17 @@ ResultListSite ResultList() {
   ResultListSite site;
   site.className = "clsPatentLensServer";
   site.findList = [](const html::Document& d) { return d.GetElementById("resultsTable"); };
-  site.takeList = [columns](const HostPage& page, const html::Node& table) {
-    *columns = page.Read([&](const html::Document&) {
-      ColumnPositions found;
-      const auto header = table.Rows().Item(0);
-      if (!header) return found;
+  site.takeList = [columns](const html::Node& table) {
+    *columns = ColumnPositions{};
+    if (const auto header = table.Rows().Item(0)) {
       int32_t index = 0;
       for (const html::Node& cell : header->Cells()) {
         const std::string name = ClassOf(cell);
-        if (name == "patno") found.number = index;
-        if (name == "pattitle") found.title = index;
+        if (name == "patno") columns->number = index;
+        if (name == "pattitle") columns->title = index;
         ++index;
       }
-      return found;
-    });
+    }
     return columns->number > 0;
   };
   // Row 0 is the header.

@@ -1,0 +1,32 @@
+// The context object's clipboard and window-message members: passed through
+// unchanged to the installed desktop.
+
+#include "common/common_main.h"
+#include "common/desktop_service.h"
+
+namespace korm {
+
+bool clsCommonMain::clipCopyFiles(const std::vector<std::string>& Files, int32_t lngEffect) {
+  const auto desktop = CurrentDesktopService();
+  return desktop && desktop->ClipCopyFiles(Files, lngEffect);
+}
+
+bool clsCommonMain::ClipboardSetText(const std::string& strVal) {
+  const auto desktop = CurrentDesktopService();
+  return desktop && desktop->ClipboardSetText(strVal);
+}
+
+int32_t clsCommonMain::clipPasteFiles(std::vector<std::string>& Files, int32_t& dropEffect) {
+  const auto desktop = CurrentDesktopService();
+  return desktop ? desktop->ClipPasteFiles(Files, dropEffect) : 0;
+}
+
+void clsCommonMain::AttachMessage(ISubclass& iwp, int32_t hwnd, int32_t iMsg) {
+  if (const auto desktop = CurrentDesktopService()) desktop->AttachMessage(iwp, hwnd, iMsg);
+}
+
+void clsCommonMain::DetachMessage(ISubclass& iwp, int32_t hwnd, int32_t iMsg) {
+  if (const auto desktop = CurrentDesktopService()) desktop->DetachMessage(iwp, hwnd, iMsg);
+}
+
+}  // namespace korm

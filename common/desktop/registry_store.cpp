@@ -1,0 +1,299 @@
+#include "common/desktop/registry_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+namespace korm {
+namespace {
+
+using nlohmann::json;
+
+std::string RootName(uint32_t root) {
+  switch (root) {
+    case 0x80000000u: return "HKEY_CLASSES_ROOT";
+    case 0x80000001u: return "HKEY_CURRENT_USER";
+    case 0x80000002u: return "HKEY_LOCAL_MACHINE";
+    case 0x80000003u: return "HKEY_USERS";
+    default: return {};
+  }
+}
+
+std::vector<std::string> SplitPath(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('\\', start), path.size());
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+json NewKey(std::string name) { return json{{"name", std::move(name)}, {"values", json::array()}, {"keys", json::array()}}; }
+
+json* Child(json& list, std::string_view name) {
+  for (json& item : list) {
+    if (SameName(item["name"].get_ref<const std::string&>(), name)) return &item;
+  }
+  return nullptr;
+}
+
+const json* Child(const json& list, std::string_view name) {
+  for (const json& item : list) {
+    if (SameName(item["name"].get_ref<const std::string&>(), name)) return &item;
+  }
+  return nullptr;
+}
+
+// The key node at path under root; nullptr when missing (or create it).
+json* FindKey(json& doc, uint32_t root, std::string_view path, bool create) {
+  const std::string rootName = RootName(root);
+  if (rootName.empty()) return nullptr;
+  if (!doc.contains(rootName)) {
+    if (!create) return nullptr;
+    doc[rootName] = NewKey(rootName);
+  }
+  json* key = &doc[rootName];
+  for (const std::string& part : SplitPath(path)) {
+    json* next = Child((*key)["keys"], part);
+    if (!next) {
+      if (!create) return nullptr;
+      (*key)["keys"].push_back(NewKey(part));
+      next = &(*key)["keys"].back();
+    }
+    key = next;
+  }
+  return key;
+}
+
+const json* FindKey(const json& doc, uint32_t root, std::string_view path) {
+  const std::string rootName = RootName(root);
+  if (rootName.empty()) return nullptr;
+  const auto it = doc.find(rootName);
+  if (it == doc.end()) return nullptr;
+  const json* key = &*it;
+  for (const std::string& part : SplitPath(path)) {
+    key = Child((*key)["keys"], part);
+    if (!key) return nullptr;
+  }
+  return key;
+}
+
+std::string ToHex(const std::vector<uint8_t>& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (uint8_t b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::vector<uint8_t> FromHex(const std::string& hex) {
+  std::vector<uint8_t> out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+// A lock on the store's companion lock file for the life of the object.
+class FileLock {
+ public:
+  FileLock(const std::filesystem::path& file, bool exclusive) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    fd_ = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The store's content; nothing when the file exists but cannot be read as a store.
+std::optional<json> Load(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return json::object();
+  std::stringstream text;
+  text << in.rdbuf();
+  json doc = json::parse(text.str(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+  return doc;
+}
+
+bool Save(const std::filesystem::path& file, const json& doc) {
+  const std::string tmp = file.string() + ".tmp" + std::to_string(::getpid());
+  const std::string text = doc.dump(1);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+// Runs change on the loaded store and writes it back when change says so.
+template <class F>
+bool Update(const std::filesystem::path& file, F&& change) {
+  FileLock lock(file, true);
+  if (!lock.Held()) return false;
+  std::optional<json> doc = Load(file);
+  if (!doc) return false;  // never overwrite a store we cannot read
+  if (!change(*doc)) return false;
+  return Save(file, *doc);
+}
+
+std::optional<json> Read(const std::filesystem::path& file) {
+  FileLock lock(file, false);
+  return Load(file);
+}
+
+std::vector<std::string> Names(const json& list) {
+  std::vector<std::string> names;
+  for (const json& item : list) names.push_back(item["name"].get<std::string>());
+  return names;
+}
+
+}  // namespace
+
+std::filesystem::path RegistryStore::DefaultPath() {
+  std::filesystem::path base;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+    base = config;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    base = std::filesystem::temp_directory_path();
+  }
+  return base / "korm" / "registry.json";
+}
+
+bool RegistryStore::KeyExists(uint32_t root, std::string_view path) const {
+  const auto doc = Read(file_);
+  return doc && (FindKey(*doc, root, path) != nullptr || (!RootName(root).empty() && SplitPath(path).empty()));
+}
+
+bool RegistryStore::CreateKey(uint32_t root, std::string_view path) {
+  if (RootName(root).empty()) return false;
+  return Update(file_, [&](json& doc) { return FindKey(doc, root, path, true) != nullptr; });
+}
+
+bool RegistryStore::DeleteKey(uint32_t root, std::string_view path) {
+  std::vector<std::string> parts = SplitPath(path);
+  if (parts.empty()) return false;
+  const std::string leaf = parts.back();
+  parts.pop_back();
+  std::string parentPath;
+  for (const std::string& part : parts) parentPath += part + "\\";
+  return Update(file_, [&](json& doc) {
+    json* parent = FindKey(doc, root, parentPath, false);
+    if (!parent) return false;
+    json& keys = (*parent)["keys"];
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+      if (!SameName((*it)["name"].get_ref<const std::string&>(), leaf)) continue;
+      if (!(*it)["keys"].empty()) return false;
+      keys.erase(it);
+      return true;
+    }
+    return false;
+  });
+}
+
+std::optional<RegistryData> RegistryStore::QueryValue(uint32_t root, std::string_view path,
+                                                      std::string_view name) const {
+  const auto doc = Read(file_);
+  if (!doc) return std::nullopt;
+  const json* key = FindKey(*doc, root, path);
+  if (!key) return std::nullopt;
+  const json* value = Child((*key)["values"], name);
+  if (!value) return std::nullopt;
+  return RegistryData{(*value)["type"].get<int32_t>(), FromHex((*value)["data"].get<std::string>())};
+}
+
+bool RegistryStore::SetValue(uint32_t root, std::string_view path, std::string_view name,
+                             const RegistryData& data) {
+  return Update(file_, [&](json& doc) {
+    json* key = FindKey(doc, root, path, true);
+    if (!key) return false;
+    json* value = Child((*key)["values"], name);
+    if (!value) {
+      (*key)["values"].push_back(json{{"name", std::string(name)}});
+      value = &(*key)["values"].back();
+    }
+    (*value)["type"] = data.type;
+    (*value)["data"] = ToHex(data.bytes);
+    return true;
+  });
+}
+
+RegistryStore::DeleteResult RegistryStore::DeleteValue(uint32_t root, std::string_view path, std::string_view name) {
+  DeleteResult result = DeleteResult::NoKey;
+  const bool written = Update(file_, [&](json& doc) {
+    json* key = FindKey(doc, root, path, false);
+    if (!key) return false;
+    result = DeleteResult::NoValue;
+    json& values = (*key)["values"];
+    for (auto it = values.begin(); it != values.end(); ++it) {
+      if (SameName((*it)["name"].get_ref<const std::string&>(), name)) {
+        values.erase(it);
+        result = DeleteResult::Deleted;
+        return true;
+      }
+    }
+    return false;
+  });
+  if (!written && result == DeleteResult::Deleted) result = DeleteResult::NoValue;
+  return result;
+}
+
+std::optional<std::vector<std::string>> RegistryStore::ValueNames(uint32_t root, std::string_view path) const {
+  return ListOf(root, path, "values");
+}
+
+std::optional<std::vector<std::string>> RegistryStore::SubKeyNames(uint32_t root, std::string_view path) const {
+  return ListOf(root, path, "keys");
+}
+
+std::optional<std::vector<std::string>> RegistryStore::ListOf(uint32_t root, std::string_view path,
+                                                              const char* list) const {
+  const auto doc = Read(file_);
+  if (!doc) return std::nullopt;
+  if (const json* key = FindKey(*doc, root, path)) return Names((*key)[list]);
+  if (!RootName(root).empty() && SplitPath(path).empty()) return std::vector<std::string>{};
+  return std::nullopt;
+}
+
+}  // namespace korm

@@ -1,0 +1,29 @@
+#pragma once
+// The private X server of the desktop tests: DISPLAY is pointed at it, or
+// the test skips when the fixture found no Xvfb.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace desktoptest {
+
+// The display name the fixture wrote; empty when there is none.
+inline std::string TestDisplay() {
+  std::ifstream in(KORM_XVFB_DISPLAY_FILE);
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+}  // namespace desktoptest
+
+// Points DISPLAY at the test X server, or skips the test.
+#define KORM_USE_TEST_DISPLAY()                                                   \
+  do {                                                                            \
+    const std::string display_ = desktoptest::TestDisplay();                      \
+    if (display_.empty()) GTEST_SKIP() << "no test X server (Xvfb not installed)"; \
+    ::setenv("DISPLAY", display_.c_str(), 1);                                     \
+  } while (0)
