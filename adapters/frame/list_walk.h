@@ -60,6 +60,9 @@ struct ResultListSite {
   std::function<std::optional<html::Node>(const html::Document&)> findList;
   // Work done once per page after the list is found (adapter thread); optional.
   std::function<void(const HostPage&)> preparePage;
+  // Adapter thread, after preparePage: False leaves the page without a list
+  // (nothing stored or reported, no click) but writes no not-found line; optional.
+  std::function<bool(const HostPage&)> listUsable;
   // Browser thread: the data row of the given index (0 first), none after the last.
   std::function<std::optional<html::Node>(const html::Document&, const html::Node& list, int32_t index)> rowAt;
   // Browser thread: the row's number text.
@@ -86,9 +89,14 @@ struct DetailSite {
   std::string_view procedure = "GetIPList_Detail";
   // Browser thread: the page's number text.
   std::function<std::string(const html::Document&)> number;
+  // Browser thread, instead of number for a site that reads it before the
+  // walk starts: none leaves the page failed, with nothing stored or reported.
+  std::function<std::optional<std::string>(const html::Document&)> numberFirst;
   std::function<std::string(const std::string& number)> keyOf;
   int32_t keyType = 0;
-  std::vector<RowStep> columns;  // the node of ListedRow is the document element
+  // The node of ListedRow is the document element; a link test that finds
+  // no target fails the page.
+  std::vector<RowStep> columns;
 };
 
 // Steps D1 to D7 with the same trap.
