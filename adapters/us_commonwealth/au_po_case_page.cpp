@@ -142,17 +142,6 @@ void ReadClasses(const html::Node& table, CaseInfo& c) {
 }  // namespace
 
 void AuDownBasicInf(int32_t lngCurWork, bool& result) {
-  // The saved page is judged whatever ends the item.
-  struct SavedPageRule {
-    ~SavedPageRule() {
-      try {
-        if (!mc::IsWorkDone(wtSaveHtmlPage)) Case().SetHtmlStatusID("3");
-      } catch (const com::ComError&) {
-        // No case left to mark.
-      }
-    }
-  } savedPageRule;
-
   korm::clsCommonMain& common = Common();
   CaseInfo& c = Case();
   const auto root = mc::HtmlDoc().DocumentElement();

@@ -84,6 +84,8 @@ ResultListSite ResultList() {
         // The case steps fetch the address as stored: the link's target
         // completed against the page, as the browser reports it.
         r.tmpP.SetURL(r.page.Read([&](const html::Document&) { return NumberLink(r.row, columns->number).Href(); }));
+      },
+      [](ListedRow& r) {
         if (r.tmpP.URL().empty()) r.noTarget = true;
       },
       [columns](ListedRow& r) {
