@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
@@ -16,18 +17,6 @@ namespace {
 constexpr std::string_view kClass = "clsAU_POServer";
 constexpr std::string_view kNumberPattern = ">Australian application number</TD>\\r\\n<TD>(.*?)</TD>";
 constexpr std::string_view kApplicantPattern = ">Applicant</TD>\\r\\n<TD>(.*?)</TD>";
-
-korm::clsCommonMain& Common() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common;
-}
-
-CaseInfo& Case() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  return *c;
-}
 
 std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
 
@@ -79,7 +68,7 @@ std::string ValueOf(Value value, const std::string& group) {
 // Every applicant pair, one name a line. The shared pattern object is
 // global only while this runs.
 std::string Applicants(const std::string& page) {
-  re::RegExp& re = *Common().g_re();
+  re::RegExp& re = *ThreadCommon().g_re();
   struct NotGlobal {
     re::RegExp& re;
     ~NotGlobal() { re.SetGlobal(false); }
@@ -142,8 +131,8 @@ void ReadClasses(const html::Node& table, CaseInfo& c) {
 }  // namespace
 
 void AuDownBasicInf(int32_t lngCurWork, bool& result) {
-  korm::clsCommonMain& common = Common();
-  CaseInfo& c = Case();
+  korm::clsCommonMain& common = ThreadCommon();
+  CaseInfo& c = ThreadCase();
   const auto root = mc::HtmlDoc().DocumentElement();
   const std::string page = root ? root->InnerHTML() : std::string();
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 
@@ -10,16 +11,6 @@ namespace brivo::adapters {
 namespace mc = modCommon;
 
 namespace {
-
-korm::clsFileSystem& Files() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common->g_fsN();
-}
-
-void EnsureFolder(korm::clsFileSystem& fs, const std::string& folder) {
-  if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
-}
 
 // The specification links; none when the page has no list.
 std::optional<html::NodeList> SpecificationLinks() {
@@ -42,9 +33,8 @@ void NoSpecification(CaseInfo& c) {
 }  // namespace
 
 void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFiles) {
-  AdapterState& s = ThreadAdapterState();
-  if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  CaseInfo& c = *s.g_CaseInfo;
+  const AdapterState& s = ThreadAdapterState();
+  CaseInfo& c = ThreadCase();
   com::DictionaryRef files;
   int32_t links = 0;
   // In front-page mode the list is handed over however the loop ends, but
@@ -59,12 +49,10 @@ void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFi
     }
   } handOver{lngCurWork, files, links, frontPageFiles};
 
-  korm::clsFileSystem& fs = Files();
-  korm::dal::ClassMapRef cm;
-  const std::string folder = mc::GetIPFolder(cm, "", c, true) + s.g_DownloadSettings.g_strDownFolder;
-  EnsureFolder(fs, folder);
-  const std::string pagesFolder = fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder);
-  EnsureFolder(fs, pagesFolder);
+  korm::clsFileSystem& fs = ThreadFiles();
+  const CaseFolders folders = MakeCaseFolders();
+  const std::string& folder = folders.download;
+  const std::string& pagesFolder = folders.pages;
 
   const auto collection = SpecificationLinks();
   if (!collection) {

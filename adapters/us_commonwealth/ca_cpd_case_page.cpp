@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/ca_cpd_value_node.h"
 #include "engine/adapter_runtime.h"
@@ -16,18 +17,6 @@ namespace {
 
 constexpr std::string_view kBlankCrLf = " \r\n";
 constexpr size_t kLawStatusListLength = 1000;
-
-korm::clsCommonMain& Common() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common;
-}
-
-CaseInfo& Case() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  return *c;
-}
 
 html::Document& FetchedPage() {
   auto& doc = ThreadAdapterState().g_HtmlDoc;
@@ -91,7 +80,7 @@ std::optional<std::string> ClaimsOf(html::Document& page) {
   if (!paragraph) return std::nullopt;
   const std::string text = paragraph->InnerText();
 
-  korm::clsCommonMain& common = Common();
+  korm::clsCommonMain& common = ThreadCommon();
   re::RegExp& re = *common.g_re();
   struct SingleLine {
     re::RegExp& re;
@@ -125,8 +114,8 @@ std::string FirstCharacters(const std::string& text, size_t n) {
 }  // namespace
 
 void CaDownBasicInf(int32_t lngCurWork, bool& result) {
-  korm::clsCommonMain& common = Common();
-  CaseInfo& c = Case();
+  korm::clsCommonMain& common = ThreadCommon();
+  CaseInfo& c = ThreadCase();
   c.SetName(Trimmed(Field("EnglishTitle")));
   {
     const html::Node label = Need(mc::HtmlDoc().GetElementById("abstract"), "abstract");
@@ -165,7 +154,7 @@ void CaDownBasicInf(int32_t lngCurWork, bool& result) {
 }
 
 void CaDownAbstractPic(int32_t lngCurWork, bool& result) {
-  CaseInfo& c = Case();
+  CaseInfo& c = ThreadCase();
   std::string address;
   for (const html::Node& image : mc::HtmlDoc().GetElementsByTagName("img")) {
     if (image.GetAttribute("class").value_or("") != "width60" &&
@@ -179,7 +168,7 @@ void CaDownAbstractPic(int32_t lngCurWork, bool& result) {
 }
 
 void CaDownLawStatus(int32_t lngCurWork, bool& /*result*/) {
-  CaseInfo& c = Case();
+  CaseInfo& c = ThreadCase();
   std::string address;
   for (const html::Node& link : mc::HtmlDoc().GetElementsByTagName("A")) {
     if (link.InnerText() != "View Administrative Status") continue;

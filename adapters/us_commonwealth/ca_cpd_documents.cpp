@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 
@@ -11,16 +12,6 @@ namespace brivo::adapters {
 namespace mc = modCommon;
 
 namespace {
-
-korm::clsFileSystem& Files() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common->g_fsN();
-}
-
-void EnsureFolder(korm::clsFileSystem& fs, const std::string& folder) {
-  if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
-}
 
 std::string SectionFile(int32_t row) {
   char name[32];
@@ -51,9 +42,8 @@ Section SectionOf(const html::Node& row) {
 }  // namespace
 
 void CaDownDoc(int32_t lngCurWork, bool& result) {
-  AdapterState& s = ThreadAdapterState();
-  if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  CaseInfo& c = *s.g_CaseInfo;
+  const AdapterState& s = ThreadAdapterState();
+  CaseInfo& c = ThreadCase();
   const auto table = mc::HtmlDoc().GetElementById("viewImages");
   if (!table) {
     c.SetDocFStatusID("2");
@@ -63,14 +53,12 @@ void CaDownDoc(int32_t lngCurWork, bool& result) {
     return;
   }
 
-  korm::clsFileSystem& fs = Files();
-  korm::dal::ClassMapRef cm;
-  const std::string folder = mc::GetIPFolder(cm, "", c, true) + s.g_DownloadSettings.g_strDownFolder;
+  korm::clsFileSystem& fs = ThreadFiles();
   const html::NodeList rows = table->Rows();
   int32_t expected = rows.Length() - 1;
-  EnsureFolder(fs, folder);
-  const std::string pagesFolder = fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder);
-  EnsureFolder(fs, pagesFolder);
+  const CaseFolders folders = MakeCaseFolders();
+  const std::string& folder = folders.download;
+  const std::string& pagesFolder = folders.pages;
 
   const com::DictionaryRef sections = com::Dictionary::Create();
   const com::DictionaryRef headers = com::Dictionary::Create();

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,27 +18,11 @@ using adaptertest::DownMemberRow;
 
 constexpr const char* kClass = "clsAU_POServer";
 
-// What a command prints.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  pclose(pipe);
-  return out;
-}
 const std::string kSpecA1 = "/ols/auspat/pdfSource/AU2010201234A1.pdf";
 const std::string kSpecB2 = "/ols/auspat/pdfSource/AU2010201234B2.pdf";
 
 class AuPoTest : public adaptertest::SiteWorld {
  protected:
-  void SetUp() override {
-    SiteWorld::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    // The cases folder as brivo init leaves it.
-    std::filesystem::create_directories(ThreadAdapterState().g_DownloadSettings.g_strElecBaseDir);
-  }
   // The case page as the engine leaves it before the items run.
   void LoadCasePage(const std::string& file) {
     html::Document doc;
@@ -50,15 +33,7 @@ class AuPoTest : public adaptertest::SiteWorld {
     LoadCasePage(page);
     Play(kClass, row);
   }
-  void Walk(int32_t workType) {
-    auto adapter = adaptertest::CreateAdapter(kClass);
-    ASSERT_TRUE(adapter->HasListWalker());
-    ThreadAdapterState().g_lngWorkType = workType;
-    adapter->DoWork();
-  }
-  std::string Stored(const std::string& ipno, const std::string& columns) {
-    return Query("SELECT " + columns + " FROM CaseInfo WHERE IPNO = '" + ipno + "'");
-  }
+  void Walk(int32_t workType) { WalkWith(kClass, workType); }
 };
 
 TEST_P(AuPoTest, CaseData) {
@@ -154,8 +129,8 @@ TEST_P(AuPoTest, MergedDocumentHasABookmarkPerSpecification) {
   Play(kClass, {"merged", wtDownDoc, 0, {{kSpecA1, "au_po/spec_a1.pdf"}, {kSpecB2, "au_po/spec_b2.pdf"}}, {},
                 "{server}/ols/auspat/applicationDetails.do", {{"DocStatusID", "1"}}, {"Doc.pdf"}, true, ""});
   const std::string doc = DownloadFolder() + "/Doc.pdf";
-  EXPECT_NE(Output("pdfinfo '" + doc + "'").find("Pages:           2"), std::string::npos);
-  const std::string outline = Output("qpdf --json --json-key=outlines '" + doc + "'");
+  EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + doc + "'").find("Pages:           2"), std::string::npos);
+  const std::string outline = adaptertest::CommandOutput("qpdf --json --json-key=outlines '" + doc + "'");
   for (const char* title : {"AU2010201234-A1_1.pdf", "AU2010201234-B2_1.pdf"})
     EXPECT_NE(outline.find(title), std::string::npos) << outline;
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -22,25 +21,9 @@ const std::string kCase = "{server}/opic-cipo/cpd/eng/patent/2512345/summary.htm
 const std::string kNational = "{server}/opic-cipo/cpd/eng/patent/2600001/summary.html";
 const std::string kSections = "/opic-cipo/cpd/eng/patent/2512345/";
 
-// What a command prints.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  pclose(pipe);
-  return out;
-}
 
 class CaCpdTest : public adaptertest::SiteWorld {
  protected:
-  void SetUp() override {
-    SiteWorld::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    // The cases folder as brivo init leaves it.
-    std::filesystem::create_directories(ThreadAdapterState().g_DownloadSettings.g_strElecBaseDir);
-  }
   // The summary page as the engine leaves it before the items run.
   void PlayOn(const std::string& page, const DownMemberRow& row) {
     html::Document doc;
@@ -157,8 +140,8 @@ TEST_P(CaCpdTest, MergedSectionsKeepTheirTitlesAndReferer) {
   PlayOn("summary.html", {"merged", wtDownDoc, 0, AllSections(), {}, kCase, {{"DocStatusID", "1"}}, {"Doc.pdf"},
                           true, ""});
   const std::string doc = DownloadFolder() + "/Doc.pdf";
-  EXPECT_NE(Output("pdfinfo '" + doc + "'").find("Pages:           3"), std::string::npos);
-  const std::string outline = Output("qpdf --json --json-key=outlines '" + doc + "'");
+  EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + doc + "'").find("Pages:           3"), std::string::npos);
+  const std::string outline = adaptertest::CommandOutput("qpdf --json --json-key=outlines '" + doc + "'");
   const auto description = outline.find("\"Description\"");
   const auto claims = outline.find("\"Claims\"");
   const auto drawings = outline.find("\"Drawings\"");
@@ -190,15 +173,7 @@ using namespace brivo;
 
 class CaCpdWalkTest : public adaptertest::WalkWorld {
  protected:
-  void Walk(int32_t workType) {
-    auto adapter = adaptertest::CreateAdapter("clsCA_CPDServer");
-    ASSERT_TRUE(adapter->HasListWalker());
-    ThreadAdapterState().g_lngWorkType = workType;
-    adapter->DoWork();
-  }
-  std::string Stored(const std::string& ipno, const std::string& columns) {
-    return Query("SELECT " + columns + " FROM CaseInfo WHERE IPNO = '" + ipno + "'");
-  }
+  void Walk(int32_t workType) { WalkWith("clsCA_CPDServer", workType); }
 };
 
 // Two result pages: the first clicks on after the site's interval, the
