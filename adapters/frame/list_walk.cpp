@@ -161,15 +161,6 @@ void ClickNext(const ResultListSite& site, WalkPacing& pacing, const WalkTrap& t
   });
 }
 
-// The site's page work once the list is found; False when the site cannot
-// read the list.
-bool PrepareList(const ResultListSite& site, const WalkTrap& trap, const HostPage& page) {
-  if (site.preparePage) trap([&] { site.preparePage(page); });
-  bool usable = true;
-  if (site.listUsable && !trap([&] { usable = site.listUsable(page); })) usable = false;
-  return usable;
-}
-
 }  // namespace
 
 int32_t ListPageBound() {
@@ -191,15 +182,19 @@ void WalkResultList(const ResultListSite& site, WalkPacing& pacing) {
   try {
     std::optional<html::Node> list;
     trap([&] { list = page.Read([&](const html::Document& d) { return site.findList(d); }); });
+    bool take = list.has_value();
+    if (take && site.takeList) {
+      take = false;
+      trap([&] { take = page.Read([&](const html::Document&) { return site.takeList(*list); }); });
+    }
     if (!list) {
       const auto& common = s.g_Common;
       if (common)
         runtime::Log(common->GetErrString1(
             std::string(site.notFoundText) + ";SiteID:" + SiteID() + ";QueryID:" + s.g_strQueryOrIPID, site.procedure,
             site.className));
-    } else if (!PrepareList(site, trap, page)) {
-      // A list without the columns the site reads: nothing to store.
-    } else {
+    } else if (take) {
+      if (site.preparePage) trap([&] { site.preparePage(page); });
       s.g_ret = wtGetIPList;
       dic = com::Dictionary::Create();
       bool pageFailed = false;

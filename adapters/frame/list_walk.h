@@ -58,11 +58,12 @@ struct ResultListSite {
 
   // Browser thread: the result table or container; none when the page has no list.
   std::function<std::optional<html::Node>(const html::Document&)> findList;
+  // Browser thread: whether the list found can be walked (step L4); one that
+  // cannot goes on at the report without a log line and without IDs, as a
+  // grid without its key column. Optional: every list found is walked.
+  std::function<bool(const html::Node& list)> takeList;
   // Work done once per page after the list is found (adapter thread); optional.
   std::function<void(const HostPage&)> preparePage;
-  // Adapter thread, after preparePage: False leaves the page without a list
-  // (nothing stored or reported, no click) but writes no not-found line; optional.
-  std::function<bool(const HostPage&)> listUsable;
   // Browser thread: the data row of the given index (0 first), none after the last.
   std::function<std::optional<html::Node>(const html::Document&, const html::Node& list, int32_t index)> rowAt;
   // Browser thread: the row's number text.

@@ -48,21 +48,19 @@ ResultListSite ResultList() {
   ResultListSite site;
   site.className = kClass;
   site.findList = [](const html::Document& d) { return d.GetElementById("searchresults"); };
-  site.listUsable = [columns](const HostPage& page) {
-    *columns = page.Read([](const html::Document& d) {
-      Columns found;
-      const auto table = d.GetElementById("searchresults");
-      const auto header = table ? table->Rows().Item(0) : std::nullopt;
-      if (!header) return found;
-      int32_t position = 0;
-      for (const html::Node& cell : header->Cells()) {
-        const std::string text = Lower(Trimmed(cell.InnerText()));
-        if (text == "application number") found.number = position;
-        if (text == "title") found.title = position;
-        ++position;
-      }
-      return found;
-    });
+  // The columns are found on the header row; a list without the number
+  // column is not walked.
+  site.takeList = [columns](const html::Node& list) {
+    *columns = Columns{};
+    const auto header = list.Rows().Item(0);
+    if (!header) return false;
+    int32_t position = 0;
+    for (const html::Node& cell : header->Cells()) {
+      const std::string text = Lower(Trimmed(cell.InnerText()));
+      if (text == "application number") columns->number = position;
+      if (text == "title") columns->title = position;
+      ++position;
+    }
     return columns->number != 0;
   };
   // Only the rows that carry a result (their id holds "searchmeta") count.
