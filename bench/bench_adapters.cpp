@@ -63,7 +63,7 @@ void ParseInpo(const std::string& page) {
   auto& s = brivo::ThreadAdapterState();
   s.g_CaseInfo = std::make_shared<brivo::CaseInfo>();
   s.g_CaseInfo->SetURL("http://127.0.0.1/patentsearch/GrantedSearch/ReportProjectPopUp.aspx?Appl_No=1");
-  brivo::adapters::inpo::ReadCasePage(brivo::HtmlDoc());
+  brivo::adapters::inpo::ReadCasePage(brivo::modCommon::HtmlDoc());
 }
 
 // The sites whose DownBasicInf is built.
