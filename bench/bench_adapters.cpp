@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/in_po_case_page.h"
 #include "adapters/us_commonwealth/us_fulltext_case_page.h"
 #include "bench/ratio_reporter.h"
@@ -66,6 +67,13 @@ void ParseInpo(const std::string& page) {
   brivo::adapters::inpo::ReadCasePage(brivo::modCommon::HtmlDoc());
 }
 
+// The Australian office's application details read into the case.
+void ParseAupo(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -74,6 +82,7 @@ const std::vector<SiteRow>& Sites() {
       {"US and Commonwealth", "clsUS_APPFTServer", "us_appft/case.html",
        UsFullText(brivo::adapters::UsDatabase::kApplications)},
       {"US and Commonwealth", "clsIN_POServer", "in_po/granted.html", ParseInpo},
+      {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
   };
   return sites;
 }
