@@ -19,6 +19,7 @@
 
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
+#include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/in_po_case_page.h"
 #include "adapters/us_commonwealth/patentlens_case_page.h"
 #include "adapters/us_commonwealth/us_fulltext_case_page.h"
@@ -70,6 +71,13 @@ void ParseInpo(const std::string& page) {
   brivo::adapters::inpo::ReadCasePage(brivo::modCommon::HtmlDoc());
 }
 
+// The Australian office's application details read into the case.
+void ParseAupo(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -96,6 +104,7 @@ const std::vector<SiteRow>& Sites() {
          brivo::adapters::patentlens::ReadDefinitions(*common, page, c);
          benchmark::DoNotOptimize(c);
        }},
+      {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
   };
   return sites;
 }

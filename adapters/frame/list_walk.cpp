@@ -24,6 +24,8 @@ constexpr int32_t kDefaultPageBound = 1000;
 // Error 70 met while the host's page was read: the walk reports what it
 // collected and ends without a click.
 struct PageDenied {};
+// A single page whose number, read first, is not there.
+struct NoNumber {};
 
 // The walker's one trap over each of its operations.
 class WalkTrap {
@@ -248,17 +250,27 @@ void WalkDetail(const DetailSite& site) {
   const WalkTrap trap(site.className, site.procedure);
   const HostPage page(s.g_WebBrowserMain);
   s.g_ret = wtFailedGetList;
-  com::DictionaryRef dic = com::Dictionary::Create();
+  com::DictionaryRef dic;
   try {
+    std::optional<std::string> first;
+    if (site.numberFirst) {
+      trap([&] { first = page.Read([&](const html::Document& d) { return site.numberFirst(d); }); });
+      if (!first) throw NoNumber{};
+    }
     s.g_ret = wtGetIPList;
+    dic = com::Dictionary::Create();
     std::string number;
     std::optional<html::Node> root;
     trap([&] {
-      std::tie(number, root) =
-          page.Read([&](const html::Document& d) { return std::make_pair(site.number(d), d.DocumentElement()); });
+      std::tie(number, root) = page.Read([&](const html::Document& d) {
+        return std::make_pair(first ? *first : site.number(d), d.DocumentElement());
+      });
     });
     int32_t result = 0;
-    if (root) StoreListed(trap, page, *root, number, site.keyOf, site.keyType, site.columns, *dic, result);
+    if (root && !StoreListed(trap, page, *root, number, site.keyOf, site.keyType, site.columns, *dic, result))
+      s.g_ret = wtFailedGetList;
+  } catch (const NoNumber&) {
+    // g_ret stays wtFailedGetList and there is nothing to report.
   } catch (const PageDenied&) {
     s.g_ret = wtFailedGetList;
   }

@@ -97,9 +97,14 @@ struct DetailSite {
   std::string_view procedure = "GetIPList_Detail";
   // Browser thread: the page's number text.
   std::function<std::string(const html::Document&)> number;
+  // Browser thread, instead of number for a site that reads it before the
+  // walk starts: none leaves the page failed, with nothing stored or reported.
+  std::function<std::optional<std::string>(const html::Document&)> numberFirst;
   std::function<std::string(const std::string& number)> keyOf;
   int32_t keyType = 0;
-  std::vector<RowStep> columns;  // the node of ListedRow is the document element
+  // The node of ListedRow is the document element; a link test that finds
+  // no target fails the page.
+  std::vector<RowStep> columns;
 };
 
 // Steps D1 to D7 with the same trap.

@@ -117,10 +117,12 @@ void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view
 void FetchFailed(int32_t lngCurWork) {
   AdapterState& s = ThreadAdapterState();
   std::string status = "Status:";
-  if (s.g_Http) {
+  try {
+    if (!s.g_Http) com::Raise(com::kErrObjectNotSet, "g_Http");
     status += std::to_string(s.g_Http->Status()) + ";statusText:" + s.g_Http->StatusText();
-  } else {
-    status += ";statusText:";
+  } catch (const com::ComError&) {
+    // A request that was never answered has no status; the text still goes in.
+    status = "Status:;statusText:";
   }
   mc::AddErrInfo(lngCurWork, s.Err_GetPageDataSend + status);
 }

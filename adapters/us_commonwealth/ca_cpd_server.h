@@ -2,8 +2,8 @@
 // clsCA_CPDServer: the adapter of the Canadian patents database (site 40).
 
 #include <cstdint>
-#include <optional>
 
+#include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
 namespace brivo::adapters {
@@ -11,6 +11,14 @@ namespace brivo::adapters {
 class clsCA_CPDServer : public SiteServerBase {
  public:
   clsCA_CPDServer();
+  bool HasListWalker() const override { return true; }
+
+ protected:
+  void GetIPList() override;
+  void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
+
+ private:
+  WalkPacing m_ResultListPacing;  // of GetIPList_ResultList
 };
 
 }  // namespace brivo::adapters

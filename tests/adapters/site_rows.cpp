@@ -1,5 +1,6 @@
 #include "tests/adapters/site_rows.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,16 @@ std::string SiteFixture(const std::string& site, const std::string& name) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  pclose(pipe);
+  return out;
 }
 
 namespace {
@@ -32,6 +43,8 @@ void SiteWorld::SetUp() {
   WalkWorld::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
   brivo::modCommon::LoadDownloadSettings();
+  // The cases folder as brivo init leaves it.
+  std::filesystem::create_directories(brivo::ThreadAdapterState().g_DownloadSettings.g_strElecBaseDir);
 }
 
 std::string SiteWorld::DownloadFolder() const {

@@ -17,6 +17,9 @@ namespace adaptertest {
 // A site's fixture file as bytes.
 std::string SiteFixture(const std::string& site, const std::string& name);
 
+// What a command (pdfinfo, qpdf) prints, its errors included.
+std::string CommandOutput(const std::string& command);
+
 struct DownMemberRow {
   const char* name;
   int32_t bit;     // the member's work bit, requested alone

@@ -66,6 +66,13 @@ void WalkWorld::TearDown() {
 
 void WalkWorld::ShowPage(const std::string& html, const std::string& path) { browser->Show(html, site.Url(path)); }
 
+void WalkWorld::WalkWith(const std::string& className, int32_t workType) {
+  auto adapter = CreateAdapter(className);
+  ASSERT_TRUE(adapter && adapter->HasListWalker()) << className;
+  brivo::ThreadAdapterState().g_lngWorkType = workType;
+  adapter->DoWork();
+}
+
 std::string WalkWorld::EngineLog() const { return testsupport::ReadTodaysLog(base.path(), "BrivoServer"); }
 
 }  // namespace adaptertest

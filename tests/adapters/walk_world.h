@@ -32,6 +32,12 @@ class WalkWorld : public blltest::BllDbTest {
     return Query("SELECT COUNT(*) FROM CaseInfo WHERE " + where);
   }
   std::string EngineLog() const;
+  // Walks the page the browser shows, as the host starts the class's adapter on it.
+  void WalkWith(const std::string& className, int32_t workType);
+  // The columns ("A, B") of the case stored under ipno, joined by "|".
+  std::string Stored(const std::string& ipno, const std::string& columns) {
+    return Query("SELECT " + columns + " FROM CaseInfo WHERE IPNO = '" + ipno + "'");
+  }
 
   testsupport::FakeClock clock;
   testsupport::ScopedClock scoped{clock};

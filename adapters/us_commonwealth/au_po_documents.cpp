@@ -1,0 +1,90 @@
+#include "adapters/us_commonwealth/au_po_documents.h"
+
+#include <optional>
+#include <string>
+
+#include "adapters/frame/case_objects.h"
+#include "adapters/frame/work_item.h"
+#include "engine/adapter_runtime.h"
+
+namespace brivo::adapters {
+namespace mc = modCommon;
+
+namespace {
+
+// The specification links; none when the page has no list.
+std::optional<html::NodeList> SpecificationLinks() {
+  try {
+    const auto list = mc::HtmlDoc().GetElementById("publishedSpecHistory");
+    if (!list) return std::nullopt;
+    return list->GetElementsByTagName("A");
+  } catch (const com::ComError&) {
+    return std::nullopt;  // a page that cannot be read has no list either
+  }
+}
+
+void NoSpecification(CaseInfo& c) {
+  c.SetDocFStatusID("2");
+  c.SetDocStatusID("2");
+  mc::SetWorkDone(wtDownDocFrontPage);
+  mc::SetWorkDone(wtDownDoc);
+}
+
+}  // namespace
+
+void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFiles) {
+  const AdapterState& s = ThreadAdapterState();
+  CaseInfo& c = ThreadCase();
+  com::DictionaryRef files;
+  int32_t links = 0;
+  // In front-page mode the list is handed over however the loop ends, but
+  // only whole.
+  struct HandOver {
+    int32_t bit;
+    com::DictionaryRef& files;
+    int32_t& links;
+    com::DictionaryRef& target;
+    ~HandOver() {
+      if (bit == wtDownDocFrontPage && files && static_cast<int32_t>(files->Count()) >= links) target = files;
+    }
+  } handOver{lngCurWork, files, links, frontPageFiles};
+
+  korm::clsFileSystem& fs = ThreadFiles();
+  const CaseFolders folders = MakeCaseFolders();
+  const std::string& folder = folders.download;
+  const std::string& pagesFolder = folders.pages;
+
+  const auto collection = SpecificationLinks();
+  if (!collection) {
+    NoSpecification(c);
+    return;
+  }
+  files = com::Dictionary::Create();
+  for (const html::Node& link : *collection) {
+    const int32_t j = links;
+    std::string address = link.GetAttribute("href").value_or("");
+    clsBllMain::GetFullUrl(address, c.URL());
+    ++links;
+    const std::string label(TrimBlanks(link.InnerText()));
+    if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(files->Count()) + 1, links)) {
+      result = false;
+      return;
+    }
+    const std::string file = fs.BuildPath(pagesFolder, std::to_string(j) + "00001.pdf");
+    if (mc::IsCacheFileValid(file, lngCurWork) ||
+        mc::GetPageData(lngCurWork, address, file, "GET", "", nullptr, nullptr))
+      files->Add(com::Variant(file), com::Variant(label + "_1.pdf"));
+  }
+  if (links == 0) {
+    NoSpecification(c);
+    return;
+  }
+  if (lngCurWork != wtDownDoc || static_cast<int32_t>(files->Count()) != links) return;
+  // A merge that failed leaves the item undone: its closing rule reports it.
+  if (!mc::MergeFilestoPDF(files.get(), fs.BuildPath(folder, s.g_DownloadSettings.g_strDocFile), false, nullptr))
+    return;
+  c.SetDocStatusID("1");
+  mc::SetWorkDone(wtDownDoc);
+}
+
+}  // namespace brivo::adapters
