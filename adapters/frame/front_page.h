@@ -11,8 +11,7 @@
 
 namespace brivo::adapters {
 
-// The case's download folder (created when missing) and its front-page file.
-std::string CaseDownloadFolder();
+// The case's front-page file.
 std::string FrontPageFile();
 
 // A fresh front page in the cache marks the bit done. Otherwise the first

@@ -1,5 +1,6 @@
 #include "adapters/us_commonwealth/google_server.h"
 
+#include "adapters/frame/case_objects.h"
 #include "adapters/frame/front_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
@@ -29,11 +30,6 @@ std::string SiteAddress(std::string link) {
   return link;
 }
 
-CaseInfo& Case() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  return *c;
-}
 
 }  // namespace
 
@@ -42,7 +38,7 @@ clsGoogleServer::clsGoogleServer() : SiteServerBase(kClass) {}
 std::optional<bool> clsGoogleServer::GetBasePage() {
   try {
     AdapterState& s = ThreadAdapterState();
-    const std::string address = SiteAddress("/patents/" + Case().IPNO() + "?cl=en&hl=en");
+    const std::string address = SiteAddress("/patents/" + ThreadCase().IPNO() + "?cl=en&hl=en");
     if (!mc::GetHtmlPage(address, "GET", "", "", false, dicRequestHeaders.get(), false)) return false;
     html::Document& page = mc::HtmlDoc();
     page.Write(s.g_Http->ResponseText());
@@ -69,15 +65,15 @@ void clsGoogleServer::GetIPList() { WalkGoogleResults(m_ResultListPacing); }
 void clsGoogleServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) {
   switch (memberBit) {
     case wtDownBasicInf:
-      google::ReadBibliography(mc::HtmlDoc(), lngPageLayout, Case());
+      google::ReadBibliography(mc::HtmlDoc(), lngPageLayout, ThreadCase());
       result = FinishBasicInf(lngCurWork);
       return;
     case wtDownLawStatus:
-      if (lngPageLayout == google::kInternational) google::ReadLegalEvents(mc::HtmlDoc(), Case());
+      if (lngPageLayout == google::kInternational) google::ReadLegalEvents(mc::HtmlDoc(), ThreadCase());
       mc::SetWorkDone(lngCurWork);
       return;
     case wtDownCited:
-      if (lngPageLayout == google::kInternational) google::ReadCitations(mc::HtmlDoc(), Case());
+      if (lngPageLayout == google::kInternational) google::ReadCitations(mc::HtmlDoc(), ThreadCase());
       mc::SetWorkDone(lngCurWork);
       return;
     case wtDownAbstractPic: DownAbstractPicture(lngCurWork, result); return;
@@ -119,7 +115,7 @@ void clsGoogleServer::DownDocument(int32_t lngCurWork, bool& result) {
     return;
   }
   documents = 1;
-  const std::string downloadFolder = CaseDownloadFolder();
+  const std::string downloadFolder = MakeCaseFolders().download;
   const std::string pagesFolder = CasePagesFolder(downloadFolder);
   const auto files = com::Dictionary::Create();
   m_dicFrontPageFiles = com::Dictionary::Create();

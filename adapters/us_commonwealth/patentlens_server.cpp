@@ -1,5 +1,6 @@
 #include "adapters/us_commonwealth/patentlens_server.h"
 
+#include "adapters/frame/case_objects.h"
 #include "adapters/frame/front_page.h"
 #include "adapters/us_commonwealth/patentlens_case_page.h"
 #include "adapters/us_commonwealth/patentlens_documents.h"
@@ -19,17 +20,7 @@ const AdapterClass kClass{"clsPatentLensServer",
                            "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
                           FrontPage::kMergeFresh};
 
-CaseInfo& Case() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  return *c;
-}
 
-korm::clsCommonMain& Common() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common;
-}
 
 }  // namespace
 
@@ -37,7 +28,7 @@ clsPatentLensServer::clsPatentLensServer() : SiteServerBase(kClass) {}
 
 std::optional<bool> clsPatentLensServer::GetBasePage() {
   try {
-    const std::string address = patentlens::FrontPageAddress(Case().URL());
+    const std::string address = patentlens::FrontPageAddress(ThreadCase().URL());
     if (!mc::GetHtmlPage(address, "GET", "", "", false, nullptr, false)) return false;
     mc::HtmlDoc().Write(patentlens::WithoutRedirect(ThreadAdapterState().g_Http->ResponseText()));
     return true;
@@ -58,7 +49,7 @@ void clsPatentLensServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& 
 }
 
 void clsPatentLensServer::DownBasic(int32_t lngCurWork, bool& result) {
-  patentlens::ReadDefinitions(Common(), mc::HtmlDoc(), Case());
+  patentlens::ReadDefinitions(ThreadCommon(), mc::HtmlDoc(), ThreadCase());
   mc::SetWorkDone(lngCurWork);
   if (!mc::IsWorkRequested(wtSaveHtmlPage)) return;
   // The saved page is the fetched one, its redirect turned off byte for byte.
@@ -74,12 +65,12 @@ void clsPatentLensServer::DownBasic(int32_t lngCurWork, bool& result) {
 }
 
 void clsPatentLensServer::DownDocument(int32_t lngCurWork, bool& result) {
-  korm::clsCommonMain& common = Common();
-  const std::optional<std::string> number = patentlens::CaseNumber(common, Case().URL());
+  korm::clsCommonMain& common = ThreadCommon();
+  const std::optional<std::string> number = patentlens::CaseNumber(common, ThreadCase().URL());
   if (!number) return;
   const std::string imagePageAddress = patentlens::ImagePageAddress(*number);
   if (!mc::GetHtmlPage(imagePageAddress, "GET", "", "", false, nullptr, false)) return;
-  const std::string downloadFolder = CaseDownloadFolder();
+  const std::string downloadFolder = MakeCaseFolders().download;
   const std::string pagesFolder = CasePagesFolder(downloadFolder);
   const auto found =
       patentlens::FindDocuments(common, ThreadAdapterState().g_Http->ResponseText(), imagePageAddress);

@@ -18,16 +18,6 @@ std::string ReadBytes(const std::string& path) {
   return text.str();
 }
 
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  return ::pclose(pipe) == 0 ? out : std::string();
-}
-
 std::string JpegBytes(const std::string& dir) {
   const std::string path = dir + "/drawing.jpg";
   img::SaveJpegFile(img::Bitmap::Create(120, 80, 3, 200), path, 90);

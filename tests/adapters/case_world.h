@@ -10,12 +10,12 @@
 
 #include "adapters/frame/site_server_base.h"
 #include "tests/adapters/walk_world.h"
+#include "tests/support/command_output.h"
 
 namespace adaptertest {
 
 // Files, made files and commands the case tests read back.
 std::string ReadBytes(const std::string& path);
-std::string CommandOutput(const std::string& command);
 // A small JPEG and a PDF of the given pages, made in dir.
 std::string JpegBytes(const std::string& dir);
 std::string PdfBytes(const std::string& dir, int pages);

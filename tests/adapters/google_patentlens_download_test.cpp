@@ -28,7 +28,7 @@ namespace {
 
 using testsupport::Reply;
 
-using adaptertest::CommandOutput;
+using testsupport::CommandOutput;
 
 class GooglePatentLensDownloadTest : public ::testing::Test {
  protected:

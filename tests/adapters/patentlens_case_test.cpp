@@ -16,7 +16,7 @@
 namespace {
 
 using namespace brivo;
-using adaptertest::CommandOutput;
+using testsupport::CommandOutput;
 using testsupport::Reply;
 
 constexpr int32_t kAllItems = wtDownBasicInf | wtDownLawStatus | wtDownFamily | wtDownCited | wtDownDoc |
