@@ -82,7 +82,11 @@ std::string ProgressLine(std::size_t done, std::size_t total, const std::string&
 
 ProgressHost::ProgressHost(std::ostream& out, bool terminal, std::function<std::string(const std::string&)> statusOf,
                            std::function<void()> onAllDone)
-    : out_(out), terminal_(terminal), statusOf_(std::move(statusOf)), onAllDone_(std::move(onAllDone)) {}
+    : out_(out),
+      terminal_(terminal),
+      statusOf_(std::move(statusOf)),
+      onAllDone_(std::move(onAllDone)),
+      lastMove_(std::chrono::steady_clock::now()) {}
 
 void ProgressHost::UpdateIP(const std::string& strIPID) {
   ++reports_;
@@ -110,6 +114,17 @@ void ProgressHost::CheckAll() {
 }
 
 bool ProgressHost::Stalled() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!QuietSinceLastLook()) {
+    lastMove_ = now;
+    return false;
+  }
+  // The checks run on the engine's clock, which tests speed up; a machine
+  // that is only slow must not pass for an engine that stands still.
+  return now - lastMove_ >= stallFloor_;
+}
+
+bool ProgressHost::QuietSinceLastLook() {
   const bool quiet = reports_ == 0;
   reports_ = 0;
   if (!quiet) return false;

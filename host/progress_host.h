@@ -3,6 +3,7 @@
 // progress (a progress bar on a terminal, plain lines otherwise) and tells
 // when every case of the run has reached a final state.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -34,13 +35,16 @@ class ProgressHost : public DownloadHost {
   void CheckAll();
   bool AllDone() const { return done_ == cases_.size(); }
   // True when, since the last call, no report arrived, no case became final
-  // and no unfinished case is being downloaded (states read again): the
-  // engine will not move on by itself.
+  // and no unfinished case is being downloaded (states read again), and
+  // nothing has moved for at least the stall floor of real time: the engine
+  // will not move on by itself.
   bool Stalled();
+  void SetStallFloor(std::chrono::steady_clock::duration floor) { stallFloor_ = floor; }
   // The unfinished cases, for telling the user.
   std::vector<std::string> Unfinished() const;
 
  private:
+  bool QuietSinceLastLook();
   void Check(const std::string& id);
   void Show(const std::string& line);
   void NoteFailedWrite();
@@ -56,6 +60,8 @@ class ProgressHost : public DownloadHost {
   bool reported_ = false;
   bool barShown_ = false;
   std::size_t reports_ = 0;  // reports since the last Stalled
+  std::chrono::steady_clock::duration stallFloor_ = std::chrono::seconds(2);
+  std::chrono::steady_clock::time_point lastMove_;
 
 };
 

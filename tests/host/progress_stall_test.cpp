@@ -14,6 +14,7 @@ TEST(ProgressStall, QuietChecksTellMovingFromStuck) {
   std::ostringstream out;
   brivo::host::ProgressHost host(out, false, [&](const std::string& id) { return status[id]; }, [] {});
   for (const auto& [id, s] : status) host.Expect(id);
+  host.SetStallFloor(std::chrono::steady_clock::duration::zero());
 
   // Workers between a case's final save and its final report: no report
   // arrived, the rest still wait, but a case became final.
@@ -29,6 +30,16 @@ TEST(ProgressStall, QuietChecksTellMovingFromStuck) {
   status["B"] = "0";
   EXPECT_TRUE(host.Stalled());
   EXPECT_EQ(host.Unfinished(), (std::vector<std::string>{"B", "C"}));
+}
+
+TEST(ProgressStall, ASlowMachineIsNotAStuckEngine) {
+  std::ostringstream out;
+  brivo::host::ProgressHost host(out, false, [](const std::string&) { return std::string("0"); }, [] {});
+  host.Expect("A");
+  host.SetStallFloor(std::chrono::hours(1));
+  // Quiet on the engine's clock, but not for long in real time.
+  EXPECT_FALSE(host.Stalled());
+  EXPECT_FALSE(host.Stalled());
 }
 
 }  // namespace
