@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "adapters/frame/register_adapters.h"
 #include "dal/config/row_fields.h"
 #include "bll/enums.h"
 #include "bll/register_classes.h"
@@ -236,6 +237,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     apt::ScopedApartment apartment;
     RegisterBllClasses();
     RegisterControllerClasses();
+    adapters::RegisterAdapterClasses();
     ResetThreadAdapterState();
     auto controller = std::make_shared<clsIPDownloadController>();
     const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);

@@ -5,6 +5,31 @@
 
 namespace testsupport {
 
+int32_t FakeHostGrid::ColIndex(std::string_view header) {
+  const auto& head = Current().at(0);
+  for (size_t i = 0; i < head.size(); ++i)
+    if (head[i] == header) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t FakeHostGrid::Rows() { return static_cast<int32_t>(Current().size()); }
+
+std::string FakeHostGrid::TextMatrix(int32_t row, int32_t column) {
+  return Current().at(static_cast<size_t>(row)).at(static_cast<size_t>(column));
+}
+
+bool FakeHostGrid::NextPage() {
+  if (page_ + 1 >= static_cast<int32_t>(pages_.size())) return false;
+  ++page_;
+  return true;
+}
+
+html::Document FakeHostBrowser::Document() {
+  if (readsLeft_ <= 0) com::Raise(com::kErrPermissionDenied, "FakeHostBrowser");
+  --readsLeft_;
+  return document_;
+}
+
 void FakeHostBrowser::Navigate(const std::string& url) {
   navigations_.push_back(url);
   std::string page;
@@ -17,6 +42,11 @@ void FakeHostBrowser::Navigate(const std::string& url) {
     // The host's browser shows an empty page when a load fails.
   }
   Show(page, url);
+}
+
+void FakeHostBrowser::GoNextPage() {
+  ++nextPageCommands_;
+  if (grid_) grid_->NextPage();
 }
 
 void FakeHostBrowser::Show(const std::string& html, const std::string& url) {

@@ -1,0 +1,24 @@
+#pragma once
+// clsSooPATServer: the adapter of the SooPAT patent database (site 251).
+
+#include <cstdint>
+#include <optional>
+
+#include "adapters/frame/site_server_base.h"
+
+namespace brivo::adapters {
+
+class clsSooPATServer : public SiteServerBase {
+ public:
+  clsSooPATServer();
+  std::optional<bool> GetBasePage() override;
+
+ protected:
+  void PrepareRun() override { m_dicFirstPages.reset(); }
+
+ private:
+  // The first page file of each document DownDoc fetched (file -> title), for the front page.
+  com::DictionaryRef m_dicFirstPages;
+};
+
+}  // namespace brivo::adapters

@@ -1,0 +1,28 @@
+#pragma once
+// clsWIPOServer: the adapter of the WIPO patent search pages (site 20).
+
+#include <cstdint>
+#include <optional>
+
+#include "adapters/frame/site_server_base.h"
+
+namespace brivo::adapters {
+
+class clsWIPOServer : public SiteServerBase {
+ public:
+  clsWIPOServer();
+  std::optional<bool> GetBasePage() override;
+
+ protected:
+  bool NeedsReLogin() override;
+  void OnReLogin() override { m_bRenewSession = false; }
+  void PrepareRun() override;
+
+ protected:
+  // Headers of every page fetch; made by the first run and kept.
+  com::DictionaryRef m_dicHeaders;
+  // Set when the base page asked for a new session; taken by the next run.
+  bool m_bRenewSession = false;
+};
+
+}  // namespace brivo::adapters

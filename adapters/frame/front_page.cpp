@@ -1,0 +1,71 @@
+#include "adapters/frame/front_page.h"
+
+#include "engine/adapter_runtime.h"
+
+namespace brivo::adapters {
+namespace mc = modCommon;
+
+namespace {
+
+korm::clsFileSystem& Fs() {
+  const auto& common = ThreadAdapterState().g_Common;
+  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
+  return *common->g_fsN();
+}
+
+std::string DownloadFolder() {
+  AdapterState& s = ThreadAdapterState();
+  if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
+  korm::dal::ClassMapRef cm;
+  return mc::GetIPFolder(cm, "", *s.g_CaseInfo, true) + s.g_DownloadSettings.g_strDownFolder;
+}
+
+}  // namespace
+
+std::string FrontPageFile() {
+  return Fs().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile);
+}
+
+void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool reuseKept,
+                             const std::function<void(int32_t)>& downDoc) {
+  const std::string frontPage = FrontPageFile();
+  if (mc::IsCacheFileValid(frontPage, lngCurWork)) {
+    mc::SetWorkDone(lngCurWork);
+    return;
+  }
+  if (!reuseKept) kept.reset();
+  if (!kept) downDoc(lngCurWork);
+  if (mc::IsWorkDone(lngCurWork) || !kept) return;
+  CaseInfo& c = *ThreadAdapterState().g_CaseInfo;
+  if (kept->Count() > 0) {
+    mc::MergeFilestoPDF(kept.get(), frontPage, true, nullptr);
+    c.SetDocFStatusID("1");
+  } else {
+    c.SetDocFStatusID("2");
+  }
+  mc::SetWorkDone(lngCurWork);
+  kept.reset();
+}
+
+void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc) {
+  AdapterState& s = ThreadAdapterState();
+  korm::clsFileSystem& fs = Fs();
+  const std::string folder = DownloadFolder();
+  const std::string frontPage = fs.BuildPath(folder, s.g_DownloadSettings.g_strDocFrontPageFile);
+  const std::string firstPage =
+      fs.BuildPath(fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder), "000001.pdf");
+  if (!mc::IsCacheFileValid(firstPage, lngCurWork)) downDoc(lngCurWork);
+  if (!fs.FileExists(firstPage)) return;
+  fs.CopyFile(firstPage, frontPage, true, true);
+  s.g_CaseInfo->SetDocFStatusID("1");
+  mc::SetWorkDone(lngCurWork);
+}
+
+void NoFrontPage(int32_t lngCurWork) {
+  AdapterState& s = ThreadAdapterState();
+  if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
+  s.g_CaseInfo->SetDocFStatusID("2");
+  mc::SetWorkDone(lngCurWork);
+}
+
+}  // namespace brivo::adapters

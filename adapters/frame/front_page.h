@@ -1,0 +1,32 @@
+#pragma once
+// The front-page items the frames share, each run inside the work-item frame
+// of DownDocFrontPage: the front page merged from the first pages the
+// class's DownDoc keeps, copied from the first page file, or none offered.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/com/dictionary.h"
+
+namespace brivo::adapters {
+
+// The case's download folder (created when missing) and its front-page file.
+std::string FrontPageFile();
+
+// A fresh front page in the cache marks the bit done. Otherwise the first
+// pages DownDoc leaves in kept make the front page ("1"), or none were
+// found ("2"), and the bit is done. reuseKept: a list an earlier DownDoc of
+// the case left is used without fetching again; else kept is dropped and
+// downDoc(lngCurWork) always runs. No list leaves the bit undone.
+void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool reuseKept,
+                             const std::function<void(int32_t)>& downDoc);
+
+// The first page file ("000001.pdf" of the pages folder), fetched by
+// downDoc(lngCurWork) unless fresh in the cache, copied as the front page.
+void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc);
+
+// The site has no front page: "2" and the bit done.
+void NoFrontPage(int32_t lngCurWork);
+
+}  // namespace brivo::adapters

@@ -1,0 +1,260 @@
+#include "adapters/frame/list_walk.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <tuple>
+#include <utility>
+#include <limits>
+
+#include "adapters/frame/work_item.h"
+#include "bll/case_hosts.h"
+#include "common/clock.h"
+#include "engine/adapter_runtime.h"
+#include "platform/apartment/thread_id.h"
+
+namespace brivo::adapters {
+namespace mc = modCommon;
+
+namespace {
+
+constexpr HostSetting kListPageBound{"ListPageBound", "1000"};
+constexpr int32_t kDefaultPageBound = 1000;
+
+// Error 70 met while the host's page was read: the walk reports what it
+// collected and ends without a click.
+struct PageDenied {};
+
+// The walker's one trap over each of its operations.
+class WalkTrap {
+ public:
+  WalkTrap(std::string_view className, std::string_view procedure) : class_(className), procedure_(procedure) {}
+
+  // Runs f; an error is logged, turns g_ret 1 into 0 and gives False, and
+  // error 70 ends the page (PageDenied).
+  template <class F>
+  bool operator()(F&& f) const {
+    try {
+      f();
+      return true;
+    } catch (const com::ComError& e) {
+      Failed(e);
+    } catch (const std::exception& e) {
+      Failed(com::ComError(com::kObjectErrorBase, std::string(class_), e.what()));
+    }
+    return false;
+  }
+
+ private:
+  void Failed(const com::ComError& e) const {
+    AdapterState& s = ThreadAdapterState();
+    if (s.g_ret == wtGetIPList) s.g_ret = 0;
+    runtime::Log(runtime::ErrText(e, procedure_, class_));
+    if (e.Number() == com::kErrPermissionDenied) throw PageDenied{};
+  }
+
+  std::string_view class_;
+  std::string_view procedure_;
+};
+
+std::string SiteID() {
+  const auto& site = ThreadAdapterState().g_Site;
+  return site ? site->ID() : std::string();
+}
+
+// Stores one listed case through the duplicate rule; the rows of the list
+// and the single page share it. Returns False when the row has no target.
+bool StoreListed(const WalkTrap& trap, const HostPage& page, const html::Node& node, const std::string& number,
+                 const std::function<std::string(const std::string&)>& keyOf, int32_t keyType,
+                 const std::vector<RowStep>& columns, com::Dictionary& dic, int32_t& result) {
+  AdapterState& s = ThreadAdapterState();
+  const std::string key = keyOf ? keyOf(number) : number;
+  std::shared_ptr<CaseInfo> tmpP;
+  result = 0;
+  if (!trap([&] {
+        if (!s.g_Bll) com::Raise(com::kErrObjectNotSet, "g_Bll");
+        result = s.g_Bll->CheckIPExist(key, com::Variant(SiteID()).ToInt32(),
+                                       clsBllMain::GetSkipExist(s.g_lngWorkType), tmpP, keyType,
+                                       clsBllMain::GetSameInOtherSite(s.g_lngWorkType));
+      })) {
+    result = 0;
+    return true;
+  }
+  if (!tmpP) return true;
+  if (result == intCreate || result == ireUpdate) {
+    ListedRow row{page, node, number, *tmpP};
+    for (const RowStep& step : columns) {
+      trap([&] { step(row); });
+      if (row.noTarget) return false;
+    }
+    trap([&] { mc::SaveIPToDic(*tmpP, dic, result); });
+  } else if (result == ireSkip) {
+    trap([&] { mc::SaveIPToDic(*tmpP, dic, ireSkip); });
+  }
+  return true;
+}
+
+void Report(const com::Dictionary* dic) {
+  AdapterState& s = ThreadAdapterState();
+  mc::ReportIPStausChanged(s.g_ret, mc::JoinDicKeys(dic), s.g_lngWorkType, "");
+}
+
+void LogWorkLine(std::string_view className, std::string_view label) {
+  const AdapterState& s = ThreadAdapterState();
+  LogDebugLine(std::string(className) + std::string(label) + std::to_string(s.g_lngWorkType) + " g_ret:" +
+               std::to_string(s.g_ret));
+}
+
+// The wait before a click: the whole interval before the walker's first
+// click, else what is left of it since the last one. The elapsed time is
+// the difference of two tick counts, so a wrap of the count between two
+// clicks still gives the time that passed.
+int32_t WaitBeforeClick(int32_t interval, const WalkPacing& pacing) {
+  if (pacing.lngTimeBegin == 0) return interval;
+  const uint32_t elapsed = korm::CurrentClock().TickCount() - static_cast<uint32_t>(pacing.lngTimeBegin);
+  const int64_t wait = static_cast<int64_t>(interval) - static_cast<int64_t>(elapsed);
+  return static_cast<int32_t>(std::max<int64_t>(wait, std::numeric_limits<int32_t>::min()));
+}
+
+// Steps L13 to L16: the paced click on the next page.
+void ClickNext(const ResultListSite& site, WalkPacing& pacing, const WalkTrap& trap, const HostPage& page,
+               const com::Dictionary& dic) {
+  AdapterState& s = ThreadAdapterState();
+  std::optional<html::Node> next;
+  trap([&] { next = page.Read([&](const html::Document& d) { return site.nextControl(d); }); });
+  if (!next) return;
+
+  if (pacing.query != s.g_strQueryOrIPID) {
+    pacing.query = s.g_strQueryOrIPID;
+    pacing.pages = 0;
+  }
+  const int32_t bound = ListPageBound();
+  if (pacing.pages >= bound) {
+    runtime::Log(runtime::NowText() + std::string(site.className) + ":" + std::string(site.procedure) +
+                 ":Page bound reached:" + std::to_string(bound) + ";QueryID:" + s.g_strQueryOrIPID);
+    return;
+  }
+
+  const std::string interval = s.g_Site ? s.g_Site->PageInterval() : std::string();
+  if (!interval.empty()) {
+    trap([&] {
+      pacing.lngTimeEnd = WaitBeforeClick(com::Variant(interval).ToInt32(), pacing);
+      if (pacing.lngTimeEnd <= 0) return;
+      korm::CurrentClock().Sleep(std::chrono::milliseconds(pacing.lngTimeEnd));
+      const std::string_view label = site.sleepLabel.empty() ? site.procedure : site.sleepLabel;
+      LogDebugLine(std::to_string(apt::CurrentThreadId()) + std::string(site.className) + ":" +
+                   std::string(label) + ":Sleep" + std::to_string(pacing.lngTimeEnd));
+    });
+  }
+  LogDebugLine(std::string(site.className) + ":Alink.Click dic.Count:" + std::to_string(dic.Count()) +
+               ", g_Site.PageInterval:" + interval + ", lngTimeBegin:" + std::to_string(pacing.lngTimeBegin) +
+               ", lngTimeEnd:" + std::to_string(pacing.lngTimeEnd));
+  pacing.lngTimeBegin = static_cast<int32_t>(korm::CurrentClock().TickCount());
+  ++pacing.pages;
+  trap([&] {
+    if (site.nextByHostCommand) {
+      page.GoNextPage();
+    } else {
+      page.Click(*next);
+    }
+  });
+}
+
+}  // namespace
+
+int32_t ListPageBound() {
+  try {
+    const int32_t bound = com::Variant(CaseServer(kListPageBound)).ToInt32();
+    if (bound > 0) return bound;
+  } catch (const com::ComError&) {
+    // An unreadable setting keeps the default bound.
+  }
+  return kDefaultPageBound;
+}
+
+void WalkResultList(const ResultListSite& site, WalkPacing& pacing) {
+  AdapterState& s = ThreadAdapterState();
+  const WalkTrap trap(site.className, site.procedure);
+  const HostPage page(s.g_WebBrowserMain);
+  s.g_ret = wtFailedGetList;
+  com::DictionaryRef dic;
+  try {
+    std::optional<html::Node> list;
+    trap([&] { list = page.Read([&](const html::Document& d) { return site.findList(d); }); });
+    if (!list) {
+      const auto& common = s.g_Common;
+      if (common)
+        runtime::Log(common->GetErrString1(std::string(site.notFoundText) + ";SiteID:" + SiteID() +
+                                               ";QueryID:" + s.g_strQueryOrIPID,
+                                           site.procedure, site.className));
+    } else {
+      if (site.preparePage) trap([&] { site.preparePage(page); });
+      s.g_ret = wtGetIPList;
+      dic = com::Dictionary::Create();
+      bool pageFailed = false;
+      for (int32_t index = 0;; ++index) {
+        std::optional<html::Node> row;
+        // A row that cannot be looked up ends the rows: the walk never reads one twice.
+        if (!trap([&] { row = page.Read([&](const html::Document& d) { return site.rowAt(d, *list, index); }); }) ||
+            !row)
+          break;
+        if (site.markRowFailures) s.g_ret = wtGetIPList;
+        std::string number;
+        const bool read = trap([&] { number = page.Read([&](const html::Document&) { return site.number(*row); }); });
+        int32_t result = 0;
+        if (read && !StoreListed(trap, page, *row, number, site.keyOf, site.keyType, site.columns, *dic, result)) {
+          s.g_ret = wtFailedGetList;
+          break;
+        }
+        if (!site.markRowFailures) continue;
+        if (result != intCreate && result != ireSkip && result != ireUpdate) s.g_ret = wtFailedGetList;
+        if (s.g_ret == wtFailedGetList) {
+          pageFailed = true;
+          runtime::Log(runtime::NowText() + " " + std::string(site.className) +
+                       ":Save List Item Failed, strTemp: " + number);
+        }
+      }
+      if (pageFailed) s.g_ret = wtFailedGetList;
+    }
+  } catch (const PageDenied&) {
+    s.g_ret = wtFailedGetList;
+  }
+  Report(dic.get());
+  if (mc::IsWorkStopped()) return;
+  LogWorkLine(site.className, ":Before " + std::string(site.anchorLabel) + ".Click:g_lngWorkType");
+  if (!dic || !mc::IsWorkRequested(wtAutoNextIPList) || s.g_ret == wtFailedGetList) return;
+  try {
+    ClickNext(site, pacing, trap, page, *dic);
+  } catch (const PageDenied&) {
+    // The IDs went out with the report; a page that can no longer be read
+    // gets no click.
+    s.g_ret = wtFailedGetList;
+  }
+}
+
+void WalkDetail(const DetailSite& site) {
+  AdapterState& s = ThreadAdapterState();
+  const WalkTrap trap(site.className, site.procedure);
+  const HostPage page(s.g_WebBrowserMain);
+  s.g_ret = wtFailedGetList;
+  com::DictionaryRef dic = com::Dictionary::Create();
+  try {
+    s.g_ret = wtGetIPList;
+    std::string number;
+    std::optional<html::Node> root;
+    trap([&] {
+      std::tie(number, root) = page.Read([&](const html::Document& d) {
+        return std::make_pair(site.number(d), d.DocumentElement());
+      });
+    });
+    int32_t result = 0;
+    if (root) StoreListed(trap, page, *root, number, site.keyOf, site.keyType, site.columns, *dic, result);
+  } catch (const PageDenied&) {
+    s.g_ret = wtFailedGetList;
+  }
+  Report(dic.get());
+  if (mc::IsWorkStopped()) return;
+  LogWorkLine(site.className, ":" + std::string(site.procedure) + ":g_lngWorkType");
+}
+
+}  // namespace brivo::adapters

@@ -1,0 +1,100 @@
+#pragma once
+// The result-list walks every list walker of every site follows. One call
+// walks the page the host's browser shows: it stores each listed case
+// through the duplicate rule, reports the IDs to download and, when asked,
+// clicks the next-page control after the site's page interval. A site gives
+// only its data and small hooks (ResultListSite, DetailSite); the steps,
+// their error trap and the pacing are here.
+//
+// Hooks marked "browser thread" run inside a HostPage read, on the thread
+// that owns the page; they touch nothing of the adapter thread.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapters/frame/host_page.h"
+#include "bll/entities/case_info.h"
+#include "platform/html/document.h"
+
+namespace brivo::adapters {
+
+// The pacing of one walker of one adapter object, kept from page to page.
+struct WalkPacing {
+  int32_t lngTimeBegin = 0;  // tick count of the last click; 0 before the first
+  int32_t lngTimeEnd = 0;    // the wait worked out before the last click
+  // Pages clicked on in a row for one query, against the page bound.
+  std::string query;
+  int32_t pages = 0;
+};
+
+// One listed case while its columns are written (adapter thread).
+struct ListedRow {
+  const HostPage& page;
+  html::Node row;      // a handle: read it inside page.Read
+  std::string number;  // the row's number as the page shows it
+  CaseInfo& tmpP;
+  // Set by a link test: the row has no target, is not saved, and the row
+  // walk ends with the list failed.
+  bool noTarget = false;
+};
+
+// One column of a listed case, written under the walk's trap: a step that
+// fails writes nothing and the row is still saved.
+using RowStep = std::function<void(ListedRow&)>;
+
+struct ResultListSite {
+  std::string_view className;
+  std::string_view procedure = "GetIPList_ResultList";
+  // First words of the log line of a page without the list.
+  std::string_view notFoundText = "objTable Is Nothing";
+  // Names in the debug lines: "<class>:Before <anchor>.Click:..." and
+  // "<class>:<sleep>:Sleep"; the sleep label is the procedure when empty.
+  std::string_view anchorLabel = "Alink";
+  std::string_view sleepLabel;
+
+  // Browser thread: the result table or container; none when the page has no list.
+  std::function<std::optional<html::Node>(const html::Document&)> findList;
+  // Work done once per page after the list is found (adapter thread); optional.
+  std::function<void(const HostPage&)> preparePage;
+  // Browser thread: the data row of the given index (0 first), none after the last.
+  std::function<std::optional<html::Node>(const html::Document&, const html::Node& list, int32_t index)> rowAt;
+  // Browser thread: the row's number text.
+  std::function<std::string(const html::Node& row)> number;
+  // The duplicate-check key of a number; the number itself when unset.
+  std::function<std::string(const std::string& number)> keyOf;
+  int32_t keyType = 0;  // IPNOTypeEnum of the key
+  // The columns of a new or updated case, in the site's order.
+  std::vector<RowStep> columns;
+  // Browser thread: the next-page control; none on the last page.
+  std::function<std::optional<html::Node>(const html::Document&)> nextControl;
+  // The host lists the results in its grid and pages on by its own command
+  // (GoNextPage) once nextControl found a next page.
+  bool nextByHostCommand = false;
+  // A row that is not stored marks the page failed: no click follows.
+  bool markRowFailures = false;
+};
+
+// Steps L1 to L16 with the error trap E1 to E4.
+void WalkResultList(const ResultListSite& site, WalkPacing& pacing);
+
+struct DetailSite {
+  std::string_view className;
+  std::string_view procedure = "GetIPList_Detail";
+  // Browser thread: the page's number text.
+  std::function<std::string(const html::Document&)> number;
+  std::function<std::string(const std::string& number)> keyOf;
+  int32_t keyType = 0;
+  std::vector<RowStep> columns;  // the node of ListedRow is the document element
+};
+
+// Steps D1 to D7 with the same trap.
+void WalkDetail(const DetailSite& site);
+
+// The page bound of the walks: the setting ListPageBound, 1000 when unset.
+int32_t ListPageBound();
+
+}  // namespace brivo::adapters

@@ -1,0 +1,131 @@
+#include "adapters/frame/work_item.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/adapter_runtime.h"
+
+namespace brivo::adapters {
+namespace mc = modCommon;
+
+namespace {
+
+// The column's text of the current case, and its setter.
+std::string Column(const CaseInfo& c, FileColumn column) {
+  switch (column) {
+    case FileColumn::kHtml: return c.HtmlStatusID();
+    case FileColumn::kPicture: return c.APicStatusID();
+    case FileColumn::kDocument: return c.DocStatusID();
+    case FileColumn::kFrontPage: return c.DocFStatusID();
+    case FileColumn::kNone: break;
+  }
+  return {};
+}
+
+void SetColumn(CaseInfo& c, FileColumn column, std::string value) {
+  switch (column) {
+    case FileColumn::kHtml: c.SetHtmlStatusID(std::move(value)); break;
+    case FileColumn::kPicture: c.SetAPicStatusID(std::move(value)); break;
+    case FileColumn::kDocument: c.SetDocStatusID(std::move(value)); break;
+    case FileColumn::kFrontPage: c.SetDocFStatusID(std::move(value)); break;
+    case FileColumn::kNone: break;
+  }
+}
+
+CaseInfo& CurrentCase() {
+  const auto& c = ThreadAdapterState().g_CaseInfo;
+  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
+  return *c;
+}
+
+void Trapped(const com::ComError& e, int32_t lngCurWork, std::string_view member, std::string_view className) {
+  try {
+    mc::AddErrInfo(lngCurWork, e.Description());
+    runtime::Log(runtime::ErrText(e, member, className));
+  } catch (const std::exception&) {
+    // Nothing of a trapped error leaves the member, not even its record.
+  }
+}
+
+}  // namespace
+
+FileColumn ColumnOf(int32_t memberBit, int32_t lngCurWork) {
+  switch (memberBit) {
+    case wtDownBasicInf: return FileColumn::kHtml;
+    case wtDownAbstractPic: return FileColumn::kPicture;
+    case wtDownDoc: return lngCurWork == wtDownDoc ? FileColumn::kDocument : FileColumn::kNone;
+    case wtDownDocFrontPage: return FileColumn::kFrontPage;
+    default: return FileColumn::kNone;
+  }
+}
+
+bool RunWorkItem(std::string_view className, std::string_view member, int32_t lngCurWork, FileColumn column,
+                 const std::function<void(bool&)>& body) {
+  bool result = true;
+  try {
+    body(result);
+  } catch (const com::ComError& e) {
+    Trapped(e, lngCurWork, member, className);
+  } catch (const std::exception& e) {
+    Trapped(com::ComError(com::kObjectErrorBase, std::string(className), e.what()), lngCurWork, member, className);
+  }
+  try {
+    FileStatusEpilogue(lngCurWork, column);
+  } catch (const com::ComError& e) {
+    runtime::Log(runtime::ErrText(e, member, className));
+  }
+  return result;
+}
+
+void FileStatusEpilogue(int32_t lngCurWork, FileColumn column) {
+  if (column == FileColumn::kNone) return;
+  const int32_t bit = column == FileColumn::kHtml ? static_cast<int32_t>(wtSaveHtmlPage) : lngCurWork;
+  if (mc::IsWorkDone(bit)) return;
+  CaseInfo& c = CurrentCase();
+  if (Column(c, column) == "3") return;
+  SetColumn(c, column, "3");
+  if (column != FileColumn::kHtml) mc::AddErrInfo(bit, ThreadAdapterState().Err_Download);
+}
+
+void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view className) {
+  AdapterState& s = ThreadAdapterState();
+  mc::AddErrInfo(lngCurWork, s.Err_ParsingFormat);
+  std::string text = CurrentCase().ErrInfo();
+  if (lngCurWork == wtDownBasicInf) text += "ID:" + CurrentCase().ID();
+  if (s.g_Common) runtime::Log(s.g_Common->GetErrString1(text, member, className));
+}
+
+void FetchFailed(int32_t lngCurWork) {
+  AdapterState& s = ThreadAdapterState();
+  std::string status = "Status:";
+  if (s.g_Http) {
+    status += std::to_string(s.g_Http->Status()) + ";statusText:" + s.g_Http->StatusText();
+  } else {
+    status += ";statusText:";
+  }
+  mc::AddErrInfo(lngCurWork, s.Err_GetPageDataSend + status);
+}
+
+bool ReportPageProgress(int32_t lngCurWork, int32_t page, int32_t pages) {
+  const AdapterState& s = ThreadAdapterState();
+  return mc::ReportIPStausChanged(0, s.g_strQueryOrIPID, wtReportStatus,
+                                  mc::GetWorkName(lngCurWork) + ":" + std::to_string(page) + "/" +
+                                      std::to_string(pages));
+}
+
+bool FinishBasicInf(int32_t lngCurWork) {
+  mc::SetWorkDone(lngCurWork);
+  return mc::SaveHtmlPage("");
+}
+
+void NotAvailable(int32_t lngCurWork, std::string_view member, std::string_view className) {
+  const std::string text = std::string(member) + " of " + std::string(className) + " is not available yet";
+  mc::AddErrInfo(lngCurWork, text);
+  runtime::Log(runtime::NowText() + ":" + text + ";ID:" + ThreadAdapterState().g_strQueryOrIPID);
+}
+
+void LogDebugLine(const std::string& text) {
+  if (runtime::CanLogDebug()) runtime::Log(runtime::NowText() + text);
+}
+
+}  // namespace brivo::adapters

@@ -1,0 +1,45 @@
+#pragma once
+// The world of the list-walk tests: the business objects on a SQLite
+// application database, an adapter thread's state on the test's thread
+// (which is also the host's: the fake browser is reached through
+// WebBrowserMain there), a listing query with its root, a recording
+// controller, the loopback site and a fake clock.
+
+#include <memory>
+#include <string>
+
+#include "engine/adapter_runtime.h"
+#include "platform/apartment/scoped_apartment.h"
+#include "tests/adapters/adapter_fixture.h"
+#include "tests/bll/bll_world.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_host_browser.h"
+#include "tests/support/fixture_server.h"
+
+namespace adaptertest {
+
+inline const std::string kRootQuery = "{AAAAAAAA-0000-0000-0000-000000000001}";
+inline const std::string kListQuery = "{AAAAAAAA-0000-0000-0000-000000000002}";
+
+class WalkWorld : public blltest::BllDbTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Shows a page in the browser as if loaded from path on the site.
+  void ShowPage(const std::string& html, const std::string& path = "/list");
+  std::string Count(const std::string& where) {
+    return Query("SELECT COUNT(*) FROM CaseInfo WHERE " + where);
+  }
+  std::string EngineLog() const;
+
+  testsupport::FakeClock clock;
+  testsupport::ScopedClock scoped{clock};
+  apt::ScopedApartment apartment;
+  testsupport::FixtureServer site;
+  std::shared_ptr<testsupport::FakeHostBrowser> browser = std::make_shared<testsupport::FakeHostBrowser>();
+  std::shared_ptr<brivo::WebBrowserMain> browserMain;
+  std::shared_ptr<RecordingController> controller = std::make_shared<RecordingController>();
+};
+
+}  // namespace adaptertest
