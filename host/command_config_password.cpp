@@ -5,7 +5,6 @@
 #include <libxml/tree.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,33 +19,13 @@
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/options.h"
+#include "host/terminal_echo.h"
 
 namespace brivo::host {
 namespace {
 
 struct FreeDoc {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-// Turns terminal echo off for its lifetime when standard input is a terminal.
-class NoEcho {
- public:
-  NoEcho() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-  }
-  ~NoEcho() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-  }
-  NoEcho(const NoEcho&) = delete;
-  NoEcho& operator=(const NoEcho&) = delete;
-  bool Active() const { return active_; }
-
- private:
-  termios saved_{};
-  bool active_ = false;
 };
 
 std::string Attribute(xmlNode* node, const char* name) {

@@ -22,6 +22,7 @@ constexpr char kUsage[] =
     "  download              download cases through the site adapters\n"
     "  cases                 list the stored cases\n"
     "  config set-password   store a database password (read from standard input)\n"
+    "  site set-login N      store a site's login, such as an OPS \"key:secret\" (from standard input)\n"
     "\n"
     "Every command takes --base DIR (else $BRIVO_BASE, else the current\n"
     "directory) and --help.\n";
@@ -39,6 +40,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
       {"download", {{"", RunDownload}}},
       {"cases", {{"", RunCases}}},
       {"config", {{"set-password", RunConfigSetPassword}}},
+      {"site", {{"set-login", RunSiteSetLogin}}},
   };
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? err : out) << kUsage;
