@@ -1,5 +1,6 @@
 #include "tests/adapters/epo_ops_world.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -8,24 +9,46 @@
 
 namespace adaptertest {
 
+std::string OpsAnswer(const std::string& name) {
+  std::ifstream in(testsupport::FixturePath("sites/epo_ops/" + name), std::ios::binary);
+  std::ostringstream body;
+  body << in.rdbuf();
+  return body.str();
+}
+
+void ServeOpsEpCase(testsupport::FixtureServer& server) {
+  const auto post = [&](const std::string& path, const std::string& fixture) {
+    server.On({.method = "POST", .path = kRest + path, .body = "EP1234567"},
+              testsupport::Reply::Ok(OpsAnswer(fixture), "application/xml"));
+  };
+  server.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
+            testsupport::Reply::Ok(OpsAnswer("token.json"), "application/json"));
+  post("published-data/publication/epodoc/full-cycle", "full_cycle_ep.xml");
+  post("published-data/publication/epodoc/images", "images_ep.xml");
+  post("legal/publication/epodoc", "legal_ep.xml");
+  post("family/publication/epodoc", "family_ep.xml");
+  server.On({.method = "GET", .path = std::string(kRest) + "published-data/images/EP/1234567/A1/fullimage"},
+            testsupport::Reply::Ok(OpsAnswer("page.pdf"), "application/pdf"));
+  server.On({.method = "GET", .path = std::string(kRest) + "published-data/images/EP/1234567/PA/firstpage"},
+            testsupport::Reply::Ok(OpsAnswer("firstpage.png"), "image/png"));
+}
+
 void OpsWorld::SetUp() {
   WalkWorld::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
   auto& s = brivo::ThreadAdapterState();
   s.g_lngSite = 11;
+  // The order Init gives the work items.
+  s.g_WorkOrder = {brivo::wtDownBasicInf, brivo::wtDownLawStatus,    brivo::wtDownFamily,     brivo::wtDownCited,
+                   brivo::wtDownDoc,      brivo::wtDownDocFrontPage, brivo::wtDownAbstractPic};
   s.g_Site->SetID("11");
   // An upper-case scheme keeps the token request on the loopback's plain HTTP.
   s.g_Site->SetURL("HTTP://" + site.HostPort() + kRest);
   s.g_Site->SetLoginPostData(kOpsLogin);
   s.g_Site->SetPageInterval("1000");
   brivo::modCommon::LoadDownloadSettings();
-}
-
-std::string OpsWorld::Answer(const std::string& name) {
-  std::ifstream in(testsupport::FixturePath("sites/epo_ops/" + name), std::ios::binary);
-  std::ostringstream body;
-  body << in.rdbuf();
-  return body.str();
+  // The base of the case folders, as `brivo init` makes it.
+  std::filesystem::create_directories(s.g_DownloadSettings.g_strElecBaseDir);
 }
 
 void OpsWorld::OnPost(const std::string& path, const std::string& body, const std::string& fixture, int status) {
@@ -35,17 +58,8 @@ void OpsWorld::OnPost(const std::string& path, const std::string& body, const st
   site.On({.method = "POST", .path = kRest + path, .body = body}, reply);
 }
 
-void OpsWorld::ServeEpCase() {
-  site.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
-          testsupport::Reply::Ok(Answer("token.json"), "application/json"));
-  OnPost("published-data/publication/epodoc/full-cycle", "EP1234567", "full_cycle_ep.xml");
-  OnPost("published-data/publication/epodoc/images", "EP1234567", "images_ep.xml");
-  OnPost("legal/publication/epodoc", "EP1234567", "legal_ep.xml");
-  OnPost("family/publication/epodoc", "EP1234567", "family_ep.xml");
-  site.On({.method = "GET", .path = std::string(kRest) + "published-data/images/EP/1234567/A1/fullimage"},
-          testsupport::Reply::Ok(Answer("page.pdf"), "application/pdf"));
-  site.On({.method = "GET", .path = std::string(kRest) + "published-data/images/EP/1234567/PA/firstpage"},
-          testsupport::Reply::Ok(Answer("firstpage.png"), "image/png"));
+void OpsWorld::OnPath(const std::string& method, const std::string& path, testsupport::Reply reply) {
+  site.On({.method = method, .path = kRest + path}, std::move(reply));
 }
 
 std::string OpsWorld::AddCase(const std::string& pub, const std::string& app,

@@ -23,16 +23,21 @@ inline constexpr const char* kSecondToken = "Tok3nS3cond000B";
 // The service's root below the site's address.
 inline constexpr const char* kRest = "/3.2/rest-services/";
 
+// A fixture answer of the service, as bytes.
+std::string OpsAnswer(const std::string& name);
+// Serves the token and the answers of the EP case EP1234567 on the server.
+void ServeOpsEpCase(testsupport::FixtureServer& server);
+
 class OpsWorld : public WalkWorld {
- protected:
+ public:
   void SetUp() override;
 
-  // A fixture answer of the service, as bytes.
-  static std::string Answer(const std::string& name);
-  // Serves the token and the answers of the EP case EP1234567.
-  void ServeEpCase();
+  static std::string Answer(const std::string& name) { return OpsAnswer(name); }
+  void ServeEpCase() { ServeOpsEpCase(site); }
   // Answers a POST to the service path (below kRest) with the fixture, for the given body.
   void OnPost(const std::string& path, const std::string& body, const std::string& fixture, int status = 200);
+  // Answers any request to the service path (below kRest) with the reply.
+  void OnPath(const std::string& method, const std::string& path, testsupport::Reply reply);
   // Stores a case of site 11 and returns its ID.
   std::string AddCase(const std::string& pub, const std::string& app = "",
                       const std::map<std::string, std::string>& columns = {});
@@ -42,6 +47,7 @@ class OpsWorld : public WalkWorld {
   // Requests to a path below kRest (or the token path), in order.
   std::vector<testsupport::RecordedRequest> RequestsTo(const std::string& path) const;
   std::string CaseFolder(const std::string& id) const;
+  testsupport::FixtureServer& Site() { return site; }
 
   std::shared_ptr<brivo::adapters::clsEPO_OPSServer> adapter =
       std::make_shared<brivo::adapters::clsEPO_OPSServer>();
