@@ -42,8 +42,8 @@ void ToSecureScheme(std::string& url) {
 
 std::optional<bool> clsEPO_OPSServer::LoginServer() {
   AdapterState& s = ThreadAdapterState();
-  if (!s.g_Site) com::Raise(com::kErrObjectNotSet, kClassName);
-  const std::string credentials = s.g_Site->LoginPostData();
+  // No site record: no credentials either.
+  const std::string credentials = s.g_Site ? s.g_Site->LoginPostData() : std::string();
   if (credentials.empty() || !m_strToken.empty()) return true;
 
   std::string tokenUrl = m_strBaseUrl;
