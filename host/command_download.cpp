@@ -24,6 +24,7 @@
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/download_run.h"
 #include "host/interrupt_watch.h"
 #include "host/options.h"
 #include "host/progress_host.h"
@@ -39,10 +40,6 @@ namespace {
 using korm::dal::rowfields::Text;
 
 constexpr int kInterruptedExit = 130;
-constexpr auto kWorkerJoinTimeout = std::chrono::seconds(30);
-constexpr auto kJoinSlice = std::chrono::milliseconds(10);
-// How long the run may go without a report while no case is downloading.
-constexpr auto kStallCheck = std::chrono::milliseconds(10000);
 
 constexpr char kUsage[] =
     "Usage: brivo download (ID... | --site N | --all) [--items LIST] [--lang CODE]\n"
@@ -53,17 +50,6 @@ constexpr char kUsage[] =
     "Shows progress, pauses every case on Ctrl-C (a second Ctrl-C aborts), then\n"
     "prints each case's state, error text and files. Exits 1 when a case ends in\n"
     "error, 130 when interrupted.\n";
-
-struct Selected {
-  std::string id;
-  int32_t site = 0;
-};
-
-korm::dal::clsDBHelper& Helper() {
-  const auto& helper = ThreadAdapterState().g_DefaultDBHelper;
-  if (!helper) throw std::runtime_error("the download engine has no database");
-  return *helper;
-}
 
 // A case whose site has no row, or no download thread, would wait forever.
 void CheckSite(const Selected& c) {
@@ -111,98 +97,6 @@ std::vector<Selected> SelectCases(const Options& options) {
   }
   return cases;
 }
-
-std::string CaseStatus(const std::string& id) {
-  return Helper().GetFirstFieldValue("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'");
-}
-
-// The files below a case's folder, relative to it.
-std::vector<std::string> CaseFiles(DataSession& session, const std::string& base, const std::string& id) {
-  std::vector<std::string> files;
-  const korm::dal::ClassMapRef cm = session.Bll().CaseInfoCM();
-  DownloadSettings settings;
-  LoadDownloadSettings(
-      settings, [&](const std::string& key) { return session.Default().GetSystemConfig(key); },
-      cm ? cm->ElecBaseDir : std::string(), base);
-  const std::string folder = GetIPFolder(settings, cm.get(), id, false);
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return files;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec)) files.push_back(std::filesystem::relative(it->path(), folder, ec).string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// Prints one block per case, read afresh once the engine's threads have
-// ended; true when any case ended in error.
-bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                  std::ostream& out) {
-  DataSession session(base, user);
-  bool anyError = false;
-  out << "Summary:\n";
-  for (const Selected& c : cases) {
-    const auto rs =
-        session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
-    const std::string status = rs && !rs->Eof() ? Text(*rs, "DownloadStatusID") : std::string();
-    std::string errInfo = rs && !rs->Eof() ? Text(*rs, "ErrInfo") : std::string();
-    std::replace(errInfo.begin(), errInfo.end(), '\r', ' ');
-    anyError = anyError || status == std::to_string(ToInt(StatusEnum::Error));
-    out << "  " << c.id << "  site " << c.site << "  " << StatusText(status) << "\n";
-    if (!errInfo.empty()) {
-      out << "    error: " << errInfo << "\n";
-    } else if (status == std::to_string(ToInt(StatusEnum::Error))) {
-      out << "    error: none recorded with the case; the engine's log is in " << base << "/LogFile\n";
-    }
-    const auto files = CaseFiles(session, base, c.id);
-    if (files.empty()) out << "    files: none\n";
-    for (const std::string& file : files) out << "    file: " << file << "\n";
-  }
-  return anyError;
-}
-
-void SplitProxy(const std::string& proxy, std::string& ip, std::string& port) {
-  const std::size_t colon = proxy.rfind(':');
-  if (colon == std::string::npos || colon == 0) throw UsageError("option --proxy needs HOST:PORT");
-  ip = proxy.substr(0, colon);
-  port = proxy.substr(colon + 1);
-  const int number = ParseInt("proxy", port);
-  if (number < 1 || number > 65535) throw UsageError("option --proxy needs a port from 1 to 65535");
-}
-
-// Ends the engine's work and its threads, also when the run fails.
-class ControllerRun {
- public:
-  // stillWorking is set when engine threads outlive the wait for them.
-  ControllerRun(apt::Apartment& apartment, std::shared_ptr<clsIPDownloadController> controller, bool& stillWorking)
-      : apartment_(apartment), controller_(std::move(controller)), stillWorking_(stillWorking) {}
-  ~ControllerRun() {
-    try {
-      controller_->EndWork();
-    } catch (...) {  // the summary has been printed or the error reported
-    }
-    controller_.reset();
-    // Workers still reporting call into this thread: it keeps serving them
-    // while it waits for their threads to end.
-    const auto deadline = std::chrono::steady_clock::now() + kWorkerJoinTimeout;
-    bool joined = false;
-    do {
-      apartment_.RunOnce();
-      joined = apt::ThreadHost::JoinAll(kJoinSlice);
-    } while (!joined && std::chrono::steady_clock::now() < deadline);
-    stillWorking_ = !joined;
-    ResetThreadAdapterState();
-    UnbindThreadBllState();
-  }
-  ControllerRun(const ControllerRun&) = delete;
-  ControllerRun& operator=(const ControllerRun&) = delete;
-
- private:
-  apt::Apartment& apartment_;
-  std::shared_ptr<clsIPDownloadController> controller_;
-  bool& stillWorking_;
-};
 
 }  // namespace
 
@@ -272,26 +166,8 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     out << "Downloading " << cases.size() << (cases.size() == 1 ? " case" : " cases") << "...\n" << std::flush;
     controller->StartDownload(dic, workType);
     host->CheckAll();
-    // A case the controller could not hand out (its state could not be
-    // written) waits for ever: give up on the run when nothing moves.
-    bool stalled = false;
-    apt::TimerId stallTimer = 0;
-    std::function<void()> watchdog = [&] {
-      stallTimer = 0;
-      if (host->AllDone() || interrupted) return;
-      if (host->Stalled()) {
-        stalled = true;
-        apartment.apartment().Quit();
-        return;
-      }
-      if (!host->AllDone()) stallTimer = apt::AddTimer(host, kStallCheck, watchdog);
-    };
-    stallTimer = apt::AddTimer(host, kStallCheck, watchdog);
-    if (!host->AllDone() && !interrupted) apartment.apartment().Run();
+    const bool stalled = !ServeUntilDone(apartment.apartment(), *host, interrupted);
     finished = true;
-    // The watchdog refers to this block; it must not fire while the
-    // workers are waited for.
-    if (stallTimer != 0) apt::ClearTimer(stallTimer);
     if (stalled) {
       out << (terminal ? "\n" : "") << "The engine did not start:";
       for (const std::string& id : host->Unfinished()) out << " " << id;

@@ -16,6 +16,7 @@ int RunInit(const Args& args, std::ostream& out, std::ostream& err);
 int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err);
 int RunDownload(const Args& args, std::ostream& out, std::ostream& err);
 int RunCases(const Args& args, std::ostream& out, std::ostream& err);
+int RunList(const Args& args, std::ostream& out, std::ostream& err);
 int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err);
 int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err);
 

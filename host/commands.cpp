@@ -21,6 +21,7 @@ constexpr char kUsage[] =
     "  case add              store a case for a site by its numbers\n"
     "  download              download cases through the site adapters\n"
     "  cases                 list the stored cases\n"
+    "  list                  walk a site's result page and download its cases\n"
     "  config set-password   store a database password (read from standard input)\n"
     "  site set-login N      store a site's login, such as an OPS \"key:secret\" (from standard input)\n"
     "\n"
@@ -39,6 +40,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
       {"case", {{"add", RunCaseAdd}}},
       {"download", {{"", RunDownload}}},
       {"cases", {{"", RunCases}}},
+      {"list", {{"", RunList}}},
       {"config", {{"set-password", RunConfigSetPassword}}},
       {"site", {{"set-login", RunSiteSetLogin}}},
   };

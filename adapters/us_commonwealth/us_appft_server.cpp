@@ -1,5 +1,7 @@
 #include "adapters/us_commonwealth/us_appft_server.h"
 
+#include "adapters/us_commonwealth/us_fulltext_lists.h"
+
 namespace brivo::adapters {
 
 namespace {
@@ -18,5 +20,7 @@ void clsUS_APPFTServer::PrepareRun() {
   EnsureUserAgent(dicRequestHeaders);
   m_dicFrontPageFiles.reset();
 }
+
+void clsUS_APPFTServer::GetIPList() { WalkUsFullText(UsDatabase::kApplications, m_ResultListPacing); }
 
 }  // namespace brivo::adapters

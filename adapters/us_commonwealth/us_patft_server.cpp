@@ -1,5 +1,7 @@
 #include "adapters/us_commonwealth/us_patft_server.h"
 
+#include "adapters/us_commonwealth/us_fulltext_lists.h"
+
 namespace brivo::adapters {
 
 namespace {
@@ -18,5 +20,7 @@ void clsUS_PATFTServer::PrepareRun() {
   EnsureUserAgent(dicRequestHeaders);
   m_dicFrontPageFiles.reset();
 }
+
+void clsUS_PATFTServer::GetIPList() { WalkUsFullText(UsDatabase::kGranted, m_ResultListPacing); }
 
 }  // namespace brivo::adapters

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,15 +34,37 @@ struct ReportRecord {
 
 class RecordingController : public brivo::clsReportTarget {
  public:
+  static constexpr int32_t wtStopWork = brivo::wtStopWork;
   std::string TypeName() const override { return "clsWorkerController"; }
   void Report(int32_t lngSite, const std::string& strIPDicOrIPID, int32_t lngRet, int32_t& lngWorkType,
               const std::string& strStatus) override {
     reports.push_back({lngSite, strIPDicOrIPID, lngRet, lngWorkType, strStatus});
     if (answer) lngWorkType = *answer;
+    if (answerTo && strStatus == *answerTo) lngWorkType = wtStopWork;
   }
   std::vector<ReportRecord> reports;
   std::optional<int32_t> answer;  // the work type sent back; unchanged when unset
+  std::optional<std::string> answerTo;  // the status text answered with a stop
 };
+
+// A new adapter object of the class, by its ProgID.
+inline std::shared_ptr<brivo::adapters::SiteServerBase> CreateAdapter(const std::string& className) {
+  return std::dynamic_pointer_cast<brivo::adapters::SiteServerBase>(com::CreateObject("BrivoServer." + className));
+}
+
+// Calls the Down member of memberBit.
+inline bool CallDownMember(brivo::clsSiteServer& a, int32_t memberBit, int32_t lngCurWork) {
+  switch (memberBit) {
+    case brivo::wtDownBasicInf: return a.DownBasicInf(lngCurWork);
+    case brivo::wtDownAbstractPic: return a.DownAbstractPic(lngCurWork);
+    case brivo::wtDownLawStatus: return a.DownLawStatus(lngCurWork);
+    case brivo::wtDownFamily: return a.DownPatentFamily(lngCurWork);
+    case brivo::wtDownCited: return a.DownDownPatentCiting(lngCurWork);
+    case brivo::wtDownDoc: return a.DownDoc(lngCurWork);
+    case brivo::wtDownDocFrontPage: return a.DownDocFrontPage(lngCurWork);
+    default: throw std::logic_error("no Down member for bit " + std::to_string(memberBit));
+  }
+}
 
 // Fills the texts the frame writes with markers: "[WN_DownDoc]", ...
 inline void MarkTexts(brivo::AdapterState& s) {
@@ -70,7 +93,7 @@ class AdapterThreadTest : public ::testing::Test {
   static brivo::CaseInfo& currentCase() { return *state().g_CaseInfo; }
   std::string Log() const { return testsupport::ReadTodaysLog(dir.path(), "BrivoServer"); }
   static std::shared_ptr<brivo::adapters::SiteServerBase> Create(const std::string& className) {
-    return std::dynamic_pointer_cast<brivo::adapters::SiteServerBase>(com::CreateObject("BrivoServer." + className));
+    return CreateAdapter(className);
   }
 
   testsupport::TempDir dir;

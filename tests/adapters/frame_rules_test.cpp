@@ -21,19 +21,6 @@ using adapters::FileColumn;
 using adaptertest::AdapterThreadTest;
 using adaptertest::CountOf;
 
-bool CallMember(clsSiteServer& a, int32_t memberBit, int32_t lngCurWork) {
-  switch (memberBit) {
-    case wtDownBasicInf: return a.DownBasicInf(lngCurWork);
-    case wtDownAbstractPic: return a.DownAbstractPic(lngCurWork);
-    case wtDownLawStatus: return a.DownLawStatus(lngCurWork);
-    case wtDownFamily: return a.DownPatentFamily(lngCurWork);
-    case wtDownCited: return a.DownDownPatentCiting(lngCurWork);
-    case wtDownDoc: return a.DownDoc(lngCurWork);
-    case wtDownDocFrontPage: return a.DownDocFrontPage(lngCurWork);
-    default: throw std::logic_error("no member");
-  }
-}
-
 std::string Columns(const CaseInfo& c) {
   return c.HtmlStatusID() + "|" + c.APicStatusID() + "|" + c.DocStatusID() + "|" + c.DocFStatusID() + "|" +
          c.Family() + "|" + c.Cited() + "|" + c.LawStatus();
@@ -78,7 +65,7 @@ TEST_F(AdapterThreadTest, NotOfferedMembersMarkTheirBitDoneAndTouchNothing) {
       const std::string before = Columns(currentCase());
       state().g_lngWorkType = bit;
       state().g_ret = 0;
-      EXPECT_TRUE(CallMember(*adapter, bit, bit));
+      EXPECT_TRUE(adaptertest::CallDownMember(*adapter, bit, bit));
       EXPECT_EQ(state().g_ret, bit);
       EXPECT_EQ(currentCase().ErrInfo(), "");
       EXPECT_EQ(Columns(currentCase()), before);
@@ -86,7 +73,7 @@ TEST_F(AdapterThreadTest, NotOfferedMembersMarkTheirBitDoneAndTouchNothing) {
       // Not asked for: nothing changes.
       state().g_lngWorkType = 0;
       state().g_ret = 0;
-      EXPECT_TRUE(CallMember(*adapter, bit, bit));
+      EXPECT_TRUE(adaptertest::CallDownMember(*adapter, bit, bit));
       EXPECT_EQ(state().g_ret, 0);
     }
   }
@@ -118,7 +105,7 @@ TEST_F(AdapterThreadTest, MembersOfLaterSiteWorkNeverReportSuccess) {
     state().g_lngWorkType = row.bit;
     state().g_ret = 0;
     const int32_t memberBit = row.bit & ~wtSaveHtmlPage;
-    EXPECT_TRUE(CallMember(*adapter, memberBit, memberBit));
+    EXPECT_TRUE(adaptertest::CallDownMember(*adapter, memberBit, memberBit));
     EXPECT_EQ(state().g_ret & memberBit, 0);
     const CaseInfo& c = currentCase();
     EXPECT_EQ(c.HtmlStatusID() + "|" + c.APicStatusID() + "|" + c.DocStatusID() + "|" + c.DocFStatusID(),
@@ -311,7 +298,12 @@ TEST_F(AdapterThreadTest, DoWorkRenewsTheSessionAsEachClassDoes) {
     state().g_bLogin = row.loggedIn;
     state().g_Http = std::make_unique<http::Request>();
     state().g_strSessionID = "S1";
-    adapter->DoWork();
+    try {
+      adapter->DoWork();
+    } catch (const com::ComError& e) {
+      // A walker that finds no browser fails DoWork; the session is renewed before.
+      EXPECT_EQ(e.Number(), com::kErrObjectNotSet);
+    }
     EXPECT_EQ(state().g_bLogin, row.loggedInAfter);
     EXPECT_EQ(state().g_Http != nullptr, row.sessionKept);
     EXPECT_EQ(state().g_strSessionID, row.sessionKept ? "S1" : "");
@@ -328,6 +320,21 @@ TEST_F(AdapterThreadTest, DoWorkCountsItsRuns) {
   adapter->DoWork();
   EXPECT_EQ(adapter->DoWorkCount(), 2);
   EXPECT_NE(Log().find("clsSIPOServer:GetIPList is not available yet"), std::string::npos);
+}
+
+TEST_F(AdapterThreadTest, PageDocumentIsReadAsItsKind) {
+  EXPECT_THROW(modCommon::HtmlDoc(), com::ComError);  // none made yet
+  state().g_Doc = xml::Document();
+  EXPECT_NO_THROW(modCommon::XmlDoc());
+  try {
+    modCommon::HtmlDoc();
+    ADD_FAILURE() << "an XML page read as HTML";
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Number(), com::kErrObjectNotSet);
+  }
+  state().g_Doc = html::Document();
+  EXPECT_NO_THROW(modCommon::HtmlDoc());
+  EXPECT_THROW(modCommon::XmlDoc(), com::ComError);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ void WalkWorld::SetUp() {
   s.g_Site->SetID("7");
   s.g_Controller = apt::Proxy::Of(controller);
   MarkTexts(s);
+  brivo::adapters::RegisterAdapterClasses();
   brivo::SetQueryTree(std::make_shared<TwoQueries>());
   browserMain = std::make_shared<brivo::WebBrowserMain>(browser);
   s.g_WebBrowserMain = apt::Proxy::Of(browserMain);

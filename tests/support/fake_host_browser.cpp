@@ -55,8 +55,14 @@ void FakeHostBrowser::Show(const std::string& html, const std::string& url) {
   url_ = url;
   document_.SetClickHandler([this](const html::Node& element) {
     clicks_.push_back(element.OuterHTML());
-    const std::string target = element.Href();
-    if (!target.empty()) Navigate(target);
+    // A click on an image inside a link follows the link.
+    for (std::optional<html::Node> e = element; e; e = e->ParentElement()) {
+      const std::string target = e->Href();
+      if (!target.empty()) {
+        Navigate(target);
+        break;
+      }
+    }
   });
 }
 

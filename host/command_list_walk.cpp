@@ -1,0 +1,223 @@
+// brivo list: the host's list mode. The result page is shown in the
+// command line's browser (a saved file, or a page fetched over HTTP), the
+// site's adapter walks it for a stored query and reports the cases it
+// collected to the real controller, which downloads them; with --auto-next
+// the adapter's click on the next-page control loads the next page and the
+// walk goes on there. Progress and summary are those of brivo download.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "adapters/frame/register_adapters.h"
+#include "adapters/frame/site_server_base.h"
+#include "bll/enums.h"
+#include "bll/register_classes.h"
+#include "common/clock.h"
+#include "engine/browser/web_browser_main.h"
+#include "engine/controller/register_classes.h"
+#include "engine/controller/server_prog_id.h"
+#include "engine/runtime/adapter_state.h"
+#include "host/base_directory.h"
+#include "host/command_list.h"
+#include "host/data_session.h"
+#include "host/download_run.h"
+#include "host/list_browser.h"
+#include "host/options.h"
+#include "host/work_items.h"
+#include "platform/apartment/scoped_apartment.h"
+#include "platform/apartment/thread_host.h"
+
+namespace brivo::host {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: brivo list --site N --query NAME (--page FILE | --url URL) [--auto-next]\n"
+    "                  [--items LIST] [--lang CODE] [--proxy HOST:PORT] [--user ID] [--base DIR]\n"
+    "Walks a site's result page with the site's adapter: every listed case is stored\n"
+    "and linked to the stored query NAME (made when missing), and the cases to\n"
+    "download are downloaded as brivo download does. The page is a saved file or a\n"
+    "URL fetched over HTTP; --auto-next follows the page's next-page control and\n"
+    "walks the following pages too. --items chooses the work for the cases (see\n"
+    "brivo download; default: all).\n";
+
+// The stored case list of the host, whose fields and layout a list query
+// takes, and the top of the query tree, below which a list query is a root.
+constexpr char kCaseListQueryID[] = "{00000000-0500-0000-0000-000000000001}";
+constexpr char kQueryTreeTop[] = "{00000000-1000-0000-0000-000000000000}";
+constexpr auto kWalkPoll = std::chrono::milliseconds(20);
+
+// The stored list query of that name at the top of the query tree; made
+// when missing, as a copy of the case list's fields and layout.
+std::string EnsureQuery(const std::string& name) {
+  korm::dal::clsDBHelper& helper = Helper();
+  const std::string quoted = "'" + korm::dal::clsDBHelper::SafeString(name) + "'";
+  std::string id = helper.GetFirstFieldValue("SELECT ID FROM Query WHERE Name = " + quoted + " AND ParentID = '" +
+                                             kQueryTreeTop + "'");
+  if (!id.empty()) return id;
+  if (helper.GetFirstFieldValue(std::string("SELECT ID FROM Query WHERE ID = '") + kCaseListQueryID + "'").empty())
+    throw std::runtime_error("the database has no stored case list; it predates this program");
+  const auto& common = ThreadAdapterState().g_Common;
+  id = common->GetGUID();
+  if (!helper.executeOtherSql("INSERT INTO Query (ID, ParentID, OrderNum, Name, FromName, QueryType, SearchOnClick, "
+                              "RecordsPerPage, LayoutXml, OrderByXml, CFlags) SELECT '" +
+                              id + "', '" + kQueryTreeTop + "', 2, " + quoted +
+                              ", FromName, QueryType, SearchOnClick, RecordsPerPage, LayoutXml, OrderByXml, CFlags "
+                              "FROM Query WHERE ID = '" + kCaseListQueryID + "'")) {
+    throw std::runtime_error("the query '" + name + "' could not be stored");
+  }
+  return id;
+}
+
+// What the site's adapter reports to in list mode: the reports go on to the
+// controller, and the cases they carry join the run.
+class ListRelay : public clsReportTarget {
+ public:
+  ListRelay(std::shared_ptr<clsIPDownloadController> controller, std::shared_ptr<ProgressHost> host)
+      : controller_(std::move(controller)), host_(std::move(host)) {}
+  std::string TypeName() const override { return "BrivoListHost"; }
+
+  void Report(int32_t lngSite, const std::string& strIPDicOrIPID, int32_t lngRet, int32_t& lngWorkType,
+              const std::string& strStatus) override {
+    if ((lngWorkType & wtGetIPList) != 0 && !strIPDicOrIPID.empty()) {
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t end = strIPDicOrIPID.find(';', start);
+        const std::string id = strIPDicOrIPID.substr(start, end == std::string::npos ? end : end - start);
+        if (!id.empty()) {
+          collected.push_back({id, lngSite});
+          host_->Expect(id);
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+      }
+    }
+    controller_->Report(lngSite, thread, strIPDicOrIPID, lngRet, lngWorkType, strStatus);
+  }
+
+  int32_t thread = 0;  // the adapter's thread
+  std::vector<Selected> collected;
+
+ private:
+  std::shared_ptr<clsIPDownloadController> controller_;
+  std::shared_ptr<ProgressHost> host_;
+};
+
+// Serves the host's thread (the browser, the relay, the controller) until
+// the adapter has finished one more DoWork.
+void WaitForWalk(apt::Apartment& apartment, const apt::Proxy& adapter, int32_t runsBefore) {
+  for (;;) {
+    apartment.RunOnce();
+    const int32_t runs =
+        adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.DoWorkCount(); });
+    if (runs > runsBefore) return;
+    korm::CurrentClock().Sleep(kWalkPoll);
+  }
+}
+
+}  // namespace
+
+int RunList(const Args& args, std::ostream& out, std::ostream& err) {
+  const Options options(args, {.valued = {"site", "query", "page", "url", "items", "lang", "proxy", "user"},
+                               .flags = {"auto-next"}});
+  if (options.Help()) {
+    out << kUsage;
+    return 0;
+  }
+  if (!options.Value("site")) throw UsageError("option --site is required");
+  const auto queryName = options.Value("query");
+  if (!queryName || queryName->empty()) throw UsageError("option --query needs the name of a stored query");
+  if (options.Has("page") == options.Has("url")) throw UsageError("give the result page: --page FILE or --url URL");
+  const int32_t site = ParseInt("site", *options.Value("site"));
+  const int32_t items = options.Value("items") ? ParseWorkItems(*options.Value("items")) : AllWorkItems();
+  const int32_t workType = wtGetIPList | (options.Has("auto-next") ? wtAutoNextIPList : 0) | items;
+  std::string proxyIP, proxyPort;
+  if (const auto proxy = options.Value("proxy")) SplitProxy(*proxy, proxyIP, proxyPort);
+  const std::string base = options.BaseDirectory();
+  RequireBaseDirectory(base);
+  const std::string lang = options.Value("lang").value_or("");
+  const std::string user = UserOption(options);
+
+  const std::string progId = modCommon::GetServerProgID(site);
+  if (progId.empty()) throw std::runtime_error("site " + std::to_string(site) + " has no adapter");
+  auto browser = std::make_shared<PageBrowser>(proxyIP.empty() ? "" : proxyIP + ":" + proxyPort);
+  if (const auto page = options.Value("page")) {
+    browser->Navigate(*page);
+  } else {
+    browser->Navigate(*options.Value("url"));
+  }
+
+  std::vector<Selected> cases;
+  bool stillWorking = false;
+  bool stalled = false;
+  const bool interrupted = false;
+  {
+    apt::ScopedApartment apartment;
+    RegisterBllClasses();
+    RegisterControllerClasses();
+    adapters::RegisterAdapterClasses();
+    ResetThreadAdapterState();
+    auto controller = std::make_shared<clsIPDownloadController>();
+    const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
+    auto host = std::make_shared<ProgressHost>(out, terminal, CaseStatus, [&] { apartment.apartment().Quit(); });
+    ControllerRun run(apartment.apartment(), controller, stillWorking);
+    controller->Init(host, base, kAppName, base, user, lang, proxyIP, proxyPort);
+    const auto& common = ThreadAdapterState().g_Common;
+    const std::string language = !lang.empty() ? lang : common ? common->g_DefaultLangCode : std::string();
+    if (lang.empty() && common) controller->ChangeLanguage(language);
+    if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
+      throw std::runtime_error("no site with number " + std::to_string(site));
+
+    auto relay = std::make_shared<ListRelay>(controller, host);
+    auto browserMain = std::make_shared<WebBrowserMain>(browser);
+    const apt::Proxy browserProxy = apt::Proxy::Of(browserMain);
+    // Declared last, so the adapter's thread ends before the run waits for the engine's.
+    auto adapterHost = std::make_shared<apt::ThreadHost>();
+    adapterHost->Create(progId);
+    const apt::Proxy adapter = adapterHost->HostedObject();
+    const bool walks =
+        adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.HasListWalker(); });
+    if (!walks) throw std::runtime_error("site " + std::to_string(site) + " has no result-list walker yet");
+    // Made before the adapter's Init, whose thread reads the stored queries then.
+    const std::string queryID = EnsureQuery(*queryName);
+    const apt::Proxy relayProxy = apt::Proxy::Of(relay);
+    relay->thread = adapter.Call<clsSiteServer>([&](clsSiteServer& a) {
+      return a.Init(relayProxy, base, kAppName, base, user, language, proxyIP, proxyPort);
+    });
+
+    for (int32_t page = 1;; ++page) {
+      const int32_t loads = browser->Loads();
+      const std::size_t before = relay->collected.size();
+      const int32_t runs =
+          adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.DoWorkCount(); });
+      out << "Page " << page << ": " << browser->LocationURL() << "\n" << std::flush;
+      adapter.Call<clsSiteServer>([&](clsSiteServer& a) { a.BeginWork(site, queryID, workType, browserProxy); });
+      WaitForWalk(apartment.apartment(), adapter, runs);
+      out << "  " << (relay->collected.size() - before) << " cases to download\n" << std::flush;
+      if (!options.Has("auto-next") || browser->Loads() == loads) break;
+    }
+    adapterHost.reset();
+
+    cases = relay->collected;
+    out << "Cases collected: " << cases.size() << "\n";
+    for (const Selected& c : cases) out << "  " << c.id << "\n";
+    host->CheckAll();
+    stalled = !ServeUntilDone(apartment.apartment(), *host, interrupted);
+    if (stalled) {
+      out << "The engine did not start:";
+      for (const std::string& id : host->Unfinished()) out << " " << id;
+      out << " (see " << base << "/LogFile)\n";
+    }
+  }
+  if (stillWorking) {
+    out << "Some sites did not answer in time: their cases may still change after this summary.\n";
+  }
+  const bool anyError = PrintSummary(cases, base, user, out) || stalled;
+  if (anyError) err << "brivo list: a case ended in error\n";
+  return anyError ? 1 : 0;
+}
+
+}  // namespace brivo::host

@@ -1,0 +1,140 @@
+#include "host/download_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include "bll/bll_state.h"
+#include "bll/enums.h"
+#include "dal/config/row_fields.h"
+#include "dal/maps/class_map.h"
+#include "engine/files/case_folder.h"
+#include "engine/files/download_settings.h"
+#include "engine/runtime/adapter_state.h"
+#include "host/case_status.h"
+#include "host/data_session.h"
+#include "host/options.h"
+#include "platform/apartment/thread_host.h"
+#include "platform/apartment/timers.h"
+#include "platform/db/recordset.h"
+
+namespace brivo::host {
+namespace {
+
+using korm::dal::rowfields::Text;
+
+constexpr auto kWorkerJoinTimeout = std::chrono::seconds(30);
+constexpr auto kJoinSlice = std::chrono::milliseconds(10);
+// How long the run may go without a report while no case is downloading.
+constexpr auto kStallCheck = std::chrono::milliseconds(10000);
+
+// The files below a case's folder, relative to it.
+std::vector<std::string> CaseFiles(DataSession& session, const std::string& base, const std::string& id) {
+  std::vector<std::string> files;
+  const korm::dal::ClassMapRef cm = session.Bll().CaseInfoCM();
+  DownloadSettings settings;
+  LoadDownloadSettings(
+      settings, [&](const std::string& key) { return session.Default().GetSystemConfig(key); },
+      cm ? cm->ElecBaseDir : std::string(), base);
+  const std::string folder = GetIPFolder(settings, cm.get(), id, false);
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return files;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) files.push_back(std::filesystem::relative(it->path(), folder, ec).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace
+
+korm::dal::clsDBHelper& Helper() {
+  const auto& helper = ThreadAdapterState().g_DefaultDBHelper;
+  if (!helper) throw std::runtime_error("the download engine has no database");
+  return *helper;
+}
+
+std::string CaseStatus(const std::string& id) {
+  return Helper().GetFirstFieldValue("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'");
+}
+
+bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
+                  std::ostream& out) {
+  DataSession session(base, user);
+  bool anyError = false;
+  out << "Summary:\n";
+  for (const Selected& c : cases) {
+    const auto rs =
+        session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
+    const std::string status = rs && !rs->Eof() ? Text(*rs, "DownloadStatusID") : std::string();
+    std::string errInfo = rs && !rs->Eof() ? Text(*rs, "ErrInfo") : std::string();
+    std::replace(errInfo.begin(), errInfo.end(), '\r', ' ');
+    anyError = anyError || status == std::to_string(ToInt(StatusEnum::Error));
+    out << "  " << c.id << "  site " << c.site << "  " << StatusText(status) << "\n";
+    if (!errInfo.empty()) {
+      out << "    error: " << errInfo << "\n";
+    } else if (status == std::to_string(ToInt(StatusEnum::Error))) {
+      out << "    error: none recorded with the case; the engine's log is in " << base << "/LogFile\n";
+    }
+    const auto files = CaseFiles(session, base, c.id);
+    if (files.empty()) out << "    files: none\n";
+    for (const std::string& file : files) out << "    file: " << file << "\n";
+  }
+  return anyError;
+}
+
+void SplitProxy(const std::string& proxy, std::string& ip, std::string& port) {
+  const std::size_t colon = proxy.rfind(':');
+  if (colon == std::string::npos || colon == 0) throw UsageError("option --proxy needs HOST:PORT");
+  ip = proxy.substr(0, colon);
+  port = proxy.substr(colon + 1);
+  const int number = ParseInt("proxy", port);
+  if (number < 1 || number > 65535) throw UsageError("option --proxy needs a port from 1 to 65535");
+}
+
+bool ServeUntilDone(apt::Apartment& apartment, ProgressHost& host, const bool& interrupted) {
+  // A case the controller could not hand out (its state could not be
+  // written) waits for ever: give up on the run when nothing moves.
+  bool stalled = false;
+  apt::TimerId stallTimer = 0;
+  const com::ObjectRef owner = host.shared_from_this();
+  std::function<void()> watchdog = [&] {
+    stallTimer = 0;
+    if (host.AllDone() || interrupted) return;
+    if (host.Stalled()) {
+      stalled = true;
+      apartment.Quit();
+      return;
+    }
+    if (!host.AllDone()) stallTimer = apt::AddTimer(owner, kStallCheck, watchdog);
+  };
+  stallTimer = apt::AddTimer(owner, kStallCheck, watchdog);
+  if (!host.AllDone() && !interrupted) apartment.Run();
+  // The watchdog refers to this frame; it must not fire after it.
+  if (stallTimer != 0) apt::ClearTimer(stallTimer);
+  return !stalled;
+}
+
+ControllerRun::~ControllerRun() {
+  try {
+    controller_->EndWork();
+  } catch (...) {  // the summary has been printed or the error reported
+  }
+  controller_.reset();
+  // Workers still reporting call into this thread: it keeps serving them
+  // while it waits for their threads to end.
+  const auto deadline = std::chrono::steady_clock::now() + kWorkerJoinTimeout;
+  bool joined = false;
+  do {
+    apartment_.RunOnce();
+    joined = apt::ThreadHost::JoinAll(kJoinSlice);
+  } while (!joined && std::chrono::steady_clock::now() < deadline);
+  stillWorking_ = !joined;
+  ResetThreadAdapterState();
+  UnbindThreadBllState();
+}
+
+}  // namespace brivo::host

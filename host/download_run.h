@@ -1,0 +1,60 @@
+#pragma once
+// What the commands that download share: the cases of a run, the engine's
+// default database on the host's thread, the wait for every case of a run
+// with its stall check, the end of the engine's work and threads, and the
+// summary of a run.
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dal/helper/db_helper.h"
+#include "engine/controller/ip_download_controller.h"
+#include "host/progress_host.h"
+#include "platform/apartment/apartment.h"
+
+namespace brivo::host {
+
+struct Selected {
+  std::string id;
+  int32_t site = 0;
+};
+
+// The default database helper of the engine on the calling thread.
+korm::dal::clsDBHelper& Helper();
+
+// A case's DownloadStatusID.
+std::string CaseStatus(const std::string& id);
+
+// Prints one block per case, read afresh once the engine's threads have
+// ended; true when any case ended in error.
+bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
+                  std::ostream& out);
+
+// "HOST:PORT" into its two parts; a usage error otherwise.
+void SplitProxy(const std::string& proxy, std::string& ip, std::string& port);
+
+// Serves the engine on the host's thread until every case host expects is
+// final; false when the engine stalled (nothing moved for a while). Returns
+// at once when interrupted is set.
+bool ServeUntilDone(apt::Apartment& apartment, ProgressHost& host, const bool& interrupted);
+
+// Ends the engine's work and its threads, also when the run fails.
+class ControllerRun {
+ public:
+  // stillWorking is set when engine threads outlive the wait for them.
+  ControllerRun(apt::Apartment& apartment, std::shared_ptr<clsIPDownloadController> controller, bool& stillWorking)
+      : apartment_(apartment), controller_(std::move(controller)), stillWorking_(stillWorking) {}
+  ~ControllerRun();
+  ControllerRun(const ControllerRun&) = delete;
+  ControllerRun& operator=(const ControllerRun&) = delete;
+
+ private:
+  apt::Apartment& apartment_;
+  std::shared_ptr<clsIPDownloadController> controller_;
+  bool& stillWorking_;
+};
+
+}  // namespace brivo::host

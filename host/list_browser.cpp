@@ -1,0 +1,96 @@
+#include "host/list_browser.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/http/charset.h"
+#include "platform/http/request.h"
+
+namespace brivo::host {
+namespace {
+
+constexpr char kFileScheme[] = "file://";
+
+bool Unreserved(unsigned char c) { return std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~'; }
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the page " + path);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+std::string PageBrowser::FileUrl(const std::string& path) {
+  const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+  std::string url = kFileScheme;
+  for (const unsigned char c : absolute) {
+    if (Unreserved(c)) {
+      url += static_cast<char>(c);
+    } else {
+      static const char hex[] = "0123456789ABCDEF";
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
+}
+
+void PageBrowser::Navigate(const std::string& url) {
+  if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
+    http::Request request;
+    if (!proxy_.empty()) request.SetProxy(http::kProxyNamed, proxy_);
+    request.Open("GET", url);
+    request.Send();
+    if (request.Status() != 200) {
+      throw std::runtime_error("the page " + url + " answered " + std::to_string(request.Status()) + " " +
+                               request.StatusText());
+    }
+    Show(request.ResponseText(), url);
+    return;
+  }
+  const bool fileUrl = url.rfind(kFileScheme, 0) == 0;
+  const std::string path = fileUrl ? PercentDecode(url.substr(std::string(kFileScheme).size())) : url;
+  // Without a content type the page's own meta tag names its charset.
+  Show(http::ResponseTextOf(ReadFile(path), "text/html"), fileUrl ? url : FileUrl(path));
+}
+
+void PageBrowser::Show(const std::string& text, const std::string& url) {
+  document_ = html::Document();
+  document_.Write(text, url);
+  url_ = url;
+  ++loads_;
+  document_.SetClickHandler([this](const html::Node& element) {
+    // A click on an image inside a link follows the link.
+    for (std::optional<html::Node> e = element; e; e = e->ParentElement()) {
+      const std::string target = e->Href();
+      if (!target.empty()) {
+        Navigate(target);
+        return;
+      }
+    }
+  });
+}
+
+}  // namespace brivo::host

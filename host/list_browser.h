@@ -1,0 +1,41 @@
+#pragma once
+// The embedded browser of brivo list: it shows a result page loaded from a
+// saved file or fetched over HTTP, and follows a clicked link (or the link
+// around a clicked image) by loading its page the same way, as the host's
+// browser did. Scripts are not run.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/html/host_browser.h"
+
+namespace brivo::host {
+
+class PageBrowser : public html::HostBrowser {
+ public:
+  explicit PageBrowser(std::string proxy = {}) : proxy_(std::move(proxy)) {}
+
+  html::Document Document() override { return document_; }
+  std::string LocationURL() override { return url_; }
+  // A "file://" address or a local path reads the file; "http://" and
+  // "https://" fetch it (GET). A page that cannot be loaded raises.
+  void Navigate(const std::string& url) override;
+  bool Busy() override { return false; }
+  int32_t ReadyState() override { return html::kReadyStateComplete; }
+
+  // Pages shown so far, the first one included.
+  int32_t Loads() const { return loads_; }
+
+  // The "file://" address of a local path.
+  static std::string FileUrl(const std::string& path);
+
+ private:
+  void Show(const std::string& text, const std::string& url);
+
+  std::string proxy_;
+  html::Document document_;
+  std::string url_;
+  int32_t loads_ = 0;
+};
+
+}  // namespace brivo::host

@@ -1,0 +1,44 @@
+// The front-page items the frames share, played as site rows on real case
+// folders: copied from a fresh first page file (Canadian database), failed
+// once when the class's DownDoc left nothing, and none offered (Indian
+// office); a member the site does not offer marks its bit done.
+
+#include <gtest/gtest.h>
+
+#include "tests/adapters/site_rows.h"
+
+namespace {
+
+using namespace brivo;
+using adaptertest::DownMemberRow;
+
+class FrontPageTest : public adaptertest::SiteWorld {};
+
+TEST_P(FrontPageTest, SharedFrontPageForms) {
+  const struct {
+    const char* className;
+    DownMemberRow row;
+  } rows[] = {
+      {"clsCA_CPDServer",
+       {"fresh first page copied", wtDownDocFrontPage, 0, {}, {{"Pages/000001.pdf", "ca_cpd/000001.pdf"}}, "",
+        {{"DocFStatusID", "1"}}, {"DocFrontPage.pdf"}, true, ""}},
+      {"clsCA_CPDServer",
+       {"no first page: the document is not there", wtDownDocFrontPage, 0, {}, {}, "",
+        {{"DocFStatusID", "3"}}, {}, false, "[Err_Download]"}},
+      {"clsUS_APPFTServer",
+       {"no first pages kept", wtDownDocFrontPage, 0, {}, {}, "", {{"DocFStatusID", "3"}}, {}, false,
+        "DownDoc of clsUS_APPFTServer is not available yet"}},
+      {"clsHK_POServer",
+       {"fresh front page in the cache", wtDownDocFrontPage, 0, {}, {{"DocFrontPage.pdf", "ca_cpd/000001.pdf"}}, "",
+        {{"DocFStatusID", ""}}, {"DocFrontPage.pdf"}, true, ""}},
+      {"clsIN_POServer",
+       {"none offered", wtDownDocFrontPage, 0, {}, {}, "", {{"DocFStatusID", "2"}}, {}, true, ""}},
+      {"clsSIPOServer",
+       {"family not offered", wtDownFamily, 0, {}, {}, "", {{"Family", ""}}, {}, true, ""}},
+  };
+  for (const auto& r : rows) Play(r.className, r.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, FrontPageTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "tests/adapters/site_rows.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace adaptertest {
+
+std::string SiteFixture(const std::string& site, const std::string& name) {
+  std::ifstream in(testsupport::FixturePath("sites/" + site + "/" + name), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+namespace {
+
+std::string FromFixture(const std::string& siteAndFile) {
+  const auto slash = siteAndFile.find('/');
+  return SiteFixture(siteAndFile.substr(0, slash), siteAndFile.substr(slash + 1));
+}
+
+void ReplaceServer(std::string& text, const std::string& server) {
+  const std::string mark = "{server}";
+  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + server.size()))
+    text.replace(at, mark.size(), server);
+}
+
+}  // namespace
+
+void SiteWorld::SetUp() {
+  WalkWorld::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  brivo::modCommon::LoadDownloadSettings();
+}
+
+std::string SiteWorld::DownloadFolder() const {
+  auto& s = brivo::ThreadAdapterState();
+  korm::dal::ClassMapRef cm;
+  return brivo::modCommon::GetIPFolder(cm, "", *s.g_CaseInfo, true) + s.g_DownloadSettings.g_strDownFolder;
+}
+
+void SiteWorld::Play(const std::string& className, const DownMemberRow& row) {
+  SCOPED_TRACE(className + ": " + row.name);
+  auto& s = brivo::ThreadAdapterState();
+  for (const auto& [path, file] : row.served) site.On({.path = path}, testsupport::Reply::Ok(FromFixture(file)));
+  auto c = std::dynamic_pointer_cast<brivo::CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());
+  ASSERT_TRUE(c);
+  c->SetID(context->GetGUID());
+  std::string url = row.url;
+  ReplaceServer(url, site.Url(""));
+  c->SetURL(url);
+  s.g_CaseInfo = c;
+  s.g_strQueryOrIPID = c->ID();
+  s.g_lngWorkType = row.bit | row.extra;
+  s.g_ret = 0;
+  const std::string folder = DownloadFolder();
+  for (const auto& [file, fixture] : row.caseFiles) {
+    const std::filesystem::path target = std::filesystem::path(folder) / file;
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << FromFixture(fixture);
+  }
+
+  const auto adapter = CreateAdapter(className);
+  ASSERT_TRUE(adapter);
+  EXPECT_TRUE(CallDownMember(*adapter, row.bit, row.bit));
+  EXPECT_EQ((s.g_ret & row.bit) != 0, row.done);
+  for (const auto& [column, value] : row.columns) EXPECT_EQ(c->GetProperty(column).ToString(), value) << column;
+  for (const std::string& file : row.files)
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(folder) / file)) << file;
+  if (row.errInfo.empty()) {
+    EXPECT_EQ(c->ErrInfo(), "");
+  } else {
+    EXPECT_NE(c->ErrInfo().find(row.errInfo), std::string::npos) << c->ErrInfo();
+  }
+}
+
+}  // namespace adaptertest

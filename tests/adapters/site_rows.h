@@ -1,0 +1,46 @@
+#pragma once
+// The table shape of every site adapter's tests: a site's pages as it
+// serves them (tests/fixtures/sites/<site>/), one row per behaviour of a
+// Down member (pages served, files already in the case folder, then the
+// columns, files, bit and error text the case ends with), and the runner
+// that plays a row on the adapter thread's world with a fresh case.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/adapters/walk_world.h"
+
+namespace adaptertest {
+
+// A site's fixture file as bytes.
+std::string SiteFixture(const std::string& site, const std::string& name);
+
+struct DownMemberRow {
+  const char* name;
+  int32_t bit;     // the member's work bit, requested alone
+  int32_t extra;   // further bits requested with it (wtSaveHtmlPage, ...)
+  // Loopback path -> "site/file" the site serves there.
+  std::map<std::string, std::string> served;
+  // File in the case's download folder -> "site/file" put there before.
+  std::map<std::string, std::string> caseFiles;
+  std::string url;  // the case's URL; "{server}" stands for the loopback site
+  // Afterwards: CaseInfo column -> value, files of the download folder,
+  // whether the bit is done, a part of ErrInfo ("" for an empty one).
+  std::map<std::string, std::string> columns;
+  std::vector<std::string> files;
+  bool done;
+  std::string errInfo;
+};
+
+class SiteWorld : public WalkWorld {
+ protected:
+  void SetUp() override;
+  // The case folder's download folder of the current case.
+  std::string DownloadFolder() const;
+  // Plays one row on a new adapter of the class.
+  void Play(const std::string& className, const DownMemberRow& row);
+};
+
+}  // namespace adaptertest
