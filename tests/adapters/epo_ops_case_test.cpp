@@ -149,7 +149,9 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
       EXPECT_EQ(Current().getValueByAttribute(column).ToString(), value) << column;
     }
     const std::string errInfo = Current().ErrInfo();
-    if (row.errInfo.empty()) EXPECT_EQ(errInfo, "");
+    if (row.errInfo.empty()) {
+      EXPECT_EQ(errInfo, "");
+    }
     for (const std::string& part : row.errInfo) EXPECT_NE(errInfo.find(part), std::string::npos) << errInfo;
     const auto posted = RequestsTo(row.path);
     ASSERT_EQ(posted.size(), 1u);
