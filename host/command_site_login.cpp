@@ -32,8 +32,7 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   const int site = ParseInt("N", options.Positional()[0]);
 
   DataSession session(options.BaseDirectory(), UserOption(options));
-  const com::DictionaryRef rows =
-      session.Default().GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");
+  const com::DictionaryRef rows = session.Default().GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");
   if (!rows || rows->Empty()) throw std::runtime_error("no site with number " + std::to_string(site));
   const auto record = std::dynamic_pointer_cast<Site>(rows->begin()->item.ToObject());
   if (!record) throw std::runtime_error("the site entity is not configured");

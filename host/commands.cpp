@@ -26,7 +26,13 @@ constexpr char kUsage[] =
     "  site set-login N      store a site's login, such as an OPS \"key:secret\" (from standard input)\n"
     "\n"
     "Every command takes --base DIR (else $BRIVO_BASE, else the current\n"
-    "directory) and --help.\n";
+    "directory) and --help.\n"
+    "\n"
+    "A real download from EPO Open Patent Services (site 11) with your own OPS\n"
+    "account (its consumer key and secret):\n"
+    "  echo 'KEY:SECRET' | brivo site set-login 11\n"
+    "  brivo case add --site 11 --pub EP1234567\n"
+    "  brivo download --site 11\n";
 
 using Command = std::function<int(const Args&, std::ostream&, std::ostream&)>;
 

@@ -27,8 +27,8 @@ bool LoadAnswer(xml::Document& doc, const std::string& text, std::string_view me
   if (doc.LoadXML(text)) return true;
   const AdapterState& s = ThreadAdapterState();
   if (s.g_Common) {
-    runtime::Log(s.g_Common->GetErrString1(modCommon::GetXmlParseError(&doc.ParseError()) + std::string(extra),
-                                           member, "clsEPO_OPSServer"));
+    runtime::Log(s.g_Common->GetErrString1(modCommon::GetXmlParseError(&doc.ParseError()) + std::string(extra), member,
+                                           "clsEPO_OPSServer"));
   }
   return false;
 }

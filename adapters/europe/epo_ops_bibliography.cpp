@@ -104,7 +104,8 @@ void clsEPO_OPSServer::DownBasicInfBody(int32_t lngCurWork, bool& result) {
   }
   c.SetNatClass(cpc);
   std::string priority;
-  for (const xml::Node& claim : b->SelectNodes("priority-claims/priority-claim/document-id[@document-id-type='epodoc']")) {
+  for (const xml::Node& claim :
+       b->SelectNodes("priority-claims/priority-claim/document-id[@document-id-type='epodoc']")) {
     Append(priority, RequiredText(claim, "doc-number") + " " + RequiredText(claim, "date"));
   }
   c.SetPriority(priority);
@@ -112,7 +113,7 @@ void clsEPO_OPSServer::DownBasicInfBody(int32_t lngCurWork, bool& result) {
   c.SetInventor(JoinedTexts(*b, "parties/inventors/inventor[@data-format='epodoc']", "inventor-name/name"));
   if (auto abstract = OptionalText(*e, "abstract[@lang='en']")) c.SetAbstract(*abstract);
   c.SetCaseTypeID(text::EqualsIgnoreCase(c.CountryCode(), "CN") ? std::to_string(clsBllMain::GetCNIPType(c.AppNO()))
-                                                               : "99");
+                                                                : "99");
   result = FinishBasicInf(lngCurWork);
 }
 

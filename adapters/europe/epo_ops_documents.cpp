@@ -22,9 +22,9 @@ constexpr const char* kClassName = "clsEPO_OPSServer";
 std::vector<xml::Node> FullDocuments(const std::vector<std::pair<std::string, xml::Document>>& answers) {
   std::vector<xml::Node> instances;
   for (const auto& [key, answer] : answers) {
-    for (const xml::Node& instance : answer.SelectNodes(
-             "/ops:world-patent-data/ops:document-inquiry/ops:inquiry-result/"
-             "ops:document-instance[@desc='FullDocument']")) {
+    for (const xml::Node& instance :
+         answer.SelectNodes("/ops:world-patent-data/ops:document-inquiry/ops:inquiry-result/"
+                            "ops:document-instance[@desc='FullDocument']")) {
       instances.push_back(instance);
     }
   }
@@ -98,8 +98,8 @@ void clsEPO_OPSServer::DownDocBody(int32_t lngCurWork, bool& result) {
   for (size_t ordinal = 0; ordinal < instances.size(); ++ordinal) {
     const xml::Node& instance = instances[ordinal];
     for (const xml::Node& section : instance.SelectNodes("ops:document-section")) {
-      const std::string title = (ordinal == 0 ? std::string() : std::to_string(ordinal)) +
-                                epo_ops::AttributeText(section, "name");
+      const std::string title =
+          (ordinal == 0 ? std::string() : std::to_string(ordinal)) + epo_ops::AttributeText(section, "name");
       bookmarks->Add(com::Variant(title),
                      com::Variant(com::Variant(epo_ops::AttributeText(section, "start-page")).ToInt32() + offset));
     }

@@ -8,8 +8,8 @@
 #include "adapters/europe/epo_ops_answers.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "engine/adapter_runtime.h"
-#include "platform/text/utf16.h"
 #include "platform/apartment/thread_id.h"
+#include "platform/text/utf16.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -25,9 +25,9 @@ std::vector<std::string> NumbersToAsk(const std::string& pubNO) {
     numbers.push_back(pubNO);
     return numbers;
   }
-  for (const xml::Node& id : mc::XmlDoc().SelectNodes(
-           std::string(epo_ops::kExchangeDocument) +
-           "/bibliographic-data/publication-reference/document-id[@document-id-type='epodoc']")) {
+  for (const xml::Node& id :
+       mc::XmlDoc().SelectNodes(std::string(epo_ops::kExchangeDocument) +
+                                "/bibliographic-data/publication-reference/document-id[@document-id-type='epodoc']")) {
     std::string number = epo_ops::RequiredText(id, "doc-number");
     if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(std::move(number));
   }

@@ -56,7 +56,7 @@ std::string Trimmed(const std::string& text) {
 // number when it has no publication number); none when the number is too
 // short, the request failed or the answer is not XML.
 std::optional<xml::Document> AskByNumber(const std::string& url, const std::string& number,
-                                                const com::Dictionary* headers, std::string_view member) {
+                                         const com::Dictionary* headers, std::string_view member) {
   if (text::Utf16Length(number) < 2) return std::nullopt;
   if (!mc::GetHtmlPage(url, "POST", number, "", false, headers, false)) return std::nullopt;
   xml::Document doc;

@@ -5,9 +5,14 @@ namespace brivo::adapters {
 namespace {
 
 // The front page is merged from the first pages DownDoc kept for the case.
-const AdapterClass kClass{"clsEPO_OPSServer", 11, ReLogin::kFlagOnly, 0,
-                         {"LoginServer", "CheckNumber", "GetBasePage", "DownBasicInf", "GetImageDoc", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kMergeKept};
+const AdapterClass kClass{
+    "clsEPO_OPSServer",
+    11,
+    ReLogin::kFlagOnly,
+    0,
+    {"LoginServer", "CheckNumber", "GetBasePage", "DownBasicInf", "GetImageDoc", "DownAbstractPic", "DownLawStatus",
+     "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+    FrontPage::kMergeKept};
 
 }  // namespace
 
@@ -31,13 +36,27 @@ void clsEPO_OPSServer::PrepareRun() {
 
 void clsEPO_OPSServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) {
   switch (memberBit) {
-    case wtDownBasicInf: DownBasicInfBody(lngCurWork, result); return;
-    case wtDownAbstractPic: DownAbstractPicBody(lngCurWork, result); return;
-    case wtDownLawStatus: DownLawStatusBody(lngCurWork); return;
-    case wtDownFamily: DownPatentFamilyBody(lngCurWork); return;
-    case wtDownCited: DownDownPatentCitingBody(lngCurWork); return;
-    case wtDownDoc: DownDocBody(lngCurWork, result); return;
-    default: SiteServerBase::DownBody(memberBit, lngCurWork, result); return;
+    case wtDownBasicInf:
+      DownBasicInfBody(lngCurWork, result);
+      return;
+    case wtDownAbstractPic:
+      DownAbstractPicBody(lngCurWork, result);
+      return;
+    case wtDownLawStatus:
+      DownLawStatusBody(lngCurWork);
+      return;
+    case wtDownFamily:
+      DownPatentFamilyBody(lngCurWork);
+      return;
+    case wtDownCited:
+      DownDownPatentCitingBody(lngCurWork);
+      return;
+    case wtDownDoc:
+      DownDocBody(lngCurWork, result);
+      return;
+    default:
+      SiteServerBase::DownBody(memberBit, lngCurWork, result);
+      return;
   }
 }
 

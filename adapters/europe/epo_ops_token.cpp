@@ -86,10 +86,10 @@ std::optional<bool> clsEPO_OPSServer::CheckNumber() {
     if (!mc::GetHtmlPage(url, "POST", c.PubNO(), "", false, headers.get(), false)) return false;
     xml::Document doc;
     if (!epo_ops::LoadAnswer(doc, s.g_Http->ResponseText(), "CheckNumber")) return false;
-    const std::optional<std::string> number = epo_ops::OptionalText(
-        doc.AsNode(),
-        "/ops:world-patent-data/ops:standardization/ops:output/ops:publication-reference/"
-        "document-id[@document-id-type='epodoc']/doc-number");
+    const std::optional<std::string> number =
+        epo_ops::OptionalText(doc.AsNode(),
+                              "/ops:world-patent-data/ops:standardization/ops:output/ops:publication-reference/"
+                              "document-id[@document-id-type='epodoc']/doc-number");
     if (!number || text::Utf16Length(*number) < 3) return false;
     c.SetPubNO(*number);
     return true;

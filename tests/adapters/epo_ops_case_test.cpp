@@ -7,8 +7,8 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,10 @@ const std::map<std::string, std::string> kStored = {
 TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
   const CaseRow rows[] = {
       {"two exchange documents: the first (A1) is read",
-       "EP1234567", "", nullptr, kItems,
+       "EP1234567",
+       "",
+       nullptr,
+       kItems,
        {{"CountryCode", "EP"},
         {"Name", "Tablet with delayed release of the active substance"},
         {"PubNO", "EP1234567"},
@@ -69,9 +72,12 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
          "HOLM P ET AL: \"Delayed release matrix tablets\", JOURNAL OF APPLIED PHARMACY, vol. 12, no. 3, 2005, "
          "pages 100 - 110"},
         {"DownloadStatusID", "8"}},
-       {}, "published-data/publication/epodoc/full-cycle", "EP1234567"},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "EP1234567"},
       {"empty parties, no title, no abstract: stored texts stay, lists empty",
-       "EP2345678", "",
+       "EP2345678",
+       "",
        [](OpsCaseTest& t) {
          t.OnPost("published-data/publication/epodoc/full-cycle", "EP2345678", "full_cycle_sparse.xml");
        },
@@ -87,17 +93,23 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
         {"Cited", ""},
         {"OthCited", ""},
         {"DownloadStatusID", "8"}},
-       {}, "published-data/publication/epodoc/full-cycle", "EP2345678"},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "EP2345678"},
       {"an unknown number: the service's 404 fault ends the case before its items",
-       "EP9999999", "",
+       "EP9999999",
+       "",
        [](OpsCaseTest& t) {
          t.OnPost("published-data/publication/epodoc/full-cycle", "EP9999999", "fault_not_found.xml", 404);
        },
-       kItems, {{"Name", "Stored name"}, {"DownloadStatusID", "3"}},
+       kItems,
+       {{"Name", "Stored name"}, {"DownloadStatusID", "3"}},
        {"[Err_DownBasicPage]Status:404;statusText:Not Found"},
-       "published-data/publication/epodoc/full-cycle", "EP9999999"},
+       "published-data/publication/epodoc/full-cycle",
+       "EP9999999"},
       {"no publication number: asked by the application number",
-       "E", "EP20080012345",
+       "E",
+       "EP20080012345",
        [](OpsCaseTest& t) {
          t.OnPost("published-data/application/epodoc/full-cycle", "EP20080012345", "full_cycle_sparse.xml");
          // The number the full-cycle answer gave the case.
@@ -105,36 +117,53 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
        },
        wtDownBasicInf | wtDownLawStatus,
        {{"PubNO", "EP2345678"}, {"LawStatus", "+ NO OPPOSITION FILED"}, {"DownloadStatusID", "8"}},
-       {}, "published-data/application/epodoc/full-cycle", "EP20080012345"},
+       {},
+       "published-data/application/epodoc/full-cycle",
+       "EP20080012345"},
       {"a legal answer without events: the list is emptied, the status stays",
-       "EP1234567", "",
+       "EP1234567",
+       "",
        [](OpsCaseTest& t) { t.OnPost("legal/publication/epodoc", "EP1234567", "legal_none.xml"); },
-       wtDownLawStatus, {{"LawStatus", "Stored status"}, {"LawStatusList", ""}, {"DownloadStatusID", "8"}},
-       {}, "published-data/publication/epodoc/full-cycle", "EP1234567"},
+       wtDownLawStatus,
+       {{"LawStatus", "Stored status"}, {"LawStatusList", ""}, {"DownloadStatusID", "8"}},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "EP1234567"},
       {"failed legal and family requests: nothing changes and both items are done",
-       "EP1234567", "",
+       "EP1234567",
+       "",
        [](OpsCaseTest& t) {
          t.OnPost("legal/publication/epodoc", "EP1234567", "fault_not_found.xml", 404);
          t.OnPost("family/publication/epodoc", "EP1234567", "fault_not_found.xml", 404);
        },
        wtDownLawStatus | wtDownFamily,
        {{"LawStatus", "Stored status"}, {"Family", "F1"}, {"DownloadStatusID", "8"}},
-       {}, "published-data/publication/epodoc/full-cycle", "EP1234567"},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "EP1234567"},
       {"a Chinese answer: typed by its application number",
-       "CN1345678", "",
+       "CN1345678",
+       "",
        [](OpsCaseTest& t) {
          t.OnPost("published-data/publication/epodoc/full-cycle", "CN1345678", "full_cycle_cn.xml");
        },
-       kBasic, {{"CountryCode", "cn"}, {"AppNO", "CN200410012345"}, {"CaseTypeID", "2"}},
-       {}, "published-data/publication/epodoc/full-cycle", "CN1345678"},
+       kBasic,
+       {{"CountryCode", "cn"}, {"AppNO", "CN200410012345"}, {"CaseTypeID", "2"}},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "CN1345678"},
       {"an answer that is not XML: the base page fails",
-       "EP1234567", "",
+       "EP1234567",
+       "",
        [](OpsCaseTest& t) {
          t.OnPath("POST", "published-data/publication/epodoc/full-cycle",
                   testsupport::Reply::Ok("<html><body>Service down</body>", "text/html"));
        },
-       kBasic, {{"DownloadStatusID", "3"}}, {"[Err_DownBasicPage]Status:200"},
-       "published-data/publication/epodoc/full-cycle", "EP1234567"},
+       kBasic,
+       {{"DownloadStatusID", "3"}},
+       {"[Err_DownBasicPage]Status:200"},
+       "published-data/publication/epodoc/full-cycle",
+       "EP1234567"},
   };
   for (const CaseRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -168,8 +197,9 @@ TEST_P(OpsCaseTest, LegalListIsCutToItsFirstThousandCharacters) {
   const std::string list = Current().LawStatusList();
   EXPECT_EQ(list.size(), 1000u);
   EXPECT_TRUE(list.starts_with("Event date :20110215\r\nEvent code :PG25\r\nCode Expl.:- LAPSED IN")) << list;
-  EXPECT_EQ(Current().LawStatus(), "- LAPSED IN A CONTRACTING STATE [ANNOUNCED VIA POSTGRANT INFORMATION FROM "
-                                   "NATIONAL OFFICE TO EPO]");
+  EXPECT_EQ(Current().LawStatus(),
+            "- LAPSED IN A CONTRACTING STATE [ANNOUNCED VIA POSTGRANT INFORMATION FROM "
+            "NATIONAL OFFICE TO EPO]");
 }
 
 // A missing element is a run-time error of the member: its text goes to
@@ -187,7 +217,7 @@ TEST_P(OpsCaseTest, AMissingElementIsTrappedByTheMember) {
   RunCase(id, wtDownBasicInf | wtDownCited | wtSaveHtmlPage);
   const CaseInfo& c = Current();
   EXPECT_EQ(c.IntClass(), "A61K9/20; A61P25/28; C07D401/1220060101ALI20100512BHEP");  // written before
-  EXPECT_EQ(c.Applicant(), "Stored applicant");                                      // not reached
+  EXPECT_EQ(c.Applicant(), "Stored applicant");                                       // not reached
   EXPECT_EQ(c.Cited(), "C0");
   EXPECT_EQ(c.HtmlStatusID(), "3");
   EXPECT_EQ(CountOf(c.ErrInfo(), "[WN_DownBasicInf]:"), 1u) << c.ErrInfo();

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,21 +28,15 @@ class OpsDocumentTest : public adaptertest::OpsWorld {
   }
 };
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  char buffer[4096];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-  return out;
-}
-
 std::string Pages(const std::string& pdf) {
-  const std::string info = Shell("pdfinfo '" + pdf + "' 2>&1");
+  const std::string info = adaptertest::ShellOutput("pdfinfo '" + pdf + "' 2>&1");
   const size_t at = info.find("Pages:");
   return at == std::string::npos ? info : info.substr(at + 6, info.find('\n', at) - at - 6);
 }
 
-std::string Outline(const std::string& pdf) { return Shell("qpdf --json --json-key=outlines '" + pdf + "' 2>&1"); }
+std::string Outline(const std::string& pdf) {
+  return adaptertest::ShellOutput("qpdf --json --json-key=outlines '" + pdf + "' 2>&1");
+}
 
 TEST_P(OpsDocumentTest, TwelvePagesInRangesMergedWithSectionBookmarks) {
   ServeEpCase();
@@ -67,7 +60,8 @@ TEST_P(OpsDocumentTest, TwelvePagesInRangesMergedWithSectionBookmarks) {
 
   const std::string doc = CaseFolder(id) + "/Doc.pdf";
   EXPECT_EQ(Pages(doc), "           12") << doc;
-  EXPECT_NE(Shell("qpdf --check '" + doc + "' 2>&1").find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_NE(adaptertest::ShellOutput("qpdf --check '" + doc + "' 2>&1").find("No syntax or stream encoding errors"),
+            std::string::npos);
   const std::string outline = Outline(doc);
   for (const char* title : {"BIBLIOGRAPHY", "ABSTRACT", "DESCRIPTION", "CLAIMS", "DRAWINGS", "SEARCH_REPORT"})
     EXPECT_NE(outline.find(std::string("\"title\": \"") + title + "\""), std::string::npos) << title << outline;
@@ -95,26 +89,47 @@ struct DocumentRow {
 
 TEST_P(OpsDocumentTest, DocumentOutcomes) {
   const DocumentRow rows[] = {
-      {"front page alone: page 1 only, the progress counts every page", wtDownDocFrontPage, nullptr, "", "1", 1,
-       {"[WN_DownDocFrontPage]:1/12", "[WN_DownDocFrontPage]:1/12"}, 0},
-      {"no images answer: nothing offered", wtDownDoc | wtDownDocFrontPage | wtDownAbstractPic,
+      {"front page alone: page 1 only, the progress counts every page",
+       wtDownDocFrontPage,
+       nullptr,
+       "",
+       "1",
+       1,
+       {"[WN_DownDocFrontPage]:1/12", "[WN_DownDocFrontPage]:1/12"},
+       0},
+      {"no images answer: nothing offered",
+       wtDownDoc | wtDownDocFrontPage | wtDownAbstractPic,
        [](OpsDocumentTest& t) {
          t.OnPost("published-data/publication/epodoc/images", "EP1234567", "fault_not_found.xml", 404);
        },
-       "2", "2", 0, {}, 0},
-      {"an answer with drawings only: nothing offered", wtDownDoc | wtDownDocFrontPage,
+       "2",
+       "2",
+       0,
+       {},
+       0},
+      {"an answer with drawings only: nothing offered",
+       wtDownDoc | wtDownDocFrontPage,
        [](OpsDocumentTest& t) {
          t.OnPost("published-data/publication/epodoc/images", "EP1234567", "images_drawings_only.xml");
        },
-       "2", "2", 0, {}, 0},
-      {"the third page fails: no document, the pages obtained stay", wtDownDoc,
+       "2",
+       "2",
+       0,
+       {},
+       0},
+      {"the third page fails: no document, the pages obtained stay",
+       wtDownDoc,
        [](OpsDocumentTest& t) {
          t.Site().On({.method = "GET",
-                    .path = std::string(adaptertest::kRest) + "published-data/images/EP/1234567/A1/fullimage",
-                    .when = [](const testsupport::RecordedRequest& r) { return r.Header("X-OPS-Range") == "3"; }},
-                   testsupport::Reply::WithStatus(404, "Not Found", Answer("fault_not_found.xml")));
+                      .path = std::string(adaptertest::kRest) + "published-data/images/EP/1234567/A1/fullimage",
+                      .when = [](const testsupport::RecordedRequest& r) { return r.Header("X-OPS-Range") == "3"; }},
+                     testsupport::Reply::WithStatus(404, "Not Found", Answer("fault_not_found.xml")));
        },
-       "3", "", 12, {"[WN_DownDoc]:1/12", "[WN_DownDoc]:11/12"}, 1},
+       "3",
+       "",
+       12,
+       {"[WN_DownDoc]:1/12", "[WN_DownDoc]:11/12"},
+       1},
   };
   for (const DocumentRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -136,6 +151,10 @@ TEST_P(OpsDocumentTest, DocumentOutcomes) {
       EXPECT_EQ(progress.back(), row.progress.back());
     }
     EXPECT_EQ(CountOf(Current().ErrInfo(), "[Err_Download]"), row.downloadErrors) << Current().ErrInfo();
+    // No clipping either: the picture is none offered.
+    if ((row.workType & wtDownAbstractPic) != 0) {
+      EXPECT_EQ(Current().APicStatusID(), "2");
+    }
   }
 }
 

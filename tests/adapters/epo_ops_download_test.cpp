@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -36,14 +35,6 @@ Outcome Brivo(const std::vector<std::string>& args, const std::string& input = "
   const int code = brivo::host::RunBrivo(args, out, err);
   std::cin.rdbuf(saved);
   return {code, out.str(), err.str()};
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  char buffer[4096];
-  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
-  return out;
 }
 
 class OpsDownload : public ::testing::Test {
@@ -99,9 +90,12 @@ TEST_F(OpsDownload, EpCaseWithEveryItem) {
   EXPECT_EQ(Column("SELECT ErrInfo" + where), "NULL");  // stored empty
 
   const std::string folder = base + "/Cases/" + id + "/Download";
-  EXPECT_NE(Shell("pdfinfo '" + folder + "/Doc.pdf'").find("Pages:           12"), std::string::npos);
-  EXPECT_NE(Shell("pdfinfo '" + folder + "/DocFrontPage.pdf'").find("Pages:           1"), std::string::npos);
-  EXPECT_NE(Shell("qpdf --json --json-key=outlines '" + folder + "/Doc.pdf'").find("\"title\": \"CLAIMS\""),
+  EXPECT_NE(adaptertest::ShellOutput("pdfinfo '" + folder + "/Doc.pdf'").find("Pages:           12"),
+            std::string::npos);
+  EXPECT_NE(adaptertest::ShellOutput("pdfinfo '" + folder + "/DocFrontPage.pdf'").find("Pages:           1"),
+            std::string::npos);
+  EXPECT_NE(adaptertest::ShellOutput("qpdf --json --json-key=outlines '" + folder + "/Doc.pdf'")
+                .find("\"title\": \"CLAIMS\""),
             std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder + "/AbstractPic.jpg"));
   EXPECT_TRUE(std::filesystem::exists(folder + "/Thumbnail.jpg"));

@@ -27,8 +27,7 @@ class OpsGridTest : public adaptertest::OpsWorld {
     adapter->DoWork();
   }
   std::string Stored(const std::string& ipno) {
-    return Query("SELECT IPNO, AppNO, Name, PubNO, DownloadStatusID, SiteID FROM CaseInfo WHERE IPNO = '" + ipno +
-                 "'");
+    return Query("SELECT IPNO, AppNO, Name, PubNO, DownloadStatusID, SiteID FROM CaseInfo WHERE IPNO = '" + ipno + "'");
   }
   int64_t ElapsedMs(std::chrono::system_clock::time_point since) const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - since).count();
@@ -75,8 +74,7 @@ TEST_P(OpsGridTest, ThreeGridPagesWithPacing) {
   EXPECT_EQ(controller->reports[2].id.find(';'), std::string::npos);
   EXPECT_EQ(Stored("US2011012345"), "US2011012345|US20110012345|Lamp|US2011012345|0|11");
   EXPECT_EQ(browser->NextPageCommands(), 2);
-  EXPECT_NE(EngineLog().find("clsEPO_OPSServer:Save List Item Failed, AppNO:EP20120000001, PubNO: "),
-            std::string::npos)
+  EXPECT_NE(EngineLog().find("clsEPO_OPSServer:Save List Item Failed, AppNO:EP20120000001, PubNO: "), std::string::npos)
       << EngineLog();
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Query_CaseInfo WHERE QueryID = '" + kListQuery + "'"), "4");
 }
@@ -92,8 +90,8 @@ struct GridRow {
 TEST_P(OpsGridTest, GridOutcomes) {
   const GridRow rows[] = {
       {"a header row only: nothing stored or reported, the host still pages on", kHeader, kListWork, 0, 1},
-      {"without the next-page bit: no command", GridPage({{"A", "EP1", "EP7000001"}}),
-       wtGetIPList | wtDownBasicInf, 1, 0},
+      {"without the next-page bit: no command", GridPage({{"A", "EP1", "EP7000001"}}), wtGetIPList | wtDownBasicInf, 1,
+       0},
   };
   for (const GridRow& row : rows) {
     SCOPED_TRACE(row.name);

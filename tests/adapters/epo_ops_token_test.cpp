@@ -50,8 +50,8 @@ TEST_P(OpsTokenTest, TokenIsAskedOnceAndSentWithEveryRequest) {
 
   // Neither the credentials nor the tokens reach the log.
   const std::string log = EngineLog() + Log();
-  for (const std::string& secret : {std::string(kOpsLogin), std::string("S3cr3tOfTh3Cl13nt"), kBasic.substr(6),
-                                   std::string(kFirstToken)}) {
+  for (const std::string& secret :
+       {std::string(kOpsLogin), std::string("S3cr3tOfTh3Cl13nt"), kBasic.substr(6), std::string(kFirstToken)}) {
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
   }
 }

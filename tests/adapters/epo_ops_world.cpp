@@ -1,7 +1,9 @@
 #include "tests/adapters/epo_ops_world.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/adapter_runtime.h"
@@ -14,6 +16,14 @@ std::string OpsAnswer(const std::string& name) {
   std::ostringstream body;
   body << in.rdbuf();
   return body.str();
+}
+
+std::string ShellOutput(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  char buffer[4096];
+  while (pipe && fgets(buffer, sizeof buffer, pipe.get())) out += buffer;
+  return out;
 }
 
 void ServeOpsEpCase(testsupport::FixtureServer& server) {

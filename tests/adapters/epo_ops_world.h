@@ -28,6 +28,9 @@ std::string OpsAnswer(const std::string& name);
 // Serves the token and the answers of the EP case EP1234567 on the server.
 void ServeOpsEpCase(testsupport::FixtureServer& server);
 
+// What a command prints on its standard output (pdfinfo, qpdf).
+std::string ShellOutput(const std::string& command);
+
 class OpsWorld : public WalkWorld {
  public:
   void SetUp() override;
@@ -49,8 +52,7 @@ class OpsWorld : public WalkWorld {
   std::string CaseFolder(const std::string& id) const;
   testsupport::FixtureServer& Site() { return site; }
 
-  std::shared_ptr<brivo::adapters::clsEPO_OPSServer> adapter =
-      std::make_shared<brivo::adapters::clsEPO_OPSServer>();
+  std::shared_ptr<brivo::adapters::clsEPO_OPSServer> adapter = std::make_shared<brivo::adapters::clsEPO_OPSServer>();
 };
 
 }  // namespace adaptertest
