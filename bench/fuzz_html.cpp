@@ -54,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const html::NodeList all = doc.GetElementsByTagName("*");
   for (int32_t i = 0; i < all.Length() && i < kMaxElements; ++i) Visit(*all.Item(i));
   for (const auto& frame : doc.Frames()) (void)frame.LocationHref();
-  for (const char* name : {"url", "a", "x"}) {
+  for (const auto& form : doc.GetElementsByTagName("form")) {
+    (void)form.GetElementsByTagName("input");
+    (void)form.All("q");
+  }
+  for (const char* name : {"url", "a", "x", "DL"}) {
     try {
       const html::ScriptValue v = doc.GetScriptGlobal(name);
       (void)v.Text();

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "adapters/frame/register_adapters.h"
 #include "dal/config/row_fields.h"
 #include "bll/enums.h"
 #include "bll/register_classes.h"
@@ -116,10 +115,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string base = options.BaseDirectory();
   RequireBaseDirectory(base);
   const std::string lang = options.Value("lang").value_or("");
-  if (!lang.empty() &&
-      !std::filesystem::is_regular_file(std::filesystem::path(base) / "Resources" / ("Language" + lang + ".xml"))) {
-    throw UsageError("no language file for '" + lang + "' in " + base + "/Resources");
-  }
+  CheckLanguage(base, lang);
 
   const std::string user = UserOption(options);
   std::vector<Selected> cases;
@@ -129,20 +125,13 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   bool stillWorking = false;
   {
     apt::ScopedApartment apartment;
-    RegisterBllClasses();
-    RegisterControllerClasses();
-    adapters::RegisterAdapterClasses();
-    ResetThreadAdapterState();
+    RegisterEngineClasses();
     auto controller = std::make_shared<clsIPDownloadController>();
+    auto host = MakeProgressHost(apartment.apartment(), out);
     const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
-    auto host = std::make_shared<ProgressHost>(out, terminal, CaseStatus, [&] { apartment.apartment().Quit(); });
     // Ends the run and waits for the workers on every way out of this block.
     ControllerRun run(apartment.apartment(), controller, stillWorking);
-    controller->Init(host, base, kAppName, base, user, lang, proxyIP, proxyPort);
-    if (lang.empty()) {
-      const auto& common = ThreadAdapterState().g_Common;
-      if (common) controller->ChangeLanguage(common->g_DefaultLangCode);
-    }
+    InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
 
     cases = SelectCases(options);
     if (cases.empty()) {

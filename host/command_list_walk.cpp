@@ -5,20 +5,14 @@
 // the adapter's click on the next-page control loads the next page and the
 // walk goes on there. Progress and summary are those of brivo download.
 
-#include <unistd.h>
-
 #include <chrono>
-#include <iostream>
 #include <memory>
 #include <vector>
 
-#include "adapters/frame/register_adapters.h"
 #include "adapters/frame/site_server_base.h"
 #include "bll/enums.h"
-#include "bll/register_classes.h"
 #include "common/clock.h"
 #include "engine/browser/web_browser_main.h"
-#include "engine/controller/register_classes.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/runtime/adapter_state.h"
 #include "host/base_directory.h"
@@ -139,6 +133,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string base = options.BaseDirectory();
   RequireBaseDirectory(base);
   const std::string lang = options.Value("lang").value_or("");
+  CheckLanguage(base, lang);
   const std::string user = UserOption(options);
 
   const std::string progId = modCommon::GetServerProgID(site);
@@ -156,18 +151,11 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const bool interrupted = false;
   {
     apt::ScopedApartment apartment;
-    RegisterBllClasses();
-    RegisterControllerClasses();
-    adapters::RegisterAdapterClasses();
-    ResetThreadAdapterState();
+    RegisterEngineClasses();
     auto controller = std::make_shared<clsIPDownloadController>();
-    const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
-    auto host = std::make_shared<ProgressHost>(out, terminal, CaseStatus, [&] { apartment.apartment().Quit(); });
+    auto host = MakeProgressHost(apartment.apartment(), out);
     ControllerRun run(apartment.apartment(), controller, stillWorking);
-    controller->Init(host, base, kAppName, base, user, lang, proxyIP, proxyPort);
-    const auto& common = ThreadAdapterState().g_Common;
-    const std::string language = !lang.empty() ? lang : common ? common->g_DefaultLangCode : std::string();
-    if (lang.empty() && common) controller->ChangeLanguage(language);
+    const std::string language = InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
       throw std::runtime_error("no site with number " + std::to_string(site));
 

@@ -1,12 +1,19 @@
 #include "host/download_run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <stdexcept>
 
+#include "adapters/frame/register_adapters.h"
 #include "bll/bll_state.h"
+#include "bll/register_classes.h"
+#include "engine/controller/register_classes.h"
+#include "host/base_directory.h"
 #include "bll/enums.h"
 #include "dal/config/row_fields.h"
 #include "dal/maps/class_map.h"
@@ -50,6 +57,36 @@ std::vector<std::string> CaseFiles(DataSession& session, const std::string& base
 }
 
 }  // namespace
+
+void RegisterEngineClasses() {
+  RegisterBllClasses();
+  RegisterControllerClasses();
+  adapters::RegisterAdapterClasses();
+  ResetThreadAdapterState();
+}
+
+void CheckLanguage(const std::string& base, const std::string& lang) {
+  if (!lang.empty() &&
+      !std::filesystem::is_regular_file(std::filesystem::path(base) / "Resources" / ("Language" + lang + ".xml"))) {
+    throw UsageError("no language file for '" + lang + "' in " + base + "/Resources");
+  }
+}
+
+std::shared_ptr<ProgressHost> MakeProgressHost(apt::Apartment& apartment, std::ostream& out) {
+  const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
+  return std::make_shared<ProgressHost>(out, terminal, CaseStatus, [&apartment] { apartment.Quit(); });
+}
+
+std::string InitController(clsIPDownloadController& controller, const std::shared_ptr<ProgressHost>& host,
+                           const std::string& base, const std::string& user, const std::string& lang,
+                           const std::string& proxyIP, const std::string& proxyPort) {
+  controller.Init(host, base, kAppName, base, user, lang, proxyIP, proxyPort);
+  if (!lang.empty()) return lang;
+  const auto& common = ThreadAdapterState().g_Common;
+  if (!common) return lang;
+  controller.ChangeLanguage(common->g_DefaultLangCode);
+  return common->g_DefaultLangCode;
+}
 
 korm::dal::clsDBHelper& Helper() {
   const auto& helper = ThreadAdapterState().g_DefaultDBHelper;

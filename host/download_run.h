@@ -25,6 +25,24 @@ struct Selected {
 // The default database helper of the engine on the calling thread.
 korm::dal::clsDBHelper& Helper();
 
+// Registers the classes the engine creates (business objects, controller,
+// site adapters) and starts the calling thread's engine state afresh.
+void RegisterEngineClasses();
+
+// A usage error when the base directory has no language file for lang
+// (an empty lang is the configuration's default).
+void CheckLanguage(const std::string& base, const std::string& lang);
+
+// The progress host of a run: a progress bar when out is the terminal; the
+// apartment's loop ends when every case is final.
+std::shared_ptr<ProgressHost> MakeProgressHost(apt::Apartment& apartment, std::ostream& out);
+
+// Starts the controller for the base directory; without lang it takes the
+// configuration's default language. Returns the language in force.
+std::string InitController(clsIPDownloadController& controller, const std::shared_ptr<ProgressHost>& host,
+                           const std::string& base, const std::string& user, const std::string& lang,
+                           const std::string& proxyIP, const std::string& proxyPort);
+
 // A case's DownloadStatusID.
 std::string CaseStatus(const std::string& id);
 

@@ -4,8 +4,12 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsCNIPRServer", 5, ReLogin::kDropSession, 0,
-                         {"LoginServer", "LogoutServer", "GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
+const AdapterClass kClass{"clsCNIPRServer",
+                          5,
+                          ReLogin::kDropSession,
+                          0,
+                          {"LoginServer", "LogoutServer", "GetBasePage", "DownBasicInf", "DownAbstractPic",
+                           "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
 
 }  // namespace
 

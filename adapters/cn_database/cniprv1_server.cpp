@@ -4,8 +4,14 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsCNIPRV1Server", 6, ReLogin::kDropSession, wtDownFamily | wtDownCited,
-                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownXML", "ReplaceXsl", "DownDocFrontPage"}};
+const AdapterClass kClass{"clsCNIPRV1Server",
+                          6,
+                          ReLogin::kDropSession,
+                          wtDownFamily | wtDownCited,
+                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownXML", "ReplaceXsl", "DownDocFrontPage"},
+                          FrontPage::kClassOwn,
+                          true};
 
 }  // namespace
 

@@ -13,13 +13,6 @@ class clsCNIPRV1Server : public SiteServerBase {
   clsCNIPRV1Server();
   std::optional<bool> GetBasePage() override;
   std::optional<bool> DownXML(int32_t lngCurWork) override;
-
- protected:
-  void PrepareRun() override { m_dicFirstPages.reset(); }
-
- private:
-  // The first page file of each document DownDoc fetched (file -> title), for the front page.
-  com::DictionaryRef m_dicFirstPages;
 };
 
 }  // namespace brivo::adapters

@@ -4,8 +4,14 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsInnoJoyServer", 252, ReLogin::kDropSession, 0,
-                         {"GetIPUrl", "GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
+const AdapterClass kClass{"clsInnoJoyServer",
+                          252,
+                          ReLogin::kDropSession,
+                          0,
+                          {"GetIPUrl", "GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus",
+                           "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kClassOwn,
+                          true};
 
 }  // namespace
 

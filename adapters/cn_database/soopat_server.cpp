@@ -4,8 +4,14 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsSooPATServer", 251, ReLogin::kDropSession, wtDownFamily | wtDownCited,
-                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
+const AdapterClass kClass{"clsSooPATServer",
+                          251,
+                          ReLogin::kDropSession,
+                          wtDownFamily | wtDownCited,
+                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kClassOwn,
+                          true};
 
 }  // namespace
 

@@ -12,13 +12,6 @@ class clsSooPATServer : public SiteServerBase {
  public:
   clsSooPATServer();
   std::optional<bool> GetBasePage() override;
-
- protected:
-  void PrepareRun() override { m_dicFirstPages.reset(); }
-
- private:
-  // The first page file of each document DownDoc fetched (file -> title), for the front page.
-  com::DictionaryRef m_dicFirstPages;
 };
 
 }  // namespace brivo::adapters

@@ -4,8 +4,14 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsCPRSServer", 7, ReLogin::kDropSession, wtDownCited,
-                         {"GetIPUrl", "GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
+const AdapterClass kClass{"clsCPRSServer",
+                          7,
+                          ReLogin::kDropSession,
+                          wtDownCited,
+                          {"GetIPUrl", "GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus",
+                           "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kClassOwn,
+                          true};
 
 }  // namespace
 

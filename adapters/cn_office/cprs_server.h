@@ -13,13 +13,6 @@ class clsCPRSServer : public SiteServerBase {
   clsCPRSServer();
   std::optional<bool> GetIPUrl() override;
   std::optional<bool> GetBasePage() override;
-
- protected:
-  void PrepareRun() override { m_dicFirstPages.reset(); }
-
- private:
-  // The first page file of each document DownDoc fetched (file -> title), for the front page.
-  com::DictionaryRef m_dicFirstPages;
 };
 
 }  // namespace brivo::adapters

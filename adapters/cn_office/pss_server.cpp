@@ -4,8 +4,12 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsPSSServer", 2, ReLogin::kDropSession, 0,
-                         {"GetIPUrl", "GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage", "Report"}};
+const AdapterClass kClass{"clsPSSServer",
+                          2,
+                          ReLogin::kDropSession,
+                          0,
+                          {"GetIPUrl", "GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus",
+                           "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage", "Report"}};
 
 }  // namespace
 

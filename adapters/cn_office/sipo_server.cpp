@@ -4,8 +4,12 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsSIPOServer", 1, ReLogin::kFlagOnly, wtDownFamily | wtDownCited,
-                         {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
+const AdapterClass kClass{"clsSIPOServer",
+                          1,
+                          ReLogin::kFlagOnly,
+                          wtDownFamily | wtDownCited,
+                          {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
 
 }  // namespace
 

@@ -4,8 +4,12 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsJP_IPDLServer", 60, ReLogin::kFlagOnly, wtDownFamily | wtDownCited,
-                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
+const AdapterClass kClass{"clsJP_IPDLServer",
+                          60,
+                          ReLogin::kFlagOnly,
+                          wtDownFamily | wtDownCited,
+                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
 
 }  // namespace
 

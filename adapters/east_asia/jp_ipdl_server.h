@@ -15,7 +15,7 @@ class clsJP_IPDLServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
 
  private:
-  std::string m_strBaseUrl;  // the page GetBasePage ended on
+  std::string m_strBaseUrl;            // the page GetBasePage ended on
   com::DictionaryRef m_dicFormFields;  // form fields kept for the later posts
 };
 

@@ -4,9 +4,13 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsKR_POServer", 70, ReLogin::kDropSession, wtDownLawStatus | wtDownFamily | wtDownCited,
-                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kMergeFresh};
+const AdapterClass kClass{"clsKR_POServer",
+                          70,
+                          ReLogin::kDropSession,
+                          wtDownLawStatus | wtDownFamily | wtDownCited,
+                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kMergeFresh};
 
 }  // namespace
 

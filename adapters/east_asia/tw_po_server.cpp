@@ -4,9 +4,13 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsTW_POServer", 200, ReLogin::kFlagOnly, wtDownLawStatus | wtDownFamily | wtDownCited,
-                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kMergeFresh};
+const AdapterClass kClass{"clsTW_POServer",
+                          200,
+                          ReLogin::kFlagOnly,
+                          wtDownLawStatus | wtDownFamily | wtDownCited,
+                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kMergeFresh};
 
 }  // namespace
 

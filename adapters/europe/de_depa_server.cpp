@@ -4,8 +4,12 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsDE_DEPAServer", 51, ReLogin::kFlagOnly, wtDownCited,
-                         {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
+const AdapterClass kClass{"clsDE_DEPAServer",
+                          51,
+                          ReLogin::kFlagOnly,
+                          wtDownCited,
+                          {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
 
 }  // namespace
 

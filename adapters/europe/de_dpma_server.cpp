@@ -4,8 +4,12 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsDE_DPMAServer", 50, ReLogin::kFlagOnly, wtDownCited,
-                         {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
+const AdapterClass kClass{"clsDE_DPMAServer",
+                          50,
+                          ReLogin::kFlagOnly,
+                          wtDownCited,
+                          {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"}};
 
 }  // namespace
 

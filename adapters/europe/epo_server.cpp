@@ -4,8 +4,12 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsEPOServer", 10, ReLogin::kDropSession, 0,
-                         {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage", "GetResultList"}};
+const AdapterClass kClass{"clsEPOServer",
+                          10,
+                          ReLogin::kDropSession,
+                          0,
+                          {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage", "GetResultList"}};
 
 }  // namespace
 

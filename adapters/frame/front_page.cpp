@@ -52,8 +52,7 @@ void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int
   korm::clsFileSystem& fs = Fs();
   const std::string folder = DownloadFolder();
   const std::string frontPage = fs.BuildPath(folder, s.g_DownloadSettings.g_strDocFrontPageFile);
-  const std::string firstPage =
-      fs.BuildPath(fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder), "000001.pdf");
+  const std::string firstPage = fs.BuildPath(fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder), "000001.pdf");
   if (!mc::IsCacheFileValid(firstPage, lngCurWork)) downDoc(lngCurWork);
   if (!fs.FileExists(firstPage)) return;
   fs.CopyFile(firstPage, frontPage, true, true);

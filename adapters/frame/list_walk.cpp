@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <tuple>
 #include <utility>
-#include <limits>
 
 #include "adapters/frame/work_item.h"
 #include "bll/case_hosts.h"
@@ -73,9 +73,8 @@ bool StoreListed(const WalkTrap& trap, const HostPage& page, const html::Node& n
   result = 0;
   if (!trap([&] {
         if (!s.g_Bll) com::Raise(com::kErrObjectNotSet, "g_Bll");
-        result = s.g_Bll->CheckIPExist(key, com::Variant(SiteID()).ToInt32(),
-                                       clsBllMain::GetSkipExist(s.g_lngWorkType), tmpP, keyType,
-                                       clsBllMain::GetSameInOtherSite(s.g_lngWorkType));
+        result = s.g_Bll->CheckIPExist(key, com::Variant(SiteID()).ToInt32(), clsBllMain::GetSkipExist(s.g_lngWorkType),
+                                       tmpP, keyType, clsBllMain::GetSameInOtherSite(s.g_lngWorkType));
       })) {
     result = 0;
     return true;
@@ -101,8 +100,8 @@ void Report(const com::Dictionary* dic) {
 
 void LogWorkLine(std::string_view className, std::string_view label) {
   const AdapterState& s = ThreadAdapterState();
-  LogDebugLine(std::string(className) + std::string(label) + std::to_string(s.g_lngWorkType) + " g_ret:" +
-               std::to_string(s.g_ret));
+  LogDebugLine(std::string(className) + std::string(label) + std::to_string(s.g_lngWorkType) +
+               " g_ret:" + std::to_string(s.g_ret));
 }
 
 // The wait before a click: the whole interval before the walker's first
@@ -144,8 +143,8 @@ void ClickNext(const ResultListSite& site, WalkPacing& pacing, const WalkTrap& t
       if (pacing.lngTimeEnd <= 0) return;
       korm::CurrentClock().Sleep(std::chrono::milliseconds(pacing.lngTimeEnd));
       const std::string_view label = site.sleepLabel.empty() ? site.procedure : site.sleepLabel;
-      LogDebugLine(std::to_string(apt::CurrentThreadId()) + std::string(site.className) + ":" +
-                   std::string(label) + ":Sleep" + std::to_string(pacing.lngTimeEnd));
+      LogDebugLine(std::to_string(apt::CurrentThreadId()) + std::string(site.className) + ":" + std::string(label) +
+                   ":Sleep" + std::to_string(pacing.lngTimeEnd));
     });
   }
   LogDebugLine(std::string(site.className) + ":Alink.Click dic.Count:" + std::to_string(dic.Count()) +
@@ -186,9 +185,9 @@ void WalkResultList(const ResultListSite& site, WalkPacing& pacing) {
     if (!list) {
       const auto& common = s.g_Common;
       if (common)
-        runtime::Log(common->GetErrString1(std::string(site.notFoundText) + ";SiteID:" + SiteID() +
-                                               ";QueryID:" + s.g_strQueryOrIPID,
-                                           site.procedure, site.className));
+        runtime::Log(common->GetErrString1(
+            std::string(site.notFoundText) + ";SiteID:" + SiteID() + ";QueryID:" + s.g_strQueryOrIPID, site.procedure,
+            site.className));
     } else {
       if (site.preparePage) trap([&] { site.preparePage(page); });
       s.g_ret = wtGetIPList;
@@ -245,9 +244,8 @@ void WalkDetail(const DetailSite& site) {
     std::string number;
     std::optional<html::Node> root;
     trap([&] {
-      std::tie(number, root) = page.Read([&](const html::Document& d) {
-        return std::make_pair(site.number(d), d.DocumentElement());
-      });
+      std::tie(number, root) =
+          page.Read([&](const html::Document& d) { return std::make_pair(site.number(d), d.DocumentElement()); });
     });
     int32_t result = 0;
     if (root) StoreListed(trap, page, *root, number, site.keyOf, site.keyType, site.columns, *dic, result);

@@ -9,14 +9,22 @@ namespace mc = modCommon;
 
 std::string_view DownMemberName(int32_t memberBit) {
   switch (memberBit) {
-    case wtDownBasicInf: return "DownBasicInf";
-    case wtDownAbstractPic: return "DownAbstractPic";
-    case wtDownLawStatus: return "DownLawStatus";
-    case wtDownFamily: return "DownPatentFamily";
-    case wtDownCited: return "DownDownPatentCiting";
-    case wtDownDoc: return "DownDoc";
-    case wtDownDocFrontPage: return "DownDocFrontPage";
-    default: return {};
+    case wtDownBasicInf:
+      return "DownBasicInf";
+    case wtDownAbstractPic:
+      return "DownAbstractPic";
+    case wtDownLawStatus:
+      return "DownLawStatus";
+    case wtDownFamily:
+      return "DownPatentFamily";
+    case wtDownCited:
+      return "DownDownPatentCiting";
+    case wtDownDoc:
+      return "DownDoc";
+    case wtDownDocFrontPage:
+      return "DownDocFrontPage";
+    default:
+      return {};
   }
 }
 
@@ -48,10 +56,10 @@ std::vector<com::MemberInfo> SiteServerBase::Members() const {
   return members;
 }
 
-int32_t SiteServerBase::Init(apt::Proxy controller, const std::string& strBaseDirectory,
-                             const std::string& strAppName, const std::string& strVMBaseDirectory,
-                             const std::string& strUserID, const std::string& strLangCode,
-                             const std::string& strProxyIP, const std::string& strProxyPort) {
+int32_t SiteServerBase::Init(apt::Proxy controller, const std::string& strBaseDirectory, const std::string& strAppName,
+                             const std::string& strVMBaseDirectory, const std::string& strUserID,
+                             const std::string& strLangCode, const std::string& strProxyIP,
+                             const std::string& strProxyPort) {
   return mc::Init(std::move(controller), strBaseDirectory, strAppName, strVMBaseDirectory, strUserID, strLangCode,
                   strProxyIP, strProxyPort);
 }
@@ -79,6 +87,7 @@ void SiteServerBase::DoWork() {
     if (cls_.reLogin == ReLogin::kDropSession) DropSession();
     OnReLogin();
   }
+  if (cls_.freshFirstPages) m_dicFrontPageFiles.reset();
   PrepareRun();
   if (mc::IsWorkRequested(wtGetIPList)) {
     GetIPList();
@@ -98,11 +107,20 @@ void SiteServerBase::DownBody(int32_t memberBit, int32_t lngCurWork, bool& /*res
   if (memberBit == wtDownDocFrontPage && cls_.frontPage != FrontPage::kClassOwn) {
     const auto downDoc = [this](int32_t bit) { DownDoc(bit); };
     switch (cls_.frontPage) {
-      case FrontPage::kMergeKept: FrontPageFromFirstPages(lngCurWork, m_dicFrontPageFiles, true, downDoc); return;
-      case FrontPage::kMergeFresh: FrontPageFromFirstPages(lngCurWork, m_dicFrontPageFiles, false, downDoc); return;
-      case FrontPage::kCopyFirstPage: FrontPageFromFirstPageFile(lngCurWork, downDoc); return;
-      case FrontPage::kNone: NoFrontPage(lngCurWork); return;
-      case FrontPage::kClassOwn: break;
+      case FrontPage::kMergeKept:
+        FrontPageFromFirstPages(lngCurWork, m_dicFrontPageFiles, true, downDoc);
+        return;
+      case FrontPage::kMergeFresh:
+        FrontPageFromFirstPages(lngCurWork, m_dicFrontPageFiles, false, downDoc);
+        return;
+      case FrontPage::kCopyFirstPage:
+        FrontPageFromFirstPageFile(lngCurWork, downDoc);
+        return;
+      case FrontPage::kNone:
+        NoFrontPage(lngCurWork);
+        return;
+      case FrontPage::kClassOwn:
+        break;
     }
   }
   if ((cls_.notOffered & memberBit) != 0) {

@@ -23,11 +23,11 @@ enum class ReLogin {
 
 // How a class makes its front page.
 enum class FrontPage {
-  kClassOwn,        // its own DownDocFrontPage
-  kMergeKept,       // merged from the first pages DownDoc kept, reused within the case
-  kMergeFresh,      // merged from the first pages of a DownDoc run for the front page
-  kCopyFirstPage,   // a copy of the first page file
-  kNone,            // the site has none ("2")
+  kClassOwn,       // its own DownDocFrontPage
+  kMergeKept,      // merged from the first pages DownDoc kept, reused within the case
+  kMergeFresh,     // merged from the first pages of a DownDoc run for the front page
+  kCopyFirstPage,  // a copy of the first page file
+  kNone,           // the site has none ("2")
 };
 
 // A class's row of the frame tables.
@@ -40,11 +40,13 @@ struct AdapterClass {
   // The public members after DoWork, in interface order.
   std::vector<std::string_view> members;
   FrontPage frontPage = FrontPage::kClassOwn;
+  // Every run starts without the first pages of an earlier case.
+  bool freshFirstPages = false;
 };
 
 // The work bits of the seven Down members, in interface order.
-inline constexpr int32_t kDownMemberBits[] = {wtDownBasicInf,   wtDownAbstractPic, wtDownLawStatus,   wtDownFamily,
-                                              wtDownCited,      wtDownDoc,         wtDownDocFrontPage};
+inline constexpr int32_t kDownMemberBits[] = {wtDownBasicInf, wtDownAbstractPic, wtDownLawStatus,   wtDownFamily,
+                                              wtDownCited,    wtDownDoc,         wtDownDocFrontPage};
 // "DownBasicInf" for wtDownBasicInf, ...; empty for other bits.
 std::string_view DownMemberName(int32_t memberBit);
 
@@ -109,7 +111,8 @@ class SiteServerBase : public clsSiteServer {
   bool OptionalNotAvailable(std::string_view member);
 
   // The first-page files DownDoc hands to the front page (file -> title);
-  // null while no DownDoc of the case left a list.
+  // null while no DownDoc of the case left a list. The Chinese database
+  // sites call it m_dicFirstPages.
   com::DictionaryRef m_dicFrontPageFiles;
 
  private:

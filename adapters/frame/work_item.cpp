@@ -13,22 +13,36 @@ namespace {
 // The column's text of the current case, and its setter.
 std::string Column(const CaseInfo& c, FileColumn column) {
   switch (column) {
-    case FileColumn::kHtml: return c.HtmlStatusID();
-    case FileColumn::kPicture: return c.APicStatusID();
-    case FileColumn::kDocument: return c.DocStatusID();
-    case FileColumn::kFrontPage: return c.DocFStatusID();
-    case FileColumn::kNone: break;
+    case FileColumn::kHtml:
+      return c.HtmlStatusID();
+    case FileColumn::kPicture:
+      return c.APicStatusID();
+    case FileColumn::kDocument:
+      return c.DocStatusID();
+    case FileColumn::kFrontPage:
+      return c.DocFStatusID();
+    case FileColumn::kNone:
+      break;
   }
   return {};
 }
 
 void SetColumn(CaseInfo& c, FileColumn column, std::string value) {
   switch (column) {
-    case FileColumn::kHtml: c.SetHtmlStatusID(std::move(value)); break;
-    case FileColumn::kPicture: c.SetAPicStatusID(std::move(value)); break;
-    case FileColumn::kDocument: c.SetDocStatusID(std::move(value)); break;
-    case FileColumn::kFrontPage: c.SetDocFStatusID(std::move(value)); break;
-    case FileColumn::kNone: break;
+    case FileColumn::kHtml:
+      c.SetHtmlStatusID(std::move(value));
+      break;
+    case FileColumn::kPicture:
+      c.SetAPicStatusID(std::move(value));
+      break;
+    case FileColumn::kDocument:
+      c.SetDocStatusID(std::move(value));
+      break;
+    case FileColumn::kFrontPage:
+      c.SetDocFStatusID(std::move(value));
+      break;
+    case FileColumn::kNone:
+      break;
   }
 }
 
@@ -51,11 +65,16 @@ void Trapped(const com::ComError& e, int32_t lngCurWork, std::string_view member
 
 FileColumn ColumnOf(int32_t memberBit, int32_t lngCurWork) {
   switch (memberBit) {
-    case wtDownBasicInf: return FileColumn::kHtml;
-    case wtDownAbstractPic: return FileColumn::kPicture;
-    case wtDownDoc: return lngCurWork == wtDownDoc ? FileColumn::kDocument : FileColumn::kNone;
-    case wtDownDocFrontPage: return FileColumn::kFrontPage;
-    default: return FileColumn::kNone;
+    case wtDownBasicInf:
+      return FileColumn::kHtml;
+    case wtDownAbstractPic:
+      return FileColumn::kPicture;
+    case wtDownDoc:
+      return lngCurWork == wtDownDoc ? FileColumn::kDocument : FileColumn::kNone;
+    case wtDownDocFrontPage:
+      return FileColumn::kFrontPage;
+    default:
+      return FileColumn::kNone;
   }
 }
 
@@ -108,9 +127,9 @@ void FetchFailed(int32_t lngCurWork) {
 
 bool ReportPageProgress(int32_t lngCurWork, int32_t page, int32_t pages) {
   const AdapterState& s = ThreadAdapterState();
-  return mc::ReportIPStausChanged(0, s.g_strQueryOrIPID, wtReportStatus,
-                                  mc::GetWorkName(lngCurWork) + ":" + std::to_string(page) + "/" +
-                                      std::to_string(pages));
+  return mc::ReportIPStausChanged(
+      0, s.g_strQueryOrIPID, wtReportStatus,
+      mc::GetWorkName(lngCurWork) + ":" + std::to_string(page) + "/" + std::to_string(pages));
 }
 
 bool FinishBasicInf(int32_t lngCurWork) {

@@ -4,9 +4,13 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsAU_POServer", 80, ReLogin::kDropSession, wtDownAbstractPic | wtDownLawStatus | wtDownFamily | wtDownCited,
-                         {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kMergeFresh};
+const AdapterClass kClass{"clsAU_POServer",
+                          80,
+                          ReLogin::kDropSession,
+                          wtDownAbstractPic | wtDownLawStatus | wtDownFamily | wtDownCited,
+                          {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kMergeFresh};
 
 }  // namespace
 

@@ -4,9 +4,13 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsCA_CPDServer", 40, ReLogin::kFlagOnly, wtDownFamily | wtDownCited,
-                         {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kCopyFirstPage};
+const AdapterClass kClass{"clsCA_CPDServer",
+                          40,
+                          ReLogin::kFlagOnly,
+                          wtDownFamily | wtDownCited,
+                          {"DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kCopyFirstPage};
 
 }  // namespace
 

@@ -4,9 +4,14 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsGoogleServer", 250, ReLogin::kFlagOnly, wtDownFamily,
-                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kMergeKept};
+const AdapterClass kClass{"clsGoogleServer",
+                          250,
+                          ReLogin::kFlagOnly,
+                          wtDownFamily,
+                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kMergeKept,
+                          true};
 
 }  // namespace
 
@@ -19,7 +24,6 @@ std::optional<bool> clsGoogleServer::GetBasePage() { return OptionalNotAvailable
 void clsGoogleServer::PrepareRun() {
   if (!ThreadAdapterState().g_bLogin) DropSession();
   lngPageLayout = 0;
-  m_dicFrontPageFiles.reset();
   EnsureUserAgent(dicRequestHeaders);
 }
 

@@ -4,9 +4,13 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsIN_POServer", 110, ReLogin::kDropSession, wtDownAbstractPic | wtDownFamily | wtDownCited,
-                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kNone};
+const AdapterClass kClass{"clsIN_POServer",
+                          110,
+                          ReLogin::kDropSession,
+                          wtDownAbstractPic | wtDownFamily | wtDownCited,
+                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kNone};
 
 }  // namespace
 

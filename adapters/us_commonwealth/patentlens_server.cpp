@@ -4,9 +4,13 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsPatentLensServer", 240, ReLogin::kDropSession, wtDownAbstractPic | wtDownLawStatus | wtDownFamily | wtDownCited,
-                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                         FrontPage::kMergeFresh};
+const AdapterClass kClass{"clsPatentLensServer",
+                          240,
+                          ReLogin::kDropSession,
+                          wtDownAbstractPic | wtDownLawStatus | wtDownFamily | wtDownCited,
+                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
+                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                          FrontPage::kMergeFresh};
 
 }  // namespace
 

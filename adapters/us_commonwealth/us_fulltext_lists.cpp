@@ -9,9 +9,7 @@ namespace brivo::adapters {
 namespace {
 
 bool Granted(UsDatabase database) { return database == UsDatabase::kGranted; }
-const char* ClassName(UsDatabase database) {
-  return Granted(database) ? "clsUS_PATFTServer" : "clsUS_APPFTServer";
-}
+const char* ClassName(UsDatabase database) { return Granted(database) ? "clsUS_PATFTServer" : "clsUS_APPFTServer"; }
 
 std::string Trimmed(const std::string& text) { return std::string(TrimBlanks(text)); }
 
@@ -75,9 +73,8 @@ std::vector<RowStep> Columns(UsDatabase database, bool linkTest,
   steps.push_back([database](ListedRow& r) { r.tmpP.SetURL(CaseAddress(database, r.number)); });
   steps.push_back([readName](ListedRow& r) { r.tmpP.SetName(readName(r)); });
   steps.push_back([](ListedRow& r) { r.tmpP.SetCountryCode("US"); });
-  steps.push_back([database](ListedRow& r) {
-    r.tmpP.SetCaseTypeID(Granted(database) ? UsCaseType(r.tmpP.RegNO()) : "99");
-  });
+  steps.push_back(
+      [database](ListedRow& r) { r.tmpP.SetCaseTypeID(Granted(database) ? UsCaseType(r.tmpP.RegNO()) : "99"); });
   return steps;
 }
 
@@ -87,9 +84,7 @@ ResultListSite ResultList(UsDatabase database) {
   const int32_t tableIndex = Granted(database) ? 1 : 0;
   site.findList = [tableIndex](const html::Document& d) { return Table(d, tableIndex); };
   // Row 0 is the header.
-  site.rowAt = [](const html::Document&, const html::Node& list, int32_t index) {
-    return list.Rows().Item(index + 1);
-  };
+  site.rowAt = [](const html::Document&, const html::Node& list, int32_t index) { return list.Rows().Item(index + 1); };
   site.number = [](const html::Node& row) {
     const auto link = KeyLink(row);
     if (!link) com::Raise(com::kErrObjectNotSet, "A");

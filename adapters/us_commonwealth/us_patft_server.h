@@ -1,28 +1,13 @@
 #pragma once
 // clsUS_PATFTServer: the adapter of the US granted-patent full-text database (site 30).
 
-#include <cstdint>
-#include <optional>
-
-#include "adapters/frame/list_walk.h"
-#include "adapters/frame/site_server_base.h"
+#include "adapters/us_commonwealth/us_fulltext_server.h"
 
 namespace brivo::adapters {
 
-class clsUS_PATFTServer : public SiteServerBase {
+class clsUS_PATFTServer : public UsFullTextServer {
  public:
   clsUS_PATFTServer();
-  bool HasListWalker() const override { return true; }
-  std::optional<bool> GetBasePage() override;
-
- protected:
-  void PrepareRun() override;
-  void GetIPList() override;
-
- private:
-  // Extra request headers of the adapter's own requests; made by the first run.
-  com::DictionaryRef dicRequestHeaders;
-  WalkPacing m_ResultListPacing;  // of GetIPList_ResultList
 };
 
 }  // namespace brivo::adapters

@@ -99,16 +99,12 @@ void Document::AttachFrameDocument(const Node& frame_element, const Document& fr
 }
 
 ScriptValue Document::GetScriptGlobal(std::string_view name) const {
-  const detail::ScriptGlobals& globals = state_->tree->Scripts();
-  const auto it = globals.find(std::string(name));
-  if (it == globals.end()) {
-    com::Raise(com::kErrNoSuchMember, "html.Document.Script", "The page's script has no global '" + std::string(name) + "'");
-  }
-  if (!it->second.readable) {
+  const ScriptValue* value = detail::FindScriptGlobal(state_->tree->Scripts(), name);
+  if (value == nullptr) {
     com::Raise(com::kErrNoSuchMember, "html.Document.Script",
-               "The page's script does not give the global '" + std::string(name) + "' a literal value");
+               "The page's script gives the global '" + std::string(name) + "' no value that can be read");
   }
-  return it->second.value;
+  return *value;
 }
 
 void Document::SetClickHandler(std::function<void(const Node&)> handler) {

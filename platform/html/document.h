@@ -52,8 +52,9 @@ class Document {
   // when the frame's page would contain this one.
   void AttachFrameDocument(const Node& frame_element, const Document& frame_document);
 
-  // A global of the page's scripts (script_globals.h); raises 438 when the
-  // page declares no such global or does not give it a literal value.
+  // A global of the page's scripts as the page's script computes it on load
+  // (script_globals.h); raises 438 when the page gives no such global, or
+  // none whose value can be known from the page text.
   ScriptValue GetScriptGlobal(std::string_view name) const;
 
   // Documents of the host's browser: the handler behind Node::Click(). Kept

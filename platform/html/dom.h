@@ -24,6 +24,13 @@ inline bool IsElementNamed(const xmlNode* n, std::string_view lower_name) noexce
   return IsElement(n) && Name(n) == lower_name;
 }
 
+// A line break of the page's white space stood before this node, between
+// inline neighbours, and was dropped: innerText reads it as one blank.
+// Kept in libxml2's spare node bits, which its HTML parser leaves unused.
+inline constexpr unsigned kGapBefore = 1;
+inline bool HasGapBefore(const xmlNode* n) noexcept { return (XML_NODE_GET_EXTRA(n) & kGapBefore) != 0; }
+inline void MarkGapBefore(xmlNode* n) noexcept { XML_NODE_ADD_EXTRA(n, kGapBefore); }
+
 // The attribute of that (lower-case) name; null when absent.
 const xmlAttr* FindAttribute(const xmlNode* element, std::string_view lower_name) noexcept;
 // An attribute's value; empty for a value-less attribute ("checked"). The

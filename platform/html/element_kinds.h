@@ -22,6 +22,8 @@ enum ElementFlag : uint16_t {
   kTextBlock = 1 << 8,      // innerText: on lines of its own
   kTextParagraph = 1 << 9,  // innerText: apart by an empty line
   kTextHidden = 1 << 10,    // innerText: gives nothing
+  kMarkupBreak = 1 << 11,   // innerHTML: CR LF before the start tag
+  kTableWrapper = 1 << 12,  // table part that inline wrappers are lifted out of
 };
 
 uint16_t ElementFlags(std::string_view name);

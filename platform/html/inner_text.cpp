@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/html/dom.h"
 #include "platform/html/element_kinds.h"
@@ -16,33 +17,42 @@ int BreaksAround(uint16_t flags) {
   return (flags & kTextBlock) != 0 ? 1 : 0;
 }
 
-// Collects text with pending line breaks and blanks, so that breaks of
-// neighbouring blocks merge and no blank ends a line.
+// Collects text with pending line breaks, blanks and cell separators, so
+// that breaks of neighbouring blocks merge, no blank ends a line and a TAB
+// is written only between cells that give text.
 class LineWriter {
  public:
+  LineWriter() : rows_{0} {}
+
   // Asks for `count` line ends before the next text (merging with others).
   void Break(int count) {
     wanted_ = std::max(wanted_, count);
     blank_ = false;
+    after_br_ = false;
   }
   void LineEnd() {
     FlushBreaks();
     out_ += "\r\n";
     ++trailing_;
     blank_ = false;
+    after_br_ = true;
   }
-  void Tab() {
-    FlushBreaks();
-    blank_ = false;
-    Append("\t");
+  void BeginRow() { rows_.push_back(written_); }
+  void EndRow() {
+    if (rows_.size() > 1) rows_.pop_back();
+    tab_row_ = 0;
   }
+  // A cell follows another: a TAB goes before its first text, when the row
+  // gave text before it.
+  void CellSeparator() { tab_row_ = rows_.size(); }
   // Text whose white space collapses.
   void Flowing(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
       if (IsBlank(s[i])) {
-        while (i < s.size() && IsBlank(s[i])) ++i;
-        if (!out_.empty() && trailing_ == 0 && wanted_ == 0 && out_.back() != '\t') blank_ = true;
+        bool line_break = false;
+        for (; i < s.size() && IsBlank(s[i]); ++i) line_break = line_break || s[i] == '\n' || s[i] == '\r';
+        Gap(line_break);
         continue;
       }
       std::size_t j = i;
@@ -51,12 +61,16 @@ class LineWriter {
       i = j;
     }
   }
+  // White space between words (collapses with its neighbours); after a BR
+  // only a blank on the BR's own line of the page counts.
+  void Gap(bool line_break) {
+    if (wanted_ != 0) return;
+    if ((after_br_ && !line_break) || (!out_.empty() && trailing_ == 0 && out_.back() != '\t')) blank_ = true;
+  }
   // Text that keeps its white space; LF becomes CR LF.
   void Preformatted(std::string_view s) {
     if (s.empty()) return;
-    FlushBreaks();
-    if (blank_) Append(" ");
-    blank_ = false;
+    StartText();
     for (std::size_t i = 0; i < s.size(); ++i) {
       if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) {
         out_ += "\r\n";
@@ -66,14 +80,32 @@ class LineWriter {
     }
     CountTrailingBreaks();
   }
-  std::string Take() { return std::move(out_); }
+  // The text; `keep_end_blank` keeps a pending blank at its end.
+  std::string Take(bool keep_end_blank) {
+    if (keep_end_blank && blank_ && trailing_ == 0 && wanted_ == 0 && !out_.empty()) out_ += ' ';
+    return std::move(out_);
+  }
 
  private:
-  void Word(std::string_view w) {
+  void StartText() {
+    if (tab_row_ != 0) {
+      if (tab_row_ <= rows_.size() && written_ > rows_[tab_row_ - 1]) {
+        out_ += '\t';
+        trailing_ = 0;
+        blank_ = false;
+      }
+      tab_row_ = 0;
+    }
     FlushBreaks();
     if (blank_) out_ += ' ';
     blank_ = false;
-    Append(w);
+    after_br_ = false;
+    ++written_;
+  }
+  void Word(std::string_view w) {
+    StartText();
+    out_ += w;
+    trailing_ = 0;
   }
   void FlushBreaks() {
     if (!out_.empty()) {
@@ -83,10 +115,6 @@ class LineWriter {
       }
     }
     wanted_ = 0;
-  }
-  void Append(std::string_view s) {
-    out_ += s;
-    trailing_ = 0;
   }
   void CountTrailingBreaks() {
     trailing_ = 0;
@@ -101,16 +129,22 @@ class LineWriter {
   int wanted_ = 0;    // line ends asked for before the next text
   int trailing_ = 0;  // line ends at the end of out_
   bool blank_ = false;
+  bool after_br_ = false;          // a BR ended the line and no text followed yet
+  std::size_t written_ = 0;        // pieces of text written so far
+  std::vector<std::size_t> rows_;  // written_ at the start of each open row
+  std::size_t tab_row_ = 0;        // 1 + index in rows_ of a pending cell separator
 };
 
 }  // namespace
 
 std::string InnerText(const xmlNode* element) {
   LineWriter w;
-  int preformatted = (ElementFlags(element) & kPreformatted) != 0 ? 1 : 0;
+  const uint16_t own = ElementFlags(element);
+  int preformatted = (own & kPreformatted) != 0 ? 1 : 0;
   WalkBelow(
       element,
       [&](const xmlNode* n) {
+        if (HasGapBefore(n)) w.Gap(true);
         if (IsText(n)) {
           if (preformatted > 0) {
             w.Preformatted(View(n->content));
@@ -128,9 +162,10 @@ std::string InnerText(const xmlNode* element) {
         }
         if ((f & kCell) != 0) {
           const xmlNode* before = PreviousElementSibling(n);
-          if (before != nullptr && (ElementFlags(before) & kCell) != 0) w.Tab();
+          if (before != nullptr && (ElementFlags(before) & kCell) != 0) w.CellSeparator();
         }
         if (const int breaks = BreaksAround(f); breaks > 0) w.Break(breaks);
+        if (IsElementNamed(n, "tr")) w.BeginRow();
         if ((f & kPreformatted) != 0) ++preformatted;
         return true;
       },
@@ -138,9 +173,10 @@ std::string InnerText(const xmlNode* element) {
         if (!IsElement(n)) return;
         const uint16_t f = ElementFlags(n);
         if ((f & kPreformatted) != 0) --preformatted;
+        if (IsElementNamed(n, "tr")) w.EndRow();
         if (const int breaks = BreaksAround(f); breaks > 0) w.Break(breaks);
       });
-  return w.Take();
+  return w.Take((own & (kTextBlock | kTextParagraph)) == 0);
 }
 
 }  // namespace html::detail

@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/com/error.h"
 #include "platform/html/dom.h"
@@ -22,6 +24,20 @@ using detail::NodeAccess;
 using detail::UpperAscii;
 
 using detail::OwnedNodeList;
+
+// libxml2's copy leaves out the node bits that mark a dropped line break
+// (dom.h); `from` and `to` start two node lists of the same shape.
+void CopyGapMarks(const xmlNode* from, xmlNode* to) {
+  std::vector<std::pair<const xmlNode*, xmlNode*>> pending{{from, to}};
+  while (!pending.empty()) {
+    auto [a, b] = pending.back();
+    pending.pop_back();
+    for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+      if (detail::HasGapBefore(a)) detail::MarkGapBefore(b);
+      if (detail::IsElement(a) && a->children != nullptr) pending.emplace_back(a->children, b->children);
+    }
+  }
+}
 
 }  // namespace
 
@@ -119,6 +135,7 @@ void Node::SetInnerHTML(std::string_view html) {
   if (body != nullptr && body->children != nullptr) {
     copy.reset(xmlDocCopyNodeList(tree_->Doc(), body->children));
     if (!copy) throw std::bad_alloc();
+    CopyGapMarks(body->children, copy.get());
   }
   while (node_->children != nullptr) {
     xmlNode* old = node_->children;
@@ -178,19 +195,32 @@ NodeList Node::GetElementsByTagName(std::string_view tag_name) const {
   RequireElement("Node.getElementsByTagName");
   const std::string wanted = LowerAscii(tag_name);
   std::vector<const xmlNode*> nodes;
-  detail::ForEachElementBelow(node_, [&](const xmlNode* n) {
+  const auto take = [&](const xmlNode* n) {
     if (wanted == "*" || detail::Name(n) == wanted) nodes.push_back(n);
-  });
+  };
+  detail::ForEachElementBelow(node_, take);
+  if (detail::Name(node_) == "form") {
+    for (const xmlNode* control : tree_->OutsideControls(node_)) take(control);
+  }
   return detail::MakeList(tree_, nodes);
 }
 
 std::optional<Node> Node::All(std::string_view name) const {
   RequireElement("Node.all");
   if (name.empty()) return std::nullopt;
-  const xmlNode* found = detail::FindElementBelow(node_, [&](const xmlNode* n) {
+  const auto named = [&](const xmlNode* n) {
     return detail::EqualsAsciiNoCase(detail::AttributeOrEmpty(n, "name"), name) ||
            detail::EqualsAsciiNoCase(detail::AttributeOrEmpty(n, "id"), name);
-  });
+  };
+  const xmlNode* found = detail::FindElementBelow(node_, named);
+  if (found == nullptr && detail::Name(node_) == "form") {
+    for (const xmlNode* control : tree_->OutsideControls(node_)) {
+      if (named(control)) {
+        found = control;
+        break;
+      }
+    }
+  }
   if (found == nullptr) return std::nullopt;
   return NodeAccess::MakeNode(tree_, found);
 }

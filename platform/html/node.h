@@ -81,10 +81,14 @@ class Node {
   NodeList ChildNodes() const;  // elements, texts and comments
   NodeList Children() const;    // elements only
   // Descendant elements by tag name without regard to case, "*" for all,
-  // in document order.
+  // in document order. A FORM adds the controls that belong to it but stand
+  // after its element, where misnested markup ended it early
+  // ("<td><form></td><td><input></td></form>"), as the classic browser kept
+  // them in the form.
   NodeList GetElementsByTagName(std::string_view tag_name) const;
   // The form's `all(name)`: the first descendant whose name or id is `name`
-  // (ASCII letters without regard to case).
+  // (ASCII letters without regard to case); for a FORM also its controls
+  // that stand after its element.
   std::optional<Node> All(std::string_view name) const;
 
   // --- tables ---

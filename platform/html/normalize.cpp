@@ -18,9 +18,73 @@ bool IsBlankText(const xmlNode* n) noexcept {
   return true;
 }
 
-const xmlNode* SkipComments(const xmlNode* n, bool forward) noexcept {
-  while (n != nullptr && (IsComment(n) || !IsModelNode(n))) n = forward ? n->next : n->prev;
+bool HoldsLineBreak(const xmlNode* text) noexcept {
+  for (const xmlChar* p = text->content; p != nullptr && *p != 0; ++p) {
+    if (*p == '\n' || *p == '\r') return true;
+  }
+  return false;
+}
+
+// The nearest sibling that is neither a comment nor blank text.
+xmlNode* SkipBlankAndComments(xmlNode* n, bool forward) noexcept {
+  while (n != nullptr && (IsComment(n) || !IsModelNode(n) || IsBlankText(n))) n = forward ? n->next : n->prev;
   return n;
+}
+
+bool IsInline(const xmlNode* n) {
+  if (n == nullptr) return false;
+  if (IsText(n)) return true;
+  return IsElement(n) && (ElementFlags(n) & kStructural) == 0;
+}
+
+// Rows, cells and table sections (a whole TABLE is no part of another).
+bool IsTablePart(const xmlNode* n) {
+  return IsElement(n) && (ElementFlags(n) & (kTableWrapper | kCell)) != 0 && Name(n) != "table";
+}
+
+// Whether an inline element holds a table part, directly or through other
+// inline elements.
+bool HoldsTablePart(const xmlNode* wrapper) {
+  bool found = false;
+  WalkBelow(
+      wrapper,
+      [&](const xmlNode* n) {
+        if (found || !IsElement(n)) return false;
+        if (IsTablePart(n)) found = true;
+        return !found && IsInline(n);
+      },
+      [](const xmlNode*) {});
+  return found;
+}
+
+// Puts an unlinked node before `ref`. Linked by hand: libxml2's own insert
+// merges neighbouring text nodes and frees one of them.
+void InsertBefore(xmlNode* node, xmlNode* ref) noexcept {
+  node->parent = ref->parent;
+  node->prev = ref->prev;
+  node->next = ref;
+  if (ref->prev != nullptr) {
+    ref->prev->next = node;
+  } else {
+    ref->parent->children = node;
+  }
+  ref->prev = node;
+}
+
+void Unlink(xmlNode* n) noexcept {
+  if (n->prev != nullptr) {
+    n->prev->next = n->next;
+  } else if (n->parent != nullptr) {
+    n->parent->children = n->next;
+  }
+  if (n->next != nullptr) {
+    n->next->prev = n->prev;
+  } else if (n->parent != nullptr) {
+    n->parent->last = n->prev;
+  }
+  n->parent = nullptr;
+  n->prev = nullptr;
+  n->next = nullptr;
 }
 
 class Normalizer {
@@ -45,35 +109,59 @@ class Normalizer {
   }
 
  private:
-  bool KeepsBlanks(const xmlNode* element) { return (ElementFlags(element) & (kPreformatted | kRawText)) != 0; }
-
-  bool IsInline(const xmlNode* n) {
-    if (n == nullptr) return false;
-    if (IsText(n)) return true;
-    return IsElement(n) && (ElementFlags(n) & kStructural) == 0;
+  static bool KeepsBlanks(const xmlNode* element) {
+    return (ElementFlags(element) & (kPreformatted | kRawText)) != 0;
   }
 
   void Children(xmlNode* element) {
+    const uint16_t flags = ElementFlags(element);
+    if ((flags & kTableWrapper) != 0) LiftOutOfWrappers(element);
     if (IsElementNamed(element, "table")) WrapDirectRows(element);
     if (keeping_ == 0) DropBlankText(element);
+  }
+
+  void Drop(xmlNode* n) {
+    Unlink(n);
+    n->prev = last_dropped_;
+    if (last_dropped_ != nullptr) {
+      last_dropped_->next = n;
+    } else {
+      first_dropped_ = n;
+    }
+    last_dropped_ = n;
   }
 
   void DropBlankText(xmlNode* parent) {
     dropped_.clear();
     for (xmlNode* c = parent->children; c != nullptr; c = c->next) {
       if (!IsBlankText(c)) continue;
-      if (IsInline(SkipComments(c->prev, false)) && IsInline(SkipComments(c->next, true))) continue;
+      xmlNode* next = SkipBlankAndComments(c->next, true);
+      if (IsInline(SkipBlankAndComments(c->prev, false)) && IsInline(next)) {
+        if (!HoldsLineBreak(c)) continue;
+        MarkGapBefore(next);
+      }
       dropped_.push_back(c);
     }
-    for (xmlNode* c : dropped_) {
-      xmlUnlinkNode(c);
-      c->prev = last_dropped_;
-      if (last_dropped_ != nullptr) {
-        last_dropped_->next = c;
-      } else {
-        first_dropped_ = c;
+    for (xmlNode* c : dropped_) Drop(c);
+  }
+
+  // The content of inline elements that hold table parts takes their place.
+  void LiftOutOfWrappers(xmlNode* parent) {
+    xmlNode* c = parent->children;
+    while (c != nullptr) {
+      if (!IsInline(c) || IsText(c) || !HoldsTablePart(c)) {
+        c = c->next;
+        continue;
       }
-      last_dropped_ = c;
+      xmlNode* first = c->children;
+      while (c->children != nullptr) {
+        xmlNode* k = c->children;
+        Unlink(k);
+        InsertBefore(k, c);
+      }
+      xmlNode* after = c->next;
+      Drop(c);
+      c = first != nullptr ? first : after;  // a lifted wrapper may hold more
     }
   }
 

@@ -3,11 +3,13 @@
 #include <libxml/HTMLtree.h>
 
 #include <climits>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "platform/com/error.h"
 #include "platform/html/dom.h"
+#include "platform/html/legacy_entities.h"
 #include "platform/html/normalize.h"
 
 namespace html::detail {
@@ -87,13 +89,31 @@ class ScopedSilence {
   void* saved_context_;
 };
 
-DocPtr Read(std::string_view text) {
+struct ParserDeleter {
+  void operator()(htmlParserCtxtPtr ctxt) const noexcept { htmlFreeParserCtxt(ctxt); }
+};
+
+// Parses the text; with `forms`, notes the controls that stand outside their
+// form's element there.
+DocPtr Read(std::string_view text, FormControls* forms) {
   if (text.size() > static_cast<std::size_t>(INT_MAX)) {
     com::Raise(com::kErrOverflow, "html.Document.write", "The page is too large");
   }
   EnsureLibxml();
-  ScopedSilence silence;
-  return DocPtr(htmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kOptions));
+  const std::unique_ptr<htmlParserCtxt, ParserDeleter> ctxt(htmlNewParserCtxt());
+  if (!ctxt) throw std::bad_alloc();
+  const auto read = [&] {
+    return DocPtr(htmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                                     kOptions));
+  };
+  if (forms == nullptr) {
+    ScopedSilence silence;
+    return read();
+  }
+  FormControlWatch watch(ctxt.get());
+  DocPtr doc = read();
+  *forms = watch.Take();
+  return doc;
 }
 
 // HTML with an empty HEAD and BODY: what the parser makes of an empty page.
@@ -130,31 +150,37 @@ bool StartsWithText(std::string_view s) noexcept {
 
 ParsedPage ParsePage(std::string_view html) {
   if (html.substr(0, 3) == "\xEF\xBB\xBF") html.remove_prefix(3);
-  if (IsAllBlank(html)) return ParsedPage{EmptyPage(), nullptr};
+  if (IsAllBlank(html)) return ParsedPage{EmptyPage(), nullptr, {}};
   std::string storage;
-  std::string_view text = ValidUtf8(html, storage);
+  std::string completed;
+  std::string_view text = CompleteLegacyEntities(ValidUtf8(html, storage), completed);
   std::string prefixed;
   if (StartsWithText(text)) {
     prefixed.reserve(text.size() + 6);
     prefixed.append("<body>").append(text);
     text = prefixed;
   }
-  DocPtr doc = Read(text);
-  if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) doc = EmptyPage();
+  FormControls forms;
+  DocPtr doc = Read(text, &forms);
+  if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
+    doc = EmptyPage();
+    forms.clear();
+  }
   OwnedNodeList dropped = NormalizeTree(xmlDocGetRootElement(doc.get()));
-  return ParsedPage{std::move(doc), std::move(dropped)};
+  return ParsedPage{std::move(doc), std::move(dropped), std::move(forms)};
 }
 
 ParsedPage ParseFragment(std::string_view html) {
   std::string storage;
-  const std::string_view text = ValidUtf8(html, storage);
+  std::string completed;
+  const std::string_view text = CompleteLegacyEntities(ValidUtf8(html, storage), completed);
   std::string wrapped;
   wrapped.reserve(text.size() + 12);
   wrapped.append("<html><body>").append(text);
-  DocPtr doc = Read(wrapped);
+  DocPtr doc = Read(wrapped, nullptr);
   if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) doc = EmptyPage();
   OwnedNodeList dropped = NormalizeTree(xmlDocGetRootElement(doc.get()));
-  return ParsedPage{std::move(doc), std::move(dropped)};
+  return ParsedPage{std::move(doc), std::move(dropped), {}};
 }
 
 xmlNode* FragmentBody(xmlDoc* fragment) {

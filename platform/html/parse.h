@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/html/form_controls.h"
 #include "platform/html/libxml.h"
 
 namespace html::detail {
@@ -12,10 +13,13 @@ namespace html::detail {
 struct ParsedPage {
   DocPtr doc;
   OwnedNodeList dropped;
+  FormControls forms;  // controls outside their form's element (form_controls.h)
 };
 
 // A whole page. Never fails: empty or unreadable text gives an empty page
-// (HTML, HEAD, BODY). Bytes that are not UTF-8, and NUL, read as U+FFFD.
+// (HTML, HEAD, BODY). Bytes that are not UTF-8, and NUL, read as U+FFFD;
+// named references without ';' are read as browsers read them
+// (legacy_entities.h).
 ParsedPage ParsePage(std::string_view html);
 
 // A fragment as the content of a BODY; the returned page's BODY holds it.

@@ -1,15 +1,29 @@
 #pragma once
 // Globals of a page's scripts, read from their text without running them.
 //
-// A global is a `var` declaration outside every function body, in any SCRIPT
-// element of the page that has no src and is not VBScript:
-//   var name = literal;          var a = 1, b = "x";
-// The literal is a string ('...' or "..." with the usual escapes), a number,
-// true, false, null, an array literal [ ... ] or `new Array( ... )` of
-// literals, or an object literal { key: literal, ... }. A declaration without
-// initializer gives undefined. The last declaration of a name in page order
-// wins. A declaration whose value is anything else (a call, an expression)
-// makes the name unreadable. Internal.
+// The SCRIPT elements of the page that have no src and are not VBScript are
+// read in page order as one program. What the reader follows:
+// - the statements that run when the page loads: those outside every
+//   function body, if/else, loop, switch, with and catch;
+// - there, `var` declarations (`var a = 1, b;`) and assignments to a name
+//   (`a = ...`, `a += ...`) or to an element of an array (`a[0] = ...`);
+// - values: string, number, true, false, null and undefined literals, array
+//   literals and `new Array(...)` (`new Array(n)` makes n empty places),
+//   object literals, names of readable globals and their elements
+//   (`a[1]`), parentheses, unary minus on numbers, and `+`, which joins
+//   texts when one side is a text and adds numbers otherwise.
+// A global keeps the last value so given. It is unreadable (the reader
+// never hands out a value the page's script may have changed) when:
+// - its last assignment has a value of another kind (a call, another
+//   operator, a property, a global that is not readable itself);
+// - a statement that runs only on a condition or in a loop assigns it;
+// - a statement that runs on load changes it in another way (a.b = 1,
+//   a.push(...), a++), until a later assignment gives it a value again;
+// - any function body assigns it or changes it, unless the function
+//   declares that name itself: such a function may have run by the time
+//   the page is read (an onload handler, a call from the page).
+// Scripts nested deeper than the reader follows make every global
+// unreadable. Internal.
 
 #include <string>
 #include <string_view>
@@ -21,11 +35,19 @@
 namespace html::detail {
 
 struct ScriptGlobal {
-  bool readable = false;  // false: declared with a value that is not a literal
+  bool readable = false;  // false: its value is not known from the page text
+  bool changed_by_function = false;  // a function body changes it: never readable
   ScriptValue value;
 };
 
-using ScriptGlobals = std::unordered_map<std::string, ScriptGlobal>;
+struct ScriptGlobals {
+  std::unordered_map<std::string, ScriptGlobal> names;
+  // The scripts nest deeper than the reader follows: no global is readable.
+  bool unreadable = false;
+};
+
+// The readable value of a global; null when it is unknown or unreadable.
+const ScriptValue* FindScriptGlobal(const ScriptGlobals& globals, std::string_view name);
 
 // Adds the globals of one script's text (later scripts override).
 void ReadScriptGlobals(std::string_view script, ScriptGlobals& globals);

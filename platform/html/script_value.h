@@ -1,7 +1,7 @@
 #pragma once
 // A global value of a page's script, read from the page text: scripts are
-// never run, so only values that the page writes as literals
-// (`var name = literal;`) can be read.
+// never run, so only values that the page's own statements give it can be
+// read (script_globals.h).
 
 #include <cstdint>
 #include <string>
@@ -23,7 +23,9 @@ class ScriptValue {
   // The value as text, as the automation layer hands a script value to a
   // caller: a string as it reads (escapes resolved), a number in its short
   // decimal form ("12", "0.5"), a Boolean as "True" or "False", undefined and
-  // null as empty text, an array or object as its literal as written.
+  // null as empty text, an array or object as its literal as written (an
+  // array that the script changed after its literal: its elements joined by
+  // ",", as the script writes it).
   const std::string& Text() const noexcept { return text_; }
 
   // Number of elements of an array; 0 for other values.

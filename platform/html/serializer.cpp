@@ -129,11 +129,9 @@ class Writer {
 
  private:
   bool BreaksBefore(const xmlNode* element) {
-    const std::string_view name = Name(element);
-    if (name == "table" || name == "tbody" || name == "tr" || name == "p" || name == "div" || name == "li") {
-      return true;
-    }
-    if ((ElementFlags(element) & kCell) == 0) return false;
+    const uint16_t flags = ElementFlags(element);
+    if ((flags & kMarkupBreak) != 0) return true;
+    if ((flags & kCell) == 0) return false;
     const xmlNode* before = PreviousElementSibling(element);
     return before != nullptr && (ElementFlags(before) & kCell) != 0;
   }

@@ -8,8 +8,10 @@
 // - An attribute value is quoted with '"' unless it is made only of letters,
 //   digits, '-', '_' and '.' (an empty value is quoted); in a value '&' is
 //   written "&amp;", '"' "&quot;" and a no-break space "&nbsp;".
-// - CR LF before the start tag of TABLE, TBODY, TR, P, DIV and LI, and of a
-//   TD or TH whose previous element sibling is a cell; never at the very
+// - CR LF before the start tag of the blocks the classic browser set on a
+//   line of their own (TABLE, THEAD, TBODY, TFOOT, TR, P, DIV, DL, DT, DD, UL,
+//   OL, LI, H1-H6, HR, FORM, CENTER, BLOCKQUOTE, PRE: element_kinds.cpp), and
+//   of a TD or TH whose previous element sibling is a cell; never at the very
 //   start of the output. Nothing else is added: "<CENTER><B><I>" and
 //   "<BR><BR>" stay together.
 // - Void elements (BR, IMG, INPUT, ...) have no end tag; every other element

@@ -29,6 +29,19 @@ const ScriptGlobals& Tree::Scripts() {
   return *scripts_;
 }
 
+std::vector<const xmlNode*> Tree::OutsideControls(const xmlNode* form) const {
+  std::vector<const xmlNode*> out;
+  const auto it = forms_.find(form);
+  if (it == forms_.end()) return out;
+  const xmlNode* root = Root();
+  for (const xmlNode* control : it->second) {
+    const xmlNode* a = control;
+    while (a != nullptr && a != root) a = a->parent;
+    if (a == root) out.push_back(control);
+  }
+  return out;
+}
+
 NodeList MakeList(const std::shared_ptr<Tree>& tree, const std::vector<const xmlNode*>& nodes) {
   std::vector<Node> handles;
   handles.reserve(nodes.size());

@@ -1,7 +1,8 @@
 #pragma once
 // One parsed page: the libxml2 document, the subtrees that were taken out of
 // it but may still have handles, the pages attached to its frames, the host's
-// click handler and the script globals read from it. Internal.
+// click handler, the script globals read from it and the form controls that
+// stand outside their form's element. Internal.
 
 #include <functional>
 #include <memory>
@@ -22,7 +23,10 @@ using ClickHandler = std::function<void(const Node&)>;
 class Tree {
  public:
   Tree(ParsedPage page, std::string url)
-      : doc_(std::move(page.doc)), dropped_(std::move(page.dropped)), url_(std::move(url)) {}
+      : doc_(std::move(page.doc)),
+        dropped_(std::move(page.dropped)),
+        forms_(std::move(page.forms)),
+        url_(std::move(url)) {}
 
   xmlDoc* Doc() const noexcept { return doc_.get(); }
   // The HTML element; the parser always makes one.
@@ -45,6 +49,10 @@ class Tree {
 
   std::shared_ptr<const ClickHandler> click;
 
+  // The controls of a FORM that stand outside its element and are still in
+  // the page (form_controls.h).
+  std::vector<const xmlNode*> OutsideControls(const xmlNode* form) const;
+
   // Read when first asked for, again after the page changed.
   const ScriptGlobals& Scripts();
   void ForgetScripts() noexcept { scripts_.reset(); }
@@ -54,6 +62,7 @@ class Tree {
   // may live in its dictionary.
   DocPtr doc_;
   OwnedNodeList dropped_;
+  FormControls forms_;
   std::vector<OwnedNode> detached_;
   std::string url_;
   std::unordered_map<const xmlNode*, Document> frames_;
@@ -63,6 +72,10 @@ class Tree {
 struct DocumentState {
   std::shared_ptr<Tree> tree;
   std::shared_ptr<const ClickHandler> click;
+
+  // The controls of a FORM that stand outside its element and are still in
+  // the page (form_controls.h).
+  std::vector<const xmlNode*> OutsideControls(const xmlNode* form) const;
 };
 
 // Builds the public handles; the one friend of Node, Window and Document.

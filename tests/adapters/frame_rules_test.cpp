@@ -186,7 +186,8 @@ TEST_F(AdapterThreadTest, TrapRecordsTheErrorUnderTheBitAndGoesOn) {
     std::string errInfo;
   };
   const Row rows[] = {
-      {[](bool&) { com::Raise(com::kErrSubscriptOutOfRange, "x", "no such row"); }, "[WN_DownLawStatus]:no such row\r\n"},
+      {[](bool&) { com::Raise(com::kErrSubscriptOutOfRange, "x", "no such row"); },
+       "[WN_DownLawStatus]:no such row\r\n"},
       {[](bool&) { throw std::runtime_error("bad page"); }, "[WN_DownLawStatus]:bad page\r\n"},
   };
   for (const Row& row : rows) {

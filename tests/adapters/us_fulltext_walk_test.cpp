@@ -23,7 +23,8 @@ class UsFullTextWalkTest : public adaptertest::WalkWorld {
     WalkWorld::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     for (const char* page : {"results_2.html", "results_3.html"})
-      site.On({.path = std::string("/us_patft/") + page}, testsupport::Reply::Ok(Fixture(std::string("us_patft/") + page)));
+      site.On({.path = std::string("/us_patft/") + page},
+              testsupport::Reply::Ok(Fixture(std::string("us_patft/") + page)));
   }
   // Walks the page the browser shows, as the host starts the adapter on it.
   void Walk(const char* className, int32_t workType) {

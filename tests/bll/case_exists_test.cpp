@@ -45,6 +45,7 @@ const ExistCase kCases[] = {
     {"UnknownKey", "K9", 7, 2, 3, 0, 1, "new", "7", false, false},
     {"ByApplicationNumber", "A-K1", 7, 2, 1, 1, 2, "{K1-7}", "7", true, false},
     {"QuoteInKey", "K'1", 7, 2, 1, 0, 1, "new", "7", false, false},
+    {"FirstOfOtherSites", "K4", 7, 2, 0, 0, 0, "{K4-3}", "3", false, true},
 };
 
 TEST_P(CheckIPExistMatrix, Rule) {
@@ -52,6 +53,8 @@ TEST_P(CheckIPExistMatrix, Rule) {
   InsertCase("{K2-5}", "5", "K2");
   InsertCase("{K2-7}", "7", "K2");
   InsertCase("{K3-5}", "5", "K3");
+  InsertCase("{K4-3}", "3", "K4");
+  InsertCase("{K4-5}", "5", "K4");
   for (const ExistCase& c : kCases) {
     SCOPED_TRACE(c.label);
     const std::string logBefore = Log();
@@ -80,7 +83,7 @@ TEST_P(CheckIPExistMatrix, Rule) {
     EXPECT_EQ(added.find(warning) != std::string::npos, c.repeatWarning) << added;
   }
   // The rule reads; it never writes.
-  EXPECT_EQ(Query("SELECT ID, SiteID FROM CaseInfo ORDER BY ID"), "{K1-7}|7,{K2-5}|5,{K2-7}|7,{K3-5}|5");
+  EXPECT_EQ(Query("SELECT ID, SiteID FROM CaseInfo ORDER BY ID"), "{K1-7}|7,{K2-5}|5,{K2-7}|7,{K3-5}|5,{K4-3}|3,{K4-5}|5");
 }
 
 TEST_P(CheckIPExistMatrix, NoKeyOrUnknownNumberType) {

@@ -117,7 +117,9 @@ TEST(StringBuilderTest, TrailingSeparatorIdioms) {
   b.Append("a = 1 AND b = 2 AND ").RemoveRight(4);
   EXPECT_EQ(b.toString(), "a = 1 AND b = 2 ");
   b.InitString("(1,2,");
-  b.Remove(b.Length(), 1)->Append(")");
+  cStringBuilder* removed = b.Remove(b.Length(), 1);
+  ASSERT_EQ(removed, &b);
+  removed->Append(")");
   EXPECT_EQ(b.toString(), "(1,2)");
 }
 

@@ -57,6 +57,36 @@ TEST_P(BrokerDebugLine, MaskedValuesStayOutOfLogAndErrorText) {
   EXPECT_EQ(failed.Description().find("swordfish"), std::string::npos) << failed.Description();
 }
 
+TEST_P(BrokerDebugLine, ColumnsNamedForPasswordsAreMaskedWithoutTheLogSetting) {
+  korm::dal::ThreadState().g_clsCommon->g_LogLevel = korm::llDebug;
+  for (const std::string column : {"LoginPWD", "OldPassword"}) {
+    SCOPED_TRACE(column);
+    ASSERT_EQ(world->cm->getAttributeMapByString(column)->LogChanged, 0);
+    const std::string secret = "swordfish-" + column;
+    auto item = world->NewItem({{"Name", "plain"}, {column, "hunter22"}});
+    item->Save();
+
+    Exec("UPDATE " + table + " SET Concurrency = 5");
+    item->SetProperty(column, secret);
+    item->SetName("visible");
+    const std::string logBefore = LogText();
+    const com::ComError error = testsupport::ErrorOf([&] { item->Save(); });
+    EXPECT_EQ(error.Number(), korm::dal::DalErrorNumber(korm::dal::kErrUpdateFailed.code));
+    const std::string line = LogText().substr(logBefore.size());
+    EXPECT_NE(line.find(":RecordsAffected:0, getUpdateSqlFor:"), std::string::npos) << line;
+    EXPECT_NE(line.find("******"), std::string::npos) << line;
+    EXPECT_EQ(line.find(secret), std::string::npos) << line;
+
+    auto first = world->NewItem({{"ID", "same-" + column}});
+    first->Save();
+    auto clash = world->NewItem({{"ID", "same-" + column}, {column, secret}});
+    const com::ComError failed = testsupport::ErrorOf([&] { clash->Save(); });
+    ASSERT_NE(failed.Number(), 0);
+    EXPECT_NE(failed.Description().find("Sql:"), std::string::npos) << failed.Description();
+    EXPECT_EQ(failed.Description().find(secret), std::string::npos) << failed.Description();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BrokerDebugLine, KORM_ENGINES);
 
 }  // namespace

@@ -146,6 +146,26 @@ TEST_P(BrokerSave, StaleConcurrencyFailsAndStepsBack) {
   EXPECT_EQ(Stored(item->ID(), "Name, Concurrency"), "mine|3");
 }
 
+TEST_P(BrokerSave, AnUpdateOfTwoRowsFails) {
+  // A legacy table without a key can hold the object's row twice.
+  const std::string keyless = table + "K";
+  Exec("CREATE TABLE " + keyless + " AS SELECT * FROM " + table + " WHERE 1 = 0");
+  Exec("DROP TABLE " + table);
+  Exec("ALTER TABLE " + keyless + " RENAME TO " + table);
+  auto item = world->NewItem({{"Name", "v1"}});
+  item->Save();
+  Exec("INSERT INTO " + table + " SELECT * FROM " + table);
+
+  item->SetName("v2");
+  const com::ComError error = testsupport::ErrorOf([&] { item->Save(); });
+  EXPECT_EQ(error.Number(), DalErrorNumber(korm::dal::kErrUpdateFailed.code));
+  EXPECT_EQ(item->Concurrency(), "1");
+  EXPECT_TRUE(item->Persistent());
+  // Undone where the dialect has transactions; MySQL statements commit one by one.
+  const std::string stored = GetParam() == dbtest::Engine::Sqlite ? "v1|1,v1|1" : "v2|2,v2|2";
+  EXPECT_EQ(Stored(item->ID(), "Name, Concurrency"), stored);
+}
+
 TEST_P(BrokerSave, CoverKeepsConcurrencyButFillsAnEmptyOne) {
   auto item = world->NewItem({{"Name", "v1"}, {"Concurrency", "7"}});
   item->SetPersMode(korm::dal::PMCover);

@@ -35,7 +35,10 @@ RuntimeWorld::RuntimeWorld(dbtest::Scratch& scratch, const std::string& table, c
                      {.name = "CreatedOn"},
                      {.name = "ModifiedBy"},
                      {.name = "ModifiedOn"},
-                     {.name = "Concurrency"}},
+                     {.name = "Concurrency"},
+                     // Masked by their names alone.
+                     {.name = "LoginPWD"},
+                     {.name = "OldPassword"}},
                     db);
   cm->AssemblyQualifiedName = std::string(kPrefix) + "Item";
   cm->DatabaseName = "Default";
@@ -61,7 +64,8 @@ void CreateItemTables(dbtest::Scratch& scratch, db::Connection& conn, const std:
   const std::string text = scratch.TextType();
   dbtest::Exec(conn, "CREATE TABLE " + table + " (ID VARCHAR(40) PRIMARY KEY, Name " + text + ", Secret " + text +
                          ", GroupID VARCHAR(40), OrderNum INTEGER, CreatedBy VARCHAR(40), CreatedOn VARCHAR(20), "
-                         "ModifiedBy VARCHAR(40), ModifiedOn VARCHAR(20), Concurrency INTEGER)");
+                         "ModifiedBy VARCHAR(40), ModifiedOn VARCHAR(20), Concurrency INTEGER, LoginPWD " +
+                         text + ", OldPassword " + text + ")");
   dbtest::Exec(conn,
                "CREATE TABLE IF NOT EXISTS OperationLog (ID VARCHAR(40), EntityName VARCHAR(100), EntityID "
                "VARCHAR(40), EntityOperationID INTEGER, OperationLog " +

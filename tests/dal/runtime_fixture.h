@@ -15,7 +15,8 @@
 namespace daltest {
 
 #define DALTEST_ITEM_COLUMNS(X) \
-  X(ID) X(Name) X(Secret) X(GroupID) X(OrderNum) X(CreatedBy) X(CreatedOn) X(ModifiedBy) X(ModifiedOn) X(Concurrency)
+  X(ID) X(Name) X(Secret) X(GroupID) X(OrderNum) X(CreatedBy) X(CreatedOn) X(ModifiedBy) X(ModifiedOn) X(Concurrency) \
+  X(LoginPWD) X(OldPassword)
 
 class Item : public korm::dal::CEntity<Item> {
   KORM_ENTITY_COLUMNS(Item, DALTEST_ITEM_COLUMNS)

@@ -45,6 +45,46 @@ TEST_F(CaseFlowTest, CaseServedFromCacheMakesNoRequest) {
   EXPECT_EQ(host->Updates(id), 2);  // handed out, ended
 }
 
+TEST_F(CaseFlowTest, ACachedDocumentIsNotFetchedAgainWhileOtherItemsRun) {
+  const std::string id = CaseId(1);
+  base.Write("Cases/" + id + "/Download/Doc.pdf", "cached");
+  const CaseList cases{{id, kUsSite}};
+  Start(cases, brivo::wtDownBasicInf | brivo::wtDownDoc);
+  ASSERT_TRUE(PumpUntilEnded(cases));
+
+  std::vector<std::string> paths;
+  for (const auto& r : site.Requests()) paths.push_back(r.path);
+  EXPECT_EQ(paths, std::vector<std::string>{"/base"});
+  EXPECT_EQ(testsupport::ReadFileBytes(CaseFile(id, "Doc.pdf")), "cached");
+  EXPECT_EQ(Column(id, "DownloadStatusID || '|' || DocStatusID || '|' || Name"), "8|1|Title " + RouteKey(id));
+}
+
+TEST_F(CaseFlowTest, EveryItemRunsInTheWorkOrder) {
+  const std::string id = CaseId(1);
+  CaseScript fetching;
+  fetching.fetch = {{brivo::wtDownBasicInf, "/basic"},
+                    {brivo::wtDownLawStatus, "/law"},
+                    {brivo::wtDownFamily, "/family"},
+                    {brivo::wtDownCited, "/cited"},
+                    {brivo::wtDownAbstractPic, "/picture"}};
+  for (const auto& [bit, path] : fetching.fetch) {
+    site.On({"GET", path}, testsupport::Reply::Ok("<html><head><title>Title " + path + "</title></head></html>"));
+  }
+  script.SetCase(id, fetching);
+  const int32_t every = brivo::wtDownAbstractPic | brivo::wtDownDocFrontPage | brivo::wtDownDoc | brivo::wtDownCited |
+                        brivo::wtDownFamily | brivo::wtDownLawStatus | brivo::wtDownBasicInf;
+  const CaseList cases{{id, kUsSite}};
+  Start(cases, every);
+  ASSERT_TRUE(PumpUntilEnded(cases));
+
+  std::vector<std::string> paths;
+  for (const auto& r : site.Requests()) paths.push_back(r.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/base", "/basic", "/law", "/family", "/cited", "/doc", "/front",
+                                             "/picture"}));
+  EXPECT_EQ(script.Runs(id), std::vector<int32_t>{every});
+  EXPECT_EQ(Column(id, "DownloadStatusID"), "8");
+}
+
 TEST_F(CaseFlowTest, RefusedLoginOrBasePageEndsTheCaseAsError) {
   site.On({"GET", "/login"}, testsupport::Reply::WithStatus(403, "Forbidden"));
   Exec("UPDATE Site SET LoginURL = '" + site.Url("/login") + "' WHERE ID = 70");

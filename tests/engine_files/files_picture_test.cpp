@@ -183,6 +183,29 @@ TEST_F(FilesPictures, PreGetDocDerivesTheFrontPageFromTheFirstPage) {
   EXPECT_EQ(work.errors, std::vector<std::string>{"8192:Err_ConvertImageToPDF"});
 }
 
+TEST_F(FilesPictures, PreGetDocLeavesTheFrontPageToSitesThatMakeTheirOwn) {
+  struct Case {
+    int32_t site;
+    bool derived;
+  };
+  MakeDownFolder();
+  filestest::WritePdf(down + "pages/000001.pdf", 2);
+  for (const Case& c : {Case{40, true}, Case{80, false}, Case{240, false}, Case{250, false}}) {
+    SCOPED_TRACE(c.site);
+    ASSERT_EQ(brivo::FirstPageFileName(c.site, 2), "000001.pdf");
+    fs::remove(down + "front.pdf");
+    work.requested = wtDownDocFrontPage;
+    work.done = 0;
+    ip->SetDocFStatusID("");
+    auto job = Job(c.site);
+    brivo::PreGetDoc(job);
+    EXPECT_EQ(work.done, c.derived ? wtDownDocFrontPage : 0);
+    EXPECT_EQ(ip->DocFStatusID(), c.derived ? "1" : "");
+    EXPECT_EQ(fs::exists(down + "front.pdf"), c.derived);
+  }
+  EXPECT_TRUE(work.errors.empty());
+}
+
 TEST_F(FilesPictures, PreGetDocCopiesTheDesignPage) {
   work.requested = wtDownAbstractPic;
   ip = filestest::MakeCase("4");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -88,18 +89,27 @@ TEST_F(FetchRetryTest, GetPageDataRecordsEachFailureOnce) {
     const char* file;
     size_t sends;
     std::string errInfo;  // after the URL
+    std::chrono::milliseconds attemptTakes;
   };
+  using namespace std::chrono_literals;
+  const Reply htmlPage = Reply::Ok("<HTML><body>" + std::string(2900, 'x') + "</body></html>");
   const std::vector<Case> cases = {
-      {"status 500", Reply::WithStatus(500, "Server Error", "x"), "a.pdf", 4, "[send]Status:500;statusText:Server Error"},
-      {"status 404", Reply::WithStatus(404, "Not Found", "x"), "a.pdf", 1, "[send]Status:404;statusText:Not Found"},
-      {"empty body", Reply::Ok(""), "a.pdf", 4, "[zero]"},
-      {"html page", Reply::Ok("<HTML><body>" + std::string(2900, 'x') + "</body></html>"), "a.pdf", 25,
-       "[return]<html>"},  // an error page: retried for 120 s
+      {"status 500", Reply::WithStatus(500, "Server Error", "x"), "a.pdf", 4, "[send]Status:500;statusText:Server Error",
+       0ms},
+      {"status 404", Reply::WithStatus(404, "Not Found", "x"), "a.pdf", 1, "[send]Status:404;statusText:Not Found",
+       0ms},
+      {"empty body", Reply::Ok(""), "a.pdf", 4, "[zero]", 0ms},
+      {"html page", htmlPage, "a.pdf", 25, "[return]<html>", 0ms},  // an error page: retried for 120 s
+      // Slow attempts pass the 120 s early; the first three retries still go.
+      {"html page, 60 s an attempt", htmlPage, "a.pdf", 4, "[return]<html>", 60000ms},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::FixtureServer site;
-    site.On(Match{"GET", "/f"}, c.reply);
+    site.OnHandler(Match{"GET", "/f"}, [&](const testsupport::RecordedRequest&) {
+      clock.Advance(c.attemptTakes);
+      return c.reply;
+    });
     state().g_CaseInfo->SetErrInfo("");
     const std::string file = dir / c.file;
     EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, site.Url("/f"), file, "GET", "", nullptr, nullptr));

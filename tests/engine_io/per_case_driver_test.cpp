@@ -287,6 +287,23 @@ TEST_P(PerCaseDriverTest, ErrInfoIsCutInCharactersWithTheSiteProxyNamed) {
   EXPECT_EQ(Query("SELECT ErrInfo FROM CaseInfo WHERE ID = '" + kCase + "'"), longText.substr(0, 500 * 3));
 }
 
+TEST_P(PerCaseDriverTest, AProxyNoteFollowsATextOfUpTo450CharactersUncut) {
+  // Three bytes a character: over 450 bytes, not over 450 characters.
+  for (const int length : {151, 450}) {
+    SCOPED_TRACE(length);
+    std::string text;
+    for (int i = 0; i < length; ++i) text += "专";
+    adapter->members[brivo::wtDownBasicInf] = [&] {
+      state().g_CaseInfo->SetErrInfo(text);
+      state().g_strCurProxyIP = "10.0.0.9";
+      state().g_strCurProxyPort = "3128";
+      return true;
+    };
+    Run(kCase, 30, brivo::wtDownBasicInf);
+    EXPECT_EQ(Row("DownloadStatusID, ErrInfo"), "3|" + text + "Proxy:10.0.0.9:3128\r\n");
+  }
+}
+
 TEST_P(PerCaseDriverTest, FinishedCasesGetTheirNumberAndUnfinishedOnesLoseTheirAddress) {
   Exec("UPDATE CaseInfo SET RegNO = '7,654,321', URL = 'u' WHERE ID = '" + kCase + "'");
   Run(kCase, 30, brivo::wtDownBasicInf);

@@ -26,9 +26,9 @@ const MarkupCase kCases[] = {
     {"bare_attribute", "<input type=checkbox checked><option selected=selected>", "<INPUT type=checkbox checked><OPTION selected></OPTION>"},
     {"class_with_blank", "<span class=\"prevnext next\">n</span>", "<SPAN class=\"prevnext next\">n</SPAN>"},
     {"inline_elements_adjacent", "<center><b><i>Claims</i></b></center>", "<CENTER><B><I>Claims</I></B></CENTER>"},
-    {"brs_adjacent", "a<br><br>b<hr>", "a<BR><BR>b<HR>"},
+    {"brs_adjacent", "a<br><br>b<hr>", "a<BR><BR>b\r\n<HR>"},
     {"line_before_block_starts", "<div>a</div><p>b</p><ul><li>c</li><li>d</li></ul>",
-     "<DIV>a</DIV>\r\n<P>b</P><UL>\r\n<LI>c</LI>\r\n<LI>d</LI></UL>"},
+     "<DIV>a</DIV>\r\n<P>b</P>\r\n<UL>\r\n<LI>c</LI>\r\n<LI>d</LI></UL>"},
     {"table_rows_and_cells", "<table>\n <tr>\n  <td>Filing date</td>\n  <td>1 May</td>\n </tr>\n</table>",
      "<TABLE>\r\n<TBODY>\r\n<TR><TD>Filing date</TD>\r\n<TD>1 May</TD></TR></TBODY></TABLE>"},
     {"first_cell_follows_row_directly", "<table><tbody><tr><th>h</th><td>v</td></tr></tbody></table>",
@@ -107,6 +107,15 @@ TEST(SetInnerHtml, FragmentFollowsTheWhiteSpaceRule) {
   EXPECT_EQ(div.InnerHTML(), "<B>bold</B> <I>x</I> tail\n\r\n<DIV></DIV>");
   div.SetInnerHTML("");
   EXPECT_EQ(div.InnerHTML(), "");
+}
+
+TEST(SetInnerHtml, FragmentLineBreakBetweenInlineReadsAsBlank) {
+  auto doc = htmltest::Page("<div id=d></div>");
+  auto div = htmltest::ById(doc, "d");
+  div.SetInnerHTML("<span id=l>Title:</span>\n<span>PUMP</span>");
+  EXPECT_EQ(div.InnerHTML(), "<SPAN id=l>Title:</SPAN><SPAN>PUMP</SPAN>");
+  EXPECT_EQ(div.InnerText(), "Title: PUMP");
+  EXPECT_EQ(htmltest::ById(doc, "l").NextSibling()->InnerText(), "PUMP");
 }
 
 TEST(SetInnerHtml, ReadOnlyOnTablePartsAsTheClassicBrowser) {

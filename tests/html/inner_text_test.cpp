@@ -20,7 +20,8 @@ const TextCase kCases[] = {
     {"keeps_no_break_spaces", "a&nbsp;&nbsp;b", "a\xC2\xA0\xC2\xA0" "b"},
     {"br_ends_a_line", "a<br>b", "a\r\nb"},
     {"two_brs_two_line_ends", "a<br><br>b", "a\r\n\r\nb"},
-    {"no_blank_at_line_end", "a <br> b", "a\r\nb"},
+    {"no_blank_at_line_end", "a <br>b", "a\r\nb"},
+    {"blank_after_br_kept", "a<br> 2)b<br>\n 3)c<br>\n<b>4)</b>", "a\r\n 2)b\r\n3)c\r\n4)"},
     {"div_stands_on_its_own_line", "a<div>b</div>c", "a\r\nb\r\nc"},
     {"nested_blocks_do_not_add_up", "<div><div>a</div></div><div>b</div>", "a\r\nb"},
     {"paragraph_stands_apart", "a<p>b</p>c", "a\r\n\r\nb\r\n\r\nc"},
@@ -30,7 +31,8 @@ const TextCase kCases[] = {
     {"inline_elements_flow", "<b>a</b> <i>b</i><span>c</span>", "a bc"},
     {"cells_tab_rows_lines", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>",
      "a\tb\r\nc\td"},
-    {"empty_first_cell_keeps_tab", "<table><tr><td></td><td>x</td></tr></table>", "\tx"},
+    {"empty_cell_gives_no_tab", "<table><tr><td></td><td>x</td><td> </td><td>y</td></tr></table>", "x\ty"},
+    {"row_of_empty_cells_is_empty", "<table><tr><td></td><td> </td><td>\n</td></tr></table>x", "x"},
     {"list_items_lines", "<ul><li>a</li><li>b</li></ul>", "a\r\nb"},
     {"pre_keeps_white_space", "<pre>a  b\nc</pre>", "a  b\r\nc"},
     {"script_style_comment_hidden", "a<script>var x=1;</script><style>p{}</style><!-- c -->b", "ab"},
@@ -58,7 +60,7 @@ TEST(InnerText, CellTextHasNoLineBreaksOfItsOwn) {
   const auto doc = htmltest::Page("<table><tr><td><div>a</div></td><td> b </td></tr></table>");
   const auto row = doc.GetElementsByTagName("tr").Item(0);
   EXPECT_EQ(row->Cells().Item(0)->InnerText(), "a");
-  EXPECT_EQ(row->Cells().Item(1)->InnerText(), "b");
+  EXPECT_EQ(row->Cells().Item(1)->InnerText(), "b ");
 }
 
 TEST(InnerText, TextNodeDoesNotOfferIt) {

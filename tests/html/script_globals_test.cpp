@@ -70,6 +70,23 @@ TEST(ScriptGlobals, MissingLocalOrNotALiteralRaises) {
   }
 }
 
+TEST(ScriptGlobals, NestingBeyondTheReaderGivesUpThePage) {
+  const std::string deep_blocks = "var before = 'b';\n" + std::string(5000, '{') + "var inner = 1;";
+  std::string signs;
+  for (int i = 0; i < 5000; ++i) signs += "- ";
+  const std::string deep_minus = "var n = " + signs + "1; var after = 'a';";
+  const std::string deep_parens = "var p = " + std::string(5000, '(') + "1; var after = 'a';";
+  const auto blocks = htmltest::Page("<script>" + deep_blocks + "</script>");
+  for (const char* name : {"before", "inner"}) {
+    EXPECT_EQ(testsupport::ErrorNumberOf([&] { (void)blocks.GetScriptGlobal(name); }), 438) << name;
+  }
+  const auto minus = htmltest::Page("<script>" + deep_minus + "</script>");
+  EXPECT_EQ(minus.GetScriptGlobal("after").Text(), "a");
+  EXPECT_EQ(testsupport::ErrorNumberOf([&] { (void)minus.GetScriptGlobal("n"); }), 438);
+  const auto parens = htmltest::Page("<script>" + deep_parens + "</script>");
+  EXPECT_EQ(testsupport::ErrorNumberOf([&] { (void)parens.GetScriptGlobal("p"); }), 438);
+}
+
 TEST(ScriptGlobals, GlobalsFollowTheWrittenPage) {
   html::Document doc;
   doc.Write("<script>var documentId = 'A';</script>");

@@ -21,6 +21,9 @@ struct CaseScript {
   std::map<int32_t, std::string> raise;
   // Status reports the member of a bit sends before it goes on.
   std::map<int32_t, std::string> progress;
+  // A path of the loopback site the member of a bit fetches first, so the
+  // site sees when each member ran.
+  std::map<int32_t, std::string> fetch;
   // Saves of the case's database that fail with E_FAIL once the work
   // members are through.
   int saveFailures = 0;

@@ -84,6 +84,9 @@ bool ScriptedServer::Member(int32_t bit, const char* name, const std::function<v
   script.Pass(id, bit);
   const CaseScript scripted = script.Case(id);
   try {
+    if (const auto it = scripted.fetch.find(bit); it != scripted.fetch.end()) {
+      (void)mc::GetHtmlPage(CaseUrl(it->second, id), "GET", "", "", false, nullptr, false);
+    }
     if (const auto it = scripted.progress.find(bit); it != scripted.progress.end()) {
       if (!mc::ReportIPStausChanged(0, id, brivo::wtReportStatus, it->second)) return false;
     }

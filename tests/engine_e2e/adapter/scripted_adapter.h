@@ -39,7 +39,7 @@ class ScriptedServer : public brivo::clsSiteServer {
   bool DownDocFrontPage(int32_t lngCurWork) override;
 
  private:
-  // The common frame of a work member: checkpoint, scripted progress
+  // The common frame of a work member: checkpoint, scripted fetch, progress
   // reports and errors, the error trap, and SetWorkDone when body returns.
   bool Member(int32_t bit, const char* name, const std::function<void()>& body);
   // Fetches path into a file of the case's download folder and sets the
