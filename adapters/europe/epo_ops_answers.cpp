@@ -7,14 +7,43 @@
 
 namespace brivo::adapters::epo_ops {
 
+namespace {
+
+// A path of plain child names ("applicant-name/name", "ops:L007EP") is
+// walked child by child; anything else goes to the path selection. Both
+// select the same node: the walk only spares the selection's set-up.
+std::optional<xml::Node> SelectChild(const xml::Node& node, std::string_view path) {
+  if (path.find_first_of("[@*().|") != std::string_view::npos || path.starts_with("/") ||
+      path.find("//") != std::string_view::npos) {
+    return node.SelectSingleNode(path);
+  }
+  std::optional<xml::Node> current = node;
+  while (current && !path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    std::optional<xml::Node> next;
+    for (const xml::Node& child : current->ChildNodes()) {
+      if (child.NodeType() == xml::NodeKind::kElement && child.NodeName() == name) {
+        next = child;
+        break;
+      }
+    }
+    current = next;
+  }
+  return current;
+}
+
+}  // namespace
+
 std::string RequiredText(const xml::Node& node, std::string_view path) {
-  const std::optional<xml::Node> found = node.SelectSingleNode(path);
+  const std::optional<xml::Node> found = SelectChild(node, path);
   if (!found) com::Raise(com::kErrObjectNotSet, "clsEPO_OPSServer", "Object variable not set: " + std::string(path));
   return found->Text();
 }
 
 std::optional<std::string> OptionalText(const xml::Node& node, std::string_view path) {
-  const std::optional<xml::Node> found = node.SelectSingleNode(path);
+  const std::optional<xml::Node> found = SelectChild(node, path);
   if (!found) return std::nullopt;
   return found->Text();
 }
