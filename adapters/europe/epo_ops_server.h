@@ -28,8 +28,9 @@ class clsEPO_OPSServer : public SiteServerBase {
 
  protected:
   void PrepareRun() override;
+  // Walks the host's own grid; brivo's browser stand-in has none, so brivo
+  // list does not offer the site (HasListWalker stays false).
   void GetIPList() override;
-  bool HasListWalker() const override { return true; }
   void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
 
  private:
