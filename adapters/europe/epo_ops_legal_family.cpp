@@ -52,27 +52,27 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The legal or family answer of the case's number (by its application
-// number when it has no publication number); none when the number is too
-// short, the request failed or the answer is not XML.
-std::optional<xml::Document> AskByNumber(const std::string& url, const std::string& number,
-                                         const com::Dictionary* headers, std::string_view member) {
+}  // namespace
+
+std::optional<xml::Document> clsEPO_OPSServer::AskByNumber(std::string_view service, std::string_view member,
+                                                           std::string& number) const {
+  CaseInfo& c = CurrentCase();
+  number = m_bByAppNO ? c.AppNO() : c.PubNO();
   if (text::Utf16Length(number) < 2) return std::nullopt;
-  if (!mc::GetHtmlPage(url, "POST", number, "", false, headers, false)) return std::nullopt;
+  const std::string url =
+      m_strBaseUrl + std::string(service) + (m_bByAppNO ? "/application/epodoc" : "/publication/epodoc");
+  if (!mc::GetHtmlPage(url, "POST", number, "", false, m_dicHeaders.get(), false)) return std::nullopt;
   xml::Document doc;
   if (!epo_ops::LoadAnswer(doc, ThreadAdapterState().g_Http->ResponseText(), member)) return std::nullopt;
   return doc;
 }
 
-}  // namespace
-
 void clsEPO_OPSServer::DownLawStatusBody(int32_t lngCurWork) {
   const DoneOnExit done{lngCurWork};
-  CaseInfo& c = CurrentCase();
-  const std::string number = m_bByAppNO ? c.AppNO() : c.PubNO();
-  const std::string url = m_strBaseUrl + (m_bByAppNO ? "legal/application/epodoc" : "legal/publication/epodoc");
-  const std::optional<xml::Document> answer = AskByNumber(url, number, m_dicHeaders.get(), "DownLawStatus");
+  std::string number;
+  const std::optional<xml::Document> answer = AskByNumber("legal", "DownLawStatus", number);
   if (!answer) return;
+  CaseInfo& c = CurrentCase();
   std::vector<std::string> entries;
   std::string status;
   std::string beginDate;
@@ -94,11 +94,10 @@ void clsEPO_OPSServer::DownLawStatusBody(int32_t lngCurWork) {
 
 void clsEPO_OPSServer::DownPatentFamilyBody(int32_t lngCurWork) {
   const DoneOnExit done{lngCurWork};
-  CaseInfo& c = CurrentCase();
-  const std::string number = m_bByAppNO ? c.AppNO() : c.PubNO();
-  const std::string url = m_strBaseUrl + (m_bByAppNO ? "family/application/epodoc" : "family/publication/epodoc");
-  const std::optional<xml::Document> answer = AskByNumber(url, number, m_dicHeaders.get(), "DownPatentFamily");
+  std::string number;
+  const std::optional<xml::Document> answer = AskByNumber("family", "DownPatentFamily", number);
   if (!answer) return;
+  CaseInfo& c = CurrentCase();
   std::vector<std::string> members;
   for (const xml::Node& id : answer->SelectNodes("/ops:world-patent-data/ops:patent-family/ops:family-member/"
                                                  "publication-reference/document-id[@document-id-type='epodoc']")) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,11 @@ class clsEPO_OPSServer : public SiteServerBase {
   void DownDownPatentCitingBody(int32_t lngCurWork);
   void DownDocBody(int32_t lngCurWork, bool& result);
 
+  // The legal or family answer of the case's number (its application number
+  // when it has no publication number); none when the number is too short,
+  // the request failed or the answer is not XML. number: the number sent.
+  std::optional<xml::Document> AskByNumber(std::string_view service, std::string_view member,
+                                           std::string& number) const;
   // The headers of the number, base-page, images, legal and family requests.
   com::DictionaryRef CaseHeaders() const;
   // "Authorization" and "Host" when a token is held.
