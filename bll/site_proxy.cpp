@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "bll/bll_state.h"
+#include "platform/com/error.h"
 
 namespace brivo {
 
@@ -45,6 +46,8 @@ bool clsSiteProxy::NextProxy(std::string& strIP, std::string& strPort) {
   int64_t next = static_cast<int64_t>(CurIndex) + 1;
   if (next > count - 1 || next < 0) next = 0;
   CurIndex = static_cast<int32_t>(next);
+  // An empty list set from outside has no entry at position 0.
+  if (count == 0) com::Raise(com::kErrSubscriptOutOfRange, "BrivoBll.clsSiteProxy.NextProxy");
 
   auto entry = ProxyDic->begin();
   std::advance(entry, CurIndex);

@@ -58,8 +58,13 @@ std::string TrimBlanks(std::string_view s) {
 
 std::string CipherKeyHex() {
   const char* setting = std::getenv("KORM_CIPHER_KEY");
-  if (setting && IsHexKey(setting)) return setting;
-  return kDefaultCipherKey;
+  if (!setting || !*setting) return kDefaultCipherKey;
+  // A key the user set but mistyped must not quietly fall back to the
+  // public default: they would believe their password protected.
+  if (!IsHexKey(setting))
+    com::Raise(com::kErrInvalidArgument, "KormCommon.CipherKeyHex",
+               "KORM_CIPHER_KEY must be exactly 16 hexadecimal digits (0-9, A-F)");
+  return setting;
 }
 
 CommonMainRef CurrentContext() { return t_currentContext; }

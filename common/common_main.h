@@ -143,7 +143,8 @@ CommonMainRef CreateCommonMain(std::string strBaseDirectory, std::string strAppN
                                std::string strVMBaseDirectory);
 
 // The hexadecimal Blowfish key (16 digits) that contexts key their cipher
-// with: the setting KORM_CIPHER_KEY, or the built-in default.
+// with: the setting KORM_CIPHER_KEY, or the built-in default when it is
+// not set or empty. Raises 5 for a setting that is not 16 hex digits.
 std::string CipherKeyHex();
 
 // Sets the property named pName of objPers, converting Value by its kind

@@ -80,6 +80,22 @@ int32_t CopyItem(const Job& job, int32_t flags) {
   return Code(ec);
 }
 
+int32_t MoveAcrossFileSystems(const Job& job, int32_t flags);
+int32_t MoveItem(const Job& job, int32_t flags);
+
+// Moves every item of the source folder into the existing target folder,
+// then removes the emptied source.
+int32_t MoveChildren(const Job& job, int32_t flags) {
+  std::error_code ec;
+  std::vector<fs::path> children;
+  for (const auto& entry : fs::directory_iterator(job.source, ec)) children.push_back(entry.path());
+  if (ec) return Code(ec);
+  for (const auto& child : children)
+    if (const int32_t rc = MoveItem({child, job.target / child.filename()}, flags)) return rc;
+  fs::remove(job.source, ec);
+  return Code(ec);
+}
+
 int32_t MoveItem(const Job& job, int32_t flags) {
   const bool sourceIsDir = IsDirectory(job.source);
   if (sourceIsDir && IsWithin(job.target, job.source) && !IsWithin(job.source, job.target)) return EINVAL;
@@ -89,25 +105,34 @@ int32_t MoveItem(const Job& job, int32_t flags) {
     const bool targetIsDir = IsDirectory(job.target);
     if (sourceIsDir != targetIsDir) return targetIsDir ? EISDIR : ENOTDIR;
     if (fs::equivalent(job.source, job.target, ec)) return 0;
-    if (sourceIsDir) {
-      // Folder onto folder: the contents merge, item by item.
-      std::vector<fs::path> children;
-      for (const auto& entry : fs::directory_iterator(job.source, ec)) children.push_back(entry.path());
-      if (ec) return Code(ec);
-      for (const auto& child : children)
-        if (const int32_t rc = MoveItem({child, job.target / child.filename()}, flags)) return rc;
-      fs::remove(job.source, ec);
-      return Code(ec);
-    }
+    // Folder onto folder: the contents merge, item by item.
+    if (sourceIsDir) return MoveChildren(job, flags);
     if (!(flags & kFofNoConfirmation)) return EEXIST;
   }
   fs::rename(job.source, job.target, ec);
-  if (ec.value() == EXDEV) {
-    // Another file system: copy, then remove the source.
-    if (const int32_t rc = CopyItem(job, flags | kFofNoConfirmation)) return rc;
-    ec.clear();
-    fs::remove_all(job.source, ec);
+  if (ec.value() == EXDEV) return MoveAcrossFileSystems(job, flags);
+  return Code(ec);
+}
+
+// No rename reaches another file system: folders are made and filled item
+// by item, and each file is copied beside its target and renamed into place,
+// so a file being replaced is never seen half written.
+int32_t MoveAcrossFileSystems(const Job& job, int32_t flags) {
+  std::error_code ec;
+  if (IsDirectory(job.source)) {
+    fs::create_directories(job.target, ec);
+    if (ec) return Code(ec);
+    return MoveChildren(job, flags);
   }
+  const fs::path partial = job.target.parent_path() / ("." + job.target.filename().string() + ".partial");
+  fs::copy_file(job.source, partial, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(partial, job.target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    return Code(ec);
+  }
+  fs::remove(job.source, ec);
   return Code(ec);
 }
 

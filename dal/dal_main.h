@@ -11,6 +11,7 @@
 // under another that is still in use on the same thread.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,7 @@ class clsDalMain : public com::Object {
 
  private:
   void InitStatisticsMap();
+  com::DictionaryRef BuildQueryDicBelow(const std::string& strID, std::set<std::string>& ancestors);
   bool HasPrivilage(const std::string& privilage, const std::string& createdBy) const;
 
   com::DictionaryRef queryMap_;

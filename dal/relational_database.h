@@ -110,6 +110,12 @@ class CRelationalDatabase : public com::Object {
   // (1 = first) of lngRecordsPerPage rows; empty text when the dialect
   // pages some other way or not at all.
   virtual std::string getPagingClause(int32_t lngRecordsPerPage, int32_t lngPageNumber);
+  // Queries that take (waiting up to lngSeconds; the first field is 1 when
+  // taken) and give back a lock of this session on the server under
+  // strName; empty text where the dialect's own transactions already keep
+  // concurrent writers apart.
+  virtual std::string getNamedLockSql(std::string_view /*strName*/, int32_t /*lngSeconds*/) { return {}; }
+  virtual std::string getNamedUnlockSql(std::string_view /*strName*/) { return {}; }
 
  protected:
   bool InTrans() const;

@@ -10,6 +10,7 @@
 #include "common/common_main.h"
 #include "dal/config/embedded_resources.h"
 #include "dal/dal_main.h"
+#include "host/base_directory_check.h"
 #include "host/embedded_files.h"
 #include "platform/com/error.h"
 
@@ -79,12 +80,21 @@ void InitBaseDirectory(const std::string& dir) {
   const fs::path base = fs::absolute(dir);
   MakeFolder(base);
   WriteIfMissing(base / "Config" / (std::string(kAppName) + ".xml"), korm::dal::res::HostConfigTemplate());
+  CheckConfiguration(base.string());
   WriteIfMissing(base / "Resources" / "Languageen-US.xml", korm::dal::res::HostLanguageEnUS());
   WriteIfMissing(base / "Resources" / "Languagezh-CN.xml", korm::dal::res::HostLanguageZhCN());
   WriteIfMissing(base / "Resources" / (std::string(kAppName) + ".dll"), korm::dal::res::MetadataDatabase());
+  CheckMetadata(base.string());
   MakeFolder(base / "LogFile");
   // Where the case folders go by default (the CaseInfo entity's "Cases/").
   MakeFolder(base / "Cases");
+  // Only init creates databases: their folders, and a file left empty by
+  // an interrupted creation is made again.
+  for (const std::string& file : ConfiguredSqliteFiles(base.string())) {
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0) fs::remove(file, ec);
+    MakeFolder(fs::path(file).parent_path());
+  }
   OpenDatabases(base.string());
 }
 

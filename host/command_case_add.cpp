@@ -1,5 +1,7 @@
 // brivo case add: stores a case for a site by its numbers.
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 
 #include "bll/bll_main.h"
 #include "bll/entities/case_info.h"
@@ -8,6 +10,31 @@
 #include "host/options.h"
 
 namespace brivo::host {
+namespace {
+
+struct Number {
+  const char* option;  // "app"
+  const char* column;  // "AppNO"
+  const char* words;   // "application number"
+  int32_t type;        // IPNOTypeEnum
+  std::string text;
+};
+
+// Blanks around a pasted number go; a control character inside it is a
+// mistake that would end up in file names and addresses.
+std::string CleanNumber(const Number& n) {
+  const std::string_view blanks = " \t\r\n";
+  const std::size_t first = n.text.find_first_not_of(blanks);
+  std::string text = first == std::string::npos ? std::string()
+                                                : n.text.substr(first, n.text.find_last_not_of(blanks) - first + 1);
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      throw UsageError("option --" + std::string(n.option) + " holds a control character");
+  }
+  return text;
+}
+
+}  // namespace
 
 int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   const Options options(args, {.valued = {"site", "app", "pub", "reg", "ipno", "user"}, .flags = {}});
@@ -24,20 +51,43 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   const auto siteText = options.Value("site");
   if (!siteText) throw UsageError("option --site is required");
   const int site = ParseInt("site", *siteText);
-  std::string app = options.Value("app").value_or("");
-  std::string pub = options.Value("pub").value_or("");
-  std::string reg = options.Value("reg").value_or("");
-  std::string ipno = options.Value("ipno").value_or("");
-  if (app.empty() && pub.empty() && reg.empty() && ipno.empty()) {
-    throw UsageError("give at least one number: --app, --pub, --reg or --ipno");
+  Number numbers[] = {
+      {"app", "AppNO", "application number", ToInt(IPNOTypeEnum::IntAppNO), options.Value("app").value_or("")},
+      {"pub", "PubNO", "publication number", ToInt(IPNOTypeEnum::IntPubNO), options.Value("pub").value_or("")},
+      {"reg", "RegNO", "registration number", ToInt(IPNOTypeEnum::intRegNO), options.Value("reg").value_or("")},
+      {"ipno", "IPNO", "case number", ToInt(IPNOTypeEnum::intIPNO), options.Value("ipno").value_or("")},
+  };
+  bool any = false;
+  for (Number& n : numbers) {
+    const bool given = options.Has(n.option);
+    n.text = CleanNumber(n);
+    if (given && n.text.empty()) throw UsageError("option --" + std::string(n.option) + " needs a number");
+    any = any || given;
   }
+  if (!any) throw UsageError("give at least one number: --app, --pub, --reg or --ipno");
 
   DataSession session(options.BaseDirectory(), UserOption(options));
-  if (!session.SiteExists(site)) throw std::runtime_error("no site with number " + std::to_string(site));
-  clsBllMain::CheckIPNO(app, site, ToInt(IPNOTypeEnum::IntAppNO));
-  clsBllMain::CheckIPNO(pub, site, ToInt(IPNOTypeEnum::IntPubNO));
-  clsBllMain::CheckIPNO(reg, site, ToInt(IPNOTypeEnum::intRegNO));
-  if (!ipno.empty()) clsBllMain::CheckIPNO(ipno, site, ToInt(IPNOTypeEnum::intIPNO));
+  if (!session.SiteExists(site))
+    throw std::runtime_error("no site with number " + std::to_string(site) + " (see 'brivo site list')");
+  korm::dal::clsDBHelper& helper = session.Default();
+  for (Number& n : numbers) {
+    if (n.text.empty()) continue;
+    const std::string given = n.text;
+    clsBllMain::CheckIPNO(n.text, site, n.type);
+    if (n.text.empty())
+      throw std::runtime_error("the " + std::string(n.words) + " '" + given + "' is empty by the rules of site " +
+                               std::to_string(site));
+    const std::string existing = helper.GetFirstFieldValue(
+        "SELECT ID FROM CaseInfo WHERE SiteID = " + helper.getValueFor(com::Variant(std::to_string(site))) + " AND " +
+        n.column + " = " + helper.getValueFor(com::Variant(n.text)));
+    if (!existing.empty())
+      throw std::runtime_error("site " + std::to_string(site) + " already has a case with " + n.words + " " +
+                               n.text + ": " + existing);
+  }
+  const std::string& app = numbers[0].text;
+  const std::string& pub = numbers[1].text;
+  const std::string& reg = numbers[2].text;
+  const std::string& ipno = numbers[3].text;
 
   auto model = std::dynamic_pointer_cast<CaseInfo>(session.Bll().CaseInfoCM()->GenerateObj());
   if (!model) throw std::runtime_error("the case entity is not configured");

@@ -1,8 +1,6 @@
 // brivo config set-password: stores a database password, enciphered, in the
 // configuration file. The password is read from standard input only, so it
 // never shows in a process list, a shell history or a log.
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include "common/blowfish.h"
 #include "common/common_main.h"
 #include "host/base_directory.h"
+#include "host/config_xml.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/options.h"
@@ -24,30 +23,14 @@
 namespace brivo::host {
 namespace {
 
-struct FreeDoc {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-std::string Attribute(xmlNode* node, const char* name) {
-  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-  if (!value) return {};
-  std::string text(reinterpret_cast<const char*>(value));
-  xmlFree(value);
-  return text;
-}
-
-bool IsElement(xmlNode* node, const char* tag) {
-  return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(tag)) == 0;
-}
-
 xmlNode* FindChild(xmlNode* parent, const char* tag, const std::string& name) {
   for (xmlNode* child = parent->children; child; child = child->next)
-    if (IsElement(child, tag) && Attribute(child, "name") == name) return child;
+    if (IsXmlElement(child, tag) && XmlAttribute(child, "name") == name) return child;
   return nullptr;
 }
 
-std::unique_ptr<xmlDoc, FreeDoc> LoadConfig(const std::string& file) {
-  std::unique_ptr<xmlDoc, FreeDoc> doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET));
+XmlDocPtr LoadConfig(const std::string& file) {
+  XmlDocPtr doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET));
   if (!doc) throw std::runtime_error("cannot read the configuration file " + file);
   return doc;
 }
@@ -83,7 +66,7 @@ void SaveConfig(xmlDoc& doc, const std::string& file) {
   // Written beside the file and moved over it, so a failure keeps the old one.
   const std::string partial = file + ".part";
   std::error_code ec;
-  // Readable by the owner only until it takes the file's own permissions.
+  // It holds an enciphered password: readable by its owner only, for good.
   const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   const bool made = fd >= 0 && ::fchmod(fd, 0600) == 0;
   if (fd >= 0) ::close(fd);
@@ -91,7 +74,6 @@ void SaveConfig(xmlDoc& doc, const std::string& file) {
     std::filesystem::remove(partial, ec);
     throw std::runtime_error("cannot write the configuration file " + file);
   }
-  std::filesystem::permissions(partial, std::filesystem::status(file).permissions(), ec);
   std::filesystem::rename(partial, file, ec);
   if (ec) {
     std::filesystem::remove(partial, ec);

@@ -20,6 +20,7 @@
 #include "engine/files/download_settings.h"
 #include "engine/runtime/adapter_state.h"
 #include "host/base_directory.h"
+#include "host/base_directory_lock.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
@@ -27,6 +28,8 @@
 #include "host/interrupt_watch.h"
 #include "host/options.h"
 #include "host/progress_host.h"
+#include "host/run_log.h"
+#include "host/user_language.h"
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/apartment/thread_host.h"
@@ -38,7 +41,6 @@ namespace {
 
 using korm::dal::rowfields::Text;
 
-constexpr int kInterruptedExit = 130;
 
 constexpr char kUsage[] =
     "Usage: brivo download (ID... | --site N | --all) [--items LIST] [--lang CODE]\n"
@@ -46,9 +48,10 @@ constexpr char kUsage[] =
     "Downloads the chosen cases through their sites' adapters: the case IDs given,\n"
     "the cases of site N, or every case not finished yet. --items chooses the work\n"
     "from basic, legal, family, citations, doc, front, picture (default: all).\n"
-    "Shows progress, pauses every case on Ctrl-C (a second Ctrl-C aborts), then\n"
-    "prints each case's state, error text and files. Exits 1 when a case ends in\n"
-    "error, 130 when interrupted.\n";
+    "Shows progress, pauses every case on Ctrl-C or SIGTERM (a second one aborts),\n"
+    "then prints each case's state, error text and files. Exits 1 when a case ends\n"
+    "in error or the output cannot be written, 130 on Ctrl-C, 143 on SIGTERM.\n"
+    "One download runs on a base directory at a time.\n";
 
 // A case whose site has no row, or no download thread, would wait forever.
 void CheckSite(const Selected& c) {
@@ -72,7 +75,10 @@ std::vector<Selected> SelectCases(const Options& options) {
     }
     where += "')";
   } else if (const auto site = options.Value("site")) {
-    where = "SiteID = '" + std::to_string(ParseInt("site", *site)) + "'";
+    const int number = ParseInt("site", *site);
+    if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(number)).empty())
+      throw std::runtime_error("no site with number " + std::to_string(number) + " (see 'brivo site list')");
+    where = "SiteID = '" + std::to_string(number) + "'";
   } else {
     where = "(DownloadStatusID IS NULL OR DownloadStatusID <> '8')";
   }
@@ -117,9 +123,12 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string lang = options.Value("lang").value_or("");
   CheckLanguage(base, lang);
 
+  const BaseDirectoryLock lock = LockBaseDirectory(base, "download");
+  const RunLog runLog(base + "/LogFile");
   const std::string user = UserOption(options);
   std::vector<Selected> cases;
   bool interrupted = false;
+  bool outputLost = false;
   bool finished = false;
   bool anyStalled = false;
   bool stillWorking = false;
@@ -127,8 +136,8 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     apt::ScopedApartment apartment;
     RegisterEngineClasses();
     auto controller = std::make_shared<clsIPDownloadController>();
-    auto host = MakeProgressHost(apartment.apartment(), out);
     const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
+    auto host = MakeProgressHost(apartment.apartment(), out);
     // Ends the run and waits for the workers on every way out of this block.
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
@@ -144,13 +153,24 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       host->Expect(c.id);
     }
 
-    InterruptWatch watch(apartment.apartment(), [&] {
-      if (interrupted || finished) return;  // a press after the run changes nothing
-      interrupted = true;
-      out << (terminal ? "\n" : "") << "Interrupted: pausing every case...\n" << std::flush;
+    const auto pauseAll = [&] {
       controller->PauseAllDownload(nullptr, false);
       host->CheckAll();
       apartment.apartment().Quit();
+    };
+    InterruptWatch watch(apartment.apartment(), [&] {
+      if (interrupted || outputLost || finished) return;  // a signal after the run changes nothing
+      interrupted = true;
+      out << (terminal ? "\n" : "") << "Interrupted: pausing every case...\n" << std::flush;
+      pauseAll();
+    });
+    // Nobody reads the progress any more (a closed pipe): stop as on Ctrl-C.
+    host->OnOutputLost([&] {
+      apartment.apartment().Post([&] {
+        if (interrupted || outputLost || finished) return;
+        outputLost = true;
+        pauseAll();
+      });
     });
     out << "Downloading " << cases.size() << (cases.size() == 1 ? " case" : " cases") << "...\n" << std::flush;
     controller->StartDownload(dic, workType);
@@ -167,8 +187,16 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   if (stillWorking) {
     out << "Some sites did not answer in time: their cases may still change after this summary.\n";
   }
-  const bool anyError = PrintSummary(cases, base, user, out) || anyStalled;
-  if (interrupted) return kInterruptedExit;
+  const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;
+  if (outputLost) {
+    err << "brivo download: cannot write to standard output; every case not finished was paused\n";
+    return 1;
+  }
+  if (!out.flush()) {
+    err << "brivo download: cannot write to standard output\n";
+    return 1;
+  }
+  if (interrupted) return InterruptWatch::ExitCode();
   if (anyError) err << "brivo download: a case ended in error\n";
   return anyError ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 #include "engine/controller/server_prog_id.h"
 #include "engine/runtime/adapter_state.h"
 #include "host/base_directory.h"
+#include "host/base_directory_lock.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/download_run.h"
@@ -145,6 +146,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     browser->Navigate(*options.Value("url"));
   }
 
+  const BaseDirectoryLock lock = LockBaseDirectory(base, "list");
+  const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
   bool stillWorking = false;
   bool stalled = false;
@@ -203,7 +206,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   if (stillWorking) {
     out << "Some sites did not answer in time: their cases may still change after this summary.\n";
   }
-  const bool anyError = PrintSummary(cases, base, user, out) || stalled;
+  const bool anyError = PrintSummary(cases, base, user, runLog, out) || stalled;
   if (anyError) err << "brivo list: a case ended in error\n";
   return anyError ? 1 : 0;
 }

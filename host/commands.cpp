@@ -18,6 +18,7 @@ constexpr char kUsage[] =
     "\n"
     "Commands:\n"
     "  init [DIR]            create or complete a base directory\n"
+    "  site list             list the sites with their numbers\n"
     "  case add              store a case for a site by its numbers\n"
     "  download              download cases through the site adapters\n"
     "  cases                 list the stored cases\n"
@@ -26,7 +27,7 @@ constexpr char kUsage[] =
     "  site set-login N      store a site's login, such as an OPS \"key:secret\" (from standard input)\n"
     "\n"
     "Every command takes --base DIR (else $BRIVO_BASE, else the current\n"
-    "directory) and --help.\n"
+    "directory) and --help. brivo --version prints the version.\n"
     "\n"
     "A real download from EPO Open Patent Services (site 11) with your own OPS\n"
     "account (its consumer key and secret):\n"
@@ -36,6 +37,18 @@ constexpr char kUsage[] =
 
 using Command = std::function<int(const Args&, std::ostream&, std::ostream&)>;
 
+// What the user is told of an engine error: its text, never a bare number
+// or a language key that found no text.
+std::string ErrorText(const com::ComError& e) {
+  const std::string& text = e.Description();
+  const bool rawKey = text.find(' ') == std::string::npos && text.ends_with("_Des");
+  if (!text.empty() && !rawKey) return text;
+  std::string known = com::RuntimeErrorText(e.Number());
+  if (known.empty()) known = "an internal error" + (rawKey ? " (" + text + ")" : std::string());
+  return known + " in " + (e.Source().empty() ? std::string("the engine") : e.Source()) + " (error " +
+         std::to_string(e.Number()) + ")";
+}
+
 }  // namespace
 
 std::string UserOption(const Options& options) { return options.Value("user").value_or("brivo"); }
@@ -43,6 +56,7 @@ std::string UserOption(const Options& options) { return options.Value("user").va
 int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::map<std::string, std::map<std::string, Command>> commands = {
       {"init", {{"", RunInit}}},
+      {"site", {{"list", RunSiteList}}},
       {"case", {{"add", RunCaseAdd}}},
       {"download", {{"", RunDownload}}},
       {"cases", {{"", RunCases}}},
@@ -53,6 +67,10 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? err : out) << kUsage;
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version" || args[0] == "version") {
+    out << "brivo " << BRIVO_VERSION << "\n";
+    return 0;
   }
   const auto group = commands.find(args[0]);
   std::string name = args[0];
@@ -79,7 +97,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << "brivo " << name << ": " << e.what() << "\nTry 'brivo " << name << " --help'.\n";
     return 2;
   } catch (const com::ComError& e) {
-    err << "brivo " << name << ": error " << e.Number() << ": " << e.Description() << "\n";
+    err << "brivo " << name << ": " << ErrorText(e) << "\n";
     return 1;
   } catch (const std::exception& e) {
     err << "brivo " << name << ": " << e.what() << "\n";

@@ -7,24 +7,17 @@
 #include "bll/register_classes.h"
 #include "engine/controller/thread_context.h"
 #include "host/base_directory.h"
+#include "host/user_language.h"
 #include "platform/com/error.h"
 
 namespace brivo::host {
-
-void RequireBaseDirectory(const std::string& dir) {
-  const auto config = std::filesystem::path(dir) / "Config" / (std::string(kAppName) + ".xml");
-  if (!std::filesystem::is_regular_file(config)) {
-    throw std::runtime_error("no base directory at " + dir + " (" + config.string() +
-                             " is missing); run 'brivo init " + dir + "' first");
-  }
-}
 
 DataSession::DataSession(const std::string& base, const std::string& userID) {
   RequireBaseDirectory(base);
   RegisterBllClasses();
   try {
     common_ = controller::CreateThreadCommon(base, kAppName, base, userID, "");
-    common_->g_CurrentLangCode = common_->g_DefaultLangCode;
+    common_->g_CurrentLangCode = UserLanguage(*common_);
     dal_ = std::make_shared<korm::dal::clsDalMain>();
     dal_->Init(common_, "KormDal.", "BrivoBll.", "VM");
     helper_ = dal_->GetDBHelper("Default");

@@ -9,6 +9,7 @@
 #include "bll/bll_main.h"
 #include "common/common_main.h"
 #include "dal/dal_main.h"
+#include "host/base_directory_check.h"
 
 namespace brivo::host {
 
@@ -39,8 +40,5 @@ class DataSession {
 // Drops what the business rules keep bound to the calling thread (its data
 // access among it), so the thread's data-access state ends with its users.
 void UnbindThreadBllState();
-
-// Throws std::runtime_error naming the file when dir holds no configuration.
-void RequireBaseDirectory(const std::string& dir);
 
 }  // namespace brivo::host

@@ -23,6 +23,7 @@
 #include "host/case_status.h"
 #include "host/data_session.h"
 #include "host/options.h"
+#include "host/user_language.h"
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/timers.h"
 #include "platform/db/recordset.h"
@@ -36,6 +37,8 @@ constexpr auto kWorkerJoinTimeout = std::chrono::seconds(30);
 constexpr auto kJoinSlice = std::chrono::milliseconds(10);
 // How long the run may go without a report while no case is downloading.
 constexpr auto kStallCheck = std::chrono::milliseconds(10000);
+// Engine log lines shown for a case that ended in error without a text.
+constexpr std::size_t kLogLinesPerCase = 20;
 
 // The files below a case's folder, relative to it.
 std::vector<std::string> CaseFiles(DataSession& session, const std::string& base, const std::string& id) {
@@ -84,8 +87,9 @@ std::string InitController(clsIPDownloadController& controller, const std::share
   if (!lang.empty()) return lang;
   const auto& common = ThreadAdapterState().g_Common;
   if (!common) return lang;
-  controller.ChangeLanguage(common->g_DefaultLangCode);
-  return common->g_DefaultLangCode;
+  const std::string language = UserLanguage(*common);
+  controller.ChangeLanguage(language);
+  return language;
 }
 
 korm::dal::clsDBHelper& Helper() {
@@ -99,8 +103,11 @@ std::string CaseStatus(const std::string& id) {
 }
 
 bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                  std::ostream& out) {
+                  const RunLog& runLog, std::ostream& out) {
   DataSession session(base, user);
+  const std::vector<std::string> logEntries = runLog.NewEntries();
+  std::vector<std::string> runIDs;
+  for (const Selected& c : cases) runIDs.push_back(c.id);
   bool anyError = false;
   out << "Summary:\n";
   for (const Selected& c : cases) {
@@ -114,7 +121,13 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
     if (!errInfo.empty()) {
       out << "    error: " << errInfo << "\n";
     } else if (status == std::to_string(ToInt(StatusEnum::Error))) {
-      out << "    error: none recorded with the case; the engine's log is in " << base << "/LogFile\n";
+      const auto lines = LogLinesForCase(logEntries, c.id, runIDs, kLogLinesPerCase);
+      if (lines.empty()) {
+        out << "    error: none recorded with the case; the engine's log is in " << base << "/LogFile\n";
+      } else {
+        out << "    error: none recorded with the case; the engine's log of this run says:\n";
+        for (const std::string& line : lines) out << "      " << line << "\n";
+      }
     }
     const auto files = CaseFiles(session, base, c.id);
     if (files.empty()) out << "    files: none\n";

@@ -13,6 +13,7 @@
 #include "dal/helper/db_helper.h"
 #include "engine/controller/ip_download_controller.h"
 #include "host/progress_host.h"
+#include "host/run_log.h"
 #include "platform/apartment/apartment.h"
 
 namespace brivo::host {
@@ -38,7 +39,7 @@ void CheckLanguage(const std::string& base, const std::string& lang);
 std::shared_ptr<ProgressHost> MakeProgressHost(apt::Apartment& apartment, std::ostream& out);
 
 // Starts the controller for the base directory; without lang it takes the
-// configuration's default language. Returns the language in force.
+// user's language of the configuration. Returns the language in force.
 std::string InitController(clsIPDownloadController& controller, const std::shared_ptr<ProgressHost>& host,
                            const std::string& base, const std::string& user, const std::string& lang,
                            const std::string& proxyIP, const std::string& proxyPort);
@@ -47,9 +48,10 @@ std::string InitController(clsIPDownloadController& controller, const std::share
 std::string CaseStatus(const std::string& id);
 
 // Prints one block per case, read afresh once the engine's threads have
-// ended; true when any case ended in error.
+// ended; true when any case ended in error. A case in error without a text
+// shows the lines of runLog that name it.
 bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                  std::ostream& out);
+                  const RunLog& runLog, std::ostream& out);
 
 // "HOST:PORT" into its two parts; a usage error otherwise.
 void SplitProxy(const std::string& proxy, std::string& ip, std::string& port);

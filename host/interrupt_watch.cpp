@@ -13,12 +13,14 @@ namespace {
 // The write end of the live watch's pipe; the handler may only write to it.
 std::atomic<int> g_writeEnd{-1};
 std::atomic<int> g_presses{0};
+std::atomic<int> g_firstSignal{SIGINT};
 
 constexpr char kPress = 'i';
 constexpr char kStop = 's';
 
-extern "C" void OnSigint(int) {
-  if (g_presses.fetch_add(1) >= 1) _exit(130);
+extern "C" void OnSignal(int signal) {
+  if (g_presses.fetch_add(1) >= 1) _exit(128 + signal);
+  g_firstSignal = signal;
   const int fd = g_writeEnd.load();
   if (fd >= 0) {
     const char byte = kPress;
@@ -31,6 +33,7 @@ extern "C" void OnSigint(int) {
 InterruptWatch::InterruptWatch(apt::Apartment& apartment, std::function<void()> onInterrupt) {
   if (pipe2(pipe_, O_CLOEXEC) != 0) throw std::runtime_error("cannot create the interrupt pipe");
   g_presses = 0;
+  g_firstSignal = SIGINT;
   g_writeEnd = pipe_[1];
   // The watcher turns a press into a call on the apartment's thread, where
   // the controller lives.
@@ -44,15 +47,19 @@ InterruptWatch::InterruptWatch(apt::Apartment& apartment, std::function<void()> 
     }
   });
   struct sigaction action {};
-  action.sa_handler = OnSigint;
+  action.sa_handler = OnSignal;
   // Output the press interrupts goes on instead of failing.
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  installed_ = sigaction(SIGINT, &action, &previous_) == 0;
+  installedInt_ = sigaction(SIGINT, &action, &previousInt_) == 0;
+  installedTerm_ = sigaction(SIGTERM, &action, &previousTerm_) == 0;
 }
 
+int InterruptWatch::ExitCode() { return 128 + g_firstSignal.load(); }
+
 InterruptWatch::~InterruptWatch() {
-  if (installed_) sigaction(SIGINT, &previous_, nullptr);
+  if (installedInt_) sigaction(SIGINT, &previousInt_, nullptr);
+  if (installedTerm_) sigaction(SIGTERM, &previousTerm_, nullptr);
   g_writeEnd = -1;
   const char byte = kStop;
   [[maybe_unused]] const auto written = write(pipe_[1], &byte, 1);

@@ -1,6 +1,11 @@
 #include "host/progress_host.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "bll/enums.h"
 #include "host/case_status.h"
@@ -9,8 +14,71 @@
 namespace brivo::host {
 namespace {
 constexpr std::size_t kBarWidth = 30;
+constexpr std::size_t kMinBarWidth = 10;
 constexpr std::size_t kStatusWidth = 64;
+constexpr std::size_t kDefaultColumns = 80;
+
+// Terminal columns of a character: two for the wide East Asian ones.
+std::size_t ColumnsOf(char32_t c) {
+  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                    (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                    (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+  return wide ? 2 : 1;
+}
+
+// The text cut to at most width columns, whole characters only, with "..."
+// where it was cut, then padded with blanks to width columns.
+std::string FitColumns(const std::string& textIn, std::size_t width) {
+  const std::u16string units = text::ToUtf16(textIn);
+  std::vector<std::pair<std::size_t, std::size_t>> ends;  // UTF-16 end, columns so far
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    }
+    columns += ColumnsOf(c);
+    ends.emplace_back(i + 1, columns);
+  }
+  std::size_t keep = units.size();
+  if (columns > width) {
+    columns = 0;
+    keep = 0;
+    const std::size_t room = width > 3 ? width - 3 : 0;
+    for (const auto& [end, upTo] : ends) {
+      if (upTo > room) break;
+      keep = end;
+      columns = upTo;
+    }
+  }
+  std::string out = text::ToUtf8(units.substr(0, keep));
+  if (keep < units.size()) {
+    out += "...";
+    columns += 3;
+  }
+  out.append(width > columns ? width - columns : 0, ' ');
+  return out;
+}
+
+std::size_t StdoutColumns() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return kDefaultColumns;
+}
 }  // namespace
+
+std::string ProgressLine(std::size_t done, std::size_t total, const std::string& status, std::size_t columns) {
+  // The last column stays free: writing into it wraps on some terminals.
+  const std::size_t room = columns > 1 ? columns - 1 : 0;
+  const std::size_t bar = std::clamp(room / 4, kMinBarWidth, kBarWidth);
+  const std::size_t filled = total == 0 ? 0 : bar * done / total;
+  std::string line = "[" + std::string(filled, '#') + std::string(bar - filled, '-') + "] " + std::to_string(done) +
+                     "/" + std::to_string(total);
+  const std::size_t used = line.size() + 2;
+  if (used + 4 > room) return line;  // no room for a status worth showing
+  return line + "  " + FitColumns(status, std::min(kStatusWidth, room - used));
+}
 
 ProgressHost::ProgressHost(std::ostream& out, bool terminal, std::function<std::string(const std::string&)> statusOf,
                            std::function<void()> onAllDone)
@@ -79,16 +147,18 @@ void ProgressHost::Check(const std::string& id) {
 void ProgressHost::Show(const std::string& line) {
   if (!terminal_) {
     out_ << line << "\n" << std::flush;
+    NoteFailedWrite();
     return;
   }
-  const std::size_t filled = cases_.empty() ? 0 : kBarWidth * done_ / cases_.size();
-  // Cut and padded in characters, so a Chinese status keeps whole characters.
-  const std::size_t length = text::Utf16Length(line);
-  std::string text = length > kStatusWidth ? text::Left(line, kStatusWidth - 3) + "..." : line;
-  text.append(kStatusWidth - std::min(kStatusWidth, text::Utf16Length(text)), ' ');
-  out_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, '-') << "] " << done_ << "/"
-       << cases_.size() << "  " << text << std::flush;
+  out_ << "\r" << ProgressLine(done_, cases_.size(), line, StdoutColumns()) << std::flush;
   barShown_ = true;
+  NoteFailedWrite();
+}
+
+void ProgressHost::NoteFailedWrite() {
+  if (out_ || outputLost_) return;
+  outputLost_ = true;
+  if (onOutputLost_) onOutputLost_();
 }
 
 }  // namespace brivo::host

@@ -13,6 +13,10 @@
 
 namespace brivo::host {
 
+// The progress bar line for a terminal of that many columns (the bar
+// narrows, the status is cut in whole characters, the line never wraps).
+std::string ProgressLine(std::size_t done, std::size_t total, const std::string& status, std::size_t columns);
+
 class ProgressHost : public DownloadHost {
  public:
   // statusOf reads a case's DownloadStatusID; onAllDone runs once, when the
@@ -22,6 +26,8 @@ class ProgressHost : public DownloadHost {
   std::string TypeName() const override { return "BrivoHost"; }
 
   void Expect(const std::string& id) { cases_.emplace(id, false); }
+  // Runs once, on the first write that fails (nobody reads the output).
+  void OnOutputLost(std::function<void()> onOutputLost) { onOutputLost_ = std::move(onOutputLost); }
   void UpdateIP(const std::string& strIPID) override;
   void IPStausChanged(const std::string& strIPID, const std::string& strStatus) override;
   // Looks at every case's state again (after the start, or an interrupt).
@@ -37,11 +43,14 @@ class ProgressHost : public DownloadHost {
  private:
   void Check(const std::string& id);
   void Show(const std::string& line);
+  void NoteFailedWrite();
 
   std::ostream& out_;
   bool terminal_;
   std::function<std::string(const std::string&)> statusOf_;
   std::function<void()> onAllDone_;
+  std::function<void()> onOutputLost_;
+  bool outputLost_ = false;
   std::map<std::string, bool> cases_;  // ID -> final
   std::size_t done_ = 0;
   bool reported_ = false;

@@ -3,14 +3,16 @@
 //
 // The save owns the connection and the transaction from before it reads the
 // clock and the highest OrderNum of the group until it has written the row,
-// so two savers cannot take the same number. Inside a caller's transaction
-// it joins and leaves commit and rollback to the caller.
+// so two savers cannot take the same number; where the database has no
+// transactions, a server lock per table and group does the same. Inside a
+// caller's transaction it joins and leaves commit and rollback to the caller.
 
 #include <string>
 
 #include "common/date_time.h"
 #include "common/user.h"
 #include "dal/broker/broker_steps.h"
+#include "dal/broker/order_num_lock.h"
 #include "dal/broker/persistence_broker.h"
 #include "dal/entity/persistent_object.h"
 #include "dal/maps/map_enums.h"
@@ -38,7 +40,8 @@ const std::string& CurrentUserID() {
 
 // Columns filled on an object's first save.
 void FillNewObjectColumns(CClassMap& cm, const AttributeMapDictionary& attributes, IDBHelper& helper,
-                          IPersistentObject& obj, const db::ConnectionRef& conn, const std::string& dbTime) {
+                          IPersistentObject& obj, const db::ConnectionRef& conn, const std::string& dbTime,
+                          OrderNumLock& numberLock) {
   if (const AttributeMapRef id = attributes.Find("ID")) {
     if (obj.getValueByAttribute("ID").ToString().empty() && id->DefaultValue.empty()) {
       obj.setAttributeValue("ID", RequireContext()->GetGUID());
@@ -48,6 +51,7 @@ void FillNewObjectColumns(CClassMap& cm, const AttributeMapDictionary& attribute
     double number = 1;
     const std::string sql = cm.GetMaxOrderNumSql(obj);
     if (!sql.empty()) {
+      numberLock.Take(sql, conn);
       const auto rs = helper.executeQuerySql(sql, conn);
       if (rs && !rs->Eof()) {
         const com::Variant& highest = rs->Fields().Item(0).Value();
@@ -118,7 +122,8 @@ void CPersistenceBroker::saveObject(IPersistentObject& obj) {
     bBeginTrans = database->BeginTrans();
 
     const std::string dbTime = helper.GetDBTime(conn);
-    if (!obj.Persistent()) FillNewObjectColumns(cm, *attributes, helper, obj, conn, dbTime);
+    OrderNumLock numberLock(*database, helper);
+    if (!obj.Persistent()) FillNewObjectColumns(cm, *attributes, helper, obj, conn, dbTime, numberLock);
     if (attributes->Exists("Concurrency")) {
       StepConcurrency(obj);
       concurrencyStepped = true;
@@ -128,6 +133,7 @@ void CPersistenceBroker::saveObject(IPersistentObject& obj) {
 
     conn = nullptr;
     savePrivateObject(obj, helper, dbTime);
+    numberLock.Release();
     database->Commit(bBeginTrans);
     database->CloseConnection(bOpenConnection);
     if (const com::DictionaryRef changed = obj.ChangedFields()) changed->RemoveAll();

@@ -52,4 +52,12 @@ std::string CMySqlDatabase::getFullyQualifiedName(std::string_view tableName, st
   return getSafeName(tableName) + "." + getSafeName(columnName);
 }
 
+std::string CMySqlDatabase::getNamedLockSql(std::string_view strName, int32_t lngSeconds) {
+  return "SELECT GET_LOCK('" + std::string(strName) + "', " + std::to_string(lngSeconds) + ")";
+}
+
+std::string CMySqlDatabase::getNamedUnlockSql(std::string_view strName) {
+  return "SELECT RELEASE_LOCK('" + std::string(strName) + "')";
+}
+
 }  // namespace korm::dal

@@ -37,6 +37,10 @@ class CMySqlDatabase : public CRelationalDatabase {
   std::string getProperty(std::string_view strName) override;
   std::string getSafeName(std::string_view strColumnName) override;
   std::string getFullyQualifiedName(std::string_view tableName, std::string_view columnName) override;
+  // The server's advisory locks, held by the session; strName must be a
+  // plain word (it is written into the statement as it stands).
+  std::string getNamedLockSql(std::string_view strName, int32_t lngSeconds) override;
+  std::string getNamedUnlockSql(std::string_view strName) override;
 
   // The connection string that OpenConnection stores when ConnStr is empty.
   std::string BuildConnectionString() const;

@@ -65,7 +65,8 @@ class CEntityObject : public com::Object, public IPersistentObject {
   std::string GetIDValue(IPersistentObject& obj) override { return m_PersistentObject.GetIDValue(obj); }
   void Retrieve(IPersistentObject& obj) override { m_PersistentObject.Retrieve(obj); }
   void Save(IPersistentObject& obj) override { m_PersistentObject.Save(obj); }
-  void Delete(IPersistentObject& obj) override { m_PersistentObject.Delete(obj); }
+  // An entity only ever deletes its own row, whatever it is handed.
+  void Delete(IPersistentObject& /*obj*/) override { m_PersistentObject.Delete(*this); }
 
   // The same operations on the entity itself, for its own callers.
   bool SetIDValue(std::string_view value) { return SetIDValue(*this, value); }

@@ -176,15 +176,26 @@ bool clsDalMain::InQueryDic(const com::DictionaryRef& Dic, const std::string& st
   return false;
 }
 
-com::DictionaryRef clsDalMain::BuildQueryDic(const std::string& strID, bool bIncludeRoot) {
-  if (!queryDic_) com::Raise(com::kErrObjectNotSet, "KormDal.clsDalMain.BuildQueryDic");
+com::DictionaryRef clsDalMain::BuildQueryDicBelow(const std::string& strID, std::set<std::string>& ancestors) {
+  // A stored query that is its own ancestor would recurse without end.
+  if (!ancestors.insert(strID).second)
+    com::Raise(com::kErrInvalidArgument, "KormDal.clsDalMain.BuildQueryDic",
+               "The query \"" + strID + "\" is its own ancestor");
   com::DictionaryRef result;
   for (const auto& entry : *queryDic_) {
     const auto query = std::dynamic_pointer_cast<clsQuery>(entry.item.ToObject());
     if (!query || query->ParentID != strID) continue;
     if (!result) result = com::Dictionary::Create();
-    result->Add(query, ItemOf(BuildQueryDic(query->ID, false)));
+    result->Add(query, ItemOf(BuildQueryDicBelow(query->ID, ancestors)));
   }
+  ancestors.erase(strID);
+  return result;
+}
+
+com::DictionaryRef clsDalMain::BuildQueryDic(const std::string& strID, bool bIncludeRoot) {
+  if (!queryDic_) com::Raise(com::kErrObjectNotSet, "KormDal.clsDalMain.BuildQueryDic");
+  std::set<std::string> ancestors;
+  com::DictionaryRef result = BuildQueryDicBelow(strID, ancestors);
   if (!bIncludeRoot) return result;
   // An ID that is not in QueryDic has no root: the subtree alone, and
   // QueryDic stays as it was.

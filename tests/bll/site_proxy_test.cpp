@@ -65,6 +65,16 @@ TEST_F(SiteProxyTest, EmptyOrBlankListLeavesNoList) {
   }
 }
 
+TEST_F(SiteProxyTest, EmptyListSetFromOutsideFailsWithSubscriptOutOfRange) {
+  clsSiteProxy proxy;
+  proxy.ProxyDic = com::Dictionary::Create();
+  std::string host = "h";
+  std::string port = "p";
+  EXPECT_EQ(testsupport::ErrorNumberOf([&] { proxy.NextProxy(host, port); }), com::kErrSubscriptOutOfRange);
+  EXPECT_EQ(testsupport::ErrorNumberOf([&] { proxy.FirstProxy(host, port); }), com::kErrSubscriptOutOfRange);
+  EXPECT_EQ(host + port, "hp");
+}
+
 TEST_F(SiteProxyTest, EntryForms) {
   clsSiteProxy proxy;
   // A line feed alone does not split; an entry without a colon yields nothing.

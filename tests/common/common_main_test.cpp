@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "common/common_main.h"
@@ -103,6 +104,41 @@ TEST(CommonMainConfig, BadAttributesFailInitAndLeaveContextUnchanged) {
     auto bad = std::make_shared<clsCommonMain>();
     EXPECT_EQ(ErrorNumberOf([&] { bad->Init(base.path(), "Bad", ""); }), c.error) << c.attributes;
     EXPECT_EQ(korm::CurrentContext(), good);
+  }
+}
+
+TEST(CommonMainConfig, CipherKeySettingIsUsedOrRefused) {
+  const char* saved = std::getenv("KORM_CIPHER_KEY");
+  const std::string savedValue = saved ? saved : "";
+  struct Case {
+    const char* setting;  // nullptr: not set
+    const char* key;      // nullptr: refused with error 5
+  };
+  for (const Case& c : {Case{nullptr, "0123456789ABCDEF"}, Case{"", "0123456789ABCDEF"},
+                        Case{"00112233445566aa", "00112233445566aa"}, Case{"0011223344556677X", nullptr},
+                        Case{"001122334455667", nullptr}, Case{"00112233445566zz", nullptr},
+                        Case{"secret", nullptr}}) {
+    if (c.setting) {
+      setenv("KORM_CIPHER_KEY", c.setting, 1);
+    } else {
+      unsetenv("KORM_CIPHER_KEY");
+    }
+    const std::string label = c.setting ? c.setting : "(unset)";
+    if (c.key) {
+      EXPECT_EQ(korm::CipherKeyHex(), c.key) << label;
+    } else {
+      const com::ComError error = testsupport::ErrorOf([] { korm::CipherKeyHex(); });
+      EXPECT_EQ(error.Number(), com::kErrInvalidArgument) << label;
+      EXPECT_NE(error.Description().find("KORM_CIPHER_KEY"), std::string::npos) << label;
+      TempDir base;
+      auto context = std::make_shared<clsCommonMain>();
+      EXPECT_EQ(ErrorNumberOf([&] { context->Init(base.path(), "App", ""); }), com::kErrInvalidArgument) << label;
+    }
+  }
+  if (saved) {
+    setenv("KORM_CIPHER_KEY", savedValue.c_str(), 1);
+  } else {
+    unsetenv("KORM_CIPHER_KEY");
   }
 }
 

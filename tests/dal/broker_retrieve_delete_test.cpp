@@ -51,6 +51,18 @@ TEST_P(BrokerLoadDelete, DeleteRemovesTheRowAfterItsLogRow) {
   EXPECT_EQ(LogRows(), item->ID() + "|0," + item->ID() + "|3");
 }
 
+TEST_P(BrokerLoadDelete, DeleteThroughTheContractRemovesOnlyTheCallersRow) {
+  auto a = world->NewItem({{"ID", "a"}});
+  auto b = world->NewItem({{"ID", "b"}});
+  a->Save();
+  b->Save();
+  korm::dal::IPersistentObject& contract = *a;
+  contract.Delete(*b);
+  EXPECT_FALSE(a->Persistent());
+  EXPECT_TRUE(b->Persistent());
+  EXPECT_EQ(Query("SELECT ID FROM " + table), "b");
+}
+
 TEST_P(BrokerLoadDelete, DeleteFailures) {
   // A new object: nothing runs.
   auto fresh = world->NewItem({{"ID", "x"}});

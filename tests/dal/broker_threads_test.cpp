@@ -42,11 +42,10 @@ TEST_P(BrokerThreads, ConcurrentSavesLoseAndDuplicateNothing) {
 
   EXPECT_EQ(dbtest::QueryText(*admin, "SELECT COUNT(*), COUNT(DISTINCT ID), COUNT(DISTINCT Name) FROM " + table),
             "50|50|50");
-  if (GetParam() == dbtest::Engine::Sqlite) {
-    // The highest number of the group is read inside the save's transaction.
-    EXPECT_EQ(dbtest::QueryText(*admin, "SELECT COUNT(DISTINCT OrderNum), MIN(OrderNum), MAX(OrderNum) FROM " + table),
-              "50|1|50");
-  }
+  // The highest number of the group is read inside the save's transaction
+  // (SQLite) or under the group's server lock (MariaDB).
+  EXPECT_EQ(dbtest::QueryText(*admin, "SELECT COUNT(DISTINCT OrderNum), MIN(OrderNum), MAX(OrderNum) FROM " + table),
+            "50|1|50");
   dbtest::Exec(*admin, "DELETE FROM OperationLog WHERE EntityName = '" + table + "'");
 }
 

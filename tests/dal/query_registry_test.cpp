@@ -142,6 +142,24 @@ TEST_F(QueryRegistry, SubtreesAndAdditions) {
   EXPECT_TRUE(dal->QueryDic()->Exists("C4"));
 }
 
+TEST_F(QueryRegistry, SubtreeOfACycleFailsWithATrappableError) {
+  AddQuery("A", "A", 1, 1, "Own parent");
+  AddQuery("B", "C", 1, 1, "Loop one");
+  AddQuery("C", "B", 1, 1, "Loop two");
+  AddQuery("R1", "", 1, 1, "Root");
+  AddQuery("K1", "R1", 1, 1, "Child");
+  dal->QueryMap();
+  for (const std::string id : {"A", "B", "C"}) {
+    for (const bool root : {false, true}) {
+      const com::ComError error = testsupport::ErrorOf([&] { dal->BuildQueryDic(id, root); });
+      EXPECT_EQ(error.Number(), com::kErrInvalidArgument) << id;
+      EXPECT_NE(error.Description().find("own ancestor"), std::string::npos) << id;
+    }
+  }
+  // The acyclic part of the same registry still builds.
+  EXPECT_EQ(QueryIDs(dal->BuildQueryDic("R1")), "K1");
+}
+
 TEST_F(QueryRegistry, TheUsersSettingsApply) {
   AddQuery("R1", "", 1, 1, "Q", "", "",
            "'<S><WhereField Name=\"Title\"/></S>', '<L FrozenCols=\"2\"><LayoutField Name=\"Title\"/></L>'");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -73,13 +74,25 @@ TEST_F(BrivoProgram, InitAddListDownloadAndPassword) {
   EXPECT_NE(listed.out.find("Waiting"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("1 of 1 cases"), std::string::npos) << listed.out;
 
-  // No site adapter is built yet: the worker cannot create one and the case ends in error.
+  // No site adapter is built yet: the worker cannot create one and the case
+  // ends in error; the summary shows the engine's log of it, in the user's
+  // language.
+  const char* savedLocale = std::getenv("LC_ALL");
+  const std::string savedLocaleValue = savedLocale ? savedLocale : "";
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
   auto download = Run({"download", "--base", base, "--items", "basic,legal", id});
+  if (savedLocale) {
+    setenv("LC_ALL", savedLocaleValue.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
   EXPECT_EQ(download.exitCode, 1) << download.out << download.err;
   const auto summary = download.out.find("Summary:");
   ASSERT_NE(summary, std::string::npos) << download.out;
   EXPECT_NE(download.out.find(id + "  site 1  Error", summary), std::string::npos) << download.out;
   EXPECT_NE(download.err.find("a case ended in error"), std::string::npos) << download.err;
+  EXPECT_NE(download.out.find("the engine's log of this run says:\n      "), std::string::npos) << download.out;
+  EXPECT_NE(download.out.find("      Source: BrivoServer."), std::string::npos) << download.out;
 
   auto afterwards = Run({"cases", "--base", base, "--site", "1"});
   EXPECT_NE(afterwards.out.find("Error"), std::string::npos) << afterwards.out;
@@ -98,6 +111,18 @@ TEST_F(BrivoProgram, InitAddListDownloadAndPassword) {
   EXPECT_EQ(written.find("s3cret"), std::string::npos) << "the password is kept enciphered";
   EXPECT_EQ(stored.out.find("s3cret"), std::string::npos);
   EXPECT_NE(written.find("serverName"), std::string::npos) << "the rest of the file stays";
+  EXPECT_EQ(LoadedPassword(base, "Other"), "s3cret pass");
+  EXPECT_EQ(std::filesystem::status(config).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+      << "the enciphered password is private";
+
+  // A cipher key that is set but mistyped is refused, not replaced by the default.
+  setenv("KORM_CIPHER_KEY", "not-a-key", 1);
+  auto badKey = Run({"config", "set-password", "--base", base, "--database", "Other"}, "other\n");
+  unsetenv("KORM_CIPHER_KEY");
+  EXPECT_EQ(badKey.exitCode, 1);
+  EXPECT_NE(badKey.err.find("KORM_CIPHER_KEY must be exactly 16 hexadecimal digits"), std::string::npos)
+      << badKey.err;
   EXPECT_EQ(LoadedPassword(base, "Other"), "s3cret pass");
 }
 
@@ -120,6 +145,10 @@ TEST_F(BrivoProgram, ReportsMistakesOnStandardError) {
     EXPECT_NE(result.exitCode, 0) << c.message;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
+  // Output that cannot be written is a failure, not a silent success.
+  const auto full = RunProgram(scratch.path(), {"site", "list", "--base", base}, "", "/dev/full");
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
 }
 
 }  // namespace

@@ -11,23 +11,14 @@
 #include "host/commands.h"
 #include "host/options.h"
 #include "host/work_items.h"
+#include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using brivo::host::RunBrivo;
+using hosttest::Outcome;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Outcome Brivo(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = RunBrivo(args, out, err);
-  return {code, out.str(), err.str()};
-}
+Outcome Brivo(const std::vector<std::string>& args) { return hosttest::RunInProcess(args); }
 
 struct UsageCase {
   std::vector<std::string> args;
@@ -40,9 +31,15 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
       {{"case", "remove"}, "unknown command 'case remove'"},
       {{"init", "--nope"}, "unknown option --nope"},
       {{"init", "a", "b"}, "init takes one directory"},
+      {{"init", "-x"}, "'-x' looks like an option"},
+      {{"init", "a", "--base", "b"}, "give the directory once"},
       {{"case", "add"}, "option --site is required"},
       {{"case", "add", "--site", "x1"}, "--site needs a whole number"},
       {{"case", "add", "--site", "1"}, "give at least one number"},
+      {{"case", "add", "--site", "1", "--app", " \t "}, "option --app needs a number"},
+      {{"case", "add", "--site", "1", "--pub", "EP1\x01"}, "option --pub holds a control character"},
+      {{"case", "add", "--site", "1", "--reg", "12\n34"}, "option --reg holds a control character"},
+      {{"site", "list", "extra"}, "unexpected argument 'extra'"},
       {{"cases", "--site"}, "option --site needs a value"},
       {{"cases", "--page", "0"}, "--page counts from 1"},
       {{"cases", "extra"}, "unexpected argument 'extra'"},
@@ -66,13 +63,21 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
 TEST(BrivoCommandLine, HelpOnEveryCommand) {
   const std::vector<std::vector<std::string>> commands = {
       {"--help"},         {"init", "--help"},     {"case", "add", "--help"},           {"download", "--help"},
-      {"cases", "--help"}, {"case", "--help"},     {"config", "set-password", "--help"}, {"config", "--help"}};
+      {"cases", "--help"}, {"case", "--help"},     {"config", "set-password", "--help"}, {"config", "--help"},
+      {"site", "list", "--help"}, {"site", "--help"}};
   for (const auto& args : commands) {
     const Outcome o = Brivo(args);
     EXPECT_EQ(o.code, 0) << args[0];
     EXPECT_EQ(o.out.rfind("Usage: brivo", 0), 0u) << o.out;
     EXPECT_TRUE(o.err.empty()) << o.err;
   }
+}
+
+TEST(BrivoCommandLine, VersionOnStandardOutput) {
+  const Outcome o = Brivo({"--version"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out.rfind("brivo ", 0), 0u) << o.out;
+  EXPECT_TRUE(o.err.empty()) << o.err;
 }
 
 TEST(BrivoCommandLine, WorkItemsNameTheWorkBits) {

@@ -1,9 +1,11 @@
 // brivo download run in-process, as benchmarks and tests do, with a test
 // adapter registered under a real site's ProgID: a finished case with its
-// files, and Ctrl-C pausing the run. The process keeps its SIGINT handler.
+// files, and Ctrl-C, SIGTERM or a reader that went away pausing the run.
+// The process keeps its signal handlers.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -29,9 +31,21 @@ namespace {
 
 constexpr int32_t kSite = 20;
 
-// What the test adapter does with its case: finish it, or press Ctrl-C.
-enum class Act { kFinish, kInterrupt };
+// What the test adapter does with its case: finish it, press Ctrl-C, send
+// SIGTERM, or close the output (the reader of a pipe went away).
+enum class Act { kFinish, kInterrupt, kTerminate, kCloseOutput };
 Act g_act = Act::kFinish;
+std::atomic<bool> g_outputClosed{false};
+
+// An output whose writes fail once g_outputClosed is set, as a pipe's do
+// when nobody reads it any more.
+class ClosingBuf : public std::stringbuf {
+ protected:
+  int overflow(int c) override { return g_outputClosed ? traits_type::eof() : std::stringbuf::overflow(c); }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    return g_outputClosed ? 0 : std::stringbuf::xsputn(s, n);
+  }
+};
 
 // Stands in for a site adapter: one progress report, then it finishes the
 // case the way a real one does (state 8 and a file in the case folder) or
@@ -64,9 +78,11 @@ class TestAdapter : public testsupport::StubSiteServer {
       Report(workType_ & brivo::wtGetOneIPAll, workType_, "");
       return;
     }
-    // Ctrl-C, then status reports until the pause answers or the worker is
-    // gone, as a real adapter between two steps.
-    std::raise(SIGINT);
+    // The signal or the lost output, then status reports until the pause
+    // answers or the worker is gone, as a real adapter between two steps.
+    if (g_act == Act::kInterrupt) std::raise(SIGINT);
+    if (g_act == Act::kTerminate) std::raise(SIGTERM);
+    if (g_act == Act::kCloseOutput) g_outputClosed = true;
     try {
       for (int i = 0; i < 2000 && Report(0, brivo::wtReportStatus, "Legal status") == brivo::wtReportStatus; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -115,11 +131,12 @@ class DownloadInProcess : public ::testing::Test {
     const int code = brivo::host::RunBrivo(args, out, err);
     return {code, out.str(), err.str()};
   }
-  static void (*CurrentSigint())(int) {
+  static void (*CurrentHandler(int signal))(int) {
     struct sigaction now {};
-    sigaction(SIGINT, nullptr, &now);
+    sigaction(signal, nullptr, &now);
     return now.sa_handler;
   }
+  static void (*CurrentSigint())(int) { return CurrentHandler(SIGINT); }
 
   testsupport::TempDir work;
   std::string base = work / "base";
@@ -142,16 +159,36 @@ TEST_F(DownloadInProcess, FinishedCaseWithItsFiles) {
   EXPECT_NE(again.out.find("No cases to download."), std::string::npos) << again.out;
 }
 
-TEST_F(DownloadInProcess, CtrlCPausesTheRun) {
-  g_act = Act::kInterrupt;
-  const auto before = CurrentSigint();
-  const Outcome o = Brivo({"download", "--base", base, "--site", std::to_string(kSite)});
-  EXPECT_EQ(o.code, 130) << o.out << o.err;
-  EXPECT_NE(o.out.find("Interrupted: pausing every case"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find(id + "  site 20  Paused"), std::string::npos) << o.out;
-  EXPECT_EQ(CurrentSigint(), before);
-  const Outcome listed = Brivo({"cases", "--base", base});
-  EXPECT_NE(listed.out.find("Paused"), std::string::npos) << listed.out;
+TEST_F(DownloadInProcess, SignalsAndALostReaderPauseTheRun) {
+  const struct {
+    Act act;
+    int code;
+    const char* out;  // in the output while it could still be written
+    const char* err;
+  } cases[] = {
+      {Act::kInterrupt, 130, "Interrupted: pausing every case", ""},
+      {Act::kTerminate, 143, "Interrupted: pausing every case", ""},
+      {Act::kCloseOutput, 1, "Downloading 1 case", "cannot write to standard output"},
+  };
+  for (const auto& c : cases) {
+    g_act = c.act;
+    g_outputClosed = false;
+    const auto beforeInt = CurrentHandler(SIGINT);
+    const auto beforeTerm = CurrentHandler(SIGTERM);
+    ClosingBuf buffer;
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    const int code = brivo::host::RunBrivo({"download", "--base", base, "--site", std::to_string(kSite)}, out, err);
+    g_outputClosed = false;
+    EXPECT_EQ(code, c.code) << buffer.str() << err.str();
+    EXPECT_NE(buffer.str().find(c.out), std::string::npos) << buffer.str();
+    EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+    EXPECT_EQ(CurrentHandler(SIGINT), beforeInt);
+    EXPECT_EQ(CurrentHandler(SIGTERM), beforeTerm);
+    // The case is paused, not left downloading, and is taken again next time.
+    const Outcome listed = Brivo({"cases", "--base", base});
+    EXPECT_NE(listed.out.find("Paused"), std::string::npos) << listed.out;
+  }
 }
 
 }  // namespace

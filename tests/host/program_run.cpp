@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <sstream>
+
+#include "host/commands.h"
 
 #include "tests/support/temp_dir.h"
 
@@ -13,8 +16,9 @@ extern char** environ;
 namespace hosttest {
 
 ProgramResult RunProgram(const std::string& scratch, const std::vector<std::string>& args,
-                         const std::string& stdinText) {
-  const std::string in = scratch + "/stdin.txt", out = scratch + "/stdout.txt", err = scratch + "/stderr.txt";
+                         const std::string& stdinText, const std::string& stdoutPath) {
+  const std::string in = scratch + "/stdin.txt", err = scratch + "/stderr.txt";
+  const std::string out = stdoutPath.empty() ? scratch + "/stdout.txt" : stdoutPath;
   FILE* f = std::fopen(in.c_str(), "wb");
   if (f) {
     std::fwrite(stdinText.data(), 1, stdinText.size(), f);
@@ -38,9 +42,15 @@ ProgramResult RunProgram(const std::string& scratch, const std::vector<std::stri
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  result.out = testsupport::ReadFileBytes(out);
+  if (stdoutPath.empty()) result.out = testsupport::ReadFileBytes(out);
   result.err = testsupport::ReadFileBytes(err);
   return result;
+}
+
+Outcome RunInProcess(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = brivo::host::RunBrivo(args, out, err);
+  return {code, out.str(), err.str()};
 }
 
 }  // namespace hosttest

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the built brivo program as a user would, with its output captured.
+// Runs brivo as a user would, with its output captured: the built program,
+// or its commands in this process.
 
 #include <string>
 #include <vector>
@@ -13,8 +14,17 @@ struct ProgramResult {
 };
 
 // Runs the program with the arguments; stdinText is its standard input.
-// scratch is a folder for the captured streams.
+// scratch is a folder for the captured streams; stdoutPath, when given,
+// takes the standard output instead (say /dev/full).
 ProgramResult RunProgram(const std::string& scratch, const std::vector<std::string>& args,
-                         const std::string& stdinText = "");
+                         const std::string& stdinText = "", const std::string& stdoutPath = "");
+
+// brivo's commands run in this process, with their output captured.
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+Outcome RunInProcess(const std::vector<std::string>& args);
 
 }  // namespace hosttest

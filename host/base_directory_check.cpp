@@ -1,0 +1,132 @@
+#include "host/base_directory_check.h"
+
+#include <libxml/xmlerror.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "host/base_directory.h"
+#include "host/config_xml.h"
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "platform/db/connection_string.h"
+
+namespace brivo::host {
+namespace fs = std::filesystem;
+namespace {
+
+std::string ConfigFile(const std::string& base) {
+  return (fs::path(base) / "Config" / (std::string(kAppName) + ".xml")).string();
+}
+
+std::string InitHint(const std::string& base) { return "run 'brivo init " + base + "'"; }
+
+// The parsed configuration; throws naming the file when it is missing,
+// empty or not well-formed.
+XmlDocPtr ReadConfiguration(const std::string& base) {
+  const std::string file = ConfigFile(base);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    throw std::runtime_error("no base directory at " + base + " (" + file + " is missing); " + InitHint(base) +
+                             " first");
+  }
+  if (fs::file_size(file, ec) == 0) {
+    throw std::runtime_error("the configuration file " + file + " is empty; delete it and " + InitHint(base) +
+                             " to write a new one");
+  }
+  xmlResetLastError();
+  XmlDocPtr doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if (!doc || !xmlDocGetRootElement(doc.get())) {
+    std::string why = "it is not well-formed XML";
+    if (const xmlError* error = xmlGetLastError(); error && error->message) {
+      std::string message = error->message;
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      why += " (line " + std::to_string(error->line) + ": " + message + ")";
+    }
+    throw std::runtime_error("the configuration file " + file + " cannot be read: " + why +
+                             "; mend it, or delete it and " + InitHint(base) + " to write a new one");
+  }
+  return doc;
+}
+
+// An error text when the SQLite file cannot answer the query, else empty.
+std::string SqliteProblem(const std::string& file, const std::string& sql) {
+  try {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + db::QuoteOleDbValue(file));
+    conn.Execute(sql);
+    return {};
+  } catch (const com::ComError& e) {
+    return e.Description().empty() ? com::RuntimeErrorText(e.Number()) : e.Description();
+  }
+}
+
+void CheckDatabaseFile(const std::string& base, const std::string& file) {
+  std::error_code ec;
+  const fs::path folder = fs::path(file).parent_path();
+  if (!fs::is_directory(folder, ec)) {
+    throw std::runtime_error("the database file " + file + " is configured in a folder that does not exist (" +
+                             folder.string() + "); only 'brivo init' creates databases: " + InitHint(base) +
+                             ", or mend " + ConfigFile(base));
+  }
+  if (!fs::exists(file, ec)) {
+    throw std::runtime_error("the database file " + file + " does not exist; only 'brivo init' creates databases: " +
+                             InitHint(base));
+  }
+  if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0) {
+    throw std::runtime_error("the database file " + file + " is empty (0 bytes); " + InitHint(base) +
+                             " to rebuild it");
+  }
+  const std::string problem = SqliteProblem(file, "SELECT COUNT(*) FROM sqlite_master");
+  if (!problem.empty()) throw std::runtime_error("the database file " + file + " cannot be read (" + problem + ")");
+}
+
+}  // namespace
+
+std::vector<std::string> ConfiguredSqliteFiles(const std::string& base) {
+  const XmlDocPtr doc = ReadConfiguration(base);
+  std::vector<std::string> files;
+  for (xmlNode* db = xmlDocGetRootElement(doc.get())->children; db; db = db->next) {
+    if (!IsXmlElement(db, "database") || XmlAttribute(db, "class") != "CSqliteDatabase") continue;
+    for (xmlNode* p = db->children; p; p = p->next) {
+      if (!IsXmlElement(p, "parameter") || XmlAttribute(p, "name") != "name") continue;
+      const std::string name = XmlAttribute(p, "value");
+      if (name.empty()) continue;
+      const fs::path path(name);
+      files.push_back((path.is_absolute() ? path : fs::path(base) / path).lexically_normal().string());
+    }
+  }
+  return files;
+}
+
+void CheckConfiguration(const std::string& base) {
+  ReadConfiguration(base);
+  const fs::path log = fs::path(base) / "LogFile";
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(log, ec)) && !fs::is_directory(log, ec)) {
+    throw std::runtime_error(log.string() + " is not a folder; move it away so the log can be written there");
+  }
+}
+
+void CheckMetadata(const std::string& base) {
+  const std::string file = (fs::path(base) / "Resources" / (std::string(kAppName) + ".dll")).string();
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    throw std::runtime_error("the metadata database " + file + " is missing; " + InitHint(base) + " to restore it");
+  }
+  const std::string problem =
+      fs::file_size(file, ec) == 0 ? "it is empty" : SqliteProblem(file, "SELECT COUNT(*) FROM Entity");
+  if (!problem.empty()) {
+    throw std::runtime_error("the metadata database " + file + " is damaged (" + problem + "); delete it and " +
+                             InitHint(base) + " to restore it (your cases are not in it)");
+  }
+}
+
+void RequireBaseDirectory(const std::string& base) {
+  CheckConfiguration(base);
+  CheckMetadata(base);
+  for (const std::string& file : ConfiguredSqliteFiles(base)) CheckDatabaseFile(base, file);
+}
+
+}  // namespace brivo::host

@@ -1,0 +1,64 @@
+#include "host/base_directory_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace brivo::host {
+namespace {
+
+std::string ReadHolder(int fd) {
+  std::string text(256, '\0');
+  const ssize_t n = pread(fd, text.data(), text.size(), 0);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string BaseDirectoryLockFile(const std::string& base) {
+  return (std::filesystem::path(base) / "brivo.lock").string();
+}
+
+BaseDirectoryLock::BaseDirectoryLock(BaseDirectoryLock&& other) noexcept : fd_(other.fd_), held_(other.held_) {
+  other.fd_ = -1;
+  other.held_ = false;
+}
+
+BaseDirectoryLock::~BaseDirectoryLock() {
+  if (fd_ < 0) return;
+  // Emptied first, so a reader never names a process that has let go.
+  if (held_) {
+    [[maybe_unused]] const int truncated = ftruncate(fd_, 0);
+  }
+  close(fd_);  // frees the lock
+}
+
+BaseDirectoryLock LockBaseDirectory(const std::string& base, std::string_view command) {
+  const std::string file = BaseDirectoryLockFile(base);
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw std::runtime_error("cannot open the lock file " + file + ": " + std::strerror(errno));
+  BaseDirectoryLock lock(fd);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) throw std::runtime_error("cannot lock " + file + ": " + std::strerror(errno));
+    const std::string holder = ReadHolder(fd);
+    throw std::runtime_error("another brivo is working on " + base + " (" +
+                             (holder.empty() ? std::string("a process that is starting") : holder) +
+                             "); wait for it to end, then run this again");
+  }
+  lock.held_ = true;
+  const std::string holder = "process " + std::to_string(getpid()) + ", brivo " + std::string(command) + "\n";
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, holder.data(), holder.size(), 0) != static_cast<ssize_t>(holder.size())) {
+    throw std::runtime_error("cannot write the lock file " + file + ": " + std::strerror(errno));
+  }
+  return lock;
+}
+
+}  // namespace brivo::host

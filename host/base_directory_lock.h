@@ -1,0 +1,34 @@
+#pragma once
+// One brivo at a time on a base directory for the commands that work its
+// cases (download, list): a lock file in the base that the system frees
+// when the holding process ends, however it ends.
+
+#include <string>
+#include <string_view>
+
+namespace brivo::host {
+
+class BaseDirectoryLock {
+ public:
+  BaseDirectoryLock(BaseDirectoryLock&& other) noexcept;
+  BaseDirectoryLock& operator=(BaseDirectoryLock&&) = delete;
+  BaseDirectoryLock(const BaseDirectoryLock&) = delete;
+  BaseDirectoryLock& operator=(const BaseDirectoryLock&) = delete;
+  ~BaseDirectoryLock();
+
+ private:
+  friend BaseDirectoryLock LockBaseDirectory(const std::string& base, std::string_view command);
+  explicit BaseDirectoryLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// The lock file's path in a base directory.
+std::string BaseDirectoryLockFile(const std::string& base);
+
+// Takes the base directory for command ("download", "list") until the
+// returned lock ends. Throws std::runtime_error naming the process (and its
+// command) that holds it when another one does.
+BaseDirectoryLock LockBaseDirectory(const std::string& base, std::string_view command);
+
+}  // namespace brivo::host

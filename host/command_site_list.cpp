@@ -1,0 +1,29 @@
+// brivo site list: the sites with the numbers that case add and download take.
+#include <iomanip>
+
+#include "dal/config/row_fields.h"
+#include "host/command_list.h"
+#include "host/data_session.h"
+#include "host/options.h"
+#include "platform/db/recordset.h"
+
+namespace brivo::host {
+
+int RunSiteList(const Args& args, std::ostream& out, std::ostream&) {
+  const Options options(args, {.valued = {"user"}, .flags = {}});
+  if (options.Help()) {
+    out << "Usage: brivo site list [--user ID] [--base DIR]\n"
+           "Lists the sites (number and name) that 'case add --site N' and\n"
+           "'download --site N' take.\n";
+    return 0;
+  }
+  DataSession session(options.BaseDirectory(), UserOption(options));
+  const auto rs = session.Default().executeQuerySql("SELECT ID, Name FROM Site ORDER BY ID");
+  out << std::left << std::setw(6) << "SITE" << "NAME\n";
+  for (; rs && !rs->Eof(); rs->MoveNext()) {
+    out << std::setw(6) << korm::dal::rowfields::Text(*rs, "ID") << korm::dal::rowfields::Text(*rs, "Name") << "\n";
+  }
+  return 0;
+}
+
+}  // namespace brivo::host

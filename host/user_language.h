@@ -1,0 +1,26 @@
+#pragma once
+// The language of brivo's texts when --lang is not given: the user's locale
+// (LC_ALL, LC_MESSAGES, LANG), matched against the base directory's
+// configured languages, else the configuration's first language.
+
+#include <string>
+#include <vector>
+
+#include "common/common_main.h"
+
+namespace brivo::host {
+
+// codes are the configured language codes ("zh-CN", "en-US"), the first
+// being the default. A locale such as "en_GB.UTF-8" takes "en-GB" when
+// configured, else the first configured code of language "en"; "C",
+// "POSIX" and an unset locale take the default.
+std::string LanguageForLocale(const std::vector<std::string>& codes, const std::string& locale);
+
+// The locale of the process's environment, as LC_ALL, LC_MESSAGES, LANG
+// decide it (the first one set and not empty).
+std::string EnvironmentLocale();
+
+// The language for this user among the context's configured languages.
+std::string UserLanguage(korm::clsCommonMain& common);
+
+}  // namespace brivo::host

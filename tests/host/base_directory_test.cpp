@@ -1,0 +1,164 @@
+// A base directory as a new user may break it: each broken form with the
+// message that names the file and the problem, init repairing what it can,
+// the lock that keeps a second download off a base, and the checks of
+// case add and the site list.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "host/base_directory.h"
+#include "host/base_directory_lock.h"
+#include "host/commands.h"
+#include "tests/host/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using hosttest::Outcome;
+
+Outcome Brivo(const std::vector<std::string>& args) { return hosttest::RunInProcess(args); }
+
+class BaseDirectoryTest : public ::testing::Test {
+ public:
+  void SetUp() override { brivo::host::InitBaseDirectory(base); }
+  std::string Config() const { return base + "/Config/Brivo.xml"; }
+  void SetDatabaseName(const std::string& name) const {
+    std::string text = testsupport::ReadFileBytes(Config());
+    const std::string from = "value=\"Data/Brivo.db\"";
+    text.replace(text.find(from), from.size(), "value=\"" + name + "\"");
+    work.Write("base/Config/Brivo.xml", text);
+  }
+
+  testsupport::TempDir work;
+  std::string base = work / "base";
+};
+
+TEST_F(BaseDirectoryTest, BrokenFormsNameTheFileAndTheProblem) {
+  const struct {
+    const char* name;
+    std::function<void(BaseDirectoryTest&)> breakIt;
+    std::string message;
+  } cases[] = {
+      {"empty configuration", [](BaseDirectoryTest& t) { t.work.Write("base/Config/Brivo.xml", ""); },
+       "Config/Brivo.xml is empty"},
+      {"malformed configuration",
+       [](BaseDirectoryTest& t) { t.work.Write("base/Config/Brivo.xml", "<Config><database name=\"Default\">"); },
+       "Config/Brivo.xml cannot be read: it is not well-formed XML (line"},
+      {"damaged metadata", [](BaseDirectoryTest& t) { t.work.Write("base/Resources/Brivo.dll", "not a database"); },
+       "the metadata database " + base + "/Resources/Brivo.dll is damaged"},
+      {"missing metadata", [](BaseDirectoryTest& t) { fs::remove(t.base + "/Resources/Brivo.dll"); },
+       "Resources/Brivo.dll is missing"},
+      {"empty database", [](BaseDirectoryTest& t) { fs::resize_file(t.base + "/Data/Brivo.db", 0); },
+       "the database file " + base + "/Data/Brivo.db is empty (0 bytes)"},
+      {"missing database", [](BaseDirectoryTest& t) { fs::remove(t.base + "/Data/Brivo.db"); },
+       "Data/Brivo.db does not exist; only 'brivo init' creates databases"},
+      {"database in a missing folder", [](BaseDirectoryTest& t) { t.SetDatabaseName("Nowhere/Brivo.db"); },
+       "Nowhere/Brivo.db is configured in a folder that does not exist"},
+      {"log folder that is a file",
+       [](BaseDirectoryTest& t) {
+         fs::remove_all(t.base + "/LogFile");
+         t.work.Write("base/LogFile", "x");
+       },
+       base + "/LogFile is not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(base);
+    brivo::host::InitBaseDirectory(base);
+    c.breakIt(*this);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"cases", "--base", base}, {"download", "--base", base, "--all"},
+          {"site", "list", "--base", base}}) {
+      const Outcome o = Brivo(args);
+      EXPECT_EQ(o.code, 1) << args[0];
+      EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+      EXPECT_EQ(o.err.find("_Des"), std::string::npos) << o.err;
+      EXPECT_FALSE(fs::exists(base + "/Nowhere")) << "only init creates databases";
+    }
+  }
+}
+
+TEST_F(BaseDirectoryTest, InitRepairsAnEmptyDatabaseAndMakesItsFolder) {
+  fs::resize_file(base + "/Data/Brivo.db", 0);
+  ASSERT_EQ(Brivo({"init", base}).code, 0);
+  EXPECT_GT(fs::file_size(base + "/Data/Brivo.db"), 0u);
+  EXPECT_EQ(Brivo({"cases", "--base", base}).code, 0);
+
+  SetDatabaseName("Elsewhere/Brivo.db");
+  const Outcome init = Brivo({"init", base});
+  ASSERT_EQ(init.code, 0) << init.err;
+  EXPECT_TRUE(fs::is_regular_file(base + "/Elsewhere/Brivo.db"));
+  EXPECT_EQ(Brivo({"cases", "--base", base}).code, 0);
+
+  // A damaged metadata database is named as such, not as the database.
+  work.Write("base/Resources/Brivo.dll", "garbage");
+  const Outcome damaged = Brivo({"init", base});
+  EXPECT_EQ(damaged.code, 1);
+  EXPECT_NE(damaged.err.find("the metadata database " + base + "/Resources/Brivo.dll is damaged"), std::string::npos)
+      << damaged.err;
+  fs::remove(base + "/Resources/Brivo.dll");
+  EXPECT_EQ(Brivo({"init", base}).code, 0);
+
+  // A configuration init cannot read is reported, not overwritten.
+  work.Write("base/Config/Brivo.xml", "<Config");
+  const Outcome broken = Brivo({"init", base});
+  EXPECT_EQ(broken.code, 1);
+  EXPECT_NE(broken.err.find("is not well-formed XML"), std::string::npos) << broken.err;
+  EXPECT_EQ(testsupport::ReadFileBytes(Config()), "<Config");
+}
+
+TEST_F(BaseDirectoryTest, OneDownloadPerBaseDirectory) {
+  {
+    // This process holds the base; the program, a second process, is refused.
+    const brivo::host::BaseDirectoryLock held = brivo::host::LockBaseDirectory(base, "list");
+    EXPECT_THROW(brivo::host::LockBaseDirectory(base, "download"), std::runtime_error);
+    testsupport::TempDir scratch;
+    const auto second = hosttest::RunProgram(scratch.path(), {"download", "--base", base, "--all"});
+    EXPECT_EQ(second.exitCode, 1) << second.out;
+    EXPECT_NE(second.err.find("another brivo is working on " + base + " (process " + std::to_string(getpid()) +
+                              ", brivo list)"),
+              std::string::npos)
+        << second.err;
+  }
+  // Free again once the holder let go.
+  EXPECT_NO_THROW(brivo::host::LockBaseDirectory(base, "download"));
+  const Outcome after = Brivo({"download", "--base", base, "--all"});
+  EXPECT_EQ(after.code, 0) << after.err;
+  EXPECT_NE(after.out.find("No cases to download."), std::string::npos) << after.out;
+}
+
+TEST_F(BaseDirectoryTest, CaseAddNormalisesAndRefusesDuplicates) {
+  const Outcome added = Brivo({"case", "add", "--base", base, "--site", "1", "--app", "  CN201010123456.7\t"});
+  ASSERT_EQ(added.code, 0) << added.err;
+  const std::string id = added.out.substr(0, added.out.find('\n'));
+  const Outcome listed = Brivo({"cases", "--base", base});
+  EXPECT_NE(listed.out.find("201010123456.7 "), std::string::npos) << listed.out;
+
+  const Outcome again = Brivo({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("site 1 already has a case with application number 201010123456.7: " + id),
+            std::string::npos)
+      << again.err;
+  // Another site may hold the same number.
+  EXPECT_EQ(Brivo({"case", "add", "--base", base, "--site", "10", "--app", "CN201010123456.7"}).code, 0);
+
+  const Outcome unknown = Brivo({"download", "--base", base, "--site", "4242"});
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_NE(unknown.err.find("no site with number 4242"), std::string::npos) << unknown.err;
+}
+
+TEST_F(BaseDirectoryTest, SiteListShowsNumbersAndNames) {
+  const Outcome o = Brivo({"site", "list", "--base", base});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("SITE  NAME\n", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("\n1     "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\n10    "), std::string::npos) << o.out;
+}
+
+}  // namespace

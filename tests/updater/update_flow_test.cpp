@@ -1,0 +1,329 @@
+// The whole update run: command line, single instance, ending the client,
+// extraction, the move with its retries, the restart and the log.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "tests/support/fake_clock.h"
+#include "tests/support/rar_writer.h"
+#include "tests/updater/updater_world.h"
+#include "updater/cls_main.h"
+#include "updater/command_line.h"
+#include "updater/single_instance.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::FakeClock;
+using testsupport::ScopedClock;
+using updatertest::ProgramFolderScope;
+
+constexpr const char* kPassword = "Update-Password-2026";
+
+// A client process that ends at a given moment of the fake clock (or
+// never); records opens, terminations and starts.
+class FakeProcesses : public tarnex::ProcessService {
+ public:
+  explicit FakeProcesses(FakeClock& clock) : clock_(clock), start_(clock.Now()) {}
+
+  std::optional<std::chrono::milliseconds> clientEndsAfter;
+  int32_t clientPid = 4242;
+  std::string clientProgram;
+  int opens = 0;
+  int terminations = 0;
+  std::vector<std::string> started;
+
+  std::unique_ptr<tarnex::ProcessHandle> OpenForTerminate(int32_t pid, const std::string& program) override {
+    ++opens;
+    const bool alive = !terminated_ && (!clientEndsAfter || clock_.Now() - start_ < *clientEndsAfter);
+    if (pid != clientPid || program != clientProgram || !alive) return nullptr;
+    struct Handle : tarnex::ProcessHandle {
+      FakeProcesses* owner;
+      bool Terminate() override {
+        ++owner->terminations;
+        owner->terminated_ = true;
+        return true;
+      }
+    };
+    auto h = std::make_unique<Handle>();
+    h->owner = this;
+    return h;
+  }
+  void Start(const std::string& program, const std::vector<std::string>& arguments) override {
+    std::string line = program;
+    for (const auto& a : arguments) line += " " + a;
+    started.push_back(line);
+  }
+  int32_t CurrentProcessId() const override { return 777; }
+
+ private:
+  FakeClock& clock_;
+  std::chrono::system_clock::time_point start_;
+  bool terminated_ = false;
+};
+
+class PasswordScope {
+ public:
+  explicit PasswordScope(const char* password) {
+    if (password) ::setenv("TARNEX_ARCHIVE_PASSWORD", password, 1);
+    else ::unsetenv("TARNEX_ARCHIVE_PASSWORD");
+  }
+  ~PasswordScope() { ::unsetenv("TARNEX_ARCHIVE_PASSWORD"); }
+};
+
+struct World {
+  ProgramFolderScope folder;
+  FakeClock clock;
+  ScopedClock scope{clock};
+  FakeProcesses processes{clock};
+  std::string clientDir = folder / "client";
+  std::string client = clientDir + "/client.bin";
+  std::string archive = folder / "downloads/update.rar";
+
+  World() {
+    folder.dir().Write("client/client.bin", "old client");
+    folder.dir().Write("client/data/keep.txt", "kept");
+    processes.clientProgram = client;
+  }
+  void WriteArchive(const std::vector<testsupport::RarTestEntry>& entries, const char* password = kPassword) {
+    testsupport::RarTestOptions o;
+    if (password) o.password = password;
+    o.kdfCount = 4;
+    folder.dir().Write("downloads/update.rar", testsupport::WriteRar5Archive(entries, o));
+  }
+  std::string CommandLine(const std::string& restart = "1") const {
+    return "/i:4242 /p:" + client + " /r:" + archive + " /s:" + restart;
+  }
+};
+
+const std::vector<testsupport::RarTestEntry> kUpdate = {
+    {"client.bin", "new client"},
+    {"data", "", true},
+    {"data/new.txt", "added"},
+};
+
+TEST(UpdateFlow, AppliesTheArchiveDeletesItAndRestartsTheClientWithOwnId) {
+  PasswordScope password(kPassword);
+  World w;
+  w.WriteArchive(kUpdate);
+  tarnex::Main(w.CommandLine(), w.processes);
+  EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
+  EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/new.txt"), "added");
+  EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/keep.txt"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(w.archive));
+  EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
+  EXPECT_EQ(w.processes.started, std::vector<std::string>{w.client + " /i:777"});
+  const std::vector<std::string> log = {"Begin Update...",
+                                        "Extracting client.bin,Size:10 Bytes",
+                                        "Extracting data,Size:0 Bytes",
+                                        "Extracting data/new.txt,Size:5 Bytes",
+                                        "Finish Update",
+                                        ""};
+  EXPECT_EQ(w.folder.LogMessages(), log);
+}
+
+struct FailureCase {
+  std::string label;
+  const char* settingPassword;
+  std::vector<testsupport::RarTestEntry> entries;
+  std::string expectedLogLine;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class FailedExtraction : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailedExtraction, MovesNothingKeepsTheArchiveRemovesScratchAndStillRestarts) {
+  const FailureCase& c = GetParam();
+  PasswordScope password(c.settingPassword);
+  World w;
+  w.WriteArchive(c.entries);
+  w.folder.dir().Write("Update/leftover.txt", "from a crashed run");
+  tarnex::Main(w.CommandLine(), w.processes);
+  EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
+  EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/data/new.txt"));
+  EXPECT_TRUE(std::filesystem::exists(w.archive));
+  EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
+  EXPECT_FALSE(std::filesystem::exists(w.folder / "escaped.txt"));
+  EXPECT_EQ(w.processes.started.size(), 1u);
+  const auto log = w.folder.LogMessages();
+  const auto found = std::find_if(log.begin(), log.end(),
+                                  [&](const std::string& line) { return line.rfind(c.expectedLogLine, 0) == 0; });
+  EXPECT_NE(found, log.end()) << ::testing::PrintToString(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedExtraction,
+    ::testing::Values(
+        FailureCase{"wrong_password", "another password", kUpdate, "CRC error - Wrong password?"},
+        FailureCase{"no_password_setting", nullptr, kUpdate,
+                    "No archive password is set: set TARNEX_ARCHIVE_PASSWORD or write "},
+        FailureCase{"hostile_entry", kPassword,
+                    {{"client.bin", "new client"}, {"data/new.txt", "added"}, {"../escaped.txt", "outside"}},
+                    "File create error"},
+        FailureCase{"absolute_entry", kPassword,
+                    {{"client.bin", "new client"}, {"/tmp/escaped.txt", "outside"}}, "File create error"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(UpdateFlow, MissingArchiveEndsSilentlyEvenWithRestart) {
+  PasswordScope password(kPassword);
+  World w;
+  // The second table row: a path with a blank is cut at the blank.
+  for (const std::string& line : {w.CommandLine(), "/i:4242 /p:" + w.client + " /r:" + w.folder / "my update.rar" + " /s:1"}) {
+    tarnex::Main(line, w.processes);
+  }
+  EXPECT_EQ(w.processes.opens, 0);
+  EXPECT_TRUE(w.processes.started.empty());
+  EXPECT_TRUE(w.folder.LogMessages().empty());
+}
+
+struct EndClientCase {
+  std::string label;
+  std::optional<std::chrono::milliseconds> clientEndsAfter;
+  std::string commandPid;
+  int expectedOpens;
+  int expectedTerminations;
+  std::chrono::milliseconds expectedWait;
+  friend void PrintTo(const EndClientCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class EndClient : public ::testing::TestWithParam<EndClientCase> {};
+
+TEST_P(EndClient, WaitsInPassesOf200MsAndTerminatesOnlyInTheLastPass) {
+  const EndClientCase& c = GetParam();
+  PasswordScope password(kPassword);
+  World w;
+  w.WriteArchive(kUpdate);
+  w.processes.clientEndsAfter = c.clientEndsAfter;
+  const auto before = w.clock.Now();
+  tarnex::clsMain main(w.processes);
+  tarnex::ParseCommandLine(c.commandPid + " /p:" + w.client + " /r:" + w.archive, main);
+  main.Update();
+  EXPECT_EQ(w.processes.opens, c.expectedOpens);
+  EXPECT_EQ(w.processes.terminations, c.expectedTerminations);
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(w.clock.Now() - before), c.expectedWait);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndClient,
+    ::testing::Values(EndClientCase{"already_ended", 0ms, "/i:4242", 10, 0, 0ms},
+                      EndClientCase{"ends_after_500ms", 500ms, "/i:4242", 10, 0, 600ms},
+                      EndClientCase{"never_ends", std::nullopt, "/i:4242", 10, 1, 1800ms},
+                      EndClientCase{"another_pid", std::nullopt, "/i:99", 10, 0, 0ms},
+                      EndClientCase{"no_pid", std::nullopt, "", 0, 0, 0ms}),
+    [](const auto& info) { return info.param.label; });
+
+struct CommandLineCase {
+  std::string line;
+  int32_t pid;
+  std::string program;
+  std::string archive;
+  std::string restart;
+};
+
+TEST(CommandLine, KeysAreCaseSensitiveAndTheLaterTokenWins) {
+  const std::vector<CommandLineCase> cases = {
+      {"", 0, "", "", ""},
+      {"/I:1234", 0, "", "", ""},
+      {"/i:1234 /i:99", 99, "", "", ""},
+      {"  /p:/opt/c/client   /r:/tmp/u.rar  /s:true ", 0, "/opt/c/client", "/tmp/u.rar", "true"},
+      {"/r:/tmp/my update.rar", 0, "", "/tmp/my", ""},
+      {"x/i:5 /s:01 /q:1", 0, "", "", "01"},
+  };
+  for (const auto& c : cases) {
+    tarnex::clsMain main;
+    tarnex::ParseCommandLine(c.line, main);
+    EXPECT_EQ(main.ClientProcessID(), c.pid) << c.line;
+    EXPECT_EQ(main.ClientProcessPath(), c.program) << c.line;
+    EXPECT_EQ(main.CompressFileName(), c.archive) << c.line;
+    EXPECT_EQ(main.StartMainProgram(), c.restart) << c.line;
+  }
+}
+
+TEST(CommandLine, OnlyTheFlagOneRestarts) {
+  PasswordScope password(kPassword);
+  for (const std::string flag : {"true", "01", "", "1"}) {
+    World w;
+    w.WriteArchive(kUpdate);
+    tarnex::Main(w.CommandLine(flag), w.processes);
+    EXPECT_EQ(w.processes.started.size(), flag == "1" ? 1u : 0u) << flag;
+  }
+}
+
+TEST(CommandLine, ANonNumericIdIsLoggedAsTypeMismatchAndNothingElseHappens) {
+  PasswordScope password(kPassword);
+  World w;
+  w.WriteArchive(kUpdate);
+  tarnex::Main("/r:" + w.archive + " /i:abc /s:1", w.processes);
+  EXPECT_EQ(w.folder.LogMessages(), (std::vector<std::string>{"Error Number: 13", "Error Description:Type mismatch"}));
+  EXPECT_TRUE(std::filesystem::exists(w.archive));
+  EXPECT_TRUE(w.processes.started.empty());
+}
+
+TEST(SingleInstance, ASecondUpdaterDoesNothing) {
+  PasswordScope password(kPassword);
+  World w;
+  w.WriteArchive(kUpdate);
+  const tarnex::SingleInstance first(tarnex::UpdaterLockFile());
+  ASSERT_TRUE(first.Acquired());
+  tarnex::Main(w.CommandLine(), w.processes);
+  EXPECT_TRUE(std::filesystem::exists(w.archive));
+  EXPECT_EQ(w.processes.opens, 0);
+  EXPECT_TRUE(w.folder.LogMessages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A clock whose first pause runs a repair, so a later attempt succeeds.
+class RepairingClock : public FakeClock {
+ public:
+  std::function<void()> repair;
+  void Sleep(std::chrono::milliseconds duration) override {
+    if (repair) std::exchange(repair, nullptr)();
+    FakeClock::Sleep(duration);
+  }
+};
+
+TEST(UpdateFlow, FailedMovesAreLoggedWithTheirAttemptAndRetriedTenTimes) {
+  PasswordScope password(kPassword);
+  const struct {
+    bool repairedAfterFirstPause;
+    long failures;
+    bool archiveDeleted;
+  } cases[] = {{true, 1, true}, {false, 10, false}};
+  for (const auto& c : cases) {
+    World w;
+    w.WriteArchive(kUpdate);
+    // A file where the update has a folder: the move fails on it.
+    std::filesystem::remove_all(w.clientDir + "/data");
+    w.folder.dir().Write("client/data", "in the way");
+    RepairingClock clock;
+    if (c.repairedAfterFirstPause) clock.repair = [&] { std::filesystem::remove(w.clientDir + "/data"); };
+    ScopedClock scope(clock);
+    tarnex::clsMain main(w.processes);
+    tarnex::ParseCommandLine("/p:" + w.client + " /r:" + w.archive, main);
+    main.Update();
+    EXPECT_EQ(!std::filesystem::exists(w.archive), c.archiveDeleted);
+    EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
+    const auto log = w.folder.LogMessages();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("UpdateFild", 0) == 0; }),
+              c.failures)
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(log[log.size() - 3], "UpdateFild Failed! lngTimes: " + std::to_string(c.failures - 1));
+    if (c.archiveDeleted) {
+      EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/new.txt"), "added");
+      EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
+    }
+  }
+}
+
+}  // namespace

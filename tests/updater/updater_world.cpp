@@ -1,0 +1,55 @@
+#include "tests/updater/updater_world.h"
+
+#include <sstream>
+
+#include "common/date_time.h"
+#include "platform/text/utf16.h"
+#include "updater/program_folder.h"
+
+namespace updatertest {
+
+ProgramFolderScope::ProgramFolderScope() { tarnex::SetProgramFolder(dir_.path()); }
+ProgramFolderScope::~ProgramFolderScope() { tarnex::SetProgramFolder({}); }
+
+std::vector<std::string> ProgramFolderScope::LogMessages() const {
+  const std::string bytes = testsupport::ReadFileBytes(dir_ / ("ErrlogTarnex" + korm::DayStamp(korm::Now()) + ".log"));
+  std::vector<std::string> out;
+  if (bytes.size() < 2) return out;
+  const std::string text =
+      text::FromUtf16LeBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, bytes.size() - 2);
+  // Entries are "yyyy-MM-dd HH:mm:ss: message\r\n".
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t next = text.find("\r\n", pos);
+    // "Finish Update" carries its own CRLF: an empty line follows it.
+    if (next == std::string::npos) next = text.size();
+    std::string line = text.substr(pos, next - pos);
+    if (line.size() > 21 && line[4] == '-' && line[19] == ':') line = line.substr(21);
+    out.push_back(line);
+    pos = next + 2;
+  }
+  return out;
+}
+
+void RecordingListener::OpenError(int32_t no, const std::string& msg, const std::string& file) {
+  events.push_back("OpenError " + std::to_string(no) + " " + msg);
+}
+void RecordingListener::ProcessError(int32_t no, const std::string& msg, const std::string& file) {
+  events.push_back("ProcessError " + std::to_string(no) + " " + msg + " [" + file + "]");
+}
+void RecordingListener::ProcessingFile(const std::string& name, double size, com::Date, int16_t major, int16_t minor,
+                                       int32_t method, int32_t attributes) {
+  std::ostringstream s;
+  s << "ProcessingFile " << name << " " << static_cast<uint64_t>(size) << " " << major << "." << minor << " "
+    << method;
+  events.push_back(s.str());
+}
+void RecordingListener::MissingPassword(std::string& answer) {
+  events.push_back("MissingPassword");
+  answer = passwordAnswer;
+}
+void RecordingListener::Progress(double size, double done) {
+  events.push_back("Progress " + std::to_string(static_cast<uint64_t>(done)));
+}
+
+}  // namespace updatertest

@@ -1,0 +1,76 @@
+#include "updater/cls_main.h"
+
+#include <chrono>
+
+#include "common/clock.h"
+#include "updater/archive_password.h"
+#include "updater/program_folder.h"
+#include "updater/tk_unrar.h"
+#include "updater/updater_log.h"
+
+namespace tarnex {
+namespace {
+
+constexpr int kEndClientPasses = 10;
+constexpr int kMoveAttempts = 10;
+constexpr std::chrono::milliseconds kPause{200};
+
+}  // namespace
+
+void clsMain::Update() {
+  if (!FileSystem().FileExists(CompressFileName_)) return;
+  EndClient();
+  UpdateFile();
+  Start();
+}
+
+void clsMain::EndClient() {
+  if (ClientProcessID_ <= 0) return;
+  for (int pass = 0; pass < kEndClientPasses; ++pass) {
+    // Only the client itself is ever ended: an ID that now belongs to
+    // another program counts as a client that has gone.
+    const auto client = processes_.OpenForTerminate(ClientProcessID_, ClientProcessPath_);
+    if (!client) continue;
+    if (pass == kEndClientPasses - 1) {
+      client->Terminate();
+      return;
+    }
+    korm::CurrentClock().Sleep(kPause);
+  }
+}
+
+bool clsMain::Extract(const std::string& scratch) {
+  const std::optional<std::string> password = ArchivePassword();
+  if (!password) return false;
+  CTKUnrar unrar;
+  return unrar.ExtractRarFiles(CompressFileName_, scratch, *password);
+}
+
+void clsMain::UpdateFile() {
+  WriteUpdaterLog("Begin Update...");
+  korm::clsFileSystem& fs = FileSystem();
+  const std::string scratch = fs.BuildPath(ProgramFolder(), "Update");
+  if (fs.FolderExists(scratch)) fs.DeleteFolder(scratch, false, false);
+  fs.CreateFolder(scratch);
+  if (Extract(scratch)) {
+    std::string clientFolder;
+    fs.GetPathPart(ClientProcessPath_, &clientFolder);
+    for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
+      if (fs.MoveFolder(fs.BuildPath(scratch, "*"), clientFolder, true, true) == 0) {
+        fs.DeleteFile(CompressFileName_, false, true);
+        break;
+      }
+      WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt));
+      korm::CurrentClock().Sleep(kPause);
+    }
+  }
+  fs.DeleteFolder(scratch, false, false);
+  WriteUpdaterLog("Finish Update\r\n");
+}
+
+void clsMain::Start() {
+  if (StartMainProgram_ != "1" || !FileSystem().FileExists(ClientProcessPath_)) return;
+  processes_.Start(ClientProcessPath_, {"/i:" + std::to_string(processes_.CurrentProcessId())});
+}
+
+}  // namespace tarnex

@@ -1,0 +1,47 @@
+#pragma once
+// clsMain: one update run: end the client, apply the archive to the
+// client's folder, start the client again.
+
+#include <cstdint>
+#include <string>
+
+#include "updater/process_service.h"
+
+namespace tarnex {
+
+class clsMain {
+ public:
+  explicit clsMain(ProcessService& processes = SystemProcesses()) : processes_(processes) {}
+
+  // "1" starts the client again at the end.
+  const std::string& StartMainProgram() const { return StartMainProgram_; }
+  void StartMainProgram(std::string value) { StartMainProgram_ = std::move(value); }
+  const std::string& CompressFileName() const { return CompressFileName_; }
+  void CompressFileName(std::string value) { CompressFileName_ = std::move(value); }
+  const std::string& ClientProcessPath() const { return ClientProcessPath_; }
+  void ClientProcessPath(std::string value) { ClientProcessPath_ = std::move(value); }
+  int32_t ClientProcessID() const { return ClientProcessID_; }
+  void ClientProcessID(int32_t value) { ClientProcessID_ = value; }
+
+  // Nothing at all when the archive does not exist; else EndClient,
+  // UpdateFile and Start, each whatever the one before did.
+  void Update();
+  // Extracts the archive into the scratch folder and moves its content over
+  // the client's folder; the archive goes only after a successful move.
+  void UpdateFile();
+  // Starts the client with "/i:" and the updater's own process ID.
+  void Start();
+
+ private:
+  void EndClient();
+  // Extracts into the scratch folder; false when anything failed.
+  bool Extract(const std::string& scratch);
+
+  ProcessService& processes_;
+  std::string StartMainProgram_;
+  std::string CompressFileName_;
+  std::string ClientProcessPath_;
+  int32_t ClientProcessID_ = 0;
+};
+
+}  // namespace tarnex

@@ -1,0 +1,68 @@
+#include "updater/command_line.h"
+
+#include <charconv>
+#include <limits>
+
+#include "platform/com/error.h"
+#include "updater/cls_main.h"
+#include "updater/single_instance.h"
+#include "updater/updater_log.h"
+
+namespace tarnex {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The runtime's conversion of a text to a 32-bit number.
+int32_t ToLong(std::string_view value) {
+  const std::string_view digits = Trim(value);
+  int64_t number = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [ptr, ec] = std::from_chars(digits.data() + (!digits.empty() && digits[0] == '+'), end, number);
+  if (digits.empty() || ptr != end || ec == std::errc::invalid_argument) com::Raise(com::kErrTypeMismatch);
+  if (ec == std::errc::result_out_of_range || number < std::numeric_limits<int32_t>::min() ||
+      number > std::numeric_limits<int32_t>::max())
+    com::Raise(com::kErrOverflow);
+  return static_cast<int32_t>(number);
+}
+
+}  // namespace
+
+void ParseCommandLine(std::string_view commandLine, clsMain& main) {
+  const std::string_view line = Trim(commandLine);
+  if (line.empty()) return;
+  size_t start = 0;
+  while (start <= line.size()) {
+    const size_t blank = line.find(' ', start);
+    const std::string_view piece = Trim(line.substr(start, blank == std::string_view::npos ? blank : blank - start));
+    const std::string_view key = piece.substr(0, 3);
+    const std::string value(piece.size() > 3 ? piece.substr(3) : std::string_view{});
+    if (key == "/i:") main.ClientProcessID(ToLong(value));
+    else if (key == "/p:") main.ClientProcessPath(value);
+    else if (key == "/r:") main.CompressFileName(value);
+    else if (key == "/s:") main.StartMainProgram(value);
+    if (blank == std::string_view::npos) break;
+    start = blank + 1;
+  }
+}
+
+int Main(std::string_view commandLine, ProcessService& processes) {
+  const SingleInstance instance(UpdaterLockFile());
+  if (!instance.Acquired()) return 0;
+  try {
+    clsMain main(processes);
+    ParseCommandLine(commandLine, main);
+    main.Update();
+  } catch (const com::ComError& e) {
+    WriteUpdaterLog("Error Number: " + std::to_string(e.Number()) + "\r\nError Description:" + e.Description());
+  } catch (const std::exception& e) {
+    WriteUpdaterLog(std::string("Error Number: 0\r\nError Description:") + e.what());
+  }
+  return 0;
+}
+
+}  // namespace tarnex

@@ -1,0 +1,35 @@
+#pragma once
+// The process functions the updater needs: open the running client so it
+// can be ended, start the client again, and its own process ID.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnex {
+
+// An opened process that may be ended.
+class ProcessHandle {
+ public:
+  virtual ~ProcessHandle() = default;
+  // Ends the process at once; false when that failed.
+  virtual bool Terminate() = 0;
+};
+
+class ProcessService {
+ public:
+  virtual ~ProcessService() = default;
+  // The process with that ID when it still runs and its program file is
+  // `program`; null otherwise (ended, never existed, or another program that
+  // was given the ID later).
+  virtual std::unique_ptr<ProcessHandle> OpenForTerminate(int32_t pid, const std::string& program) = 0;
+  // Starts the program with the arguments and does not wait for it.
+  virtual void Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  virtual int32_t CurrentProcessId() const = 0;
+};
+
+// The real processes of this machine.
+ProcessService& SystemProcesses();
+
+}  // namespace tarnex

@@ -1,0 +1,316 @@
+#include "updater/rar5_prepare.h"
+
+#include <array>
+#include <map>
+#include <optional>
+
+#include "updater/rar_keys.h"
+
+namespace tarnex {
+namespace {
+
+constexpr size_t kBlock = 16;
+
+size_t RoundUp16(size_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
+
+struct CryptRecord {
+  int kdfCount = 0;
+  std::array<uint8_t, 16> salt{};
+  std::array<uint8_t, 16> iv{};
+  bool hasCheck = false;
+  std::array<uint8_t, 12> check{};
+  bool keyedSums = false;
+};
+
+// The fields after version and flags of an archive or file encryption
+// record; `withIv` for files.
+std::optional<CryptRecord> ParseCrypt(const uint8_t* p, size_t pos, size_t end, bool withIv) {
+  CryptRecord r;
+  const auto version = GetVint(p, pos, end);
+  const auto flags = GetVint(p, pos, end);
+  if (!version || !flags || *version != 0 || pos >= end) return std::nullopt;
+  r.kdfCount = p[pos++];
+  if (r.kdfCount > kRar5MaxKdfCount) return std::nullopt;
+  r.hasCheck = (*flags & kRar5CryptCheck) != 0;
+  r.keyedSums = (*flags & kRar5CryptKeyedSums) != 0;
+  const size_t need = 16 + (withIv ? 16 : 0) + (r.hasCheck ? 12 : 0);
+  if (end - pos < need) return std::nullopt;
+  std::copy(p + pos, p + pos + 16, r.salt.begin());
+  pos += 16;
+  if (withIv) {
+    std::copy(p + pos, p + pos + 16, r.iv.begin());
+    pos += 16;
+  }
+  if (r.hasCheck) std::copy(p + pos, p + pos + 12, r.check.begin());
+  return r;
+}
+
+class Rewriter {
+ public:
+  Rewriter(Bytes in, const PasswordSource& password, PreparedArchive& out)
+      : in_(std::move(in)), password_(password), out_(out) {}
+
+  PrepareStatus Run();
+
+ private:
+  const Rar5Keys& Keys(const CryptRecord& r) {
+    auto& slot = cache_[{r.salt, r.kdfCount}];
+    if (!slot) slot = DeriveRar5Keys(password_(), r.salt, r.kdfCount);
+    return *slot;
+  }
+  // Whether the check value says the password is wrong (a damaged check
+  // value says nothing).
+  bool CheckFails(const CryptRecord& r, const Rar5Keys& keys) const {
+    if (!r.hasCheck) return false;
+    std::array<uint8_t, 8> stored{};
+    std::copy(r.check.begin(), r.check.begin() + 8, stored.begin());
+    const std::array<uint8_t, 12> sum = Rar5CheckValue(stored);
+    if (!std::equal(r.check.begin() + 8, r.check.end(), sum.begin() + 8)) return false;
+    return stored != keys.passwordCheck;
+  }
+  PrepareStatus FileBlock(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
+                          size_t extraSize, Bytes data);
+
+  Bytes in_;
+  const PasswordSource& password_;
+  PreparedArchive& out_;
+  Bytes result_{std::begin(kRar5Signature), std::end(kRar5Signature)};
+  bool changed_ = false;
+  std::map<std::pair<std::array<uint8_t, 16>, int>, std::optional<Rar5Keys>> cache_;
+};
+
+PrepareStatus Rewriter::Run() {
+  std::optional<std::array<uint8_t, 32>> headerKey;
+  bool headerCheckUsed = false;
+  size_t p = sizeof kRar5Signature;
+  const uint8_t* raw = in_.data();
+  while (p < in_.size()) {
+    Bytes header;
+    size_t next = 0;
+    if (headerKey) {
+      // An IV, then the header encrypted and padded to whole blocks.
+      if (in_.size() - p < 2 * kBlock) return PrepareStatus::kBrokenHeader;
+      std::array<uint8_t, 16> iv;
+      std::copy(raw + p, raw + p + kBlock, iv.begin());
+      Bytes first(raw + p + kBlock, raw + p + 2 * kBlock);
+      AesCbc(false, headerKey->data(), 32, iv.data(), first.data(), first.size());
+      size_t pos = 4;
+      const auto size = GetVint(first.data(), pos, first.size());
+      const size_t padded = size ? RoundUp16(pos + *size) : 0;
+      if (!size || padded == 0 || padded > in_.size() - p - kBlock)
+        return headerCheckUsed ? PrepareStatus::kBrokenHeader : PrepareStatus::kWrongPassword;
+      header.assign(raw + p + kBlock, raw + p + kBlock + padded);
+      AesCbc(false, headerKey->data(), 32, iv.data(), header.data(), header.size());
+      header.resize(pos + *size);
+      next = p + kBlock + padded;
+      if (Crc32(header.data() + 4, header.size() - 4) != GetLe(header.data(), 4))
+        return headerCheckUsed ? PrepareStatus::kBrokenHeader : PrepareStatus::kWrongPassword;
+    } else {
+      size_t pos = p + 4;
+      const auto size = GetVint(raw, pos, in_.size());
+      if (!size || *size > in_.size() - pos) return PrepareStatus::kBrokenHeader;
+      header.assign(raw + p, raw + pos + *size);
+      next = pos + *size;
+      if (Crc32(header.data() + 4, header.size() - 4) != GetLe(header.data(), 4)) return PrepareStatus::kBrokenHeader;
+    }
+
+    const uint8_t* h = header.data();
+    size_t pos = 4;
+    GetVint(h, pos, header.size());
+    const auto type = GetVint(h, pos, header.size());
+    const auto flags = GetVint(h, pos, header.size());
+    if (!type || !flags) return PrepareStatus::kBrokenHeader;
+    uint64_t extraSize = 0;
+    uint64_t dataSize = 0;
+    if (*flags & kRar5HasExtra) {
+      const auto v = GetVint(h, pos, header.size());
+      if (!v) return PrepareStatus::kBrokenHeader;
+      extraSize = *v;
+    }
+    if (*flags & kRar5HasData) {
+      const auto v = GetVint(h, pos, header.size());
+      if (!v) return PrepareStatus::kBrokenHeader;
+      dataSize = *v;
+    }
+    if (extraSize > header.size() - pos || dataSize > in_.size() - next) return PrepareStatus::kBrokenHeader;
+    const size_t extraStart = header.size() - extraSize;
+    const uint8_t* body = h + pos;
+    const size_t bodySize = extraStart - pos;
+    const uint8_t* extra = h + extraStart;
+    Bytes data(raw + next, raw + next + dataSize);
+    p = next + dataSize;
+
+    switch (*type) {
+      case kRar5Crypt: {
+        const auto record = ParseCrypt(body, 0, bodySize, false);
+        if (!record) return PrepareStatus::kBrokenHeader;
+        const Rar5Keys& keys = Keys(*record);
+        if (CheckFails(*record, keys)) return PrepareStatus::kWrongPassword;
+        headerCheckUsed = record->hasCheck;
+        headerKey = keys.key;
+        changed_ = true;
+        break;
+      }
+      case kRar5Main: {
+        size_t at = 0;
+        const auto archiveFlags = GetVint(body, at, bodySize);
+        if (!archiveFlags) return PrepareStatus::kBrokenHeader;
+        out_.multiVolume = (*archiveFlags & kRar5MainVolume) != 0;
+        out_.solid = (*archiveFlags & kRar5MainSolid) != 0;
+        // The locator in the extra area points at offsets that change here.
+        AppendRar5Block(result_, *type, *flags, Bytes(body, body + bodySize), {}, nullptr);
+        break;
+      }
+      case kRar5File:
+        if (const PrepareStatus s = FileBlock(*flags, body, bodySize, extra, extraSize, std::move(data));
+            s != PrepareStatus::kOk)
+          return s;
+        break;
+      case kRar5Service:
+        // Comments, quick-open copies and the like are not needed to unpack.
+        break;
+      default:
+        AppendRar5Block(result_, *type, *flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
+                        (*flags & kRar5HasData) ? &data : nullptr);
+        if (*type == kRar5End) p = in_.size();
+        break;
+    }
+  }
+  out_.bytes = changed_ ? std::move(result_) : std::move(in_);
+  return PrepareStatus::kOk;
+}
+
+PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
+                                  size_t extraSize, Bytes data) {
+  RarFileFacts facts;
+  size_t pos = 0;
+  const auto fileFlags = GetVint(body, pos, bodySize);
+  const auto unpackedSize = GetVint(body, pos, bodySize);
+  const auto attributes = GetVint(body, pos, bodySize);
+  if (!fileFlags || !unpackedSize || !attributes) return PrepareStatus::kBrokenHeader;
+  const size_t timeAt = pos;
+  if (*fileFlags & kRar5FileTime) pos += 4;
+  const size_t crcAt = pos;
+  if (*fileFlags & kRar5FileCrc) pos += 4;
+  const size_t restAt = pos;
+  const auto compression = GetVint(body, pos, bodySize);
+  const auto host = GetVint(body, pos, bodySize);
+  const auto nameSize = GetVint(body, pos, bodySize);
+  if (!compression || !host || !nameSize || *nameSize > bodySize - pos) return PrepareStatus::kBrokenHeader;
+  facts.name.assign(reinterpret_cast<const char*>(body + pos), *nameSize);
+  facts.unpackedSize = *unpackedSize;
+  facts.attributes = static_cast<uint32_t>(*attributes);
+  facts.directory = (*fileFlags & kRar5FileDirectory) != 0;
+  facts.unpackVersion = 50;
+  const uint64_t method = (*compression >> 7) & 7;
+  facts.method = static_cast<int32_t>(0x30 + method);
+  uint32_t crc = (*fileFlags & kRar5FileCrc) ? static_cast<uint32_t>(GetLe(body + crcAt, 4)) : 0;
+
+  // The extra records, without the encryption record (and without a keyed
+  // hash, which libarchive could not check).
+  std::optional<CryptRecord> crypt;
+  Bytes keptExtra;
+  size_t at = 0;
+  while (at < extraSize) {
+    const size_t recordStart = at;
+    const auto recordSize = GetVint(extra, at, extraSize);
+    if (!recordSize || *recordSize > extraSize - at) return PrepareStatus::kBrokenHeader;
+    const size_t recordEnd = at + *recordSize;
+    const auto recordType = GetVint(extra, at, recordEnd);
+    if (!recordType) return PrepareStatus::kBrokenHeader;
+    if (*recordType == kRar5RecordCrypt) {
+      crypt = ParseCrypt(extra, at, recordEnd, true);
+      if (!crypt) return PrepareStatus::kBrokenHeader;
+    } else {
+      keptExtra.insert(keptExtra.end(), extra + recordStart, extra + recordEnd);
+    }
+    at = recordEnd;
+  }
+  if (!crypt) {
+    AppendRar5Block(result_, kRar5File, flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
+                    (flags & kRar5HasData) ? &data : nullptr);
+    out_.files.push_back(std::move(facts));
+    return PrepareStatus::kOk;
+  }
+
+  changed_ = true;
+  facts.encrypted = true;
+  uint64_t newFileFlags = *fileFlags;
+  const Rar5Keys& keys = Keys(*crypt);
+  if (CheckFails(*crypt, keys)) {
+    facts.wrongPassword = true;
+  } else {
+    if (data.size() % kBlock != 0) return PrepareStatus::kBrokenHeader;
+    AesCbc(false, keys.key.data(), keys.key.size(), crypt->iv.data(), data.data(), data.size());
+    if (method == 0 && *unpackedSize <= data.size()) data.resize(*unpackedSize);
+    if (crypt->keyedSums && (*fileFlags & kRar5FileCrc)) {
+      if (method == 0) {
+        // Stored data is checked here and its plain checksum put back.
+        const uint32_t plain = Crc32(data.data(), data.size());
+        if (Rar5KeyedCrc(plain, keys.hashKey) != crc) facts.wrongPassword = true;
+        crc = plain;
+      } else {
+        // Packed data is checked by the reader after unpacking.
+        facts.keyedCrc = true;
+        facts.storedCrc = crc;
+        facts.hashKey = keys.hashKey;
+        newFileFlags &= ~static_cast<uint64_t>(kRar5FileCrc);
+      }
+    } else if (method == 0 && (*fileFlags & kRar5FileCrc) && Crc32(data.data(), data.size()) != crc) {
+      facts.wrongPassword = true;
+    }
+    if (crypt->keyedSums) {
+      // A keyed hash record cannot be checked by libarchive: drop it.
+      Bytes withoutHash;
+      size_t r = 0;
+      while (r < keptExtra.size()) {
+        const size_t start = r;
+        const auto size = GetVint(keptExtra.data(), r, keptExtra.size());
+        const size_t end = r + *size;
+        const auto type = GetVint(keptExtra.data(), r, end);
+        if (*type != kRar5RecordHash) withoutHash.insert(withoutHash.end(), keptExtra.begin() + start, keptExtra.begin() + end);
+        r = end;
+      }
+      keptExtra = std::move(withoutHash);
+    }
+  }
+
+  Bytes newBody;
+  PutVint(newBody, newFileFlags);
+  PutVint(newBody, *unpackedSize);
+  PutVint(newBody, *attributes);
+  if (*fileFlags & kRar5FileTime) newBody.insert(newBody.end(), body + timeAt, body + timeAt + 4);
+  if (newFileFlags & kRar5FileCrc) PutLe(newBody, crc, 4);
+  newBody.insert(newBody.end(), body + restAt, body + bodySize);
+  AppendRar5Block(result_, kRar5File, flags, newBody, keptExtra, (flags & kRar5HasData) ? &data : nullptr);
+  out_.files.push_back(std::move(facts));
+  return PrepareStatus::kOk;
+}
+
+}  // namespace
+
+void AppendRar5Block(Bytes& out, uint64_t type, uint64_t flags, const Bytes& body, const Bytes& extra,
+                     const Bytes* data) {
+  Bytes header;
+  PutVint(header, type);
+  flags &= ~static_cast<uint64_t>(kRar5HasExtra | kRar5HasData);
+  if (!extra.empty()) flags |= kRar5HasExtra;
+  if (data) flags |= kRar5HasData;
+  PutVint(header, flags);
+  if (!extra.empty()) PutVint(header, extra.size());
+  if (data) PutVint(header, data->size());
+  header.insert(header.end(), body.begin(), body.end());
+  header.insert(header.end(), extra.begin(), extra.end());
+  Bytes sized;
+  PutVint(sized, header.size());
+  sized.insert(sized.end(), header.begin(), header.end());
+  PutLe(out, Crc32(sized.data(), sized.size()), 4);
+  out.insert(out.end(), sized.begin(), sized.end());
+  if (data) out.insert(out.end(), data->begin(), data->end());
+}
+
+PrepareStatus PrepareRar5(Bytes bytes, const PasswordSource& password, PreparedArchive& out) {
+  return Rewriter(std::move(bytes), password, out).Run();
+}
+
+}  // namespace tarnex

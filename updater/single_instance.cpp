@@ -1,0 +1,20 @@
+#include "updater/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "updater/program_folder.h"
+
+namespace tarnex {
+
+SingleInstance::SingleInstance(const std::string& lockFile) {
+  korm::FileHandle file(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (file.valid() && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0) file_ = std::move(file);
+}
+
+std::string UpdaterLockFile() { return FileSystem().BuildPath(ProgramFolder(), "tarnex.lock"); }
+
+}  // namespace tarnex

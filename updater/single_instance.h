@@ -1,0 +1,26 @@
+#pragma once
+// One updater at a time: an exclusive lock on a file beside the program,
+// held for the life of the object and released by the system when the
+// process ends, however it ends.
+
+#include <string>
+
+#include "common/file_handle.h"
+
+namespace tarnex {
+
+class SingleInstance {
+ public:
+  explicit SingleInstance(const std::string& lockFile);
+
+  // False when another holder has the lock (or the file cannot be opened).
+  bool Acquired() const { return file_.valid(); }
+
+ private:
+  korm::FileHandle file_;
+};
+
+// The lock file of the updater in its program folder.
+std::string UpdaterLockFile();
+
+}  // namespace tarnex

@@ -1,0 +1,228 @@
+#include "updater/tk_unrar.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/date_time.h"
+#include "common/file_handle.h"
+#include "updater/archive_reader.h"
+#include "updater/rar_error_text.h"
+#include "updater/rar_prepare.h"
+#include "updater/safe_entry_path.h"
+#include "updater/updater_log.h"
+
+namespace tarnex {
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+CTKUnrar::CTKUnrar(CTKUnrarEvents* listener) : listener_(listener ? listener : &unheard_) {}
+
+bool CTKUnrar::ListRarFiles(const std::string& strRarFile, std::vector<std::string>& arrstrFilenames,
+                            const std::string& strPassword) {
+  return Work(Mode::kList, strRarFile, {}, strPassword, &arrstrFilenames);
+}
+
+bool CTKUnrar::TestRarFiles(const std::string& strRarFile, const std::string& strPassword) {
+  return Work(Mode::kTest, strRarFile, {}, strPassword, nullptr);
+}
+
+bool CTKUnrar::ExtractRarFiles(const std::string& strRarFile, const std::string& strDestPath,
+                               const std::string& strPassword) {
+  return Work(Mode::kExtract, strRarFile, strDestPath, strPassword, nullptr);
+}
+
+void CTKUnrar::ReportProcessError(int32_t code, const std::string& text, const std::string& name,
+                                  const std::string& logSuffix) {
+  strLastErrorMsg_ = text;
+  listener_->ProcessError(code, text, name);
+  WriteUpdaterLog(text + logSuffix);
+}
+
+std::string CTKUnrar::AskPassword() {
+  passwordFlag_ = true;
+  std::string answer;
+  listener_->MissingPassword(answer);
+  WriteUpdaterLog("password wrong");
+  if (answer.empty()) answer = "CTKUnrar" + korm::TimeStamp(korm::Now());
+  return answer;
+}
+
+void CTKUnrar::Delivered(size_t blockSize) {
+  bytesDelivered_ += static_cast<double>(blockSize);
+  if (currentFileSize_ == 0) return;
+  const double percent = std::round(bytesDelivered_ / currentFileSize_ * 100.0);
+  if (percent > percentShown_ + intProgressSteps_) {
+    listener_->Progress(currentFileSize_, bytesDelivered_);
+    percentShown_ = static_cast<int16_t>(percentShown_ + intProgressSteps_);
+  }
+}
+
+bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& destPath, const std::string& password,
+                    std::vector<std::string>* names) {
+  bool result = false;
+  size_t writeIndex = 0;
+  if (mode == Mode::kList && names->size() <= 1) {
+    ReportProcessError(kErrArrayTooSmall, ProcessErrorText(kErrArrayTooSmall, passwordFlag_), "",
+                       ",Currentfile name:" + rarFile);
+    return false;
+  }
+
+  // Open: the file, its headers and (for an encrypted archive) the
+  // decrypted stream that libarchive reads.
+  int32_t openError = 0;
+  std::vector<uint8_t> bytes;
+  PreparedArchive prepared;
+  std::unique_ptr<ArchiveReader> reader;
+  if (!password.empty()) passwordFlag_ = true;
+  if (!ReadWholeFile(rarFile, bytes)) {
+    openError = kErrOpen;
+  } else {
+    const auto ask = [&] { return password.empty() ? AskPassword() : password; };
+    switch (PrepareArchive(std::move(bytes), ask, prepared)) {
+      case PrepareStatus::kOk: break;
+      case PrepareStatus::kNotRar: openError = kErrBadArchive; break;
+      case PrepareStatus::kBrokenHeader:
+      case PrepareStatus::kWrongPassword: openError = kErrBadData; break;
+    }
+    std::string error;
+    if (!openError && !(reader = ArchiveReader::Open(prepared.bytes, error))) openError = kErrBadData;
+  }
+  if (openError) {
+    strLastErrorMsg_ = OpenErrorText(openError);
+    listener_->OpenError(openError, strLastErrorMsg_, rarFile);
+    WriteUpdaterLog(strLastErrorMsg_);
+    return false;
+  }
+
+  std::string lastName;
+  currentFileSize_ = bytesDelivered_ = 0;
+  percentShown_ = 0;
+  bool carryOn = false;
+  listener_->NextVolumne(rarFile, carryOn);
+
+  ArchiveEntry entry;
+  for (size_t fileIndex = 0;; ++fileIndex) {
+    const ArchiveReader::Next next = reader->NextEntry(entry);
+    if (next == ArchiveReader::Next::kEnd) break;
+    if (next == ArchiveReader::Next::kBroken) {
+      // A header libarchive cannot read ends the work as a failure, never as
+      // success. It refuses the files of solid RAR 4 archives this way.
+      if (prepared.rar4 && prepared.solid)
+        ReportProcessError(kErrUnknownFormat, ProcessErrorText(kErrUnknownFormat, passwordFlag_), rarFile);
+      else
+        ReportProcessError(kErrBadData, OpenErrorText(kErrBadData), rarFile);
+      result = false;
+      break;
+    }
+    const RarFileFacts facts = fileIndex < prepared.files.size() ? prepared.files[fileIndex] : RarFileFacts{};
+    if (entry.name != lastName) {
+      currentFileSize_ = static_cast<double>(entry.size);
+      bytesDelivered_ = 0;
+      percentShown_ = 0;
+      listener_->ProcessingFile(entry.name, currentFileSize_, korm::Now(),
+                                static_cast<int16_t>(facts.unpackVersion / 10),
+                                static_cast<int16_t>(facts.unpackVersion % 10), facts.method,
+                                static_cast<int32_t>(facts.attributes));
+      WriteUpdaterLog("Extracting " + entry.name + ",Size:" + std::to_string(entry.size) + " Bytes");
+      lastName = entry.name;
+      if (mode == Mode::kList) {
+        if (writeIndex > names->size() - 1) {
+          ReportProcessError(kErrArrayTooSmall, ProcessErrorText(kErrArrayTooSmall, passwordFlag_), entry.name,
+                             ",CurrentFilename:" + entry.name);
+          result = false;
+          break;
+        }
+        (*names)[writeIndex++] = entry.name;
+      }
+    }
+    const int32_t code = ProcessEntry(mode, *reader, entry, destPath, prepared, fileIndex);
+    if (code != 0) {
+      ReportProcessError(code, ProcessErrorText(code, passwordFlag_), entry.name);
+      result = false;
+      break;
+    }
+    result = true;
+  }
+  return result;
+}
+
+int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEntry& entry,
+                               const std::string& destPath, const PreparedArchive& prepared, size_t fileIndex) {
+  if (mode == Mode::kList) return reader.SkipData() ? 0 : kErrBadData;
+  if (prepared.multiVolume) {
+    // Only the volume in hand can be read: moving on to the next one is
+    // refused, as an unanswered volume question would.
+    bool carryOn = false;
+    listener_->NextVolumne(std::filesystem::path(entry.name).filename().string(), carryOn);
+    return kErrOpen;
+  }
+  if (prepared.rar4 && prepared.solid) return kErrUnknownFormat;
+  const RarFileFacts* facts = fileIndex < prepared.files.size() ? &prepared.files[fileIndex] : nullptr;
+  if (facts && facts->wrongPassword) return kErrBadData;
+
+  korm::FileHandle out;
+  if (mode == Mode::kExtract) {
+    const std::optional<std::string> relative = SafeRelativePath(entry.name);
+    if (!relative || entry.link) return kErrCreate;
+    const std::filesystem::path target = std::filesystem::path(destPath) / *relative;
+    std::error_code ec;
+    if (entry.directory) {
+      std::filesystem::create_directories(target, ec);
+      return ec ? kErrCreate : 0;
+    }
+    std::filesystem::create_directories(target.parent_path(), ec);
+    // Never follows a link at the name.
+    const mode_t mode = (entry.permissions & 0777) ? (entry.permissions & 0777) : 0644;
+    out = korm::FileHandle(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (ec || !out.valid()) return kErrCreate;
+  }
+  // Folders and links carry no data of their own.
+  if (entry.directory || entry.link) return 0;
+
+  uLong crc = crc32(0L, Z_NULL, 0);
+  bool writeFailed = false;
+  std::string error;
+  const bool unpacked = reader.ReadData(
+      [&](const uint8_t* data, size_t size) {
+        crc = crc32(crc, data, static_cast<uInt>(size));
+        if (out.valid() && !WriteAll(out.get(), data, size)) {
+          writeFailed = true;
+          return false;
+        }
+        Delivered(size);
+        return true;
+      },
+      error);
+  if (writeFailed) return kErrWrite;
+  if (!unpacked) return kErrBadData;
+  if (facts && facts->keyedCrc && !CheckKeyedCrc(*facts, static_cast<uint32_t>(crc))) return kErrBadData;
+  // Closed here, so a write the kernel could not finish is seen.
+  if (out.valid() && ::close(out.release()) != 0) return kErrClose;
+  return 0;
+}
+
+}  // namespace tarnex

@@ -1,0 +1,79 @@
+#pragma once
+// CTKUnrar: lists, tests or extracts one RAR archive per call, optionally
+// with a password; reports through events, keeps its last error text and
+// logs one line per file and per error.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/com/date.h"
+
+namespace tarnex {
+
+class ArchiveReader;
+struct ArchiveEntry;
+struct PreparedArchive;
+
+// The events; a listener overrides what it wants to hear. Answers by
+// reference start as the defaults an unheard event leaves.
+class CTKUnrarEvents {
+ public:
+  virtual ~CTKUnrarEvents() = default;
+  virtual void OpenError(int32_t lngErrorNo, const std::string& strErrorMsg, const std::string& strFileName) {}
+  virtual void ProcessError(int32_t lngErrorNo, const std::string& strErrorMsg, const std::string& strFileName) {}
+  virtual void CommentError(int32_t lngErrorNo, const std::string& strErrorMsg, const std::string& strFileName) {}
+  virtual void CommentFound(const std::string& strFileName, const std::string& strComment) {}
+  virtual void ProcessingFile(const std::string& strFileName, double dblFileSize, com::Date datFileTime,
+                              int16_t intMajorVer, int16_t intMinorVer, int32_t lngPackingMethod,
+                              int32_t lngFileAttr) {}
+  virtual void NextVolumne(const std::string& strFileName, bool& blnContinue) {}
+  virtual void MissingFile(const std::string& strFileName, std::string& strNewFilename) {}
+  virtual void MissingPassword(std::string& strNewPassword) {}
+  virtual void Progress(double dblFileSize, double dblExtracted) {}
+};
+
+class CTKUnrar {
+ public:
+  explicit CTKUnrar(CTKUnrarEvents* listener = nullptr);
+
+  // Writes the names from index 0 on into the caller's sized array, which
+  // must have more than one element and is never resized.
+  bool ListRarFiles(const std::string& strRarFile, std::vector<std::string>& arrstrFilenames,
+                    const std::string& strPassword);
+  bool TestRarFiles(const std::string& strRarFile, const std::string& strPassword);
+  // Recreates the archived relative paths below strDestPath; entries that
+  // would land outside it (absolute, "..", links) fail the extraction.
+  bool ExtractRarFiles(const std::string& strRarFile, const std::string& strDestPath,
+                       const std::string& strPassword);
+
+  int16_t intProgressSteps() const { return intProgressSteps_; }
+  void intProgressSteps(int16_t newValue) { intProgressSteps_ = newValue; }
+  const std::string& strLastErrorMsg() const { return strLastErrorMsg_; }
+
+ private:
+  enum class Mode { kExtract = 0, kTest = 1, kList = 2 };
+
+  bool Work(Mode mode, const std::string& rarFile, const std::string& destPath, const std::string& password,
+            std::vector<std::string>* names);
+  // Unpacks (and for extract mode writes) one entry; 0 or an error code.
+  int32_t ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEntry& entry, const std::string& destPath,
+                       const PreparedArchive& prepared, size_t fileIndex);
+  // The library's "data delivered" message.
+  void Delivered(size_t blockSize);
+  // The library's password request: the listener's answer or a substitute.
+  std::string AskPassword();
+  void ReportProcessError(int32_t code, const std::string& text, const std::string& name,
+                          const std::string& logSuffix = {});
+
+  CTKUnrarEvents* listener_;
+  CTKUnrarEvents unheard_;
+  int16_t intProgressSteps_ = 4;
+  std::string strLastErrorMsg_;
+  bool passwordFlag_ = false;
+  double currentFileSize_ = 0;
+  double bytesDelivered_ = 0;
+  int16_t percentShown_ = 0;
+};
+
+}  // namespace tarnex

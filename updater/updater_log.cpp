@@ -1,0 +1,21 @@
+#include "updater/updater_log.h"
+
+#include "common/date_time.h"
+#include "platform/text/utf16.h"
+#include "updater/program_folder.h"
+
+namespace tarnex {
+
+void WriteUpdaterLog(std::string_view message, std::string_view project) {
+  try {
+    const com::Date now = korm::Now();
+    korm::clsFileSystem& fs = FileSystem();
+    const std::string file =
+        fs.BuildPath(ProgramFolder(), "Errlog" + std::string(project) + korm::DayStamp(now) + ".log");
+    const std::string entry = korm::TimeStamp(now) + ": " + std::string(message) + "\r\n";
+    fs.WriteBytesToFile(file, text::ToUtf16LeBytes(entry), true, true);
+  } catch (...) {
+  }
+}
+
+}  // namespace tarnex

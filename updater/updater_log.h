@@ -1,0 +1,13 @@
+#pragma once
+// The updater's daily log beside the program: "Errlog" + project + date +
+// ".log", UTF-16LE, one entry per call.
+
+#include <string_view>
+
+namespace tarnex {
+
+// Appends "<local date and time>: <message>" and CRLF to the day's log of the
+// project in the program folder. Never fails towards its caller.
+void WriteUpdaterLog(std::string_view message, std::string_view project = "Tarnex");
+
+}  // namespace tarnex
