@@ -19,12 +19,12 @@ constexpr char kUsage[] =
     "Commands:\n"
     "  init [DIR]            create or complete a base directory\n"
     "  site list             list the sites with their numbers\n"
+    "  site set-login N      store a site's login, such as an OPS \"key:secret\" (from standard input)\n"
     "  case add              store a case for a site by its numbers\n"
     "  download              download cases through the site adapters\n"
     "  cases                 list the stored cases\n"
     "  list                  walk a site's result page and download its cases\n"
     "  config set-password   store a database password (read from standard input)\n"
-    "  site set-login N      store a site's login, such as an OPS \"key:secret\" (from standard input)\n"
     "\n"
     "Every command takes --base DIR (else $BRIVO_BASE, else the current\n"
     "directory) and --help. brivo --version prints the version.\n"
@@ -56,13 +56,12 @@ std::string UserOption(const Options& options) { return options.Value("user").va
 int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::map<std::string, std::map<std::string, Command>> commands = {
       {"init", {{"", RunInit}}},
-      {"site", {{"list", RunSiteList}}},
+      {"site", {{"list", RunSiteList}, {"set-login", RunSiteSetLogin}}},
       {"case", {{"add", RunCaseAdd}}},
       {"download", {{"", RunDownload}}},
       {"cases", {{"", RunCases}}},
       {"list", {{"", RunList}}},
       {"config", {{"set-password", RunConfigSetPassword}}},
-      {"site", {{"set-login", RunSiteSetLogin}}},
   };
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     (args.empty() ? err : out) << kUsage;
