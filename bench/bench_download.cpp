@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/fair_download_peer.h"
 #include "bench/ratio_reporter.h"
 #include "common/clock.h"
 #include "engine/controller/server_prog_id.h"
@@ -44,6 +46,7 @@
 #include "tests/support/fast_clock.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlite/sqlite_backend.h"
 #include "platform/pdf/toolkit.h"
 #include "tests/engine_e2e/adapter/adapter_script.h"
 #include "tests/engine_e2e/adapter/scripted_adapter.h"
@@ -65,6 +68,7 @@ constexpr int kRequestsPerCase = 4;
 
 const char* const kOurs = "BM_BrivoDownload";
 const char* const kPeer = "BM_CurlMulti";
+const char* const kFairPeer = "BM_FairPeer";
 const char* const kChildFlag = "--download-child";
 
 
@@ -176,7 +180,15 @@ int RunDownload(const std::string& base) {
 // What went wrong in a download of so many cases, "" when every case was
 // saved finished with its PDF and no page failed.
 std::string DownloadFailure(int rc, const std::string& base, int cases) {
-  if (rc != 0) return "brivo download exited with " + std::to_string(rc);
+  if (rc != 0) {
+    db::Recordset rs;
+    rs.Open("SELECT COUNT(*), MAX(IFNULL(ErrInfo, '')), SUM(DownloadStatusID = '3') FROM CaseInfo "
+            "WHERE DownloadStatusID <> '8'",
+            OpenSqlite(base + "/Data/Brivo.db"));
+    return "brivo download exited with " + std::to_string(rc) + "; " + rs.Fields().Item(0).Value().ToString() +
+           " cases not finished (" + rs.Fields().Item(2).Value().ToString() + " in error), e.g. with the error text \"" +
+           rs.Fields().Item(1).Value().ToString() + "\"";
+  }
   if (g_failedPages != 0) return std::to_string(g_failedPages.load()) + " pages failed";
   db::Recordset rs;
   rs.Open("SELECT COUNT(*) FROM CaseInfo WHERE DownloadStatusID = '8' AND DocStatusID = '1'",
@@ -186,15 +198,28 @@ std::string DownloadFailure(int rc, const std::string& base, int cases) {
   return {};
 }
 
+// User CPU time of the whole process so far, in milliseconds.
+double UserCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0;
+}
+
 void BM_BrivoDownload(benchmark::State& state) {
   for (auto _ : state) {
     testsupport::TempDir base;
     PrepareBase(base.path(), kCases);
     Site().ClearRequests();
     g_failedPages = 0;
+    const uint64_t sessionsBefore = db::sqlite::SessionsOpened();
+    const double userBefore = UserCpuMs();
     const auto start = std::chrono::steady_clock::now();
     const int rc = RunDownload(base.path());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.counters["sqlite opens"] = static_cast<double>(db::sqlite::SessionsOpened() - sessionsBefore);
+    // Every thread of the process, the loopback site's included; time in
+    // the kernel (I/O) is not counted.
+    state.counters["user ms/case"] = (UserCpuMs() - userBefore) / kCases;
     std::string failure = DownloadFailure(rc, base.path(), kCases);
     if (failure.empty() && Site().RequestCount() != static_cast<std::size_t>(kRequestsPerCase * kCases)) {
       failure = std::to_string(Site().RequestCount()) + " requests";
@@ -208,58 +233,11 @@ void BM_BrivoDownload(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(kCases), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
-
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct MultiDeleter {
-  void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
-
-// Every URL once, at most kParallel transfers at a time; false on any
-// transfer that failed or did not answer 200.
-bool FetchAll(const std::vector<std::string>& urls) {
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-  curl_multi_setopt(multi.get(), CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(kParallel));
-  std::vector<std::unique_ptr<CURL, EasyDeleter>> slots;
-  std::size_t next = 0;
-  auto start = [&](CURL* easy) {
-    curl_easy_setopt(easy, CURLOPT_URL, urls[next++].c_str());
-    curl_multi_add_handle(multi.get(), easy);
-  };
-  for (int i = 0; i < kParallel && next < urls.size(); ++i) {
-    slots.emplace_back(curl_easy_init());
-    curl_easy_setopt(slots.back().get(), CURLOPT_WRITEFUNCTION, &Discard);
-    start(slots.back().get());
-  }
-  bool ok = true;
-  int running = 0;
-  do {
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) return false;
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      CURL* easy = msg->easy_handle;
-      long status = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-      ok = ok && msg->data.result == CURLE_OK && status == 200;
-      curl_multi_remove_handle(multi.get(), easy);
-      if (next < urls.size()) {
-        start(easy);
-        ++running;
-      }
-    }
-    if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
-  } while (running > 0);
-  return ok;
-}
-
 void BM_CurlMulti(benchmark::State& state) {
   const std::vector<std::string> urls = CaseUrls(kCases);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = FetchAll(urls);
+    const bool ok = benchpeer::FetchAll(urls, kParallel, false, [](size_t, std::string&&) {}).empty();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!ok) {
       state.SkipWithError("curl transfer failed");
@@ -270,7 +248,35 @@ void BM_CurlMulti(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(kCases), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same cases through the fair peer: same transfers, files and rows,
+// without the engine.
+void BM_FairPeer(benchmark::State& state) {
+  for (auto _ : state) {
+    testsupport::TempDir base;
+    PrepareBase(base.path(), kCases);
+    std::vector<benchpeer::PeerCase> cases;
+    for (int i = 1; i <= kCases; ++i) {
+      const std::string id = CaseId(i);
+      cases.push_back({id,
+                       e2e::CaseUrl(kPagePaths[0], id),
+                       {e2e::CaseUrl(kPagePaths[1], id), e2e::CaseUrl(kPagePaths[2], id)},
+                       e2e::CaseUrl(kPdfPath, id),
+                       base.path() + "/Cases/" + id + "/Download/Doc.pdf"});
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::string failure = benchpeer::RunFairPeer(base.path() + "/Data/Brivo.db", cases, kParallel);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+  }
+  state.counters["cases/s"] =
+      benchmark::Counter(static_cast<double>(kCases), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_BrivoDownload)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FairPeer)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlMulti)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- Peak memory ----------------------------------------------------------------------
@@ -366,10 +372,17 @@ int main(int argc, char** argv) {
   }
   if (ran) {
     const double ours = reporter.TimeOf(kOurs);
+    const double fair = reporter.TimeOf(kFairPeer);
     const double peer = reporter.TimeOf(kPeer);
+    if (ours > 0 && fair > 0) {
+      std::printf(
+          "cases/s ours/fair peer (libcurl multi, %d transfers at a time, same files synced, same row per case "
+          "in SQLite): %.3f; %.0f vs %.0f cases/s\n",
+          kParallel, fair / ours, kCases * 1000.0 / ours, kCases * 1000.0 / fair);
+    }
     if (ours > 0 && peer > 0) {
-      std::printf("cases/s ours/curl (libcurl multi, %d transfers at a time): %.3f; %.0f vs %.0f cases/s\n", kParallel,
-                  peer / ours, kCases * 1000.0 / ours, kCases * 1000.0 / peer);
+      std::printf("cases/s ours/curl (libcurl multi, %d transfers at a time, bodies dropped): %.3f; %.0f vs %.0f cases/s\n",
+                  kParallel, peer / ours, kCases * 1000.0 / ours, kCases * 1000.0 / peer);
     }
     PrintPeakMemory();
   }

@@ -24,13 +24,19 @@ DataSession::DataSession(const std::string& base, const std::string& userID) {
     if (!helper_) throw std::runtime_error("the configuration of " + base + " has no \"Default\" database");
     bll_ = std::make_shared<clsBllMain>();
     bll_->Init(common_, dal_);
+    // A file database keeps one session for the command's life instead of
+    // one per statement (each new one parses the schema again).
+    if (const auto database = helper_->Database(); database && database->IsFileDatabase()) held_.emplace(database);
   } catch (const com::ComError& e) {
     UnbindThreadBllState();
     throw std::runtime_error("cannot open the database of " + base + ": " + e.Description());
   }
 }
 
-DataSession::~DataSession() { UnbindThreadBllState(); }
+DataSession::~DataSession() {
+  held_.reset();
+  UnbindThreadBllState();
+}
 
 void UnbindThreadBllState() { ThreadBllState() = BllState{}; }
 

@@ -4,11 +4,13 @@
 // set up the way the engine sets up its own threads.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bll/bll_main.h"
 #include "common/common_main.h"
 #include "dal/dal_main.h"
+#include "dal/session_hold.h"
 #include "host/base_directory_check.h"
 
 namespace brivo::host {
@@ -35,6 +37,8 @@ class DataSession {
   std::shared_ptr<korm::dal::clsDalMain> dal_;
   std::shared_ptr<clsBllMain> bll_;
   korm::dal::DBHelperPtr helper_;
+  // A file database's session, held for the command's life.
+  std::optional<korm::dal::SessionHold> held_;
 };
 
 // Drops what the business rules keep bound to the calling thread (its data

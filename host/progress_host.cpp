@@ -113,8 +113,11 @@ bool ProgressHost::Stalled() {
   const bool quiet = reports_ == 0;
   reports_ = 0;
   if (!quiet) return false;
-  CheckAll();  // a final state may have gone unnoticed
-  if (AllDone()) return false;
+  // A case saved final whose report is still on its way is progress: its
+  // worker is about to take the next case.
+  const std::size_t doneBefore = done_;
+  CheckAll();
+  if (done_ != doneBefore || AllDone()) return false;
   const std::string downloading = std::to_string(ToInt(StatusEnum::Downloading));
   for (const auto& [id, final] : cases_) {
     if (!final && statusOf_(id) == downloading) return false;

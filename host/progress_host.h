@@ -33,9 +33,9 @@ class ProgressHost : public DownloadHost {
   // Looks at every case's state again (after the start, or an interrupt).
   void CheckAll();
   bool AllDone() const { return done_ == cases_.size(); }
-  // True when, since the last call, no report arrived and no unfinished case
-  // is being downloaded (states read again): the engine will not move on by
-  // itself.
+  // True when, since the last call, no report arrived, no case became final
+  // and no unfinished case is being downloaded (states read again): the
+  // engine will not move on by itself.
   bool Stalled();
   // The unfinished cases, for telling the user.
   std::vector<std::string> Unfinished() const;

@@ -13,6 +13,7 @@
 #include "dal/dialects/file_path.h"
 #include "dal/dialects/sqlite_database.h"
 #include "dal/maps/map_enums.h"
+#include "dal/session_hold.h"
 #include "dal/query/query_field.h"
 #include "dal/query/select_condition.h"
 #include "dal/state/error_convention.h"
@@ -124,11 +125,15 @@ void CConfigLoader::loadConfig(DatabaseRegistry& dbMap, ClassMapRegistry& clMap,
     metaPath = ResolveDatabaseFile(state.g_clsCommon, strMetaFile);
   }
   const DBHelperPtr metaHelper = metaPath.empty() ? defaultHelper : OpenMetadataFile(metaPath);
-
-  getClassMapFromDB(*metaHelper);
-  processAssociationFromDB(*metaHelper);
-  getSelectConditionsFromDB(*metaHelper);
-  getQueryFieldsFromDB(*metaHelper);
+  {
+    // One session for the reads below instead of one per query; closed
+    // before an extracted file is removed.
+    const SessionHold held(metaHelper->Database());
+    getClassMapFromDB(*metaHelper);
+    processAssociationFromDB(*metaHelper);
+    getSelectConditionsFromDB(*metaHelper);
+    getQueryFieldsFromDB(*metaHelper);
+  }
 
   if (metaPath.size() >= 4 && metaPath.ends_with(".tmp")) {
     RemoveSqliteFile(metaPath);

@@ -42,6 +42,11 @@ ControllerTexts& Texts() {
 // The thread's texts, as an adapter thread has them (case saving reads them too).
 const AdapterState& Text() { return CurrentThreadContext(); }
 
+std::string CurrentUserID() {
+  const auto& common = CurrentThreadContext().g_Common;
+  return common && common->g_User ? common->g_User->ID : std::string();
+}
+
 com::ComError AsComError(const std::exception& e) { return com::ComError(apt::kErrUnspecified, kModule, e.what()); }
 
 std::string UnknownCaseText(int32_t lngThread, int32_t lngSite, const std::string& id, const std::string& text) {
@@ -205,9 +210,15 @@ void clsIPDownloadController::DoneIP(int32_t lngSite, int32_t lngThread, const s
                 kModule);
       return;
     }
-    queue->Remove(strIPID);
-    ++m_RCount;
-    LogDebug("DoneIP:Remove" + strIPID + "; m_RCount:" + std::to_string(m_RCount));
+    if (td->RunAgain && td->Status == kDownloading) {
+      // Named again while it ran: it waits for its next run.
+      td->RunAgain = false;
+      td->Status = kWaiting;
+    } else {
+      queue->Remove(strIPID);
+      ++m_RCount;
+      LogDebug("DoneIP:Remove" + strIPID + "; m_RCount:" + std::to_string(m_RCount));
+    }
     if (td->Status == kPaused || td->Status == kFinished) return;  // the order wrote the status already
     step("", [&] {
       if ((lngRet & (wtFailedCreateWorker | wtFailedSaveIP)) == 0) return;
@@ -273,8 +284,7 @@ void clsIPDownloadController::StartDownload(const com::DictionaryRef& dic, int32
 void clsIPDownloadController::StartDownloadCore(const com::DictionaryRef& dic, int32_t lngDownType) {
   if (!m_Host || !dic || dic->Empty()) return;
   if (!m_QueueDic) m_QueueDic = std::make_shared<SiteMap<Queue>>();
-  const auto& common = CurrentThreadContext().g_Common;
-  const std::string user = common && common->g_User ? common->g_User->ID : std::string();
+  const std::string user = CurrentUserID();
   StatusStatement statement(*m_Store, kWaiting, &user);
   m_Count += static_cast<int32_t>(dic->Count());
   LogDebug("m_Count: " + std::to_string(m_Count) + "StartDownload: Add " + std::to_string(dic->Count()));
@@ -289,8 +299,11 @@ void clsIPDownloadController::StartDownloadCore(const com::DictionaryRef& dic, i
     if (const Entry td = queue->Find(id)) {
       td->lngDownType |= lngDownType;
       // A case a worker is still running stays with that worker: handing it
-      // to a second one would run both on the same case.
-      td->Status = WorkerRuns(site, id) ? kDownloading : kWaiting;
+      // to a second one would run both on the same case. It runs again
+      // after this run's final report, so the new items are not lost.
+      const bool running = WorkerRuns(site, id);
+      td->Status = running ? kDownloading : kWaiting;
+      td->RunAgain = running;
     } else {
       auto td2 = std::make_shared<clsThreadData>();
       td2->Site = site;
@@ -314,6 +327,7 @@ void clsIPDownloadController::SetStatuses(const com::DictionaryRef& dic, int32_t
     const int32_t site = entry.item.ToInt32();
     if (const auto queue = Find(m_QueueDic.get(), site)) {
       if (const Entry td = queue->Find(id)) {
+        td->RunAgain = false;
         if (status == kPaused) {
           td->lngDownType = 0;
           td->Status = kPaused;
@@ -371,21 +385,24 @@ void clsIPDownloadController::PauseAllDownload(const com::DictionaryRef& /*dic*/
       for (const auto& [site, queue] : *m_QueueDic)
         for (const auto& td : queue->entries) anyNotPaused = anyNotPaused || td->Status != kPaused;
       if (anyNotPaused) {
-        const auto& common = CurrentThreadContext().g_Common;
-        const std::string user = common && common->g_User ? common->g_User->ID : std::string();
+        const std::string user = CurrentUserID();
+        // StartDownload stamps an empty user as NULL, which "=" never matches.
         m_Store->ExecuteSql(
             "UPDATE CaseInfo SET DownloadStatusID = 1 WHERE (DownloadStatusID = 2 OR DownloadStatusID = 0) AND "
-            "CreatedBy=" +
-            m_Store->GuidLiteral(user));
+            "CreatedBy" +
+            (user.empty() ? std::string(" IS NULL") : "=" + m_Store->GuidLiteral(user)));
       }
     }
+    // A failed statement ends the member, as in the other orders: the queues
+    // and workers stay, so nothing is forgotten that the database still
+    // shows as waiting or running.
+    m_QueueDic.reset();
+    m_WorkerDic.reset();
   } catch (const com::ComError& e) {
     LogError(e, "PauseAllDownload", kModule);
   } catch (const std::exception& e) {
     LogError(AsComError(e), "PauseAllDownload", kModule);
   }
-  m_QueueDic.reset();
-  m_WorkerDic.reset();
 }
 
 void clsIPDownloadController::EndWork() {
@@ -443,7 +460,7 @@ clsIPDownloadController::WorkerRef clsIPDownloadController::GetAWorker(int32_t l
     const apt::Proxy self = apt::Proxy::Of(shared_from_this());
     hosted.Call<clsWorkerController>([&](clsWorkerController& x) {
       return x.Init(self, ctx.g_Common->g_strBaseDirectory, ctx.g_Common->g_strAppName,
-                    ctx.g_Common->g_strVMBaseDirectory, ctx.g_Common->g_User ? ctx.g_Common->g_User->ID : "",
+                    ctx.g_Common->g_strVMBaseDirectory, CurrentUserID(),
                     ctx.g_Common->g_CurrentLangCode, ctx.g_strProxyIP, ctx.g_strProxyPort);
     });
     // The pool may have been dropped while the calls were out.

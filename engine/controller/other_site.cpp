@@ -38,11 +38,11 @@ void OnOtherSiteReport(int32_t lngSite, const std::string& /*strIPDicOrIPID*/, i
     ReportIPStausChanged(0, s.g_strQueryOrIPID, lngWorkType, strStatus);
     return;
   }
+  CaseInfo& c = CurrentCase(s);
   s.g_bOtherSiteDone = (lngWorkType & wtGetOneIPAll) == (lngRet & wtGetOneIPAll);
   SetWorkDone(lngWorkType & wtGetOneIPAll);
   if (strStatus.empty()) return;
   const int32_t n = com::Variant(strStatus).ToInt32();
-  auto& c = *s.g_CaseInfo;
   const struct {
     int32_t bit;
     int shift;

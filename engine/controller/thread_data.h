@@ -12,6 +12,9 @@ struct clsThreadData {
   int32_t Status = 0;  // StatusEnum
   std::string IPID;
   int32_t lngDownType = 0;  // enumWorkType bits
+  // Queue entry: named again while a worker ran it; it waits again once
+  // that run's final report came.
+  bool RunAgain = false;
 };
 
 }  // namespace brivo

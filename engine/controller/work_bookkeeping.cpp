@@ -5,6 +5,7 @@
 #include "engine/controller/site_server.h"
 #include "engine/controller/thread_context.h"
 #include "engine/runtime/adapter_state.h"
+#include "platform/com/error.h"
 
 namespace brivo::modCommon {
 namespace {
@@ -29,9 +30,14 @@ bool ReportIPStausChanged(int32_t lngRet, const std::string& strIPID, int32_t ln
   return !IsWorkStopped();
 }
 
+CaseInfo& CurrentCase(AdapterState& s) {
+  if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "modCommon");
+  return *s.g_CaseInfo;
+}
+
 void AddErrInfo(int32_t lngWork, const std::string& strMsg) {
   if (!IsWorkRequested(lngWork)) return;
-  auto& c = *ThreadAdapterState().g_CaseInfo;
+  CaseInfo& c = CurrentCase(ThreadAdapterState());
   c.setAttributeValue("ErrInfo",
                       com::Variant(c.getValueByAttribute("ErrInfo").ToString() + GetWorkName(lngWork) + ":" + strMsg +
                                    "\r\n"));

@@ -6,12 +6,21 @@
 #include <cstdint>
 #include <string>
 
+namespace brivo {
+struct AdapterState;
+class CaseInfo;
+}  // namespace brivo
+
 namespace brivo::modCommon {
+
+// The thread's current case; error 91 when there is none (a list walk).
+CaseInfo& CurrentCase(AdapterState& s);
 
 // True while the work may go on; a failed report is logged and gives False.
 bool ReportIPStausChanged(int32_t lngRet, const std::string& strIPID, int32_t lngWorkType,
                           const std::string& strStatus);
-// Appends "<work name>:<message>" and CRLF to the case's ErrInfo when the work was requested.
+// Appends "<work name>:<message>" and CRLF to the case's ErrInfo when the
+// work was requested; error 91 when there is no current case.
 void AddErrInfo(int32_t lngWork, const std::string& strMsg);
 std::string GetWorkName(int32_t lngWork);
 bool IsWorkRequested(int32_t lngWork);

@@ -9,6 +9,7 @@
 #include "engine/controller/server_prog_id.h"
 #include "engine/controller/thread_context.h"
 #include "engine/timers/fire_once_timers.h"
+#include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/text/utf16.h"
 
@@ -154,7 +155,10 @@ void clsWorkerController::DoWork() {
     try {
       DoStep(step);
       ++step;
-    } catch (const com::ComError& e) {
+    } catch (...) {
+      // Whatever failed (a thread that could not start included), the case
+      // is reported as failed: no error leaves the timer callback.
+      const com::ComError e = apt::ToComError(std::current_exception());
       const auto& common = CurrentThreadContext().g_Common;
       const std::string errText = common ? common->GetErrString(&e, "DoWork", kModule) : e.Description();
       if (e.Number() == com::kErrObjectNotSet && errTimes < kMaxRetries) {
@@ -167,8 +171,8 @@ void clsWorkerController::DoWork() {
       int32_t workType = m_lngWorkType;
       try {
         Report(m_lngSite, m_strQueryOrIPID, wtFailedCreateWorker, workType, "");
-      } catch (const com::ComError& reportError) {
-        controller::LogError(reportError, "DoWork", kModule);
+      } catch (...) {
+        controller::LogError(apt::ToComError(std::current_exception()), "DoWork", kModule);
       }
       return;
     }

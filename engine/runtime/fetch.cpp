@@ -10,6 +10,7 @@
 #include "engine/controller/work_bookkeeping.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/gzip.h"
+#include "engine/runtime/login.h"
 #include "engine/runtime/runtime_log.h"
 #include "engine/runtime/session.h"
 #include "platform/apartment/thread_id.h"
@@ -168,7 +169,7 @@ void ReplaceIgnoreCase(std::string& text, std::string_view from, std::string_vie
 bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const std::string& strPostData,
                  const std::string& strCookieName, bool bLoadDoc, const com::Dictionary* reqDic, bool bHideEmbed) {
   AdapterState& s = ThreadAdapterState();
-  if (!s.g_Http) s.g_Http = std::make_unique<http::Request>();
+  EnsureHttpSession();
   const std::string siteCookie = SiteCookie(s.g_lngSite);
   Attempt a;
   int i = 0;
@@ -252,7 +253,7 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
                  const std::string& strMethod, const std::string& strPostData, const com::Dictionary* reqDic,
                  const com::Dictionary* errWordDic) {
   AdapterState& s = ThreadAdapterState();
-  if (!s.g_Http) s.g_Http = std::make_unique<http::Request>();
+  EnsureHttpSession();
   korm::Clock& clock = korm::CurrentClock();
   const uint32_t start = clock.TickCount();
   Attempt a;

@@ -41,8 +41,9 @@ void CreateRequest(AdapterState& s) {
                    std::to_string(s.g_lngReceiveTimeout));
     }
   }
-  // Certificates are checked unless the setting turns that off for the site.
-  if (IgnoresCertificateErrors(s.g_lngSite)) {
+  // Certificates are checked unless the site's settings or the global
+  // setting turn that off for the site.
+  if (IgnoresCertificateErrors(s.g_lngSite, s.g_Site ? s.g_Site->Config() : std::string())) {
     s.g_Http->SetOption(http::RequestOption::kSslErrorIgnoreFlags, http::kIgnoreAllCertificateErrors);
     runtime::Log("LoginServer: certificate errors are ignored for site " + std::to_string(s.g_lngSite));
   }
@@ -67,11 +68,21 @@ void ApplyProxy(AdapterState& s) {
   }
 }
 
+void NewRequest(AdapterState& s) {
+  CreateRequest(s);
+  ApplyProxy(s);
+}
+
 void AppendErrInfo(AdapterState& s, const std::string& text) {
   if (s.g_CaseInfo) s.g_CaseInfo->SetErrInfo(s.g_CaseInfo->ErrInfo() + text);
 }
 
 }  // namespace
+
+void EnsureHttpSession() {
+  AdapterState& s = ThreadAdapterState();
+  if (!s.g_Http) NewRequest(s);
+}
 
 bool LoginServer(clsSiteServer& adapter) {
   AdapterState& s = ThreadAdapterState();
@@ -82,8 +93,12 @@ bool LoginServer(clsSiteServer& adapter) {
   if (IsWorkStopped()) return false;
   try {
     PrepareDocuments(s);
-    if (!s.g_Http) CreateRequest(s);
-    ApplyProxy(s);
+    // The proxy is chosen again for every case.
+    if (s.g_Http) {
+      ApplyProxy(s);
+    } else {
+      NewRequest(s);
+    }
 
     if (s.g_lngSite == kSiteCnipr || s.g_lngSite == kSiteEpoOps) {
       adapter.LoginServer();  // these adapters keep their own login state

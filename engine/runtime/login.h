@@ -13,4 +13,9 @@ namespace brivo::modCommon {
 // was answered, or the login was refused; the reason is in ErrInfo).
 bool LoginServer(clsSiteServer& adapter);
 
+// The thread's request object, made when there is none (a fetch without a
+// login, as in list mode) with the same time-outs, certificate choice and
+// proxy as the login makes it.
+void EnsureHttpSession();
+
 }  // namespace brivo::modCommon

@@ -1,6 +1,7 @@
 #include "engine/runtime/mod_common.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "bll/enums.h"
 #include "bll/site_proxy.h"
@@ -24,18 +25,18 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-bool IsNumeric(const std::string& s) {
-  if (s.empty()) return false;
+// A time-out field as a number of milliseconds, read by the runtime's own
+// number rules: "nan", "inf" and "0x10" are no numbers, and a value beyond a
+// Long (1e12) keeps the default instead of overflowing.
+std::optional<int32_t> ReadTimeout(const std::string& field) {
+  const com::Variant value(field);
+  if (!value.IsNumeric()) return std::nullopt;
   try {
-    size_t used = 0;
-    (void)std::stod(s, &used);
-    return used == s.size();
-  } catch (const std::exception&) {
-    return false;
+    return value.ToInt32();
+  } catch (const com::ComError&) {
+    return std::nullopt;
   }
 }
-
-int32_t ToMs(const std::string& s) { return static_cast<int32_t>(std::stod(s)); }
 
 void LogTrapped(const com::ComError& e, const char* procedure) { runtime::Log(runtime::ErrText(e, procedure)); }
 
@@ -195,7 +196,7 @@ void ApplySiteSettings(AdapterState& s) {
     int32_t* targets[] = {&s.g_lngResolveTimeout, &s.g_lngConnectTimeout, &s.g_lngSendTimeout,
                           &s.g_lngReceiveTimeout};
     for (size_t i = 0; i < 4; ++i) {
-      if (IsNumeric(fields[i])) *targets[i] = ToMs(fields[i]);
+      if (const auto ms = ReadTimeout(fields[i])) *targets[i] = *ms;
     }
   }
   if (runtime::CanLogDebug()) {

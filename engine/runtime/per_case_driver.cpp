@@ -43,11 +43,6 @@ void Guarded(const char* procedure, Step&& step) {
   }
 }
 
-CaseInfo& CurrentCase(AdapterState& s) {
-  if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "modCommon");
-  return *s.g_CaseInfo;
-}
-
 void AppendErrInfo(CaseInfo& c, const std::string& text) { c.SetErrInfo(c.ErrInfo() + text); }
 
 bool AllDownloadsDone(const AdapterState& s) {

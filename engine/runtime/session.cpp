@@ -28,6 +28,23 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// The site's own choice: "IgnoreCertificateErrors=1" (or "True") among the
+// entries of its settings text.
+bool SiteAsksToIgnoreCertificates(std::string_view config) {
+  while (!config.empty()) {
+    const size_t end = config.find_first_of(";\r\n");
+    const std::string_view entry = config.substr(0, end);
+    const size_t eq = entry.find('=');
+    if (eq != std::string_view::npos && text::EqualsIgnoreCase(Trim(entry.substr(0, eq)), "IgnoreCertificateErrors")) {
+      const std::string_view value = Trim(entry.substr(eq + 1));
+      return value == "1" || text::EqualsIgnoreCase(value, "True");
+    }
+    if (end == std::string_view::npos) break;
+    config.remove_prefix(end + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace modSearch {
@@ -83,7 +100,8 @@ int32_t WaitThrottle() {
   return 0;
 }
 
-bool IgnoresCertificateErrors(int32_t lngSite) {
+bool IgnoresCertificateErrors(int32_t lngSite, const std::string& strSiteConfig) {
+  if (SiteAsksToIgnoreCertificates(strSiteConfig)) return true;
   const char* raw = std::getenv("BRIVO_IGNORE_CERTIFICATE_ERRORS");
   if (raw == nullptr) return false;
   const std::string_view setting = Trim(raw);

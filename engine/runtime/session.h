@@ -28,10 +28,12 @@ std::string GetCookieValue(const std::string& strName);
 // else 0.
 int32_t WaitThrottle();
 
-// Whether certificate errors are ignored for a site: the setting
+// Whether certificate errors are ignored for a site: the entry
+// "IgnoreCertificateErrors=1" in the site's own settings (its Config text,
+// entries separated by ";" or line breaks), or the global setting
 // BRIVO_IGNORE_CERTIFICATE_ERRORS, "1" or "all" for every site, or a list of
 // site numbers separated by ","; certificates are checked otherwise.
-bool IgnoresCertificateErrors(int32_t lngSite);
+bool IgnoresCertificateErrors(int32_t lngSite, const std::string& strSiteConfig);
 
 }  // namespace modCommon
 

@@ -9,6 +9,7 @@
 #include "dal/dal_main.h"
 #include "dal/state/error_convention.h"
 #include "dal/state/library_state.h"
+#include "platform/db/sqlite/sqlite_backend.h"
 #include "tests/dal/config_fixture.h"
 #include "tests/support/com_error.h"
 
@@ -48,6 +49,16 @@ TEST_F(DalMain, LoadsOncePerThread) {
   EXPECT_EQ(ThreadState().g_dalProjName, "X.");
   EXPECT_EQ(ThreadState().g_bllProjName, "Y.");
   EXPECT_EQ(second->GetDBHelper(), helper);
+}
+
+// The metadata is read through one session, not one per query (each new
+// session of a file database reads its schema again); the application
+// database's bootstrap and attribute settings add at most two more.
+TEST_F(DalMain, LoadingReadsTheMetadataThroughOneSession) {
+  const uint64_t before = db::sqlite::SessionsOpened();
+  auto entry = std::make_shared<clsDalMain>();
+  entry->Init(context, "KormDal.", "BrivoBll.", "RES");
+  EXPECT_LE(db::sqlite::SessionsOpened() - before, 3u);
 }
 
 TEST_F(DalMain, TheLastEntryObjectEndsTheThreadState) {

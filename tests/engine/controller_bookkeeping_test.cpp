@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "bll/enums.h"
 #include "engine/controller/other_site.h"
 #include "engine/controller/site_server.h"
 #include "engine/controller/work_bookkeeping.h"
 #include "engine/runtime/adapter_state.h"
 #include "platform/apartment/scoped_apartment.h"
+#include "platform/com/error.h"
 
 namespace {
 
@@ -112,6 +115,43 @@ TEST_F(BookkeepingTest, HelperFinalResultsUnpackTheFileStatuses) {
     EXPECT_EQ(Column("DocFStatusID"), c.front) << c.status;
     EXPECT_EQ(Column("DocStatusID"), c.doc) << c.status;
     EXPECT_EQ(Column("ErrInfo"), c.errInfo) << c.status;
+  }
+}
+
+// A list walk has no current case: recording against it raises 91 for the
+// caller's trap instead of ending the process.
+TEST_F(BookkeepingTest, WithoutACurrentCaseRecordingRaisesNinetyOne) {
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    bool raises;
+  };
+  const Case cases[] = {
+      {"requested error", [] { modCommon::AddErrInfo(wtGetIPList, "page gone"); }, true},
+      {"error of work not asked for", [] { modCommon::AddErrInfo(wtDownDoc, "ignored"); }, false},
+      {"helper's final result",
+       [] {
+         int32_t workType = wtGetIPList;
+         modCommon::OnOtherSiteReport(modCommon::kOtherSiteFinal, "x", wtGetIPList, workType, "5");
+       },
+       true},
+      {"work done", [] { modCommon::SetWorkDone(wtGetIPList); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& s = ThreadAdapterState();
+    s.g_CaseInfo.reset();
+    s.g_lngWorkType = wtGetIPList;
+    if (!c.raises) {
+      EXPECT_NO_THROW(c.call());
+      continue;
+    }
+    try {
+      c.call();
+      ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+      EXPECT_EQ(e.Number(), com::kErrObjectNotSet);
+    }
   }
 }
 

@@ -18,10 +18,17 @@ int RecordingHost::UpdateCount(const std::string& id) const {
   return static_cast<int>(std::count(updates.begin(), updates.end(), id));
 }
 
+// As the data access writes it: an empty text is NULL.
 std::string FakeStore::GuidLiteral(const std::string& value) {
+  if (value.empty()) return "NULL";
   std::string out = "'";
   for (char c : value) out += c == '\'' ? std::string("''") : std::string(1, c);
   return out + "'";
+}
+
+void FakeStore::ExecuteSql(const std::string& sql) {
+  statements.push_back(sql);
+  if (failStatements) com::Raise(com::kObjectErrorBase, "FakeStore", "statement refused");
 }
 
 bool FakeStore::SaveStatus(const std::string& id, const std::string& status, bool clearErrInfo) {

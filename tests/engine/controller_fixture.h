@@ -39,12 +39,15 @@ class RecordingHost : public brivo::DownloadHost {
 class FakeStore : public brivo::CaseStatusStore {
  public:
   std::string GuidLiteral(const std::string& value) override;
-  void ExecuteSql(const std::string& sql) override { statements.push_back(sql); }
+  // Records the statement; raises while failStatements is set, as a
+  // database that refuses it.
+  void ExecuteSql(const std::string& sql) override;
   bool SaveStatus(const std::string& id, const std::string& status, bool clearErrInfo) override;
   std::string MaxThreads(int32_t lngSite) override;
   std::vector<std::string> statements;
   std::vector<std::string> saved;  // "ID=status"
   std::map<int32_t, std::string> maxThreads;
+  bool failStatements = false;
 };
 
 // What the scripted adapters did and what they were answered; shared by

@@ -1,9 +1,14 @@
 // Pause, finish, stop and exit orders as the adapters see them, failures of
 // adapter creation, and the bulk status statements.
 
+#include <pthread.h>
+
 #include <algorithm>
 
 #include "bll/enums.h"
+#include "common/common_main.h"
+#include "common/user.h"
+#include "engine/runtime/adapter_state.h"
 #include "engine/timers/fire_once_timers.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/controller/worker_controller.h"
@@ -102,6 +107,71 @@ TEST_F(ControllerTest, AnAdapterWhoseInitFailedIsNotReused) {
   EXPECT_EQ(script.inits.load(), 2);
   EXPECT_EQ(script.Events()[0].id, "b");
   EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=3+", "b=2"}));
+}
+
+// While it lives, no new thread can start: every thread asks for more stack
+// than the address space holds.
+class ThreadsCannotStart {
+ public:
+  ThreadsCannotStart() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, std::size_t{1} << 50);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~ThreadsCannotStart() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+  ThreadsCannotStart(const ThreadsCannotStart&) = delete;
+  ThreadsCannotStart& operator=(const ThreadsCannotStart&) = delete;
+
+ private:
+  pthread_attr_t saved_;
+};
+
+TEST_F(ControllerTest, AnAdapterThreadThatCannotStartFailsTheCaseAndFreesTheWorker) {
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "1";
+  controller->StartDownload(Cases({{"a", 1}}), kBits);  // the worker is there; its adapter not yet
+  {
+    const ThreadsCannotStart noThreads;
+    ASSERT_TRUE(PumpUntil([&] { return host->UpdateCount("a") == 2; }));
+  }
+  EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=3+"}));
+  // The worker was freed: it takes the next case.
+  controller->StartDownload(Cases({{"b", 1}}), kBits);
+  ASSERT_TRUE(PumpUntil([&] { return AdapterScript::Instance().Finished() == 1; }));
+  EXPECT_EQ(AdapterScript::Instance().Events()[0].id, "b");
+}
+
+TEST_F(ControllerTest, AnEmptyUserIsStampedAndPausedAsNull) {
+  brivo::ThreadAdapterState().g_Common->g_User->ID = "";
+  store->maxThreads[1] = "0";
+  controller->StartDownload(Cases({{"a", 1}}), kBits);
+  controller->PauseAllDownload(nullptr);
+  EXPECT_EQ(store->statements,
+            (std::vector<std::string>{
+                "UPDATE CaseInfo SET DownloadStatusID = 0, CreatedBy=NULL WHERE ID IN ('a')",
+                "UPDATE CaseInfo SET DownloadStatusID = 1 WHERE (DownloadStatusID = 2 OR DownloadStatusID = 0) AND "
+                "CreatedBy IS NULL"}));
+}
+
+TEST_F(ControllerTest, AFailedPauseAllStatementKeepsTheQueues) {
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "0";
+  controller->StartDownload(Cases({{"a", 1}}), kBits);
+  store->failStatements = true;
+  controller->PauseAllDownload(nullptr);
+  store->failStatements = false;
+  // Still queued: the first worker that is allowed takes it before the new case.
+  store->maxThreads[1] = "1";
+  controller->StartDownload(Cases({{"b", 1}}), kBits);
+  ASSERT_TRUE(PumpUntil([&] { return AdapterScript::Instance().Finished() == 1; }));
+  EXPECT_EQ(AdapterScript::Instance().Events()[0].id, "a");
+  EXPECT_NE(testsupport::ReadTodaysLog(base.path(), "BrivoServer").find("PauseAllDownload"), std::string::npos);
 }
 
 TEST_F(ControllerTest, StatusStatementsAreCutAfterThirtyThousandCharacters) {

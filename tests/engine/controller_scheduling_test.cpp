@@ -76,21 +76,27 @@ TEST_F(ControllerTest, NoWorkerWithoutThreadsOrSiteRecord) {
   EXPECT_NE(testsupport::ReadTodaysLog(base.path(), "BrivoServer").find("GetAWorker"), std::string::npos);
 }
 
-TEST_F(ControllerTest, ACaseAlreadyDownloadingIsNotHandedToASecondWorker) {
+TEST_F(ControllerTest, ACaseNamedAgainWhileItRunsRunsAgainAfterItsFinalReport) {
   RegisterScriptedAdapters({1});
   store->maxThreads[1] = "2";
   auto& script = AdapterScript::Instance();
   script.Hold();
   controller->StartDownload(Cases({{"a", 1}}), kBits);
   ASSERT_TRUE(PumpUntil([&] { return script.Started() == 1; }));
-  controller->StartDownload(Cases({{"a", 1}}), kBits);
+  // Running, the legal status asked for at once.
+  controller->StartDownload(Cases({{"a", 1}}), brivo::wtDownLawStatus);
   PumpUntil([] { return false; }, 20);
-  EXPECT_EQ(script.Started(), 1u);
+  EXPECT_EQ(script.Started(), 1u) << "not on a second worker while the first runs";
   script.Release();
-  ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 1 && host->UpdateCount("a") == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 2 && host->UpdateCount("a") == 4; }));
   PumpUntil([] { return false; }, 20);
-  EXPECT_EQ(script.Started(), 1u);
-  EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2"}));
+  const auto events = script.Events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].workType, kBits | brivo::wtNeedReLogin);
+  // The same worker runs it again, with its session and every item asked for.
+  EXPECT_EQ(events[1].workType, kBits | brivo::wtDownLawStatus);
+  EXPECT_EQ(events[1].thread, events[0].thread);
+  EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=2"}));
 }
 
 TEST_F(ControllerTest, HundredCasesOverThreeSitesEndExactlyOnce) {

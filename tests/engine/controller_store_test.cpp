@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "bll/enums.h"
+#include "common/user.h"
 #include "engine/controller/dal_case_status_store.h"
+#include "engine/controller/ip_download_controller.h"
+#include "platform/com/dictionary.h"
+#include "tests/engine/controller_fixture.h"
 #include "engine/runtime/adapter_state.h"
 #include "tests/bll/bll_world.h"
 
@@ -47,6 +52,29 @@ TEST_P(ControllerStoreTest, ReadsTheSitesThreadLimit) {
   Exec("UPDATE Site SET MaxThreads = '3' WHERE ID = 1");
   EXPECT_EQ(store->MaxThreads(1), "3");
   EXPECT_THROW(store->MaxThreads(12345), com::ComError);
+}
+
+// The pause of everything finds what this user started, an empty user too.
+TEST_P(ControllerStoreTest, PauseAllFindsTheCasesTheUserStarted) {
+  for (const std::string user : {"", "{00000000-0000-0000-0000-0000000000aa}"}) {
+    SCOPED_TRACE("user '" + user + "'");
+    Exec("DELETE FROM CaseInfo");
+    InsertCase("{c1}", "1", "CN1");
+    InsertCase("{c2}", "1", "CN2");
+    Exec("UPDATE CaseInfo SET DownloadStatusID = '0', CreatedBy = 'someone else' WHERE ID = '{c2}'");
+    Exec("UPDATE Site SET MaxThreads = '0' WHERE ID = 1");  // the cases stay queued
+    context->g_User->ID = user;
+    auto controller = std::make_shared<brivo::clsIPDownloadController>();
+    controller->SetStore(store);
+    controller->Init(std::make_shared<controllertest::RecordingHost>(), base.path(), "App", base.path(), user,
+                     "en-US", "", "");
+    auto dic = com::Dictionary::Create();
+    dic->Add(com::Variant("{c1}"), com::Variant(1));
+    controller->StartDownload(dic, brivo::wtDownBasicInf);
+    EXPECT_EQ(Query("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '{c1}'"), "0");
+    controller->PauseAllDownload(nullptr);
+    EXPECT_EQ(Query("SELECT ID, DownloadStatusID FROM CaseInfo ORDER BY ID"), "{c1}|1,{c2}|0");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, ControllerStoreTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

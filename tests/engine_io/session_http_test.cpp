@@ -237,20 +237,34 @@ TEST_F(SessionHttpTest, ResponseHeaderNeverRaises) {
 
 TEST_F(SessionHttpTest, CertificateSetting) {
   struct Case {
-    const char* setting;
+    const char* global;  // the environment setting; null: unset
+    const char* siteConfig;
     int32_t site;
     bool ignored;
   };
-  const std::vector<Case> cases = {{nullptr, 1, false}, {"", 1, false},     {"1", 7, true},
-                                   {"ALL", 7, true},    {"5, 11", 11, true}, {"5,11", 1, false}};
+  const std::vector<Case> cases = {
+      {nullptr, "", 1, false},
+      {"", "", 1, false},
+      {"1", "", 7, true},
+      {"ALL", "", 7, true},
+      {"5, 11", "", 11, true},
+      {"5,11", "", 1, false},
+      // The site's own settings.
+      {nullptr, "IgnoreCertificateErrors=1", 1, true},
+      {nullptr, "Other=x;\r\n ignorecertificateerrors = True ", 1, true},
+      {nullptr, "IgnoreCertificateErrors=0", 1, false},
+      {nullptr, "IgnoreCertificateErrors", 1, false},
+      {nullptr, "NoIgnoreCertificateErrors=1", 1, false},
+      {"5", "IgnoreCertificateErrors=0", 5, true},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
-    if (c.setting) {
-      setenv("BRIVO_IGNORE_CERTIFICATE_ERRORS", c.setting, 1);
+    SCOPED_TRACE(std::string(c.global ? c.global : "(unset)") + " / " + c.siteConfig);
+    if (c.global) {
+      setenv("BRIVO_IGNORE_CERTIFICATE_ERRORS", c.global, 1);
     } else {
       unsetenv("BRIVO_IGNORE_CERTIFICATE_ERRORS");
     }
-    EXPECT_EQ(brivo::modCommon::IgnoresCertificateErrors(c.site), c.ignored);
+    EXPECT_EQ(brivo::modCommon::IgnoresCertificateErrors(c.site, c.siteConfig), c.ignored);
   }
   unsetenv("BRIVO_IGNORE_CERTIFICATE_ERRORS");
 }

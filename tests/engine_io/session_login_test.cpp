@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,11 +137,51 @@ TEST_F(SessionLoginTest, SiteProxiesRotateOnePerCase) {
 }
 
 TEST_F(SessionLoginTest, CertificateChecksAreTurnedOffOnlyBySettingAndLogged) {
-  setenv("BRIVO_IGNORE_CERTIFICATE_ERRORS", "1", 1);
-  EXPECT_TRUE(brivo::modCommon::LoginServer(adapter));
-  unsetenv("BRIVO_IGNORE_CERTIFICATE_ERRORS");
-  EXPECT_FALSE(state().g_Http->VerifiesCertificates());
-  EXPECT_NE(Log().find("certificate errors are ignored for site 1"), std::string::npos);
+  struct Case {
+    const char* global;
+    const char* siteConfig;
+    bool verifies;
+  };
+  const Case cases[] = {{nullptr, "", true}, {"1", "", false}, {nullptr, "IgnoreCertificateErrors=1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.global ? c.global : "(unset)") + " / " + c.siteConfig);
+    const std::size_t logged = runtimetest::CountOf(Log(), "certificate errors are ignored for site 1");
+    state().g_Http.reset();
+    state().g_Site->SetConfig(c.siteConfig);
+    if (c.global) setenv("BRIVO_IGNORE_CERTIFICATE_ERRORS", c.global, 1);
+    EXPECT_TRUE(brivo::modCommon::LoginServer(adapter));
+    unsetenv("BRIVO_IGNORE_CERTIFICATE_ERRORS");
+    EXPECT_EQ(state().g_Http->VerifiesCertificates(), c.verifies);
+    EXPECT_EQ(runtimetest::CountOf(Log(), "certificate errors are ignored for site 1") - logged, c.verifies ? 0u : 1u);
+  }
+}
+
+// A fetch with no login before it (list mode) makes its request object with
+// the host's proxy, as the login would.
+TEST_F(SessionLoginTest, FetchesWithoutALoginGoThroughTheHostsProxy) {
+  testsupport::FixtureServer proxy("proxy");
+  proxy.On(Match{"GET", "/page"}, Reply::Ok("via proxy"));
+  state().g_strProxyIP = "127.0.0.1";
+  state().g_strProxyPort = std::to_string(proxy.Port());
+  const std::string target = "http://127.0.0.1:1/page";  // reached only through a proxy
+  const std::string file = dir.path() + "/page.bin";
+  struct Case {
+    const char* fetch;
+    std::function<bool()> call;
+  };
+  const Case cases[] = {
+      {"GetHtmlPage", [&] { return brivo::modCommon::GetHtmlPage(target, "GET", "", "", false, nullptr, false); }},
+      {"GetPageData",
+       [&] { return brivo::modCommon::GetPageData(brivo::wtDownDoc, target, file, "GET", "", nullptr, nullptr); }},
+  };
+  std::size_t requests = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fetch);
+    state().g_Http.reset();
+    EXPECT_TRUE(c.call());
+    EXPECT_EQ(proxy.RequestCount(), ++requests);
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes(file), "via proxy");
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ TEST_F(SessionRuntimeTest, TimeoutSettings) {
       {"5000,5000,5000,5000", {5000, 5000, 5000, 5000}},
       {"1, 2 ,3,4,5", {1, 2, 3, 4}},
       {"1,2,3", {0, 120000, 120000, 120000}},
+      // Only what the runtime reads as a number that fits a Long.
+      {"nan,inf,0x10,1e12", {0, 120000, 120000, 120000}},
+      {"1e3,2500.4,-inf,99999999999", {1000, 2500, 120000, 120000}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting);

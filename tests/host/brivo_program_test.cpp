@@ -1,6 +1,6 @@
 // The built brivo program driven as a new user would: a base directory, a
-// case, its listing, a download that ends in error because no site adapter
-// is built, and a stored database password.
+// case, its listing, a download that ends in error because its site has no
+// adapter, and a stored database password.
 
 #include <gtest/gtest.h>
 
@@ -74,13 +74,16 @@ TEST_F(BrivoProgram, InitAddListDownloadAndPassword) {
   EXPECT_NE(listed.out.find("Waiting"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("1 of 1 cases"), std::string::npos) << listed.out;
 
-  // No site adapter is built yet: the worker cannot create one and the case
-  // ends in error; the summary shows the engine's log of it, in the user's
-  // language.
+  // GBPO has no site adapter: the worker cannot create one and the case ends
+  // in error without a text; the summary shows the engine's log of it, in the
+  // user's language. (A site with an adapter would fetch its real host.)
+  auto gb = Run({"case", "add", "--base", base, "--site", "90", "--pub", "GB2345678"});
+  ASSERT_EQ(gb.exitCode, 0) << gb.err;
+  const std::string gbId = gb.out.substr(0, gb.out.find('\n'));
   const char* savedLocale = std::getenv("LC_ALL");
   const std::string savedLocaleValue = savedLocale ? savedLocale : "";
   setenv("LC_ALL", "en_GB.UTF-8", 1);
-  auto download = Run({"download", "--base", base, "--items", "basic,legal", id});
+  auto download = Run({"download", "--base", base, "--items", "basic,legal", gbId});
   if (savedLocale) {
     setenv("LC_ALL", savedLocaleValue.c_str(), 1);
   } else {
@@ -89,12 +92,12 @@ TEST_F(BrivoProgram, InitAddListDownloadAndPassword) {
   EXPECT_EQ(download.exitCode, 1) << download.out << download.err;
   const auto summary = download.out.find("Summary:");
   ASSERT_NE(summary, std::string::npos) << download.out;
-  EXPECT_NE(download.out.find(id + "  site 1  Error", summary), std::string::npos) << download.out;
+  EXPECT_NE(download.out.find(gbId + "  site 90  Error", summary), std::string::npos) << download.out;
   EXPECT_NE(download.err.find("a case ended in error"), std::string::npos) << download.err;
   EXPECT_NE(download.out.find("the engine's log of this run says:\n      "), std::string::npos) << download.out;
-  EXPECT_NE(download.out.find("      Source: BrivoServer."), std::string::npos) << download.out;
+  EXPECT_NE(download.out.find("      Number: 429"), std::string::npos) << download.out;
 
-  auto afterwards = Run({"cases", "--base", base, "--site", "1"});
+  auto afterwards = Run({"cases", "--base", base, "--site", "90"});
   EXPECT_NE(afterwards.out.find("Error"), std::string::npos) << afterwards.out;
 
   // A second database whose password the loader deciphers.

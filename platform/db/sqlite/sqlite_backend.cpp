@@ -2,12 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <climits>
 #include <string>
+#include <thread>
 
 #include "platform/db/date_time.h"
 #include "platform/db/errors.h"
+#include "platform/db/sqlite/statement_cache.h"
 
 namespace db::sqlite {
 namespace {
@@ -15,13 +19,36 @@ namespace {
 struct DbCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
-struct StmtFinalizer {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
 using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
-using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+using Lease = StatementCache::Lease;
 
 const char kSource[] = "SQLite";
+
+std::atomic<uint64_t> g_sessionsOpened{0};
+
+// How long a session waits for another one's lock: up to its time-out, in
+// short steps, so it goes on soon after the lock is free instead of
+// sleeping through SQLite's default ladder of up to 100 ms a step.
+struct BusyWait {
+  std::chrono::milliseconds timeout;
+  std::chrono::steady_clock::time_point since;
+
+  static int Handler(void* self, int count) {
+    auto& wait = *static_cast<BusyWait*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) wait.since = now;
+    if (std::chrono::duration_cast<std::chrono::milliseconds>(now - wait.since) >= wait.timeout) return 0;
+    std::this_thread::sleep_for(count < 20 ? std::chrono::microseconds(50) : std::chrono::microseconds(500));
+    return 1;
+  }
+};
+
+bool IsBlank(const char* begin, const char* end) {
+  for (const char* p = begin; p < end; ++p) {
+    if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') return false;
+  }
+  return true;
+}
 
 [[noreturn]] void Fail(sqlite3* db, int rc, int32_t number, const char* state) {
   Error e;
@@ -46,42 +73,59 @@ bool IsDateType(const char* declared) {
 
 class SqliteBackend : public Backend {
  public:
-  explicit SqliteBackend(DbHandle db) : db_(std::move(db)) {}
+  SqliteBackend(DbHandle db, std::chrono::milliseconds busyTimeout) : db_(std::move(db)), busy_{busyTimeout, {}} {
+    sqlite3_busy_handler(db_.get(), &BusyWait::Handler, &busy_);
+  }
+  // Statements first: they must be finalized before the session closes.
+  ~SqliteBackend() override { cache_.Clear(); }
 
   int64_t Execute(std::string_view sql) override {
+    if (Lease kept = cache_.Find(sql)) return Run(kept);
     const char* tail = sql.data();
     const char* const end = sql.data() + sql.size();
     int64_t changed = 0;
     bool anyChange = false;
     bool returnedRows = false;
+    bool first = true;
     while (tail < end) {
       StmtHandle stmt = Prepare(tail, end, tail);
       if (!stmt) continue;  // blanks or a comment
-      const int64_t before = sqlite3_total_changes64(db_.get());
-      int rc;
-      while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) returnedRows = true;
-      if (rc != SQLITE_DONE) Fail(db_.get(), rc, kErrCommand, "HY000");
-      if (sqlite3_total_changes64(db_.get()) != before) {
-        changed += sqlite3_changes64(db_.get());
+      // A text of one statement is kept for the next time it comes.
+      Lease lease = first && IsBlank(tail, end) && StatementCache::Keeps(sql) ? cache_.Keep(sql, std::move(stmt))
+                                                                               : Lease(std::move(stmt));
+      first = false;
+      const int64_t n = Run(lease);
+      if (lastChanged_) {
+        changed += n;
         anyChange = true;
+      } else if (n < 0) {
+        returnedRows = true;
       }
     }
     return anyChange ? changed : (returnedRows ? -1 : 0);
   }
 
   std::shared_ptr<const RowSet> Query(std::string_view sql) override {
-    const char* tail = sql.data();
-    const char* const end = sql.data() + sql.size();
-    StmtHandle stmt;
-    while (!stmt && tail < end) stmt = Prepare(tail, end, tail);
-    auto rows = std::make_shared<RowSet>();
-    if (!stmt) return rows;
-    // A query is one statement; more would run unseen.
-    while (tail < end) {
-      if (Prepare(tail, end, tail)) {
-        throw ProviderError({Error{kErrCommand, SQLITE_MISUSE, "a query must be a single statement", kSource, "42000"}});
+    Lease stmt = cache_.Find(sql);
+    if (!stmt) {
+      const char* tail = sql.data();
+      const char* const end = sql.data() + sql.size();
+      StmtHandle first;
+      while (!first && tail < end) first = Prepare(tail, end, tail);
+      if (!first) return std::make_shared<RowSet>();
+      // A query is one statement; more would run unseen.
+      while (tail < end) {
+        if (Prepare(tail, end, tail)) {
+          throw ProviderError(
+              {Error{kErrCommand, SQLITE_MISUSE, "a query must be a single statement", kSource, "42000"}});
+        }
       }
+      stmt = StatementCache::Keeps(sql) ? cache_.Keep(sql, std::move(first)) : Lease(std::move(first));
     }
+    auto rows = std::make_shared<RowSet>();
+    int rc = sqlite3_step(stmt.get());
+    // Read after the first step: a kept statement prepared again after a
+    // schema change has its new columns only from then on.
     const int columns = sqlite3_column_count(stmt.get());
     std::vector<bool> dateColumn(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
@@ -89,11 +133,13 @@ class SqliteBackend : public Backend {
       rows->columns.emplace_back(name ? name : "");
       dateColumn[static_cast<size_t>(c)] = IsDateType(sqlite3_column_decltype(stmt.get(), c));
     }
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt.get())) {
       for (int c = 0; c < columns; ++c) rows->Add(ReadCell(stmt.get(), c, dateColumn[static_cast<size_t>(c)]));
     }
-    if (rc != SQLITE_DONE) Fail(db_.get(), rc, kErrCommand, "HY000");
+    if (rc != SQLITE_DONE) {
+      stmt.Failed();
+      Fail(db_.get(), rc, kErrCommand, "HY000");
+    }
     return rows;
   }
 
@@ -103,6 +149,23 @@ class SqliteBackend : public Backend {
   void SetCommandTimeout(int32_t) override {}  // the engine has no statement time-out
 
  private:
+  // Steps a statement to its end. The count of rows it changed; -1 when it
+  // returned rows and changed none. lastChanged_ tells a change of no rows
+  // from no change.
+  int64_t Run(Lease& stmt) {
+    const int64_t before = sqlite3_total_changes64(db_.get());
+    bool returnedRows = false;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) returnedRows = true;
+    if (rc != SQLITE_DONE) {
+      stmt.Failed();
+      Fail(db_.get(), rc, kErrCommand, "HY000");
+    }
+    lastChanged_ = sqlite3_total_changes64(db_.get()) != before;
+    if (lastChanged_) return sqlite3_changes64(db_.get());
+    return returnedRows ? -1 : 0;
+  }
+
   StmtHandle Prepare(const char* begin, const char* end, const char*& next) {
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v2(db_.get(), begin, static_cast<int>(end - begin), &raw, &next);
@@ -139,9 +202,14 @@ class SqliteBackend : public Backend {
   }
 
   DbHandle db_;
+  BusyWait busy_;
+  StatementCache cache_;
+  bool lastChanged_ = false;
 };
 
 }  // namespace
+
+uint64_t SessionsOpened() { return g_sessionsOpened.load(std::memory_order_relaxed); }
 
 std::unique_ptr<Backend> Open(const ConnectionString& connection, const OpenOptions& options) {
   const std::string path = connection.Get("Data Source");
@@ -155,11 +223,17 @@ std::unique_ptr<Backend> Open(const ConnectionString& connection, const OpenOpti
   DbHandle db(raw);
   if (rc != SQLITE_OK) Fail(db.get(), rc, kErrUnspecified, "08001");
   sqlite3_extended_result_codes(db.get(), 1);
-  const int64_t ms = options.connectionTimeout <= 0 ? INT_MAX : int64_t{options.connectionTimeout} * 1000;
-  sqlite3_busy_timeout(db.get(), static_cast<int>(ms > INT_MAX ? INT_MAX : ms));
-  auto backend = std::make_unique<SqliteBackend>(std::move(db));
+  g_sessionsOpened.fetch_add(1, std::memory_order_relaxed);
+  const std::chrono::milliseconds busyTimeout =
+      options.connectionTimeout <= 0 ? std::chrono::milliseconds::max()
+                                     : std::chrono::milliseconds(int64_t{options.connectionTimeout} * 1000);
+  auto backend = std::make_unique<SqliteBackend>(std::move(db), busyTimeout);
   // Readers do not block the writer; an in-memory database keeps its own mode.
   backend->Query("PRAGMA journal_mode=WAL");
+  // In WAL mode a commit is safe from a crash of the process once written to
+  // the log; the log is synced at each checkpoint, not at every commit. A
+  // loss of power may undo the last commits, never corrupt the file.
+  backend->Execute("PRAGMA synchronous=NORMAL");
   return backend;
 }
 

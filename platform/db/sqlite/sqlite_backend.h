@@ -1,9 +1,12 @@
 #pragma once
 // The embedded default engine. Connection string: Provider=SQLite;Data
 // Source=<file>. The file is created when missing; the journal runs in WAL
-// mode, the busy time-out is the connection time-out, and transactions begin
-// IMMEDIATE so that two writers wait for each other instead of failing late.
+// mode with commits synced at checkpoints, a session waits for another's
+// lock up to the connection time-out in short steps, transactions begin
+// IMMEDIATE so that two writers wait for each other instead of failing late,
+// and statements run again are prepared once per session.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/db/backend.h"
@@ -11,5 +14,8 @@
 namespace db::sqlite {
 
 std::unique_ptr<Backend> Open(const ConnectionString& connection, const OpenOptions& options);
+
+// Sessions opened by this process so far (benchmarks count them).
+uint64_t SessionsOpened();
 
 }  // namespace db::sqlite

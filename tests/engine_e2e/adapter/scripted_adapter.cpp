@@ -4,6 +4,7 @@
 
 #include "bll/enums.h"
 #include "common/file_system.h"
+#include "engine/controller/other_site.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/controller/work_bookkeeping.h"
 #include "engine/files/mod_common_files.h"
@@ -156,6 +157,23 @@ bool ScriptedServer::DownDocFrontPage(int32_t lngCurWork) {
     FetchFile(lngCurWork, "/front", brivo::ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile,
               &brivo::CaseInfo::SetDocFStatusID);
   });
+}
+
+void ScriptedParentServer::Report(int32_t lngSite, const std::string& strIPDicOrIPID, int32_t lngRet,
+                                  int32_t& lngWorkType, const std::string& strStatus) {
+  mc::OnOtherSiteReport(lngSite, strIPDicOrIPID, lngRet, lngWorkType, strStatus);
+}
+
+bool ScriptedParentServer::DownDoc(int32_t lngCurWork) {
+  return Member(lngCurWork, "DownDoc", [this] {
+    const int32_t handed = brivo::ThreadAdapterState().g_lngWorkType & (brivo::wtDownDoc | brivo::wtDownDocFrontPage);
+    mc::BeginOtherSite(kHelperSite, handed, shared_from_this());
+  });
+}
+
+void RegisterScriptedParentServer(int32_t site) {
+  com::ClassRegistry::Instance().Register(mc::GetServerProgID(site),
+                                          [] { return std::make_shared<ScriptedParentServer>(); });
 }
 
 void RegisterScriptedServer(const std::vector<int32_t>& sites) {
