@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/us_commonwealth/in_po_case_page.h"
+#include "adapters/us_commonwealth/us_fulltext_case_page.h"
 #include "bench/ratio_reporter.h"
 #include "engine/adapter_runtime.h"
 
@@ -33,24 +36,59 @@ struct SiteRow {
   bool xml = false;
 };
 
+// The adapter thread's state a DownBasicInf reads from: a context object,
+// a case, the page in g_Doc and the basic item requested.
+void LoadCasePage(const std::string& page) {
+  brivo::AdapterState& s = brivo::ThreadAdapterState();
+  if (!s.g_Common) {
+    const std::string base = (std::filesystem::temp_directory_path() / "bench_adapters").string();
+    std::filesystem::create_directories(base);
+    s.g_Common = korm::CreateCommonMain(base, "App", base);
+    s.g_Common->g_UnAttendedExecution = true;
+    s.g_CaseInfo = std::make_shared<brivo::CaseInfo>();
+  }
+  html::Document doc;
+  doc.Write(page);
+  s.g_Doc = doc;
+  s.g_lngWorkType = brivo::wtDownBasicInf;
+  s.g_ret = 0;
+}
+
+std::function<void(const std::string&)> UsFullText(brivo::adapters::UsDatabase database) {
+  return [database](const std::string& page) {
+    LoadCasePage(page);
+    brivo::adapters::UsDownBasicInf(database, brivo::wtDownBasicInf);
+  };
+}
+
 // EPO Open Patent Services: the full-cycle answer loaded as the base page,
 // then the bibliographic columns read from it.
 void ParseEpoOps(const std::string& page) {
   static const auto adapter = std::make_shared<brivo::adapters::clsEPO_OPSServer>();
+  LoadCasePage("<html></html>");
   brivo::AdapterState& s = brivo::ThreadAdapterState();
-  if (!s.g_CaseInfo) {
-    s.g_CaseInfo = std::make_shared<brivo::CaseInfo>();
-    s.g_lngWorkType = brivo::wtDownBasicInf;
-    s.g_Doc = xml::Document();
-  }
-  s.g_ret = 0;
+  s.g_Doc = xml::Document();
   brivo::modCommon::XmlDoc().LoadXML(page);
   adapter->DownBasicInf(brivo::wtDownBasicInf);
+}
+
+// The Indian office's granted case page read into a new case.
+void ParseInpo(const std::string& page) {
+  LoadCasePage(page);
+  auto& s = brivo::ThreadAdapterState();
+  s.g_CaseInfo = std::make_shared<brivo::CaseInfo>();
+  s.g_CaseInfo->SetURL("http://127.0.0.1/patentsearch/GrantedSearch/ReportProjectPopUp.aspx?Appl_No=1");
+  brivo::adapters::inpo::ReadCasePage(brivo::modCommon::HtmlDoc());
 }
 
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
+      {"US and Commonwealth", "clsUS_PATFTServer", "us_patft/case.html",
+       UsFullText(brivo::adapters::UsDatabase::kGranted)},
+      {"US and Commonwealth", "clsUS_APPFTServer", "us_appft/case.html",
+       UsFullText(brivo::adapters::UsDatabase::kApplications)},
+      {"US and Commonwealth", "clsIN_POServer", "in_po/granted.html", ParseInpo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
   };
   return sites;

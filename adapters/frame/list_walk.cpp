@@ -182,13 +182,18 @@ void WalkResultList(const ResultListSite& site, WalkPacing& pacing) {
   try {
     std::optional<html::Node> list;
     trap([&] { list = page.Read([&](const html::Document& d) { return site.findList(d); }); });
+    bool take = list.has_value();
+    if (take && site.takeList) {
+      take = false;
+      trap([&] { take = page.Read([&](const html::Document&) { return site.takeList(*list); }); });
+    }
     if (!list) {
       const auto& common = s.g_Common;
       if (common)
         runtime::Log(common->GetErrString1(
             std::string(site.notFoundText) + ";SiteID:" + SiteID() + ";QueryID:" + s.g_strQueryOrIPID, site.procedure,
             site.className));
-    } else {
+    } else if (take) {
       if (site.preparePage) trap([&] { site.preparePage(page); });
       s.g_ret = wtGetIPList;
       dic = com::Dictionary::Create();

@@ -58,6 +58,10 @@ struct ResultListSite {
 
   // Browser thread: the result table or container; none when the page has no list.
   std::function<std::optional<html::Node>(const html::Document&)> findList;
+  // Browser thread: whether the list found can be walked (step L4); one that
+  // cannot goes on at the report without a log line and without IDs, as a
+  // grid without its key column. Optional: every list found is walked.
+  std::function<bool(const html::Node& list)> takeList;
   // Work done once per page after the list is found (adapter thread); optional.
   std::function<void(const HostPage&)> preparePage;
   // Browser thread: the data row of the given index (0 first), none after the last.

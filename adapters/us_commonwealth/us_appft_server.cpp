@@ -4,14 +4,10 @@ namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsUS_APPFTServer",
-                          31,
-                          ReLogin::kFlagOnly,
-                          wtDownLawStatus | wtDownCited,
-                          {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily",
-                           "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
-                          FrontPage::kMergeKept,
-                          true};
+const AdapterClass kClass{"clsUS_APPFTServer", 31, ReLogin::kFlagOnly, wtDownLawStatus | wtDownCited,
+                         {"GetBasePage", "DownBasicInf", "DownAbstractPic", "DownLawStatus", "DownPatentFamily", "DownDownPatentCiting", "DownDoc", "DownDocFrontPage"},
+                         FrontPage::kMergeKept,
+                         true};
 
 }  // namespace
 

@@ -2,46 +2,20 @@
 
 #include <cctype>
 
+#include "adapters/us_commonwealth/us_fulltext_reading.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
+using namespace us;
 
 namespace {
 
-bool Granted(UsDatabase database) { return database == UsDatabase::kGranted; }
-const char* ClassName(UsDatabase database) { return Granted(database) ? "clsUS_PATFTServer" : "clsUS_APPFTServer"; }
-
-std::string Trimmed(const std::string& text) { return std::string(TrimBlanks(text)); }
-
-std::string WithoutCommas(const std::string& number) {
-  std::string key;
-  for (char c : number)
-    if (c != ',') key += c;
-  return key;
-}
-
-std::optional<html::Node> Table(const html::Document& d, int32_t index) {
-  return d.GetElementsByTagName("TABLE").Item(index);
-}
+std::string_view ClassName(UsDatabase database) { return UsSiteOf(database).className; }
 
 std::optional<html::Node> KeyLink(const html::Node& row) {
   const auto cell = row.Cells().Item(1);
   if (!cell) com::Raise(com::kErrObjectNotSet, "cell");
   return cell->GetElementsByTagName("A").Item(0);
-}
-
-// The number query of the database for a number as the page shows it
-// (a short granted number is padded there).
-std::string CaseAddress(UsDatabase database, const std::string& number) {
-  CaseInfo scratch;
-  if (Granted(database)) {
-    scratch.SetSiteID(std::to_string(ToInt(SiteEnum::US_PATFT)));
-    scratch.SetRegNO(number);
-  } else {
-    scratch.SetSiteID(std::to_string(ToInt(SiteEnum::US_APPFT)));
-    scratch.SetPubNO(number);
-  }
-  return clsBllMain::GetIPUrl(scratch, scratch.SiteID());
 }
 
 // The number column, the link test of a result row, the address, the title
@@ -70,11 +44,12 @@ std::vector<RowStep> Columns(UsDatabase database, bool linkTest,
       if (href.empty()) r.noTarget = true;
     });
   }
-  steps.push_back([database](ListedRow& r) { r.tmpP.SetURL(CaseAddress(database, r.number)); });
+  steps.push_back([database](ListedRow& r) { r.tmpP.SetURL(UsNumberQuery(database, r.number)); });
   steps.push_back([readName](ListedRow& r) { r.tmpP.SetName(readName(r)); });
   steps.push_back([](ListedRow& r) { r.tmpP.SetCountryCode("US"); });
-  steps.push_back(
-      [database](ListedRow& r) { r.tmpP.SetCaseTypeID(Granted(database) ? UsCaseType(r.tmpP.RegNO()) : "99"); });
+  steps.push_back([database](ListedRow& r) {
+    r.tmpP.SetCaseTypeID(Granted(database) ? UsCaseType(r.tmpP.RegNO()) : "99");
+  });
   return steps;
 }
 
@@ -82,9 +57,11 @@ ResultListSite ResultList(UsDatabase database) {
   ResultListSite site;
   site.className = ClassName(database);
   const int32_t tableIndex = Granted(database) ? 1 : 0;
-  site.findList = [tableIndex](const html::Document& d) { return Table(d, tableIndex); };
+  site.findList = [tableIndex](const html::Document& d) { return UsTable(d, tableIndex); };
   // Row 0 is the header.
-  site.rowAt = [](const html::Document&, const html::Node& list, int32_t index) { return list.Rows().Item(index + 1); };
+  site.rowAt = [](const html::Document&, const html::Node& list, int32_t index) {
+    return list.Rows().Item(index + 1);
+  };
   site.number = [](const html::Node& row) {
     const auto link = KeyLink(row);
     if (!link) com::Raise(com::kErrObjectNotSet, "A");
@@ -102,7 +79,7 @@ ResultListSite ResultList(UsDatabase database) {
   site.nextControl = [database](const html::Document& d) -> std::optional<html::Node> {
     html::NodeList images;
     if (Granted(database)) {
-      const auto table = Table(d, 2);
+      const auto table = UsTable(d, 2);
       if (!table) return std::nullopt;
       images = table->GetElementsByTagName("img");
     } else {
@@ -127,7 +104,7 @@ DetailSite Detail(UsDatabase database) {
   site.className = ClassName(database);
   const int32_t tableIndex = Granted(database) ? 2 : 1;
   site.number = [tableIndex](const html::Document& d) {
-    const auto table = Table(d, tableIndex);
+    const auto table = UsTable(d, tableIndex);
     if (!table) com::Raise(com::kErrObjectNotSet, "TABLE");
     const auto row = table->Rows().Item(0);
     const auto cell = row ? row->Cells().Item(1) : std::nullopt;

@@ -4,11 +4,9 @@
 // application stored with its number query as the case address.
 
 #include "adapters/frame/list_walk.h"
+#include "adapters/us_commonwealth/us_fulltext_site.h"
 
 namespace brivo::adapters {
-
-// Which of the two databases.
-enum class UsDatabase { kGranted, kApplications };
 
 // The dispatcher GetIPList: a document page ("&f=G&" in the address, but
 // not "&r=0&") is walked as a single page, anything else as a result list.

@@ -1,12 +1,13 @@
 #pragma once
-// What the adapters of the two US full-text databases share: their request
-// headers, their base page and their list walks.
+// The one implementation of the two US full-text adapters: each class
+// gives its row of the frame tables and its database.
 
+#include <cstdint>
 #include <optional>
 
 #include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
-#include "adapters/us_commonwealth/us_fulltext_lists.h"
+#include "adapters/us_commonwealth/us_fulltext_site.h"
 
 namespace brivo::adapters {
 
@@ -14,11 +15,12 @@ class UsFullTextServer : public SiteServerBase {
  public:
   UsFullTextServer(const AdapterClass& cls, UsDatabase database) : SiteServerBase(cls), database_(database) {}
   bool HasListWalker() const override { return true; }
-  std::optional<bool> GetBasePage() override { return OptionalNotAvailable("GetBasePage"); }
+  std::optional<bool> GetBasePage() override;
 
  protected:
-  void PrepareRun() override { EnsureUserAgent(dicRequestHeaders); }
-  void GetIPList() override { WalkUsFullText(database_, m_ResultListPacing); }
+  void PrepareRun() override;
+  void GetIPList() override;
+  void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
 
   // Extra request headers of the adapter's own requests; made by the first run.
   com::DictionaryRef dicRequestHeaders;

@@ -11,6 +11,7 @@
 #include "bll/entities/case_info.h"
 #include "engine/files/case_work.h"
 #include "engine/files/download_settings.h"
+#include "tests/support/command_output.h"
 
 namespace filestest {
 
@@ -60,6 +61,6 @@ void WriteJpeg(const std::string& path, int width, int height, uint8_t grey = 20
 // A PDF of A4 pages made by the toolkit.
 void WritePdf(const std::string& path, int pages);
 // The output of a command (stdout), or "" when it failed.
-std::string CommandOutput(const std::string& command);
+using testsupport::CommandOutput;
 
 }  // namespace filestest

@@ -1,0 +1,61 @@
+#include "adapters/us_commonwealth/in_po_specification.h"
+
+#include <string>
+
+#include "adapters/frame/work_item.h"
+#include "adapters/us_commonwealth/in_po_site.h"
+#include "platform/text/utf16.h"
+
+namespace brivo::adapters::inpo {
+namespace mc = modCommon;
+
+namespace {
+
+constexpr const char* kTitle = "Specification";
+constexpr const char* kPageFile = "000001.htm";
+// A label of this many characters or fewer says the office has no specification.
+constexpr std::size_t kNoSpecificationLength = 10;
+
+// The folder, created when missing.
+std::string Folder(const korm::clsFileSystem& fs, std::string path) {
+  if (!fs.FolderExists(path)) fs.CreateFolder(path);
+  return path;
+}
+
+}  // namespace
+
+void DownSpecification(int32_t lngCurWork, bool& result) {
+  AdapterState& s = ThreadAdapterState();
+  const korm::clsFileSystem& fs = *Common().g_fsN();
+  korm::dal::ClassMapRef cm;
+  const std::string downFolder =
+      Folder(fs, mc::GetIPFolder(cm, "", Case(), true) + s.g_DownloadSettings.g_strDownFolder);
+  const std::string pagesFolder = Folder(fs, fs.BuildPath(downFolder, s.g_DownloadSettings.g_strPagesFolder));
+  const std::string url = Address("/patentsearch/GrantedSearch/completeSpecification.aspx?ID=" + EncodedAppNO());
+
+  if (!ReportPageProgress(lngCurWork, 1, 1)) {
+    result = false;
+    return;
+  }
+  if (!mc::GetHtmlPage(url, "GET", "", "", true, nullptr, false)) return;
+  const html::Document& page = ScratchDoc();
+  const auto label = page.GetElementById("ContentPlaceHolder1_lblCompleteSpecification");
+  const auto table = page.GetElementsByTagName("TABLE").Item(0);
+  if (!label || !table) return;
+  if (text::Utf16Length(label->InnerText()) <= kNoSpecificationLength) {
+    Case().SetDocStatusID("2");
+    mc::SetWorkDone(lngCurWork);
+    return;
+  }
+  if (!fs.WriteBytesToFile(fs.BuildPath(pagesFolder, kPageFile), s.g_Http->ResponseBody(), false, false)) {
+    mc::AddErrInfo(lngCurWork, s.Err_SaveToFile);
+    return;
+  }
+  // A document that could not be made is no document: the bit stays undone.
+  if (!mc::AddHtmlTexttoPDF(table->InnerHTML(), kTitle, fs.BuildPath(downFolder, s.g_DownloadSettings.g_strDocFile)))
+    return;
+  Case().SetDocStatusID("1");
+  mc::SetWorkDone(lngCurWork);
+}
+
+}  // namespace brivo::adapters::inpo

@@ -1,0 +1,20 @@
+#pragma once
+// The case page of the two US full-text databases: fetching it (the granted
+// database builds the number query from a short IPNO first) and reading its
+// bibliographic data, claims, attorney, priority and document lists.
+
+#include <cstdint>
+
+#include "adapters/us_commonwealth/us_fulltext_site.h"
+#include "platform/com/dictionary.h"
+
+namespace brivo::adapters {
+
+// GetBasePage: True when the case page was fetched. Errors are logged.
+bool UsGetBasePage(UsDatabase database, const com::Dictionary* headers);
+
+// The body of DownBasicInf over g_Doc; False only when the host stopped
+// the case while the page was saved.
+bool UsDownBasicInf(UsDatabase database, int32_t lngCurWork);
+
+}  // namespace brivo::adapters

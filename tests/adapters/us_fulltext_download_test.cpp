@@ -1,0 +1,125 @@
+// brivo download of one case of each US full-text database against the
+// loopback site, on a base directory made as brivo init makes it: the
+// stored columns, the document merged from its pages with one bookmark per
+// page, the front page and the abstract picture.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/base_directory.h"
+#include "host/commands.h"
+#include "platform/db/connection.h"
+#include "tests/adapters/pdf_readback.h"
+#include "tests/db/scratch_database.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& relative) {
+  std::ifstream in(testsupport::FixturePath("sites/" + relative), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct CaseRow {
+  const char* site;
+  std::vector<std::string> number;  // the case add options of its number
+  const char* casePage;
+  const char* familyPage;
+  const char* viewerPath;
+  const char* viewerPage;
+  std::string pagesPath;  // the page files' folder on the image server
+  int pages;
+  const char* columns;    // selected below, joined by "|"
+};
+
+class UsFullTextDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    brivo::host::InitBaseDirectory(base);
+    for (const char* setting : {"USPatFTServer", "USAppFTServer", "USImageServer"})
+      Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
+  }
+  void Exec(const std::string& sql) const {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    conn.Execute(sql);
+    conn.Close();
+  }
+  std::string Query(const std::string& sql) const {
+    const auto conn = std::make_shared<db::Connection>();
+    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    std::string value = dbtest::QueryText(*conn, sql);
+    conn->Close();
+    return value;
+  }
+  int Run(const std::vector<std::string>& args, std::string& out) const {
+    std::ostringstream o, e;
+    const int code = brivo::host::RunBrivo(args, o, e);
+    out = o.str() + e.str();
+    return code;
+  }
+
+  testsupport::TempDir work;
+  std::string base = work / "base";
+  testsupport::FixtureServer server;
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+};
+
+TEST_F(UsFullTextDownloadTest, OneCaseOfEachDatabase) {
+  const CaseRow rows[] = {
+      {"30", {"--reg", "7654321"}, "us_patft/case.html", "us_patft/family_1.html", "/.piw", "us_patft/viewer.html",
+       "/fdd/21/543/076/", 18, "7,654,321|Widget with a hinge|8,012,345\r\nD601,234|9123456\r\n8765432\r\nRE45678\r\n"},
+      {"31", {"--pub", "20100054321"}, "us_appft/case.html", "us_appft/family_1.html", "/.aiw", "us_appft/viewer.html",
+       "/fdd/21/2010/43/005/", 2, "|Gadget stand|20110098765|"},
+  };
+  server.On({.path = "/netacgi/family_2.html"}, testsupport::Reply::Ok(Fixture("us_patft/family_2.html")));
+  server.On({.path = "/netacgi/cited_by_2.html"}, testsupport::Reply::Ok(Fixture("us_patft/cited_by_2.html")));
+  for (const CaseRow& row : rows) {
+    SCOPED_TRACE(row.site);
+    Exec("DELETE FROM CaseInfo");
+    server.OnHandler({.path = "/netacgi/nph-Parser"}, [&row](const testsupport::RecordedRequest& request) {
+      if (request.query.find("Query=FMID") != std::string::npos)
+        return testsupport::Reply::Ok(Fixture(row.familyPage));
+      if (request.query.find("Query=ref/") != std::string::npos)
+        return testsupport::Reply::Ok(Fixture("us_patft/cited_by_1.html"));
+      return testsupport::Reply::Ok(Fixture(row.casePage));
+    });
+    server.On({.path = row.viewerPath}, testsupport::Reply::Ok(Fixture(row.viewerPage)));
+    for (int page = 1; page <= row.pages; ++page)
+      server.On({.path = row.pagesPath + std::to_string(page) + ".pdf"},
+                testsupport::Reply::Ok(Fixture("us_patft/page.pdf"), "application/pdf"));
+
+    std::vector<std::string> add = {"case", "add", "--base", base, "--site", row.site};
+    add.insert(add.end(), row.number.begin(), row.number.end());
+    std::string out;
+    ASSERT_EQ(Run(add, out), 0) << out;
+    EXPECT_EQ(Run({"download", "--base", base, "--all"}, out), 0) << out;
+
+    EXPECT_EQ(Query("SELECT IFNULL(RegNO, '') || '|' || Name || '|' || Family || '|' || IFNULL(CitedBy, '') "
+                  "FROM CaseInfo"), row.columns);
+    EXPECT_EQ(Query("SELECT DownloadStatusID || DocStatusID || DocFStatusID || APicStatusID || IFNULL(ErrInfo, '') "
+                    "FROM CaseInfo"),
+              "8111");
+    const std::string folder = base + "/Cases/" + Query("SELECT ID FROM CaseInfo") + "/Download/";
+    EXPECT_EQ(adaptertest::PdfPageCount(folder + "Doc.pdf"), row.pages);
+    EXPECT_EQ(adaptertest::PdfBookmarkTitles(folder + "Doc.pdf").size(), static_cast<size_t>(row.pages));
+    EXPECT_EQ(adaptertest::PdfPageCount(folder + "DocFrontPage.pdf"), 1);
+    EXPECT_TRUE(fs::is_regular_file(folder + "AbstractPic.jpg"));
+    EXPECT_TRUE(fs::is_regular_file(folder + "Thumbnail.jpg"));
+  }
+}
+
+}  // namespace
