@@ -5,6 +5,7 @@
 // joins by adding its row to kSites once its DownBasicInf is built.
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
 
 #include <benchmark/benchmark.h>
 
@@ -17,9 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "adapters/europe/epo_ops_server.h"
+#include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
-#include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/in_po_case_page.h"
 #include "adapters/us_commonwealth/patentlens_case_page.h"
 #include "adapters/us_commonwealth/us_fulltext_case_page.h"
@@ -35,6 +37,8 @@ struct SiteRow {
   const char* fixture;    // the case page under tests/fixtures/sites/
   // The site's DownBasicInf parse of a page (on the calling thread's adapter state).
   std::function<void(const std::string& page)> parse;
+  // The page is an XML answer: the peer is libxml2's XML parser.
+  bool xml = false;
 };
 
 // The adapter thread's state a DownBasicInf reads from: a context object,
@@ -60,6 +64,17 @@ std::function<void(const std::string&)> UsFullText(brivo::adapters::UsDatabase d
     LoadCasePage(page);
     brivo::adapters::UsDownBasicInf(database, brivo::wtDownBasicInf);
   };
+}
+
+// EPO Open Patent Services: the full-cycle answer loaded as the base page,
+// then the bibliographic columns read from it.
+void ParseEpoOps(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsEPO_OPSServer>();
+  LoadCasePage("<html></html>");
+  brivo::AdapterState& s = brivo::ThreadAdapterState();
+  s.g_Doc = xml::Document();
+  brivo::modCommon::XmlDoc().LoadXML(page);
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
 }
 
 // The Indian office's granted case page read into a new case.
@@ -105,6 +120,7 @@ const std::vector<SiteRow>& Sites() {
          benchmark::DoNotOptimize(c);
        }},
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
+      {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
   };
   return sites;
 }
@@ -121,10 +137,12 @@ void ParseOurs(benchmark::State& state, const SiteRow* row, const std::string* p
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page->size()));
 }
 
-void ParseLibxml2(benchmark::State& state, const std::string* page) {
+void ParseLibxml2(benchmark::State& state, const SiteRow* row, const std::string* page) {
   constexpr int kOptions = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
   for (auto _ : state) {
-    htmlDocPtr doc = htmlReadMemory(page->data(), static_cast<int>(page->size()), nullptr, nullptr, kOptions);
+    xmlDocPtr doc =
+        row->xml ? xmlReadMemory(page->data(), static_cast<int>(page->size()), nullptr, nullptr, XML_PARSE_NONET)
+                 : htmlReadMemory(page->data(), static_cast<int>(page->size()), nullptr, nullptr, kOptions);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
   }
@@ -147,7 +165,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string(row.className) + "_DownBasicInf").c_str(), ParseOurs, &row,
                                  &pages.back())
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((std::string(row.className) + "_Libxml2").c_str(), ParseLibxml2, &pages.back())
+    benchmark::RegisterBenchmark((std::string(row.className) + "_Libxml2").c_str(), ParseLibxml2, &row,
+                                 &pages.back())
         ->Unit(benchmark::kMicrosecond);
   }
   if (Sites().empty()) std::printf("bench_adapters: no site parses its case page yet\n");
@@ -160,7 +179,7 @@ int main(int argc, char** argv) {
     const double ours = reporter.TimeOf(std::string(row.className) + "_DownBasicInf");
     const double theirs = reporter.TimeOf(std::string(row.className) + "_Libxml2");
     if (ours <= 0 || theirs <= 0) continue;
-    std::printf("time ratio ours/libxml2 %s (DownBasicInf vs htmlReadMemory): %.3f\n", row.className, ours / theirs);
+    std::printf("time ratio ours/libxml2 %s (DownBasicInf vs libxml2 parse): %.3f\n", row.className, ours / theirs);
     groups[row.group].first += ours;
     groups[row.group].second += theirs;
   }

@@ -24,6 +24,7 @@
 #include "engine/runtime/per_case_driver.h"
 #include "engine/runtime/runtime_log.h"
 #include "engine/runtime/session.h"
+#include "engine/text/byte_text.h"
 #include "engine/text/cell_text.h"
 #include "engine/text/class_name_search.h"
 #include "engine/text/date_reading.h"

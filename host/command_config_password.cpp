@@ -3,7 +3,6 @@
 // never shows in a process list, a shell history or a log.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,30 +18,10 @@
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/options.h"
+#include "host/terminal_echo.h"
 
 namespace brivo::host {
 namespace {
-
-// Turns terminal echo off for its lifetime when standard input is a terminal.
-class NoEcho {
- public:
-  NoEcho() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-  }
-  ~NoEcho() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-  }
-  NoEcho(const NoEcho&) = delete;
-  NoEcho& operator=(const NoEcho&) = delete;
-  bool Active() const { return active_; }
-
- private:
-  termios saved_{};
-  bool active_ = false;
-};
 
 xmlNode* FindChild(xmlNode* parent, const char* tag, const std::string& name) {
   for (xmlNode* child = parent->children; child; child = child->next)

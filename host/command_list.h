@@ -19,6 +19,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err);
 int RunCases(const Args& args, std::ostream& out, std::ostream& err);
 int RunList(const Args& args, std::ostream& out, std::ostream& err);
 int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err);
+int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err);
 
 // The user ID of --user, or the default one every command shares.
 std::string UserOption(const Options& options);

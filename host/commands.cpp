@@ -19,6 +19,7 @@ constexpr char kUsage[] =
     "Commands:\n"
     "  init [DIR]            create or complete a base directory\n"
     "  site list             list the sites with their numbers\n"
+    "  site set-login N      store a site's login, such as an OPS \"key:secret\" (from standard input)\n"
     "  case add              store a case for a site by its numbers\n"
     "  download              download cases through the site adapters\n"
     "  cases                 list the stored cases\n"
@@ -26,7 +27,13 @@ constexpr char kUsage[] =
     "  config set-password   store a database password (read from standard input)\n"
     "\n"
     "Every command takes --base DIR (else $BRIVO_BASE, else the current\n"
-    "directory) and --help. brivo --version prints the version.\n";
+    "directory) and --help. brivo --version prints the version.\n"
+    "\n"
+    "A real download from EPO Open Patent Services (site 11) with your own OPS\n"
+    "account (its consumer key and secret):\n"
+    "  echo 'KEY:SECRET' | brivo site set-login 11\n"
+    "  brivo case add --site 11 --pub EP1234567\n"
+    "  brivo download --site 11\n";
 
 using Command = std::function<int(const Args&, std::ostream&, std::ostream&)>;
 
@@ -49,7 +56,7 @@ std::string UserOption(const Options& options) { return options.Value("user").va
 int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::map<std::string, std::map<std::string, Command>> commands = {
       {"init", {{"", RunInit}}},
-      {"site", {{"list", RunSiteList}}},
+      {"site", {{"list", RunSiteList}, {"set-login", RunSiteSetLogin}}},
       {"case", {{"add", RunCaseAdd}}},
       {"download", {{"", RunDownload}}},
       {"cases", {{"", RunCases}}},

@@ -122,8 +122,10 @@ void ClickNext(const ResultListSite& site, WalkPacing& pacing, const WalkTrap& t
                const com::Dictionary& dic) {
   AdapterState& s = ThreadAdapterState();
   std::optional<html::Node> next;
-  trap([&] { next = page.Read([&](const html::Document& d) { return site.nextControl(d); }); });
-  if (!next) return;
+  if (!site.nextByHostCommand) {
+    trap([&] { next = page.Read([&](const html::Document& d) { return site.nextControl(d); }); });
+    if (!next) return;
+  }
 
   if (pacing.query != s.g_strQueryOrIPID) {
     pacing.query = s.g_strQueryOrIPID;
@@ -277,6 +279,74 @@ void WalkDetail(const DetailSite& site) {
   Report(dic.get());
   if (mc::IsWorkStopped()) return;
   LogWorkLine(site.className, ":" + std::string(site.procedure) + ":g_lngWorkType");
+}
+
+void WalkGrid(const GridSite& site, WalkPacing& pacing) {
+  AdapterState& s = ThreadAdapterState();
+  const WalkTrap trap(site.className, site.procedure);
+  const HostPage page(s.g_WebBrowserMain);
+  s.g_ret = wtGetIPList;
+  com::DictionaryRef dic = com::Dictionary::Create();
+  try {
+    // The shown page of the grid, read at once on the host's thread.
+    std::vector<std::vector<std::string>> rows;
+    trap([&] {
+      rows = page.ReadGrid([&](html::HostGrid& grid) {
+        std::vector<int32_t> columns;
+        for (const std::string& header : site.columns) columns.push_back(grid.ColIndex(header));
+        std::vector<std::vector<std::string>> cells;
+        for (int32_t r = grid.FixedRows(); r < grid.Rows(); ++r) {
+          std::vector<std::string>& row = cells.emplace_back();
+          for (int32_t c : columns) row.push_back(grid.TextMatrix(r, c));
+        }
+        return cells;
+      });
+    });
+    bool anyFailed = false;
+    for (const std::vector<std::string>& cells : rows) {
+      s.g_ret = wtGetIPList;
+      std::string key;
+      trap([&] { key = site.keyOf(cells); });
+      std::shared_ptr<CaseInfo> tmpP;
+      int32_t result = 0;
+      trap([&] {
+        if (!s.g_Bll) com::Raise(com::kErrObjectNotSet, "g_Bll");
+        result = s.g_Bll->CheckIPExist(key, com::Variant(SiteID()).ToInt32(),
+                                       clsBllMain::GetSkipExist(s.g_lngWorkType), tmpP, site.keyType,
+                                       clsBllMain::GetSameInOtherSite(s.g_lngWorkType));
+      });
+      if (tmpP && (result == intCreate || result == ireUpdate)) {
+        trap([&] { site.fill(*tmpP, key, cells); });
+        trap([&] { mc::SaveIPToDic(*tmpP, *dic, result); });
+      } else if (tmpP && result == ireSkip) {
+        trap([&] { mc::SaveIPToDic(*tmpP, *dic, ireSkip); });
+      } else {
+        s.g_ret = wtFailedGetList;
+      }
+      if (s.g_ret == wtFailedGetList) {
+        anyFailed = true;
+        runtime::Log(runtime::NowText() + " " + std::string(site.className) + ":Save List Item Failed, " +
+                     site.failedRowText(cells));
+      }
+    }
+    if (anyFailed) s.g_ret = wtFailedGetList;
+  } catch (const PageDenied&) {
+    s.g_ret = wtFailedGetList;
+  }
+  Report(dic.get());
+  if (mc::IsWorkStopped()) return;
+  LogWorkLine(site.className, ":Before Alink.Click:g_lngWorkType");
+  if (!mc::IsWorkRequested(wtAutoNextIPList) || s.g_ret == wtFailedGetList) return;
+  ResultListSite paging;
+  paging.className = site.className;
+  paging.procedure = site.procedure;
+  paging.sleepLabel = site.sleepLabel;
+  paging.nextByHostCommand = true;
+  try {
+    ClickNext(paging, pacing, trap, page, *dic);
+  } catch (const PageDenied&) {
+    s.g_ret = wtFailedGetList;
+  }
 }
 
 }  // namespace brivo::adapters

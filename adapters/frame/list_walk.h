@@ -78,8 +78,7 @@ struct ResultListSite {
   std::vector<RowStep> columns;
   // Browser thread: the next-page control; none on the last page.
   std::function<std::optional<html::Node>(const html::Document&)> nextControl;
-  // The host lists the results in its grid and pages on by its own command
-  // (GoNextPage) once nextControl found a next page.
+  // The host pages on by its own command (GoNextPage); nextControl is not read.
   bool nextByHostCommand = false;
   // A row that is not stored marks the page failed: no click follows.
   bool markRowFailures = false;
@@ -109,6 +108,27 @@ struct DetailSite {
 
 // Steps D1 to D7 with the same trap.
 void WalkDetail(const DetailSite& site);
+
+// A result list the host shows in its own grid (HostGrid) and pages on by
+// its next-page command. Every row goes to the duplicate check, an empty
+// key too; a row that is not stored marks the page failed, is logged, and
+// no next page follows.
+struct GridSite {
+  std::string_view className;
+  std::string_view procedure = "GetIPList_ResultList";
+  std::string_view sleepLabel;
+  // The headers of the cells a row hands to the hooks, in this order.
+  std::vector<std::string> columns;
+  std::function<std::string(const std::vector<std::string>& cells)> keyOf;
+  int32_t keyType = 0;
+  // The columns of a new or updated case.
+  std::function<void(CaseInfo& tmpP, const std::string& key, const std::vector<std::string>& cells)> fill;
+  // What the log line of a row that was not stored names: "AppNO:..., PubNO:...".
+  std::function<std::string(const std::vector<std::string>& cells)> failedRowText;
+};
+
+// The grid's rows with the trap and pacing of the result-list walk.
+void WalkGrid(const GridSite& site, WalkPacing& pacing);
 
 // The page bound of the walks: the setting ListPageBound, 1000 when unset.
 int32_t ListPageBound();

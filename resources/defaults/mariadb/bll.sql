@@ -24,7 +24,7 @@ INSERT INTO Site (ID, Name, URL, MaxThreads, ItemInterval, PageInterval, Timeout
   (6, 'CNIPRV1', 'http://www.cnipr.com/', '1', '1000', '1000', '0,120000,120000,120000', '0', 4, 1),
   (7, 'CPRS', 'http://www.cnpat.com.cn/', '1', '1000', '1000', '0,120000,120000,120000', '0', 5, 1),
   (10, 'EPO', 'https://worldwide.espacenet.com/', '1', '1000', '1000', '0,120000,120000,120000', '0', 6, 1),
-  (11, 'EPO_OPS', 'https://ops.epo.org/', '1', '1000', '1000', '0,120000,120000,120000', '0', 7, 1),
+  (11, 'EPO_OPS', 'https://ops.epo.org/3.2/rest-services/', '1', '1000', '1000', '0,120000,120000,120000', '0', 7, 1),
   (20, 'WIPO', 'https://patentscope.wipo.int/', '1', '1000', '1000', '0,120000,120000,120000', '0', 8, 1),
   (30, 'US_PATFT', 'http://patft.uspto.gov/', '1', '1000', '1000', '0,120000,120000,120000', '0', 9, 1),
   (31, 'US_APPFT', 'http://appft1.uspto.gov/', '1', '1000', '1000', '0,120000,120000,120000', '0', 10, 1),

@@ -1,0 +1,88 @@
+#include "adapters/europe/epo_ops_answers.h"
+
+#include <algorithm>
+
+#include "engine/adapter_runtime.h"
+#include "platform/text/utf16.h"
+
+namespace brivo::adapters::epo_ops {
+
+namespace {
+
+// A path of plain child names ("applicant-name/name", "ops:L007EP") is
+// walked child by child; anything else goes to the path selection. Both
+// select the same node: the walk only spares the selection's set-up.
+std::optional<xml::Node> SelectChild(const xml::Node& node, std::string_view path) {
+  if (path.find_first_of("[@*().|") != std::string_view::npos || path.starts_with("/") ||
+      path.find("//") != std::string_view::npos) {
+    return node.SelectSingleNode(path);
+  }
+  std::optional<xml::Node> current = node;
+  while (current && !path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    std::optional<xml::Node> next;
+    for (const xml::Node& child : current->ChildNodes()) {
+      if (child.NodeType() == xml::NodeKind::kElement && child.NodeName() == name) {
+        next = child;
+        break;
+      }
+    }
+    current = next;
+  }
+  return current;
+}
+
+}  // namespace
+
+std::string RequiredText(const xml::Node& node, std::string_view path) {
+  const std::optional<xml::Node> found = SelectChild(node, path);
+  if (!found) com::Raise(com::kErrObjectNotSet, "clsEPO_OPSServer", "Object variable not set: " + std::string(path));
+  return found->Text();
+}
+
+std::optional<std::string> OptionalText(const xml::Node& node, std::string_view path) {
+  const std::optional<xml::Node> found = SelectChild(node, path);
+  if (!found) return std::nullopt;
+  return found->Text();
+}
+
+std::string AttributeText(const xml::Node& node, std::string_view name) {
+  return node.GetAttribute(name).value_or(std::string());
+}
+
+bool LoadAnswer(xml::Document& doc, const std::string& text, std::string_view member, std::string_view extra) {
+  if (doc.LoadXML(text)) return true;
+  const AdapterState& s = ThreadAdapterState();
+  if (s.g_Common) {
+    runtime::Log(s.g_Common->GetErrString1(modCommon::GetXmlParseError(&doc.ParseError()) + std::string(extra), member,
+                                           "clsEPO_OPSServer"));
+  }
+  return false;
+}
+
+std::string PatternDate(const std::string& text) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return text;
+  }
+  // As a number: leading zeros go.
+  std::string digits = text.substr(std::min(text.find_first_not_of('0'), text.size() - 1));
+  static constexpr std::string_view kPattern = "####-##-##";
+  std::string out;
+  size_t next = digits.size();
+  for (size_t i = kPattern.size(); i-- > 0;) {
+    if (kPattern[i] != '#') {
+      out.insert(out.begin(), kPattern[i]);
+    } else if (next > 0) {
+      // The leftmost placeholder takes every digit that is left.
+      const size_t take = i == kPattern.find('#') ? next : 1;
+      out.insert(0, digits.substr(next - take, take));
+      next -= take;
+    }
+  }
+  // Nothing stands before the first digit.
+  return out.substr(std::min(out.find_first_of("0123456789"), out.size()));
+}
+
+}  // namespace brivo::adapters::epo_ops

@@ -1,0 +1,56 @@
+// brivo site set-login N: stores a site's login text (for EPO Open Patent
+// Services the user's "key:secret"). The text is read from standard input
+// only, so it never shows in a process list, a shell history or a log.
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "bll/entities/site.h"
+#include "host/command_list.h"
+#include "host/data_session.h"
+#include "host/options.h"
+#include "host/terminal_echo.h"
+
+namespace brivo::host {
+
+int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
+  const Options options(args, {.valued = {"user"}, .flags = {}, .positional = true});
+  if (options.Help()) {
+    out << "Usage: brivo site set-login N [--base DIR]\n"
+           "Reads the login of site N from standard input (one line, not echoed) and\n"
+           "stores it as the site's LoginPostData in the application database.\n"
+           "For EPO Open Patent Services (site 11) it is the consumer key and secret of\n"
+           "your OPS account as \"key:secret\"; a real download then runs as:\n"
+           "  brivo case add --site 11 --pub EP1234567\n"
+           "  brivo download --site 11 --items basic,legal,family,citations,doc,front,picture\n";
+    return 0;
+  }
+  if (options.Positional().size() != 1) throw UsageError("give the site number");
+  const int site = ParseInt("N", options.Positional()[0]);
+
+  DataSession session(options.BaseDirectory(), UserOption(options));
+  const com::DictionaryRef rows = session.Default().GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");
+  if (!rows || rows->Empty()) throw std::runtime_error("no site with number " + std::to_string(site));
+  const auto record = std::dynamic_pointer_cast<Site>(rows->begin()->item.ToObject());
+  if (!record) throw std::runtime_error("the site entity is not configured");
+
+  std::string login;
+  {
+    NoEcho quiet;
+    if (quiet.Active()) err << "Login of site " << site << ": " << std::flush;
+    if (!std::getline(std::cin, login)) login.clear();
+    if (quiet.Active()) err << "\n";
+  }
+  if (!login.empty() && login.back() == '\r') login.pop_back();
+  if (login.empty()) throw std::runtime_error("no login on standard input");
+
+  record->SetLoginPostData(login);
+  record->Save();
+  out << "Login of site " << site << " (" << record->Name() << ") stored\n";
+  return 0;
+}
+
+}  // namespace brivo::host

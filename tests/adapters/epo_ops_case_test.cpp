@@ -1,0 +1,243 @@
+// Cases of EPO Open Patent Services run through the real per-case driver
+// against the loopback service: the columns each answer gives, the file
+// statuses and error texts of the answers that lack something, and the
+// paths and numbers the adapter posts.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/adapter_runtime.h"
+#include "tests/adapters/epo_ops_world.h"
+
+namespace {
+
+using namespace brivo;
+using adaptertest::CountOf;
+
+constexpr int32_t kBasic = wtDownBasicInf;
+constexpr int32_t kItems = wtDownBasicInf | wtDownLawStatus | wtDownFamily | wtDownCited;
+
+class OpsCaseTest : public adaptertest::OpsWorld {};
+
+struct CaseRow {
+  const char* name;
+  const char* pub;
+  const char* app;
+  // Answers besides the EP case's, or in its place.
+  std::function<void(OpsCaseTest&)> serve;
+  int32_t workType;
+  std::map<std::string, std::string> expected;  // column -> value after the run
+  std::vector<std::string> errInfo;             // parts of ErrInfo; empty: ErrInfo empty
+  const char* path;                             // the full-cycle path posted
+  const char* body;                             // and its body
+};
+
+const std::map<std::string, std::string> kStored = {
+    {"Name", "Stored name"}, {"Abstract", "Stored abstract"}, {"LawStatus", "Stored status"}};
+
+TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
+  const CaseRow rows[] = {
+      {"two exchange documents: the first (A1) is read",
+       "EP1234567",
+       "",
+       nullptr,
+       kItems,
+       {{"CountryCode", "EP"},
+        {"Name", "Tablet with delayed release of the active substance"},
+        {"PubNO", "EP1234567"},
+        {"PubDate", "2010-06-16"},
+        {"AppNO", "EP20080012345"},
+        {"AppDate", "2008-07-03"},
+        {"IntClass", "A61K9/20; A61P25/28; C07D401/1220060101ALI20100512BHEP"},
+        // The service's CPC entries are marked "CPCI"; the other scheme gives nothing.
+        {"NatClass", "A61K9/2054; A61P25/28"},
+        {"Priority", "US20070948001P 20070705; DE200710031234 20070704"},
+        {"Applicant", "NORDLICHT PHARMA GMBH [DE]"},
+        {"Inventor", "BERGMANN KLAUS [DE]; OLSEN INGRID [DK]"},
+        {"Abstract",
+         "A tablet releases its active substance after a delay of two hours, so that it reaches the small "
+         "intestine intact."},
+        {"CaseTypeID", "99"},
+        {"LawStatus", "+ NO OPPOSITION FILED"},
+        {"LawStatusBeginDate", "2014-06-05"},
+        {"Family", "CN101800000\r\nJP2010532345\r\nUS2010012345\r\nWO2009004567"},
+        {"Cited", "US5000001\r\nWO2005012345"},
+        {"OthCited",
+         "HOLM P ET AL: \"Delayed release matrix tablets\", JOURNAL OF APPLIED PHARMACY, vol. 12, no. 3, 2005, "
+         "pages 100 - 110"},
+        {"DownloadStatusID", "8"}},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "EP1234567"},
+      {"empty parties, no title, no abstract: stored texts stay, lists empty",
+       "EP2345678",
+       "",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/publication/epodoc/full-cycle", "EP2345678", "full_cycle_sparse.xml");
+       },
+       wtDownBasicInf | wtDownCited,
+       {{"Name", "Stored name"},
+        {"Abstract", "Stored abstract"},
+        {"Applicant", ""},
+        {"Inventor", ""},
+        {"IntClass", ""},
+        {"Priority", ""},
+        {"NatClass", "H04L29/06"},  // the plain "CPC" scheme
+        {"PubDate", "2011-07-20"},
+        {"Cited", ""},
+        {"OthCited", ""},
+        {"DownloadStatusID", "8"}},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "EP2345678"},
+      {"an unknown number: the service's 404 fault ends the case before its items",
+       "EP9999999",
+       "",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/publication/epodoc/full-cycle", "EP9999999", "fault_not_found.xml", 404);
+       },
+       kItems,
+       {{"Name", "Stored name"}, {"DownloadStatusID", "3"}},
+       {"[Err_DownBasicPage]Status:404;statusText:Not Found"},
+       "published-data/publication/epodoc/full-cycle",
+       "EP9999999"},
+      {"no publication number: asked by the application number",
+       "E",
+       "EP20080012345",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/application/epodoc/full-cycle", "EP20080012345", "full_cycle_sparse.xml");
+         // The number the full-cycle answer gave the case.
+         t.OnPost("legal/application/epodoc", "EP20100190001", "legal_ep.xml");
+       },
+       wtDownBasicInf | wtDownLawStatus,
+       {{"PubNO", "EP2345678"}, {"LawStatus", "+ NO OPPOSITION FILED"}, {"DownloadStatusID", "8"}},
+       {},
+       "published-data/application/epodoc/full-cycle",
+       "EP20080012345"},
+      {"a legal answer without events: the list is emptied, the status stays",
+       "EP1234567",
+       "",
+       [](OpsCaseTest& t) { t.OnPost("legal/publication/epodoc", "EP1234567", "legal_none.xml"); },
+       wtDownLawStatus,
+       {{"LawStatus", "Stored status"}, {"LawStatusList", ""}, {"DownloadStatusID", "8"}},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "EP1234567"},
+      {"failed legal and family requests: nothing changes and both items are done",
+       "EP1234567",
+       "",
+       [](OpsCaseTest& t) {
+         t.OnPost("legal/publication/epodoc", "EP1234567", "fault_not_found.xml", 404);
+         t.OnPost("family/publication/epodoc", "EP1234567", "fault_not_found.xml", 404);
+       },
+       wtDownLawStatus | wtDownFamily,
+       {{"LawStatus", "Stored status"}, {"Family", "F1"}, {"DownloadStatusID", "8"}},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "EP1234567"},
+      {"a Chinese answer: typed by its application number",
+       "CN1345678",
+       "",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/publication/epodoc/full-cycle", "CN1345678", "full_cycle_cn.xml");
+       },
+       kBasic,
+       {{"CountryCode", "cn"}, {"AppNO", "CN200410012345"}, {"CaseTypeID", "2"}},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "CN1345678"},
+      {"an answer that is not XML: the base page fails",
+       "EP1234567",
+       "",
+       [](OpsCaseTest& t) {
+         t.OnPath("POST", "published-data/publication/epodoc/full-cycle",
+                  testsupport::Reply::Ok("<html><body>Service down</body>", "text/html"));
+       },
+       kBasic,
+       {{"DownloadStatusID", "3"}},
+       {"[Err_DownBasicPage]Status:200"},
+       "published-data/publication/epodoc/full-cycle",
+       "EP1234567"},
+  };
+  for (const CaseRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    site.ClearRequests();
+    ServeEpCase();
+    if (row.serve) row.serve(*this);
+    std::map<std::string, std::string> stored = kStored;
+    stored["Family"] = "F1";
+    const std::string id = AddCase(row.pub, row.app, stored);
+    RunCase(id, row.workType);
+    for (const auto& [column, value] : row.expected) {
+      EXPECT_EQ(Current().getValueByAttribute(column).ToString(), value) << column;
+    }
+    const std::string errInfo = Current().ErrInfo();
+    if (row.errInfo.empty()) {
+      EXPECT_EQ(errInfo, "");
+    }
+    for (const std::string& part : row.errInfo) EXPECT_NE(errInfo.find(part), std::string::npos) << errInfo;
+    const auto posted = RequestsTo(row.path);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].body, row.body);
+    EXPECT_EQ(posted[0].Header("Content-Type"), "plain/text");
+  }
+}
+
+TEST_P(OpsCaseTest, LegalListIsCutToItsFirstThousandCharacters) {
+  ServeEpCase();
+  OnPost("legal/publication/epodoc", "EP1234567", "legal_many.xml");
+  const std::string id = AddCase("EP1234567");
+  RunCase(id, wtDownLawStatus);
+  const std::string list = Current().LawStatusList();
+  EXPECT_EQ(list.size(), 1000u);
+  EXPECT_TRUE(list.starts_with("Event date :20110215\r\nEvent code :PG25\r\nCode Expl.:- LAPSED IN")) << list;
+  EXPECT_EQ(Current().LawStatus(),
+            "- LAPSED IN A CONTRACTING STATE [ANNOUNCED VIA POSTGRANT INFORMATION FROM "
+            "NATIONAL OFFICE TO EPO]");
+}
+
+// A missing element is a run-time error of the member: its text goes to
+// ErrInfo, the columns it had not reached keep their values, and the
+// items that count as done whatever happens are done.
+TEST_P(OpsCaseTest, AMissingElementIsTrappedByTheMember) {
+  ServeEpCase();
+  // The first exchange document's second priority claim without a date;
+  // the second citation without its epodoc number.
+  std::string answer = Answer("full_cycle_ep.xml");
+  answer.replace(answer.find("<date>20070704</date>"), 21, "");
+  answer.replace(answer.find("<doc-number>WO2005012345</doc-number>"), 37, "");
+  OnPath("POST", "published-data/publication/epodoc/full-cycle", testsupport::Reply::Ok(answer, "application/xml"));
+  const std::string id = AddCase("EP1234567", "", {{"Applicant", "Stored applicant"}, {"Cited", "C0"}});
+  RunCase(id, wtDownBasicInf | wtDownCited | wtSaveHtmlPage);
+  const CaseInfo& c = Current();
+  EXPECT_EQ(c.IntClass(), "A61K9/20; A61P25/28; C07D401/1220060101ALI20100512BHEP");  // written before
+  EXPECT_EQ(c.Applicant(), "Stored applicant");                                       // not reached
+  EXPECT_EQ(c.Cited(), "C0");
+  EXPECT_EQ(c.HtmlStatusID(), "3");
+  EXPECT_EQ(CountOf(c.ErrInfo(), "[WN_DownBasicInf]:"), 1u) << c.ErrInfo();
+  EXPECT_EQ(CountOf(c.ErrInfo(), "[WN_DownCited]:"), 1u) << c.ErrInfo();
+  EXPECT_EQ(c.DownloadStatusID(), "3");
+  EXPECT_NE(EngineLog().find("DownDownPatentCiting"), std::string::npos);
+}
+
+// The page of a case is the full-cycle answer as the service sent it.
+TEST_P(OpsCaseTest, SavedPageIsTheFullCycleAnswer) {
+  ServeEpCase();
+  const std::string id = AddCase("EP1234567");
+  RunCase(id, wtDownBasicInf | wtSaveHtmlPage);
+  EXPECT_EQ(Current().HtmlStatusID(), "1") << Current().ErrInfo();
+  std::ifstream in(CaseFolder(id) + "/Page.htm", std::ios::binary);
+  std::ostringstream saved;
+  saved << in.rdbuf();
+  EXPECT_TRUE(saved.str() == Answer("full_cycle_ep.xml")) << saved.str().size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, OpsCaseTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);
+
+}  // namespace
