@@ -66,10 +66,6 @@ TEST_P(GoogleWalkTest, ResultPagesOverTheNextLink) {
 }
 
 TEST_P(GoogleWalkTest, SpanWithTrailingBlankIsNoControl) {
-  html::Document probe;
-  probe.Write("<html><body><p><a href=x><span>Next </span></a></p></body></html>");
-  if (probe.GetElementsByTagName("span").Item(0)->InnerText() != "Next ")
-    GTEST_SKIP() << "waits for the HTML layer to keep the trailing blank in a span's innerText";
   ShowPage(Page("google/results_next_space.html"), kPage1);
   Walk(wtGetIPList | wtAutoNextIPList | wtDownBasicInf);
   ASSERT_EQ(browser->Clicks().size(), 1u);
