@@ -15,6 +15,7 @@
 #include "host/base_directory.h"
 #include "host/commands.h"
 #include "platform/db/connection.h"
+#include "tests/adapters/base_database.h"
 #include "tests/db/scratch_database.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
@@ -35,19 +36,8 @@ class BrivoListTest : public ::testing::Test {
     brivo::host::InitBaseDirectory(base);
     Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
   }
-  void Exec(const std::string& sql) const {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute(sql);
-    conn.Close();
-  }
-  std::string Count(const std::string& sql) const {
-    const auto conn = std::make_shared<db::Connection>();
-    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    std::string value = dbtest::QueryText(*conn, sql);
-    conn->Close();
-    return value;
-  }
+  void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
+  std::string Count(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
   Outcome List(const std::vector<std::string>& extra) const {
     std::vector<std::string> args = {"list", "--base", base, "--site", "30", "--query", "Widgets", "--items", "basic"};
     args.insert(args.end(), extra.begin(), extra.end());

@@ -13,6 +13,7 @@
 #include "host/base_directory.h"
 #include "host/commands.h"
 #include "platform/db/connection.h"
+#include "tests/adapters/base_database.h"
 #include "tests/adapters/site_rows.h"
 #include "tests/db/scratch_database.h"
 #include "tests/support/fake_clock.h"
@@ -35,19 +36,8 @@ class CommonwealthDownloadTest : public ::testing::Test {
              const std::string& type = "text/html") {
     server.On({.path = path}, testsupport::Reply::Ok(adaptertest::SiteFixture(site, file), type));
   }
-  void Exec(const std::string& sql) const {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute(sql);
-    conn.Close();
-  }
-  std::string Query(const std::string& sql) const {
-    const auto conn = std::make_shared<db::Connection>();
-    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    std::string value = dbtest::QueryText(*conn, sql);
-    conn->Close();
-    return value;
-  }
+  void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
+  std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
   Outcome Run(std::vector<std::string> args) const {
     args.insert(args.end(), {"--base", base});
     std::ostringstream out, err;

@@ -13,6 +13,7 @@
 #include "host/base_directory.h"
 #include "host/commands.h"
 #include "platform/db/connection.h"
+#include "tests/adapters/base_database.h"
 #include "tests/adapters/epo_ops_world.h"
 #include "tests/db/scratch_database.h"
 #include "tests/support/fake_clock.h"
@@ -44,19 +45,8 @@ class OpsDownload : public ::testing::Test {
     adaptertest::ServeOpsEpCase(ops);
     Exec("UPDATE Site SET URL = 'HTTP://" + ops.HostPort() + adaptertest::kRest + "' WHERE ID = 11");
   }
-  void Exec(const std::string& sql) const {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute(sql);
-    conn.Close();
-  }
-  std::string Column(const std::string& sql) const {
-    auto conn = std::make_shared<db::Connection>();
-    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    const std::string value = dbtest::QueryText(*conn, sql);
-    conn->Close();
-    return value;
-  }
+  void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
+  std::string Column(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
 
   testsupport::TempDir work;
   std::string base = work / "base";

@@ -17,6 +17,7 @@
 #include "platform/image/bitmap.h"
 #include "platform/image/jpeg_encode.h"
 #include "platform/pdf/toolkit.h"
+#include "tests/adapters/base_database.h"
 #include "tests/adapters/case_world.h"
 #include "tests/db/scratch_database.h"
 #include "tests/support/fake_clock.h"
@@ -33,19 +34,8 @@ using testsupport::CommandOutput;
 class GooglePatentLensDownloadTest : public ::testing::Test {
  protected:
   void SetUp() override { brivo::host::InitBaseDirectory(base); }
-  void Exec(const std::string& sql) const {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute(sql);
-    conn.Close();
-  }
-  std::string Query(const std::string& sql) const {
-    const auto conn = std::make_shared<db::Connection>();
-    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    std::string value = dbtest::QueryText(*conn, sql);
-    conn->Close();
-    return value;
-  }
+  void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
+  std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
   void AddCase(const std::string& id, int site, const std::string& ipno, const std::string& url) const {
     Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID = " + std::to_string(site));
     Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, URL, CaseTypeID, DownloadStatusID, IsDeleted) VALUES ('" + id +

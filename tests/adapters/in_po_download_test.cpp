@@ -14,6 +14,7 @@
 #include "host/base_directory.h"
 #include "host/commands.h"
 #include "platform/db/connection.h"
+#include "tests/adapters/base_database.h"
 #include "tests/adapters/site_rows.h"
 #include "tests/db/scratch_database.h"
 #include "tests/support/command_output.h"
@@ -38,19 +39,8 @@ class InpoDownloadTest : public ::testing::Test {
     serve("GET", "GrantedSearch/completeSpecification.aspx", "specification.html");
     Exec("UPDATE SystemConfig SET Value = '" + office.Url("") + "' WHERE NameE = 'INPOServer'");
   }
-  void Exec(const std::string& sql) const {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute(sql);
-    conn.Close();
-  }
-  std::string Value(const std::string& sql) const {
-    const auto conn = std::make_shared<db::Connection>();
-    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    std::string value = dbtest::QueryText(*conn, sql);
-    conn->Close();
-    return value;
-  }
+  void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
+  std::string Value(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
   static std::string Brivo(const std::vector<std::string>& args, int expectedCode = 0) {
     std::ostringstream out, err;
     EXPECT_EQ(brivo::host::RunBrivo(args, out, err), expectedCode) << out.str() << err.str();

@@ -14,6 +14,7 @@
 #include "host/base_directory.h"
 #include "host/commands.h"
 #include "platform/db/connection.h"
+#include "tests/adapters/base_database.h"
 #include "tests/adapters/pdf_readback.h"
 #include "tests/db/scratch_database.h"
 #include "tests/support/fake_clock.h"
@@ -51,19 +52,8 @@ class UsFullTextDownloadTest : public ::testing::Test {
     for (const char* setting : {"USPatFTServer", "USAppFTServer", "USImageServer"})
       Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
   }
-  void Exec(const std::string& sql) const {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute(sql);
-    conn.Close();
-  }
-  std::string Query(const std::string& sql) const {
-    const auto conn = std::make_shared<db::Connection>();
-    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    std::string value = dbtest::QueryText(*conn, sql);
-    conn->Close();
-    return value;
-  }
+  void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
+  std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
   int Run(const std::vector<std::string>& args, std::string& out) const {
     std::ostringstream o, e;
     const int code = brivo::host::RunBrivo(args, o, e);
