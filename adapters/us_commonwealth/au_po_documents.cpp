@@ -12,8 +12,8 @@ namespace mc = modCommon;
 
 namespace {
 
-// The specification links; none when the page has no list.
-std::optional<html::NodeList> SpecificationLinks() {
+// The links to the published documents; none when the page has no list.
+std::optional<html::NodeList> DocumentLinks() {
   try {
     const auto list = mc::HtmlDoc().GetElementById("publishedSpecHistory");
     if (!list) return std::nullopt;
@@ -23,7 +23,7 @@ std::optional<html::NodeList> SpecificationLinks() {
   }
 }
 
-void NoSpecification(CaseInfo& c) {
+void NoDocuments(CaseInfo& c) {
   c.SetDocFStatusID("2");
   c.SetDocStatusID("2");
   mc::SetWorkDone(wtDownDocFrontPage);
@@ -54,9 +54,9 @@ void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFi
   const std::string& folder = folders.download;
   const std::string& pagesFolder = folders.pages;
 
-  const auto collection = SpecificationLinks();
+  const auto collection = DocumentLinks();
   if (!collection) {
-    NoSpecification(c);
+    NoDocuments(c);
     return;
   }
   files = com::Dictionary::Create();
@@ -76,7 +76,7 @@ void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFi
       files->Add(com::Variant(file), com::Variant(label + "_1.pdf"));
   }
   if (links == 0) {
-    NoSpecification(c);
+    NoDocuments(c);
     return;
   }
   if (lngCurWork != wtDownDoc || static_cast<int32_t>(files->Count()) != links) return;

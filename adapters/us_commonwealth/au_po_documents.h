@@ -1,6 +1,6 @@
 #pragma once
-// The Australian office's published specifications: one PDF per link of the
-// case page's specification list, merged into the case's document, or left
+// The Australian office's published documents: one PDF per link of the
+// case page's document list, merged into the case's document, or left
 // as first-page files for the front page.
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "adapters/us_commonwealth/in_po_case_page.h"
 #include "adapters/us_commonwealth/in_po_result_list.h"
 #include "adapters/us_commonwealth/in_po_site.h"
-#include "adapters/us_commonwealth/in_po_specification.h"
+#include "adapters/us_commonwealth/in_po_full_text.h"
 #include "adapters/us_commonwealth/in_po_status.h"
 
 namespace brivo::adapters {
@@ -44,7 +44,7 @@ void clsIN_POServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& resul
       inpo::DownApplicationStatus(lngCurWork);
       return;
     case wtDownDoc:
-      inpo::DownSpecification(lngCurWork, result);
+      inpo::DownFullText(lngCurWork, result);
       return;
     default:
       SiteServerBase::DownBody(memberBit, lngCurWork, result);

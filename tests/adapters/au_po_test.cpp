@@ -1,5 +1,5 @@
 // The Australian office adapter over its fixture pages: the case data of
-// the application-details page, the published specifications (merged,
+// the application-details page, the published documents (merged,
 // one missing, none listed, for the front page), and the list walks over
 // two result pages and a details page.
 
@@ -80,21 +80,21 @@ TEST_P(AuPoTest, CaseData) {
   for (const auto& r : rows) PlayOn(r.page, r.row);
 }
 
-TEST_P(AuPoTest, Specifications) {
+TEST_P(AuPoTest, PublishedDocuments) {
   const std::map<std::string, std::string> both = {{kSpecA1, "au_po/spec_a1.pdf"}, {kSpecB2, "au_po/spec_b2.pdf"}};
   const struct {
     const char* page;
     DownMemberRow row;
   } rows[] = {
       {"details.html",
-       {"two specifications merged", wtDownDoc, 0, both, {}, "{server}/ols/auspat/applicationDetails.do",
+       {"two documents merged", wtDownDoc, 0, both, {}, "{server}/ols/auspat/applicationDetails.do",
         {{"DocStatusID", "1"}}, {"Pages/000001.pdf", "Pages/100001.pdf", "Doc.pdf"}, true, ""}},
       {"details.html",
        {"cached files are not fetched again", wtDownDoc, 0, {},
         {{"Pages/000001.pdf", "au_po/spec_a1.pdf"}, {"Pages/100001.pdf", "au_po/spec_b2.pdf"}},
         "{server}/ols/auspat/applicationDetails.do", {{"DocStatusID", "1"}}, {"Doc.pdf"}, true, ""}},
       {"details_plain.html",
-       {"no specification list", wtDownDoc, 0, {}, {}, "{server}/ols/auspat/applicationDetails.do",
+       {"no document list", wtDownDoc, 0, {}, {}, "{server}/ols/auspat/applicationDetails.do",
         {{"DocStatusID", "2"}, {"DocFStatusID", "2"}}, {}, true, ""}},
       {"details.html",
        {"front page from the first pages", wtDownDocFrontPage, 0, both, {},
@@ -106,9 +106,9 @@ TEST_P(AuPoTest, Specifications) {
   }
 }
 
-// The second specification is not served: the first stays in the pages
+// The second document is not served: the first stays in the pages
 // folder for a later run, nothing is merged, and the front page is not made.
-TEST_P(AuPoTest, OneSpecificationMissing) {
+TEST_P(AuPoTest, OneDocumentMissing) {
   const std::map<std::string, std::string> firstOnly = {{kSpecA1, "au_po/spec_a1.pdf"}};
   const DownMemberRow rows[] = {
       {"document", wtDownDoc, 0, firstOnly, {}, "{server}/ols/auspat/applicationDetails.do",
@@ -124,7 +124,7 @@ TEST_P(AuPoTest, OneSpecificationMissing) {
   }
 }
 
-TEST_P(AuPoTest, MergedDocumentHasABookmarkPerSpecification) {
+TEST_P(AuPoTest, MergedDocumentHasABookmarkPerDocument) {
   LoadCasePage("details.html");
   Play(kClass, {"merged", wtDownDoc, 0, {{kSpecA1, "au_po/spec_a1.pdf"}, {kSpecB2, "au_po/spec_b2.pdf"}}, {},
                 "{server}/ols/auspat/applicationDetails.do", {{"DocStatusID", "1"}}, {"Doc.pdf"}, true, ""});

@@ -1,6 +1,6 @@
 // brivo end to end on a base directory made as brivo init makes it, with the
 // sites on the loopback server: an Australian case added by its number and
-// downloaded (case data and merged specifications), and a Canadian summary
+// downloaded (case data and merged documents), and a Canadian summary
 // page walked by brivo list whose case is downloaded the same way.
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // engine's per-case driver against a loopback stand-in of the office's
 // search server: the case page found in either layout and read, the
 // application status through the search form posted back, the complete
-// specification as the case's page file and PDF, and their failures.
+// full text as the case's page file and PDF, and their failures.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ using namespace brivo;
 constexpr const char* kGrantedPath = "/patentsearch/GrantedSearch/ReportProjectPopUp.aspx";
 constexpr const char* kPublishedPath = "/patentsearch/PublishedSearch/publishApplicationNumber.aspx";
 constexpr const char* kSearchPath = "/patentsearch/Search/index.aspx";
-constexpr const char* kSpecificationPath = "/patentsearch/GrantedSearch/completeSpecification.aspx";
+constexpr const char* kFullTextPath = "/patentsearch/GrantedSearch/completeSpecification.aspx";
 // What the search form posts for 1234/DEL/2005, the form-state values of
 // search_index.html encoded and the fixed field names as they stand.
 constexpr const char* kStatusForm =
@@ -266,21 +266,21 @@ TEST_P(InpoCaseTest, StatusFormCarriesTheHiddenFields) {
   EXPECT_EQ(requests[2].Header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
-TEST_P(InpoCaseTest, CompleteSpecification) {
-  const auto specification = [](const char* reply) {
-    return With(kGranted, {{std::string("GET ") + kSpecificationPath, reply}});
+TEST_P(InpoCaseTest, FullText) {
+  const auto fullText = [](const char* reply) {
+    return With(kGranted, {{std::string("GET ") + kFullTextPath, reply}});
   };
   const CaseRow rows[] = {
-      {"specification laid out", wtDownDoc, specification("specification.html"), {}, {{"DocStatusID", "1"}}, "",
+      {"full text laid out", wtDownDoc, fullText("full_text.html"), {}, {{"DocStatusID", "1"}}, "",
        "8"},
-      {"no specification", wtDownDoc, specification("specification_none.html"), {}, {{"DocStatusID", "2"}}, "", "8"},
+      {"no full text", wtDownDoc, fullText("full_text_none.html"), {}, {{"DocStatusID", "2"}}, "", "8"},
       {"page not there", wtDownDoc, kGranted, {}, {{"DocStatusID", "3"}}, "[WN_DownDoc]:[Err_Download]", "3"},
-      {"page without the label", wtDownDoc, specification("error_page.html"), {}, {{"DocStatusID", "3"}},
+      {"page without the label", wtDownDoc, fullText("error_page.html"), {}, {{"DocStatusID", "3"}},
        "[WN_DownDoc]:[Err_Download]", "3"},
   };
   for (const CaseRow& row : rows) {
     Check(row);
-    const bool made = std::string(row.name) == "specification laid out";
+    const bool made = std::string(row.name) == "full text laid out";
     EXPECT_EQ(std::filesystem::is_regular_file(DownloadFolder() + "/Pages/000001.htm"), made) << row.name;
     EXPECT_EQ(std::filesystem::is_regular_file(DownloadFolder() + "/Doc.pdf"), made) << row.name;
   }
@@ -289,7 +289,7 @@ TEST_P(InpoCaseTest, CompleteSpecification) {
   Check(rows[0]);
   std::ifstream in(DownloadFolder() + "/Pages/000001.htm", std::ios::binary);
   const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(kept, adaptertest::SiteFixture("in_po", "specification.html"));
+  EXPECT_EQ(kept, adaptertest::SiteFixture("in_po", "full_text.html"));
   const std::string pdf = DownloadFolder() + "/Doc.pdf";
   EXPECT_FALSE(testsupport::CommandOutput("qpdf --check '" + pdf + "' 2>&1").empty());
   const std::string info = testsupport::CommandOutput("pdfinfo '" + pdf + "'");
@@ -302,10 +302,10 @@ TEST_P(InpoCaseTest, CompleteSpecification) {
   EXPECT_NE(outlines.find("\"title\": \"Specification_2\""), std::string::npos) << outlines;
 }
 
-TEST_P(InpoCaseTest, StopAtTheSpecificationProgress) {
+TEST_P(InpoCaseTest, StopAtTheFullTextProgress) {
   controller->answerTo = "[WN_DownDoc]:1/1";
   testsupport::FixtureServer office("in_po");
-  Run({"stopped", wtDownDoc, With(kGranted, {{std::string("GET ") + kSpecificationPath, "specification.html"}}), {},
+  Run({"stopped", wtDownDoc, With(kGranted, {{std::string("GET ") + kFullTextPath, "full_text.html"}}), {},
        {}, "", "8"},
       office);
   EXPECT_EQ(Column("DownloadStatusID"), "8");

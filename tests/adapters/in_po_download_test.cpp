@@ -1,7 +1,7 @@
 // brivo download of an Indian case in-process, on a base directory made as
 // brivo init makes it, against a loopback stand-in of the office's search
 // server: the bibliographic columns, the application status and the
-// complete specification end up stored, the PDF read back with qpdf and
+// full text end up stored, the PDF read back with qpdf and
 // pdfinfo.
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ class InpoDownloadTest : public ::testing::Test {
     serve("GET", "GrantedSearch/ReportProjectPopUp.aspx", "granted.html");
     serve("GET", "Search/index.aspx", "search_index.html");
     serve("POST", "Search/index.aspx", "status_report.html");
-    serve("GET", "GrantedSearch/completeSpecification.aspx", "specification.html");
+    serve("GET", "GrantedSearch/completeSpecification.aspx", "full_text.html");
     Exec("UPDATE SystemConfig SET Value = '" + office.Url("") + "' WHERE NameE = 'INPOServer'");
   }
   void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
@@ -54,7 +54,7 @@ class InpoDownloadTest : public ::testing::Test {
   testsupport::ScopedClock scoped{fast};
 };
 
-TEST_F(InpoDownloadTest, CaseWithStatusAndSpecification) {
+TEST_F(InpoDownloadTest, CaseWithStatusAndFullText) {
   const std::string added = Brivo({"case", "add", "--base", base, "--site", "110", "--app", "1234/DEL/2005"});
   const std::string id = added.substr(0, added.find('\n'));
   Brivo({"download", "--base", base, id, "--items", "basic,legal,doc,front,picture"});
@@ -73,7 +73,7 @@ TEST_F(InpoDownloadTest, CaseWithStatusAndSpecification) {
   EXPECT_NE(testsupport::CommandOutput("pdfinfo '" + pdf + "'").find("Pages:"), std::string::npos);
   EXPECT_NE(testsupport::CommandOutput("qpdf --json=2 --json-key=outlines '" + pdf + "'").find("Specification_1"),
             std::string::npos);
-  EXPECT_EQ(office.RequestCount(), 4u);  // case page, search form, its post, specification
+  EXPECT_EQ(office.RequestCount(), 4u);  // case page, search form, its post, full text
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "adapters/us_commonwealth/in_po_specification.h"
+#include "adapters/us_commonwealth/in_po_full_text.h"
 
 #include <string>
 
@@ -13,8 +13,8 @@ namespace {
 
 constexpr const char* kTitle = "Specification";
 constexpr const char* kPageFile = "000001.htm";
-// A label of this many characters or fewer says the office has no specification.
-constexpr std::size_t kNoSpecificationLength = 10;
+// A label of this many characters or fewer says the office has no full text.
+constexpr std::size_t kNoFullTextLength = 10;
 
 // The folder, created when missing.
 std::string Folder(const korm::clsFileSystem& fs, std::string path) {
@@ -24,7 +24,7 @@ std::string Folder(const korm::clsFileSystem& fs, std::string path) {
 
 }  // namespace
 
-void DownSpecification(int32_t lngCurWork, bool& result) {
+void DownFullText(int32_t lngCurWork, bool& result) {
   AdapterState& s = ThreadAdapterState();
   const korm::clsFileSystem& fs = *Common().g_fsN();
   korm::dal::ClassMapRef cm;
@@ -42,7 +42,7 @@ void DownSpecification(int32_t lngCurWork, bool& result) {
   const auto label = page.GetElementById("ContentPlaceHolder1_lblCompleteSpecification");
   const auto table = page.GetElementsByTagName("TABLE").Item(0);
   if (!label || !table) return;
-  if (text::Utf16Length(label->InnerText()) <= kNoSpecificationLength) {
+  if (text::Utf16Length(label->InnerText()) <= kNoFullTextLength) {
     Case().SetDocStatusID("2");
     mc::SetWorkDone(lngCurWork);
     return;
