@@ -116,16 +116,15 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
                      (options.Has("all") ? 1 : 0);
   if (chosen != 1) throw UsageError("choose the cases: IDs, --site N or --all (one of them)");
   const int32_t workType = options.Value("items") ? ParseWorkItems(*options.Value("items")) : AllWorkItems();
-  std::string proxyIP, proxyPort;
-  if (const auto proxy = options.Value("proxy")) SplitProxy(*proxy, proxyIP, proxyPort);
-  const std::string base = options.BaseDirectory();
-  RequireBaseDirectory(base);
-  const std::string lang = options.Value("lang").value_or("");
-  CheckLanguage(base, lang);
+  const RunOptions run = ReadRunOptions(options);
+  const std::string& proxyIP = run.proxyIP;
+  const std::string& proxyPort = run.proxyPort;
+  const std::string& base = run.base;
+  const std::string& lang = run.lang;
+  const std::string& user = run.user;
 
   const BaseDirectoryLock lock = LockBaseDirectory(base, "download");
   const RunLog runLog(base + "/LogFile");
-  const std::string user = UserOption(options);
   std::vector<Selected> cases;
   bool interrupted = false;
   bool outputLost = false;

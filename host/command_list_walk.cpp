@@ -129,13 +129,12 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const int32_t site = ParseInt("site", *options.Value("site"));
   const int32_t items = options.Value("items") ? ParseWorkItems(*options.Value("items")) : AllWorkItems();
   const int32_t workType = wtGetIPList | (options.Has("auto-next") ? wtAutoNextIPList : 0) | items;
-  std::string proxyIP, proxyPort;
-  if (const auto proxy = options.Value("proxy")) SplitProxy(*proxy, proxyIP, proxyPort);
-  const std::string base = options.BaseDirectory();
-  RequireBaseDirectory(base);
-  const std::string lang = options.Value("lang").value_or("");
-  CheckLanguage(base, lang);
-  const std::string user = UserOption(options);
+  const RunOptions run = ReadRunOptions(options);
+  const std::string& proxyIP = run.proxyIP;
+  const std::string& proxyPort = run.proxyPort;
+  const std::string& base = run.base;
+  const std::string& lang = run.lang;
+  const std::string& user = run.user;
 
   const std::string progId = modCommon::GetServerProgID(site);
   if (progId.empty()) throw std::runtime_error("site " + std::to_string(site) + " has no adapter");

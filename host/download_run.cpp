@@ -14,6 +14,7 @@
 #include "bll/register_classes.h"
 #include "engine/controller/register_classes.h"
 #include "host/base_directory.h"
+#include "host/base_directory_check.h"
 #include "bll/enums.h"
 #include "dal/config/row_fields.h"
 #include "dal/maps/class_map.h"
@@ -21,6 +22,7 @@
 #include "engine/files/download_settings.h"
 #include "engine/runtime/adapter_state.h"
 #include "host/case_status.h"
+#include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/options.h"
 #include "host/user_language.h"
@@ -185,6 +187,17 @@ ControllerRun::~ControllerRun() {
   stillWorking_ = !joined;
   ResetThreadAdapterState();
   UnbindThreadBllState();
+}
+
+RunOptions ReadRunOptions(const Options& options) {
+  RunOptions run;
+  if (const auto proxy = options.Value("proxy")) SplitProxy(*proxy, run.proxyIP, run.proxyPort);
+  run.base = options.BaseDirectory();
+  RequireBaseDirectory(run.base);
+  run.lang = options.Value("lang").value_or("");
+  CheckLanguage(run.base, run.lang);
+  run.user = UserOption(options);
+  return run;
 }
 
 }  // namespace brivo::host

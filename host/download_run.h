@@ -12,6 +12,7 @@
 
 #include "dal/helper/db_helper.h"
 #include "engine/controller/ip_download_controller.h"
+#include "host/options.h"
 #include "host/progress_host.h"
 #include "host/run_log.h"
 #include "platform/apartment/apartment.h"
@@ -52,6 +53,17 @@ std::string CaseStatus(const std::string& id);
 // shows the lines of runLog that name it.
 bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
                   const RunLog& runLog, std::ostream& out);
+
+// What download and list read alike from their command line: the proxy,
+// the base directory (checked), the language (checked) and the user.
+struct RunOptions {
+  std::string proxyIP;
+  std::string proxyPort;
+  std::string base;
+  std::string lang;
+  std::string user;
+};
+RunOptions ReadRunOptions(const Options& options);
 
 // "HOST:PORT" into its two parts; a usage error otherwise.
 void SplitProxy(const std::string& proxy, std::string& ip, std::string& port);
