@@ -86,7 +86,7 @@ ResultListSite ResultList(const std::shared_ptr<PageState>& state) {
     if (!header) return true;
     int32_t index = 0;
     for (const html::Node& cell : header->Cells()) {
-      const std::string_view label = TrimBlanks(cell.InnerText());
+      const std::string label(TrimBlanks(cell.InnerText()));
       if (label == "申请（专利）号") state->numberColumn = index;
       if (label == "名称") state->titleColumn = index;
       ++index;
