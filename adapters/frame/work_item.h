@@ -37,6 +37,8 @@ void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view
 // A fetch the member reports itself: Err_GetPageDataSend with the status of
 // the last response under the bit.
 void FetchFailed(int32_t lngCurWork);
+// The same with another localized text first (Err_GetHtmlPageSend, ...).
+void FetchFailed(int32_t lngCurWork, const std::string& errText);
 
 // "<work name>:<page>/<pages>" before a page is fetched; False when the
 // host answered pause or stop.

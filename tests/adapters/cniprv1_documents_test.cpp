@@ -36,7 +36,7 @@ std::vector<Served> CasePages(const std::string& detail = "cniprv1/detail.html")
 // Every page of both publications.
 std::vector<Served> PageImages(const std::set<std::string>& missing = {}) {
   std::vector<Served> pages;
-  for (const std::string& page : {"/books/fm/2002/02100001/000001.tif", "/books/fm/2002/02100001/000002.tif",
+  for (const char* page : {"/books/fm/2002/02100001/000001.tif", "/books/fm/2002/02100001/000002.tif",
                                   "/books/fm/2002/02100001/000003.tif", "/books/sq/2005/02100001/000001.tif",
                                   "/books/sq/2005/02100001/000002.tif"})
     if (!missing.contains(page)) pages.push_back({"GET", page, "cniprv1/page.tif"});
@@ -114,7 +114,7 @@ TEST_P(Cniprv1DocumentsTest, BothPublicationsMerged) {
 }
 
 TEST_P(Cniprv1DocumentsTest, LatestPublicationOnly) {
-  Run(wtDownDoc | wpDownDocParam * ddpLatest, With(CasePages(), PageImages()));
+  Run(wtDownDoc | wpDownDocParam * static_cast<int32_t>(ddpLatest), With(CasePages(), PageImages()));
   EXPECT_EQ(Column("DocStatusID"), "1");
   EXPECT_EQ(PagePaths(), (std::vector<std::string>{"/books/sq/2005/02100001/000001.tif",
                                                    "/books/sq/2005/02100001/000002.tif"}));
@@ -178,7 +178,7 @@ TEST_P(Cniprv1DocumentsTest, CodedXmlParts) {
 }
 
 TEST_P(Cniprv1DocumentsTest, CodedXmlOfTheLatestChannel) {
-  Run(wtDownDoc | wtDownXmlDoc | wpDownDocParam * ddpLatest, With(CasePages(), PageImages()));
+  Run(wtDownDoc | wtDownXmlDoc | wpDownDocParam * static_cast<int32_t>(ddpLatest), With(CasePages(), PageImages()));
   std::vector<std::string> bodies;
   for (const auto& r : site.Requests())
     if (r.path == "/xml/DownloadXML.jsp") bodies.push_back(r.body.substr(0, 16));
