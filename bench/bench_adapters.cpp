@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "adapters/cn_database/cniprv1_case_page.h"
+#include "adapters/cn_database/soopat_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
@@ -93,6 +95,14 @@ void ParseAupo(const std::string& page) {
   brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
+// A Chinese database site's detail page read into the case.
+template <void (*DownBasicInf)(int32_t, bool&)>
+void ParseCnDatabase(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  DownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -121,6 +131,10 @@ const std::vector<SiteRow>& Sites() {
        }},
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
+      {"Chinese databases", "clsCNIPRV1Server", "cniprv1/detail.html",
+       ParseCnDatabase<brivo::adapters::cniprv1::DownBasicInf>},
+      {"Chinese databases", "clsSooPATServer", "soopat/detail.html",
+       ParseCnDatabase<brivo::adapters::soopat::DownBasicInf>},
   };
   return sites;
 }
