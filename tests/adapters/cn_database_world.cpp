@@ -1,5 +1,7 @@
 #include "tests/adapters/cn_database_world.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 namespace adaptertest {
@@ -41,6 +43,24 @@ void CnDatabaseCaseTest::RunCase(int32_t siteID, const std::string& className, c
   s.g_WorkOrder = {brivo::wtDownBasicInf, brivo::wtDownLawStatus, brivo::wtDownFamily,       brivo::wtDownCited,
                    brivo::wtDownDoc,      brivo::wtDownDocFrontPage, brivo::wtDownAbstractPic};
   CreateAdapter(className)->DoWork();
+}
+
+void CnDatabaseCaseTest::ExpectEnd(const CaseRow& row) {
+  for (const auto& [column, value] : row.columns) EXPECT_EQ(Column(column), value) << column;
+  const std::string errInfo = Column("ErrInfo");
+  if (row.errInfo.empty()) {
+    EXPECT_EQ(errInfo, "");
+  } else {
+    EXPECT_EQ(CountOf(errInfo, row.errInfo), 1u) << errInfo;
+  }
+  EXPECT_EQ(Column("DownloadStatusID"), row.status);
+}
+
+std::vector<std::string> CnDatabaseCaseTest::Progress(const std::string& work) const {
+  std::vector<std::string> texts;
+  for (const auto& r : controller->reports)
+    if (r.status.starts_with(work + ":")) texts.push_back(r.status.substr(work.size() + 1));
+  return texts;
 }
 
 }  // namespace adaptertest

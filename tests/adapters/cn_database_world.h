@@ -34,6 +34,22 @@ class CnDatabaseCaseTest : public SiteWorld {
   }
   std::string CaseFolder() const { return base / ("Cases/" + id + "/Download"); }
 
+  // One case of a table: the work, the pages served, columns before, and
+  // what the case ends with.
+  struct CaseRow {
+    const char* name;
+    int32_t work;
+    std::vector<Served> pages;
+    std::map<std::string, std::string> before;
+    std::map<std::string, std::string> columns;
+    std::string errInfo;  // a part of ErrInfo, once; "" for none
+    const char* status;   // DownloadStatusID
+  };
+  // After the row's case ran: its columns, error text and status.
+  void ExpectEnd(const CaseRow& row);
+  // The page progress texts reported for a work name ("[WN_DownDoc]"), after its ":".
+  std::vector<std::string> Progress(const std::string& work) const;
+
   std::string id;
 };
 

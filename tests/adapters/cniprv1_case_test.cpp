@@ -47,27 +47,11 @@ class Cniprv1CaseTest : public adaptertest::CnDatabaseCaseTest {
     });
   }
   std::function<testsupport::Reply(const testsupport::RecordedRequest&)> loginHandler;
-  struct Row {
-    const char* name;
-    int32_t work;
-    std::vector<Served> pages;
-    std::map<std::string, std::string> before;
-    std::map<std::string, std::string> columns;
-    std::string errInfo;  // a part of ErrInfo, once; "" for none
-    const char* status;
-  };
+  using Row = CaseRow;
   void Check(const Row& row) {
     SCOPED_TRACE(row.name);
-    site.ClearRequests();
     Run(row.work, row.pages, row.before);
-    for (const auto& [column, value] : row.columns) EXPECT_EQ(Column(column), value) << column;
-    const std::string errInfo = Column("ErrInfo");
-    if (row.errInfo.empty()) {
-      EXPECT_EQ(errInfo, "");
-    } else {
-      EXPECT_EQ(adaptertest::CountOf(errInfo, row.errInfo), 1u) << errInfo;
-    }
-    EXPECT_EQ(Column("DownloadStatusID"), row.status);
+    ExpectEnd(row);
   }
 };
 

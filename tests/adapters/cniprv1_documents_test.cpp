@@ -71,12 +71,6 @@ class Cniprv1DocumentsTest : public adaptertest::CnDatabaseCaseTest {
       if (r.path.starts_with("/books/")) paths.push_back(r.path);
     return paths;
   }
-  std::vector<std::string> Progress(const std::string& work) const {
-    std::vector<std::string> texts;
-    for (const auto& r : controller->reports)
-      if (r.status.starts_with(work + ":")) texts.push_back(r.status.substr(work.size() + 1));
-    return texts;
-  }
   // "strChannelIDs=14&ft_type=1&strSelect=1" -> archive fixture
   std::map<std::string, std::string> archives = {
       {"strChannelIDs=14&ft_type=1&strSelect=1", "part_claims.zip"},

@@ -40,32 +40,11 @@ class SoopatCaseTest : public adaptertest::CnDatabaseCaseTest {
     Exec("UPDATE Site SET URL = '" + site.Url("/") + "' WHERE ID = 251");
     RunCase(251, "clsSooPATServer", "Patent/201010123456", work, pages, before);
   }
-  struct Row {
-    const char* name;
-    int32_t work;
-    std::vector<Served> pages;
-    std::map<std::string, std::string> before;
-    std::map<std::string, std::string> columns;
-    std::string errInfo;  // a part of ErrInfo, once; "" for none
-    const char* status;
-  };
+  using Row = CaseRow;
   void Check(const Row& row) {
     SCOPED_TRACE(row.name);
     Run(row.work, row.pages, row.before);
-    for (const auto& [column, value] : row.columns) EXPECT_EQ(Column(column), value) << column;
-    const std::string errInfo = Column("ErrInfo");
-    if (row.errInfo.empty()) {
-      EXPECT_EQ(errInfo, "");
-    } else {
-      EXPECT_EQ(adaptertest::CountOf(errInfo, row.errInfo), 1u) << errInfo;
-    }
-    EXPECT_EQ(Column("DownloadStatusID"), row.status);
-  }
-  std::vector<std::string> Progress(const std::string& work) const {
-    std::vector<std::string> texts;
-    for (const auto& r : controller->reports)
-      if (r.status.starts_with(work + ":")) texts.push_back(r.status.substr(work.size() + 1));
-    return texts;
+    ExpectEnd(row);
   }
   std::size_t ViewRequests() const {
     std::size_t n = 0;
