@@ -85,6 +85,12 @@ void NoDocuments(CaseInfo& c) {
 
 bool FileExists(const std::string& file) { return ThreadFiles().FileExists(file); }
 
+// The case's download folder; the case folder is made, the download folder not.
+std::string DownloadFolder(CaseInfo& c) {
+  korm::dal::ClassMapRef cm;
+  return mc::GetIPFolder(cm, "", c, true) + ThreadAdapterState().g_DownloadSettings.g_strDownFolder;
+}
+
 }  // namespace
 
 void DownDoc(int32_t lngCurWork, bool& result) {
@@ -143,8 +149,7 @@ void DownDocFrontPage(int32_t lngCurWork, const MemberCall& downDoc) {
   AdapterState& s = ThreadAdapterState();
   CaseInfo& c = ThreadCase();
   korm::clsFileSystem& fs = ThreadFiles();
-  korm::dal::ClassMapRef cm;
-  const std::string download = mc::GetIPFolder(cm, "", c, true) + s.g_DownloadSettings.g_strDownFolder;
+  const std::string download = DownloadFolder(c);
   const std::string pages = fs.BuildPath(download, s.g_DownloadSettings.g_strPagesFolder);
   const std::string frontPage = fs.BuildPath(download, s.g_DownloadSettings.g_strDocFrontPageFile);
 
@@ -193,8 +198,7 @@ void DownAbstractPic(int32_t lngCurWork, const MemberCall& frontPage) {
   AdapterState& s = ThreadAdapterState();
   CaseInfo& c = ThreadCase();
   korm::clsFileSystem& fs = ThreadFiles();
-  korm::dal::ClassMapRef cm;
-  const std::string download = mc::GetIPFolder(cm, "", c, true) + s.g_DownloadSettings.g_strDownFolder;
+  const std::string download = DownloadFolder(c);
   const std::string picture = fs.BuildPath(download, s.g_DownloadSettings.g_strAbstractPicFile);
   const std::string thumbnail = fs.BuildPath(download, s.g_DownloadSettings.g_strThumbnailFile);
   // A thumbnail is made for a picture in hand however the item ended.

@@ -184,15 +184,19 @@ int32_t RecordKind() {
   return GetRecordKind(unused);
 }
 
+int32_t ReadBasicInformation(CaseInfo& c) {
+  std::optional<html::Node> t1;
+  const int32_t kind = GetRecordKind(t1);
+  if (kind != kNoDetailTable) ReadColumns(mc::HtmlDoc(), kind, *t1, c);
+  return kind;
+}
+
 void ReadRecordPage(int32_t lngCurWork, bool& result, bool& needReLogin) {
   try {
-    std::optional<html::Node> t1;
-    const int32_t kind = GetRecordKind(t1);
-    if (kind == kNoDetailTable) {
+    if (ReadBasicInformation(ThreadCase()) == kNoDetailTable) {
       ParsingFormat(lngCurWork, "DownBasicInf", kClassName);
       return;
     }
-    ReadColumns(mc::HtmlDoc(), kind, *t1, ThreadCase());
     result = FinishBasicInf(lngCurWork);
   } catch (const com::ComError&) {
     // A page that asks for a check code means the session is gone: log out

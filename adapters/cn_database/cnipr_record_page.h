@@ -27,6 +27,10 @@ int32_t GetRecordKind(std::optional<html::Node>& table);
 // The layout alone.
 int32_t RecordKind();
 
+// The columns of the page in g_Doc into c; the record kind, and nothing
+// read for kNoDetailTable.
+int32_t ReadBasicInformation(CaseInfo& c);
+
 // DownBasicInf's own steps: the columns of the detail page, then the bit
 // done and the page saved. needReLogin is set when the page turned out to
 // ask for a check code.

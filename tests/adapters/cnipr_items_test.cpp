@@ -279,8 +279,14 @@ TEST_P(CniprItemsTest, LatestDocumentOnly) {
 }
 
 TEST_P(CniprItemsTest, DefaultPictureServer) {
-  PlayOn("record_default_server.html", {"no picture address: the setting's server", wtDownDoc, 0, kAllPages, {}, "",
-                                        {{"DocStatusID", "1"}}, {"Doc.pdf"}, true, ""});
+  std::string page = Page("record.html");
+  const std::string url = site.Url("/pic/CN201010123456/abstract.jpg");
+  page.replace(page.find(url), url.size(), "");
+  html::Document doc;
+  doc.Write(page, site.Url(adaptertest::kCniprRecordPath));
+  ThreadAdapterState().g_Doc = doc;
+  Play(kCniprClass, {"no picture address: the setting's server", wtDownDoc, 0, kAllPages, {}, "",
+                     {{"DocStatusID", "1"}}, {"Doc.pdf"}, true, ""});
   EXPECT_EQ(site.RequestCount(), 5u);
 }
 
