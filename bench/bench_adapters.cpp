@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
@@ -87,6 +88,13 @@ void ParseInpo(const std::string& page) {
   brivo::adapters::inpo::ReadCasePage(brivo::modCommon::HtmlDoc());
 }
 
+// The EPO case page's bibliographic table read into the case.
+void ParseEpo(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  brivo::adapters::epo::DownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The Australian office's application details read into the case.
 void ParseAupo(const std::string& page) {
   LoadCasePage(page);
@@ -131,6 +139,7 @@ const std::vector<SiteRow>& Sites() {
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
+      {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
   };
   return sites;
 }
