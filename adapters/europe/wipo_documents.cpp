@@ -10,6 +10,7 @@
 #include "adapters/europe/wipo_case_page.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/us_commonwealth/single_file_documents.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -77,14 +78,6 @@ std::string WithSession(const std::string& href, const std::string& session) {
   return out + href.substr(from);
 }
 
-void NoDocuments() {
-  CaseInfo& c = ThreadCase();
-  c.SetDocStatusID("2");
-  c.SetDocFStatusID("2");
-  mc::SetWorkDone(wtDownDoc);
-  mc::SetWorkDone(wtDownDocFrontPage);
-}
-
 bool IsMergeable(const std::filesystem::path& file) {
   const std::string ext = text::FoldCase(file.extension().string());
   for (const char* taken : {".pdf", ".tif", ".tiff", ".png", ".jpg", ".jpeg", ".gif"})
@@ -130,7 +123,7 @@ void FetchDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& files,
   CaseInfo& c = ThreadCase();
   const TabLink tab = FindTabLink(mc::HtmlDoc());
   if (tab.href.empty()) {
-    NoDocuments();
+    NoDocument();
     return;
   }
   std::string tabUrl = tab.href;
@@ -142,7 +135,7 @@ void FetchDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& files,
   if (!s.g_HtmlDoc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
   const auto table = FindDocumentsTable(*s.g_HtmlDoc);
   if (!table) {
-    NoDocuments();
+    NoDocument();
     return;
   }
   const CaseFolders folders = MakeCaseFolders();
@@ -183,7 +176,7 @@ void FetchDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& files,
     if (lngCurWork == wtDownDocFrontPage) break;
   }
   if (total == 0) {
-    NoDocuments();
+    NoDocument();
     return;
   }
   if (lngCurWork != wtDownDoc || static_cast<int32_t>(files->Count()) != total) return;
