@@ -20,6 +20,7 @@
 
 #include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/europe/wipo_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
@@ -110,6 +111,14 @@ void ParseCnipr(const std::string& page) {
   benchmark::DoNotOptimize(c);
 }
 
+// The WIPO PCT case page read into a WO case.
+void ParseWipo(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
+  LoadCasePage(page);
+  brivo::ThreadAdapterState().g_CaseInfo->SetIPNO("WO2010012345");
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -140,6 +149,7 @@ const std::vector<SiteRow>& Sites() {
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
       {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
+      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
   };
   return sites;
 }
