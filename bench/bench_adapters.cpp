@@ -20,10 +20,13 @@
 
 #include "adapters/cn_database/cniprv1_case_page.h"
 #include "adapters/cn_database/soopat_case_page.h"
+#include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/europe/wipo_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
+#include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/us_commonwealth/in_po_case_page.h"
 #include "adapters/us_commonwealth/patentlens_case_page.h"
 #include "adapters/us_commonwealth/us_fulltext_case_page.h"
@@ -88,11 +91,34 @@ void ParseInpo(const std::string& page) {
   brivo::adapters::inpo::ReadCasePage(brivo::modCommon::HtmlDoc());
 }
 
+// The EPO case page's bibliographic table read into the case.
+void ParseEpo(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  brivo::adapters::epo::DownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The Australian office's application details read into the case.
 void ParseAupo(const std::string& page) {
   LoadCasePage(page);
   bool result = true;
   brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
+// The CNIPR record page read into a new case.
+void ParseCnipr(const std::string& page) {
+  LoadCasePage(page);
+  brivo::CaseInfo c;
+  brivo::adapters::cnipr::ReadBasicInformation(c);
+  benchmark::DoNotOptimize(c);
+}
+
+// The WIPO PCT case page read into a WO case.
+void ParseWipo(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
+  LoadCasePage(page);
+  brivo::ThreadAdapterState().g_CaseInfo->SetIPNO("WO2010012345");
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
 }
 
 // A Chinese database site's detail page read into the case.
@@ -131,6 +157,9 @@ const std::vector<SiteRow>& Sites() {
        }},
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
+      {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
+      {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
+      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
       {"Chinese databases", "clsCNIPRV1Server", "cniprv1/detail.html",
        ParseCnDatabase<brivo::adapters::cniprv1::DownBasicInf>},
       {"Chinese databases", "clsSooPATServer", "soopat/detail.html",

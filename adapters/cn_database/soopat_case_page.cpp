@@ -140,7 +140,7 @@ void DownLawStatus(int32_t lngCurWork) {
   }
   if (!path.empty() && path[0] == '/') path.erase(0, 1);
   if (!mc::GetHtmlPage(ServerRoot() + path, "GET", "", "", true, nullptr, false)) {
-    FetchFailed(lngCurWork, ThreadAdapterState().Err_GetHtmlPageSend);
+    FetchFailedAs(lngCurWork, ThreadAdapterState().Err_GetHtmlPageSend);
     return;
   }
   auto& scratch = ThreadAdapterState().g_HtmlDoc;

@@ -114,9 +114,11 @@ void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view
   if (s.g_Common) runtime::Log(s.g_Common->GetErrString1(text, member, className));
 }
 
-void FetchFailed(int32_t lngCurWork) { FetchFailed(lngCurWork, ThreadAdapterState().Err_GetPageDataSend); }
+void FetchFailed(int32_t lngCurWork, std::string_view mark) {
+  FetchFailedAs(lngCurWork, ThreadAdapterState().Err_GetPageDataSend, mark);
+}
 
-void FetchFailed(int32_t lngCurWork, const std::string& errText) {
+void FetchFailedAs(int32_t lngCurWork, const std::string& errText, std::string_view mark) {
   AdapterState& s = ThreadAdapterState();
   std::string status = "Status:";
   try {
@@ -126,7 +128,7 @@ void FetchFailed(int32_t lngCurWork, const std::string& errText) {
     // A request that was never answered has no status; the text still goes in.
     status = "Status:;statusText:";
   }
-  mc::AddErrInfo(lngCurWork, errText + status);
+  mc::AddErrInfo(lngCurWork, errText + std::string(mark) + status);
 }
 
 bool ReportPageProgress(int32_t lngCurWork, int32_t page, int32_t pages) {
