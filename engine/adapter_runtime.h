@@ -19,6 +19,7 @@
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/case_saving.h"
 #include "engine/runtime/fetch.h"
+#include "engine/runtime/gzip.h"
 #include "engine/runtime/mod_common.h"
 #include "engine/runtime/page_document.h"
 #include "engine/runtime/per_case_driver.h"
