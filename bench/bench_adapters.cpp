@@ -20,9 +20,11 @@
 
 #include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/europe/wipo_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
+#include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/us_commonwealth/in_po_case_page.h"
 #include "adapters/us_commonwealth/patentlens_case_page.h"
 #include "adapters/us_commonwealth/us_fulltext_case_page.h"
@@ -101,6 +103,22 @@ void ParseAupo(const std::string& page) {
   brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
+// The CNIPR record page read into a new case.
+void ParseCnipr(const std::string& page) {
+  LoadCasePage(page);
+  brivo::CaseInfo c;
+  brivo::adapters::cnipr::ReadBasicInformation(c);
+  benchmark::DoNotOptimize(c);
+}
+
+// The WIPO PCT case page read into a WO case.
+void ParseWipo(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
+  LoadCasePage(page);
+  brivo::ThreadAdapterState().g_CaseInfo->SetIPNO("WO2010012345");
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -129,7 +147,9 @@ const std::vector<SiteRow>& Sites() {
        }},
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
+      {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
       {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
+      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
   };
   return sites;
 }

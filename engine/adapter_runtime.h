@@ -28,6 +28,7 @@
 #include "engine/text/byte_text.h"
 #include "engine/text/cell_text.h"
 #include "engine/text/class_name_search.h"
+#include "engine/text/column_length.h"
 #include "engine/text/date_reading.h"
 #include "engine/text/escape.h"
 #include "engine/text/form_post_data.h"
