@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/cn_office/pss_server.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/europe/wipo_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
@@ -102,6 +103,13 @@ void ParseWipo(const std::string& page) {
   adapter->DownBasicInf(brivo::wtDownBasicInf);
 }
 
+// The patent search system's abstract page read into the case.
+void ParsePss(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsPSSServer>();
+  LoadCasePage(page);
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -131,6 +139,7 @@ const std::vector<SiteRow>& Sites() {
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
       {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
+      {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
   };
   return sites;
 }

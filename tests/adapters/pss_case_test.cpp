@@ -327,6 +327,31 @@ TEST_P(PssCaseTest, AssistantTools) {
             "&actionUrl=searchLawStateAC%21showResultListLawState&wee.bizlog.modulelevel=0200608");
 }
 
+// The helper's reports as the PSS adapter takes them: a status report goes
+// on to its controller under its case, a pause answered there reaches its
+// work bits; the final report marks the handed-over bits and statuses.
+TEST_P(PssCaseTest, HelperReportsAreRelayed) {
+  auto& s = ThreadAdapterState();
+  const auto adapter = NewCase({{"URL", kKeys}}, wtDownDoc | wtDownDocFrontPage);
+  const std::string id = s.g_CaseInfo->ID();
+  controller->reports.clear();
+  controller->answer = 0;  // pause
+  int32_t work = wtDownDoc | wtDownDocFrontPage;
+  adapter->Report(11, id, 0, work, "[WN_DownDoc]:1/3");
+  ASSERT_EQ(controller->reports.size(), 1u);
+  EXPECT_EQ(controller->reports[0].id, id);
+  EXPECT_EQ(controller->reports[0].status, "[WN_DownDoc]:1/3");
+  EXPECT_EQ(s.g_lngWorkType, 0);
+
+  s.g_lngWorkType = wtDownDoc | wtDownDocFrontPage;
+  controller->answer.reset();
+  work = wtDownDoc | wtDownDocFrontPage;
+  adapter->Report(modCommon::kOtherSiteFinal, id, wtDownDoc | wtDownDocFrontPage, work, "20");
+  EXPECT_EQ(s.g_ret & (wtDownDoc | wtDownDocFrontPage), wtDownDoc | wtDownDocFrontPage);
+  EXPECT_EQ(s.g_CaseInfo->DocStatusID() + s.g_CaseInfo->DocFStatusID(), "11");
+  EXPECT_EQ(controller->reports.size(), 1u);  // the final report is not passed on
+}
+
 class PssWalkTest : public adaptertest::WalkWorld {
  protected:
   void SetUp() override {
