@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/cn_office/sipo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
@@ -28,6 +29,7 @@
 #include "bench/ratio_reporter.h"
 #include "common/common_main.h"
 #include "engine/adapter_runtime.h"
+#include "platform/http/charset.h"
 
 namespace {
 
@@ -93,6 +95,14 @@ void ParseAupo(const std::string& page) {
   brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
+// The Chinese office's invention page, decoded from GBK as the engine
+// decodes its answer, read into the case.
+void ParseSipo(const std::string& page) {
+  LoadCasePage(http::DecodeToUtf8(page, "gbk"));
+  bool result = true;
+  brivo::adapters::SipoDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -121,6 +131,7 @@ const std::vector<SiteRow>& Sites() {
        }},
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
+      {"Chinese office", "clsSIPOServer", "sipo/invention.html", ParseSipo},
   };
   return sites;
 }

@@ -5,6 +5,7 @@
 
 #include "adapters/cn_office/sipo_site.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/thumbnail.h"
 #include "engine/adapter_runtime.h"
 #include "engine/files/front_page_picture.h"
 
@@ -19,19 +20,7 @@ void SipoDownAbstractPic(int32_t lngCurWork, const std::function<void()>& frontP
   const CaseFolders folders = MakeCaseFolders();
   const std::string picture = fs.BuildPath(folders.download, names.g_strAbstractPicFile);
   const std::string thumbnail = fs.BuildPath(folders.download, names.g_strThumbnailFile);
-  // The thumbnail follows whatever picture there is, also after an error.
-  struct Thumbnail {
-    korm::clsFileSystem& fs;
-    const std::string& picture;
-    const std::string& thumbnail;
-    ~Thumbnail() {
-      try {
-        if (!fs.FileExists(thumbnail) && fs.FileExists(picture)) mc::GenThumbnailImage(picture, thumbnail);
-      } catch (const com::ComError&) {
-        // GenThumbnailImage logs its own failures.
-      }
-    }
-  } thumb{fs, picture, thumbnail};
+  const ThumbnailOnExit thumb(fs, picture, thumbnail);
 
   std::optional<html::Node> table;
   const bool design = sipo::GetBasicTable(table) == sipo::Layout::kBracketed;

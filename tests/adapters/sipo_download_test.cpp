@@ -6,66 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "host/base_directory.h"
-#include "host/commands.h"
-#include "tests/adapters/base_database.h"
-#include "tests/adapters/site_rows.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/fast_clock.h"
-#include "tests/support/fixture_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/adapters/brivo_base_world.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-class SipoDownloadTest : public ::testing::Test {
- protected:
-  void SetUp() override { brivo::host::InitBaseDirectory(base); }
-  void Serve(const std::string& method, const std::string& path, const std::string& file,
-             const std::string& type = "text/html") {
-    server.On({.method = method, .path = path}, testsupport::Reply::Ok(adaptertest::SiteFixture("sipo", file), type));
-  }
-  void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
-  std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
-  Outcome Run(std::vector<std::string> args) const {
-    args.insert(args.end(), {"--base", base});
-    std::ostringstream out, err;
-    const int code = brivo::host::RunBrivo(args, out, err);
-    return {code, out.str(), err.str()};
-  }
-  std::string CaseFile(const std::string& id, const std::string& file) const {
-    return base + "/Cases/" + id + "/Download/" + file;
-  }
-
-  testsupport::TempDir work;
-  std::string base = work / "base";
-  testsupport::FixtureServer server;
-  // Slow enough that a loaded machine does not look like a stalled engine.
-  testsupport::FastClock fast{20};
-  testsupport::ScopedClock scoped{fast};
-};
+class SipoDownloadTest : public adaptertest::BrivoBaseWorld {};
 
 TEST_F(SipoDownloadTest, InventionCase) {
   Exec("UPDATE SystemConfig SET Value = '" + server.Url("") +
        "' WHERE NameE IN ('SIPOSearchServer', 'SIPOLawStatusServer', 'SIPOImageServer')");
-  Serve("GET", "/sipo/zljs/hyjs-yx-new.jsp", "invention.html");
-  Serve("POST", "/sipo/zljs/FlztResult.jsp", "law_status.html");
+  Serve("/sipo/zljs/hyjs-yx-new.jsp", "sipo", "invention.html");
+  Serve("/sipo/zljs/FlztResult.jsp", "sipo", "law_status.html", "text/html", "POST");
   const std::string tif = "/fm/2009/20090916/200910123456.7/";
-  Serve("GET", tif + "000001.tif", "front_000001.tif", "image/tiff");
-  Serve("GET", tif + "000002.tif", "front_000002.tif", "image/tiff");
-  Serve("GET", "/fm/2011/20110105/200910123456.7/101234567B.PDF", "grant.pdf", "application/pdf");
+  Serve(tif + "000001.tif", "sipo", "front_000001.tif", "image/tiff");
+  Serve(tif + "000002.tif", "sipo", "front_000002.tif", "image/tiff");
+  Serve("/fm/2011/20110105/200910123456.7/101234567B.PDF", "sipo", "grant.pdf", "application/pdf");
   ASSERT_EQ(Run({"case", "add", "--site", "1", "--app", "CN200910123456.7"}).code, 0);
   const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '1'");
-  const Outcome o = Run({"download", id, "--items", "basic,legal,doc,front,picture"});
+  const adaptertest::BrivoOutcome o = Run({"download", id, "--items", "basic,legal,doc,front,picture"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_EQ(Query("SELECT AppNO, Name, PubNO, CaseTypeID, CountryCode, IntPubNO, LawStatus, LawStatusBeginDate, "
                   "DocStatusID, DocFStatusID, APicStatusID, DownloadStatusID FROM CaseInfo WHERE ID = '" +
