@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "dal/state/library_state.h"
 #include "platform/image/decode.h"
+#include "platform/regex/regexp.h"
 #include "tests/adapters/case_world.h"
 #include "tests/adapters/site_rows.h"
 #include "tests/support/command_output.h"
@@ -64,7 +66,8 @@ const std::map<std::string, std::string> kDesignFiles =
 class SipoCaseTest : public adaptertest::SiteWorld {
  protected:
   // Runs one case of site 1 with the row's work through the per-case driver.
-  void Run(const CaseRow& row, testsupport::FixtureServer& office) {
+  // prepare runs once the case is stored, before the adapter.
+  void Run(const CaseRow& row, testsupport::FixtureServer& office, const std::function<void()>& prepare = {}) {
     for (const auto& [route, file] : row.served) {
       const auto blank = route.find(' ');
       office.On({.method = route.substr(0, blank), .path = route.substr(blank + 1)},
@@ -86,6 +89,7 @@ class SipoCaseTest : public adaptertest::SiteWorld {
       std::filesystem::create_directories(target.parent_path());
       std::ofstream(target, std::ios::binary) << adaptertest::SiteFixture("sipo", fixture);
     }
+    if (prepare) prepare();
     auto& s = ThreadAdapterState();
     s.g_lngSite = 1;
     s.g_Site.reset();
@@ -126,6 +130,16 @@ class SipoCaseTest : public adaptertest::SiteWorld {
 
   std::string id;
 };
+
+// A picture of the 230 point square at 200 dots per inch, dark throughout
+// where the front page shows the drawing (260 to 490 points below the top).
+void ExpectDrawing(const std::string& file) {
+  const img::Bitmap picture = img::LoadImageFile(file);
+  EXPECT_NEAR(picture.width, 639, 1);
+  EXPECT_NEAR(picture.height, 639, 1);
+  for (const auto& [x, y] : {std::pair{20, 20}, {320, 320}, {620, 620}})
+    EXPECT_LT(picture.Row(y)[x * picture.channels], 60) << x << "," << y;
+}
 
 TEST_P(SipoCaseTest, Bibliography) {
   const CaseRow rows[] = {
@@ -281,6 +295,10 @@ TEST_P(SipoCaseTest, InventionDocumentsMergedInOrder) {
   EXPECT_EQ(fetched, (std::vector<std::string>{std::string(kTifPath) + "000001.tif",
                                                std::string(kTifPath) + "000002.tif", kPdfPath}));
   EXPECT_NE(PdfInfo("Doc.pdf").find("Pages:           4"), std::string::npos) << PdfInfo("Doc.pdf");
+  // The shared pattern object is left as the form lookup found it.
+  const auto& re = ThreadAdapterState().g_Common->g_re();
+  EXPECT_FALSE(re->IgnoreCase());
+  EXPECT_FALSE(re->Multiline());
   const std::string outlines = Outlines("Doc.pdf");
   std::size_t at = 0;
   for (const char* title : {"发明专利申请公开说明书_1.tif", "发明专利申请公开说明书_2.tif", "发明专利说明书_1.pdf"}) {
@@ -308,6 +326,11 @@ TEST_P(SipoCaseTest, Documents) {
       {"no document list", wtDownDoc | wtDownDocFrontPage | wtDownAbstractPic,
        {{std::string("GET ") + kInventionPage, "utility.html"}}, {},
        {{"DocStatusID", "2"}, {"DocFStatusID", "2"}, {"APicStatusID", "2"}}, "", "8"},
+      {"a document link whose script names no form", wtDownDoc,
+       With(kInventionFiles, {{std::string("GET ") + kInventionPage, "invention_no_form.html"}}), {},
+       {{"DocStatusID", "3"}}, "[WN_DownDoc]:[Err_ParsingFormat]", "3"},
+      {"design page without page links", wtDownDoc, {{std::string("GET ") + kDesignPage, "design_one_table.html"}},
+       {}, {{"DocStatusID", "2"}}, "", "8", {}, kDesignPage},
       {"design pages from the first link's folder", wtDownDoc, kDesignFiles, {{"CaseTypeID", "4"}},
        {{"DocStatusID", "1"}}, "", "8", {"Pages/000001.jpg", "Pages/000002.jpg", "Pages/000003.jpg", "Doc.pdf"},
        kDesignPage},
@@ -342,19 +365,30 @@ TEST_P(SipoCaseTest, FrontPageAndPicture) {
       const std::string outlines = Outlines("DocFrontPage.pdf");
       for (const char* title : {"发明专利申请公开说明书_1.tif", "发明专利说明书_1.pdf"})
         EXPECT_NE(outlines.find(std::string("\"title\": \"") + title + "\""), std::string::npos) << outlines;
-      // The 230 point square at 200 dots per inch, the drawing 260 to 490
-      // points below the top edge: dark throughout.
-      const img::Bitmap picture = img::LoadImageFile(DownloadFolder() + "/AbstractPic.jpg");
-      EXPECT_NEAR(picture.width, 639, 1);
-      EXPECT_NEAR(picture.height, 639, 1);
-      for (const auto& [x, y] : {std::pair{20, 20}, {320, 320}, {620, 620}})
-        EXPECT_LT(picture.Row(y)[x * picture.channels], 60) << x << "," << y;
+      ExpectDrawing(DownloadFolder() + "/AbstractPic.jpg");
     }
     if (std::string(row.name).starts_with("design")) {
       EXPECT_EQ(adaptertest::ReadBytes(DownloadFolder() + "/AbstractPic.jpg"),
                 adaptertest::SiteFixture("sipo", "design_000001.jpg"));
     }
   }
+}
+
+// A front page in the cache: the engine cuts the picture before the
+// adapter runs, from the same square.
+TEST_P(SipoCaseTest, EngineCutsThePictureFromACachedFrontPage) {
+  testsupport::FixtureServer office("sipo");
+  Check({"front page", wtDownDocFrontPage, kInventionFiles, {}, {{"DocFStatusID", "1"}}, "", "8", {"DocFrontPage.pdf"}},
+        office);
+  const std::string front = adaptertest::ReadBytes(DownloadFolder() + "/DocFrontPage.pdf");
+  testsupport::FixtureServer quiet("sipo");
+  Run({"picture", wtDownAbstractPic, {}, {}, {}, "", "8"}, quiet, [&] {
+    std::filesystem::create_directories(DownloadFolder());
+    std::ofstream(DownloadFolder() + "/DocFrontPage.pdf", std::ios::binary) << front;
+  });
+  EXPECT_EQ(Column("APicStatusID"), "1");
+  EXPECT_EQ(quiet.RequestCount(), 0u);
+  ExpectDrawing(DownloadFolder() + "/AbstractPic.jpg");
 }
 
 TEST_P(SipoCaseTest, CachedFilesAreNotFetchedAgain) {
