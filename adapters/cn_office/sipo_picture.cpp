@@ -36,7 +36,8 @@ void SipoDownAbstractPic(int32_t lngCurWork, const std::function<void()>& frontP
   }
   const bool made = design ? fs.CopyFile(source, picture, true, true) == 0
                            : RenderAbstractPicture(mc::ThreadPdf(s), static_cast<int32_t>(SiteEnum::SIPO),
-                                                   static_cast<int32_t>(CaseTypeIDEnum::Invention), source, picture);
+                                                   static_cast<int32_t>(CaseTypeIDEnum::Invention), source, picture,
+                                                   {"DownAbstractPic", sipo::kClassName});
   if (!made) return;
   c.SetAPicStatusID("1");
   mc::SetWorkDone(lngCurWork);

@@ -41,7 +41,7 @@ std::optional<CropRect> AbstractPictureArea(int32_t site, int32_t caseType, doub
 }
 
 bool RenderAbstractPicture(pdf::PdfToolkit& pdf, int32_t site, int32_t caseType, const std::string& frontPage,
-                           const std::string& picture) {
+                           const std::string& picture, const PictureCaller& caller) {
   int document = 0;
   bool ok = false;
   try {
@@ -52,7 +52,7 @@ bool RenderAbstractPicture(pdf::PdfToolkit& pdf, int32_t site, int32_t caseType,
       ok = pdf.RenderPageToFile(kRenderDpi, 1, picture) == 1;
     }
   } catch (const com::ComError& e) {
-    LogEngineError(e, "PreGetDoc");
+    LogEngineError(e, caller.procedure, caller.module);
   }
   if (document != 0) pdf.RemoveDocument(document);
   return ok;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,16 @@ TEST_P(SipoCaseTest, EngineCutsThePictureFromACachedFrontPage) {
   EXPECT_EQ(Column("APicStatusID"), "1");
   EXPECT_EQ(quiet.RequestCount(), 0u);
   ExpectDrawing(DownloadFolder() + "/AbstractPic.jpg");
+}
+
+// A front page the toolkit cannot read: the picture item fails, and the
+// log names the member and the class.
+TEST_P(SipoCaseTest, UnreadableFrontPage) {
+  Check({"front page that is no PDF", wtDownAbstractPic, kInvention, {}, {{"APicStatusID", "3"}},
+         "[WN_DownAbstractPic]:[Err_Download]", "3", {}, kInventionPage, {{"DocFrontPage.pdf", "no_table.html"}}});
+  const std::string log = EngineLog();
+  EXPECT_TRUE(std::regex_search(log, std::regex(R"(DownAbstractPic\s+\S*clsSIPOServer)"))) << log;
+  EXPECT_FALSE(std::filesystem::exists(DownloadFolder() + "/AbstractPic.jpg"));
 }
 
 TEST_P(SipoCaseTest, CachedFilesAreNotFetchedAgain) {
