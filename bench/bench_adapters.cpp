@@ -23,6 +23,7 @@
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
+#include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/us_commonwealth/in_po_case_page.h"
 #include "adapters/us_commonwealth/patentlens_case_page.h"
 #include "adapters/us_commonwealth/us_fulltext_case_page.h"
@@ -103,6 +104,14 @@ void ParseSipo(const std::string& page) {
   brivo::adapters::SipoDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
+// The CNIPR record page read into a new case.
+void ParseCnipr(const std::string& page) {
+  LoadCasePage(page);
+  brivo::CaseInfo c;
+  brivo::adapters::cnipr::ReadBasicInformation(c);
+  benchmark::DoNotOptimize(c);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -132,6 +141,9 @@ const std::vector<SiteRow>& Sites() {
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
       {"Chinese office", "clsSIPOServer", "sipo/invention.html", ParseSipo},
+}
+
+      {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
   };
   return sites;
 }
