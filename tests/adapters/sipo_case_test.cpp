@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "dal/state/library_state.h"
 #include "platform/image/decode.h"
 #include "platform/regex/regexp.h"
 #include "tests/adapters/case_world.h"
@@ -74,35 +73,21 @@ class SipoCaseTest : public adaptertest::SiteWorld {
       office.On({.method = route.substr(0, blank), .path = route.substr(blank + 1)},
                 testsupport::Reply::Ok(adaptertest::SitePage("sipo/" + file, office.Url(""))));
     }
-    Exec("UPDATE SystemConfig SET Value = '" + office.Url("") +
-         "' WHERE NameE IN ('SIPOLawStatusServer', 'SIPOImageServer')");
-    korm::dal::ThreadState().g_SystemConfigCache.reset();  // read the settings again
-    Exec("DELETE FROM CaseInfo");
-    std::filesystem::create_directories(base / "Cases");  // as brivo init makes it
-    id = context->GetGUID();
-    InsertCase(id, "1", "1");
-    Exec("UPDATE CaseInfo SET CaseTypeID = '2', AppNO = '200910123456.7', URL = '" +
-         office.Url(row.page + "?recid=CN200910123456.7&leixin=fmzl") + "' WHERE ID = '" + id + "'");
-    for (const auto& [column, value] : row.before)
-      Exec("UPDATE CaseInfo SET " + column + " = '" + value + "' WHERE ID = '" + id + "'");
+    PointSettingsAt({"SIPOLawStatusServer", "SIPOImageServer"}, office.Url(""));
+    std::map<std::string, std::string> columns = row.before;
+    columns.emplace("CaseTypeID", "2");
+    columns.emplace("AppNO", "200910123456.7");
+    columns.emplace("URL", office.Url(row.page + "?recid=CN200910123456.7&leixin=fmzl"));
+    id = StoreNewCase(1, columns);
     for (const auto& [file, fixture] : row.cached) {
       const std::filesystem::path target = std::filesystem::path(DownloadFolder()) / file;
       std::filesystem::create_directories(target.parent_path());
       std::ofstream(target, std::ios::binary) << adaptertest::SiteFixture("sipo", fixture);
     }
     if (prepare) prepare();
-    auto& s = ThreadAdapterState();
-    s.g_lngSite = 1;
-    s.g_Site.reset();
-    s.g_strQueryOrIPID = id;
-    s.g_lngWorkType = row.work;
-    s.g_WorkOrder = {wtDownBasicInf, wtDownLawStatus, wtDownFamily, wtDownCited, wtDownDoc, wtDownDocFrontPage,
-                     wtDownAbstractPic};
-    adaptertest::CreateAdapter("clsSIPOServer")->DoWork();
+    RunStoredCase("clsSIPOServer", 1, id, row.work);
   }
-  std::string Column(const std::string& column) {
-    return Query("SELECT COALESCE(" + column + ", '') FROM CaseInfo WHERE ID = '" + id + "'");
-  }
+  std::string Column(const std::string& column) { return StoredColumn(id, column); }
   void Check(const CaseRow& row, testsupport::FixtureServer& office) {
     SCOPED_TRACE(row.name);
     Run(row, office);
