@@ -31,7 +31,8 @@ void UsDownAbstractPic(UsDatabase database, int32_t lngCurWork, const std::funct
     return;
   }
   if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
-  if (RenderAbstractPicture(mc::ThreadPdf(s), UsSiteOf(database).site, 0, source, picture)) {
+  if (RenderAbstractPicture(mc::ThreadPdf(s), UsSiteOf(database).site, 0, source, picture,
+                            {"DownAbstractPic", UsSiteOf(database).className})) {
     c.SetAPicStatusID("1");
     mc::SetWorkDone(lngCurWork);
   }
