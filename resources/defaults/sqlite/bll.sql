@@ -15,6 +15,7 @@ INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES
   ('{00000000-0400-0000-0000-000000000008}', 'Australian office server', 'AUPOServer', 'http://pericles.ipaustralia.gov.au', 10, 'Server of the Australian office case addresses.'),
   ('{00000000-0400-0000-0000-000000000009}', 'Page bound of result-list walks', 'ListPageBound', '1000', 10, 'Result pages a list walk clicks on in a row for one query before it stops.'),
   ('{00000000-0400-0000-0000-000000000010}', 'Indian office search server', 'INPOServer', 'http://ipindiaservices.gov.in', 10, 'Server of the Indian office search pages (case pages, application status, full texts).'),
+  ('{00000000-0400-0000-0000-000000000011}', 'EPO script session', 'EPOScriptSessionId', '6D3F0B8E41A27C95E0D4B1F63A8C2E57', 10, 'Fixed script-session text (32 upper-case hexadecimal digits) that the EPO web search adapter sends in its remote-script calls.'),
   ('{00000000-0400-0000-0000-000000000025}', 'Chinese office legal-status server', 'SIPOLawStatusServer', 'http://211.157.104.87:8080', 10, 'Server (scheme, host and port) of the Chinese office legal-status search.'),
   ('{00000000-0400-0000-0000-000000000026}', 'Chinese office page-image server', 'SIPOImageServer', 'http://211.157.104.87:8080', 10, 'Server (scheme, host and port) of the Chinese office document page images.'),
   ('{00000000-0400-0000-0000-000000000027}', 'Chinese office page-request client text', 'SIPOUseAgent', 'Mozilla/4.0', 10, 'Client text sent in the Use-Agent header of every Chinese office page-image request.'),
