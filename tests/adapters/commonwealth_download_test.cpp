@@ -5,13 +5,44 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "tests/adapters/brivo_base_world.h"
+#include "host/base_directory.h"
+#include "host/commands.h"
+#include "platform/db/connection.h"
+#include "tests/adapters/base_database.h"
+#include "tests/adapters/download_world.h"
+#include "tests/adapters/site_rows.h"
+#include "tests/db/scratch_database.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
-class CommonwealthDownloadTest : public adaptertest::BrivoBaseWorld {};
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class CommonwealthDownloadTest : public adaptertest::DownloadWorld {
+ protected:
+  void Serve(const std::string& path, const std::string& site, const std::string& file,
+             const std::string& type = "text/html") {
+    server.On({.path = path}, Fixture(site, file, type));
+  }
+  Outcome Run(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--base", base});
+    std::ostringstream out, err;
+    const int code = brivo::host::RunBrivo(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+};
 
 TEST_F(CommonwealthDownloadTest, AustralianCase) {
   Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'AUPOServer'");
@@ -20,7 +51,7 @@ TEST_F(CommonwealthDownloadTest, AustralianCase) {
   Serve("/ols/auspat/pdfSource/AU2010201234B2.pdf", "au_po", "spec_b2.pdf", "application/pdf");
   ASSERT_EQ(Run({"case", "add", "--site", "80", "--app", "2010201234"}).code, 0);
   const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '80'");
-  const adaptertest::BrivoOutcome o = Run({"download", id, "--items", "basic,doc"});
+  const Outcome o = Run({"download", id, "--items", "basic,doc"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_EQ(Query("SELECT AppNO, Name, CaseTypeID, IntClass, NatClass, CountryCode, DocStatusID FROM CaseInfo "
                   "WHERE ID = '" + id + "'"),
@@ -41,7 +72,7 @@ TEST_F(CommonwealthDownloadTest, CanadianSummaryWalkedAndDownloaded) {
   for (const char* section : {"description", "claims", "drawings"})
     Serve("/opic-cipo/cpd/eng/patent/2512345/" + std::string(section) + ".pdf", "ca_cpd",
           "section_" + std::string(section) + ".pdf", "application/pdf");
-  const adaptertest::BrivoOutcome o = Run({"list", "--site", "40", "--query", "Widgets", "--url",
+  const Outcome o = Run({"list", "--site", "40", "--query", "Widgets", "--url",
                          server.Url("/opic-cipo/cpd/eng/patent/2512345/summary.html?query=widget"), "--items",
                          "basic,doc"});
   EXPECT_EQ(o.code, 0) << o.out << o.err;

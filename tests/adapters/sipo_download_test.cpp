@@ -8,25 +8,31 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/adapters/brivo_base_world.h"
+#include "tests/adapters/download_world.h"
 
 namespace {
 
-class SipoDownloadTest : public adaptertest::BrivoBaseWorld {};
+class SipoDownloadTest : public adaptertest::DownloadWorld {
+ protected:
+  void Serve(const std::string& path, const std::string& file, const std::string& type = "text/html",
+             const std::string& method = "GET") {
+    server.On({.method = method, .path = path}, Fixture("sipo", file, type));
+  }
+};
 
 TEST_F(SipoDownloadTest, InventionCase) {
   Exec("UPDATE SystemConfig SET Value = '" + server.Url("") +
        "' WHERE NameE IN ('SIPOSearchServer', 'SIPOLawStatusServer', 'SIPOImageServer')");
-  Serve("/sipo/zljs/hyjs-yx-new.jsp", "sipo", "invention.html");
-  Serve("/sipo/zljs/FlztResult.jsp", "sipo", "law_status.html", "text/html", "POST");
+  Serve("/sipo/zljs/hyjs-yx-new.jsp", "invention.html");
+  Serve("/sipo/zljs/FlztResult.jsp", "law_status.html", "text/html", "POST");
   const std::string tif = "/fm/2009/20090916/200910123456.7/";
-  Serve(tif + "000001.tif", "sipo", "front_000001.tif", "image/tiff");
-  Serve(tif + "000002.tif", "sipo", "front_000002.tif", "image/tiff");
-  Serve("/fm/2011/20110105/200910123456.7/101234567B.PDF", "sipo", "grant.pdf", "application/pdf");
-  ASSERT_EQ(Run({"case", "add", "--site", "1", "--app", "CN200910123456.7"}).code, 0);
+  Serve(tif + "000001.tif", "front_000001.tif", "image/tiff");
+  Serve(tif + "000002.tif", "front_000002.tif", "image/tiff");
+  Serve("/fm/2011/20110105/200910123456.7/101234567B.PDF", "grant.pdf", "application/pdf");
+  std::string out;
+  ASSERT_EQ(Run({"case", "add", "--site", "1", "--app", "CN200910123456.7"}, out), 0) << out;
   const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '1'");
-  const adaptertest::BrivoOutcome o = Run({"download", id, "--items", "basic,legal,doc,front,picture"});
-  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(Run({"download", id, "--items", "basic,legal,doc,front,picture"}, out), 0) << out;
   EXPECT_EQ(Query("SELECT AppNO, Name, PubNO, CaseTypeID, CountryCode, IntPubNO, LawStatus, LawStatusBeginDate, "
                   "DocStatusID, DocFStatusID, APicStatusID, DownloadStatusID FROM CaseInfo WHERE ID = '" +
                   id + "'"),
