@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/cn_office/pss_server.h"
 #include "adapters/cn_office/sipo_case_page.h"
 #include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
@@ -113,20 +114,27 @@ void ParseSipo(const std::string& page) {
   brivo::adapters::SipoDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
-// The CNIPR record page read into a new case.
-void ParseCnipr(const std::string& page) {
-  LoadCasePage(page);
-  brivo::CaseInfo c;
-  brivo::adapters::cnipr::ReadBasicInformation(c);
-  benchmark::DoNotOptimize(c);
-}
-
 // The WIPO PCT case page read into a WO case.
 void ParseWipo(const std::string& page) {
   static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
   LoadCasePage(page);
   brivo::ThreadAdapterState().g_CaseInfo->SetIPNO("WO2010012345");
   adapter->DownBasicInf(brivo::wtDownBasicInf);
+}
+
+// The patent search system's abstract page read into the case.
+void ParsePss(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsPSSServer>();
+  LoadCasePage(page);
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
+}
+
+// The CNIPR record page read into a new case.
+void ParseCnipr(const std::string& page) {
+  LoadCasePage(page);
+  brivo::CaseInfo c;
+  brivo::adapters::cnipr::ReadBasicInformation(c);
+  benchmark::DoNotOptimize(c);
 }
 
 // The sites whose DownBasicInf is built.
@@ -157,10 +165,11 @@ const std::vector<SiteRow>& Sites() {
        }},
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
+      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
+      {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
       {"Chinese office", "clsSIPOServer", "sipo/invention.html", ParseSipo},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
       {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
-      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
   };
   return sites;
 }

@@ -19,6 +19,7 @@ INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES
   ('{00000000-0400-0000-0000-000000000026}', 'Chinese office page-image server', 'SIPOImageServer', 'http://211.157.104.87:8080', 10, 'Server (scheme, host and port) of the Chinese office document page images.'),
   ('{00000000-0400-0000-0000-000000000027}', 'Chinese office page-request client text', 'SIPOUseAgent', 'Mozilla/4.0', 10, 'Client text sent in the Use-Agent header of every Chinese office page-image request.'),
   ('{00000000-0400-0000-0000-000000000031}', 'US page-image server', 'USImageServer', '', 10, 'Server (scheme, host and port) that takes the page-image requests of the US full-text databases; empty: the servers their pages link to.'),
+  ('{00000000-0400-0000-0000-000000000032}', 'PSS site cookie', 'PSSCookie', 'PSEJSSHP=hxkh8780', 10, 'Cookie sent with every page request to the Chinese office patent search system (site 2).'),
   ('{00000000-0400-0000-0000-000000000040}', 'CNIPR picture server', 'CNIPRPictureServer', 'http://pic.cnipr.com:8080', 10, 'Server (scheme, host and port) of the CNIPR page images when a record page names no picture address.'),
   ('{00000000-0400-0000-0000-000000000041}', 'CNIPR page-image control name', 'CNIPRUseContrl', 'CNIPRVIEWCTRL', 10, 'Value of the Use-Contrl header of CNIPR page-image requests (13 upper-case letters).'),
   ('{00000000-0400-0000-0000-000000000042}', 'CNIPR page-image client name', 'CNIPRUseAgent', 'BRIVOC', 10, 'Value of the Use-Agent header of CNIPR page-image requests (6 upper-case letters).'),
