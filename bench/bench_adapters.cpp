@@ -21,6 +21,7 @@
 #include "adapters/cn_database/cniprv1_case_page.h"
 #include "adapters/cn_database/soopat_case_page.h"
 #include "adapters/cn_office/pss_server.h"
+#include "adapters/cn_office/sipo_case_page.h"
 #include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/europe/wipo_server.h"
@@ -34,6 +35,7 @@
 #include "bench/ratio_reporter.h"
 #include "common/common_main.h"
 #include "engine/adapter_runtime.h"
+#include "platform/http/charset.h"
 
 namespace {
 
@@ -106,6 +108,14 @@ void ParseAupo(const std::string& page) {
   brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
+// The Chinese office's invention page, decoded from GBK as the engine
+// decodes its answer, read into the case.
+void ParseSipo(const std::string& page) {
+  LoadCasePage(http::DecodeToUtf8(page, "gbk"));
+  bool result = true;
+  brivo::adapters::SipoDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The WIPO PCT case page read into a WO case.
 void ParseWipo(const std::string& page) {
   static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
@@ -167,6 +177,7 @@ const std::vector<SiteRow>& Sites() {
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
       {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
       {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
+      {"Chinese office", "clsSIPOServer", "sipo/invention.html", ParseSipo},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
       {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
       {"Chinese databases", "clsCNIPRV1Server", "cniprv1/detail.html",

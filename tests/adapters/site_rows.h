@@ -47,6 +47,15 @@ class SiteWorld : public WalkWorld {
   std::string DownloadFolder() const;
   // Plays one row on a new adapter of the class.
   void Play(const std::string& className, const DownMemberRow& row);
+
+  // Cases run whole through the engine's per-case driver:
+  // The host settings point at server, and are read again.
+  void PointSettingsAt(const std::vector<std::string>& settings, const std::string& server);
+  // A new stored case of the site, the only one, with these columns; its ID.
+  std::string StoreNewCase(int32_t siteID, const std::map<std::string, std::string>& columns);
+  // Runs the stored case as the engine's timer would, on a new adapter of the class.
+  void RunStoredCase(const std::string& className, int32_t siteID, const std::string& id, int32_t work);
+  std::string StoredColumn(const std::string& id, const std::string& column);
 };
 
 }  // namespace adaptertest
