@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "adapters/east_asia/hk_po_register.h"
+#include "adapters/east_asia/jp_ipdl_pages.h"
+#include "adapters/east_asia/kr_po_case_page.h"
+#include "adapters/east_asia/tw_po_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
@@ -28,6 +32,7 @@
 #include "bench/ratio_reporter.h"
 #include "common/common_main.h"
 #include "engine/adapter_runtime.h"
+#include "platform/http/charset.h"
 
 namespace {
 
@@ -93,6 +98,15 @@ void ParseAupo(const std::string& page) {
   brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
+// The East-Asian offices' pages come in their own charsets (EUC-KR, Big5,
+// Shift_JIS): read as the engine reads a response, then the item's parse.
+// libxml2 decodes the same bytes by the page's meta tag.
+void ParseEastAsian(const std::string& bytes, const std::function<void(bool& result)>& downBasicInf) {
+  LoadCasePage(http::ResponseTextOf(bytes, ""));
+  bool result = true;
+  downBasicInf(result);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -121,6 +135,34 @@ const std::vector<SiteRow>& Sites() {
        }},
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
+      {"East Asia", "clsJP_IPDLServer", "jp_ipdl/abstract.html",
+       [](const std::string& bytes) {
+         ParseEastAsian(bytes, [](bool&) {
+           brivo::CaseInfo c;
+           brivo::adapters::jpipdl::ReadRecord(brivo::modCommon::HtmlDoc(), c);
+           benchmark::DoNotOptimize(c);
+         });
+       }},
+      {"East Asia", "clsKR_POServer", "kr_po/biblio.html",
+       [](const std::string& bytes) {
+         ParseEastAsian(bytes, [](bool& r) { brivo::adapters::krpo::DownBasicInf(brivo::wtDownBasicInf, r); });
+       }},
+      {"East Asia", "clsTW_POServer", "tw_po/detail.html",
+       [](const std::string& bytes) {
+         ParseEastAsian(bytes, [](bool& r) {
+           brivo::adapters::twpo::DownBasicInf(brivo::adapters::twpo::Chinese(), brivo::wtDownBasicInf, r);
+         });
+       }},
+      {"East Asia", "clsTW_POENServer", "tw_po/detail_en.html",
+       [](const std::string& bytes) {
+         ParseEastAsian(bytes, [](bool& r) {
+           brivo::adapters::twpo::DownBasicInf(brivo::adapters::twpo::English(), brivo::wtDownBasicInf, r);
+         });
+       }},
+      {"East Asia", "clsHK_POServer", "hk_po/record.html",
+       [](const std::string& bytes) {
+         ParseEastAsian(bytes, [](bool& r) { brivo::adapters::hkpo::DownBasicInf(brivo::wtDownBasicInf, r); });
+       }},
   };
   return sites;
 }
