@@ -35,6 +35,12 @@ std::string LastResponseText() {
   return http->ResponseText();
 }
 
+html::Document& ScratchDoc() {
+  auto& doc = ThreadAdapterState().g_HtmlDoc;
+  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
+  return *doc;
+}
+
 html::Node RowOf(const html::Node& table, int32_t index) {
   const auto row = table.Rows().Item(index);
   if (!row) com::Raise(com::kErrObjectNotSet, "row");

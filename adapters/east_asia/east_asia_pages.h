@@ -30,6 +30,9 @@ std::string FullUrl(std::string link, const std::string& base);
 // The last response of the thread's request object, decoded by its charset.
 std::string LastResponseText();
 
+// The engine's scratch document that GetHtmlPage loads pages into.
+html::Document& ScratchDoc();
+
 // The trimmed inner text of a cell of the row; error 91 when it is missing.
 std::string CellText(const html::Node& row, int32_t cell);
 // Row `index` of a table; error 91 when it is missing.

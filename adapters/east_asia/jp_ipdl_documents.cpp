@@ -16,16 +16,6 @@ namespace mc = modCommon;
 
 namespace {
 
-bool Load(const std::string& address, const std::string& method = "GET", const std::string& body = "") {
-  return mc::GetHtmlPage(address, method, body, "", true, nullptr, false);
-}
-
-html::Document& Scratch() {
-  auto& doc = ThreadAdapterState().g_HtmlDoc;
-  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *doc;
-}
-
 std::string Attribute(const std::optional<html::Node>& element, std::string_view name) {
   if (!element) com::Raise(com::kErrObjectNotSet, "element");
   return element->GetAttribute(name).value_or("");
@@ -62,13 +52,13 @@ std::string PageRequest(int32_t lngCurWork, const std::string& baseUrl, const co
   }
   const std::string menu = Resolved(Attribute(base.GetElementsByTagName("frame").Item(0), "src"), baseUrl);
   if (!Load(menu)) return {};
-  const auto trans = Scratch().GetElementById("TransFormJ");
+  const auto trans = eastasia::ScratchDoc().GetElementById("TransFormJ");
   const std::string transAction = Resolved(Attribute(trans, "action"), menu);
   if (!Load(transAction, "POST", modSearch::GetFormPostData(trans))) {
     FetchFailed(lngCurWork);
     return {};
   }
-  const auto form = Scratch().GetElementById("form1");
+  const auto form = eastasia::ScratchDoc().GetElementById("form1");
   return WithQuery(Resolved(Attribute(form, "action"), transAction), modSearch::GetFormPostData(form, formFields));
 }
 
@@ -107,7 +97,7 @@ void DownDoc(int32_t lngCurWork, bool& result, const std::string& baseUrl, const
       if (!Load(pageRequest)) {
         FetchFailed(lngCurWork);
       } else {
-        const std::string src = Attribute(Scratch().GetElementsByTagName("frame").Item(0), "src");
+        const std::string src = Attribute(eastasia::ScratchDoc().GetElementsByTagName("frame").Item(0), "src");
         const auto at = src.find("&N0401=");
         std::string image = at == std::string::npos ? std::string() : src.substr(at + 7);
         image = Resolved(image.substr(0, image.find('&')), pageRequest);

@@ -20,16 +20,6 @@ constexpr int32_t kNoHitDone = 30704;           // every download item
 constexpr int32_t kNoEnglishAbstractDone = 16880;  // all but the document items
 constexpr std::size_t kLawStatusListLength = 1000;
 
-html::Document& Scratch() {
-  auto& doc = ThreadAdapterState().g_HtmlDoc;
-  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *doc;
-}
-
-bool Load(const std::string& address, const std::string& method = "GET", const std::string& body = "") {
-  return mc::GetHtmlPage(address, method, body, "", true, nullptr, false);
-}
-
 // The "src" of frame `index` of the document, made absolute against base; empty without it.
 std::string FrameAddress(const html::Document& doc, int32_t index, const std::string& base) {
   const auto frame = doc.GetElementsByTagName("frame").Item(index);
@@ -108,6 +98,10 @@ void ReadRecord(const html::Document& page, CaseInfo& c) {
     for (const html::Node& row : table.Rows()) ReadRow(table, row, c);
 }
 
+bool Load(const std::string& address, const std::string& method, const std::string& body) {
+  return mc::GetHtmlPage(address, method, body, "", true, nullptr, false);
+}
+
 std::string Resolved(const std::string& link, const std::string& base) { return eastasia::FullUrl(link, base); }
 
 std::string GetCaseTypeID(const std::string& kindCode) {
@@ -136,16 +130,16 @@ bool FetchBasePage(std::string& baseUrl, com::DictionaryRef& formFields) {
   ThreadCommon().RegMatch(ThreadCase().IPNO(), ",(.*?),(.*)", number, kind);
   formFields->Set(com::Variant("N2001"), com::Variant(number));
   formFields->Set(com::Variant("N1001"), com::Variant(kind));
-  const auto searched = PostForm(Form(Scratch(), "form1"), searchPage, formFields.get());
+  const auto searched = PostForm(Form(eastasia::ScratchDoc(), "form1"), searchPage, formFields.get());
   if (!searched) return false;
-  const std::string listAddress = FrameAddress(Scratch(), 1, *searched);
+  const std::string listAddress = FrameAddress(eastasia::ScratchDoc(), 1, *searched);
   if (!Load(listAddress)) return false;
-  const auto firstTable = Scratch().GetElementsByTagName("TABLE").Item(0);
+  const auto firstTable = eastasia::ScratchDoc().GetElementsByTagName("TABLE").Item(0);
   if (!firstTable || firstTable->GetElementsByTagName("A").Length() == 0) {
     mc::SetWorkDone(kNoHitDone);
     return true;
   }
-  const html::Document& list = Scratch();
+  const html::Document& list = eastasia::ScratchDoc();
   formFields->RemoveAll();
   const std::pair<const char*, std::string> fields[] = {
       {"N0500", ScriptText(list, "DL", true)}, {"N0501", ScriptText(list, "PI", true)}, {"N0502", "0001"},
@@ -157,7 +151,7 @@ bool FetchBasePage(std::string& baseUrl, com::DictionaryRef& formFields) {
   if (!record) return false;
   formFields->Remove(com::Variant("N0000"));
   formFields->Remove(com::Variant("N0504"));
-  const auto paj = Scratch().GetElementById("PAJ");
+  const auto paj = eastasia::ScratchDoc().GetElementById("PAJ");
   if (!paj) {
     baseUrl = *record;
     CaseInfo& c = ThreadCase();
@@ -174,14 +168,14 @@ bool FetchBasePage(std::string& baseUrl, com::DictionaryRef& formFields) {
 
 void DownBasicInf(int32_t lngCurWork, bool& result, const std::string& baseUrl) {
   if (!Load(FrameAddress(mc::HtmlDoc(), 1, baseUrl))) return;
-  ReadRecord(Scratch(), ThreadCase());
+  ReadRecord(eastasia::ScratchDoc(), ThreadCase());
   result = FinishBasicInf(lngCurWork);
 }
 
 void DownAbstractPic(int32_t lngCurWork, const std::string& baseUrl) {
   if (!Load(FrameAddress(mc::HtmlDoc(), 1, baseUrl))) return;
   std::string address;
-  for (const html::Node& img : Scratch().GetElementsByTagName("img")) {
+  for (const html::Node& img : eastasia::ScratchDoc().GetElementsByTagName("img")) {
     const auto parent = img.ParentElement();
     if (!parent || text::Left(parent->InnerText(), 20).find("(57)Abstract:") == std::string::npos) continue;
     address = Resolved(img.GetAttribute("src").value_or(""), baseUrl);
@@ -193,7 +187,7 @@ void DownAbstractPic(int32_t lngCurWork, const std::string& baseUrl) {
 void DownLawStatus(int32_t lngCurWork, const std::string& baseUrl) {
   const std::string menu = FrameAddress(mc::HtmlDoc(), 0, baseUrl);
   if (!Load(menu)) return;
-  const auto link = Scratch().GetElementById("KeikaLink");
+  const auto link = eastasia::ScratchDoc().GetElementById("KeikaLink");
   if (!link) {
     mc::SetWorkDone(lngCurWork);
     return;
@@ -207,11 +201,11 @@ void DownLawStatus(int32_t lngCurWork, const std::string& baseUrl) {
     mc::SetWorkDone(lngCurWork);
     return;
   }
-  if (!Load(FrameAddress(Scratch(), 0, *progress))) {
+  if (!Load(FrameAddress(eastasia::ScratchDoc(), 0, *progress))) {
     FetchFailed(lngCurWork);
     return;
   }
-  const auto table = Scratch().GetElementsByTagName("TABLE").Item(0);
+  const auto table = eastasia::ScratchDoc().GetElementsByTagName("TABLE").Item(0);
   if (!table) com::Raise(com::kErrObjectNotSet, "TABLE");
   CaseInfo& c = ThreadCase();
   std::string lines;

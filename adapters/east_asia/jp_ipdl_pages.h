@@ -28,6 +28,9 @@ void ReadRecord(const html::Document& page, CaseInfo& c);
 // "2" for the kind codes A, B, C; "3" for U, Y, Z; else "99" (first character).
 std::string GetCaseTypeID(const std::string& kindCode);
 
+// A page fetched into the scratch document; False when it did not come.
+bool Load(const std::string& address, const std::string& method = "GET", const std::string& body = "");
+
 // GetFullUrl of a link against the address it was read from.
 std::string Resolved(const std::string& link, const std::string& base);
 

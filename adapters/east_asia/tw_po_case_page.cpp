@@ -18,12 +18,6 @@ bool Fetch(const std::string& address, const std::string& method = "GET", const 
   return mc::GetHtmlPage(address, method, body, "", false, nullptr, false);
 }
 
-html::Document& Scratch() {
-  auto& doc = ThreadAdapterState().g_HtmlDoc;
-  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *doc;
-}
-
 // The detail page becomes the case's base page.
 void WriteBasePage(const std::string& text, const std::string& url) {
   PageDocument& doc = ThreadAdapterState().g_Doc;
@@ -123,8 +117,8 @@ bool FetchBasePage(const Profile& profile, std::string& baseUrl) {
   const auto formPage = FirstGroup(eastasia::LastResponseText(), profile.searchLink);
   if (!formPage) return false;
   if (!Fetch(*formPage)) return false;
-  Scratch().Write(eastasia::LastResponseText(), *formPage);
-  const auto form = Scratch().GetElementById("KM");
+  eastasia::ScratchDoc().Write(eastasia::LastResponseText(), *formPage);
+  const auto form = eastasia::ScratchDoc().GetElementById("KM");
   if (!form) com::Raise(com::kErrObjectNotSet, "KM");
   const std::string action = form->Action();
   const std::string button = FireOnceTimers::URLEncode(profile.imageButton);
@@ -142,8 +136,8 @@ bool FetchBasePage(const Profile& profile, std::string& baseUrl) {
   if (!profile.announcementSteps) baseUrl = action;
   std::string text = eastasia::LastResponseText();
   if (text.find(" name=JPAGE ") != std::string::npos) {
-    Scratch().Write(text, action);
-    const auto table = GetResultTable(profile, Scratch());
+    eastasia::ScratchDoc().Write(text, action);
+    const auto table = GetResultTable(profile, eastasia::ScratchDoc());
     if (!table) com::Raise(com::kErrObjectNotSet, "objTable");
     std::string first;
     if (table->Rows().Length() > 1) {
@@ -180,10 +174,11 @@ void DownBasicInf(const Profile& profile, int32_t lngCurWork, bool& result) {
   CaseInfo& c = ThreadCase();
   for (const html::Node& row : table->Rows()) {
     const std::string label = LabelOf(row, 0);
+    // Every row holds its label and its value: one without ends the item.
+    const auto cell = row.Cells().Item(1);
+    if (!cell) com::Raise(com::kErrObjectNotSet, "cell");
     for (const DetailLabel& l : profile.labels) {
       if (label != l.label) continue;
-      const auto cell = row.Cells().Item(1);
-      if (!cell) com::Raise(com::kErrObjectNotSet, "cell");
       Write(l, *cell, c);
       break;
     }

@@ -26,11 +26,6 @@ const std::string kSearch = "/patent/search/fssr01100_main.jsp";
 const std::string kResults = "/patent/search/fssr01110.jsp";
 const std::string kDownload = "/patent/search/fssr01300_top.jsp";
 
-struct ColumnValue {
-  const char* column;
-  const char* value;
-};
-
 Reply Big5(const std::string& file) {
   return Reply::Ok(adaptertest::SiteFixture("hk_po", file), "text/html; charset=big5");
 }
@@ -60,15 +55,6 @@ class HkPoTest : public adaptertest::CaseWorld {
   }
   void Run(int32_t work) {
     RunCase(*adaptertest::CreateAdapter(kClass), work);
-  }
-  void ExpectColumns(std::initializer_list<ColumnValue> values) {
-    for (const ColumnValue& v : values) EXPECT_EQ(Column(v.column), v.value) << v.column;
-  }
-  std::vector<std::string> Progress() const {
-    std::vector<std::string> texts;
-    for (const auto& r : controller->reports)
-      if (r.status.starts_with("[WN_DownDoc]:")) texts.push_back(r.status.substr(13));
-    return texts;
   }
 };
 
@@ -130,10 +116,10 @@ TEST_P(HkPoTest, RecordsAndTheirFailures) {
     const char* frames;
     const char* record;
     int32_t work;
-    std::initializer_list<ColumnValue> columns;
+    std::initializer_list<adaptertest::ColumnValue> columns;
     const char* errInfo;
   } rows[] = {
-      {"short-term patent with a registration number only", "register_frames.html", "record_short_term.html",
+      {"short-term patent with registration numbers only", "register_frames.html", "record_short_term.html",
        wtDownBasicInf | wtDownLawStatus,
        {{"AppNO", "23456789.0"}, {"RegNO", "HK7654321"}, {"PubNO", "7654321"}, {"CaseTypeID", "3"},
         {"LawStatusList", ""}, {"DownloadStatusID", "8"}},
@@ -153,12 +139,7 @@ TEST_P(HkPoTest, RecordsAndTheirFailures) {
     site.On({.path = kRecord}, Big5(row.record));
     Run(row.work);
     ExpectColumns(row.columns);
-    const std::string errInfo = Column("ErrInfo");
-    if (std::string(row.errInfo).empty()) {
-      EXPECT_EQ(errInfo, "");
-    } else {
-      EXPECT_EQ(adaptertest::CountOf(errInfo, row.errInfo), 1u) << errInfo;
-    }
+    ExpectErrInfo(row.errInfo);
     Exec("DELETE FROM CaseInfo");
   }
 }
@@ -180,7 +161,7 @@ TEST_P(HkPoTest, SecondSpecificationWithoutFileID) {
   site.On({.path = kDownload, .query = "LANG=zh_TW&FILE=B1"}, Big5("download_none.html"));
   Run(wtDownDoc);
   EXPECT_EQ(Column("DocStatusID"), "3");
-  EXPECT_EQ(Progress(), (std::vector<std::string>{"1/1"}));
+  EXPECT_EQ(Progress("WN_DownDoc"), (std::vector<std::string>{"1/1"}));
   EXPECT_TRUE(CaseFile("Doc.pdf").empty());
   EXPECT_FALSE(CaseFile("000001.pdf").empty());
 }
@@ -239,6 +220,34 @@ TEST_P(HkPoWalkTest, SingleRecordAndOtherPages) {
   }
   EXPECT_EQ(Count("SiteID = '7'"), "0");
   EXPECT_TRUE(controller->reports.empty());
+}
+
+// A record with a patent number and no publication number: the patent
+// number is the key.
+TEST_P(HkPoWalkTest, RecordKeyedByPatentNumber) {
+  ShowList("record_short_term.html");
+  WalkWith(kClass, wtGetIPList | wtDownBasicInf);
+  EXPECT_EQ(Stored("HK7654321", "PubNO, CaseTypeID"), "7654321|99");
+}
+
+TEST_P(HkPoWalkTest, PageNoLongerReadable) {
+  ShowList("list_numbered.html");
+  browser->AllowReads(5);
+  WalkWith(kClass, wtGetIPList | wtAutoNextIPList | wtDownBasicInf);
+  EXPECT_EQ(ThreadAdapterState().g_ret, wtFailedGetList);
+  EXPECT_TRUE(clicks.empty());
+}
+
+// A specification that is not served: its error text, nothing merged.
+TEST_P(HkPoTest, SpecificationNotServed) {
+  Store();
+  ServeCase();
+  ServeSpecifications();
+  site.On({.path = "/patent/pdf/1234567B2.pdf"}, Reply::WithStatus(404, "Not Found"));
+  Run(wtDownDoc);
+  ExpectColumns({{"DocStatusID", "3"}});
+  EXPECT_NE(Column("ErrInfo").find("[Err_GetPageDataSend]Status:404"), std::string::npos) << Column("ErrInfo");
+  EXPECT_TRUE(CaseFile("Doc.pdf").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, HkPoTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "adapters/east_asia/jp_ipdl_pages.h"
+#include "adapters/us_commonwealth/replace_text.h"
 #include "platform/http/charset.h"
 #include "tests/adapters/case_world.h"
 #include "tests/adapters/site_rows.h"
@@ -19,11 +20,6 @@ namespace {
 using namespace brivo;
 using testsupport::CommandOutput;
 using testsupport::Reply;
-
-struct ColumnValue {
-  const char* column;
-  const char* value;
-};
 
 constexpr const char* kClass = "clsJP_IPDLServer";
 
@@ -62,9 +58,6 @@ class JpIpdlTest : public adaptertest::CaseWorld {
             Reply::Ok(adaptertest::SiteFixture("jp_ipdl", "page.gif"), "image/gif"));
   }
   void Run(int32_t work) { RunCase(*adaptertest::CreateAdapter(kClass), work); }
-  void ExpectColumns(std::initializer_list<ColumnValue> values) {
-    for (const ColumnValue& v : values) EXPECT_EQ(Column(v.column), v.value) << v.column;
-  }
   std::vector<testsupport::RecordedRequest> Requests(const std::string& path) const {
     std::vector<testsupport::RecordedRequest> found;
     for (const auto& r : site.Requests())
@@ -131,7 +124,7 @@ TEST_P(JpIpdlTest, AnswersWithLess) {
     const char* record;
     const char* keika;
     int32_t work;
-    std::initializer_list<ColumnValue> columns;
+    std::initializer_list<adaptertest::ColumnValue> columns;
   } rows[] = {
       {"no hit: every item done, nothing fetched", "list_no_hit.html", "record.html", "keika_list.html",
        wtDownDoc, {{"DownloadStatusID", "8"}, {"DocStatusID", ""}, {"ErrInfo", ""}}},
@@ -152,6 +145,31 @@ TEST_P(JpIpdlTest, AnswersWithLess) {
     Run(row.work);
     ExpectColumns(row.columns);
   }
+}
+
+TEST_P(JpIpdlTest, FailedPostAndPageRequestWithoutCount) {
+  ServeChain();
+  site.On({.method = "POST", .path = "/PA1/keika.ipdl"}, Reply::WithStatus(404, "Not Found"));
+  Serve("POST", "/PA1/trans.ipdl", "record.html");  // no form1: no page request
+  Run(wtDownLawStatus | wtDownDoc);
+  ExpectColumns({{"DownloadStatusID", "3"}, {"LawStatus", ""}, {"DocStatusID", "3"}});
+  const std::string errInfo = Column("ErrInfo");
+  EXPECT_EQ(adaptertest::CountOf(errInfo, "[WN_DownLawStatus]:[Err_GetPageDataSend]Status:404;statusText:Not Found"),
+            1u)
+      << errInfo;
+  EXPECT_EQ(adaptertest::CountOf(errInfo, "[WN_DownDoc]:[Err_Download]"), 1u) << errInfo;
+}
+
+TEST_P(JpIpdlTest, PageRequestWithoutPageCount) {
+  ServeChain("list.html", "record_no_paj.html");
+  // A record form whose N0501 has too few digits for a page count.
+  site.On({.method = "POST", .path = "/PA1/record.ipdl"},
+          Reply::Ok(adapters::ReplaceText(adaptertest::SiteFixture("jp_ipdl", "record_no_paj.html"), "200512340002", "2005"),
+                    "text/html; charset=Shift_JIS"));
+  Run(wtDownDoc);
+  ExpectColumns({{"DownloadStatusID", "3"}, {"DocStatusID", "3"}});
+  ExpectErrInfo("[WN_DownDoc]:[Err_ParsingFormat]");
+  EXPECT_TRUE(Requests("/Tokujitu/image.ipdl").empty());
 }
 
 TEST_P(JpIpdlTest, NoHitFetchesNothingMore) {
@@ -207,6 +225,17 @@ TEST_P(JpIpdlWalkTest, PajListPagesOnAndFiListDoesNot) {
   EXPECT_EQ(Stored("JP,2005-000042,U", "CaseTypeID"), "3");
   EXPECT_EQ(Count("SiteID = '7'"), "2");
 
+  // The next list page has no NEXT image: no click.
+  ShowPage(adaptertest::SiteFixture("jp_ipdl", "paj_host.html"), "/PA1/PA1LIST_frame.ipdl");
+  host = browser->Document();
+  list = Page("paj_list_2.html", "/PA1/PA1LIST.ipdl");
+  list.AttachFrameDocument(*list.GetElementById("NAVI"), Page("paj_navi_last.html", "/PA1/navi.ipdl"));
+  host.AttachFrameDocument(*host.GetElementById("MAIN"), list);
+  WalkWith(kClass, wtGetIPList | wtAutoNextIPList | wtDownBasicInf);
+  EXPECT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(Stored("JP,2006-111111,B", "Name, CaseTypeID"), "WHEEL|2");
+  EXPECT_EQ(Count("SiteID = '7'"), "3");
+
   ShowPage(adaptertest::SiteFixture("jp_ipdl", "fi_host.html"), "/Tokujitu/tjftermenk.ipdl");
   host = browser->Document();
   host.AttachFrameDocument(*host.GetElementById("tjlistfen"), Page("fi_list.html", "/Tokujitu/list.ipdl"));
@@ -214,13 +243,25 @@ TEST_P(JpIpdlWalkTest, PajListPagesOnAndFiListDoesNot) {
   EXPECT_EQ(clicks.size(), 1u);
   EXPECT_EQ(Stored("JP,2005-204957,U", "PubNO, CountryCode, CaseTypeID"), "2005-204957|JP|3");
   EXPECT_EQ(Stored("JP,1999-204958,A", "PubNO, CaseTypeID"), "11-204958|2");
-  EXPECT_EQ(Count("SiteID = '7'"), "4");  // the heading row is no case
+  EXPECT_EQ(Count("SiteID = '7'"), "5");  // the heading row is no case
 
   // An address with none of the markers starts no walk.
   controller->reports.clear();
   ShowPage(adaptertest::SiteFixture("jp_ipdl", "fi_host.html"), "/Tokujitu/other.ipdl");
   WalkWith(kClass, wtGetIPList | wtDownBasicInf);
   EXPECT_TRUE(controller->reports.empty());
+}
+
+TEST_P(JpIpdlWalkTest, PageNoLongerReadable) {
+  ShowPage(adaptertest::SiteFixture("jp_ipdl", "paj_host.html"), "/PA1/PA1LIST_frame.ipdl");
+  html::Document host = browser->Document();
+  html::Document list = Page("paj_list.html", "/PA1/PA1LIST.ipdl");
+  list.AttachFrameDocument(*list.GetElementById("NAVI"), Page("paj_navi.html", "/PA1/navi.ipdl"));
+  host.AttachFrameDocument(*host.GetElementById("MAIN"), list);
+  browser->AllowReads(4);
+  WalkWith(kClass, wtGetIPList | wtAutoNextIPList | wtDownBasicInf);
+  EXPECT_EQ(ThreadAdapterState().g_ret, wtFailedGetList);
+  EXPECT_TRUE(clicks.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, JpIpdlTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

@@ -26,11 +26,6 @@ const std::string kTop = "/pateng/biblio/biblioTop.jsp";
 const std::string kViewer = "/pateng/biblio/biblioMain_pdfAcrobat.jsp";
 const std::string kPdf = "/pateng/remoteFile.do";
 
-struct ColumnValue {
-  const char* column;
-  const char* value;
-};
-
 class KrPoTest : public adaptertest::CaseWorld {
  protected:
   void SetUp() override {
@@ -61,15 +56,6 @@ class KrPoTest : public adaptertest::CaseWorld {
   void Run(int32_t work) {
     adapter = adaptertest::CreateAdapter(kClass);
     RunCase(*adapter, work);
-  }
-  void ExpectColumns(std::initializer_list<ColumnValue> values) {
-    for (const ColumnValue& v : values) EXPECT_EQ(Column(v.column), v.value) << v.column;
-  }
-  std::vector<std::string> Progress() const {
-    std::vector<std::string> texts;
-    for (const auto& r : controller->reports)
-      if (r.status.starts_with("[WN_DownDoc]:")) texts.push_back(r.status.substr(13));
-    return texts;
   }
   std::shared_ptr<adapters::SiteServerBase> adapter;
 };
@@ -140,7 +126,7 @@ TEST_P(KrPoTest, PagesWithLess) {
     const char* answer;
     const char* main;
     int32_t work;
-    std::initializer_list<ColumnValue> columns;
+    std::initializer_list<adaptertest::ColumnValue> columns;
     const char* errInfo;  // a part of ErrInfo, "" for none
   } rows[] = {
       {"no top frame: data read, the document fails", "search_answer_no_top.html", "biblio.html",
@@ -171,12 +157,7 @@ TEST_P(KrPoTest, PagesWithLess) {
     ServeCase(row.answer, row.main);
     Run(row.work);
     ExpectColumns(row.columns);
-    const std::string errInfo = Column("ErrInfo");
-    if (std::string(row.errInfo).empty()) {
-      EXPECT_EQ(errInfo, "");
-    } else {
-      EXPECT_EQ(adaptertest::CountOf(errInfo, row.errInfo), 1u) << errInfo;
-    }
+    ExpectErrInfo(row.errInfo);
   }
 }
 
@@ -195,7 +176,7 @@ TEST_P(KrPoTest, SecondDocumentMissing) {
   ServeDocuments(true);
   Run(wtDownDoc);
   EXPECT_EQ(Column("DocStatusID"), "3");
-  EXPECT_EQ(Progress(), (std::vector<std::string>{"1/1", "2/2"}));
+  EXPECT_EQ(Progress("WN_DownDoc"), (std::vector<std::string>{"1/1", "2/2"}));
   EXPECT_TRUE(CaseFile("Doc.pdf").empty());
   EXPECT_FALSE(CaseFile("000001.pdf").empty());
   EXPECT_NE(Column("ErrInfo").find("[Err_GetPageDataSend]Status:404"), std::string::npos) << Column("ErrInfo");

@@ -19,11 +19,6 @@ using namespace brivo;
 using testsupport::CommandOutput;
 using testsupport::Reply;
 
-struct ColumnValue {
-  const char* column;
-  const char* value;
-};
-
 constexpr int32_t kAll = wtDownBasicInf | wtSaveHtmlPage | wtDownLawStatus | wtDownFamily | wtDownCited | wtDownDoc |
                          wtDownDocFrontPage | wtDownAbstractPic;
 
@@ -59,16 +54,6 @@ class TwPoTest : public adaptertest::CaseWorld {
     site.On({.path = "/twpat/pics/I123456.jpg"}, Reply::Ok(JpegBytes(), "image/jpeg"));
   }
   void Run(const char* className, int32_t work) { RunCase(*adaptertest::CreateAdapter(className), work); }
-  void ExpectColumns(std::initializer_list<ColumnValue> values) {
-    for (const ColumnValue& v : values) EXPECT_EQ(Column(v.column), v.value) << v.column;
-  }
-  std::vector<std::string> Progress(const std::string& work) const {
-    std::vector<std::string> texts;
-    const std::string mark = "[" + work + "]:";
-    for (const auto& r : controller->reports)
-      if (r.status.starts_with(mark)) texts.push_back(r.status.substr(mark.size()));
-    return texts;
-  }
 };
 
 TEST_P(TwPoTest, ChineseCaseThroughTheResultList) {
@@ -131,7 +116,7 @@ TEST_P(TwPoTest, ChineseChainsAndTables) {
     const char* answer;
     const char* detail;
     int32_t work;
-    std::initializer_list<ColumnValue> columns;
+    std::initializer_list<adaptertest::ColumnValue> columns;
     const char* errInfo;
   } rows[] = {
       {"no link to the form search", "start_no_link.html", "answer_list.html", "detail.html", wtDownBasicInf,
@@ -155,14 +140,22 @@ TEST_P(TwPoTest, ChineseChainsAndTables) {
     Serve("POST", "/twpat/search.jsp", row.answer);
     Run("clsTW_POServer", row.work);
     ExpectColumns(row.columns);
-    const std::string errInfo = Column("ErrInfo");
-    if (std::string(row.errInfo).empty()) {
-      EXPECT_EQ(errInfo, "");
-    } else {
-      EXPECT_EQ(adaptertest::CountOf(errInfo, row.errInfo), 1u) << errInfo;
-    }
+    ExpectErrInfo(row.errInfo);
     Exec("DELETE FROM CaseInfo");
   }
+}
+
+// The third page of the first specification is not served: nothing is merged.
+TEST_P(TwPoTest, PageNotServed) {
+  Store(200);
+  ServeChinese();
+  ServeSpecifications();
+  site.On({.path = "/pdfs/I123456/00003.pdf"}, Reply::WithStatus(404, "Not Found"));
+  Run("clsTW_POServer", wtDownDoc);
+  ExpectColumns({{"DocStatusID", "3"}, {"DownloadStatusID", "3"}});
+  EXPECT_TRUE(CaseFile("Doc.pdf").empty());
+  EXPECT_NE(Column("ErrInfo").find("[Err_GetPageDataSend]Status:404"), std::string::npos) << Column("ErrInfo");
+  ExpectErrInfo("[WN_DownDoc]:[Err_Download]");
 }
 
 TEST_P(TwPoTest, EnglishDetailPageAnswersTheSearch) {
@@ -234,12 +227,17 @@ TEST_P(TwPoWalkTest, ResultListAndDetailPage) {
   EXPECT_EQ(Stored("TW100123456", "AppNO, Name, CountryCode, CaseTypeID, COALESCE(URL, '')"),
             "100123456|鉸鏈組件|TW|2|");
   EXPECT_EQ(Stored("TW099212345", "CaseTypeID"), "3");
+  // The last page's next button is disabled: no click.
+  Show("answer_list_last.html");
+  WalkWith("clsTW_POServer", wtGetIPList | wtAutoNextIPList | wtDownBasicInf);
+  EXPECT_EQ(browser->Clicks().size(), 1u);
+  EXPECT_EQ(Stored("TW100301234", "Name, CaseTypeID"), "燈具|4");
 
   Show("list_detail.html");
   WalkWith("clsTW_POServer", wtGetIPList | wtAutoNextIPList | wtDownBasicInf);
   EXPECT_EQ(Stored("TW099101234", "AppNO, Name"), "099101234|鉸鏈組件");
   EXPECT_EQ(browser->Clicks().size(), 1u);
-  EXPECT_EQ(Count("SiteID = '7'"), "3");
+  EXPECT_EQ(Count("SiteID = '7'"), "4");
 
   // The English class takes a detail page only with its heading.
   Exec("DELETE FROM CaseInfo");
@@ -248,6 +246,14 @@ TEST_P(TwPoWalkTest, ResultListAndDetailPage) {
   WalkWith("clsTW_POENServer", wtGetIPList | wtDownBasicInf);
   EXPECT_EQ(Count("SiteID = '7'"), "0");
   EXPECT_TRUE(controller->reports.empty());
+}
+
+TEST_P(TwPoWalkTest, PageNoLongerReadable) {
+  Show("answer_list.html");
+  browser->AllowReads(4);
+  WalkWith("clsTW_POServer", wtGetIPList | wtAutoNextIPList | wtDownBasicInf);
+  EXPECT_EQ(ThreadAdapterState().g_ret, wtFailedGetList);
+  EXPECT_TRUE(browser->Clicks().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, TwPoTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);
