@@ -9,13 +9,22 @@ namespace mc = modCommon;
 
 std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
 
-std::optional<std::string> FirstGroup(std::string_view text, std::string_view pattern) {
-  // Its own pattern object: the list walks call it on the browser's thread too.
-  re::RegExp re;
+std::optional<std::vector<std::string>> Groups(std::string_view text, std::string_view pattern) {
+  // One pattern object per thread, which keeps its compiled patterns: the
+  // list walks call this on the browser's thread too.
+  thread_local re::RegExp re;
   re.SetPattern(pattern);
   const re::MatchCollection matches = re.Execute(text);
   if (matches.Count() == 0) return std::nullopt;
-  return matches.Item(0).SubMatches().Item(0).value_or(std::string());
+  std::vector<std::string> groups;
+  for (const auto& group : matches.Item(0).SubMatches()) groups.push_back(group.value_or(std::string()));
+  return groups;
+}
+
+std::optional<std::string> FirstGroup(std::string_view text, std::string_view pattern) {
+  const auto groups = Groups(text, pattern);
+  if (!groups) return std::nullopt;
+  return groups->empty() ? std::string() : groups->front();
 }
 
 std::string TrimChars(std::string_view text, std::string_view chars) {
@@ -33,6 +42,27 @@ std::string LastResponseText() {
   const auto& http = ThreadAdapterState().g_Http;
   if (!http) com::Raise(com::kErrObjectNotSet, "g_Http");
   return http->ResponseText();
+}
+
+ListColumns HeaderColumns(const html::Node& table, const std::function<std::string(const html::Node&)>& header,
+                          std::initializer_list<std::string_view> numberTexts,
+                          std::initializer_list<std::string_view> titleTexts) {
+  ListColumns columns;
+  const auto row = table.Rows().Item(0);
+  if (!row) return columns;
+  const auto among = [](const std::string& text, std::initializer_list<std::string_view> texts) {
+    for (std::string_view t : texts)
+      if (text == t) return true;
+    return false;
+  };
+  int32_t position = 0;
+  for (const html::Node& cell : row->Cells()) {
+    const std::string text = header(cell);
+    if (among(text, numberTexts)) columns.number = position;
+    if (among(text, titleTexts)) columns.title = position;
+    ++position;
+  }
+  return columns;
 }
 
 html::Document& ScratchDoc() {

@@ -5,9 +5,12 @@
 // cache or fetched.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/dictionary.h"
 #include "platform/html/document.h"
@@ -17,6 +20,8 @@ namespace brivo::adapters::eastasia {
 
 std::string Trimmed(std::string_view text);
 
+// The groups of the first match of pattern; none when it does not match.
+std::optional<std::vector<std::string>> Groups(std::string_view text, std::string_view pattern);
 // Group 1 of the first match of pattern (case-sensitive, "." stops at a
 // line break); none when it does not match.
 std::optional<std::string> FirstGroup(std::string_view text, std::string_view pattern);
@@ -29,6 +34,17 @@ std::string FullUrl(std::string link, const std::string& base);
 
 // The last response of the thread's request object, decoded by its charset.
 std::string LastResponseText();
+
+// The number and title columns a result list's header row names (0 is also
+// "not found"; a later cell with the same text wins); header(cell) gives
+// the text a cell is compared by.
+struct ListColumns {
+  int32_t number = 0;
+  int32_t title = 0;
+};
+ListColumns HeaderColumns(const html::Node& table, const std::function<std::string(const html::Node&)>& header,
+                          std::initializer_list<std::string_view> numberTexts,
+                          std::initializer_list<std::string_view> titleTexts);
 
 // The engine's scratch document that GetHtmlPage loads pages into.
 html::Document& ScratchDoc();

@@ -6,7 +6,6 @@
 #include "adapters/east_asia/jp_ipdl_pages.h"
 #include "adapters/us_commonwealth/replace_text.h"
 #include "engine/adapter_runtime.h"
-#include "platform/regex/regexp.h"
 
 namespace brivo::adapters::jpipdl {
 
@@ -21,12 +20,10 @@ struct ListedNumber {
 // "11-204957(1999)" is shown as 11-204957 and keyed as 1999-204957.
 ListedNumber SplitNumber(const std::string& text) {
   if (text.find('(') == std::string::npos) return {text, text};
-  re::RegExp re;
-  re.SetPattern("(.*?)\\((.*?)\\)");
-  const re::MatchCollection m = re.Execute(text);
-  if (m.Count() == 0) return {text, text};
-  const std::string before = m.Item(0).SubMatches().Item(0).value_or("");
-  const std::string inside = m.Item(0).SubMatches().Item(1).value_or("");
+  const auto groups = eastasia::Groups(text, "(.*?)\\((.*?)\\)");
+  if (!groups) return {text, text};
+  const std::string& before = groups->at(0);
+  const std::string& inside = groups->at(1);
   const auto dash = before.find('-');
   if (dash == std::string::npos) com::Raise(com::kErrInvalidArgument, "Mid");
   return {before, inside + before.substr(dash)};
@@ -104,14 +101,12 @@ std::optional<FiParts> SplitFi(const std::string& cellText) {
     inside = text.substr(open + 1, close - open - 1);
     text = text.substr(0, open) + text.substr(close + 1);
   }
-  re::RegExp re;
-  re.SetPattern("(.*?),(.*?),(.*)");
-  const re::MatchCollection m = re.Execute(text);
-  if (m.Count() == 0) return std::nullopt;
+  const auto groups = eastasia::Groups(text, "(.*?),(.*?),(.*)");
+  if (!groups) return std::nullopt;
   FiParts parts;
-  parts.office = m.Item(0).SubMatches().Item(0).value_or("");
-  const std::string number = m.Item(0).SubMatches().Item(1).value_or("");
-  parts.kind = m.Item(0).SubMatches().Item(2).value_or("");
+  parts.office = groups->at(0);
+  const std::string& number = groups->at(1);
+  parts.kind = groups->at(2);
   parts.number = inside.empty() ? ListedNumber{number, number} : SplitNumber(number + "(" + inside + ")");
   return parts;
 }

@@ -12,11 +12,6 @@ namespace brivo::adapters::krpo {
 
 namespace {
 
-struct Columns {
-  int32_t number = 0;  // 0: not found
-  int32_t title = 0;
-};
-
 std::string HeaderText(const html::Node& cell) {
   std::string text = eastasia::TrimChars(cell.InnerText(), " \r\n");
   std::transform(text.begin(), text.end(), text.begin(),
@@ -32,7 +27,7 @@ html::Node NumberLink(const html::Node& row, int32_t column) {
 }
 
 ResultListSite Site() {
-  const auto columns = std::make_shared<Columns>();
+  const auto columns = std::make_shared<eastasia::ListColumns>();
   ResultListSite site;
   site.className = kClassName;
   site.sleepLabel = "GetIPList_NavList";
@@ -42,16 +37,7 @@ ResultListSite Site() {
     return area->GetElementsByTagName("TABLE").Item(0);
   };
   site.takeList = [columns](const html::Node& table) {
-    *columns = Columns{};
-    const auto header = table.Rows().Item(0);
-    if (!header) return false;
-    int32_t position = 0;
-    for (const html::Node& cell : header->Cells()) {
-      const std::string text = HeaderText(cell);
-      if (text == "application no.") columns->number = position;
-      if (text == "title of invention") columns->title = position;
-      ++position;
-    }
+    *columns = eastasia::HeaderColumns(table, HeaderText, {"application no."}, {"title of invention"});
     return columns->number != 0;
   };
   site.rowAt = [](const html::Document&, const html::Node& table, int32_t index) {

@@ -10,11 +10,6 @@ namespace brivo::adapters::twpo {
 
 namespace {
 
-struct Columns {
-  int32_t number = 0;  // 0: not found
-  int32_t title = 0;
-};
-
 std::string PageHtml(const html::Document& d) {
   const auto root = d.DocumentElement();
   return root ? root->InnerHTML() : std::string();
@@ -34,22 +29,15 @@ std::vector<RowStep> CaseColumns(const std::function<std::string(ListedRow&)>& t
 }
 
 ResultListSite ResultList(const Profile& profile) {
-  const auto columns = std::make_shared<Columns>();
+  const auto columns = std::make_shared<eastasia::ListColumns>();
   ResultListSite site;
   site.className = profile.className;
   site.sleepLabel = "GetIPList";
   site.findList = [&profile](const html::Document& d) { return GetResultTable(profile, d); };
   site.takeList = [columns](const html::Node& table) {
-    *columns = Columns{};
-    const auto header = table.Rows().Item(0);
-    if (!header) return false;
-    int32_t position = 0;
-    for (const html::Node& cell : header->Cells()) {
-      const std::string text = eastasia::Trimmed(cell.InnerText());
-      if (text == "申請號" || text == "Application Number") columns->number = position;
-      if (text == "專利名稱" || text == "Title") columns->title = position;
-      ++position;
-    }
+    *columns = eastasia::HeaderColumns(
+        table, [](const html::Node& cell) { return eastasia::Trimmed(cell.InnerText()); },
+        {"申請號", "Application Number"}, {"專利名稱", "Title"});
     return columns->number != 0;
   };
   site.rowAt = [](const html::Document&, const html::Node& table, int32_t index) {
