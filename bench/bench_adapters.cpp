@@ -22,10 +22,13 @@
 #include "adapters/east_asia/jp_ipdl_pages.h"
 #include "adapters/east_asia/kr_po_case_page.h"
 #include "adapters/east_asia/tw_po_case_page.h"
+#include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/europe/wipo_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
+#include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/us_commonwealth/in_po_case_page.h"
 #include "adapters/us_commonwealth/patentlens_case_page.h"
 #include "adapters/us_commonwealth/us_fulltext_case_page.h"
@@ -91,6 +94,13 @@ void ParseInpo(const std::string& page) {
   brivo::adapters::inpo::ReadCasePage(brivo::modCommon::HtmlDoc());
 }
 
+// The EPO case page's bibliographic table read into the case.
+void ParseEpo(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  brivo::adapters::epo::DownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The Australian office's application details read into the case.
 void ParseAupo(const std::string& page) {
   LoadCasePage(page);
@@ -105,6 +115,22 @@ void ParseEastAsian(const std::string& bytes, const std::function<void(bool& res
   LoadCasePage(http::ResponseTextOf(bytes, ""));
   bool result = true;
   downBasicInf(result);
+}
+
+// The CNIPR record page read into a new case.
+void ParseCnipr(const std::string& page) {
+  LoadCasePage(page);
+  brivo::CaseInfo c;
+  brivo::adapters::cnipr::ReadBasicInformation(c);
+  benchmark::DoNotOptimize(c);
+}
+
+// The WIPO PCT case page read into a WO case.
+void ParseWipo(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
+  LoadCasePage(page);
+  brivo::ThreadAdapterState().g_CaseInfo->SetIPNO("WO2010012345");
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
 }
 
 // The sites whose DownBasicInf is built.
@@ -163,6 +189,9 @@ const std::vector<SiteRow>& Sites() {
        [](const std::string& bytes) {
          ParseEastAsian(bytes, [](bool& r) { brivo::adapters::hkpo::DownBasicInf(brivo::wtDownBasicInf, r); });
        }},
+      {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
+      {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
+      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
   };
   return sites;
 }
