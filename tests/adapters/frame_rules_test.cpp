@@ -89,8 +89,8 @@ struct PendingRow {
 
 // Members whose site work is not built yet fail their item.
 const PendingRow kPending[] = {
-    {"clsJP_IPDLServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
-    {"clsHK_POServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
+    {"clsDE_DEPAServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
+    {"clsCPRSServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
     {"clsDE_DPMAServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
     {"clsCNIPRV1Server", wtDownDoc, "DownDoc", "||3|", 1},
     {"clsSIPOServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
