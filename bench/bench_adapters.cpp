@@ -22,6 +22,7 @@
 #include "adapters/east_asia/jp_ipdl_pages.h"
 #include "adapters/east_asia/kr_po_case_page.h"
 #include "adapters/east_asia/tw_po_case_page.h"
+#include "adapters/cn_office/pss_server.h"
 #include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/europe/wipo_server.h"
@@ -117,20 +118,27 @@ void ParseEastAsian(const std::string& bytes, const std::function<void(bool& res
   downBasicInf(result);
 }
 
-// The CNIPR record page read into a new case.
-void ParseCnipr(const std::string& page) {
-  LoadCasePage(page);
-  brivo::CaseInfo c;
-  brivo::adapters::cnipr::ReadBasicInformation(c);
-  benchmark::DoNotOptimize(c);
-}
-
 // The WIPO PCT case page read into a WO case.
 void ParseWipo(const std::string& page) {
   static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
   LoadCasePage(page);
   brivo::ThreadAdapterState().g_CaseInfo->SetIPNO("WO2010012345");
   adapter->DownBasicInf(brivo::wtDownBasicInf);
+}
+
+// The patent search system's abstract page read into the case.
+void ParsePss(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsPSSServer>();
+  LoadCasePage(page);
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
+}
+
+// The CNIPR record page read into a new case.
+void ParseCnipr(const std::string& page) {
+  LoadCasePage(page);
+  brivo::CaseInfo c;
+  brivo::adapters::cnipr::ReadBasicInformation(c);
+  benchmark::DoNotOptimize(c);
 }
 
 // The sites whose DownBasicInf is built.
@@ -189,9 +197,10 @@ const std::vector<SiteRow>& Sites() {
        [](const std::string& bytes) {
          ParseEastAsian(bytes, [](bool& r) { brivo::adapters::hkpo::DownBasicInf(brivo::wtDownBasicInf, r); });
        }},
+      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
+      {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
       {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
-      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
   };
   return sites;
 }

@@ -17,9 +17,12 @@ INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES
   ('{00000000-0400-0000-0000-000000000010}', 'Indian office search server', 'INPOServer', 'http://ipindiaservices.gov.in', 10, 'Server of the Indian office search pages (case pages, application status, full texts).'),
   ('{00000000-0400-0000-0000-000000000011}', 'EPO script session', 'EPOScriptSessionId', '6D3F0B8E41A27C95E0D4B1F63A8C2E57', 10, 'Fixed script-session text (32 upper-case hexadecimal digits) that the EPO web search adapter sends in its remote-script calls.'),
   ('{00000000-0400-0000-0000-000000000031}', 'US page-image server', 'USImageServer', '', 10, 'Server (scheme, host and port) that takes the page-image requests of the US full-text databases; empty: the servers their pages link to.'),
+  ('{00000000-0400-0000-0000-000000000032}', 'PSS site cookie', 'PSSCookie', 'PSEJSSHP=hxkh8780', 10, 'Cookie sent with every page request to the Chinese office patent search system (site 2).'),
   ('{00000000-0400-0000-0000-000000000040}', 'CNIPR picture server', 'CNIPRPictureServer', 'http://pic.cnipr.com:8080', 10, 'Server (scheme, host and port) of the CNIPR page images when a record page names no picture address.'),
   ('{00000000-0400-0000-0000-000000000041}', 'CNIPR page-image control name', 'CNIPRUseContrl', 'CNIPRVIEWCTRL', 10, 'Value of the Use-Contrl header of CNIPR page-image requests (13 upper-case letters).'),
   ('{00000000-0400-0000-0000-000000000042}', 'CNIPR page-image client name', 'CNIPRUseAgent', 'BRIVOC', 10, 'Value of the Use-Agent header of CNIPR page-image requests (6 upper-case letters).'),
+  ('{00000000-0400-0000-0000-000000000051}', 'InnoJoy public pages', 'InnoJoyWebHost', 'http://www.innojoy.com', 10, 'Scheme and host of the InnoJoy site''s public pages, named in the Referer of its requests.'),
+  ('{00000000-0400-0000-0000-000000000052}', 'InnoJoy image service', 'InnoJoyImageServer', 'http://www.innojoy.com', 10, 'Scheme and host of the image service that gives InnoJoy the abstract pictures of cases from other countries.'),
   ('{00000000-0400-0000-0000-000000000055}', 'Hong Kong patents register', 'HKPORegister', 'http://esearch.ipd.gov.hk', 10, 'Server of the Hong Kong patents register (its search page and specifications); plain HTTP.');
 
 -- Site: one row per site number. Time-outs: resolve, connect, send, receive (ms).
