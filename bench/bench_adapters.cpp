@@ -22,6 +22,8 @@
 #include "adapters/east_asia/jp_ipdl_pages.h"
 #include "adapters/east_asia/kr_po_case_page.h"
 #include "adapters/east_asia/tw_po_case_page.h"
+#include "adapters/cn_database/cniprv1_case_page.h"
+#include "adapters/cn_database/soopat_case_page.h"
 #include "adapters/cn_office/pss_server.h"
 #include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
@@ -141,6 +143,14 @@ void ParseCnipr(const std::string& page) {
   benchmark::DoNotOptimize(c);
 }
 
+// A Chinese database site's detail page read into the case.
+template <void (*DownBasicInf)(int32_t, bool&)>
+void ParseCnDatabase(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  DownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -201,6 +211,10 @@ const std::vector<SiteRow>& Sites() {
       {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
       {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
+      {"Chinese databases", "clsCNIPRV1Server", "cniprv1/detail.html",
+       ParseCnDatabase<brivo::adapters::cniprv1::DownBasicInf>},
+      {"Chinese databases", "clsSooPATServer", "soopat/detail.html",
+       ParseCnDatabase<brivo::adapters::soopat::DownBasicInf>},
   };
   return sites;
 }

@@ -92,7 +92,7 @@ const PendingRow kPending[] = {
     {"clsDE_DEPAServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
     {"clsCPRSServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
     {"clsDE_DPMAServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
-    {"clsCNIPRV1Server", wtDownDoc, "DownDoc", "||3|", 1},
+    {"clsDE_DPMAServer", wtDownDoc, "DownDoc", "||3|", 1},
     {"clsSIPOServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
 };
 
