@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "adapters/east_asia/hk_po_register.h"
+#include "adapters/east_asia/jp_ipdl_pages.h"
+#include "adapters/east_asia/kr_po_case_page.h"
+#include "adapters/east_asia/tw_po_case_page.h"
 #include "adapters/cn_database/cniprv1_case_page.h"
 #include "adapters/cn_database/soopat_case_page.h"
 #include "adapters/cn_office/pss_server.h"
@@ -116,6 +120,15 @@ void ParseSipo(const std::string& page) {
   brivo::adapters::SipoDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
+// The East-Asian offices' pages come in their own charsets (EUC-KR, Big5,
+// Shift_JIS): read as the engine reads a response, then the item's parse.
+// libxml2 decodes the same bytes by the page's meta tag.
+void ParseEastAsian(const std::string& bytes, const std::function<void(bool& result)>& downBasicInf) {
+  LoadCasePage(http::ResponseTextOf(bytes, ""));
+  bool result = true;
+  downBasicInf(result);
+}
+
 // The WIPO PCT case page read into a WO case.
 void ParseWipo(const std::string& page) {
   static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
@@ -175,6 +188,34 @@ const std::vector<SiteRow>& Sites() {
        }},
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
+      {"East Asia", "clsJP_IPDLServer", "jp_ipdl/abstract.html",
+       [](const std::string& bytes) {
+         ParseEastAsian(bytes, [](bool&) {
+           brivo::CaseInfo c;
+           brivo::adapters::jpipdl::ReadRecord(brivo::modCommon::HtmlDoc(), c);
+           benchmark::DoNotOptimize(c);
+         });
+       }},
+      {"East Asia", "clsKR_POServer", "kr_po/biblio.html",
+       [](const std::string& bytes) {
+         ParseEastAsian(bytes, [](bool& r) { brivo::adapters::krpo::DownBasicInf(brivo::wtDownBasicInf, r); });
+       }},
+      {"East Asia", "clsTW_POServer", "tw_po/detail.html",
+       [](const std::string& bytes) {
+         ParseEastAsian(bytes, [](bool& r) {
+           brivo::adapters::twpo::DownBasicInf(brivo::adapters::twpo::Chinese(), brivo::wtDownBasicInf, r);
+         });
+       }},
+      {"East Asia", "clsTW_POENServer", "tw_po/detail_en.html",
+       [](const std::string& bytes) {
+         ParseEastAsian(bytes, [](bool& r) {
+           brivo::adapters::twpo::DownBasicInf(brivo::adapters::twpo::English(), brivo::wtDownBasicInf, r);
+         });
+       }},
+      {"East Asia", "clsHK_POServer", "hk_po/record.html",
+       [](const std::string& bytes) {
+         ParseEastAsian(bytes, [](bool& r) { brivo::adapters::hkpo::DownBasicInf(brivo::wtDownBasicInf, r); });
+       }},
       {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
       {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
       {"Chinese office", "clsSIPOServer", "sipo/invention.html", ParseSipo},

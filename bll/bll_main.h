@@ -74,6 +74,9 @@ class clsBllMain : public com::Object {
   // The case's detail address or form query; its URL when it has one.
   // Error 13 when the site number is no number.
   static std::string GetIPUrl(CaseInfo& model, const std::string& strSiteID);
+  // The Korean office's search request for one application number, posted
+  // as the case's URL; the number goes in as it stands.
+  static std::string KRPOSearchBody(const std::string& appNO);
   // The address without the "&title=" parameter of the Chinese office's pages.
   static std::string CorrectIPUrl(const std::string& strUrl, int32_t lngSiteID);
   // The stored query at the root of a query's tree, or nullptr.

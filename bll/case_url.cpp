@@ -68,11 +68,15 @@ std::string UsPatFtUrl(std::string regNO) {
                     regNO);
 }
 
-std::string KrpoQuery(const std::string& appNO) {
+}  // namespace
+
+std::string clsBllMain::KRPOSearchBody(const std::string& appNO) {
   return "sortField=Score&sortState=Desc&FROM=&BOOKMARK=&REBOOKMARK=&expression=AN%3D%5B" + appNO +
          "%5D&applno=" + appNO +
          "&index=0&start=biblio&pub_reg=&numPerPage=30&cntry=&searchInTrans=N&next=biblioLeft";
 }
+
+namespace {
 
 std::string SooPatUrl(const std::string& appNO) {
   std::string n = UpperAscii(appNO);
@@ -103,7 +107,7 @@ std::string clsBllMain::GetIPUrl(CaseInfo& model, const std::string& strSiteID) 
                                    : CaseServer(kAUPOServer) + "/ols/auspat/applicationDetails.do?applicationNo=" +
                                          model.AppNO();
     case SiteEnum::KRPO:
-      return model.AppNO().empty() ? std::string() : KrpoQuery(model.AppNO());
+      return model.AppNO().empty() ? std::string() : KRPOSearchBody(model.AppNO());
     case SiteEnum::SOOPAT:
       return model.AppNO().empty() ? std::string() : SooPatUrl(model.AppNO());
     default:

@@ -1,10 +1,14 @@
 #include "adapters/east_asia/hk_po_server.h"
 
+#include "adapters/east_asia/hk_po_documents.h"
+#include "adapters/east_asia/hk_po_lists.h"
+#include "adapters/east_asia/hk_po_register.h"
+
 namespace brivo::adapters {
 
 namespace {
 
-const AdapterClass kClass{"clsHK_POServer",
+const AdapterClass kClass{hkpo::kClassName,
                           210,
                           ReLogin::kDropSession,
                           wtDownAbstractPic | wtDownFamily | wtDownCited,
@@ -16,6 +20,31 @@ const AdapterClass kClass{"clsHK_POServer",
 
 clsHK_POServer::clsHK_POServer() : SiteServerBase(kClass) {}
 
-std::optional<bool> clsHK_POServer::GetBasePage() { return OptionalNotAvailable("GetBasePage"); }
+std::optional<bool> clsHK_POServer::GetBasePage() {
+  try {
+    return hkpo::FetchBasePage();
+  } catch (const com::ComError& e) {
+    runtime::Log(runtime::ErrText(e, "GetBasePage", kClass.name));
+    return false;
+  }
+}
+
+void clsHK_POServer::GetIPList() { hkpo::WalkPage(m_ResultListPacing); }
+
+void clsHK_POServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) {
+  switch (memberBit) {
+    case wtDownBasicInf:
+      hkpo::DownBasicInf(lngCurWork, result);
+      return;
+    case wtDownLawStatus:
+      hkpo::DownLawStatus(lngCurWork);
+      return;
+    case wtDownDoc:
+      hkpo::DownDoc(lngCurWork, result, m_dicFrontPageFiles);
+      return;
+    default:
+      SiteServerBase::DownBody(memberBit, lngCurWork, result);
+  }
+}
 
 }  // namespace brivo::adapters

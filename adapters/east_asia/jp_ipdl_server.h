@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
 namespace brivo::adapters {
@@ -13,10 +14,16 @@ class clsJP_IPDLServer : public SiteServerBase {
  public:
   clsJP_IPDLServer();
   std::optional<bool> GetBasePage() override;
+  bool HasListWalker() const override { return true; }
+
+ protected:
+  void GetIPList() override;
+  void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
 
  private:
   std::string m_strBaseUrl;            // the page GetBasePage ended on
   com::DictionaryRef m_dicFormFields;  // form fields kept for the later posts
+  WalkPacing m_PAJPacing;              // of GetIPList_PAJ
 };
 
 }  // namespace brivo::adapters

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
 namespace brivo::adapters {
@@ -13,9 +14,15 @@ class clsKR_POServer : public SiteServerBase {
  public:
   clsKR_POServer();
   std::optional<bool> GetBasePage() override;
+  bool HasListWalker() const override { return true; }
+
+ protected:
+  void GetIPList() override;
+  void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
 
  private:
-  std::string m_strBaseUrl;  // the page GetBasePage ended on
+  std::string m_strBaseUrl;  // the "top" frame of the last base page
+  WalkPacing m_ResultListPacing;
 };
 
 }  // namespace brivo::adapters

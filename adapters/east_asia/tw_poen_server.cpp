@@ -14,8 +14,6 @@ const AdapterClass kClass{"clsTW_POENServer",
 
 }  // namespace
 
-clsTW_POENServer::clsTW_POENServer() : SiteServerBase(kClass) {}
-
-std::optional<bool> clsTW_POENServer::GetBasePage() { return OptionalNotAvailable("GetBasePage"); }
+clsTW_POENServer::clsTW_POENServer() : TwPoSiteServer(kClass, twpo::English()) {}
 
 }  // namespace brivo::adapters

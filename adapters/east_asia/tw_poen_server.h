@@ -1,21 +1,13 @@
 #pragma once
 // clsTW_POENServer: the adapter of the Taiwan office, English pages (site 201).
 
-#include <cstdint>
-#include <optional>
-#include <string>
-
-#include "adapters/frame/site_server_base.h"
+#include "adapters/east_asia/tw_po_server.h"
 
 namespace brivo::adapters {
 
-class clsTW_POENServer : public SiteServerBase {
+class clsTW_POENServer : public TwPoSiteServer {
  public:
   clsTW_POENServer();
-  std::optional<bool> GetBasePage() override;
-
- private:
-  std::string m_strBaseUrl;  // the page GetBasePage ended on
 };
 
 }  // namespace brivo::adapters

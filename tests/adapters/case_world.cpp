@@ -67,6 +67,27 @@ std::string CaseWorld::Column(const std::string& column) {
   return Query("SELECT COALESCE(" + column + ", '') FROM CaseInfo WHERE ID = '" + kCaseID + "'");
 }
 
+void CaseWorld::ExpectColumns(std::initializer_list<ColumnValue> values) {
+  for (const ColumnValue& v : values) EXPECT_EQ(Column(v.column), v.value) << v.column;
+}
+
+void CaseWorld::ExpectErrInfo(const std::string& part) {
+  const std::string errInfo = Column("ErrInfo");
+  if (part.empty()) {
+    EXPECT_EQ(errInfo, "");
+  } else {
+    EXPECT_EQ(CountOf(errInfo, part), 1u) << errInfo;
+  }
+}
+
+std::vector<std::string> CaseWorld::Progress(const std::string& workName) const {
+  std::vector<std::string> texts;
+  const std::string mark = "[" + workName + "]:";
+  for (const auto& r : controller->reports)
+    if (r.status.starts_with(mark)) texts.push_back(r.status.substr(mark.size()));
+  return texts;
+}
+
 std::string CaseWorld::CaseFile(const std::string& name) const {
   namespace fs = std::filesystem;
   for (const auto& entry : fs::recursive_directory_iterator(base.path())) {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "adapters/frame/site_server_base.h"
 #include "tests/adapters/walk_world.h"
@@ -22,6 +24,11 @@ std::string PdfBytes(const std::string& dir, int pages);
 // A fixture page of tests/fixtures/sites with {{site}} as siteUrl.
 std::string SitePage(const std::string& name, const std::string& siteUrl);
 
+struct ColumnValue {
+  const char* column;
+  const char* value;
+};
+
 inline const std::string kCaseID = "{CA5E0000-0000-0000-0000-000000000001}";
 
 class CaseWorld : public WalkWorld {
@@ -32,6 +39,11 @@ class CaseWorld : public WalkWorld {
   // Runs the case as the engine's timer would: DoWork with the work bits.
   void RunCase(brivo::adapters::SiteServerBase& adapter, int32_t workType);
   std::string Column(const std::string& column);
+  void ExpectColumns(std::initializer_list<ColumnValue> values);
+  // ErrInfo holds part exactly once; "" asks for an empty ErrInfo.
+  void ExpectErrInfo(const std::string& part);
+  // The page progress texts the case reported under a work name: "1/3", ...
+  std::vector<std::string> Progress(const std::string& workName) const;
   // A file of the case's download folder ("" for the folder itself); empty
   // when there is none.
   std::string CaseFile(const std::string& name) const;

@@ -89,10 +89,10 @@ struct PendingRow {
 
 // Members whose site work is not built yet fail their item.
 const PendingRow kPending[] = {
-    {"clsJP_IPDLServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
-    {"clsHK_POServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
+    {"clsDE_DEPAServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
+    {"clsCPRSServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
     {"clsDE_DPMAServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
-    {"clsKR_POServer", wtDownDoc, "DownDoc", "||3|", 1},
+    {"clsDE_DPMAServer", wtDownDoc, "DownDoc", "||3|", 1},
     {"clsDE_DPMAServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
 };
 

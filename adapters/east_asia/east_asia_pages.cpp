@@ -1,0 +1,118 @@
+#include "adapters/east_asia/east_asia_pages.h"
+
+#include "adapters/frame/case_objects.h"
+#include "engine/adapter_runtime.h"
+#include "platform/regex/regexp.h"
+
+namespace brivo::adapters::eastasia {
+namespace mc = modCommon;
+
+std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
+
+std::optional<std::vector<std::string>> Groups(std::string_view text, std::string_view pattern) {
+  // One pattern object per thread, which keeps its compiled patterns: the
+  // list walks call this on the browser's thread too.
+  thread_local re::RegExp re;
+  re.SetPattern(pattern);
+  const re::MatchCollection matches = re.Execute(text);
+  if (matches.Count() == 0) return std::nullopt;
+  std::vector<std::string> groups;
+  for (const auto& group : matches.Item(0).SubMatches()) groups.push_back(group.value_or(std::string()));
+  return groups;
+}
+
+std::optional<std::string> FirstGroup(std::string_view text, std::string_view pattern) {
+  const auto groups = Groups(text, pattern);
+  if (!groups) return std::nullopt;
+  return groups->empty() ? std::string() : groups->front();
+}
+
+std::string TrimChars(std::string_view text, std::string_view chars) {
+  const std::size_t first = text.find_first_not_of(chars);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(chars) - first + 1));
+}
+
+std::string FullUrl(std::string link, const std::string& base) {
+  clsBllMain::GetFullUrl(link, base);
+  return link;
+}
+
+std::string LastResponseText() {
+  const auto& http = ThreadAdapterState().g_Http;
+  if (!http) com::Raise(com::kErrObjectNotSet, "g_Http");
+  return http->ResponseText();
+}
+
+ListColumns HeaderColumns(const html::Node& table, const std::function<std::string(const html::Node&)>& header,
+                          std::initializer_list<std::string_view> numberTexts,
+                          std::initializer_list<std::string_view> titleTexts) {
+  ListColumns columns;
+  const auto row = table.Rows().Item(0);
+  if (!row) return columns;
+  const auto among = [](const std::string& text, std::initializer_list<std::string_view> texts) {
+    for (std::string_view t : texts)
+      if (text == t) return true;
+    return false;
+  };
+  int32_t position = 0;
+  for (const html::Node& cell : row->Cells()) {
+    const std::string text = header(cell);
+    if (among(text, numberTexts)) columns.number = position;
+    if (among(text, titleTexts)) columns.title = position;
+    ++position;
+  }
+  return columns;
+}
+
+html::Document& ScratchDoc() {
+  auto& doc = ThreadAdapterState().g_HtmlDoc;
+  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
+  return *doc;
+}
+
+html::Node RowOf(const html::Node& table, int32_t index) {
+  const auto row = table.Rows().Item(index);
+  if (!row) com::Raise(com::kErrObjectNotSet, "row");
+  return *row;
+}
+
+std::string CellText(const html::Node& row, int32_t cell) {
+  const auto c = row.Cells().Item(cell);
+  if (!c) com::Raise(com::kErrObjectNotSet, "cell");
+  return Trimmed(c->InnerText());
+}
+
+std::optional<html::Node> TableIn(const html::Document& doc, std::string_view id) {
+  const auto element = doc.GetElementById(id);
+  if (!element) return std::nullopt;
+  return element->GetElementsByTagName("TABLE").Item(0);
+}
+
+bool ListPageFile(int32_t lngCurWork, const std::string& url, const std::string& file, const std::string& title,
+                  com::Dictionary& files, const com::Dictionary* errorWords) {
+  if (!mc::IsCacheFileValid(file, lngCurWork) &&
+      !mc::GetPageData(lngCurWork, url, file, "GET", "", nullptr, errorWords))
+    return false;
+  files.Set(com::Variant(file), com::Variant(title));
+  return true;
+}
+
+FrontPageHandOver::~FrontPageHandOver() {
+  if (bit_ != wtDownDocFrontPage) return;
+  target_ = files && static_cast<int32_t>(files->Count()) == documents ? files : nullptr;
+}
+
+void MergeWhenWhole(int32_t lngCurWork, const com::Dictionary& files, int32_t documents,
+                    const std::string& downloadFolder) {
+  if (lngCurWork != wtDownDoc || static_cast<int32_t>(files.Count()) != documents) return;
+  mc::MergeFilestoPDF(&files,
+                      ThreadFiles().BuildPath(downloadFolder, ThreadAdapterState().g_DownloadSettings.g_strDocFile),
+                      false, nullptr);
+  ThreadCase().SetDocStatusID("1");
+  mc::SetWorkDone(wtDownDoc);
+}
+
+std::string DocumentFileName(int32_t j) { return std::to_string(j) + "00001.pdf"; }
+
+}  // namespace brivo::adapters::eastasia
