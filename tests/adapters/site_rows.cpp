@@ -56,13 +56,19 @@ std::string SiteWorld::DownloadFolder() const {
 void SiteWorld::Play(const std::string& className, const DownMemberRow& row) {
   SCOPED_TRACE(className + ": " + row.name);
   auto& s = brivo::ThreadAdapterState();
-  for (const auto& [path, file] : row.served) site.On({.path = path}, testsupport::Reply::Ok(FromFixture(file)));
+  for (const auto& [path, file] : row.served) {
+    // Pages that link to absolute addresses on the site name it "{server}".
+    std::string body = FromFixture(file);
+    ReplaceServer(body, site.Url(""));
+    site.On({.path = path}, testsupport::Reply::Ok(body));
+  }
   auto c = std::dynamic_pointer_cast<brivo::CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());
   ASSERT_TRUE(c);
   c->SetID(context->GetGUID());
   std::string url = row.url;
   ReplaceServer(url, site.Url(""));
   c->SetURL(url);
+  for (const auto& [column, value] : presetColumns) c->SetProperty(column, com::Variant(value));
   s.g_CaseInfo = c;
   s.g_strQueryOrIPID = c->ID();
   s.g_lngWorkType = row.bit | row.extra;

@@ -44,6 +44,8 @@ class SiteWorld : public WalkWorld {
   std::string DownloadFolder() const;
   // Plays one row on a new adapter of the class.
   void Play(const std::string& className, const DownMemberRow& row);
+  // Columns the next played cases carry before their member runs.
+  std::map<std::string, std::string> presetColumns;
 };
 
 }  // namespace adaptertest

@@ -15,7 +15,9 @@ INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES
   ('{00000000-0400-0000-0000-000000000008}', 'Australian office server', 'AUPOServer', 'http://pericles.ipaustralia.gov.au', 10, 'Server of the Australian office case addresses.'),
   ('{00000000-0400-0000-0000-000000000009}', 'Page bound of result-list walks', 'ListPageBound', '1000', 10, 'Result pages a list walk clicks on in a row for one query before it stops.'),
   ('{00000000-0400-0000-0000-000000000010}', 'Indian office search server', 'INPOServer', 'http://ipindiaservices.gov.in', 10, 'Server of the Indian office search pages (case pages, application status, full texts).'),
-  ('{00000000-0400-0000-0000-000000000031}', 'US page-image server', 'USImageServer', '', 10, 'Server (scheme, host and port) that takes the page-image requests of the US full-text databases; empty: the servers their pages link to.');
+  ('{00000000-0400-0000-0000-000000000031}', 'US page-image server', 'USImageServer', '', 10, 'Server (scheme, host and port) that takes the page-image requests of the US full-text databases; empty: the servers their pages link to.'),
+  ('{00000000-0400-0000-0000-000000000019}', 'German document-search server', 'DEPATISnetServer', 'http://depatisnet.dpma.de', 10, 'Server of the German document search''s family form, used by both German sites.'),
+  ('{00000000-0400-0000-0000-000000000020}', 'German register server', 'DPMARegisterServer', 'https://register.dpma.de', 10, 'Server of the German register''s beginner search, which gives the document search its law status.');
 
 -- Site: one row per site number. Time-outs: resolve, connect, send, receive (ms).
 INSERT INTO Site (ID, Name, URL, MaxThreads, ItemInterval, PageInterval, TimeoutSetting, NoUseGlobalProxy, OrderNum, Concurrency) VALUES
