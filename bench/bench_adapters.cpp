@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "adapters/europe/de_register_page.h"
+#include "adapters/europe/de_search_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
@@ -93,6 +95,22 @@ void ParseAupo(const std::string& page) {
   brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
+// The German register's master data and the document search's
+// bibliography read into the case.
+void ParseDpma(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  brivo::adapters::de::RegisterDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
+// A new case each time: the national classes join to what the case had.
+void ParseDepa(const std::string& page) {
+  LoadCasePage(page);
+  brivo::ThreadAdapterState().g_CaseInfo = std::make_shared<brivo::CaseInfo>();
+  bool result = true;
+  brivo::adapters::de::SearchDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -121,6 +139,8 @@ const std::vector<SiteRow>& Sites() {
        }},
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
+      {"Europe and international", "clsDE_DPMAServer", "de_dpma/register.html", ParseDpma},
+      {"Europe and international", "clsDE_DEPAServer", "de_depa/case.html", ParseDepa},
   };
   return sites;
 }

@@ -13,27 +13,10 @@ namespace mc = modCommon;
 
 namespace {
 
-struct Frames {
-  std::string navigation;  // frame 0
-  std::string display;     // frame 1, one page as a PDF
-};
-
-// The sources of the viewer's two frames, as written; error 91 for a page
-// with fewer than two frames.
-Frames ViewerFrames(const html::Document& viewer) {
-  const html::NodeList frames = viewer.GetElementsByTagName("FRAME");
-  const auto navigation = frames.Item(0);
-  const auto display = frames.Item(1);
-  if (!navigation || !display) com::Raise(com::kErrObjectNotSet, "frame");
-  return {navigation->GetAttribute("src").value_or(""), display->GetAttribute("src").value_or("")};
-}
-
 std::string Resolved(std::string address) {
   clsBllMain::GetFullUrl(address, ThreadCase().URL());
   return address;
 }
-
-std::string LinkTarget(const html::Node& link) { return Trimmed(link.GetAttribute("href").value_or("")); }
 
 std::string DocumentFile() {
   const AdapterState& s = ThreadAdapterState();
@@ -70,6 +53,28 @@ std::optional<html::Node> FirstViewerLink(const html::Document& page) {
 
 }  // namespace
 
+ViewerFrames ReadViewerFrames(const html::Document& viewer) {
+  const html::NodeList frames = viewer.GetElementsByTagName("FRAME");
+  const auto navigation = frames.Item(0);
+  const auto display = frames.Item(1);
+  if (!navigation || !display) com::Raise(com::kErrObjectNotSet, "frame");
+  return {navigation->GetAttribute("src").value_or(""), display->GetAttribute("src").value_or("")};
+}
+
+std::string LinkTarget(const html::Node& link) { return Trimmed(link.GetAttribute("href").value_or("")); }
+
+std::optional<html::Node> LastLinkWhere(const html::Document& page, const std::function<bool(const html::Node&)>& test) {
+  const html::NodeList links = page.GetElementsByTagName("A");
+  for (int32_t k = links.Length() - 1; k >= 0; --k)
+    if (test(*links.Item(k))) return links.Item(k);
+  return std::nullopt;
+}
+
+void NoPicture(int32_t lngCurWork) {
+  ThreadCase().SetAPicStatusID("2");
+  mc::SetWorkDone(lngCurWork);
+}
+
 ThumbnailOnExit::ThumbnailOnExit() {
   const AdapterState& s = ThreadAdapterState();
   const std::string folder = MakeCaseFolders().download;
@@ -101,7 +106,7 @@ void RegisterDownDoc(int32_t lngCurWork, bool& result) {
       FetchFailed(lngCurWork);
       return;
     }
-    Frames frames = ViewerFrames(LoadedPage());
+    ViewerFrames frames = ReadViewerFrames(LoadedPage());
     if (frames.navigation.empty() || frames.display.empty()) {
       ViewerParsingFailure(lngCurWork);
       return;
@@ -180,11 +185,9 @@ void RegisterDownDocFrontPage(int32_t lngCurWork, const std::function<void(int32
 
 void RegisterDownAbstractPic(int32_t lngCurWork) {
   const ThumbnailOnExit thumbnail;
-  CaseInfo& c = ThreadCase();
   const auto links = PublishedDocumentLinks(mc::HtmlDoc());
   if (!links) {
-    c.SetAPicStatusID("2");
-    mc::SetWorkDone(lngCurWork);
+    NoPicture(lngCurWork);
     return;
   }
   const std::string target = links->empty() ? std::string() : Resolved(LinkTarget(links->front()));
@@ -192,28 +195,20 @@ void RegisterDownAbstractPic(int32_t lngCurWork) {
     FetchFailed(lngCurWork);
     return;
   }
-  const Frames frames = ViewerFrames(LoadedPage());
+  const ViewerFrames frames = ReadViewerFrames(LoadedPage());
   const std::string display = Resolved(frames.display);
   if (!FetchPage(Resolved(frames.navigation))) {
     FetchFailed(lngCurWork);
     return;
   }
-  std::string drawing;
-  bool found = false;
-  const html::NodeList navigationLinks = LoadedPage().GetElementsByTagName("A");
-  for (int32_t k = navigationLinks.Length() - 1; k >= 0 && !found; --k) {
-    const html::Node link = *navigationLinks.Item(k);
-    if (!ContainsText(link.InnerText(), "Drawing")) continue;
-    drawing = LinkTarget(link);
-    found = true;
-  }
-  if (!found) {
-    c.SetAPicStatusID("2");
-    mc::SetWorkDone(lngCurWork);
+  const auto drawing =
+      LastLinkWhere(LoadedPage(), [](const html::Node& a) { return ContainsText(a.InnerText(), "Drawing"); });
+  if (!drawing) {
+    NoPicture(lngCurWork);
     return;
   }
   std::string page;
-  if (!ThreadCommon().RegMatch(drawing, "page=(\\d*)", page)) {
+  if (!ThreadCommon().RegMatch(LinkTarget(*drawing), "page=(\\d*)", page)) {
     ViewerParsingFailure(lngCurWork);
     return;
   }
@@ -236,7 +231,7 @@ void SearchDownDoc(int32_t lngCurWork, bool& result) {
     FetchFailed(lngCurWork);
     return;
   }
-  const std::string display = ViewerFrames(LoadedPage()).display;
+  const std::string display = ReadViewerFrames(LoadedPage()).display;
   std::string pagePart;
   std::string count;
   std::string pageParameter;

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/html/document.h"
 
 namespace brivo::adapters::de {
 
@@ -21,6 +24,22 @@ void RegisterDownDocFrontPage(int32_t lngCurWork, const std::function<void(int32
 void RegisterDownAbstractPic(int32_t lngCurWork);
 // The document search's DownDoc: the case's one document.
 void SearchDownDoc(int32_t lngCurWork, bool& result);
+
+// The sources of a viewer page's two frames, as written; error 91 for a
+// page with fewer than two frames.
+struct ViewerFrames {
+  std::string navigation;  // frame 0
+  std::string display;     // frame 1, one page as a PDF
+};
+ViewerFrames ReadViewerFrames(const html::Document& viewer);
+
+// A link's "href" attribute, trimmed.
+std::string LinkTarget(const html::Node& link);
+// The last link of the page that passes the test.
+std::optional<html::Node> LastLinkWhere(const html::Document& page, const std::function<bool(const html::Node&)>& test);
+
+// No picture offered: "2" and the bit done.
+void NoPicture(int32_t lngCurWork);
 
 // The drawing page (page of the viewer) rendered at 200 dpi into the
 // abstract picture: fetched from url into the pages folder unless fresh

@@ -84,22 +84,6 @@ const std::map<std::string, RowRule, std::less<>>& RowRules() {
   return rules;
 }
 
-// The last link of the page that passes the test.
-template <class Test>
-std::optional<html::Node> LastLink(const html::Document& page, Test&& test) {
-  const html::NodeList links = page.GetElementsByTagName("A");
-  for (int32_t k = links.Length() - 1; k >= 0; --k)
-    if (test(*links.Item(k))) return links.Item(k);
-  return std::nullopt;
-}
-
-std::string Href(const html::Node& link) { return Trimmed(link.GetAttribute("href").value_or("")); }
-
-void NoPicture(int32_t lngCurWork) {
-  ThreadCase().SetAPicStatusID("2");
-  mc::SetWorkDone(lngCurWork);
-}
-
 }  // namespace
 
 void SearchDownBasicInf(int32_t lngCurWork, bool& result) {
@@ -125,27 +109,24 @@ void SearchDownBasicInf(int32_t lngCurWork, bool& result) {
 void SearchDownAbstractPic(int32_t lngCurWork) {
   const ThumbnailOnExit thumbnail;
   const auto viewer =
-      LastLink(mc::HtmlDoc(), [](const html::Node& a) { return ContainsText(a.InnerText(), "PDF display"); });
+      LastLinkWhere(mc::HtmlDoc(), [](const html::Node& a) { return ContainsText(a.InnerText(), "PDF display"); });
   if (!viewer) {
     NoPicture(lngCurWork);
     return;
   }
-  if (!FetchPage(Href(*viewer))) {
+  if (!FetchPage(LinkTarget(*viewer))) {
     FetchFailed(lngCurWork);
     return;
   }
-  const html::NodeList frames = LoadedPage().GetElementsByTagName("frame");
-  const auto first = frames.Item(0);
-  const auto second = frames.Item(1);
-  if (!first || !second) com::Raise(com::kErrObjectNotSet, "frame");
-  std::string navigation = first->GetAttribute("src").value_or("");
+  const ViewerFrames frames = ReadViewerFrames(LoadedPage());
+  std::string navigation = frames.navigation;
   clsBllMain::GetFullUrl(navigation, ThreadCase().URL());
-  const std::string display = second->GetAttribute("src").value_or("");
+  const std::string& display = frames.display;
   if (!FetchPage(navigation)) {
     FetchFailed(lngCurWork);
     return;
   }
-  const auto drawing = LastLink(LoadedPage(), [](const html::Node& a) {
+  const auto drawing = LastLinkWhere(LoadedPage(), [](const html::Node& a) {
     return ContainsText(a.GetAttribute("title").value_or(""), "Drawing");
   });
   if (!drawing) {
@@ -154,7 +135,7 @@ void SearchDownAbstractPic(int32_t lngCurWork) {
   }
   korm::clsCommonMain& common = ThreadCommon();
   std::string page;
-  if (!common.RegMatch(Href(*drawing), "&pdfpage=(\\d*)", page)) {
+  if (!common.RegMatch(LinkTarget(*drawing), "&pdfpage=(\\d*)", page)) {
     ViewerParsingFailure(lngCurWork);
     return;
   }

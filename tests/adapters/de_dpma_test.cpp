@@ -108,6 +108,10 @@ TEST_P(DeDpmaTest, MasterData) {
   EXPECT_NE(EngineLog().find("ID:" + c.ID()), std::string::npos);
 }
 
+constexpr const char* kLongStatus =
+    "Proceedings suspended pending the outcome of the opposition proceedings before the European Patent Office in "
+    "Munich, Germany";
+
 TEST_P(DeDpmaTest, LawStatusTable) {
   const struct {
     const char* page;
@@ -127,6 +131,11 @@ TEST_P(DeDpmaTest, LawStatusTable) {
       {"register_design.html",
        {"no status table: done without data", wtDownLawStatus, 0, {}, {}, kCase, {{"LawStatusList", ""}}, {}, true,
         ""}},
+      {"register_long_status.html",
+       {"a status of more than 100 characters is cut in LawStatus only", wtDownLawStatus, 0, {}, {}, kCase,
+        {{"LawStatus", std::string(kLongStatus).substr(0, 100)},
+         {"LawStatusList", std::string(kLongStatus) + "\t02.02.2016\r\n"}},
+        {}, true, ""}},
   };
   for (const auto& r : rows) PlayOn(r.page, r.row);
 }
@@ -142,6 +151,11 @@ TEST_P(DeDpmaTest, FamilyFormOverTwoPages) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].query, "action=familie");
   EXPECT_EQ(requests[1].body, "action=familie&f_Pn=DE102011000001&f_inpadoc=1&hitsPerPage=250");
+
+  presetColumns = {{"IPNO", "DE10.2011.4"}};
+  PlayOn("register.html", {"a number with two points is cut at the last", wtDownFamily, 0, {}, {}, kCase, {}, {}, true,
+                           ""});
+  EXPECT_NE(site.Requests().back().body.find("&f_Pn=DE10.2011&"), std::string::npos) << site.Requests().back().body;
 
   site.On({.method = "POST", .path = "/DepatisNet/familie/ergebnis"},
           testsupport::Reply::Ok(adaptertest::SiteFixture("de_depa", "family_no_basket.html")));
