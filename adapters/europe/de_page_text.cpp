@@ -63,9 +63,6 @@ std::string Padded(int64_t n, int digits) {
   return text;
 }
 
-}  // namespace brivo::adapters::de
-
-namespace brivo::adapters::de {
 
 void ViewerParsingFailure(int32_t lngCurWork) {
   modCommon::AddErrInfo(lngCurWork, ThreadAdapterState().Err_ParsingFormat);

@@ -56,9 +56,6 @@ int32_t PageCountOf(const std::string& digits);
 // The page files' names: n with at least `digits` digits.
 std::string Padded(int64_t n, int digits);
 
-}  // namespace brivo::adapters::de
-
-namespace brivo::adapters::de {
 
 // A viewer page that did not match: Err_ParsingFormat under the bit, with
 // no log line (the viewer members write none).
