@@ -244,6 +244,15 @@ TEST_P(DeDpmaTest, FrontPageFromFirstPages) {
   EXPECT_FALSE(std::filesystem::exists(DownloadFolder() + "/Doc.pdf"));
 }
 
+TEST_P(DeDpmaTest, FirstPagesOfOnePageDocumentsAreTheDocument) {
+  auto served = Viewers();
+  served[kA1 + "/nav"] = "de_dpma/nav_one_page.html";
+  served[kB4 + "/nav"] = "de_dpma/nav_one_page.html";
+  PlayOn("register.html", {"documents of one page each", wtDownDocFrontPage, 0, served, {}, kCase,
+                           {{"DocFStatusID", "1"}, {"DocStatusID", "1"}}, {"Doc.pdf", "DocFrontPage.pdf"}, true, ""});
+  EXPECT_EQ(ThreadAdapterState().g_ret & wtDownDoc, 0);
+}
+
 TEST_P(DeDpmaTest, DrawingPageAsAbstractPicture) {
   const std::map<std::string, std::string> served = {{kA1, "de_dpma/viewer_a1.html"},
                                                      {kA1 + "/nav", "de_dpma/nav_a1.html"},

@@ -85,7 +85,12 @@ TEST_P(DeWalkTest, DocumentSearchBasketOverTwoPages) {
   EXPECT_EQ(Stored("DE102013204321A1", "PubNO, Name, CaseTypeID, CountryCode, AppNO, URL"),
             "DE102013204321A1|Hinged widget for doors|99|NULL|NULL|" +
                 site.Url("/DepatisNet/depatisnet?action=bibdat&docid=DE102013204321A1"));
+  // The row with an empty number goes to the duplicate check, which stores
+  // nothing for an empty key; the walk goes on.
   EXPECT_EQ(Stored("US2014123456A1", "Name"), "Hinge assembly");
+  EXPECT_EQ(Count("Name = 'Withdrawn document'"), "0");
+  ASSERT_EQ(controller->reports.size(), 1u);
+  EXPECT_EQ(controller->reports[0].ret, wtGetIPList);
 
   // Page 2 (default columns): the row without link stops the walk.
   WalkWith("clsDE_DEPAServer", wtGetIPList | wtAutoNextIPList | wtDownBasicInf);
