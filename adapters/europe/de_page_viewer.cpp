@@ -33,13 +33,14 @@ bool HavePage(int32_t lngCurWork, const std::string& url, const std::string& fil
   return mc::IsCacheFileValid(file, lngCurWork) || mc::GetPageData(lngCurWork, url, file, "GET", "", nullptr, nullptr);
 }
 
-void NoDocuments(bool register_) {
+// Nothing published: the document items (and the register's picture) offer none.
+void NoDocuments(bool withPicture) {
   CaseInfo& c = ThreadCase();
   c.SetDocStatusID("2");
   c.SetDocFStatusID("2");
   mc::SetWorkDone(wtDownDoc);
   mc::SetWorkDone(wtDownDocFrontPage);
-  if (!register_) return;
+  if (!withPicture) return;
   c.SetAPicStatusID("2");
   mc::SetWorkDone(wtDownAbstractPic);
 }
