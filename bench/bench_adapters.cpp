@@ -24,6 +24,7 @@
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
+#include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/us_commonwealth/in_po_case_page.h"
 #include "adapters/us_commonwealth/patentlens_case_page.h"
 #include "adapters/us_commonwealth/us_fulltext_case_page.h"
@@ -111,6 +112,14 @@ void ParseDepa(const std::string& page) {
   brivo::adapters::de::SearchDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
+// The CNIPR record page read into a new case.
+void ParseCnipr(const std::string& page) {
+  LoadCasePage(page);
+  brivo::CaseInfo c;
+  brivo::adapters::cnipr::ReadBasicInformation(c);
+  benchmark::DoNotOptimize(c);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -141,6 +150,7 @@ const std::vector<SiteRow>& Sites() {
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
       {"Europe and international", "clsDE_DPMAServer", "de_dpma/register.html", ParseDpma},
       {"Europe and international", "clsDE_DEPAServer", "de_depa/case.html", ParseDepa},
+      {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
   };
   return sites;
 }
