@@ -20,7 +20,9 @@
 
 #include "adapters/europe/de_register_page.h"
 #include "adapters/europe/de_search_case_page.h"
+#include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/europe/wipo_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
@@ -89,6 +91,13 @@ void ParseInpo(const std::string& page) {
   brivo::adapters::inpo::ReadCasePage(brivo::modCommon::HtmlDoc());
 }
 
+// The EPO case page's bibliographic table read into the case.
+void ParseEpo(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  brivo::adapters::epo::DownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The Australian office's application details read into the case.
 void ParseAupo(const std::string& page) {
   LoadCasePage(page);
@@ -118,6 +127,14 @@ void ParseCnipr(const std::string& page) {
   brivo::CaseInfo c;
   brivo::adapters::cnipr::ReadBasicInformation(c);
   benchmark::DoNotOptimize(c);
+}
+
+// The WIPO PCT case page read into a WO case.
+void ParseWipo(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
+  LoadCasePage(page);
+  brivo::ThreadAdapterState().g_CaseInfo->SetIPNO("WO2010012345");
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
 }
 
 // The sites whose DownBasicInf is built.
@@ -151,6 +168,8 @@ const std::vector<SiteRow>& Sites() {
       {"Europe and international", "clsDE_DPMAServer", "de_dpma/register.html", ParseDpma},
       {"Europe and international", "clsDE_DEPAServer", "de_depa/case.html", ParseDepa},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
+      {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
+      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
   };
   return sites;
 }

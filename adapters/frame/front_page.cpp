@@ -38,7 +38,11 @@ void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool 
   if (mc::IsWorkDone(lngCurWork) || !kept) return;
   CaseInfo& c = *ThreadAdapterState().g_CaseInfo;
   if (kept->Count() > 0) {
-    mc::MergeFilestoPDF(kept.get(), frontPage, true, nullptr);
+    // A merge that failed leaves the bit undone: the epilogue records it.
+    if (!mc::MergeFilestoPDF(kept.get(), frontPage, true, nullptr)) {
+      kept.reset();
+      return;
+    }
     c.SetDocFStatusID("1");
   } else {
     c.SetDocFStatusID("2");

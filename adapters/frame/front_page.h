@@ -18,7 +18,8 @@ std::string FrontPageFile();
 // pages DownDoc leaves in kept make the front page ("1"), or none were
 // found ("2"), and the bit is done. reuseKept: a list an earlier DownDoc of
 // the case left is used without fetching again; else kept is dropped and
-// downDoc(lngCurWork) always runs. No list leaves the bit undone.
+// downDoc(lngCurWork) always runs. No list, or a merge that fails, leaves
+// the bit undone.
 void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool reuseKept,
                              const std::function<void(int32_t)>& downDoc);
 

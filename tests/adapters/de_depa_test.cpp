@@ -38,8 +38,12 @@ class DeDepaTest : public adaptertest::SiteWorld {
     html::Document doc;
     doc.Write(text, site.Url("/DepatisNet/depatisnet?action=bibdat&docid=DE102013204321A1"));
     ThreadAdapterState().g_Doc = doc;
-    Play(kClass, row);
+    DownMemberRow played = row;
+    if (played.before.empty()) played.before = presetColumns;
+    Play(kClass, played);
   }
+  // Columns the cases of the next rows carry before their member runs.
+  std::map<std::string, std::string> presetColumns;
   static std::map<std::string, std::string> Viewer(int pages) {
     std::map<std::string, std::string> served = {{kViewer, "de_depa/viewer.html"}};
     for (int p = 1; p <= pages; ++p) served[kPages + std::to_string(p) + ".pdf"] = "de_depa/page.pdf";

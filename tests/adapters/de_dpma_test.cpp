@@ -35,8 +35,12 @@ class DeDpmaTest : public adaptertest::SiteWorld {
     html::Document doc;
     doc.Write(adaptertest::SiteFixture("de_dpma", page), site.Url("/DPMAregister/pat/register?AKZ=1020110000014"));
     ThreadAdapterState().g_Doc = doc;
-    Play(kClass, row);
+    DownMemberRow played = row;
+    if (played.before.empty()) played.before = presetColumns;
+    Play(kClass, played);
   }
+  // Columns the cases of the next rows carry before their member runs.
+  std::map<std::string, std::string> presetColumns;
   // Both documents' viewers and every page: A1 has 3 pages, B4 has 2.
   static std::map<std::string, std::string> Viewers() {
     std::map<std::string, std::string> served = {{kA1, "de_dpma/viewer_a1.html"},

@@ -37,6 +37,22 @@ void ReplaceServer(std::string& text, const std::string& server) {
     text.replace(at, mark.size(), server);
 }
 
+// "[METHOD ]path[?query]" as a route.
+testsupport::Match RouteOf(const std::string& route) {
+  testsupport::Match match;
+  std::string rest = route;
+  if (const auto blank = rest.find(' '); blank != std::string::npos) {
+    match.method = rest.substr(0, blank);
+    rest = rest.substr(blank + 1);
+  }
+  if (const auto mark = rest.find('?'); mark != std::string::npos) {
+    match.query = rest.substr(mark + 1);
+    rest = rest.substr(0, mark);
+  }
+  match.path = rest;
+  return match;
+}
+
 }  // namespace
 
 void SiteWorld::SetUp() {
@@ -56,11 +72,10 @@ std::string SiteWorld::DownloadFolder() const {
 void SiteWorld::Play(const std::string& className, const DownMemberRow& row) {
   SCOPED_TRACE(className + ": " + row.name);
   auto& s = brivo::ThreadAdapterState();
-  for (const auto& [path, file] : row.served) {
-    // Pages that link to absolute addresses on the site name it "{server}".
+  for (const auto& [route, file] : row.served) {
     std::string body = FromFixture(file);
     ReplaceServer(body, site.Url(""));
-    site.On({.path = path}, testsupport::Reply::Ok(body));
+    site.On(RouteOf(route), testsupport::Reply::Ok(body));
   }
   auto c = std::dynamic_pointer_cast<brivo::CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());
   ASSERT_TRUE(c);
@@ -68,7 +83,7 @@ void SiteWorld::Play(const std::string& className, const DownMemberRow& row) {
   std::string url = row.url;
   ReplaceServer(url, site.Url(""));
   c->SetURL(url);
-  for (const auto& [column, value] : presetColumns) c->SetProperty(column, com::Variant(value));
+  for (const auto& [column, value] : row.before) c->SetProperty(column, com::Variant(value));
   s.g_CaseInfo = c;
   s.g_strQueryOrIPID = c->ID();
   s.g_lngWorkType = row.bit | row.extra;

@@ -24,7 +24,8 @@ struct DownMemberRow {
   const char* name;
   int32_t bit;     // the member's work bit, requested alone
   int32_t extra;   // further bits requested with it (wtSaveHtmlPage, ...)
-  // Loopback path -> "site/file" the site serves there.
+  // Loopback route -> "site/file" the site serves there, "{server}" in it
+  // filled. A route is "[METHOD ]path[?query]": GET and any query when not given.
   std::map<std::string, std::string> served;
   // File in the case's download folder -> "site/file" put there before.
   std::map<std::string, std::string> caseFiles;
@@ -35,6 +36,8 @@ struct DownMemberRow {
   std::vector<std::string> files;
   bool done;
   std::string errInfo;
+  // CaseInfo column -> value of the case before the member runs.
+  std::map<std::string, std::string> before = {};
 };
 
 class SiteWorld : public WalkWorld {
@@ -44,8 +47,6 @@ class SiteWorld : public WalkWorld {
   std::string DownloadFolder() const;
   // Plays one row on a new adapter of the class.
   void Play(const std::string& className, const DownMemberRow& row);
-  // Columns the next played cases carry before their member runs.
-  std::map<std::string, std::string> presetColumns;
 };
 
 }  // namespace adaptertest
