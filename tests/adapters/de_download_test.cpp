@@ -7,71 +7,33 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/base_directory.h"
-#include "host/commands.h"
-#include "tests/adapters/base_database.h"
-#include "tests/adapters/site_rows.h"
-#include "tests/support/fast_clock.h"
-#include "tests/support/fixture_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/adapters/download_world.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-class GermanDownloadTest : public ::testing::Test {
+class GermanDownloadTest : public adaptertest::DownloadWorld {
  protected:
   void SetUp() override {
-    brivo::host::InitBaseDirectory(base);
+    DownloadWorld::SetUp();
     for (const char* setting : {"DEPATISnetServer", "DPMARegisterServer"})
       Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
     // The family form of the document search, for both sites.
-    server.On({.path = "/DepatisNet/depatisnet", .query = "action=familie"}, Page("de_depa", "family_form.html"));
-    server.On({.method = "POST", .path = "/DepatisNet/familie/ergebnis"}, Page("de_depa", "family_basket.html"));
-  }
-  // A fixture page with "{server}" filled in.
-  testsupport::Reply Page(const std::string& site, const std::string& file, const std::string& type = "text/html") {
-    std::string body = adaptertest::SiteFixture(site, file);
-    for (auto at = body.find("{server}"); at != std::string::npos; at = body.find("{server}"))
-      body.replace(at, 8, server.Url(""));
-    return testsupport::Reply::Ok(body, type);
+    server.On({.path = "/DepatisNet/depatisnet", .query = "action=familie"}, Fixture("de_depa", "family_form.html"));
+    server.On({.method = "POST", .path = "/DepatisNet/familie/ergebnis"}, Fixture("de_depa", "family_basket.html"));
   }
   void Serve(const std::string& path, const std::string& site, const std::string& file,
              const std::string& type = "text/html") {
-    server.On({.path = path}, Page(site, file, type));
-  }
-  void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
-  std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
-  Outcome Run(std::vector<std::string> args) const {
-    args.insert(args.end(), {"--base", base});
-    std::ostringstream out, err;
-    const int code = brivo::host::RunBrivo(args, out, err);
-    return {code, out.str(), err.str()};
-  }
-  std::string CaseFile(const std::string& id, const std::string& file) const {
-    return base + "/Cases/" + id + "/Download/" + file;
+    server.On({.path = path}, Fixture(site, file, type));
   }
   std::string PageCount(const std::string& file) const {
     const std::string info = adaptertest::CommandOutput("pdfinfo '" + file + "'");
     const auto at = info.find("Pages:");
     return at == std::string::npos ? info : info.substr(at + 6, info.find('\n', at) - at - 6);
   }
-
-  testsupport::TempDir work;
-  std::string base = work / "base";
-  testsupport::FixtureServer server;
-  // Slow enough that a loaded machine does not look like a stalled engine.
-  testsupport::FastClock fast{20};
-  testsupport::ScopedClock scoped{fast};
 };
 
 TEST_F(GermanDownloadTest, RegisterCaseListedAndDownloaded) {
@@ -86,11 +48,13 @@ TEST_F(GermanDownloadTest, RegisterCaseListedAndDownloaded) {
     Serve("/DPMAregister/pdfschrift/DE102011000001" + std::string(page) + ".pdf", "de_dpma", "page.pdf",
           "application/pdf");
 
-  const Outcome o = Run({"list", "--site", "50", "--query", "Hinges", "--url",
-                         server.Url("/DPMAregister/pat/trefferliste"), "--items",
-                         "basic,legal,family,doc,front,picture"});
-  EXPECT_EQ(o.code, 0) << o.out << o.err;
-  EXPECT_NE(o.out.find("Cases collected: 1"), std::string::npos) << o.out;
+  std::string out;
+  EXPECT_EQ(Run({"list", "--site", "50", "--query", "Hinges", "--url", server.Url("/DPMAregister/pat/trefferliste"),
+                 "--items", "basic,legal,family,doc,front,picture"},
+                out),
+            0)
+      << out;
+  EXPECT_NE(out.find("Cases collected: 1"), std::string::npos) << out;
   const std::string id = Query("SELECT ID FROM CaseInfo WHERE IPNO = 'DE102011000001.4'");
   EXPECT_EQ(Query("SELECT AppNO, Name, CaseTypeID, CountryCode, LawStatus, LawStatusBeginDate, DocStatusID, "
                   "DocFStatusID, APicStatusID FROM CaseInfo WHERE ID = '" + id + "'"),
@@ -114,7 +78,7 @@ TEST_F(GermanDownloadTest, RegisterCaseListedAndDownloaded) {
 TEST_F(GermanDownloadTest, DocumentSearchCaseListedAndDownloaded) {
   Serve("/DepatisNet/trefferliste", "de_depa", "results_one.html");
   server.On({.path = "/DepatisNet/depatisnet", .query = "action=bibdat&docid=DE102013204321A1"},
-            Page("de_depa", "case.html"));
+            Fixture("de_depa", "case.html"));
   const std::string viewer = "/DepatisNet/viewer/DE102013204321A1";
   Serve(viewer, "de_depa", "viewer.html");
   Serve(viewer + "/drawings", "de_depa", "viewer.html");
@@ -122,16 +86,19 @@ TEST_F(GermanDownloadTest, DocumentSearchCaseListedAndDownloaded) {
   for (int p = 1; p <= 4; ++p)
     Serve("/DepatisNet/depatisnet/DE102013204321A1_" + std::to_string(p) + ".pdf", "de_depa", "page.pdf",
           "application/pdf");
-  auto search = Page("de_depa", "einsteiger.html");
+  auto search = Fixture("de_depa", "einsteiger.html");
   search.SetCookie("lang=en; Path=/");
   server.On({.path = "/DPMAregister/pat/einsteiger"}, search);
-  server.On({.method = "POST", .path = "/DPMAregister/pat/einsteiger.form"}, Page("de_depa", "hits.html"));
+  server.On({.method = "POST", .path = "/DPMAregister/pat/einsteiger.form"}, Fixture("de_depa", "hits.html"));
   Serve("/DPMAregister/pat/register", "de_dpma", "register.html");
 
-  const Outcome o = Run({"list", "--site", "51", "--query", "Hinges", "--url", server.Url("/DepatisNet/trefferliste"),
-                         "--items", "basic,legal,family,doc,front,picture"});
-  EXPECT_EQ(o.code, 0) << o.out << o.err;
-  EXPECT_NE(o.out.find("Cases collected: 1"), std::string::npos) << o.out;
+  std::string out;
+  EXPECT_EQ(Run({"list", "--site", "51", "--query", "Hinges", "--url", server.Url("/DepatisNet/trefferliste"),
+                 "--items", "basic,legal,family,doc,front,picture"},
+                out),
+            0)
+      << out;
+  EXPECT_NE(out.find("Cases collected: 1"), std::string::npos) << out;
   const std::string id = Query("SELECT ID FROM CaseInfo WHERE IPNO = 'DE102013204321A1'");
   EXPECT_EQ(Query("SELECT PubNO, AppNO, Name, CaseTypeID, IntClass, LawStatus, DocStatusID, DocFStatusID, "
                   "APicStatusID FROM CaseInfo WHERE ID = '" + id + "'"),
