@@ -20,6 +20,8 @@
 
 #include "adapters/europe/de_register_page.h"
 #include "adapters/europe/de_search_case_page.h"
+#include "adapters/cn_database/cniprv1_case_page.h"
+#include "adapters/cn_database/soopat_case_page.h"
 #include "adapters/cn_office/pss_server.h"
 #include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
@@ -145,6 +147,14 @@ void ParseCnipr(const std::string& page) {
   benchmark::DoNotOptimize(c);
 }
 
+// A Chinese database site's detail page read into the case.
+template <void (*DownBasicInf)(int32_t, bool&)>
+void ParseCnDatabase(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  DownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -179,6 +189,10 @@ const std::vector<SiteRow>& Sites() {
       {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
       {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
+      {"Chinese databases", "clsCNIPRV1Server", "cniprv1/detail.html",
+       ParseCnDatabase<brivo::adapters::cniprv1::DownBasicInf>},
+      {"Chinese databases", "clsSooPATServer", "soopat/detail.html",
+       ParseCnDatabase<brivo::adapters::soopat::DownBasicInf>},
   };
   return sites;
 }

@@ -115,6 +115,10 @@ void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view
 }
 
 void FetchFailed(int32_t lngCurWork, std::string_view mark) {
+  FetchFailedAs(lngCurWork, ThreadAdapterState().Err_GetPageDataSend, mark);
+}
+
+void FetchFailedAs(int32_t lngCurWork, const std::string& errText, std::string_view mark) {
   AdapterState& s = ThreadAdapterState();
   std::string status = "Status:";
   try {
@@ -124,7 +128,7 @@ void FetchFailed(int32_t lngCurWork, std::string_view mark) {
     // A request that was never answered has no status; the text still goes in.
     status = "Status:;statusText:";
   }
-  mc::AddErrInfo(lngCurWork, s.Err_GetPageDataSend + std::string(mark) + status);
+  mc::AddErrInfo(lngCurWork, errText + std::string(mark) + status);
 }
 
 bool ReportPageProgress(int32_t lngCurWork, int32_t page, int32_t pages) {

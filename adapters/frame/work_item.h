@@ -38,6 +38,8 @@ void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view
 // the last response under the bit; a site's mark of the request ("1,")
 // stands before "Status:".
 void FetchFailed(int32_t lngCurWork, std::string_view mark = {});
+// The same with another localized text first (Err_GetHtmlPageSend, ...).
+void FetchFailedAs(int32_t lngCurWork, const std::string& errText, std::string_view mark = {});
 
 // "<work name>:<page>/<pages>" before a page is fetched; False when the
 // host answered pause or stop.

@@ -92,7 +92,7 @@ const PendingRow kPending[] = {
     {"clsJP_IPDLServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
     {"clsHK_POServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
     {"clsKR_POServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
-    {"clsCNIPRV1Server", wtDownDoc, "DownDoc", "||3|", 1},
+    {"clsKR_POServer", wtDownDoc, "DownDoc", "||3|", 1},
     {"clsSIPOServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
 };
 

@@ -22,6 +22,12 @@ INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES
   ('{00000000-0400-0000-0000-000000000040}', 'CNIPR picture server', 'CNIPRPictureServer', 'http://pic.cnipr.com:8080', 10, 'Server (scheme, host and port) of the CNIPR page images when a record page names no picture address.'),
   ('{00000000-0400-0000-0000-000000000041}', 'CNIPR page-image control name', 'CNIPRUseContrl', 'CNIPRVIEWCTRL', 10, 'Value of the Use-Contrl header of CNIPR page-image requests (13 upper-case letters).'),
   ('{00000000-0400-0000-0000-000000000042}', 'CNIPR page-image client name', 'CNIPRUseAgent', 'BRIVOC', 10, 'Value of the Use-Agent header of CNIPR page-image requests (6 upper-case letters).'),
+  ('{00000000-0400-0000-0000-000000000045}', 'Older CNIPR platform guest passwords', 'CNIPRV1GuestPasswords', '804917;730268', 10, 'Passwords of the older CNIPR platform''s guest login: the main one, ";", the one tried after a wrong-password answer.'),
+  ('{00000000-0400-0000-0000-000000000046}', 'Older CNIPR platform regional mirror', 'CNIPRV1MirrorHost', '', 10, 'Host name of the older CNIPR platform''s regional mirror, whose own account is tried when both guest passwords are refused there; empty: none.'),
+  ('{00000000-0400-0000-0000-000000000047}', 'Older CNIPR platform mirror account', 'CNIPRV1MirrorAccount', '', 10, 'Account name on the regional mirror (usually the first label of its host name).'),
+  ('{00000000-0400-0000-0000-000000000048}', 'Older CNIPR platform mirror password', 'CNIPRV1MirrorPassword', '591483', 10, 'Password of the regional mirror''s account.'),
+  ('{00000000-0400-0000-0000-000000000049}', 'Older CNIPR platform page-image control', 'CNIPRV1UseContrl', 'TIFFVIEWERCTL', 10, 'Value of the "Use-Contrl" header the older CNIPR platform''s page-image server checks.'),
+  ('{00000000-0400-0000-0000-000000000050}', 'Older CNIPR platform page-image client', 'CNIPRV1UseAgent', 'BRIVOD', 10, 'Value of the "Use-Agent" header the older CNIPR platform''s page-image server checks.'),
   ('{00000000-0400-0000-0000-000000000051}', 'InnoJoy public pages', 'InnoJoyWebHost', 'http://www.innojoy.com', 10, 'Scheme and host of the InnoJoy site''s public pages, named in the Referer of its requests.'),
   ('{00000000-0400-0000-0000-000000000052}', 'InnoJoy image service', 'InnoJoyImageServer', 'http://www.innojoy.com', 10, 'Scheme and host of the image service that gives InnoJoy the abstract pictures of cases from other countries.');
 
