@@ -22,6 +22,8 @@
 #include "adapters/east_asia/jp_ipdl_pages.h"
 #include "adapters/east_asia/kr_po_case_page.h"
 #include "adapters/east_asia/tw_po_case_page.h"
+#include "adapters/europe/de_register_page.h"
+#include "adapters/europe/de_search_case_page.h"
 #include "adapters/cn_database/cniprv1_case_page.h"
 #include "adapters/cn_database/soopat_case_page.h"
 #include "adapters/cn_office/pss_server.h"
@@ -129,6 +131,22 @@ void ParseEastAsian(const std::string& bytes, const std::function<void(bool& res
   downBasicInf(result);
 }
 
+// The German register's master data and the document search's
+// bibliography read into the case.
+void ParseDpma(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  brivo::adapters::de::RegisterDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
+// A new case each time: the national classes join to what the case had.
+void ParseDepa(const std::string& page) {
+  LoadCasePage(page);
+  brivo::ThreadAdapterState().g_CaseInfo = std::make_shared<brivo::CaseInfo>();
+  bool result = true;
+  brivo::adapters::de::SearchDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The WIPO PCT case page read into a WO case.
 void ParseWipo(const std::string& page) {
   static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
@@ -216,6 +234,8 @@ const std::vector<SiteRow>& Sites() {
        [](const std::string& bytes) {
          ParseEastAsian(bytes, [](bool& r) { brivo::adapters::hkpo::DownBasicInf(brivo::wtDownBasicInf, r); });
        }},
+      {"Europe and international", "clsDE_DPMAServer", "de_dpma/register.html", ParseDpma},
+      {"Europe and international", "clsDE_DEPAServer", "de_depa/case.html", ParseDepa},
       {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
       {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
       {"Chinese office", "clsSIPOServer", "sipo/invention.html", ParseSipo},

@@ -89,11 +89,11 @@ struct PendingRow {
 
 // Members whose site work is not built yet fail their item.
 const PendingRow kPending[] = {
-    {"clsDE_DEPAServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
+    {"clsCPRSServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
     {"clsCPRSServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
-    {"clsDE_DPMAServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
-    {"clsDE_DPMAServer", wtDownDoc, "DownDoc", "||3|", 1},
-    {"clsDE_DPMAServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
+    {"clsCPRSServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
+    {"clsCPRSServer", wtDownDoc, "DownDoc", "||3|", 1},
+    {"clsCPRSServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
 };
 
 TEST_F(AdapterThreadTest, MembersOfLaterSiteWorkNeverReportSuccess) {
