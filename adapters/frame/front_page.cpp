@@ -1,5 +1,7 @@
 #include "adapters/frame/front_page.h"
 
+#include <utility>
+
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
@@ -27,7 +29,7 @@ std::string FrontPageFile() {
 }
 
 void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool reuseKept,
-                             const std::function<void(int32_t)>& downDoc) {
+                             const std::function<void(int32_t)>& downDoc, const FrontPageMaker& make) {
   const std::string frontPage = FrontPageFile();
   if (mc::IsCacheFileValid(frontPage, lngCurWork)) {
     mc::SetWorkDone(lngCurWork);
@@ -37,14 +39,17 @@ void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool 
   if (!kept) downDoc(lngCurWork);
   if (mc::IsWorkDone(lngCurWork) || !kept) return;
   CaseInfo& c = *ThreadAdapterState().g_CaseInfo;
-  if (kept->Count() > 0) {
-    mc::MergeFilestoPDF(kept.get(), frontPage, true, nullptr);
+  const com::DictionaryRef firstPages = std::exchange(kept, nullptr);
+  if (firstPages->Count() == 0) {
+    c.SetDocFStatusID("2");
+  } else if (make) {
+    if (!make(*firstPages, frontPage)) return;
     c.SetDocFStatusID("1");
   } else {
-    c.SetDocFStatusID("2");
+    mc::MergeFilestoPDF(firstPages.get(), frontPage, true, nullptr);
+    c.SetDocFStatusID("1");
   }
   mc::SetWorkDone(lngCurWork);
-  kept.reset();
 }
 
 void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc) {

@@ -114,7 +114,7 @@ void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view
   if (s.g_Common) runtime::Log(s.g_Common->GetErrString1(text, member, className));
 }
 
-void FetchFailed(int32_t lngCurWork) {
+void FetchFailed(int32_t lngCurWork, std::string_view sendText) {
   AdapterState& s = ThreadAdapterState();
   std::string status = "Status:";
   try {
@@ -124,7 +124,7 @@ void FetchFailed(int32_t lngCurWork) {
     // A request that was never answered has no status; the text still goes in.
     status = "Status:;statusText:";
   }
-  mc::AddErrInfo(lngCurWork, s.Err_GetPageDataSend + status);
+  mc::AddErrInfo(lngCurWork, (sendText.empty() ? s.Err_GetPageDataSend : std::string(sendText)) + status);
 }
 
 bool ReportPageProgress(int32_t lngCurWork, int32_t page, int32_t pages) {

@@ -53,20 +53,28 @@ std::string SiteWorld::DownloadFolder() const {
   return brivo::modCommon::GetIPFolder(cm, "", *s.g_CaseInfo, true) + s.g_DownloadSettings.g_strDownFolder;
 }
 
+std::shared_ptr<brivo::CaseInfo> SiteWorld::NewCase(const std::string& url, int32_t workType) {
+  auto& s = brivo::ThreadAdapterState();
+  auto c = std::dynamic_pointer_cast<brivo::CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());
+  if (!c) return c;
+  c->SetID(context->GetGUID());
+  std::string filled = url;
+  ReplaceServer(filled, site.Url(""));
+  c->SetURL(filled);
+  s.g_CaseInfo = c;
+  s.g_strQueryOrIPID = c->ID();
+  s.g_lngWorkType = workType;
+  s.g_ret = 0;
+  return c;
+}
+
 void SiteWorld::Play(const std::string& className, const DownMemberRow& row) {
   SCOPED_TRACE(className + ": " + row.name);
   auto& s = brivo::ThreadAdapterState();
   for (const auto& [path, file] : row.served) site.On({.path = path}, testsupport::Reply::Ok(FromFixture(file)));
-  auto c = std::dynamic_pointer_cast<brivo::CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());
+  const auto c = NewCase(row.url, row.bit | row.extra);
   ASSERT_TRUE(c);
-  c->SetID(context->GetGUID());
-  std::string url = row.url;
-  ReplaceServer(url, site.Url(""));
-  c->SetURL(url);
-  s.g_CaseInfo = c;
-  s.g_strQueryOrIPID = c->ID();
-  s.g_lngWorkType = row.bit | row.extra;
-  s.g_ret = 0;
+  Prepare(*c);
   const std::string folder = DownloadFolder();
   for (const auto& [file, fixture] : row.caseFiles) {
     const std::filesystem::path target = std::filesystem::path(folder) / file;

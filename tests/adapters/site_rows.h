@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ class SiteWorld : public WalkWorld {
   std::string DownloadFolder() const;
   // Plays one row on a new adapter of the class.
   void Play(const std::string& className, const DownMemberRow& row);
+  // A new stored-model case as the current case, with url ("{server}" filled).
+  std::shared_ptr<brivo::CaseInfo> NewCase(const std::string& url, int32_t workType);
+  // Columns a site's rows give the case before the member runs.
+  virtual void Prepare(brivo::CaseInfo& /*c*/) {}
 };
 
 }  // namespace adaptertest

@@ -1,0 +1,36 @@
+#pragma once
+// What every step of the CPRS retrieval system shares: the case key in the
+// case's URL, the two folders the site's pages and web methods live in, the
+// language of its pages, the JSON request headers and the type and country
+// a Chinese application number gives.
+
+#include <string>
+#include <string_view>
+
+#include "engine/adapter_runtime.h"
+
+namespace brivo::adapters::cprs {
+
+inline constexpr std::string_view kClass = "clsCPRSServer";
+
+// The case key "idk" of a case URL ("?id=...&idk=...&t=c"): the text up to
+// the next "&"; empty when there is none.
+std::string CaseKey(const std::string& url);
+
+// The folder of the site's search pages (Site.URL) and of its case pages
+// (Site.PageURL), each up to and including its last "/".
+std::string SearchFolder();
+std::string PageFolder();
+
+// "&type=CN" for a Chinese case (CountryCode exactly "CN"), else "&type=EN".
+std::string Language(const CaseInfo& c);
+
+// Content-Type application/json, with the site's User-Agent when asked.
+com::DictionaryRef JsonHeaders(bool withUserAgent = false);
+
+// CaseTypeID and CountryCode from an application number: a Chinese number
+// ("CN" in any letter case, or a digit first) gives its type digit's type
+// and "CN"; any other "99" and its first two characters.
+void SetTypeAndCountry(CaseInfo& c, const std::string& appNO);
+
+}  // namespace brivo::adapters::cprs

@@ -1,0 +1,93 @@
+// brivo end to end on a base directory made as brivo init makes it, with the
+// CPRS retrieval system on the loopback server: a case added by its
+// application number is found by the lookup, and every item is downloaded.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/base_directory.h"
+#include "host/commands.h"
+#include "tests/adapters/base_database.h"
+#include "tests/adapters/site_rows.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class CprsDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { brivo::host::InitBaseDirectory(base); }
+  void Serve(const std::string& method, const std::string& path, const std::string& file,
+             const std::string& type = "text/html") {
+    std::string body = adaptertest::SiteFixture("cprs", file);
+    const std::string host = server.Url("");
+    for (auto at = body.find("{server}"); at != std::string::npos; at = body.find("{server}", at + host.size()))
+      body.replace(at, 8, host);
+    server.On({.method = method, .path = path}, testsupport::Reply::Ok(body, type));
+  }
+  std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
+  std::string CaseFile(const std::string& id, const std::string& file) const {
+    return base + "/Cases/" + id + "/Download/" + file;
+  }
+
+  testsupport::TempDir work;
+  std::string base = work / "base";
+  testsupport::FixtureServer server;
+  // Slow enough that a loaded machine does not look like a stalled engine.
+  testsupport::FastClock fast{20};
+  testsupport::ScopedClock scoped{fast};
+};
+
+TEST_F(CprsDownloadTest, CaseFoundByItsNumberAndDownloaded) {
+  adaptertest::BaseExec(base, "UPDATE Site SET URL = '" + server.Url("/Search/cnTableSearch.html") + "', PageURL = '" +
+                                  server.Url("/Search/CN/Detail.aspx") + "' WHERE ID = 7");
+  const std::string json = "application/json; charset=utf-8";
+  Serve("GET", "/Search/cnTableSearch.html", "bare.html");
+  Serve("POST", "/Search/cnTableSearch.aspx/tableSearch", "table_search.json", json);
+  Serve("POST", "/Search/CN/PatentGeneralList.aspx/GetXmlResult", "result_list.json", json);
+  Serve("GET", "/Search/CN/Detail.aspx", "detail.html");
+  Serve("POST", "/Search/CN/getXmlText.aspx/getCName", "city.json", json);
+  Serve("POST", "/Search/CN/getXmlText.aspx/getAName", "agency.json", json);
+  Serve("GET", "/Search/CN/getXmlText.aspx", "claims.xml", "text/xml");
+  Serve("GET", "/Search/Comm/LegalStatus.aspx", "legal.html");
+  Serve("GET", "/Search/CN/TongZhu.aspx", "family_page.html");
+  Serve("POST", "/Search/DOCDB/getDetail.aspx/GetFeeds", "family.json", json);
+  Serve("GET", "/Search/Docdb/GetBns.aspx", "documents.html");
+  Serve("GET", "/pdf/CN200810012345X1_A.pdf", "description.pdf", "application/pdf");
+  Serve("GET", "/pdf/CN200810012345X1_B.pdf", "claims.pdf", "application/pdf");
+  Serve("GET", "/Search/comm/getzhaiyao.aspx", "abstract.html");
+  Serve("GET", "/Search/CN/images/abs_CN200810012345X1.jpg", "abstract.jpg", "image/jpeg");
+
+  std::ostringstream out, err;
+  ASSERT_EQ(brivo::host::RunBrivo({"case", "add", "--site", "7", "--app", "200810012345", "--base", base}, out, err), 0)
+      << err.str();
+  const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '7'");
+  const int code = brivo::host::RunBrivo({"download", id, "--base", base}, out, err);
+  EXPECT_EQ(code, 0) << out.str() << err.str();
+  EXPECT_EQ(Query("SELECT URL || '|' || AppNO || '|' || Name || '|' || CaseTypeID || '|' || CountryCode || '|' || "
+                  "CityCode || '|' || LawStatus || '|' || LawStatusBeginDate FROM CaseInfo WHERE ID = '" + id + "'"),
+            "?id=200810012345&idk=CN200810012345X1&t=c|200810012345|一种铰链式连接装置|2|CN|北京市|授权 |2010-06-02");
+  EXPECT_EQ(Query("SELECT Family FROM CaseInfo WHERE ID = '" + id + "'"), "US20080123456\r\nEP08012345");
+  EXPECT_EQ(Query("SELECT DocStatusID || DocFStatusID || APicStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "111");
+  EXPECT_NE(Query("SELECT Claims FROM CaseInfo WHERE ID = '" + id + "'").find("\r\n3.根据权利要求2"), std::string::npos);
+  EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + CaseFile(id, "Doc.pdf") + "'").find("Pages:           2"),
+            std::string::npos);
+  EXPECT_NE(adaptertest::CommandOutput("qpdf --json --json-key=outlines '" + CaseFile(id, "Doc.pdf") + "'")
+                .find("发明专利说明书.pdf"),
+            std::string::npos);
+  EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + CaseFile(id, "DocFrontPage.pdf") + "'").find("Pages:           2"),
+            std::string::npos);
+  EXPECT_NE(adaptertest::CommandOutput("file '" + CaseFile(id, "AbstractPic.jpg") + "'").find("JPEG"),
+            std::string::npos);
+  // The PDF documents were fetched once: the front page took the pages the full download registered.
+  int pdfRequests = 0;
+  for (const auto& request : server.Requests()) pdfRequests += request.path.rfind("/pdf/", 0) == 0;
+  EXPECT_EQ(pdfRequests, 2);
+}
+
+}  // namespace

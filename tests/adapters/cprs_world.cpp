@@ -1,0 +1,50 @@
+#include "tests/adapters/cprs_world.h"
+
+#include "engine/adapter_runtime.h"
+
+namespace adaptertest {
+
+void CprsWorld::SetUp() {
+  SiteWorld::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  auto& s = brivo::ThreadAdapterState();
+  s.g_Site->SetURL(site.Url("/Search/cnTableSearch.html"));
+  s.g_Site->SetPageURL(site.Url("/Search/CN/Detail.aspx"));
+}
+
+void CprsWorld::Serve(const std::string& method, const std::string& path, const std::string& file) {
+  std::string body = SiteFixture("cprs", file);
+  const std::string server = site.Url("");
+  for (auto at = body.find("{server}"); at != std::string::npos; at = body.find("{server}", at + server.size()))
+    body.replace(at, 8, server);
+  site.On({.method = method, .path = path}, testsupport::Reply::Ok(body));
+}
+
+void CprsWorld::ShowCasePage(const std::string& file) {
+  html::Document doc;
+  doc.Write(SiteFixture("cprs", file), site.Url("/Search/CN/Detail.aspx"));
+  brivo::ThreadAdapterState().g_Doc = doc;
+}
+
+void CprsWorld::PlayWith(const std::string& page, const std::map<std::string, std::string>& given,
+                         const DownMemberRow& row) {
+  ShowCasePage(page);
+  given_ = given;
+  Play(kCprsClass, row);
+}
+
+std::string CprsWorld::Asked() const {
+  std::string asked;
+  for (const auto& request : site.Requests()) {
+    asked += request.method + " " + request.path;
+    if (!request.query.empty()) asked += "?" + request.query;
+    asked += "\n";
+  }
+  return asked;
+}
+
+void CprsWorld::Prepare(brivo::CaseInfo& c) {
+  for (const auto& [column, value] : given_) c.SetProperty(column, com::Variant(value));
+}
+
+}  // namespace adaptertest
