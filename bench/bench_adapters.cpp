@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/cn_office/cprs_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
@@ -93,6 +94,13 @@ void ParseAupo(const std::string& page) {
   brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
 }
 
+// CPRS's detail page read into the case; its name services are requests,
+// not parsing, and stay out.
+void ParseCprs(const std::string& page) {
+  LoadCasePage(page);
+  brivo::adapters::cprs::ReadCasePage(brivo::modCommon::HtmlDoc(), *brivo::ThreadAdapterState().g_CaseInfo);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -121,6 +129,7 @@ const std::vector<SiteRow>& Sites() {
        }},
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
+      {"Chinese office", "clsCPRSServer", "cprs/detail.html", ParseCprs},
   };
   return sites;
 }

@@ -50,21 +50,55 @@ std::string ItemText(const com::Dictionary& object, std::string_view key) {
   return value ? value->ToString() : std::string();
 }
 
-std::optional<std::string> InnerText(std::string_view id) {
-  const auto element = mc::HtmlDoc().GetElementById(id);
+std::optional<std::string> InnerText(const html::Document& page, std::string_view id) {
+  const auto element = page.GetElementById(id);
   if (!element) return std::nullopt;
   return element->InnerText();
 }
 
-std::optional<std::string> Trimmed(std::string_view id) {
-  auto value = InnerText(id);
-  if (value) value = std::string(TrimBlanks(*value));
-  return value;
-}
 
-template <class Set>
-void SetIf(const std::optional<std::string>& value, Set set) {
-  if (value) set(*value);
+// The detail page's element map: element ID, column, how its text is taken.
+enum class Take { kTrimmed, kDate, kTrimNone };
+struct Field {
+  std::string_view id;
+  std::string_view column;
+  Take take;
+};
+constexpr Field kFields[] = {
+    {"txtTitle", "Name", Take::kTrimmed},          {"txtAppno", "AppNO", Take::kTrimmed},
+    {"txtAppDate", "AppDate", Take::kDate},         {"txtAbstr", "Abstract", Take::kTrimmed},
+    {"lblAppl", "Applicant", Take::kTrimmed},       {"txtAddress", "ApplicantAddress", Take::kTrimmed},
+    {"txtIPC", "NatClass", Take::kTrimmed},         {"lblAllIPC", "IntClass", Take::kTrimmed},
+    {"txtPubNo", "PubNO", Take::kTrimmed},          {"txtPubDate", "PubDate", Take::kDate},
+};
+// The grant's number and date, when the page gave no publication number.
+constexpr Field kGrantFields[] = {{"txtAppnr", "PubNO", Take::kTrimmed}, {"txtApd", "PubDate", Take::kDate}};
+constexpr Field kLaterFields[] = {
+    {"lblInventors", "Inventor", Take::kTrimmed},
+    {"priorityInfo", "Priority", Take::kTrimmed},
+    {"txtAgent", "Agent", Take::kTrimNone},
+    {"txtClaim", "Claims", Take::kTrimmed},
+};
+
+template <size_t N>
+void ApplyFields(const html::Document& page, const Field (&fields)[N], CaseInfo& c) {
+  for (const Field& field : fields) {
+    const auto text = InnerText(page, field.id);
+    if (!text) continue;
+    std::string value;
+    switch (field.take) {
+      case Take::kTrimmed:
+        value = TrimBlanks(*text);
+        break;
+      case Take::kDate:
+        value = mc::FormatDate(std::string_view(*text), 0);
+        break;
+      case Take::kTrimNone:
+        value = mc::TrimNone(*text);
+        break;
+    }
+    c.SetProperty(field.column, com::Variant(value));
+  }
 }
 
 // The name a look-up service gives for a code; the code stays when the
@@ -156,30 +190,18 @@ bool GetBasePage() {
   }
 }
 
+void ReadCasePage(const html::Document& page, CaseInfo& c) {
+  ApplyFields(page, kFields, c);
+  if (c.PubNO().empty()) ApplyFields(page, kGrantFields, c);
+  ApplyFields(page, kLaterFields, c);
+  SetTypeAndCountry(c, c.AppNO());
+}
+
 void DownBasicInf(int32_t lngCurWork, bool& result) {
   CaseInfo& c = ThreadCase();
-  SetIf(Trimmed("txtTitle"), [&](const std::string& v) { c.SetName(v); });
-  SetIf(Trimmed("txtAppno"), [&](const std::string& v) { c.SetAppNO(v); });
-  SetIf(InnerText("txtAppDate"), [&](const std::string& v) { c.SetAppDate(mc::FormatDate(std::string_view(v), 0)); });
-  SetIf(Trimmed("txtAbstr"), [&](const std::string& v) { c.SetAbstract(v); });
-  SetIf(Trimmed("lblAppl"), [&](const std::string& v) { c.SetApplicant(v); });
-  SetIf(Trimmed("txtAddress"), [&](const std::string& v) { c.SetApplicantAddress(v); });
-  SetIf(Trimmed("txtIPC"), [&](const std::string& v) { c.SetNatClass(v); });
-  SetIf(Trimmed("lblAllIPC"), [&](const std::string& v) { c.SetIntClass(v); });
-  SetIf(Trimmed("txtPubNo"), [&](const std::string& v) { c.SetPubNO(v); });
-  SetIf(InnerText("txtPubDate"), [&](const std::string& v) { c.SetPubDate(mc::FormatDate(std::string_view(v), 0)); });
-  if (c.PubNO().empty()) {
-    SetIf(Trimmed("txtAppnr"), [&](const std::string& v) { c.SetPubNO(v); });
-    SetIf(InnerText("txtApd"), [&](const std::string& v) { c.SetPubDate(mc::FormatDate(std::string_view(v), 0)); });
-  }
-  SetIf(Trimmed("lblInventors"), [&](const std::string& v) { c.SetInventor(v); });
-  SetIf(Trimmed("priorityInfo"), [&](const std::string& v) { c.SetPriority(v); });
-  SetIf(InnerText("txtAgent"), [&](const std::string& v) { c.SetAgent(mc::TrimNone(v)); });
-  SetIf(Trimmed("txtClaim"), [&](const std::string& v) { c.SetClaims(v); });
-
-  SetTypeAndCountry(c, c.AppNO());
-
-  if (const auto city = InnerText("tdCNM")) {
+  const html::Document& page = mc::HtmlDoc();
+  ReadCasePage(page, c);
+  if (const auto city = InnerText(page, "tdCNM")) {
     std::string code = mc::TrimNone(*city);
     c.SetCityCode(code);
     if (!code.empty()) {
@@ -187,7 +209,7 @@ void DownBasicInf(int32_t lngCurWork, bool& result) {
       c.SetCityCode(code);
     }
   }
-  if (const auto agency = InnerText("tdANM")) {
+  if (const auto agency = InnerText(page, "tdANM")) {
     std::string code = mc::TrimNone(*agency);
     c.SetAgency(code);
     if (!code.empty()) {

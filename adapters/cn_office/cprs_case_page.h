@@ -6,7 +6,14 @@
 
 #include <cstdint>
 
+#include "engine/adapter_runtime.h"
+
 namespace brivo::adapters::cprs {
+
+// The columns the detail page gives by its element IDs, then the case's
+// type and country from its application number; a missing element leaves
+// its column as it was.
+void ReadCasePage(const html::Document& page, CaseInfo& c);
 
 // True when the lookup wrote the case's URL.
 bool GetIPUrl();
