@@ -17,13 +17,7 @@
 namespace {
 
 using namespace brivo;
-using adaptertest::CprsWorld;
-using adaptertest::DownMemberRow;
-using adaptertest::kCprsDesign;
-using adaptertest::kCprsInvention;
-
-const std::map<std::string, std::string> kInvention = {{"CaseTypeID", "2"}, {"CountryCode", "CN"}};
-const std::map<std::string, std::string> kDesign = {{"CaseTypeID", "4"}, {"CountryCode", "CN"}};
+using namespace adaptertest;
 const char* kPdfA = "/pdf/CN200810012345X1_A.pdf";
 const char* kPdfB = "/pdf/CN200810012345X1_B.pdf";
 
@@ -64,7 +58,7 @@ class CprsDocumentTest : public CprsWorld {
 
 TEST_P(CprsDocumentTest, InventionDocuments) {
   ServeInvention();
-  PlayWith("detail.html", kInvention,
+  PlayWith("detail.html", kCprsInventionColumns,
            {"two PDF documents merged", wtDownDoc, 0, {}, {}, kCprsInvention, {{"DocStatusID", "1"}},
             {"Pages/000001.pdf", "Pages/100001.pdf", "Doc.pdf"}, true, ""});
   EXPECT_TRUE(Has(Pdf("Doc.pdf", "pages"), "Pages:           2"));
@@ -73,7 +67,7 @@ TEST_P(CprsDocumentTest, InventionDocuments) {
   EXPECT_TRUE(Has(Asked(), "GET /Search/Docdb/GetBns.aspx?PNo=APPCN200810012345X1&type=CN\n")) << Asked();
 
   ServeInvention("documents_grant.html");
-  PlayWith("detail.html", kInvention,
+  PlayWith("detail.html", kCprsInventionColumns,
            {"one PDF document is copied", wtDownDoc, 0, {}, {}, kCprsInvention, {{"DocStatusID", "1"}},
             {"Pages/000001.pdf", "Doc.pdf"}, true, ""});
   EXPECT_EQ(Bytes(DownloadFolder() + "/Doc.pdf"), adaptertest::SiteFixture("cprs", "claims.pdf"));
@@ -81,7 +75,7 @@ TEST_P(CprsDocumentTest, InventionDocuments) {
 
 TEST_P(CprsDocumentTest, DesignPages) {
   ServeDesign();
-  PlayWith("detail_design.html", kDesign,
+  PlayWith("detail_design.html", kCprsDesignColumns,
            {"twelve page images merged", wtDownDoc, 0, {}, {}, kCprsDesign, {{"DocStatusID", "1"}},
             {"Pages/000001.jpg", "Pages/000012.jpg", "Doc.pdf"}, true, ""});
   EXPECT_TRUE(Has(Pdf("Doc.pdf", "pages"), "Pages:           12"));
@@ -92,7 +86,7 @@ TEST_P(CprsDocumentTest, DesignPages) {
   EXPECT_EQ(progress.back(), "[WN_DownDoc]:12/12");
 
   ServeDesign("design_one.html");
-  PlayWith("detail_design.html", kDesign,
+  PlayWith("detail_design.html", kCprsDesignColumns,
            {"one page image is merged, not copied", wtDownDoc, 0, {}, {}, kCprsDesign, {{"DocStatusID", "1"}},
             {"Doc.pdf"}, true, ""});
   EXPECT_TRUE(Has(Pdf("Doc.pdf", "pages"), "Pages:           1"));
@@ -137,14 +131,14 @@ TEST_P(CprsDocumentTest, OutcomesOfTheDocumentItem) {
       site.On({.path = "/Search/Docdb/GetBns.aspx"}, testsupport::Reply::WithStatus(404, "Not Found"));
     }
     for (const std::string& page : r.missing) site.On({.path = page}, testsupport::Reply::WithStatus(404, "Not Found"));
-    PlayWith("detail.html", kInvention, r.row);
+    PlayWith("detail.html", kCprsInventionColumns, r.row);
     EXPECT_FALSE(r.row.columns.at("DocStatusID") == "3" && std::filesystem::exists(DownloadFolder() + "/Doc.pdf"));
   }
   // The last row: the file in the cache was not fetched again.
   EXPECT_FALSE(Has(Asked(), kPdfA)) << Asked();
 
   ServeDesign("design_twice.html");
-  PlayWith("detail_design.html", kDesign,
+  PlayWith("detail_design.html", kCprsDesignColumns,
            {"a design page listed twice is trapped", wtDownDoc, 0, {}, {}, kCprsDesign, {{"DocStatusID", "3"}}, {},
             false, "[Err_Download]"});
 }

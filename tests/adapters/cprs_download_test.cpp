@@ -24,11 +24,9 @@ class CprsDownloadTest : public ::testing::Test {
   void SetUp() override { brivo::host::InitBaseDirectory(base); }
   void Serve(const std::string& method, const std::string& path, const std::string& file,
              const std::string& type = "text/html") {
-    std::string body = adaptertest::SiteFixture("cprs", file);
-    const std::string host = server.Url("");
-    for (auto at = body.find("{server}"); at != std::string::npos; at = body.find("{server}", at + host.size()))
-      body.replace(at, 8, host);
-    server.On({.method = method, .path = path}, testsupport::Reply::Ok(body, type));
+    server.On({.method = method, .path = path},
+              testsupport::Reply::Ok(adaptertest::WithServer(adaptertest::SiteFixture("cprs", file), server.Url("")),
+                                     type));
   }
   std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
   std::string CaseFile(const std::string& id, const std::string& file) const {

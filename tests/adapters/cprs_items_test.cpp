@@ -13,13 +13,7 @@
 namespace {
 
 using namespace brivo;
-using adaptertest::CprsWorld;
-using adaptertest::DownMemberRow;
-using adaptertest::kCprsDesign;
-using adaptertest::kCprsInvention;
-
-const std::map<std::string, std::string> kInvention = {{"CaseTypeID", "2"}, {"CountryCode", "CN"}};
-const std::map<std::string, std::string> kDesign = {{"CaseTypeID", "4"}, {"CountryCode", "CN"}};
+using namespace adaptertest;
 
 struct ItemRow {
   std::vector<std::pair<std::string, std::string>> served;  // path -> fixture, GET unless "POST " first
@@ -56,19 +50,19 @@ TEST_P(CprsItemsTest, AbstractPicture) {
   const std::string image = "/Search/CN/images/abs_CN200810012345X1.jpg";
   const std::vector<ItemRow> rows = {
       {{{"/Search/comm/getzhaiyao.aspx", "abstract.html"}, {image, "abstract.jpg"}},
-       kInvention,
+       kCprsInventionColumns,
        {"an invention's abstract image with its thumbnail", wtDownAbstractPic, 0, {}, {}, kCprsInvention,
         {{"APicStatusID", "1"}}, {"AbstractPic.jpg", "Thumbnail.jpg"}, true, ""}},
       {{{"/Search/comm/getzhaiyao.aspx", "abstract_none.html"}},
-       kInvention,
+       kCprsInventionColumns,
        {"an abstract page without the image: none", wtDownAbstractPic, 0, {}, {}, kCprsInvention,
         {{"APicStatusID", "2"}}, {}, true, ""}},
       {{},
-       kInvention,
+       kCprsInventionColumns,
        {"no case key: none", wtDownAbstractPic, 0, {}, {}, "?id=200810012345", {{"APicStatusID", "2"}}, {}, true,
         ""}},
       {{{"/Search/comm/getzhaiyao.aspx", ""}},
-       kInvention,
+       kCprsInventionColumns,
        {"the abstract page fails", wtDownAbstractPic, 0, {}, {}, kCprsInvention, {{"APicStatusID", "3"}}, {},
         false, "[Err_Download]"}},
       {{},
@@ -76,7 +70,7 @@ TEST_P(CprsItemsTest, AbstractPicture) {
        {"another type gets no picture", wtDownAbstractPic, 0, {}, {}, kCprsInvention, {{"APicStatusID", "3"}}, {},
         false, "[Err_Download]"}},
       {{},
-       kDesign,
+       kCprsDesignColumns,
        {"a design's cached first page is copied", wtDownAbstractPic, 0, {},
         {{"Pages/000001.jpg", "cprs/page.jpg"}}, kCprsDesign, {{"APicStatusID", "1"}},
         {"AbstractPic.jpg", "Thumbnail.jpg"}, true, ""}},
@@ -92,7 +86,7 @@ TEST_P(CprsItemsTest, DesignPictureThroughTheFrontPage) {
     std::snprintf(path, sizeof path, "/Search/CN/DesignImage/CN200830012345Y1/%06d.jpg", page);
     Serve("GET", path, "page.jpg");
   }
-  PlayWith("detail_design.html", kDesign,
+  PlayWith("detail_design.html", kCprsDesignColumns,
            {"the first design page fetched and copied", wtDownAbstractPic, 0, {}, {}, kCprsDesign,
             {{"APicStatusID", "1"}, {"DocFStatusID", ""}}, {"Pages/000001.jpg", "AbstractPic.jpg", "Thumbnail.jpg"},
             true, ""});
@@ -102,7 +96,7 @@ TEST_P(CprsItemsTest, DesignPictureThroughTheFrontPage) {
   EXPECT_FALSE(std::filesystem::exists(DownloadFolder() + "/Pages/000002.jpg"));
 
   Serve("GET", "/Search/CN/ShowDesignJPG.aspx", "documents_none.html");
-  PlayWith("detail_design.html", kDesign,
+  PlayWith("detail_design.html", kCprsDesignColumns,
            {"a design without pages has no picture", wtDownAbstractPic, 0, {}, {}, kCprsDesign,
             {{"APicStatusID", "2"}, {"DocFStatusID", "2"}}, {}, true, ""});
 }
@@ -110,7 +104,7 @@ TEST_P(CprsItemsTest, DesignPictureThroughTheFrontPage) {
 TEST_P(CprsItemsTest, LegalStatus) {
   const std::vector<ItemRow> rows = {
       {{{"/Search/Comm/LegalStatus.aspx", "legal.html"}},
-       kInvention,
+       kCprsInventionColumns,
        {"three one-row tables", wtDownLawStatus, 0, {}, {}, kCprsInvention,
         {{"LawStatusList",
           "法律状态公告日\t法律状态\t法律状态信息\r\n2008.09.17\t2008.09.17\t公开\r\n2008.11.12\t2008.11.12\t实质审查的生效"
@@ -123,7 +117,7 @@ TEST_P(CprsItemsTest, LegalStatus) {
        {"no tables: the history is emptied, the status kept", wtDownLawStatus, 0, {}, {}, kCprsInvention,
         {{"LawStatusList", ""}, {"LawStatus", "授权"}}, {}, true, ""}},
       {{{"/Search/Comm/LegalStatus.aspx", "legal_short.html"}},
-       kInvention,
+       kCprsInventionColumns,
        {"a table with fewer than six cells is trapped", wtDownLawStatus, 0, {}, {}, kCprsInvention,
         {{"LawStatus", ""}}, {}, false, "[WN_DownLawStatus]:"}},
       {{{"/Search/Comm/LegalStatus.aspx", ""}},
@@ -151,7 +145,7 @@ TEST_P(CprsItemsTest, LegalStatus) {
 TEST_P(CprsItemsTest, Family) {
   const std::vector<ItemRow> rows = {
       {{{"/Search/CN/TongZhu.aspx", "family_page.html"}, {"POST /Search/DOCDB/getDetail.aspx/GetFeeds", "family.json"}},
-       kInvention,
+       kCprsInventionColumns,
        {"two members", wtDownFamily, 0, {}, {}, kCprsInvention, {{"Family", "US20080123456\r\nEP08012345"}}, {},
         true, ""}},
       {{{"POST /Search/DOCDB/getDetail.aspx/GetFeeds", "family_none.json"}},
@@ -185,7 +179,7 @@ TEST_P(CprsItemsTest, Family) {
   Serve("GET", "/Search/CN/TongZhu.aspx", "family_page.html");
   Serve("POST", "/Search/DOCDB/getDetail.aspx/GetFeeds", "family.json");
   site.ClearRequests();
-  PlayWith("detail.html", kInvention,
+  PlayWith("detail.html", kCprsInventionColumns,
            {"the list asked with the page's values", wtDownFamily, 0, {}, {}, kCprsInvention, {}, {}, true, ""});
   const auto requests = site.Requests();
   ASSERT_EQ(requests.size(), 2u);

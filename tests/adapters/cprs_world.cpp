@@ -13,11 +13,8 @@ void CprsWorld::SetUp() {
 }
 
 void CprsWorld::Serve(const std::string& method, const std::string& path, const std::string& file) {
-  std::string body = SiteFixture("cprs", file);
-  const std::string server = site.Url("");
-  for (auto at = body.find("{server}"); at != std::string::npos; at = body.find("{server}", at + server.size()))
-    body.replace(at, 8, server);
-  site.On({.method = method, .path = path}, testsupport::Reply::Ok(body));
+  site.On({.method = method, .path = path},
+          testsupport::Reply::Ok(WithServer(SiteFixture("cprs", file), site.Url(""))));
 }
 
 void CprsWorld::ShowCasePage(const std::string& file) {

@@ -15,6 +15,9 @@ inline constexpr const char* kCprsClass = "clsCPRSServer";
 // The detail-page query strings of an invention and of a design.
 inline const std::string kCprsInvention = "?id=200810012345&idk=CN200810012345X1&t=c";
 inline const std::string kCprsDesign = "?id=200830012345&idk=CN200830012345Y1&t=c";
+// The columns DownBasicInf leaves on a Chinese invention and design.
+inline const std::map<std::string, std::string> kCprsInventionColumns = {{"CaseTypeID", "2"}, {"CountryCode", "CN"}};
+inline const std::map<std::string, std::string> kCprsDesignColumns = {{"CaseTypeID", "4"}, {"CountryCode", "CN"}};
 
 class CprsWorld : public SiteWorld {
  protected:

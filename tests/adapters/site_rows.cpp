@@ -24,17 +24,18 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
+std::string WithServer(std::string text, const std::string& server) {
+  const std::string mark = "{server}";
+  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + server.size()))
+    text.replace(at, mark.size(), server);
+  return text;
+}
+
 namespace {
 
 std::string FromFixture(const std::string& siteAndFile) {
   const auto slash = siteAndFile.find('/');
   return SiteFixture(siteAndFile.substr(0, slash), siteAndFile.substr(slash + 1));
-}
-
-void ReplaceServer(std::string& text, const std::string& server) {
-  const std::string mark = "{server}";
-  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + server.size()))
-    text.replace(at, mark.size(), server);
 }
 
 }  // namespace
@@ -58,9 +59,7 @@ std::shared_ptr<brivo::CaseInfo> SiteWorld::NewCase(const std::string& url, int3
   auto c = std::dynamic_pointer_cast<brivo::CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());
   if (!c) return c;
   c->SetID(context->GetGUID());
-  std::string filled = url;
-  ReplaceServer(filled, site.Url(""));
-  c->SetURL(filled);
+  c->SetURL(WithServer(url, site.Url("")));
   s.g_CaseInfo = c;
   s.g_strQueryOrIPID = c->ID();
   s.g_lngWorkType = workType;

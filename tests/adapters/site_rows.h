@@ -18,6 +18,9 @@ namespace adaptertest {
 // A site's fixture file as bytes.
 std::string SiteFixture(const std::string& site, const std::string& name);
 
+// text with every "{server}" as server.
+std::string WithServer(std::string text, const std::string& server);
+
 // What a command (pdfinfo, qpdf) prints, its errors included.
 std::string CommandOutput(const std::string& command);
 
