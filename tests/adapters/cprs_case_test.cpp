@@ -69,7 +69,7 @@ TEST_P(CprsCaseTest, NumberLookup) {
     if (*row.tableSearch) {
       ServeLookup(row.tableSearch, row.resultList);
     } else {
-      site.On({.method = "POST", .path = "/Search/cnTableSearch.aspx/tableSearch"}, testsupport::Reply::WithStatus(404, "Not Found"));
+      site.On({.method = "POST", .path = "/Search/cnTableSearch.aspx/tableSearch"}, adaptertest::NotFound());
     }
     const auto c = NewCase(old, wtDownBasicInf);
     c->SetIPNO(row.ipno);
@@ -101,7 +101,7 @@ TEST_P(CprsCaseTest, BasePageIsThePageAddressWithTheQueryString) {
   EXPECT_EQ(adapter->GetBasePage(), true);
   EXPECT_EQ(Asked(), "GET /Search/CN/Detail.aspx" + kCprsInvention + "\n");
   NewCase("?id=none&idk=NONE&t=c", wtDownBasicInf);
-  site.On({.path = "/Search/CN/Detail.aspx", .query = "id=none&idk=NONE&t=c"}, testsupport::Reply::WithStatus(404, "Not Found"));
+  site.On({.path = "/Search/CN/Detail.aspx", .query = "id=none&idk=NONE&t=c"}, adaptertest::NotFound());
   EXPECT_EQ(adapter->GetBasePage(), false);
 }
 
@@ -204,14 +204,14 @@ TEST_P(CprsCaseTest, BasicInformation) {
         Serve("POST", "/Search/CN/getXmlText.aspx/get" + std::string(service), reply->second);
       } else {
         site.On({.method = "POST", .path = "/Search/CN/getXmlText.aspx/get" + std::string(service)},
-                testsupport::Reply::WithStatus(404, "Not Found"));
+                adaptertest::NotFound());
       }
     }
     const auto claimsReply = r.replies.find("Claims");
     if (claimsReply != r.replies.end()) {
       Serve("GET", "/Search/CN/getXmlText.aspx", claimsReply->second);
     } else {
-      site.On({.path = "/Search/CN/getXmlText.aspx"}, testsupport::Reply::WithStatus(404, "Not Found"));
+      site.On({.path = "/Search/CN/getXmlText.aspx"}, adaptertest::NotFound());
     }
     PlayWith(r.page, r.given, r.row);
   }

@@ -128,9 +128,9 @@ TEST_P(CprsDocumentTest, OutcomesOfTheDocumentItem) {
     if (*r.list) {
       ServeInvention(r.list);
     } else {
-      site.On({.path = "/Search/Docdb/GetBns.aspx"}, testsupport::Reply::WithStatus(404, "Not Found"));
+      site.On({.path = "/Search/Docdb/GetBns.aspx"}, adaptertest::NotFound());
     }
-    for (const std::string& page : r.missing) site.On({.path = page}, testsupport::Reply::WithStatus(404, "Not Found"));
+    for (const std::string& page : r.missing) site.On({.path = page}, adaptertest::NotFound());
     PlayWith("detail.html", kCprsInventionColumns, r.row);
     EXPECT_FALSE(r.row.columns.at("DocStatusID") == "3" && std::filesystem::exists(DownloadFolder() + "/Doc.pdf"));
   }
@@ -173,7 +173,7 @@ TEST_P(CprsDocumentTest, FrontPageAfterTheFullDownload) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ServeInvention();
-    for (const std::string& page : row.missing) site.On({.path = page}, testsupport::Reply::WithStatus(404, "Not Found"));
+    for (const std::string& page : row.missing) site.On({.path = page}, adaptertest::NotFound());
     ShowCasePage("detail.html");
     const auto c = NewCase(kCprsInvention, wtDownDoc | wtDownDocFrontPage);
     c->SetCaseTypeID("2");
@@ -212,7 +212,7 @@ TEST_P(CprsDocumentTest, FrontPageAlone) {
   for (const bool whole : {true, false}) {
     SCOPED_TRACE(whole ? "both first pages" : "one missing");
     ServeInvention();
-    if (!whole) site.On({.path = kPdfB}, testsupport::Reply::WithStatus(404, "Not Found"));
+    if (!whole) site.On({.path = kPdfB}, adaptertest::NotFound());
     ShowCasePage("detail.html");
     c = NewCase(kCprsInvention, wtDownDocFrontPage);
     c->SetCaseTypeID("3");

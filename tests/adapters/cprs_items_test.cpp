@@ -31,7 +31,7 @@ class CprsItemsTest : public CprsWorld {
         const std::string method = post ? "POST" : "GET";
         const std::string at = post ? path.substr(5) : path;
         if (file.empty()) {
-          site.On({.method = method, .path = at}, testsupport::Reply::WithStatus(404, "Not Found"));
+          site.On({.method = method, .path = at}, adaptertest::NotFound());
         } else {
           Serve(method, at, file);
         }
@@ -134,8 +134,8 @@ TEST_P(CprsItemsTest, LegalStatus) {
 
   Serve("GET", "/Search/Comm/LegalStatus.aspx", "legal_long.html");
   PlayWith("detail.html", {{"CountryCode", "cn"}},
-           {"a long history is cut", wtDownLawStatus, 0, {}, {}, kCprsInvention, {{"LawStatus", "Event number 39 recorded"}},
-            {}, true, ""});
+           {"a long history is cut", wtDownLawStatus, 0, {}, {}, kCprsInvention,
+            {{"LawStatus", "Event number 39 recorded"}}, {}, true, ""});
   const std::string list = ThreadAdapterState().g_CaseInfo->LawStatusList();
   EXPECT_EQ(Characters(list), 1000u);
   EXPECT_EQ(list.rfind("法律状态公告日\t法律状态\t法律状态信息\r\n2000.01.01\t2000.01.01\tEvent number 0 recorded\r\n", 0), 0u);

@@ -19,6 +19,9 @@ inline const std::string kCprsDesign = "?id=200830012345&idk=CN200830012345Y1&t=
 inline const std::map<std::string, std::string> kCprsInventionColumns = {{"CaseTypeID", "2"}, {"CountryCode", "CN"}};
 inline const std::map<std::string, std::string> kCprsDesignColumns = {{"CaseTypeID", "4"}, {"CountryCode", "CN"}};
 
+// The site's answer for a page it does not have.
+inline testsupport::Reply NotFound() { return testsupport::Reply::WithStatus(404, "Not Found"); }
+
 class CprsWorld : public SiteWorld {
  protected:
   void SetUp() override;
