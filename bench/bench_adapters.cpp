@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/cn_office/cprs_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
@@ -101,6 +102,14 @@ void ParseCprs(const std::string& page) {
   brivo::adapters::cprs::ReadCasePage(brivo::modCommon::HtmlDoc(), *brivo::ThreadAdapterState().g_CaseInfo);
 }
 
+// The CNIPR record page read into a new case.
+void ParseCnipr(const std::string& page) {
+  LoadCasePage(page);
+  brivo::CaseInfo c;
+  brivo::adapters::cnipr::ReadBasicInformation(c);
+  benchmark::DoNotOptimize(c);
+}
+
 // The sites whose DownBasicInf is built.
 const std::vector<SiteRow>& Sites() {
   static const std::vector<SiteRow> sites = {
@@ -130,6 +139,7 @@ const std::vector<SiteRow>& Sites() {
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
       {"Chinese office", "clsCPRSServer", "cprs/detail.html", ParseCprs},
+      {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
   };
   return sites;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
 namespace brivo::adapters {
@@ -12,18 +13,27 @@ class clsCNIPRServer : public SiteServerBase {
  public:
   clsCNIPRServer();
   std::optional<bool> LoginServer() override;
+  // Called by DownBasicInf only; False in every case.
+  bool LogoutServer();
   std::optional<bool> GetBasePage() override;
+  bool HasListWalker() const override { return true; }
 
  protected:
   bool NeedsReLogin() override { return m_bNeedReLogin; }
   void OnReLogin() override { m_bNeedReLogin = false; }
   void PrepareRun() override { EnsureUserAgent(m_dicHeaders); }
+  void GetIPList() override;
+  void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
 
  protected:
   // Extra request headers; made once and kept for the object's life.
   com::DictionaryRef m_dicHeaders;
   // Set when the site demands a new login; the next run renews the session.
   bool m_bNeedReLogin = false;
+
+ private:
+  WalkPacing m_ResultListPacing;  // of GetIPList_ResultList
+  WalkPacing m_NavListPacing;     // of GetIPList_NavList
 };
 
 }  // namespace brivo::adapters

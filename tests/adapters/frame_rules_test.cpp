@@ -92,7 +92,7 @@ const PendingRow kPending[] = {
     {"clsEPOServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
     {"clsEPOServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
     {"clsWIPOServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
-    {"clsCNIPRServer", wtDownDoc, "DownDoc", "||3|", 1},
+    {"clsCNIPRV1Server", wtDownDoc, "DownDoc", "||3|", 1},
     {"clsSIPOServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
 };
 

@@ -15,7 +15,10 @@ INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES
   ('{00000000-0400-0000-0000-000000000008}', 'Australian office server', 'AUPOServer', 'http://pericles.ipaustralia.gov.au', 10, 'Server of the Australian office case addresses.'),
   ('{00000000-0400-0000-0000-000000000009}', 'Page bound of result-list walks', 'ListPageBound', '1000', 10, 'Result pages a list walk clicks on in a row for one query before it stops.'),
   ('{00000000-0400-0000-0000-000000000010}', 'Indian office search server', 'INPOServer', 'http://ipindiaservices.gov.in', 10, 'Server of the Indian office search pages (case pages, application status, full texts).'),
-  ('{00000000-0400-0000-0000-000000000031}', 'US page-image server', 'USImageServer', '', 10, 'Server (scheme, host and port) that takes the page-image requests of the US full-text databases; empty: the servers their pages link to.');
+  ('{00000000-0400-0000-0000-000000000031}', 'US page-image server', 'USImageServer', '', 10, 'Server (scheme, host and port) that takes the page-image requests of the US full-text databases; empty: the servers their pages link to.'),
+  ('{00000000-0400-0000-0000-000000000040}', 'CNIPR picture server', 'CNIPRPictureServer', 'http://pic.cnipr.com:8080', 10, 'Server (scheme, host and port) of the CNIPR page images when a record page names no picture address.'),
+  ('{00000000-0400-0000-0000-000000000041}', 'CNIPR page-image control name', 'CNIPRUseContrl', 'CNIPRVIEWCTRL', 10, 'Value of the Use-Contrl header of CNIPR page-image requests (13 upper-case letters).'),
+  ('{00000000-0400-0000-0000-000000000042}', 'CNIPR page-image client name', 'CNIPRUseAgent', 'BRIVOC', 10, 'Value of the Use-Agent header of CNIPR page-image requests (6 upper-case letters).');
 
 -- Site: one row per site number. Time-outs: resolve, connect, send, receive (ms).
 INSERT INTO Site (ID, Name, URL, MaxThreads, ItemInterval, PageInterval, TimeoutSetting, NoUseGlobalProxy, OrderNum, Concurrency) VALUES
