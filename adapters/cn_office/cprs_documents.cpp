@@ -43,10 +43,7 @@ html::Document& FetchedPage() {
 }
 
 std::string PagesFolder() {
-  const AdapterState& s = ThreadAdapterState();
-  korm::dal::ClassMapRef cm;
-  return ThreadFiles().BuildPath(mc::GetIPFolder(cm, "", ThreadCase(), true) + s.g_DownloadSettings.g_strDownFolder,
-                                 s.g_DownloadSettings.g_strPagesFolder);
+  return ThreadFiles().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strPagesFolder);
 }
 
 int32_t CaseType(const CaseInfo& c) { return com::Variant(c.CaseTypeID()).ToInt32(); }

@@ -2,30 +2,15 @@
 
 #include <utility>
 
+#include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
 
-namespace {
-
-korm::clsFileSystem& Fs() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common->g_fsN();
-}
-
-std::string DownloadFolder() {
-  AdapterState& s = ThreadAdapterState();
-  if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  korm::dal::ClassMapRef cm;
-  return mc::GetIPFolder(cm, "", *s.g_CaseInfo, true) + s.g_DownloadSettings.g_strDownFolder;
-}
-
-}  // namespace
 
 std::string FrontPageFile() {
-  return Fs().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile);
+  return ThreadFiles().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile);
 }
 
 void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool reuseKept,
@@ -54,7 +39,7 @@ void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool 
 
 void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc) {
   AdapterState& s = ThreadAdapterState();
-  korm::clsFileSystem& fs = Fs();
+  korm::clsFileSystem& fs = ThreadFiles();
   const std::string folder = DownloadFolder();
   const std::string frontPage = fs.BuildPath(folder, s.g_DownloadSettings.g_strDocFrontPageFile);
   const std::string firstPage = fs.BuildPath(fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder), "000001.pdf");
