@@ -20,7 +20,9 @@
 
 #include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/cn_office/cprs_case_page.h"
+#include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/europe/wipo_server.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
@@ -88,6 +90,13 @@ void ParseInpo(const std::string& page) {
   brivo::adapters::inpo::ReadCasePage(brivo::modCommon::HtmlDoc());
 }
 
+// The EPO case page's bibliographic table read into the case.
+void ParseEpo(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  brivo::adapters::epo::DownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The Australian office's application details read into the case.
 void ParseAupo(const std::string& page) {
   LoadCasePage(page);
@@ -108,6 +117,14 @@ void ParseCnipr(const std::string& page) {
   brivo::CaseInfo c;
   brivo::adapters::cnipr::ReadBasicInformation(c);
   benchmark::DoNotOptimize(c);
+}
+
+// The WIPO PCT case page read into a WO case.
+void ParseWipo(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
+  LoadCasePage(page);
+  brivo::ThreadAdapterState().g_CaseInfo->SetIPNO("WO2010012345");
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
 }
 
 // The sites whose DownBasicInf is built.
@@ -140,6 +157,8 @@ const std::vector<SiteRow>& Sites() {
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
       {"Chinese office", "clsCPRSServer", "cprs/detail.html", ParseCprs},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
+      {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
+      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
   };
   return sites;
 }

@@ -8,7 +8,6 @@
 namespace brivo::adapters {
 namespace mc = modCommon;
 
-
 std::string FrontPageFile() {
   return ThreadFiles().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile);
 }
@@ -27,11 +26,11 @@ void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool 
   const com::DictionaryRef firstPages = std::exchange(kept, nullptr);
   if (firstPages->Count() == 0) {
     c.SetDocFStatusID("2");
-  } else if (make) {
-    if (!make(*firstPages, frontPage)) return;
-    c.SetDocFStatusID("1");
   } else {
-    mc::MergeFilestoPDF(firstPages.get(), frontPage, true, nullptr);
+    // A front page that could not be made leaves the bit undone: the epilogue records it.
+    const bool made =
+        make ? make(*firstPages, frontPage) : mc::MergeFilestoPDF(firstPages.get(), frontPage, true, nullptr);
+    if (!made) return;
     c.SetDocFStatusID("1");
   }
   mc::SetWorkDone(lngCurWork);

@@ -157,6 +157,9 @@ void ClickNext(const ResultListSite& site, WalkPacing& pacing, const WalkTrap& t
   trap([&] {
     if (site.nextByHostCommand) {
       page.GoNextPage();
+    } else if (site.clickTarget) {
+      const auto target = page.Read([&](const html::Document&) { return site.clickTarget(*next); });
+      if (target) page.Click(*target);
     } else {
       page.Click(*next);
     }
@@ -179,6 +182,10 @@ void WalkRows(const ResultListSite& site, const WalkTrap& trap, const HostPage& 
     std::string number;
     const bool read = trap([&] { number = page.Read([&](const html::Document&) { return site.number(*row); }); });
     if (read && site.passOver && site.passOver(number)) continue;
+    if (read && site.emptyKeyFails && (site.keyOf ? site.keyOf(number) : number).empty()) {
+      s.g_ret = wtFailedGetList;
+      break;
+    }
     int32_t result = 0;
     if (read && !StoreListed(trap, page, *row, number, site.keyOf, site.keyType, site.columns, *dic, result)) {
       s.g_ret = wtFailedGetList;
@@ -262,7 +269,13 @@ void WalkDetail(const DetailSite& site) {
     std::optional<std::string> first;
     if (site.numberFirst) {
       trap([&] { first = page.Read([&](const html::Document& d) { return site.numberFirst(d); }); });
-      if (!first) throw NoNumber{};
+      if (!first) {
+        if (!site.notFoundText.empty() && s.g_Common)
+          runtime::Log(s.g_Common->GetErrString1(
+              std::string(site.notFoundText) + ";SiteID:" + SiteID() + ";QueryID:" + s.g_strQueryOrIPID,
+              site.procedure, site.className));
+        throw NoNumber{};
+      }
     }
     s.g_ret = wtGetIPList;
     dic = com::Dictionary::Create();
@@ -274,8 +287,12 @@ void WalkDetail(const DetailSite& site) {
       });
     });
     int32_t result = 0;
-    if (root && !StoreListed(trap, page, *root, number, site.keyOf, site.keyType, site.columns, *dic, result))
+    if (root && site.emptyKeyFails && (site.keyOf ? site.keyOf(number) : number).empty()) {
       s.g_ret = wtFailedGetList;
+    } else if (root &&
+               !StoreListed(trap, page, *root, number, site.keyOf, site.keyType, site.columns, *dic, result)) {
+      s.g_ret = wtFailedGetList;
+    }
   } catch (const NoNumber&) {
     // g_ret stays wtFailedGetList and there is nothing to report.
   } catch (const PageDenied&) {

@@ -74,10 +74,17 @@ struct ResultListSite {
   // check, no failure, no log line. Optional.
   std::function<bool(const std::string& number)> passOver;
   int32_t keyType = 0;  // IPNOTypeEnum of the key
+  // A row whose key is empty ends the rows with the list failed, before its
+  // duplicate check.
+  bool emptyKeyFails = false;
   // The columns of a new or updated case, in the site's order.
   std::vector<RowStep> columns;
   // Browser thread: the next-page control; none on the last page.
   std::function<std::optional<html::Node>(const html::Document&)> nextControl;
+  // Browser thread, after the pacing wait: the element clicked for the
+  // control, once the page is made ready for it (a page box given the next
+  // number); none means no click. Optional: the control itself is clicked.
+  std::function<std::optional<html::Node>(const html::Node& control)> clickTarget;
   // The host pages on by its own command (GoNextPage); nextControl is not read.
   bool nextByHostCommand = false;
   // A row that is not stored marks the page failed: no click follows.
@@ -104,6 +111,11 @@ struct DetailSite {
   std::function<std::optional<std::string>(const html::Document&)> numberFirst;
   std::function<std::string(const std::string& number)> keyOf;
   int32_t keyType = 0;
+  // An empty key leaves the page failed, with nothing stored.
+  bool emptyKeyFails = false;
+  // First words of the log line when numberFirst finds no number; no line
+  // when empty.
+  std::string_view notFoundText;
   // The node of ListedRow is the document element; a link test that finds
   // no target fails the page.
   std::vector<RowStep> columns;

@@ -76,9 +76,9 @@ TEST_F(BrivoListTest, RefusesWhatItCannotWalk) {
     const char* message;
   };
   const Row rows[] = {
-      {{"list", "--base", base, "--site", "10", "--query", "Q", "--page",
+      {{"list", "--base", base, "--site", "210", "--query", "Q", "--page",
         testsupport::FixturePath("sites/us_patft/results_1.html")},
-       "site 10 has no result-list walker yet"},
+       "site 210 has no result-list walker yet"},
       {{"list", "--base", base, "--site", "90", "--query", "Q", "--page",
         testsupport::FixturePath("sites/us_patft/results_1.html")},
        "site 90 has no adapter"},

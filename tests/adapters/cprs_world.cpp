@@ -26,8 +26,9 @@ void CprsWorld::ShowCasePage(const std::string& file) {
 void CprsWorld::PlayWith(const std::string& page, const std::map<std::string, std::string>& given,
                          const DownMemberRow& row) {
   ShowCasePage(page);
-  given_ = given;
-  Play(kCprsClass, row);
+  DownMemberRow withColumns = row;
+  withColumns.before = given;
+  Play(kCprsClass, withColumns);
 }
 
 std::string CprsWorld::Asked() const {
@@ -38,10 +39,6 @@ std::string CprsWorld::Asked() const {
     asked += "\n";
   }
   return asked;
-}
-
-void CprsWorld::Prepare(brivo::CaseInfo& c) {
-  for (const auto& [column, value] : given_) c.SetProperty(column, com::Variant(value));
 }
 
 }  // namespace adaptertest

@@ -33,9 +33,6 @@ class CprsWorld : public SiteWorld {
   void PlayWith(const std::string& page, const std::map<std::string, std::string>& given, const DownMemberRow& row);
   // The paths the site was asked for, in order, with their queries.
   std::string Asked() const;
-
-  void Prepare(brivo::CaseInfo& c) override;
-  std::map<std::string, std::string> given_;
 };
 
 }  // namespace adaptertest

@@ -89,9 +89,9 @@ struct PendingRow {
 
 // Members whose site work is not built yet fail their item.
 const PendingRow kPending[] = {
-    {"clsEPOServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
-    {"clsEPOServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
-    {"clsWIPOServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
+    {"clsJP_IPDLServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
+    {"clsHK_POServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
+    {"clsDE_DPMAServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
     {"clsCNIPRV1Server", wtDownDoc, "DownDoc", "||3|", 1},
     {"clsSIPOServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
 };

@@ -38,6 +38,22 @@ std::string FromFixture(const std::string& siteAndFile) {
   return SiteFixture(siteAndFile.substr(0, slash), siteAndFile.substr(slash + 1));
 }
 
+// "[METHOD ]path[?query]" as a route.
+testsupport::Match RouteOf(const std::string& route) {
+  testsupport::Match match;
+  std::string rest = route;
+  if (const auto blank = rest.find(' '); blank != std::string::npos) {
+    match.method = rest.substr(0, blank);
+    rest = rest.substr(blank + 1);
+  }
+  if (const auto mark = rest.find('?'); mark != std::string::npos) {
+    match.query = rest.substr(mark + 1);
+    rest = rest.substr(0, mark);
+  }
+  match.path = rest;
+  return match;
+}
+
 }  // namespace
 
 void SiteWorld::SetUp() {
@@ -70,10 +86,11 @@ std::shared_ptr<brivo::CaseInfo> SiteWorld::NewCase(const std::string& url, int3
 void SiteWorld::Play(const std::string& className, const DownMemberRow& row) {
   SCOPED_TRACE(className + ": " + row.name);
   auto& s = brivo::ThreadAdapterState();
-  for (const auto& [path, file] : row.served) site.On({.path = path}, testsupport::Reply::Ok(FromFixture(file)));
+  for (const auto& [route, file] : row.served)
+    site.On(RouteOf(route), testsupport::Reply::Ok(WithServer(FromFixture(file), site.Url(""))));
   const auto c = NewCase(row.url, row.bit | row.extra);
   ASSERT_TRUE(c);
-  Prepare(*c);
+  for (const auto& [column, value] : row.before) c->SetProperty(column, com::Variant(value));
   const std::string folder = DownloadFolder();
   for (const auto& [file, fixture] : row.caseFiles) {
     const std::filesystem::path target = std::filesystem::path(folder) / file;

@@ -28,7 +28,8 @@ struct DownMemberRow {
   const char* name;
   int32_t bit;     // the member's work bit, requested alone
   int32_t extra;   // further bits requested with it (wtSaveHtmlPage, ...)
-  // Loopback path -> "site/file" the site serves there.
+  // Loopback route -> "site/file" the site serves there, "{server}" in it
+  // filled. A route is "[METHOD ]path[?query]": GET and any query when not given.
   std::map<std::string, std::string> served;
   // File in the case's download folder -> "site/file" put there before.
   std::map<std::string, std::string> caseFiles;
@@ -39,6 +40,8 @@ struct DownMemberRow {
   std::vector<std::string> files;
   bool done;
   std::string errInfo;
+  // CaseInfo column -> value of the case before the member runs.
+  std::map<std::string, std::string> before = {};
 };
 
 class SiteWorld : public WalkWorld {
@@ -50,8 +53,6 @@ class SiteWorld : public WalkWorld {
   void Play(const std::string& className, const DownMemberRow& row);
   // A new stored-model case as the current case, with url ("{server}" filled).
   std::shared_ptr<brivo::CaseInfo> NewCase(const std::string& url, int32_t workType);
-  // Columns a site's rows give the case before the member runs.
-  virtual void Prepare(brivo::CaseInfo& /*c*/) {}
 };
 
 }  // namespace adaptertest

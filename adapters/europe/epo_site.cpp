@@ -1,0 +1,41 @@
+#include "adapters/europe/epo_site.h"
+
+#include "adapters/frame/case_objects.h"
+#include "engine/adapter_runtime.h"
+#include "platform/text/utf16.h"
+
+namespace brivo::adapters::epo {
+
+html::Node Need(const std::optional<html::Node>& node, std::string_view what) {
+  if (!node) com::Raise(com::kErrObjectNotSet, std::string(what));
+  return *node;
+}
+
+std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  for (char ch : text)
+    if (ch != ' ') out += ch;
+  return out;
+}
+
+std::string MenuLink(const html::Document& casePage, std::string_view label) {
+  const auto menu = casePage.GetElementById("epoContentLeft");
+  if (!menu) return {};
+  const std::string wanted = text::FoldCase(label);
+  for (const html::Node& a : menu->GetElementsByTagName("A")) {
+    if (text::FoldCase(a.InnerText()).find(wanted) == std::string::npos) continue;
+    std::string link = Trimmed(a.GetAttribute("href").value_or(""));
+    if (!link.empty()) return link;
+  }
+  return {};
+}
+
+std::string CaseMenuLink(std::string_view label) {
+  std::string link = MenuLink(modCommon::HtmlDoc(), label);
+  if (!link.empty()) clsBllMain::GetFullUrl(link, ThreadCase().URL());
+  return link;
+}
+
+}  // namespace brivo::adapters::epo

@@ -1,0 +1,30 @@
+#pragma once
+// What every part of the EPO web search adapter shares: its class name, the
+// menu links of the case page, and small readers of the pages' nodes.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/html/document.h"
+
+namespace brivo::adapters::epo {
+
+inline constexpr std::string_view kClassName = "clsEPOServer";
+
+// The node, or error 91 naming what is missing.
+html::Node Need(const std::optional<html::Node>& node, std::string_view what);
+// Trimmed of blanks (U+0020), as the site's texts are read.
+std::string Trimmed(std::string_view text);
+// Every blank taken out.
+std::string WithoutBlanks(std::string_view text);
+
+// The link of the case page's menu ("epoContentLeft") whose text holds the
+// label (any letter case), as written in the page and trimmed; empty when
+// there is none.
+std::string MenuLink(const html::Document& casePage, std::string_view label);
+// MenuLink of the base page g_Doc, made absolute against the case's address;
+// empty when there is none.
+std::string CaseMenuLink(std::string_view label);
+
+}  // namespace brivo::adapters::epo

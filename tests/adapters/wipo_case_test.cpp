@@ -1,0 +1,414 @@
+// The WIPO adapter over its fixture pages: the case page fetched on its
+// bibliography tab and read in the PCT and national layouts, the abstract
+// picture, the documents tab (PDF, ZIP, mixed, missing, failing) and the
+// front page, each member after a real GetBasePage against the loopback
+// site; the session cookie spliced into document links.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adapters/europe/wipo_server.h"
+#include "tests/adapters/site_rows.h"
+
+namespace {
+
+using namespace brivo;
+
+constexpr const char* kClass = "clsWIPOServer";
+const std::string kDetail = "/patentscope/search/en/detail.jsf";
+const std::string kPct = "docId=WO2010012345&recNum=1";
+const std::string kNat = "docId=CN12345678&recNum=1";
+const std::string kPdf1 = "/patentscope/search/docservicepdf_pct/id00000012345678.pdf;jsessionid=ABC";
+const std::string kPdf2 = "/patentscope/search/docservicepdf_pct/id00000012345679.pdf;jsessionid=ABC";
+const std::string kZip1 = "/patentscope/search/docserviceimages/id00000012345678.zip;jsessionid=ABC";
+const std::string kZip2 = "/patentscope/search/docserviceimages/id00000012345679.zip;jsessionid=ABC";
+const std::string kPdfKept = "/patentscope/search/docservicepdf_pct/id00000012345679.pdf;jsessionid=KEPT";
+const std::string kNatPdf = "/patentscope/search/docservicepdf_nat/CN101234567.pdf;jsessionid=ABC";
+const std::string kAbstractPng = "/patentscope/search/docservicepdf_pct/images/WO2010012345_abs.png";
+const std::string kNatAbstractPng = "/patentscope/search/en/images/CN101234567_abs.png";
+
+// The adapter with its per-run setup (the request headers) at hand.
+struct WipoProbe : adapters::clsWIPOServer {
+  void Prepare() { PrepareRun(); }
+};
+
+using Served = std::map<std::string, std::string>;  // "path" or "path?query" -> fixture of wipo/
+
+struct MemberRow {
+  const char* name;
+  int32_t bit;
+  int32_t extra;
+  bool pct;  // a WO case, else a Chinese national one
+  Served served;
+  std::map<std::string, std::string> columns;
+  std::vector<std::string> files;  // in the download folder
+  bool done;
+  std::string errInfo;  // a part of ErrInfo, once; "" for an empty one
+};
+
+Served With(Served pages, const Served& more) {
+  for (const auto& [route, file] : more) pages.insert_or_assign(route, file);
+  return pages;
+}
+
+Served PctPage(const char* page = "pct_biblio.html") { return {{kDetail + "?" + kPct + "&tab=PCT+Biblio", page}}; }
+Served NatPage(const char* page = "national_biblio.html") {
+  return {{kDetail + "?" + kNat + "&tab=NationalBiblio", page}};
+}
+Served PctTab(const char* page) { return With(PctPage(), {{kDetail + "?" + kPct + "&tab=PCTDocuments", page}}); }
+
+class WipoCaseTest : public adaptertest::SiteWorld {
+ protected:
+  void SetUp() override {
+    SiteWorld::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ThreadAdapterState().g_lngSite = 20;
+    ThreadAdapterState().g_Site->SetID("20");
+  }
+
+  // The row's site: a fresh server, so no route of an earlier row answers.
+  void Serve(const Served& served) {
+    server = std::make_unique<testsupport::FixtureServer>("wipo");
+    for (const auto& [route, file] : served) {
+      const auto question = route.find('?');
+      testsupport::Match match{.path = route.substr(0, question)};
+      if (question != std::string::npos) match.query = route.substr(question + 1);
+      testsupport::Reply reply = testsupport::Reply::Ok(adaptertest::SiteFixture("wipo", file));
+      if (route.starts_with(kDetail) && route.find("Biblio") != std::string::npos)
+        reply.SetCookie("JSESSIONID=ABC; Path=/patentscope");
+      server->On(match, reply);
+    }
+  }
+
+  // A new case of the row's kind on a new adapter, its base page fetched.
+  std::shared_ptr<WipoProbe> NewCase(bool pct, int32_t work) {
+    auto& s = ThreadAdapterState();
+    auto c = std::dynamic_pointer_cast<CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());
+    c->SetID(context->GetGUID());
+    c->SetIPNO(pct ? "WO2010012345" : "CN12345678");
+    c->SetURL(server->Url(kDetail + "?" + (pct ? kPct : kNat)));
+    s.g_CaseInfo = c;
+    s.g_strQueryOrIPID = c->ID();
+    s.g_lngWorkType = work;
+    s.g_ret = 0;
+    s.g_Doc = html::Document();
+    auto adapter = std::make_shared<WipoProbe>();
+    adapter->Prepare();
+    return adapter;
+  }
+
+  void Play(const MemberRow& row) {
+    SCOPED_TRACE(row.name);
+    controller->reports.clear();
+    Serve(row.served);
+    auto& s = ThreadAdapterState();
+    s.g_strSessionID.clear();
+    s.g_Http.reset();
+    const auto adapter = NewCase(row.pct, row.bit | row.extra);
+    ASSERT_TRUE(adapter->GetBasePage().value_or(false));
+    EXPECT_EQ(s.g_strSessionID, "ABC");
+    CaseInfo& c = *s.g_CaseInfo;
+    EXPECT_TRUE(adaptertest::CallDownMember(*adapter, row.bit, row.bit));
+    EXPECT_EQ((s.g_ret & row.bit) != 0, row.done);
+    for (const auto& [column, value] : row.columns) EXPECT_EQ(c.GetProperty(column).ToString(), value) << column;
+    for (const std::string& file : row.files)
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(DownloadFolder()) / file)) << file;
+    if (row.errInfo.empty()) {
+      EXPECT_EQ(c.ErrInfo(), "");
+    } else {
+      EXPECT_EQ(adaptertest::CountOf(c.ErrInfo(), row.errInfo), 1u) << c.ErrInfo();
+    }
+  }
+
+  std::string Pdf(const std::string& file) { return DownloadFolder() + "/" + file; }
+  bool Requested(const std::string& path) {
+    for (const auto& r : server->Requests())
+      if (r.path == path) return true;
+    return false;
+  }
+
+  std::unique_ptr<testsupport::FixtureServer> server = std::make_unique<testsupport::FixtureServer>("wipo");
+};
+
+TEST_P(WipoCaseTest, BibliographicData) {
+  const MemberRow rows[] = {
+      {"PCT layout, every label",
+       wtDownBasicInf,
+       wtSaveHtmlPage,
+       true,
+       PctPage(),
+       {{"AppNO", "PCT/EP2009/054321"},
+        {"IntAppNO", "PCT/EP2009/054321"},
+        {"AppDate", "2009-04-10"},
+        {"IntAppDate", "2009-04-10"},
+        {"PubNO", "WO/2010/012345"},
+        {"IntPubNO", "WO/2010/012345"},
+        {"PubDate", "2010-02-04"},
+        {"IntPubDate", "2010-02-04"},
+        {"IntClass", "B65D 85/804 (2006.01), A47J 31/36 (2006.01)"},
+        {"Applicant", "NESTEC S.A. "},  // the part before ";" is not trimmed again
+        {"ApplicantAddress", "Avenue Nestlé 55, CH-1800 Vevey (CH) (All Except US)."},
+        {"Inventor", "KAMERBEEK, Ralf; YOAKIM, Alfred"},
+        {"Agent", "TROILLET, Maxime; Avenue Nestlé 55, CH-1800 Vevey (CH)"},
+        {"Priority", "08154555.8 15.04.2008 EP"},
+        {"Name", "(EN) CAPSULE WITH A FILTER"},
+        {"Abstract", "(EN) A capsule for preparing a beverage in a brewing device."},
+        {"IntPubLan", "English (EN)"},
+        {"HtmlStatusID", "1"}},
+       {"Page.htm"},
+       true,
+       ""},
+      {"PCT header of four rows, a dash for a date, the Chinese language table",
+       wtDownBasicInf,
+       0,
+       true,
+       PctPage("pct_biblio_short.html"),
+       {{"AppNO", "PCT/CN2010/000777"},
+        {"AppDate", "2010-06-01"},
+        {"PubDate", "-"},
+        {"IntClass", ""},
+        {"Name", ""},
+        {"IntPubLan", "中文 (ZH)"}},
+       {},
+       true,
+       ""},
+      {"national layout with Chinese labels",
+       wtDownBasicInf,
+       0,
+       false,
+       NatPage(),
+       {{"AppNO", "200910123456.7"},
+        {"AppDate", "2009-01-21"},
+        {"PubNO", "101234567"},
+        {"PubDate", "2009-07-29"},
+        {"IntClass", "H04L 29/06"},
+        {"Applicant", "华为技术有限公司"},
+        {"ApplicantAddress", ""},
+        {"Inventor", "张三; 李四"},
+        {"Agent", "北京同立钧成知识产权代理有限公司"},
+        {"Name", "一种数据传输方法"},
+        {"Abstract", "本发明公开了一种数据传输方法。"},
+        {"IntPubLan", ""}},
+       {},
+       true,
+       ""},
+      {"national page without its tables",
+       wtDownBasicInf,
+       wtSaveHtmlPage,
+       false,
+       NatPage("no_structure.html"),
+       {{"AppNO", ""}, {"HtmlStatusID", "3"}},
+       {},
+       false,
+       "[Err_ParsingFormat]"},
+      {"PCT page without its ids: an error of the item",
+       wtDownBasicInf,
+       wtSaveHtmlPage,
+       true,
+       PctPage("no_structure.html"),
+       {{"AppNO", ""}, {"HtmlStatusID", "3"}},
+       {},
+       false,
+       "[WN_DownBasicInf]:"},
+  };
+  for (const MemberRow& row : rows) Play(row);
+}
+
+TEST_P(WipoCaseTest, AbstractPicture) {
+  const MemberRow rows[] = {
+      {"PCT abstract link", wtDownAbstractPic, 0, true, With(PctPage(), {{kAbstractPng, "abstract.png"}}), {{"APicStatusID", "1"}},
+       {"AbstractPic.jpg", "Thumbnail.jpg"}, true, ""},
+      {"national abstract link, relative", wtDownAbstractPic, 0, false,
+       With(NatPage(), {{kNatAbstractPng, "abstract.png"}}), {{"APicStatusID", "1"}},
+       {"AbstractPic.jpg"}, true, ""},
+      {"no abstract row: no picture", wtDownAbstractPic, 0, true, PctPage("pct_biblio_short.html"),
+       {{"APicStatusID", "2"}}, {}, true, ""},
+      {"national page without its tables", wtDownAbstractPic, 0, false, NatPage("no_structure.html"),
+       {{"APicStatusID", "3"}}, {}, false, "[Err_ParsingFormat]"},
+  };
+  for (const MemberRow& row : rows) Play(row);
+  EXPECT_EQ(adaptertest::CountOf(ThreadAdapterState().g_CaseInfo->ErrInfo(), "[Err_Download]"), 1u);
+}
+
+TEST_P(WipoCaseTest, AbstractPictureNotServed) {
+  Play({"picture refused", wtDownAbstractPic, 0, true, PctPage(), {{"APicStatusID", "3"}}, {}, false,
+        "[Err_GetPageDataSend]Status:404"});
+  EXPECT_EQ(adaptertest::CountOf(ThreadAdapterState().g_CaseInfo->ErrInfo(), "[Err_Download]"), 1u);
+}
+
+TEST_P(WipoCaseTest, Documents) {
+  const Served pdfs = {{kPdf1, "doc1.pdf"}, {kPdf2, "doc2.pdf"}};
+  const MemberRow rows[] = {
+      {"PDF rows, the middle one without a link", wtDownDoc, 0, true, With(PctTab("pct_documents.html"), pdfs),
+       {{"DocStatusID", "1"}}, {"Pages/000001.pdf", "Pages/000003.pdf", "Doc.pdf"}, true, ""},
+      {"ZIP rows: kept, nothing merged", wtDownDoc, 0, true,
+       With(PctTab("zip_documents.html"), {{kZip1, "doc.zip"}, {kZip2, "doc.zip"}}), {{"DocStatusID", "1"}},
+       {"Pages/000001.zip", "Pages/000002.zip"}, true, ""},
+      {"national tab, the link in the third cell", wtDownDoc, 0, false,
+       With(NatPage(), {{kDetail + "?" + kNat + "&tab=NatCollDocuments", "national_documents.html"},
+                        {kNatPdf, "doc2.pdf"}}),
+       {{"DocStatusID", "1"}}, {"Pages/000001.pdf", "Doc.pdf"}, true, ""},
+      {"only the heading rows", wtDownDoc, 0, true, PctTab("no_documents.html"),
+       {{"DocStatusID", "2"}, {"DocFStatusID", "2"}}, {}, true, ""},
+      {"tab page without the documents table", wtDownDoc, 0, true, PctTab("no_structure.html"),
+       {{"DocStatusID", "2"}}, {}, true, ""},
+      {"tab page not served", wtDownDoc, 0, true, PctPage(), {{"DocStatusID", "3"}}, {}, false,
+       "[WN_DownDoc]:[Err_GetPageDataSend]Status:404;statusText:"},
+      {"second document not served", wtDownDoc, 0, true,
+       With(PctTab("pct_documents.html"), {{kPdf1, "doc1.pdf"}}), {{"DocStatusID", "3"}}, {"Pages/000001.pdf"},
+       false, "[Err_Download]"},
+  };
+  for (const MemberRow& row : rows) Play(row);
+}
+
+TEST_P(WipoCaseTest, PagesProgressAndMergedDocument) {
+  Play({"PDF rows", wtDownDoc, 0, true,
+        With(PctTab("pct_documents.html"), {{kPdf1, "doc1.pdf"}, {kPdf2, "doc2.pdf"}}), {{"DocStatusID", "1"}},
+        {"Doc.pdf"}, true, ""});
+  std::vector<std::string> progress;
+  for (const auto& report : controller->reports) progress.push_back(report.status);
+  EXPECT_EQ(progress, (std::vector<std::string>{"[WN_DownDoc]:1/3", "[WN_DownDoc]:2/3", "[WN_DownDoc]:2/2"}));
+  const std::string info = adaptertest::CommandOutput("pdfinfo '" + Pdf("Doc.pdf") + "'");
+  EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+  const std::string outline = adaptertest::CommandOutput("qpdf --json --json-key=outlines '" + Pdf("Doc.pdf") + "'");
+  for (const char* title : {"000001.pdf", "000003.pdf"}) EXPECT_NE(outline.find(title), std::string::npos) << outline;
+}
+
+// A ZIP row before the last, a PDF row: the archive is unpacked by the
+// archive rules (an entry climbing out of its folder is refused) and its
+// PDF goes into the merge; its other entries do not.
+TEST_P(WipoCaseTest, MixedRowsUnpackTheArchiveSafely) {
+  Play({"ZIP then PDF", wtDownDoc, 0, true,
+        With(PctTab("mixed_documents.html"), {{kZip1, "doc.zip"}, {kPdfKept, "doc2.pdf"}}), {{"DocStatusID", "1"}},
+        {"Pages/000001.zip", "Pages/000002.pdf", "Pages/000001/WO2010012345/000001.pdf", "Doc.pdf"}, true, ""});
+  EXPECT_FALSE(std::filesystem::exists(Pdf("Pages/outside.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(Pdf("outside.pdf")));
+  EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + Pdf("Doc.pdf") + "'").find("Pages:           2"),
+            std::string::npos);
+  EXPECT_NE(EngineLog().find("entries refused"), std::string::npos);
+}
+
+// A merge that fails is no fetched document: "3" with Err_Download.
+TEST_P(WipoCaseTest, FailedMergeIsADownloadError) {
+  const Served broken = With(PctTab("pct_documents.html"), {{kPdf1, "broken.pdf"}, {kPdf2, "not_a_document.pdf"}});
+  Play({"document merge fails", wtDownDoc, 0, true, broken, {{"DocStatusID", "3"}},
+        {"Pages/000001.pdf", "Pages/000003.pdf"}, false, "[WN_DownDoc]:[Err_Download]"});
+  EXPECT_FALSE(std::filesystem::exists(Pdf("Doc.pdf")));
+  Play({"front page merge fails", wtDownDocFrontPage, 0, true, broken,
+        {{"DocFStatusID", "3"}}, {"Pages/000001.pdf"}, false, "[WN_DownDocFrontPage]:[Err_Download]"});
+}
+
+TEST_P(WipoCaseTest, FrontPage) {
+  const MemberRow rows[] = {
+      {"page 1 of the first document", wtDownDocFrontPage, 0, true,
+       With(PctTab("pct_documents.html"), {{kPdf1, "doc1.pdf"}}), {{"DocFStatusID", "1"}},
+       {"Pages/000001.pdf", "DocFrontPage.pdf"}, true, ""},
+      {"first document a ZIP", wtDownDocFrontPage, 0, true, With(PctTab("zip_documents.html"), {{kZip1, "doc.zip"}}),
+       {{"DocFStatusID", "2"}}, {"Pages/000001.zip"}, true, ""},
+      {"first document not served", wtDownDocFrontPage, 0, true, PctTab("pct_documents.html"),
+       {{"DocFStatusID", "2"}}, {}, true, "[Err_GetPageDataSend]Status:404"},
+      {"no documents", wtDownDocFrontPage, 0, true, PctTab("no_documents.html"),
+       {{"DocFStatusID", "2"}, {"DocStatusID", "2"}}, {}, true, ""},
+      {"tab page not served", wtDownDocFrontPage, 0, true, PctPage(), {{"DocFStatusID", "3"}}, {}, false,
+       "[Err_Download]"},
+  };
+  for (const MemberRow& row : rows) {
+    Play(row);
+    EXPECT_FALSE(Requested(kPdf2)) << row.name;  // the front page fetches one document
+  }
+  // The first row's front page is page 1 of the two-page document.
+  Play(rows[0]);
+  EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + Pdf("DocFrontPage.pdf") + "'").find("Pages:           1"),
+            std::string::npos);
+}
+
+TEST_P(WipoCaseTest, BasePageAddress) {
+  struct Row {
+    const char* name;
+    const char* ipno;
+    std::string url;    // after the server
+    std::string query;  // requested
+  };
+  const Row rows[] = {
+      {"WO case", "WO2010012345", kDetail + "?" + kPct, kPct + "&tab=PCT+Biblio"},
+      {"lower-case wo is national", "wo2010012345", kDetail + "?" + kPct, kPct + "&tab=NationalBiblio"},
+      {"tab given in any case", "WO2010012345", kDetail + "?" + kPct + "&TAB=PCTDocuments",
+       kPct + "&TAB=PCTDocuments"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    server->ClearRequests();
+    server->On({.path = kDetail}, testsupport::Reply::Ok(adaptertest::SiteFixture("wipo", "pct_biblio.html")));
+    const auto adapter = NewCase(true, wtDownBasicInf);
+    ThreadAdapterState().g_CaseInfo->SetIPNO(row.ipno);
+    ThreadAdapterState().g_CaseInfo->SetURL(server->Url(row.url));
+    EXPECT_TRUE(adapter->GetBasePage().value_or(false));
+    ASSERT_EQ(server->RequestCount(), 1u);
+    const auto request = server->Requests()[0];
+    EXPECT_EQ(request.query, row.query);
+    EXPECT_EQ(request.Header("User-Agent"), adapters::kUserAgent);
+    EXPECT_EQ(request.Header("Accept-Encoding"), "gzip, deflate");
+  }
+  // Not served: False, and nothing in ErrInfo.
+  server->On({.path = kDetail}, testsupport::Reply::WithStatus(404, "Not Found"));
+  const auto adapter = NewCase(true, wtDownBasicInf);
+  EXPECT_FALSE(adapter->GetBasePage().value_or(true));
+  EXPECT_EQ(ThreadAdapterState().g_CaseInfo->ErrInfo(), "");
+}
+
+TEST_P(WipoCaseTest, GzipPageIsReadDecompressed) {
+  testsupport::Reply reply = testsupport::Reply::Ok(adaptertest::SiteFixture("wipo", "pct_biblio.html"));
+  reply.Gzip();
+  server->On({.path = kDetail}, reply);
+  const auto adapter = NewCase(true, wtDownBasicInf);
+  ASSERT_TRUE(adapter->GetBasePage().value_or(false));
+  EXPECT_TRUE(adapter->DownBasicInf(wtDownBasicInf));
+  EXPECT_EQ(ThreadAdapterState().g_CaseInfo->Name(), "(EN) CAPSULE WITH A FILTER");
+}
+
+// Two cases on one adapter, each through the per-case driver: the first
+// meets the captcha page and goes on with it; the second starts a new
+// session, so the old cookie is not sent and the new one is captured.
+TEST_P(WipoCaseTest, CaptchaRenewsTheSessionForTheNextCase) {
+  const std::string first = kDetail + "?docId=WO2010000001&recNum=1";
+  const std::string second = kDetail + "?docId=WO2010012345&recNum=2";
+  server->On({.path = kDetail, .query = "docId=WO2010000001&recNum=1&tab=PCT+Biblio"},
+          testsupport::Reply::Ok(adaptertest::SiteFixture("wipo", "captcha.html")).SetCookie("JSESSIONID=OLD; Path=/patentscope"));
+  server->On({.path = kDetail, .query = "docId=WO2010012345&recNum=2&tab=PCT+Biblio"},
+          testsupport::Reply::Ok(adaptertest::SiteFixture("wipo", "pct_biblio.html")).SetCookie("JSESSIONID=NEW; Path=/patentscope"));
+  auto& s = ThreadAdapterState();
+  const auto adapter = adaptertest::CreateAdapter(kClass);
+  std::vector<std::string> ids;
+  for (const std::string& url : {first, second}) {
+    const std::string id = context->GetGUID();
+    ids.push_back(id);
+    InsertCase(id, "20", url == first ? "WO2010000001" : "WO2010012345");
+    Exec("UPDATE CaseInfo SET URL = '" + server->Url(url) + "' WHERE ID = '" + id + "'");
+    s.g_Site.reset();
+    s.g_strQueryOrIPID = id;
+    s.g_lngWorkType = wtDownBasicInf;
+    s.g_WorkOrder = {wtDownBasicInf, wtDownLawStatus, wtDownFamily, wtDownCited, wtDownDoc, wtDownDocFrontPage,
+                     wtDownAbstractPic};
+    adapter->DoWork();
+    if (url == first) {
+      EXPECT_EQ(s.g_strSessionID, "OLD");
+    }
+  }
+  EXPECT_EQ(s.g_strSessionID, "NEW");
+  const auto requests = server->Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].Header("Cookie"), "");
+  // The captcha case went on and failed on its page; the next one was read.
+  EXPECT_EQ(Query("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + ids[0] + "'"), "3");
+  EXPECT_EQ(Query("SELECT DownloadStatusID || '|' || Name FROM CaseInfo WHERE ID = '" + ids[1] + "'"),
+            "8|(EN) CAPSULE WITH A FILTER");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, WipoCaseTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);
+
+}  // namespace
