@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
+#include "platform/com/dictionary.h"
 
 namespace brivo::adapters {
 
@@ -13,6 +15,16 @@ class clsInnoJoyServer : public SiteServerBase {
   clsInnoJoyServer();
   std::optional<bool> GetIPUrl() override;
   std::optional<bool> GetBasePage() override;
+  bool HasListWalker() const override { return true; }
+
+ protected:
+  void GetIPList() override;
+  void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
+
+ private:
+  com::DictionaryRef m_dicHeaders;      // the action requests' headers (Referer of the case)
+  com::DictionaryRef m_dicSearchReply;  // the case's parsed "Search" reply
+  WalkPacing m_ResultListPacing;        // of GetIPList_ResultList
 };
 
 }  // namespace brivo::adapters

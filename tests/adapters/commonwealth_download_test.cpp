@@ -14,6 +14,7 @@
 #include "host/commands.h"
 #include "platform/db/connection.h"
 #include "tests/adapters/base_database.h"
+#include "tests/adapters/download_world.h"
 #include "tests/adapters/site_rows.h"
 #include "tests/db/scratch_database.h"
 #include "tests/support/fake_clock.h"
@@ -29,31 +30,18 @@ struct Outcome {
   std::string err;
 };
 
-class CommonwealthDownloadTest : public ::testing::Test {
+class CommonwealthDownloadTest : public adaptertest::DownloadWorld {
  protected:
-  void SetUp() override { brivo::host::InitBaseDirectory(base); }
   void Serve(const std::string& path, const std::string& site, const std::string& file,
              const std::string& type = "text/html") {
-    server.On({.path = path}, testsupport::Reply::Ok(adaptertest::SiteFixture(site, file), type));
+    server.On({.path = path}, Fixture(site, file, type));
   }
-  void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
-  std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
   Outcome Run(std::vector<std::string> args) const {
     args.insert(args.end(), {"--base", base});
     std::ostringstream out, err;
     const int code = brivo::host::RunBrivo(args, out, err);
     return {code, out.str(), err.str()};
   }
-  std::string CaseFile(const std::string& id, const std::string& file) const {
-    return base + "/Cases/" + id + "/Download/" + file;
-  }
-
-  testsupport::TempDir work;
-  std::string base = work / "base";
-  testsupport::FixtureServer server;
-  // Slow enough that a loaded machine does not look like a stalled engine.
-  testsupport::FastClock fast{20};
-  testsupport::ScopedClock scoped{fast};
 };
 
 TEST_F(CommonwealthDownloadTest, AustralianCase) {

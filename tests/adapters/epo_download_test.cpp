@@ -7,52 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "host/base_directory.h"
-#include "host/commands.h"
-#include "tests/adapters/base_database.h"
-#include "tests/adapters/site_rows.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/fast_clock.h"
-#include "tests/support/fixture_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/adapters/download_world.h"
 
 namespace {
 
-class EpoDownloadTest : public ::testing::Test {
+class EpoDownloadTest : public adaptertest::DownloadWorld {
  protected:
-  void SetUp() override { brivo::host::InitBaseDirectory(base); }
   testsupport::Reply Fixture(const std::string& file, const std::string& type = "text/html") const {
-    std::string body = adaptertest::SiteFixture("epo", file);
-    const std::string mark = "{server}";
-    for (auto at = body.find(mark); at != std::string::npos; at = body.find(mark, at + 1))
-      body.replace(at, mark.size(), server.Url(""));
-    return testsupport::Reply::Ok(body, type);
+    return DownloadWorld::Fixture("epo", file, type);
   }
   void Serve(const std::string& method, const std::string& path, const std::string& file,
              const std::string& type = "text/html") {
     server.On({.method = method, .path = path}, Fixture(file, type));
   }
-  std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
-  int Run(std::vector<std::string> args, std::string& out) const {
-    args.insert(args.end(), {"--base", base});
-    std::ostringstream o, e;
-    const int code = brivo::host::RunBrivo(args, o, e);
-    out = o.str() + e.str();
-    return code;
-  }
-  std::string CaseFile(const std::string& id, const std::string& file) const {
-    return base + "/Cases/" + id + "/Download/" + file;
-  }
-
-  testsupport::TempDir work;
-  std::string base = work / "base";
-  testsupport::FixtureServer server;
-  testsupport::FastClock fast{20};
-  testsupport::ScopedClock scoped{fast};
 };
 
 TEST_F(EpoDownloadTest, WholeCase) {
@@ -71,15 +40,15 @@ TEST_F(EpoDownloadTest, WholeCase) {
   std::string out;
   ASSERT_EQ(Run({"case", "add", "--site", "10", "--pub", "EP1234567A1"}, out), 0) << out;
   const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '10'");
-  adaptertest::BaseExec(base, "UPDATE CaseInfo SET URL = '" +
-                                  server.Url(details + "biblio?CC=EP&NR=1234567A1&KC=A1&FT=D") + "' WHERE ID = '" +
-                                  id + "'");
+  Exec("UPDATE CaseInfo SET URL = '" + server.Url(details + "biblio?CC=EP&NR=1234567A1&KC=A1&FT=D") +
+       "' WHERE ID = '" + id + "'");
   EXPECT_EQ(Run({"download", id}, out), 0) << out;
 
   EXPECT_EQ(Query("SELECT DownloadStatusID, COALESCE(ErrInfo, ''), Inventor, AppNO, AppDate, IntClass FROM CaseInfo "
                   "WHERE ID = '" + id + "'"),
             "8||SMITH JOHN [GB]; JONES MARY [DE]|EP20050012345|2005-06-07|A61K9/20; A61K31/00");
-  EXPECT_EQ(Query("SELECT LawStatus, LawStatusBeginDate, COALESCE(Family, ''), Cited, CitedBy FROM CaseInfo WHERE ID = '" + id + "'"),
+  EXPECT_EQ(Query("SELECT LawStatus, LawStatusBeginDate, COALESCE(Family, ''), Cited, CitedBy FROM CaseInfo "
+                  "WHERE ID = '" + id + "'"),
             "Request for examination filed|2008-07-09||US4567890A\r\nEP0123456B1|EP2345678A1\r\nUS2012123456A1");
   EXPECT_EQ(Query("SELECT APicStatusID, DocStatusID, DocFStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "1|1|1");
 
