@@ -6,6 +6,7 @@
 
 #include "adapters/cn_office/cprs_site.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/chinese_numbers.h"
 #include "adapters/frame/work_item.h"
 #include "platform/com/collection.h"
 #include "platform/text/utf16.h"

@@ -5,6 +5,7 @@
 
 #include "adapters/cn_office/cprs_site.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/chinese_numbers.h"
 #include "engine/text/html_element_item.h"
 
 namespace brivo::adapters::cprs {

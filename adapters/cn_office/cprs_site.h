@@ -1,8 +1,7 @@
 #pragma once
 // What every step of the CPRS retrieval system shares: the case key in the
 // case's URL, the two folders the site's pages and web methods live in, the
-// language of its pages, the JSON request headers and the type and country
-// a Chinese application number gives.
+// language of its pages and the JSON request headers.
 
 #include <string>
 #include <string_view>
@@ -27,10 +26,5 @@ std::string Language(const CaseInfo& c);
 
 // Content-Type application/json, with the site's User-Agent when asked.
 com::DictionaryRef JsonHeaders(bool withUserAgent = false);
-
-// CaseTypeID and CountryCode from an application number: a Chinese number
-// ("CN" in any letter case, or a digit first) gives its type digit's type
-// and "CN"; any other "99" and its first two characters.
-void SetTypeAndCountry(CaseInfo& c, const std::string& appNO);
 
 }  // namespace brivo::adapters::cprs

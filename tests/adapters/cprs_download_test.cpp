@@ -4,46 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "host/base_directory.h"
-#include "host/commands.h"
-#include "tests/adapters/base_database.h"
-#include "tests/adapters/site_rows.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/fast_clock.h"
-#include "tests/support/fixture_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/adapters/download_world.h"
 
 namespace {
 
-class CprsDownloadTest : public ::testing::Test {
+class CprsDownloadTest : public adaptertest::DownloadWorld {
  protected:
-  void SetUp() override { brivo::host::InitBaseDirectory(base); }
   void Serve(const std::string& method, const std::string& path, const std::string& file,
              const std::string& type = "text/html") {
-    server.On({.method = method, .path = path},
-              testsupport::Reply::Ok(adaptertest::WithServer(adaptertest::SiteFixture("cprs", file), server.Url("")),
-                                     type));
+    server.On({.method = method, .path = path}, Fixture("cprs", file, type));
   }
-  std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
-  std::string CaseFile(const std::string& id, const std::string& file) const {
-    return base + "/Cases/" + id + "/Download/" + file;
-  }
-
-  testsupport::TempDir work;
-  std::string base = work / "base";
-  testsupport::FixtureServer server;
-  // Slow enough that a loaded machine does not look like a stalled engine.
-  testsupport::FastClock fast{20};
-  testsupport::ScopedClock scoped{fast};
 };
 
 TEST_F(CprsDownloadTest, CaseFoundByItsNumberAndDownloaded) {
-  adaptertest::BaseExec(base, "UPDATE Site SET URL = '" + server.Url("/Search/cnTableSearch.html") + "', PageURL = '" +
-                                  server.Url("/Search/CN/Detail.aspx") + "' WHERE ID = 7");
+  Exec("UPDATE Site SET URL = '" + server.Url("/Search/cnTableSearch.html") + "', PageURL = '" +
+       server.Url("/Search/CN/Detail.aspx") + "' WHERE ID = 7");
   const std::string json = "application/json; charset=utf-8";
   Serve("GET", "/Search/cnTableSearch.html", "bare.html");
   Serve("POST", "/Search/cnTableSearch.aspx/tableSearch", "table_search.json", json);
@@ -61,12 +38,10 @@ TEST_F(CprsDownloadTest, CaseFoundByItsNumberAndDownloaded) {
   Serve("GET", "/Search/comm/getzhaiyao.aspx", "abstract.html");
   Serve("GET", "/Search/CN/images/abs_CN200810012345X1.jpg", "abstract.jpg", "image/jpeg");
 
-  std::ostringstream out, err;
-  ASSERT_EQ(brivo::host::RunBrivo({"case", "add", "--site", "7", "--app", "200810012345", "--base", base}, out, err), 0)
-      << err.str();
+  std::string out;
+  ASSERT_EQ(Run({"case", "add", "--site", "7", "--app", "200810012345"}, out), 0) << out;
   const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '7'");
-  const int code = brivo::host::RunBrivo({"download", id, "--base", base}, out, err);
-  EXPECT_EQ(code, 0) << out.str() << err.str();
+  EXPECT_EQ(Run({"download", id}, out), 0) << out;
   EXPECT_EQ(Query("SELECT URL || '|' || AppNO || '|' || Name || '|' || CaseTypeID || '|' || CountryCode || '|' || "
                   "CityCode || '|' || LawStatus || '|' || LawStatusBeginDate FROM CaseInfo WHERE ID = '" + id + "'"),
             "?id=200810012345&idk=CN200810012345X1&t=c|200810012345|一种铰链式连接装置|2|CN|北京市|授权 |2010-06-02");
