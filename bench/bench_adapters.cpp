@@ -20,6 +20,7 @@
 
 #include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/cn_office/cprs_case_page.h"
+#include "adapters/cn_office/pss_server.h"
 #include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/europe/wipo_server.h"
@@ -111,20 +112,27 @@ void ParseCprs(const std::string& page) {
   brivo::adapters::cprs::ReadCasePage(brivo::modCommon::HtmlDoc(), *brivo::ThreadAdapterState().g_CaseInfo);
 }
 
-// The CNIPR record page read into a new case.
-void ParseCnipr(const std::string& page) {
-  LoadCasePage(page);
-  brivo::CaseInfo c;
-  brivo::adapters::cnipr::ReadBasicInformation(c);
-  benchmark::DoNotOptimize(c);
-}
-
 // The WIPO PCT case page read into a WO case.
 void ParseWipo(const std::string& page) {
   static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
   LoadCasePage(page);
   brivo::ThreadAdapterState().g_CaseInfo->SetIPNO("WO2010012345");
   adapter->DownBasicInf(brivo::wtDownBasicInf);
+}
+
+// The patent search system's abstract page read into the case.
+void ParsePss(const std::string& page) {
+  static const auto adapter = std::make_shared<brivo::adapters::clsPSSServer>();
+  LoadCasePage(page);
+  adapter->DownBasicInf(brivo::wtDownBasicInf);
+}
+
+// The CNIPR record page read into a new case.
+void ParseCnipr(const std::string& page) {
+  LoadCasePage(page);
+  brivo::CaseInfo c;
+  brivo::adapters::cnipr::ReadBasicInformation(c);
+  benchmark::DoNotOptimize(c);
 }
 
 // The sites whose DownBasicInf is built.
@@ -156,9 +164,10 @@ const std::vector<SiteRow>& Sites() {
       {"US and Commonwealth", "clsAU_POServer", "au_po/details.html", ParseAupo},
       {"Europe and international", "clsEPO_OPSServer", "epo_ops/full_cycle_ep.xml", ParseEpoOps, true},
       {"Chinese office", "clsCPRSServer", "cprs/detail.html", ParseCprs},
+      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
+      {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
       {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
-      {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
   };
   return sites;
 }

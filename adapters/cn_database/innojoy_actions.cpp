@@ -3,7 +3,6 @@
 #include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 #include "platform/com/collection.h"
-#include "platform/text/utf16.h"
 
 namespace brivo::adapters::innojoy {
 namespace mc = modCommon;

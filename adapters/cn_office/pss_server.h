@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
 namespace brivo::adapters {
@@ -14,10 +16,23 @@ class clsPSSServer : public SiteServerBase {
   clsPSSServer();
   std::optional<bool> GetIPUrl() override;
   std::optional<bool> GetBasePage() override;
+  bool HasListWalker() const override { return true; }
+  // The documents come from an EPO_OPS helper adapter; the statuses from its final report.
+  bool DownDoc(int32_t lngCurWork) override { return DownByHelper("DownDoc", lngCurWork); }
+  bool DownDocFrontPage(int32_t lngCurWork) override { return DownByHelper("DownDocFrontPage", lngCurWork); }
   // The reports of its EPO_OPS helper, taken into the current case.
   bool OffersReport() const override { return true; }
   void Report(int32_t lngSite, const std::string& strIPDicOrIPID, int32_t lngRet, int32_t& lngWorkType,
               const std::string& strStatus = "") override;
+
+ protected:
+  void GetIPList() override;
+  void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
+
+ private:
+  bool DownByHelper(std::string_view member, int32_t lngCurWork);
+
+  WalkPacing m_ResultListPacing;  // of GetIPList_ResultList
 };
 
 }  // namespace brivo::adapters

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "bll/case_hosts.h"
 #include "common/clock.h"
 #include "common/file_system.h"
 #include "engine/controller/work_bookkeeping.h"
@@ -40,6 +41,9 @@ bool IsRetriedSendError(int32_t number) {
   }
 }
 
+// The PSS cookie is a setting; its default is the value the site expects.
+constexpr HostSetting kPSSCookie{"PSSCookie", "PSEJSSHP=hxkh8780"};
+
 // The fixed cookie a site needs before it serves its pages.
 std::string SiteCookie(int32_t site) {
   switch (site) {
@@ -50,7 +54,7 @@ std::string SiteCookie(int32_t site) {
     case 70:  // KRPO: the display settings of the site's own pages
       return "NKP_CONFIG=G" + std::string(22, '1') + "S110001" + std::string(12, '0');
     case 2:  // PSS
-      return "PSEJSSHP=hxkh8780";
+      return CaseServer(kPSSCookie);
     default:
       return {};
   }
