@@ -19,8 +19,11 @@
 #include <vector>
 
 #include "adapters/cn_database/cnipr_record_page.h"
+#include "adapters/cn_database/cniprv1_case_page.h"
+#include "adapters/cn_database/soopat_case_page.h"
 #include "adapters/cn_office/cprs_case_page.h"
 #include "adapters/cn_office/pss_server.h"
+#include "adapters/cn_office/sipo_case_page.h"
 #include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/europe/wipo_server.h"
@@ -33,6 +36,7 @@
 #include "bench/ratio_reporter.h"
 #include "common/common_main.h"
 #include "engine/adapter_runtime.h"
+#include "platform/http/charset.h"
 
 namespace {
 
@@ -112,6 +116,14 @@ void ParseCprs(const std::string& page) {
   brivo::adapters::cprs::ReadCasePage(brivo::modCommon::HtmlDoc(), *brivo::ThreadAdapterState().g_CaseInfo);
 }
 
+// The Chinese office's invention page, decoded from GBK as the engine
+// decodes its answer, read into the case.
+void ParseSipo(const std::string& page) {
+  LoadCasePage(http::DecodeToUtf8(page, "gbk"));
+  bool result = true;
+  brivo::adapters::SipoDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
 // The WIPO PCT case page read into a WO case.
 void ParseWipo(const std::string& page) {
   static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
@@ -133,6 +145,14 @@ void ParseCnipr(const std::string& page) {
   brivo::CaseInfo c;
   brivo::adapters::cnipr::ReadBasicInformation(c);
   benchmark::DoNotOptimize(c);
+}
+
+// A Chinese database site's detail page read into the case.
+template <void (*DownBasicInf)(int32_t, bool&)>
+void ParseCnDatabase(const std::string& page) {
+  LoadCasePage(page);
+  bool result = true;
+  DownBasicInf(brivo::wtDownBasicInf, result);
 }
 
 // The sites whose DownBasicInf is built.
@@ -166,8 +186,13 @@ const std::vector<SiteRow>& Sites() {
       {"Chinese office", "clsCPRSServer", "cprs/detail.html", ParseCprs},
       {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
       {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
+      {"Chinese office", "clsSIPOServer", "sipo/invention.html", ParseSipo},
       {"Chinese databases", "clsCNIPRServer", "cnipr/record.html", ParseCnipr},
       {"Europe and international", "clsEPOServer", "epo/biblio.html", ParseEpo},
+      {"Chinese databases", "clsCNIPRV1Server", "cniprv1/detail.html",
+       ParseCnDatabase<brivo::adapters::cniprv1::DownBasicInf>},
+      {"Chinese databases", "clsSooPATServer", "soopat/detail.html",
+       ParseCnDatabase<brivo::adapters::soopat::DownBasicInf>},
   };
   return sites;
 }

@@ -286,4 +286,40 @@ ExtractResult ExtractAll(const std::string& archivePath, const std::string& dest
   return complete ? ExtractResult::kComplete : ExtractResult::kIncomplete;
 }
 
+std::optional<std::vector<EntryInfo>> Entries(const std::string& archivePath) {
+  ScopedUtf8Locale utf8;
+  Reader r = OpenReader(archivePath);
+  if (!r) return std::nullopt;
+  std::vector<EntryInfo> entries;
+  archive_entry* e = nullptr;
+  int rc;
+  while (HeaderRead(rc = archive_read_next_header(r.get(), &e))) {
+    std::string name = EntryName(e);
+    const bool folder = archive_entry_filetype(e) == AE_IFDIR || (!name.empty() && name.back() == '/');
+    if (folder && !name.empty() && name.back() == '/') name.pop_back();
+    entries.push_back({std::move(name), folder});
+  }
+  if (rc != ARCHIVE_EOF) return std::nullopt;
+  return entries;
+}
+
+std::optional<std::string> ReadFileEntry(const std::string& archivePath, const std::string& name) {
+  ScopedUtf8Locale utf8;
+  Reader r = OpenReader(archivePath);
+  if (!r) return std::nullopt;
+  archive_entry* e = nullptr;
+  while (HeaderRead(archive_read_next_header(r.get(), &e))) {
+    if (EntryName(e) != name || archive_entry_filetype(e) == AE_IFDIR) continue;
+    std::string bytes;
+    std::array<char, 64 * 1024> buffer;
+    while (true) {
+      const la_ssize_t n = archive_read_data(r.get(), buffer.data(), buffer.size());
+      if (n == 0) return bytes;
+      if (n < 0) return std::nullopt;
+      bytes.append(buffer.data(), static_cast<size_t>(n));
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace korm::zip

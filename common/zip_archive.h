@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace korm::zip {
 
@@ -29,5 +30,16 @@ ExtractResult ExtractAll(const std::string& archivePath, const std::string& dest
 
 // Whether an entry name stays inside the folder it is unpacked into.
 bool IsSafeEntryName(const std::string& name);
+
+struct EntryInfo {
+  std::string name;  // as stored, "/" between levels
+  bool folder;
+};
+// Every entry in archive order; nullopt when the file does not read as a
+// zip archive.
+std::optional<std::vector<EntryInfo>> Entries(const std::string& archivePath);
+// The bytes of the file entry named exactly `name`; nullopt when there is
+// none or it does not read.
+std::optional<std::string> ReadFileEntry(const std::string& archivePath, const std::string& name);
 
 }  // namespace korm::zip

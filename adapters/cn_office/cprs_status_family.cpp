@@ -98,7 +98,7 @@ void DownPatentFamily(int32_t lngCurWork) {
   if (!key.empty()) {
     if (!mc::GetHtmlPage(PageFolder() + "../CN/TongZhu.aspx?AppNo=" + key + Language(c), "GET", "", "", true,
                          nullptr, false)) {
-      mc::AddErrInfo(lngCurWork, s.Err_GetHtmlPageSend + LastResponseStatus());
+      FetchFailedAs(lngCurWork, s.Err_GetHtmlPageSend);
       return;
     }
     const std::string size = Need(FetchedPage().GetElementById("hfNm"), "hfNm").Value();
@@ -108,7 +108,7 @@ void DownPatentFamily(int32_t lngCurWork) {
       const com::DictionaryRef headers = JsonHeaders();
       if (!mc::GetHtmlPage(SearchFolder() + "DOCDB/getDetail.aspx/GetFeeds", "POST", body, "", false, headers.get(),
                            false)) {
-        mc::AddErrInfo(lngCurWork, s.Err_GetHtmlPageSend + LastResponseStatus());
+        FetchFailedAs(lngCurWork, s.Err_GetHtmlPageSend);
         return;
       }
       ReadFamily(c);

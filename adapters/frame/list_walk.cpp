@@ -235,9 +235,10 @@ void WalkResultList(const ResultListSite& site, WalkPacing& pacing) {
     }
     if (!list) {
       const auto& common = s.g_Common;
+      const std::string notFound = site.notFoundTextOf ? site.notFoundTextOf() : std::string(site.notFoundText);
       if (common)
         runtime::Log(common->GetErrString1(
-            std::string(site.notFoundText) + ";SiteID:" + SiteID() + ";QueryID:" + s.g_strQueryOrIPID, site.procedure,
+            notFound + ";SiteID:" + SiteID() + ";QueryID:" + s.g_strQueryOrIPID, site.procedure,
             site.className));
     } else if (take) {
       if (site.preparePage) trap([&] { site.preparePage(page); });

@@ -51,6 +51,9 @@ struct ResultListSite {
   std::string_view procedure = "GetIPList_ResultList";
   // First words of the log line of a page without the list.
   std::string_view notFoundText = "objTable Is Nothing";
+  // For a site with more than one reason for a page without the list: the
+  // text of the page just looked at, in place of notFoundText. Optional.
+  std::function<std::string()> notFoundTextOf;
   // Names in the debug lines: "<class>:Before <anchor>.Click:..." and
   // "<class>:<sleep>:Sleep"; the sleep label is the procedure when empty.
   std::string_view anchorLabel = "Alink";

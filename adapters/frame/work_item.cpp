@@ -114,19 +114,21 @@ void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view
   if (s.g_Common) runtime::Log(s.g_Common->GetErrString1(text, member, className));
 }
 
-std::string LastResponseStatus() {
-  const AdapterState& s = ThreadAdapterState();
-  try {
-    if (!s.g_Http) com::Raise(com::kErrObjectNotSet, "g_Http");
-    return "Status:" + std::to_string(s.g_Http->Status()) + ";statusText:" + s.g_Http->StatusText();
-  } catch (const com::ComError&) {
-    // A request that was never answered has no status; the text still goes in.
-    return "Status:;statusText:";
-  }
+void FetchFailed(int32_t lngCurWork, std::string_view mark) {
+  FetchFailedAs(lngCurWork, ThreadAdapterState().Err_GetPageDataSend, mark);
 }
 
-void FetchFailed(int32_t lngCurWork, std::string_view mark) {
-  mc::AddErrInfo(lngCurWork, ThreadAdapterState().Err_GetPageDataSend + std::string(mark) + LastResponseStatus());
+void FetchFailedAs(int32_t lngCurWork, const std::string& errText, std::string_view mark) {
+  AdapterState& s = ThreadAdapterState();
+  std::string status = "Status:";
+  try {
+    if (!s.g_Http) com::Raise(com::kErrObjectNotSet, "g_Http");
+    status += std::to_string(s.g_Http->Status()) + ";statusText:" + s.g_Http->StatusText();
+  } catch (const com::ComError&) {
+    // A request that was never answered has no status; the text still goes in.
+    status = "Status:;statusText:";
+  }
+  mc::AddErrInfo(lngCurWork, errText + std::string(mark) + status);
 }
 
 bool ReportPageProgress(int32_t lngCurWork, int32_t page, int32_t pages) {

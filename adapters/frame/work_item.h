@@ -34,14 +34,12 @@ void FileStatusEpilogue(int32_t lngCurWork, FileColumn column);
 // the bit and the case's error text in the log; the bit stays undone.
 void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view className);
 
-// "Status:<status>;statusText:<text>" of the last response;
-// "Status:;statusText:" when no request was answered.
-std::string LastResponseStatus();
-
 // A fetch the member reports itself: Err_GetPageDataSend with the status of
 // the last response under the bit; a site's mark of the request ("1,")
 // stands before "Status:".
 void FetchFailed(int32_t lngCurWork, std::string_view mark = {});
+// The same with another localized text first (Err_GetHtmlPageSend, ...).
+void FetchFailedAs(int32_t lngCurWork, const std::string& errText, std::string_view mark = {});
 
 // "<work name>:<page>/<pages>" before a page is fetched; False when the
 // host answered pause or stop.

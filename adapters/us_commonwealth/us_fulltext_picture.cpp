@@ -1,5 +1,6 @@
 #include "adapters/us_commonwealth/us_fulltext_picture.h"
 
+#include "adapters/frame/thumbnail.h"
 #include "engine/adapter_runtime.h"
 #include "engine/files/front_page_picture.h"
 
@@ -18,19 +19,7 @@ void UsDownAbstractPic(UsDatabase database, int32_t lngCurWork, const std::funct
   const std::string frontPage = fs.BuildPath(folder, names.g_strDocFrontPageFile);
   const std::string firstPage = fs.BuildPath(fs.BuildPath(folder, names.g_strPagesFolder), "000001.pdf");
   const std::string thumbnail = fs.BuildPath(folder, names.g_strThumbnailFile);
-  // The thumbnail follows whatever picture there is, also after an error.
-  struct Thumbnail {
-    korm::clsFileSystem& fs;
-    const std::string& picture;
-    const std::string& thumbnail;
-    ~Thumbnail() {
-      try {
-        if (!fs.FileExists(thumbnail) && fs.FileExists(picture)) mc::GenThumbnailImage(picture, thumbnail);
-      } catch (const com::ComError&) {
-        // GenThumbnailImage logs its own failures.
-      }
-    }
-  } thumb{fs, picture, thumbnail};
+  const ThumbnailOnExit thumb(fs, picture, thumbnail);
 
   if (!mc::IsCacheFileValid(frontPage, lngCurWork)) frontPageItem();
   const std::string source = fs.FileExists(frontPage) ? frontPage : fs.FileExists(firstPage) ? firstPage : "";
@@ -42,7 +31,8 @@ void UsDownAbstractPic(UsDatabase database, int32_t lngCurWork, const std::funct
     return;
   }
   if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
-  if (RenderAbstractPicture(mc::ThreadPdf(s), UsSiteOf(database).site, 0, source, picture)) {
+  if (RenderAbstractPicture(mc::ThreadPdf(s), UsSiteOf(database).site, 0, source, picture,
+                            {"DownAbstractPic", UsSiteOf(database).className})) {
     c.SetAPicStatusID("1");
     mc::SetWorkDone(lngCurWork);
   }

@@ -7,9 +7,9 @@
 
 namespace brivo {
 
-// Writes the context's error text for e (procedure strFun of modCommon) to
+// Writes the context's error text for e (procedure strFun of strMod) to
 // the log of project "BrivoServer", without a message box. Nothing happens
 // on a thread without a context object.
-void LogEngineError(const com::ComError& e, std::string_view strFun);
+void LogEngineError(const com::ComError& e, std::string_view strFun, std::string_view strMod = "modCommon");
 
 }  // namespace brivo

@@ -28,9 +28,10 @@ std::string FirstPageFileName(int32_t site, int32_t caseType) {
 }
 
 std::optional<CropRect> AbstractPictureArea(int32_t site, int32_t caseType, double pageWidth, double pageHeight) {
-  // SIPO inventions and utility models: a 230 point square 490 points below the top.
+  // SIPO inventions and utility models: the 230 point square whose lower
+  // edge lies 490 points below the top, where the office prints the drawing.
   if (site == static_cast<int32_t>(SiteEnum::SIPO) && caseType != kDesign) {
-    return CropRect{310, pageHeight - 490, 230, 230};
+    return CropRect{310, pageHeight - 490 + 230, 230, 230};
   }
   // US front pages: the whole width below the top 385 points.
   if (site == static_cast<int32_t>(SiteEnum::US_PATFT) || site == static_cast<int32_t>(SiteEnum::US_APPFT)) {
@@ -40,7 +41,7 @@ std::optional<CropRect> AbstractPictureArea(int32_t site, int32_t caseType, doub
 }
 
 bool RenderAbstractPicture(pdf::PdfToolkit& pdf, int32_t site, int32_t caseType, const std::string& frontPage,
-                           const std::string& picture) {
+                           const std::string& picture, const PictureCaller& caller) {
   int document = 0;
   bool ok = false;
   try {
@@ -51,7 +52,7 @@ bool RenderAbstractPicture(pdf::PdfToolkit& pdf, int32_t site, int32_t caseType,
       ok = pdf.RenderPageToFile(kRenderDpi, 1, picture) == 1;
     }
   } catch (const com::ComError& e) {
-    LogEngineError(e, "PreGetDoc");
+    LogEngineError(e, caller.procedure, caller.module);
   }
   if (document != 0) pdf.RemoveDocument(document);
   return ok;

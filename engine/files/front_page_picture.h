@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/pdf/toolkit.h"
 
@@ -27,8 +28,13 @@ std::optional<CropRect> AbstractPictureArea(int32_t site, int32_t caseType, doub
 
 // Renders that part of page 1 of the front-page PDF at 200 dots per inch into
 // the picture file. False when the site has no such area or the render
-// failed; an error of the toolkit is logged.
+// failed; an error of the toolkit is logged as one of the caller (procedure
+// and module).
+struct PictureCaller {
+  std::string_view procedure = "PreGetDoc";
+  std::string_view module = "modCommon";
+};
 bool RenderAbstractPicture(pdf::PdfToolkit& pdf, int32_t site, int32_t caseType, const std::string& frontPage,
-                           const std::string& picture);
+                           const std::string& picture, const PictureCaller& caller = {});
 
 }  // namespace brivo

@@ -92,8 +92,8 @@ const PendingRow kPending[] = {
     {"clsJP_IPDLServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
     {"clsHK_POServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
     {"clsDE_DPMAServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
-    {"clsCNIPRV1Server", wtDownDoc, "DownDoc", "||3|", 1},
-    {"clsSIPOServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
+    {"clsKR_POServer", wtDownDoc, "DownDoc", "||3|", 1},
+    {"clsDE_DPMAServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
 };
 
 TEST_F(AdapterThreadTest, MembersOfLaterSiteWorkNeverReportSuccess) {
@@ -315,12 +315,12 @@ TEST_F(AdapterThreadTest, DoWorkRenewsTheSessionAsEachClassDoes) {
 }
 
 TEST_F(AdapterThreadTest, DoWorkCountsItsRuns) {
-  const auto adapter = Create("clsSIPOServer");
+  const auto adapter = Create("clsDE_DPMAServer");
   state().g_lngWorkType = wtGetIPList;
   adapter->DoWork();
   adapter->DoWork();
   EXPECT_EQ(adapter->DoWorkCount(), 2);
-  EXPECT_NE(Log().find("clsSIPOServer:GetIPList is not available yet"), std::string::npos);
+  EXPECT_NE(Log().find("clsDE_DPMAServer:GetIPList is not available yet"), std::string::npos);
 }
 
 TEST_F(AdapterThreadTest, PageDocumentIsReadAsItsKind) {

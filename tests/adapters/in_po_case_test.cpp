@@ -13,7 +13,6 @@
 #include <regex>
 #include <string>
 
-#include "dal/state/library_state.h"
 #include "tests/adapters/site_rows.h"
 #include "tests/support/command_output.h"
 
@@ -63,27 +62,13 @@ class InpoCaseTest : public adaptertest::SiteWorld {
       office.On({.method = route.substr(0, blank), .path = route.substr(blank + 1)},
                 testsupport::Reply::Ok(adaptertest::SiteFixture("in_po", file)));
     }
-    Exec("UPDATE SystemConfig SET Value = '" + office.Url("") + "' WHERE NameE = 'INPOServer'");
-    korm::dal::ThreadState().g_SystemConfigCache.reset();  // read the setting again
-    Exec("DELETE FROM CaseInfo");
-    std::filesystem::create_directories(base / "Cases");  // as brivo init makes it
-    id = context->GetGUID();
-    InsertCase(id, "110", "1");
-    Exec("UPDATE CaseInfo SET AppNO = '" + row.appNO + "' WHERE ID = '" + id + "'");
-    for (const auto& [column, value] : row.before)
-      Exec("UPDATE CaseInfo SET " + column + " = '" + value + "' WHERE ID = '" + id + "'");
-    auto& s = ThreadAdapterState();
-    s.g_lngSite = 110;
-    s.g_Site.reset();
-    s.g_strQueryOrIPID = id;
-    s.g_lngWorkType = row.work;
-    s.g_WorkOrder = {wtDownBasicInf, wtDownLawStatus, wtDownFamily, wtDownCited, wtDownDoc, wtDownDocFrontPage,
-                     wtDownAbstractPic};
-    adaptertest::CreateAdapter("clsIN_POServer")->DoWork();
+    PointSettingsAt({"INPOServer"}, office.Url(""));
+    std::map<std::string, std::string> columns = row.before;
+    columns.emplace("AppNO", row.appNO);
+    id = StoreNewCase(110, columns);
+    RunStoredCase("clsIN_POServer", 110, id, row.work);
   }
-  std::string Column(const std::string& column) {
-    return Query("SELECT COALESCE(" + column + ", '') FROM CaseInfo WHERE ID = '" + id + "'");
-  }
+  std::string Column(const std::string& column) { return StoredColumn(id, column); }
   void Check(const CaseRow& row) {
     SCOPED_TRACE(row.name);
     testsupport::FixtureServer office("in_po");

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "dal/state/library_state.h"
+
 namespace adaptertest {
 
 std::string SiteFixture(const std::string& site, const std::string& name) {
@@ -110,6 +112,38 @@ void SiteWorld::Play(const std::string& className, const DownMemberRow& row) {
   } else {
     EXPECT_NE(c->ErrInfo().find(row.errInfo), std::string::npos) << c->ErrInfo();
   }
+}
+
+void SiteWorld::PointSettingsAt(const std::vector<std::string>& settings, const std::string& server) {
+  for (const std::string& setting : settings)
+    Exec("UPDATE SystemConfig SET Value = '" + server + "' WHERE NameE = '" + setting + "'");
+  korm::dal::ThreadState().g_SystemConfigCache.reset();
+}
+
+std::string SiteWorld::StoreNewCase(int32_t siteID, const std::map<std::string, std::string>& columns) {
+  Exec("DELETE FROM CaseInfo");
+  std::filesystem::create_directories(base / "Cases");  // as brivo init makes it
+  const std::string id = context->GetGUID();
+  InsertCase(id, std::to_string(siteID), "1");
+  for (const auto& [column, value] : columns)
+    Exec("UPDATE CaseInfo SET " + column + " = '" + value + "' WHERE ID = '" + id + "'");
+  return id;
+}
+
+void SiteWorld::RunStoredCase(const std::string& className, int32_t siteID, const std::string& id, int32_t work) {
+  auto& s = brivo::ThreadAdapterState();
+  s.g_lngSite = siteID;
+  s.g_Site.reset();
+  s.g_strQueryOrIPID = id;
+  s.g_lngWorkType = work;
+  using namespace brivo;
+  s.g_WorkOrder = {wtDownBasicInf, wtDownLawStatus, wtDownFamily, wtDownCited, wtDownDoc, wtDownDocFrontPage,
+                   wtDownAbstractPic};
+  CreateAdapter(className)->DoWork();
+}
+
+std::string SiteWorld::StoredColumn(const std::string& id, const std::string& column) {
+  return Query("SELECT COALESCE(" + column + ", '') FROM CaseInfo WHERE ID = '" + id + "'");
 }
 
 }  // namespace adaptertest

@@ -53,6 +53,15 @@ class SiteWorld : public WalkWorld {
   void Play(const std::string& className, const DownMemberRow& row);
   // A new stored-model case as the current case, with url ("{server}" filled).
   std::shared_ptr<brivo::CaseInfo> NewCase(const std::string& url, int32_t workType);
+
+  // Cases run whole through the engine's per-case driver:
+  // The host settings point at server, and are read again.
+  void PointSettingsAt(const std::vector<std::string>& settings, const std::string& server);
+  // A new stored case of the site, the only one, with these columns; its ID.
+  std::string StoreNewCase(int32_t siteID, const std::map<std::string, std::string>& columns);
+  // Runs the stored case as the engine's timer would, on a new adapter of the class.
+  void RunStoredCase(const std::string& className, int32_t siteID, const std::string& id, int32_t work);
+  std::string StoredColumn(const std::string& id, const std::string& column);
 };
 
 }  // namespace adaptertest

@@ -53,7 +53,27 @@ void FakeHostBrowser::Show(const std::string& html, const std::string& url) {
   document_ = html::Document();
   document_.Write(html, url);
   url_ = url;
-  document_.SetClickHandler([this](const html::Node& element) {
+  HandleClicks(document_);
+}
+
+void FakeHostBrowser::ShowInFrame(const std::vector<std::string>& frames, const std::string& html,
+                                  const std::string& url) {
+  html::Document parent = document_;
+  for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+    const auto frame = parent.Frames().Item(std::string_view(frames[i]));
+    if (!frame) com::Raise(com::kErrObjectNotSet, frames[i]);
+    parent = frame->Document();
+  }
+  const auto frame = parent.Frames().Item(std::string_view(frames.back()));
+  if (!frame) com::Raise(com::kErrObjectNotSet, frames.back());
+  html::Document page;
+  page.Write(html, url);
+  HandleClicks(page);
+  parent.AttachFrameDocument(frame->FrameElement(), page);
+}
+
+void FakeHostBrowser::HandleClicks(html::Document& document) {
+  document.SetClickHandler([this](const html::Node& element) {
     clicks_.push_back(element.OuterHTML());
     // A click on an image inside a link follows the link.
     for (std::optional<html::Node> e = element; e; e = e->ParentElement()) {

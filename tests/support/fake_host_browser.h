@@ -49,6 +49,9 @@ class FakeHostBrowser : public html::HostBrowser {
 
   // Shows a page given as text, as if loaded from url.
   void Show(const std::string& html, const std::string& url);
+  // Shows a page in a frame of the page shown, reached through the named
+  // frames in turn ({"main", "right"}), as if loaded from url.
+  void ShowInFrame(const std::vector<std::string>& frames, const std::string& html, const std::string& url);
   // The page may be read n more times; after that every read raises 70.
   void AllowReads(int64_t n) { readsLeft_ = n; }
   void SetGrid(FakeHostGrid* grid) { grid_ = grid; }
@@ -60,6 +63,9 @@ class FakeHostBrowser : public html::HostBrowser {
   int32_t NextPageCommands() const { return nextPageCommands_; }
 
  private:
+  // What a click on an element of a page shown here does.
+  void HandleClicks(html::Document& document);
+
   html::Document document_;
   std::string url_;
   std::vector<std::string> navigations_;

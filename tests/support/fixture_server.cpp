@@ -302,6 +302,11 @@ void FixtureServer::ClearRequests() {
   impl_->log.clear();
 }
 
+void FixtureServer::ClearRoutes() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes.clear();
+}
+
 FixtureServer& FixtureSites::Add(std::string name) {
   servers_.push_back(std::make_unique<FixtureServer>(std::move(name)));
   return *servers_.back();

@@ -54,6 +54,8 @@ class FixtureServer {
   std::vector<RecordedRequest> Requests() const;
   std::size_t RequestCount() const;
   void ClearRequests();
+  // Forgets every route: each request gets 404 until new ones are added.
+  void ClearRoutes();
 
  private:
   struct Impl;
