@@ -24,8 +24,10 @@
 #include "adapters/east_asia/tw_po_case_page.h"
 #include "adapters/europe/de_register_page.h"
 #include "adapters/europe/de_search_case_page.h"
+#include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/cn_database/cniprv1_case_page.h"
 #include "adapters/cn_database/soopat_case_page.h"
+#include "adapters/cn_office/cprs_case_page.h"
 #include "adapters/cn_office/pss_server.h"
 #include "adapters/cn_office/sipo_case_page.h"
 #include "adapters/europe/epo_case_page.h"
@@ -34,7 +36,6 @@
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
-#include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/us_commonwealth/in_po_case_page.h"
 #include "adapters/us_commonwealth/patentlens_case_page.h"
 #include "adapters/us_commonwealth/us_fulltext_case_page.h"
@@ -112,6 +113,13 @@ void ParseAupo(const std::string& page) {
   LoadCasePage(page);
   bool result = true;
   brivo::adapters::AuDownBasicInf(brivo::wtDownBasicInf, result);
+}
+
+// CPRS's detail page read into the case; its name services are requests,
+// not parsing, and stay out.
+void ParseCprs(const std::string& page) {
+  LoadCasePage(page);
+  brivo::adapters::cprs::ReadCasePage(brivo::modCommon::HtmlDoc(), *brivo::ThreadAdapterState().g_CaseInfo);
 }
 
 // The Chinese office's invention page, decoded from GBK as the engine
@@ -236,6 +244,7 @@ const std::vector<SiteRow>& Sites() {
        }},
       {"Europe and international", "clsDE_DPMAServer", "de_dpma/register.html", ParseDpma},
       {"Europe and international", "clsDE_DEPAServer", "de_depa/case.html", ParseDepa},
+      {"Chinese office", "clsCPRSServer", "cprs/detail.html", ParseCprs},
       {"Europe and international", "clsWIPOServer", "wipo/pct_biblio.html", ParseWipo},
       {"Chinese office", "clsPSSServer", "pss/abstract.html", ParsePss},
       {"Chinese office", "clsSIPOServer", "sipo/invention.html", ParseSipo},

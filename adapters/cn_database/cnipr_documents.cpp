@@ -9,6 +9,7 @@
 #include "adapters/cn_database/cnipr_record_page.h"
 #include "adapters/cn_database/cnipr_site.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/design_picture.h"
 #include "adapters/frame/work_item.h"
 
 namespace brivo::adapters::cnipr {
@@ -85,12 +86,6 @@ void NoDocuments(CaseInfo& c) {
 
 bool FileExists(const std::string& file) { return ThreadFiles().FileExists(file); }
 
-// The case's download folder; the case folder is made, the download folder not.
-std::string DownloadFolder(CaseInfo& c) {
-  korm::dal::ClassMapRef cm;
-  return mc::GetIPFolder(cm, "", c, true) + ThreadAdapterState().g_DownloadSettings.g_strDownFolder;
-}
-
 }  // namespace
 
 void DownDoc(int32_t lngCurWork, bool& result) {
@@ -149,7 +144,7 @@ void DownDocFrontPage(int32_t lngCurWork, const MemberCall& downDoc) {
   AdapterState& s = ThreadAdapterState();
   CaseInfo& c = ThreadCase();
   korm::clsFileSystem& fs = ThreadFiles();
-  const std::string download = DownloadFolder(c);
+  const std::string download = DownloadFolder();
   const std::string pages = fs.BuildPath(download, s.g_DownloadSettings.g_strPagesFolder);
   const std::string frontPage = fs.BuildPath(download, s.g_DownloadSettings.g_strDocFrontPageFile);
 
@@ -195,38 +190,10 @@ void DownDocFrontPage(int32_t lngCurWork, const MemberCall& downDoc) {
 }
 
 void DownAbstractPic(int32_t lngCurWork, const MemberCall& frontPage) {
-  AdapterState& s = ThreadAdapterState();
-  CaseInfo& c = ThreadCase();
-  korm::clsFileSystem& fs = ThreadFiles();
-  const std::string download = DownloadFolder(c);
-  const std::string picture = fs.BuildPath(download, s.g_DownloadSettings.g_strAbstractPicFile);
-  const std::string thumbnail = fs.BuildPath(download, s.g_DownloadSettings.g_strThumbnailFile);
-  // A thumbnail is made for a picture in hand however the item ended.
-  struct Thumbnail {
-    const std::string& picture;
-    const std::string& thumbnail;
-    ~Thumbnail() {
-      try {
-        if (!FileExists(thumbnail) && FileExists(picture)) mc::GenThumbnailImage(picture, thumbnail);
-      } catch (const std::exception&) {
-        // The picture stays; a later run makes the thumbnail.
-      }
-    }
-  } makeThumbnail{picture, thumbnail};
-
+  const ThumbnailAtEnd thumbnail;
   const int32_t kind = RecordKind();
   if (kind == kDesign) {
-    if (!fs.FolderExists(download)) fs.CreateFolder(download);
-    const std::string first = fs.BuildPath(fs.BuildPath(download, s.g_DownloadSettings.g_strPagesFolder), "000001.jpg");
-    if (!mc::IsCacheFileValid(first, lngCurWork)) frontPage(wtDownDocFrontPage);
-    if (FileExists(first)) {
-      fs.CopyFile(first, picture, true, true);
-      c.SetAPicStatusID("1");
-      mc::SetWorkDone(lngCurWork);
-    } else if (c.DocFStatusID() == "2") {
-      c.SetAPicStatusID("2");
-      mc::SetWorkDone(lngCurWork);
-    }
+    PictureFromFirstDesignPage(lngCurWork, [&] { frontPage(wtDownDocFrontPage); });
     return;
   }
   const std::string address = kind == kRegular ? ScriptText("url") : std::string();

@@ -1,11 +1,8 @@
 #include "adapters/cn_database/innojoy_actions.h"
 
-#include <cctype>
-
 #include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 #include "platform/com/collection.h"
-#include "platform/text/utf16.h"
 
 namespace brivo::adapters::innojoy {
 namespace mc = modCommon;
@@ -113,23 +110,6 @@ std::string GetJsonField(const com::Dictionary* record, std::string_view key, in
   if (!value || value->IsNull() || value->IsEmpty()) return {};
   const std::string text = value->ToString();
   return dateFlag == 1 ? mc::FormatDate(text, 0) : text;
-}
-
-bool IsChineseNumber(std::string_view number) {
-  if (number.empty()) return false;
-  if (std::isdigit(static_cast<unsigned char>(number[0]))) return true;
-  return number.size() >= 2 && std::toupper(static_cast<unsigned char>(number[0])) == 'C' &&
-         std::toupper(static_cast<unsigned char>(number[1])) == 'N';
-}
-
-void SetTypeAndCountry(CaseInfo& c, const std::string& appNO) {
-  if (IsChineseNumber(appNO)) {
-    c.SetCaseTypeID(std::to_string(clsBllMain::GetCNIPType(appNO)));
-    c.SetCountryCode("CN");
-  } else {
-    c.SetCaseTypeID("99");
-    c.SetCountryCode(text::Left(appNO, 2));
-  }
 }
 
 }  // namespace brivo::adapters::innojoy

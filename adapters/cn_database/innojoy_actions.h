@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "adapters/frame/chinese_numbers.h"
 #include "bll/case_hosts.h"
 #include "bll/entities/case_info.h"
 #include "platform/com/dictionary.h"
@@ -55,10 +56,5 @@ com::DictionaryRef FirstRecord(const com::Dictionary* reply);
 // dateFlag 1 read as a date. Raises 91 without a record.
 std::string GetJsonField(const com::Dictionary* record, std::string_view key, int32_t dateFlag);
 
-// Case type and country of a number: Chinese numbers ("CN..." in any letter
-// case, or a leading digit) by their type digit and "CN", others "99" and
-// their first two characters.
-void SetTypeAndCountry(CaseInfo& c, const std::string& appNO);
-bool IsChineseNumber(std::string_view number);
 
 }  // namespace brivo::adapters::innojoy

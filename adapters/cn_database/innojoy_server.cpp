@@ -39,7 +39,7 @@ std::optional<bool> clsInnoJoyServer::GetIPUrl() {
     CaseInfo& c = ThreadCase();
     const std::string number = c.AppNO();
     if (number.empty()) return false;
-    const std::string db = DatabaseCode(innojoy::IsChineseNumber(number) ? clsBllMain::GetCNIPType(number) : 0);
+    const std::string db = DatabaseCode(IsChineseNumber(number) ? clsBllMain::GetCNIPType(number) : 0);
     if (db.empty()) return false;
     c.SetURL(innojoy::CaseAddress(c.AppNO(), db));
     return true;

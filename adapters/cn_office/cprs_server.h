@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
 namespace brivo::adapters {
@@ -13,6 +14,14 @@ class clsCPRSServer : public SiteServerBase {
   clsCPRSServer();
   std::optional<bool> GetIPUrl() override;
   std::optional<bool> GetBasePage() override;
+  bool HasListWalker() const override { return true; }
+
+ protected:
+  void GetIPList() override;
+  void DownBody(int32_t memberBit, int32_t lngCurWork, bool& result) override;
+
+ private:
+  WalkPacing m_ResultListPacing;  // of GetIPList_ResultList
 };
 
 }  // namespace brivo::adapters

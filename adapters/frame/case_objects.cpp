@@ -16,12 +16,16 @@ CaseInfo& ThreadCase() {
 
 korm::clsFileSystem& ThreadFiles() { return *ThreadCommon().g_fsN(); }
 
+std::string DownloadFolder() {
+  korm::dal::ClassMapRef cm;
+  return modCommon::GetIPFolder(cm, "", ThreadCase(), true) + ThreadAdapterState().g_DownloadSettings.g_strDownFolder;
+}
+
 CaseFolders MakeCaseFolders() {
   AdapterState& s = ThreadAdapterState();
   korm::clsFileSystem& fs = ThreadFiles();
-  korm::dal::ClassMapRef cm;
   CaseFolders folders;
-  folders.download = modCommon::GetIPFolder(cm, "", ThreadCase(), true) + s.g_DownloadSettings.g_strDownFolder;
+  folders.download = DownloadFolder();
   if (!fs.FolderExists(folders.download)) fs.CreateFolder(folders.download);
   folders.pages = fs.BuildPath(folders.download, s.g_DownloadSettings.g_strPagesFolder);
   if (!fs.FolderExists(folders.pages)) fs.CreateFolder(folders.pages);

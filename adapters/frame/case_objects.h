@@ -12,6 +12,10 @@ korm::clsCommonMain& ThreadCommon();
 CaseInfo& ThreadCase();
 korm::clsFileSystem& ThreadFiles();
 
+// The current case's download folder; the case folder is made, the
+// download folder not.
+std::string DownloadFolder();
+
 struct CaseFolders {
   std::string download;  // the case folder's download folder
   std::string pages;     // the page files inside it

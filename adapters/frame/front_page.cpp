@@ -1,33 +1,19 @@
 #include "adapters/frame/front_page.h"
 
+#include <utility>
+
+#include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
 
-namespace {
-
-korm::clsFileSystem& Fs() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common->g_fsN();
-}
-
-std::string DownloadFolder() {
-  AdapterState& s = ThreadAdapterState();
-  if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  korm::dal::ClassMapRef cm;
-  return mc::GetIPFolder(cm, "", *s.g_CaseInfo, true) + s.g_DownloadSettings.g_strDownFolder;
-}
-
-}  // namespace
-
 std::string FrontPageFile() {
-  return Fs().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile);
+  return ThreadFiles().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile);
 }
 
 void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool reuseKept,
-                             const std::function<void(int32_t)>& downDoc) {
+                             const std::function<void(int32_t)>& downDoc, const FrontPageMaker& make) {
   const std::string frontPage = FrontPageFile();
   if (mc::IsCacheFileValid(frontPage, lngCurWork)) {
     mc::SetWorkDone(lngCurWork);
@@ -37,23 +23,22 @@ void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool 
   if (!kept) downDoc(lngCurWork);
   if (mc::IsWorkDone(lngCurWork) || !kept) return;
   CaseInfo& c = *ThreadAdapterState().g_CaseInfo;
-  if (kept->Count() > 0) {
-    // A merge that failed leaves the bit undone: the epilogue records it.
-    if (!mc::MergeFilestoPDF(kept.get(), frontPage, true, nullptr)) {
-      kept.reset();
-      return;
-    }
-    c.SetDocFStatusID("1");
-  } else {
+  const com::DictionaryRef firstPages = std::exchange(kept, nullptr);
+  if (firstPages->Count() == 0) {
     c.SetDocFStatusID("2");
+  } else {
+    // A front page that could not be made leaves the bit undone: the epilogue records it.
+    const bool made =
+        make ? make(*firstPages, frontPage) : mc::MergeFilestoPDF(firstPages.get(), frontPage, true, nullptr);
+    if (!made) return;
+    c.SetDocFStatusID("1");
   }
   mc::SetWorkDone(lngCurWork);
-  kept.reset();
 }
 
 void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc) {
   AdapterState& s = ThreadAdapterState();
-  korm::clsFileSystem& fs = Fs();
+  korm::clsFileSystem& fs = ThreadFiles();
   const std::string folder = DownloadFolder();
   const std::string frontPage = fs.BuildPath(folder, s.g_DownloadSettings.g_strDocFrontPageFile);
   const std::string firstPage = fs.BuildPath(fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder), "000001.pdf");

@@ -18,10 +18,12 @@ std::string FrontPageFile();
 // pages DownDoc leaves in kept make the front page ("1"), or none were
 // found ("2"), and the bit is done. reuseKept: a list an earlier DownDoc of
 // the case left is used without fetching again; else kept is dropped and
-// downDoc(lngCurWork) always runs. No list, or a merge that fails, leaves
-// the bit undone.
+// downDoc(lngCurWork) always runs. No list, or a front page that could not
+// be made, leaves the bit undone. make builds the file from a list that is
+// not empty and says whether it did; unset, the first pages are merged.
+using FrontPageMaker = std::function<bool(const com::Dictionary& firstPages, const std::string& frontPage)>;
 void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool reuseKept,
-                             const std::function<void(int32_t)>& downDoc);
+                             const std::function<void(int32_t)>& downDoc, const FrontPageMaker& make = {});
 
 // The first page file ("000001.pdf" of the pages folder), fetched by
 // downDoc(lngCurWork) unless fresh in the cache, copied as the front page.

@@ -195,7 +195,12 @@ void WalkRows(const ResultListSite& site, const WalkTrap& trap, const HostPage& 
     if (result != intCreate && result != ireSkip && result != ireUpdate) s.g_ret = wtFailedGetList;
     if (s.g_ret == wtFailedGetList) {
       pageFailed = true;
-      const std::string named = site.failedRowNamesKey && read && site.keyOf ? site.keyOf(number) : number;
+      std::string named = number;
+      if (site.failedRowName) {
+        named = site.failedRowName(number);
+      } else if (site.failedRowNamesKey && read && site.keyOf) {
+        named = site.keyOf(number);
+      }
       runtime::Log(runtime::NowText() + " " + std::string(site.className) + std::string(site.failedRowText) + named);
     }
   }

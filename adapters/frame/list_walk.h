@@ -96,6 +96,9 @@ struct ResultListSite {
   // the row's key in place of its number with failedRowNamesKey.
   std::string_view failedRowText = ":Save List Item Failed, strTemp: ";
   bool failedRowNamesKey = false;
+  // What the line names instead, from the row's number text (adapter
+  // thread); optional.
+  std::function<std::string(const std::string& number)> failedRowName;
 };
 
 // Steps L1 to L16 with the error trap E1 to E4.

@@ -6,13 +6,6 @@
 
 namespace adaptertest {
 
-std::string WithServer(std::string text, const std::string& server) {
-  const std::string mark = "{server}";
-  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + server.size()))
-    text.replace(at, mark.size(), server);
-  return text;
-}
-
 void CnDatabaseCaseTest::RunCase(int32_t siteID, const std::string& className, const std::string& url, int32_t work,
                                  const std::vector<Served>& pages, const std::map<std::string, std::string>& before,
                                  const std::function<void()>& moreRoutes) {

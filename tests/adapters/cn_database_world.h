@@ -12,9 +12,6 @@
 
 namespace adaptertest {
 
-// Fills "{server}" of a fixture with the stand-in's address.
-std::string WithServer(std::string text, const std::string& server);
-
 // A page the stand-in serves.
 struct Served {
   std::string method;

@@ -28,11 +28,7 @@ class DownloadWorld : public ::testing::Test {
   // A fixture of the site folder as the loopback site serves it.
   testsupport::Reply Fixture(const std::string& siteFolder, const std::string& file,
                              const std::string& type = "text/html") const {
-    std::string body = SiteFixture(siteFolder, file);
-    const std::string mark = "{server}";
-    for (auto at = body.find(mark); at != std::string::npos; at = body.find(mark, at + 1))
-      body.replace(at, mark.size(), server.Url(""));
-    return testsupport::Reply::Ok(body, type);
+    return testsupport::Reply::Ok(WithServer(SiteFixture(siteFolder, file), server.Url("")), type);
   }
   std::string Query(const std::string& sql) const { return BaseValue(base, sql); }
   void Exec(const std::string& sql) const { BaseExec(base, sql); }

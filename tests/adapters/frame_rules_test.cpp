@@ -80,26 +80,28 @@ TEST_F(AdapterThreadTest, NotOfferedMembersMarkTheirBitDoneAndTouchNothing) {
 }
 
 struct PendingRow {
-  const char* className;
   int32_t bit;
   const char* member;
   std::string columns;  // HtmlStatusID|APicStatusID|DocStatusID|DocFStatusID afterwards
   int downloadTexts;    // Err_Download lines
 };
 
-// Members whose site work is not built yet fail their item.
+// A class whose members have no site work of their own.
+const AdapterClass kUnbuiltClass{"clsUnbuiltServer", 0, ReLogin::kFlagOnly, 0, {}};
+
+// Members without site work fail their item.
 const PendingRow kPending[] = {
-    {"clsCPRSServer", wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
-    {"clsCPRSServer", wtDownLawStatus, "DownLawStatus", "|||", 0},
-    {"clsCPRSServer", wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
-    {"clsCPRSServer", wtDownDoc, "DownDoc", "||3|", 1},
-    {"clsCPRSServer", wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
+    {wtDownBasicInf | wtSaveHtmlPage, "DownBasicInf", "3|||", 0},
+    {wtDownLawStatus, "DownLawStatus", "|||", 0},
+    {wtDownAbstractPic, "DownAbstractPic", "|3||", 1},
+    {wtDownDoc, "DownDoc", "||3|", 1},
+    {wtDownDocFrontPage, "DownDocFrontPage", "|||3", 1},
 };
 
 TEST_F(AdapterThreadTest, MembersOfLaterSiteWorkNeverReportSuccess) {
   for (const PendingRow& row : kPending) {
-    SCOPED_TRACE(std::string(row.className) + " " + row.member);
-    const auto adapter = Create(row.className);
+    SCOPED_TRACE(row.member);
+    const auto adapter = std::make_shared<SiteServerBase>(kUnbuiltClass);
     state().g_CaseInfo = std::make_shared<CaseInfo>();
     currentCase().SetID("{00000000-0000-0000-0000-00000000000A}");
     state().g_lngWorkType = row.bit;
@@ -110,7 +112,7 @@ TEST_F(AdapterThreadTest, MembersOfLaterSiteWorkNeverReportSuccess) {
     const CaseInfo& c = currentCase();
     EXPECT_EQ(c.HtmlStatusID() + "|" + c.APicStatusID() + "|" + c.DocStatusID() + "|" + c.DocFStatusID(),
               row.columns);
-    EXPECT_NE(c.ErrInfo().find(std::string(row.member) + " of " + row.className + " is not available yet"),
+    EXPECT_NE(c.ErrInfo().find(std::string(row.member) + " of clsUnbuiltServer is not available yet"),
               std::string::npos)
         << c.ErrInfo();
     EXPECT_EQ(CountOf(c.ErrInfo(), "[Err_Download]"), static_cast<size_t>(row.downloadTexts));
@@ -317,10 +319,15 @@ TEST_F(AdapterThreadTest, DoWorkRenewsTheSessionAsEachClassDoes) {
 TEST_F(AdapterThreadTest, DoWorkCountsItsRuns) {
   const auto adapter = Create("clsDE_DPMAServer");
   state().g_lngWorkType = wtGetIPList;
-  adapter->DoWork();
-  adapter->DoWork();
+  for (int run = 0; run < 2; ++run) {
+    try {
+      adapter->DoWork();
+    } catch (const com::ComError& e) {
+      // Without a host browser the walker stops at once; the run still counts.
+      EXPECT_EQ(e.Number(), com::kErrObjectNotSet);
+    }
+  }
   EXPECT_EQ(adapter->DoWorkCount(), 2);
-  EXPECT_NE(Log().find("clsDE_DPMAServer:GetIPList is not available yet"), std::string::npos);
 }
 
 TEST_F(AdapterThreadTest, PageDocumentIsReadAsItsKind) {

@@ -26,17 +26,18 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
+std::string WithServer(std::string text, const std::string& server) {
+  const std::string mark = "{server}";
+  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + server.size()))
+    text.replace(at, mark.size(), server);
+  return text;
+}
+
 namespace {
 
 std::string FromFixture(const std::string& siteAndFile) {
   const auto slash = siteAndFile.find('/');
   return SiteFixture(siteAndFile.substr(0, slash), siteAndFile.substr(slash + 1));
-}
-
-void ReplaceServer(std::string& text, const std::string& server) {
-  const std::string mark = "{server}";
-  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + server.size()))
-    text.replace(at, mark.size(), server);
 }
 
 // "[METHOD ]path[?query]" as a route.
@@ -71,25 +72,27 @@ std::string SiteWorld::DownloadFolder() const {
   return brivo::modCommon::GetIPFolder(cm, "", *s.g_CaseInfo, true) + s.g_DownloadSettings.g_strDownFolder;
 }
 
+std::shared_ptr<brivo::CaseInfo> SiteWorld::NewCase(const std::string& url, int32_t workType) {
+  auto& s = brivo::ThreadAdapterState();
+  auto c = std::dynamic_pointer_cast<brivo::CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());
+  if (!c) return c;
+  c->SetID(context->GetGUID());
+  c->SetURL(WithServer(url, site.Url("")));
+  s.g_CaseInfo = c;
+  s.g_strQueryOrIPID = c->ID();
+  s.g_lngWorkType = workType;
+  s.g_ret = 0;
+  return c;
+}
+
 void SiteWorld::Play(const std::string& className, const DownMemberRow& row) {
   SCOPED_TRACE(className + ": " + row.name);
   auto& s = brivo::ThreadAdapterState();
-  for (const auto& [route, file] : row.served) {
-    std::string body = FromFixture(file);
-    ReplaceServer(body, site.Url(""));
-    site.On(RouteOf(route), testsupport::Reply::Ok(body));
-  }
-  auto c = std::dynamic_pointer_cast<brivo::CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());
+  for (const auto& [route, file] : row.served)
+    site.On(RouteOf(route), testsupport::Reply::Ok(WithServer(FromFixture(file), site.Url(""))));
+  const auto c = NewCase(row.url, row.bit | row.extra);
   ASSERT_TRUE(c);
-  c->SetID(context->GetGUID());
-  std::string url = row.url;
-  ReplaceServer(url, site.Url(""));
-  c->SetURL(url);
   for (const auto& [column, value] : row.before) c->SetProperty(column, com::Variant(value));
-  s.g_CaseInfo = c;
-  s.g_strQueryOrIPID = c->ID();
-  s.g_lngWorkType = row.bit | row.extra;
-  s.g_ret = 0;
   const std::string folder = DownloadFolder();
   for (const auto& [file, fixture] : row.caseFiles) {
     const std::filesystem::path target = std::filesystem::path(folder) / file;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace adaptertest {
 
 // A site's fixture file as bytes.
 std::string SiteFixture(const std::string& site, const std::string& name);
+
+// text with every "{server}" as server.
+std::string WithServer(std::string text, const std::string& server);
 
 // What a command (pdfinfo, qpdf) prints, its errors included.
 std::string CommandOutput(const std::string& command);
@@ -47,6 +51,8 @@ class SiteWorld : public WalkWorld {
   std::string DownloadFolder() const;
   // Plays one row on a new adapter of the class.
   void Play(const std::string& className, const DownMemberRow& row);
+  // A new stored-model case as the current case, with url ("{server}" filled).
+  std::shared_ptr<brivo::CaseInfo> NewCase(const std::string& url, int32_t workType);
 
   // Cases run whole through the engine's per-case driver:
   // The host settings point at server, and are read again.

@@ -1,0 +1,172 @@
+#include "adapters/cn_office/cprs_documents.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "adapters/cn_office/cprs_site.h"
+#include "adapters/frame/case_objects.h"
+#include "adapters/frame/front_page.h"
+#include "adapters/frame/work_item.h"
+
+namespace brivo::adapters::cprs {
+namespace mc = modCommon;
+
+namespace {
+
+struct Page {
+  std::string address;
+  std::string title;
+};
+
+struct Document {
+  int32_t index;
+  std::string extension;  // ".pdf" or ".jpg"
+  std::vector<Page> pages;
+};
+
+std::string Format(const char* format, int32_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// The document's index, the page number to at least five digits, the extension.
+std::string PageFile(const Document& doc, int32_t page) {
+  return std::to_string(doc.index) + Format("%05d", page) + doc.extension;
+}
+
+html::Document& FetchedPage() {
+  auto& page = ThreadAdapterState().g_HtmlDoc;
+  if (!page) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
+  return *page;
+}
+
+std::string PagesFolder() {
+  return ThreadFiles().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strPagesFolder);
+}
+
+int32_t CaseType(const CaseInfo& c) { return com::Variant(c.CaseTypeID()).ToInt32(); }
+
+bool IsInventionOrModel(int32_t type) {
+  return type == ToInt(CaseTypeIDEnum::Invention) || type == ToInt(CaseTypeIDEnum::UtilityModel);
+}
+
+// The documents the site lists for the case; false when its document page
+// cannot be had.
+bool ListDocuments(const CaseInfo& c, const std::string& key, std::vector<Document>& docs) {
+  const int32_t type = CaseType(c);
+  if (IsInventionOrModel(type)) {
+    if (!mc::GetHtmlPage(PageFolder() + "../Docdb/GetBns.aspx?PNo=APP" + key + Language(c), "GET", "", "", true,
+                         nullptr, false))
+      return false;
+    for (const char* id : {"hrf1", "hrf2"}) {
+      const auto anchor = FetchedPage().GetElementById(id);
+      if (!anchor) continue;
+      docs.push_back({static_cast<int32_t>(docs.size()), ".pdf", {{anchor->Href(), anchor->InnerText()}}});
+    }
+  } else if (type == ToInt(CaseTypeIDEnum::Design)) {
+    const auto volume = mc::HtmlDoc().GetElementById("txtApd");
+    if (!volume) com::Raise(com::kErrObjectNotSet, "txtApd");
+    if (!mc::GetHtmlPage(PageFolder() + "ShowDesignJPG.aspx?AppNo=" + key +
+                             "&Vol=" + modSearch::EscapeJS(volume->InnerText()) + Language(c),
+                         "GET", "", "", true, nullptr, false))
+      return false;
+    // Each image once: a repeated address raises 457.
+    const com::DictionaryRef seen = com::Dictionary::Create();
+    Document design{static_cast<int32_t>(docs.size()), ".jpg", {}};
+    for (const html::Node& image : FetchedPage().GetElementsByTagName("IMG")) {
+      std::string address = image.Src();
+      clsBllMain::GetFullUrl(address, ThreadAdapterState().g_Site->PageURL());
+      seen->Add(com::Variant(address), com::Variant());
+      design.pages.push_back({address, Format("%06d", static_cast<int32_t>(design.pages.size()) + 1)});
+    }
+    if (!design.pages.empty()) docs.push_back(std::move(design));
+  }
+  return true;
+}
+
+// Fetches the pages (only the first of each document for the front page)
+// and, for the document, puts them together once every page is in hand.
+void FetchPages(int32_t lngCurWork, bool& result, const std::vector<Document>& docs, com::DictionaryRef& firstPages) {
+  const AdapterState& s = ThreadAdapterState();
+  korm::clsFileSystem& fs = ThreadFiles();
+  const CaseFolders folders = MakeCaseFolders();
+  const com::DictionaryRef inHand = com::Dictionary::Create();
+  firstPages = com::Dictionary::Create();
+  int32_t total = 0;
+  for (const Document& doc : docs) {
+    total += static_cast<int32_t>(doc.pages.size());
+    for (int32_t p = 1; p <= static_cast<int32_t>(doc.pages.size()); ++p) {
+      if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(inHand->Count()) + 1, total)) {
+        result = false;
+        return;
+      }
+      const Page& page = doc.pages[static_cast<size_t>(p - 1)];
+      const std::string file = fs.BuildPath(folders.pages, PageFile(doc, p));
+      if (mc::IsCacheFileValid(file, lngCurWork) ||
+          mc::GetPageData(lngCurWork, page.address, file, "GET", "", nullptr, nullptr)) {
+        const com::Variant title(page.title + doc.extension);
+        inHand->Add(com::Variant(file), title);
+        if (p == 1) firstPages->Add(com::Variant(file), title);
+      }
+      if (lngCurWork == wtDownDocFrontPage) break;
+    }
+  }
+  if (lngCurWork != wtDownDoc || static_cast<int32_t>(inHand->Count()) != total) return;
+  const std::string docFile = fs.BuildPath(folders.download, s.g_DownloadSettings.g_strDocFile);
+  // A document that could not be written leaves the item undone.
+  const bool made = total == 1 && docs.back().extension == ".pdf"
+                        ? fs.CopyFile(inHand->Keys().front().ToString(), docFile, true, true) == 0
+                        : mc::MergeFilestoPDF(inHand.get(), docFile, false, nullptr);
+  if (!made) return;
+  ThreadCase().SetDocStatusID("1");
+  mc::SetWorkDone(lngCurWork);
+}
+
+}  // namespace
+
+void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages) {
+  std::vector<Document> docs;
+  // A first-pages run keeps its list only when every document gave its page 1.
+  const auto dropIncomplete = [&] {
+    if (lngCurWork == wtDownDocFrontPage && firstPages && firstPages->Count() != docs.size())
+      firstPages.reset();
+  };
+  try {
+    CaseInfo& c = ThreadCase();
+    const std::string key = CaseKey(c.URL());
+    if (!key.empty() && ListDocuments(c, key, docs)) {
+      if (docs.empty()) {
+        c.SetDocFStatusID("2");
+        c.SetDocStatusID("2");
+        mc::SetWorkDone(wtDownDocFrontPage);
+        mc::SetWorkDone(wtDownDoc);
+      } else {
+        FetchPages(lngCurWork, result, docs, firstPages);
+      }
+    }
+  } catch (...) {
+    dropIncomplete();
+    throw;
+  }
+  dropIncomplete();
+}
+
+void DownDocFrontPage(int32_t lngCurWork, com::DictionaryRef& firstPages,
+                      const std::function<void(int32_t)>& downDoc) {
+  FrontPageFromFirstPages(lngCurWork, firstPages, true, downDoc,
+                          [lngCurWork](const com::Dictionary& pages, const std::string& frontPage) {
+                            const int32_t type = CaseType(ThreadCase());
+                            if (IsInventionOrModel(type)) return mc::MergeFilestoPDF(&pages, frontPage, true, nullptr);
+                            if (type != ToInt(CaseTypeIDEnum::Design)) return false;
+                            korm::clsFileSystem& fs = ThreadFiles();
+                            const std::string firstImage = fs.BuildPath(PagesFolder(), "000001.jpg");
+                            if (!fs.FileExists(firstImage)) return false;
+                            if (mc::ConvertImageToPDF(firstImage, frontPage)) return true;
+                            mc::AddErrInfo(lngCurWork, ThreadAdapterState().Err_ConvertImageToPDF);
+                            return false;
+                          });
+}
+
+}  // namespace brivo::adapters::cprs
