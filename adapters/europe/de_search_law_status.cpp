@@ -7,6 +7,7 @@
 #include "adapters/europe/de_register_page.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "engine/text/url_encode.h"
 
 namespace brivo::adapters::de {
 namespace mc = modCommon;
@@ -59,8 +60,9 @@ void SearchDownLawStatus(int32_t lngCurWork) {
   }
   const CaseInfo& c = ThreadCase();
   std::string link;
+  // The number is a form value like the others: encoded, it cannot add fields.
   for (const std::string& number : {c.AppNO(), c.PubNO()}) {
-    if (!mc::GetHtmlPage(target, "POST", ReplaceAll(body, kPlaceholder, number), "", true, nullptr, false)) {
+    if (!mc::GetHtmlPage(target, "POST", ReplaceAll(body, kPlaceholder, FireOnceTimers::URLEncode(number)), "", true, nullptr, false)) {
       FetchFailed(lngCurWork);
       return;
     }

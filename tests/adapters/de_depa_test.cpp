@@ -217,6 +217,16 @@ TEST_P(DeDepaLawStatusTest, HitForTheApplicationNumber) {
   EXPECT_TRUE(RequestsTo("/DPMAregister/uebersicht").empty());
 }
 
+TEST_P(DeDepaLawStatusTest, TheNumberIsPostedEncoded) {
+  Register("10%202013%26x%3D1", true);
+  presetColumns = {{"AppNO", "10 2013&x=1"}};
+  PlayOn("case.html", {"a number with form characters", wtDownLawStatus, 0, {}, {}, kCase, kRegisterStatus, {}, true,
+                       ""});
+  const auto searched = Searched();
+  ASSERT_EQ(searched.size(), 1u);
+  EXPECT_EQ(searched[0].find("&x=1"), std::string::npos);
+}
+
 TEST_P(DeDepaLawStatusTest, PublicationNumberAfterAnEmptyApplicationNumber) {
   Register("DE102013204321A1", false);
   presetColumns = {{"PubNO", "DE102013204321A1"}};

@@ -87,7 +87,7 @@ struct PendingRow {
 };
 
 // A class whose members have no site work of their own.
-const AdapterClass kUnbuiltClass{"clsUnbuiltServer", 0, ReLogin::kFlagOnly, 0, {}};
+const adapters::AdapterClass kUnbuiltClass{"clsUnbuiltServer", 0, adapters::ReLogin::kFlagOnly, 0, {}};
 
 // Members without site work fail their item.
 const PendingRow kPending[] = {
@@ -101,7 +101,7 @@ const PendingRow kPending[] = {
 TEST_F(AdapterThreadTest, MembersOfLaterSiteWorkNeverReportSuccess) {
   for (const PendingRow& row : kPending) {
     SCOPED_TRACE(row.member);
-    const auto adapter = std::make_shared<SiteServerBase>(kUnbuiltClass);
+    const auto adapter = std::make_shared<adapters::SiteServerBase>(kUnbuiltClass);
     state().g_CaseInfo = std::make_shared<CaseInfo>();
     currentCase().SetID("{00000000-0000-0000-0000-00000000000A}");
     state().g_lngWorkType = row.bit;
