@@ -51,8 +51,8 @@ void AssembleDocument(int32_t lngCurWork, const com::Dictionary& files, std::siz
   const std::string docFile = fs.BuildPath(downloadFolder, ThreadAdapterState().g_DownloadSettings.g_strDocFile);
   if (files.Count() == 1) {
     fs.CopyFile(files.begin()->key.ToString(), docFile, true, true);
-  } else {
-    mc::MergeFilestoPDF(&files, docFile, false, nullptr);
+  } else if (!mc::MergeFilestoPDF(&files, docFile, false, nullptr)) {
+    return;  // left undone: the item's epilogue records the failed download
   }
   Case().SetDocStatusID("1");
   mc::SetWorkDone(lngCurWork);

@@ -129,6 +129,27 @@ TEST_P(PatentLensCaseTest, DocumentsOfTheLinkPagesAreMerged) {
             std::string::npos);
 }
 
+TEST_P(PatentLensCaseTest, FailedMergeFailsTheDocument) {
+  Store("WO_2006_098765");
+  ServeImagePage("WO_2006_098765", Reply::Ok(Page("patentlens/showimage_links.html")));
+  const auto linkPage = [](const std::string& target) {
+    return Reply::Ok("<html><body><p>Document</p>\n" + target + "\n</body></html>");
+  };
+  site.On({.path = "/imageserver/getimage.html", .query = "patent=WO_2006_098765&doc=1"},
+          linkPage("<a href=\"getimage/WO_1.pdf?patent=WO_2006_098765&page=all\">PDF</a>"));
+  site.On({.path = "/imageserver/getimage.html", .query = "patent=WO_2006_098765&doc=2"},
+          linkPage("<p>Not available</p>"));
+  site.On({.path = "/imageserver/getimage.html", .query = "patent=WO_2006_098765&doc=3"},
+          linkPage("<a href=\"getimage/WO_3.pdf?patent=WO_2006_098765&page=all\">PDF</a>"));
+  site.On({.path = "/imageserver/getimage/WO_1.pdf"}, Reply::Ok(PdfBytes(1), "application/pdf"));
+  site.On({.path = "/imageserver/getimage/WO_3.pdf"}, Reply::Ok("no PDF at all", "application/pdf"));
+  Run(wtDownDoc);
+
+  EXPECT_EQ(Column("DocStatusID"), "3");
+  EXPECT_NE(Column("ErrInfo").find("[WN_DownDoc]:[Err_Download]"), std::string::npos) << Column("ErrInfo");
+  EXPECT_TRUE(CaseFile("Doc.pdf").empty());
+}
+
 TEST_P(PatentLensCaseTest, DocumentOutcomes) {
   struct Row {
     const char* what;
