@@ -32,7 +32,10 @@
 #include "adapters/cn_office/sipo_case_page.h"
 #include "adapters/europe/epo_case_page.h"
 #include "adapters/europe/epo_ops_server.h"
-#include "adapters/europe/wipo_server.h"
+#include "adapters/europe/wipo_case_page.h"
+#include "dal/maps/class_map.h"
+#include "dal/maps/attribute_map.h"
+#include "dal/maps/column_map.h"
 #include "adapters/us_commonwealth/au_po_case_page.h"
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_page.h"
@@ -156,11 +159,30 @@ void ParseDepa(const std::string& page) {
 }
 
 // The WIPO PCT case page read into a WO case.
+// The WIPO reader cuts two columns to their lengths, which a case knows
+// from its class map; the bench's case has none, so it gets the two it needs.
+void GiveColumnLengths(brivo::CaseInfo& c) {
+  if (c.ClassMap()) return;
+  auto attributes = std::make_shared<korm::dal::AttributeMapDictionary>();
+  for (const char* name : {"ApplicantAddress", "Agent"}) {
+    auto attribute = std::make_shared<korm::dal::CAttributeMap>();
+    attribute->Name = name;
+    auto column = std::make_shared<korm::dal::CColumnMap>();
+    column->Length = 510;
+    attribute->SetColumnMap(column);
+    attributes->Add(name, attribute);
+  }
+  auto classMap = std::make_shared<korm::dal::CClassMap>();
+  classMap->SetHashedAttributeMaps(attributes);
+  c.SetClassMap(classMap);
+}
+
 void ParseWipo(const std::string& page) {
-  static const auto adapter = std::make_shared<brivo::adapters::clsWIPOServer>();
   LoadCasePage(page);
+  GiveColumnLengths(*brivo::ThreadAdapterState().g_CaseInfo);
   brivo::ThreadAdapterState().g_CaseInfo->SetIPNO("WO2010012345");
-  adapter->DownBasicInf(brivo::wtDownBasicInf);
+  bool result = true;
+  brivo::adapters::wipo::ReadBibliography(brivo::wtDownBasicInf, result);
 }
 
 // The patent search system's abstract page read into the case.

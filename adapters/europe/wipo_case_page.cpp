@@ -153,8 +153,12 @@ std::string DateForm(std::string_view text) {
   std::string date = Trimmed(text);
   for (char& ch : date)
     if (ch == '.') ch = '-';
-  re::RegExp dayFirst;
-  dayFirst.SetPattern(R"(^(\d{1,2})-(\d{1,2})-(\d{4})$)");
+  // Compiled once per thread: every case page reads two dates.
+  thread_local re::RegExp dayFirst = [] {
+    re::RegExp pattern;
+    pattern.SetPattern(R"(^(\d{1,2})-(\d{1,2})-(\d{4})$)");
+    return pattern;
+  }();
   const re::MatchCollection m = dayFirst.Execute(date);
   if (m.Count() == 1) {
     const auto part = [&](int32_t i) { return std::stoi(m.Item(0).SubMatches().Item(i).value_or("0")); };
