@@ -23,8 +23,8 @@ std::string SearchBody(const std::string& pubNO) {
          "&AC_NAME=&AC_NAME_SM=9&TL_DESC=&TL_DESC_SM=9&AG_NAME=&AG_NAME_SM=9&AP_FILING_D=&AP_FILING_D=";
 }
 
-// The links of the specification row of the result table; none without one.
-std::optional<html::NodeList> SpecificationLinks(const html::Node& table) {
+// The links of the published document row of the result table; none without one.
+std::optional<html::NodeList> DocumentLinks(const html::Node& table) {
   const html::NodeList rows = table.Rows();
   for (int32_t r = 6; r < rows.Length(); ++r) {
     const html::Node row = *rows.Item(r);
@@ -50,16 +50,16 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFile
   if (!mc::GetHtmlPage(eastasia::FullUrl(address, searchPage), "GET", "", "", true, nullptr, false)) return;
   const auto table = GetPubNoTable(*ThreadAdapterState().g_HtmlDoc);
   if (!table) com::Raise(com::kErrObjectNotSet, "objTable");
-  const auto specifications = SpecificationLinks(*table);
-  if (!specifications || specifications->Length() == 0) {
+  const auto links = DocumentLinks(*table);
+  if (!links || links->Length() == 0) {
     NoDocument();
     return;
   }
-  handOver.documents = specifications->Length();
+  handOver.documents = links->Length();
   handOver.files = com::Dictionary::Create();
   com::Dictionary& files = *handOver.files;
   int32_t found = 0;
-  for (const html::Node& link : *specifications) {
+  for (const html::Node& link : *links) {
     const int32_t j = found;
     const auto document = FirstGroup(link.GetAttribute("href").value_or(""), "openDoc\\('(.*?)'\\)");
     if (!document) return;
@@ -74,7 +74,7 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFile
       result = false;
       return;
     }
-    eastasia::ListPageFile(lngCurWork, SpecificationPrefix() + *fileID + ".pdf",
+    eastasia::ListPageFile(lngCurWork, DocumentPdfPrefix() + *fileID + ".pdf",
                            ThreadFiles().BuildPath(folders.pages, eastasia::DocumentFileName(j)),
                            eastasia::Trimmed(link.InnerText()) + "_1.pdf", files);
   }

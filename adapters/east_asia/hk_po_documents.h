@@ -1,5 +1,5 @@
 #pragma once
-// The Hong Kong register's specifications: found by a register search on
+// The Hong Kong register's published documents: found by a register search on
 // the publication number, one PDF each.
 
 #include <cstdint>

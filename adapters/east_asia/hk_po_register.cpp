@@ -93,7 +93,7 @@ void NoRecordTable(int32_t lngCurWork, std::string_view member) {
 }  // namespace
 
 std::string SearchPage() { return CaseServer(kHKPORegister) + "/patent/search/fssr01100_main.jsp"; }
-std::string SpecificationPrefix() { return CaseServer(kHKPORegister) + "/patent/pdf/"; }
+std::string DocumentPdfPrefix() { return CaseServer(kHKPORegister) + "/patent/pdf/"; }
 
 bool FetchBasePage() {
   const std::string url = ThreadCase().URL();

@@ -14,9 +14,9 @@ namespace brivo::adapters::hkpo {
 
 inline constexpr const char* kClassName = "clsHK_POServer";
 
-// The register's search page, and the address its specifications start with.
+// The register's search page, and the address its published documents start with.
 std::string SearchPage();
-std::string SpecificationPrefix();
+std::string DocumentPdfPrefix();
 
 // The case's register page, then its "main" frame; True when both came.
 bool FetchBasePage();

@@ -18,12 +18,12 @@ using eastasia::FirstGroup;
 
 namespace {
 
-// The specification tabs of the detail page with their labels, in page order.
-std::vector<std::pair<html::Node, std::string>> Specifications(const Profile& profile) {
+// The published document tabs of the detail page with their labels, in page order.
+std::vector<std::pair<html::Node, std::string>> DocumentTabs(const Profile& profile) {
   std::vector<std::pair<html::Node, std::string>> found;
   for (const html::Node& a : mc::HtmlDoc().GetElementsByTagName("A")) {
     const std::string inner = a.InnerHTML();
-    for (const SpecificationLabel& s : profile.specifications) {
+    for (const DocumentTab& s : profile.documentTabs) {
       if (inner.find(s.image) == std::string::npos) continue;
       found.emplace_back(a, std::string(s.label));
       break;
@@ -45,18 +45,18 @@ bool Fetch(const std::string& address) { return mc::GetHtmlPage(address, "GET", 
 void DownDoc(const Profile& profile, int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFiles) {
   eastasia::FrontPageHandOver handOver(lngCurWork, frontPageFiles);
   const CaseFolders folders = MakeCaseFolders();
-  const auto specifications = Specifications(profile);
-  if (specifications.empty()) {
+  const auto tabs = DocumentTabs(profile);
+  if (tabs.empty()) {
     NoDocument();
     return;
   }
-  handOver.documents = static_cast<int32_t>(specifications.size());
+  handOver.documents = static_cast<int32_t>(tabs.size());
   handOver.files = com::Dictionary::Create();
   com::Dictionary& files = *handOver.files;
   int32_t total = 0;
   bool whole = true;
-  for (std::size_t j = 0; j < specifications.size() && whole; ++j) {
-    const auto& [link, label] = specifications[j];
+  for (std::size_t j = 0; j < tabs.size() && whole; ++j) {
+    const auto& [link, label] = tabs[j];
     whole = false;
     const auto viewer = FirstGroup(link.GetAttribute("onclick").value_or(""), "harder\\(this,'(.*?)',");
     if (!viewer || !Fetch(*viewer)) break;

@@ -1,5 +1,5 @@
 #pragma once
-// The Taiwan office's specifications: the labelled tabs of the detail page,
+// The Taiwan office's published documents: the labelled tabs of the detail page,
 // each a viewer whose left frame counts the pages, every page one PDF.
 
 #include <cstdint>

@@ -25,7 +25,7 @@ struct DetailLabel {
   Rule rule;
 };
 
-struct SpecificationLabel {
+struct DocumentTab {
   std::string_view image;  // the tab's picture inside the link
   std::string_view label;
 };
@@ -39,7 +39,7 @@ struct Profile {
   bool numberInOverride;            // the application number goes in as "_4_2_T"; else appended
   bool announcementSteps;           // the announcement link and the final "__" link follow the search
   std::vector<DetailLabel> labels;
-  SpecificationLabel specifications[2];
+  DocumentTab documentTabs[2];
   std::string_view pageCount;       // the page count in the viewer's left frame
   std::string_view titleLabel;      // labels of the single detail page in list mode
   std::string_view numberLabel;

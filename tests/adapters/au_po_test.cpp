@@ -18,8 +18,8 @@ using adaptertest::DownMemberRow;
 
 constexpr const char* kClass = "clsAU_POServer";
 
-const std::string kSpecA1 = "/ols/auspat/pdfSource/AU2010201234A1.pdf";
-const std::string kSpecB2 = "/ols/auspat/pdfSource/AU2010201234B2.pdf";
+const std::string kDocumentA1 = "/ols/auspat/pdfSource/AU2010201234A1.pdf";
+const std::string kDocumentB2 = "/ols/auspat/pdfSource/AU2010201234B2.pdf";
 
 class AuPoTest : public adaptertest::SiteWorld {
  protected:
@@ -81,7 +81,7 @@ TEST_P(AuPoTest, CaseData) {
 }
 
 TEST_P(AuPoTest, PublishedDocuments) {
-  const std::map<std::string, std::string> both = {{kSpecA1, "au_po/spec_a1.pdf"}, {kSpecB2, "au_po/spec_b2.pdf"}};
+  const std::map<std::string, std::string> both = {{kDocumentA1, "au_po/document_a1.pdf"}, {kDocumentB2, "au_po/document_b2.pdf"}};
   const struct {
     const char* page;
     DownMemberRow row;
@@ -91,7 +91,7 @@ TEST_P(AuPoTest, PublishedDocuments) {
         {{"DocStatusID", "1"}}, {"Pages/000001.pdf", "Pages/100001.pdf", "Doc.pdf"}, true, ""}},
       {"details.html",
        {"cached files are not fetched again", wtDownDoc, 0, {},
-        {{"Pages/000001.pdf", "au_po/spec_a1.pdf"}, {"Pages/100001.pdf", "au_po/spec_b2.pdf"}},
+        {{"Pages/000001.pdf", "au_po/document_a1.pdf"}, {"Pages/100001.pdf", "au_po/document_b2.pdf"}},
         "{server}/ols/auspat/applicationDetails.do", {{"DocStatusID", "1"}}, {"Doc.pdf"}, true, ""}},
       {"details_plain.html",
        {"no document list", wtDownDoc, 0, {}, {}, "{server}/ols/auspat/applicationDetails.do",
@@ -109,7 +109,7 @@ TEST_P(AuPoTest, PublishedDocuments) {
 // The second document is not served: the first stays in the pages
 // folder for a later run, nothing is merged, and the front page is not made.
 TEST_P(AuPoTest, OneDocumentMissing) {
-  const std::map<std::string, std::string> firstOnly = {{kSpecA1, "au_po/spec_a1.pdf"}};
+  const std::map<std::string, std::string> firstOnly = {{kDocumentA1, "au_po/document_a1.pdf"}};
   const DownMemberRow rows[] = {
       {"document", wtDownDoc, 0, firstOnly, {}, "{server}/ols/auspat/applicationDetails.do",
        {{"DocStatusID", "3"}}, {"Pages/000001.pdf"}, false, "[Err_GetPageDataSend]Status:404"},
@@ -126,7 +126,7 @@ TEST_P(AuPoTest, OneDocumentMissing) {
 
 TEST_P(AuPoTest, MergedDocumentHasABookmarkPerDocument) {
   LoadCasePage("details.html");
-  Play(kClass, {"merged", wtDownDoc, 0, {{kSpecA1, "au_po/spec_a1.pdf"}, {kSpecB2, "au_po/spec_b2.pdf"}}, {},
+  Play(kClass, {"merged", wtDownDoc, 0, {{kDocumentA1, "au_po/document_a1.pdf"}, {kDocumentB2, "au_po/document_b2.pdf"}}, {},
                 "{server}/ols/auspat/applicationDetails.do", {{"DocStatusID", "1"}}, {"Doc.pdf"}, true, ""});
   const std::string doc = DownloadFolder() + "/Doc.pdf";
   EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + doc + "'").find("Pages:           2"), std::string::npos);

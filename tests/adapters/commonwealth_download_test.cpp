@@ -47,8 +47,8 @@ class CommonwealthDownloadTest : public adaptertest::DownloadWorld {
 TEST_F(CommonwealthDownloadTest, AustralianCase) {
   Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'AUPOServer'");
   Serve("/ols/auspat/applicationDetails.do", "au_po", "details.html");
-  Serve("/ols/auspat/pdfSource/AU2010201234A1.pdf", "au_po", "spec_a1.pdf", "application/pdf");
-  Serve("/ols/auspat/pdfSource/AU2010201234B2.pdf", "au_po", "spec_b2.pdf", "application/pdf");
+  Serve("/ols/auspat/pdfSource/AU2010201234A1.pdf", "au_po", "document_a1.pdf", "application/pdf");
+  Serve("/ols/auspat/pdfSource/AU2010201234B2.pdf", "au_po", "document_b2.pdf", "application/pdf");
   ASSERT_EQ(Run({"case", "add", "--site", "80", "--app", "2010201234"}).code, 0);
   const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '80'");
   const Outcome o = Run({"download", id, "--items", "basic,doc"});

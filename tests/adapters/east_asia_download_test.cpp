@@ -88,7 +88,7 @@ TEST_F(EastAsiaDownloadTest, HongKongRecord) {
   Serve("GET", "/patent/register.jsp", "hk_po/register_frames.html");
   Serve("GET", "/patent/fssr01500.jsp", "hk_po/record.html");
   Serve("POST", "/patent/search/fssr01100_main.jsp", "hk_po/search_answer.html");
-  Serve("GET", "/patent/search/fssr01110.jsp", "hk_po/results_specs.html");
+  Serve("GET", "/patent/search/fssr01110.jsp", "hk_po/results_documents.html");
   for (const char* f : {"a1", "b1", "b2"})
     Serve("GET", "/patent/search/fssr01300_top.jsp", std::string("hk_po/download_") + f + ".html",
           std::string("LANG=zh_TW&FILE=") + char(std::toupper(f[0])) + f[1]);

@@ -1,7 +1,7 @@
 // The Hong Kong register adapter over its fixture pages (Big5 as the
 // register serves them), each case run through the engine's per-case
 // driver: the register page's "main" frame, the record table's bilingual
-// labels, the status row, the specifications found by a register search,
+// labels, the status row, the published documents found by a register search,
 // and the list walks inside the host page's third frame.
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ class HkPoTest : public adaptertest::CaseWorld {
     site.On({.path = kRegister}, Big5("register_frames.html"));
     site.On({.path = kRecord}, Big5(record));
   }
-  void ServeSpecifications(const std::string& results = "results_specs.html") {
+  void ServeDocuments(const std::string& results = "results_documents.html") {
     site.On({.method = "POST", .path = kSearch}, Big5("search_answer.html"));
     site.On({.path = kResults, .query = "LANG=zh_TW&QUERY=7"}, Big5(results));
     for (const char* f : {"A1", "B1", "B2"}) {
@@ -61,7 +61,7 @@ class HkPoTest : public adaptertest::CaseWorld {
 TEST_P(HkPoTest, WholeRecord) {
   Store();
   ServeCase();
-  ServeSpecifications();
+  ServeDocuments();
   Run(wtDownBasicInf | wtSaveHtmlPage | wtDownLawStatus | wtDownFamily | wtDownCited | wtDownDoc |
       wtDownDocFrontPage | wtDownAbstractPic);
   ExpectColumns({
@@ -144,20 +144,20 @@ TEST_P(HkPoTest, RecordsAndTheirFailures) {
   }
 }
 
-TEST_P(HkPoTest, NoSpecificationLinks) {
+TEST_P(HkPoTest, NoDocumentLinks) {
   Store();
   ServeCase();
-  ServeSpecifications("results_no_specs.html");
+  ServeDocuments("results_no_documents.html");
   Run(wtDownDoc | wtDownDocFrontPage);
   ExpectColumns({{"DocStatusID", "2"}, {"DocFStatusID", "2"}, {"DownloadStatusID", "8"}, {"ErrInfo", ""}});
 }
 
 // The second download page has no FILE_ID: nothing is merged, and the first
-// specification's file stays for the next run.
-TEST_P(HkPoTest, SecondSpecificationWithoutFileID) {
+// published document's file stays for the next run.
+TEST_P(HkPoTest, SecondDocumentWithoutFileID) {
   Store();
   ServeCase();
-  ServeSpecifications();
+  ServeDocuments();
   site.On({.path = kDownload, .query = "LANG=zh_TW&FILE=B1"}, Big5("download_none.html"));
   Run(wtDownDoc);
   EXPECT_EQ(Column("DocStatusID"), "3");
@@ -238,11 +238,11 @@ TEST_P(HkPoWalkTest, PageNoLongerReadable) {
   EXPECT_TRUE(clicks.empty());
 }
 
-// A specification that is not served: its error text, nothing merged.
-TEST_P(HkPoTest, SpecificationNotServed) {
+// A published document that is not served: its error text, nothing merged.
+TEST_P(HkPoTest, DocumentNotServed) {
   Store();
   ServeCase();
-  ServeSpecifications();
+  ServeDocuments();
   site.On({.path = "/patent/pdf/1234567B2.pdf"}, Reply::WithStatus(404, "Not Found"));
   Run(wtDownDoc);
   ExpectColumns({{"DocStatusID", "3"}});

@@ -2,7 +2,7 @@
 // with two profiles) over their fixture pages in Big5, each case run through
 // the engine's per-case driver: the form search and its chain to the detail
 // page, the detail table's labels and case status, the abstract picture,
-// the specifications page by page, and the list walks.
+// the published documents page by page, and the list walks.
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ class TwPoTest : public adaptertest::CaseWorld {
     Serve("GET", "/twpat/announce.jsp", "announce.html", "ID=1");
     Serve("GET", "/twpat/detail.jsp", detail, "ID=I123456__");
   }
-  void ServeSpecifications(const std::string& leftGn = "left_gn.html") {
+  void ServeDocuments(const std::string& leftGn = "left_gn.html") {
     for (const char* t : {"gn", "an"}) {
       Serve("GET", "/twpat/viewer.jsp", std::string("viewer_") + t + ".html", std::string("ID=I123456&T=") + t);
     }
@@ -59,7 +59,7 @@ class TwPoTest : public adaptertest::CaseWorld {
 TEST_P(TwPoTest, ChineseCaseThroughTheResultList) {
   Store(200);
   ServeChinese();
-  ServeSpecifications();
+  ServeDocuments();
   Run("clsTW_POServer", kAll);
   ExpectColumns({
       {"DownloadStatusID", "8"},
@@ -126,8 +126,8 @@ TEST_P(TwPoTest, ChineseChainsAndTables) {
       {"a detail table of eight rows is none", "start.html", "answer_list.html", "detail_eight_rows.html",
        wtDownBasicInf | wtSaveHtmlPage,
        {{"Name", ""}, {"HtmlStatusID", "3"}, {"DownloadStatusID", "3"}}, "[WN_DownBasicInf]:[Err_ParsingFormat]"},
-      {"a case status without its table, no specifications", "start.html", "answer_list.html",
-       "detail_no_specs.html", wtDownBasicInf | wtDownLawStatus | wtDownDoc | wtDownDocFrontPage,
+      {"a case status without its table, no published documents", "start.html", "answer_list.html",
+       "detail_no_documents.html", wtDownBasicInf | wtDownLawStatus | wtDownDoc | wtDownDocFrontPage,
        {{"LawStatus", ""}, {"LawStatusList", ""}, {"DocStatusID", "2"}, {"DocFStatusID", "2"},
         {"DownloadStatusID", "8"}},
        ""},
@@ -145,11 +145,11 @@ TEST_P(TwPoTest, ChineseChainsAndTables) {
   }
 }
 
-// The third page of the first specification is not served: nothing is merged.
+// The third page of the first published document is not served: nothing is merged.
 TEST_P(TwPoTest, PageNotServed) {
   Store(200);
   ServeChinese();
-  ServeSpecifications();
+  ServeDocuments();
   site.On({.path = "/pdfs/I123456/00003.pdf"}, Reply::WithStatus(404, "Not Found"));
   Run("clsTW_POServer", wtDownDoc);
   ExpectColumns({{"DocStatusID", "3"}, {"DownloadStatusID", "3"}});
@@ -163,7 +163,7 @@ TEST_P(TwPoTest, EnglishDetailPageAnswersTheSearch) {
   Serve("GET", "/", "start_en.html");
   Serve("GET", "/twpat/form_en.jsp", "form_en.html");
   Serve("POST", "/twpat/search_en.jsp", "detail_en.html");
-  ServeSpecifications("left_en.html");
+  ServeDocuments("left_en.html");
   Run("clsTW_POENServer", kAll);
   ExpectColumns({
       {"DownloadStatusID", "8"},
@@ -199,7 +199,7 @@ TEST_P(TwPoTest, DetailTableBounds) {
     return adapters::twpo::GetDetailTable(p, d).has_value();
   };
   EXPECT_FALSE(rows(zh, "detail_eight_rows.html"));
-  EXPECT_TRUE(rows(zh, "detail_no_specs.html"));  // nine rows
+  EXPECT_TRUE(rows(zh, "detail_no_documents.html"));  // nine rows
   EXPECT_FALSE(rows(en, "detail_en_six_rows.html"));
   EXPECT_TRUE(rows(en, "detail_eight_rows.html"));
   const struct {
