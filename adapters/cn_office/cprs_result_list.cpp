@@ -7,6 +7,7 @@
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/chinese_numbers.h"
 #include "engine/text/html_element_item.h"
+#include "adapters/frame/required_node.h"
 
 namespace brivo::adapters::cprs {
 
@@ -27,11 +28,6 @@ std::string NumberOf(const std::string& rowText) {
 
 std::string KeyOf(const std::string& number) {
   return !number.empty() && number[0] >= '0' && number[0] <= '9' ? "CN" + number : number;
-}
-
-html::Node Need(const std::optional<html::Node>& node, const char* what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, what);
-  return *node;
 }
 
 ResultListSite ResultList() {

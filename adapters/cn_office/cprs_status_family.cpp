@@ -7,6 +7,7 @@
 #include "adapters/frame/work_item.h"
 #include "platform/com/collection.h"
 #include "platform/text/utf16.h"
+#include "adapters/frame/required_node.h"
 
 namespace brivo::adapters::cprs {
 namespace mc = modCommon;
@@ -19,11 +20,6 @@ html::Document& FetchedPage() {
   auto& page = ThreadAdapterState().g_HtmlDoc;
   if (!page) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
   return *page;
-}
-
-html::Node Need(const std::optional<html::Node>& node, std::string_view what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, std::string(what));
-  return *node;
 }
 
 // Cells first, first + 2 and first + 4 of the row, joined by tabs, as written.

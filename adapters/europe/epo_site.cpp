@@ -3,13 +3,9 @@
 #include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
+#include "adapters/frame/required_node.h"
 
 namespace brivo::adapters::epo {
-
-html::Node Need(const std::optional<html::Node>& node, std::string_view what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, std::string(what));
-  return *node;
-}
 
 std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
 

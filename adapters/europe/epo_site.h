@@ -7,13 +7,12 @@
 #include <string_view>
 
 #include "platform/html/document.h"
+#include "adapters/frame/required_node.h"
 
 namespace brivo::adapters::epo {
 
 inline constexpr std::string_view kClassName = "clsEPOServer";
 
-// The node, or error 91 naming what is missing.
-html::Node Need(const std::optional<html::Node>& node, std::string_view what);
 // Trimmed of blanks (U+0020), as the site's texts are read.
 std::string Trimmed(std::string_view text);
 // Every blank taken out.

@@ -8,6 +8,7 @@
 #include "adapters/frame/work_item.h"
 #include "platform/regex/regexp.h"
 #include "platform/text/utf16.h"
+#include "adapters/frame/required_node.h"
 
 namespace brivo::adapters::wipo {
 namespace mc = modCommon;
@@ -15,11 +16,6 @@ namespace mc = modCommon;
 namespace {
 
 std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
-html::Node Need(const std::optional<html::Node>& node, const char* what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, what);
-  return *node;
-}
 
 html::Node Cell(const html::Node& row, int32_t index) { return Need(row.Cells().Item(index), "cell"); }
 

@@ -9,6 +9,7 @@
 #include "adapters/us_commonwealth/ca_cpd_value_node.h"
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
+#include "adapters/frame/required_node.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -25,11 +26,6 @@ html::Document& FetchedPage() {
 }
 
 std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
-html::Node Need(const std::optional<html::Node>& node, std::string_view what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, std::string(what));
-  return *node;
-}
 
 html::Node ValueAfter(const html::Node& element, std::string_view id) { return Need(CaValueNode(element), id); }
 

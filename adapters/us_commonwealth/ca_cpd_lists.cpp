@@ -2,6 +2,7 @@
 
 #include "adapters/us_commonwealth/ca_cpd_value_node.h"
 #include "engine/adapter_runtime.h"
+#include "adapters/frame/required_node.h"
 
 namespace brivo::adapters {
 
@@ -12,11 +13,6 @@ constexpr std::string_view kClass = "clsCA_CPDServer";
 std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
 
 std::string KeyOf(const std::string& number) { return "CA" + number; }
-
-html::Node Need(const std::optional<html::Node>& node, const char* what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, what);
-  return *node;
-}
 
 html::Node Cell(const html::Node& row, int32_t index) { return Need(row.Cells().Item(index), "cell"); }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/adapter_runtime.h"
+#include "adapters/frame/required_node.h"
 
 namespace brivo::adapters::us {
 
@@ -17,11 +18,6 @@ CaseInfo& Case() {
   const auto& c = ThreadAdapterState().g_CaseInfo;
   if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
   return *c;
-}
-
-html::Node Need(const std::optional<html::Node>& node, const char* what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, what);
-  return *node;
 }
 
 std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }

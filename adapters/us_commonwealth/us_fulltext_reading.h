@@ -10,13 +10,12 @@
 #include "common/common_main.h"
 #include "bll/entities/case_info.h"
 #include "platform/html/document.h"
+#include "adapters/frame/required_node.h"
 
 namespace brivo::adapters::us {
 
 korm::clsCommonMain& Common();
 CaseInfo& Case();
-// The node, or error 91 naming what is missing.
-html::Node Need(const std::optional<html::Node>& node, const char* what);
 // Without leading and trailing blanks (U+0020 only).
 std::string Trimmed(std::string_view text);
 std::string Lower(std::string text);
