@@ -171,9 +171,18 @@ void PrepareBase(const std::string& base, int cases) {
   conn->CommitTrans();
 }
 
+// Takes what is written and keeps nothing; unlike a stream without a
+// buffer it never reports a failed write, which brivo treats as an error.
+class DiscardBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
 // brivo download of every waiting case; progress and summary are dropped.
 int RunDownload(const std::string& base) {
-  std::ostream none(nullptr);
+  DiscardBuffer discard;
+  std::ostream none(&discard);
   return brivo::host::RunBrivo({"download", "--base", base, "--all", "--items", kItems}, none, std::cerr);
 }
 
