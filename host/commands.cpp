@@ -7,6 +7,7 @@
 #include "host/command_list.h"
 #include "host/options.h"
 #include "platform/com/error.h"
+#include "platform/db/session_keeper.h"
 
 namespace brivo::host {
 namespace {
@@ -91,6 +92,9 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
       name += " " + rest[0];
       rest.erase(rest.begin());
     }
+    // However many steps of the command read a database file (checks,
+    // loading, the work, a summary), its thread opens the file once.
+    const db::SessionKeeper keeper;
     return command->second(rest, out, err);
   } catch (const UsageError& e) {
     err << "brivo " << name << ": " << e.what() << "\nTry 'brivo " << name << " --help'.\n";

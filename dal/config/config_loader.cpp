@@ -21,6 +21,7 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/error.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/session_keeper.h"
 #include "platform/text/utf16.h"
 #include "platform/xml/document.h"
 
@@ -60,17 +61,12 @@ DBHelperPtr OpenMetadataFile(const std::string& path) {
   return helper;
 }
 
-void RemoveSqliteFile(const std::string& path) {
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + suffix, ec);
-}
-
 // Removes the metadata file extracted for "RES" when the load fails before
 // it is done with it.
 class ExtractedFile {
  public:
   ~ExtractedFile() {
-    if (!path.empty()) RemoveSqliteFile(path);
+    if (!path.empty()) db::RemoveSqliteFile(path);
   }
   std::string path;
 };
@@ -136,7 +132,7 @@ void CConfigLoader::loadConfig(DatabaseRegistry& dbMap, ClassMapRegistry& clMap,
   }
 
   if (metaPath.size() >= 4 && metaPath.ends_with(".tmp")) {
-    RemoveSqliteFile(metaPath);
+    db::RemoveSqliteFile(metaPath);
     extracted.path.clear();
   }
   if (defaultHelper->IsConfiged()) processAttributeConfigFromDB(*defaultHelper);

@@ -10,14 +10,10 @@
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/session_keeper.h"
 
 namespace korm::dal {
 namespace {
-
-void RemoveSqliteFile(const std::string& path) {
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + suffix, ec);
-}
 
 std::string UniqueSuffix() {
   std::random_device random;
@@ -49,12 +45,15 @@ void EnsureSqliteApplicationDatabase(CRelationalDatabase& database) {
     for (const std::string& statement : SplitUpgradeScript(res::SqliteApplicationSchema())) conn.Execute(statement);
     conn.CommitTrans();
     conn.Close();
+    // Closed for good before it is linked into place: until then the
+    // schema may be in the log only.
+    db::CloseKeptSession(partial);
   } catch (const com::ComError&) {
-    RemoveSqliteFile(partial);
+    db::RemoveSqliteFile(partial);
     throw;
   }
   std::filesystem::create_hard_link(partial, file, ec);
-  RemoveSqliteFile(partial);
+  db::RemoveSqliteFile(partial);
   if (ec && !std::filesystem::exists(file)) {
     com::Raise(com::kErrPathNotFound, "KormDal", com::RuntimeErrorText(com::kErrPathNotFound) + ": " + file);
   }

@@ -26,6 +26,7 @@
 #include "engine/gdi_plus.h"
 #include "platform/com/dictionary.h"
 #include "platform/com/variant.h"
+#include "platform/db/session_keeper.h"
 #include "platform/html/document.h"
 #include "platform/http/request.h"
 #include "platform/pdf/toolkit.h"
@@ -57,6 +58,9 @@ struct AdapterState {
   apt::Proxy g_Controller;  // receiver of Report: the worker, or the parent adapter
   bool g_bOtherSite = false;    // runs as another adapter's other-site helper
   korm::CommonMainRef g_Common;
+  // Set by the first data access: the thread opens each database file once
+  // while it works. Ends after the data access below.
+  std::optional<db::SessionKeeper> g_SessionKeeper;
   std::shared_ptr<korm::dal::clsDalMain> g_Dal;
   korm::dal::DBHelperPtr g_DefaultDBHelper;
   std::shared_ptr<clsBllMain> g_Bll;

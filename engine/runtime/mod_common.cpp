@@ -104,6 +104,7 @@ int32_t Init(apt::Proxy controller, const std::string& strBaseDirectory, const s
 
 void InitDataAccess(AdapterState& s) {
   if (s.g_Dal) return;
+  if (!s.g_SessionKeeper) s.g_SessionKeeper.emplace();
   auto dal = std::make_shared<korm::dal::clsDalMain>();
   dal->Init(s.g_Common, "KormDal.", "BrivoBll.", "VM");
   auto bll = std::make_shared<clsBllMain>();

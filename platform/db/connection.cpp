@@ -3,6 +3,7 @@
 #include "platform/com/error.h"
 #include "platform/db/backend.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/session_keeper.h"
 
 namespace db {
 namespace {
@@ -51,11 +52,19 @@ void Connection::Open(std::string_view connectionString, std::string_view userId
   options.connectionTimeout = connectionTimeout_;
   options.commandTimeout = commandTimeout_;
   options.mode = mode_;
-  try {
-    backend_ = db::OpenBackend(ConnectionString::Parse(text), options);
-  } catch (const ProviderError& e) {
-    RaiseProviderError(e);
+  const db::ConnectionString parsed = db::ConnectionString::Parse(text);
+  const std::string key = KeptSessions::Key(parsed, options);
+  backend_ = KeptSessions::Take(key);
+  if (backend_) {
+    backend_->SetCommandTimeout(commandTimeout_);
+  } else {
+    try {
+      backend_ = db::OpenBackend(parsed, options);
+    } catch (const ProviderError& e) {
+      RaiseProviderError(e);
+    }
   }
+  keepKey_ = key;
   connectionString_ = std::string(connectionString);
   inTransaction_ = false;
 }
@@ -69,8 +78,10 @@ void Connection::Close() {
       backend->Rollback();
     } catch (const ProviderError&) {
       // Closing ends the session, which drops the transaction anyway.
+      return;
     }
   }
+  KeptSessions::Give(keepKey_, std::move(backend));
 }
 
 Backend& Connection::Session() {

@@ -57,7 +57,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // connection string's own. A refusal raises the provider's first error.
   void Open(std::string_view connectionString, std::string_view userId = {}, std::string_view password = {},
             int32_t options = -1);
-  // Closes; an open transaction is rolled back.
+  // Closes; an open transaction is rolled back. While the thread keeps its
+  // sessions (SessionKeeper), a SQLite file's session stays open for the
+  // thread's next open of the file.
   void Close();
 
   // One level: a second BeginTrans raises kErrTransactionOpen. Returns 1.
@@ -83,6 +85,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   int32_t commandTimeout_ = 30;
   std::string connectionString_;
   std::unique_ptr<Backend> backend_;
+  // Under which the session may outlive Close (session_keeper.h).
+  std::string keepKey_;
   bool inTransaction_ = false;
   db::Errors errors_;
 };

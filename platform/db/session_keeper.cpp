@@ -1,0 +1,99 @@
+#include "platform/db/session_keeper.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <utility>
+
+#include "platform/db/connection_string.h"
+
+namespace db {
+namespace {
+
+// The keeper that keeps this thread's sessions; null when none lives.
+thread_local SessionKeeper* t_keeper = nullptr;
+
+std::string CanonicalFile(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::weakly_canonical(file, ec);
+  return ec ? std::string() : path.string();
+}
+
+std::string FileOfKey(const std::string& key) { return key.substr(0, key.rfind('\n')); }
+
+// The file's identity; false when it is gone.
+bool Identify(const std::string& file, dev_t& device, ino_t& inode) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
+}
+
+}  // namespace
+
+SessionKeeper::SessionKeeper() {
+  if (t_keeper) return;
+  t_keeper = this;
+  keeps_ = true;
+}
+
+SessionKeeper::~SessionKeeper() {
+  if (!keeps_) return;
+  t_keeper = nullptr;
+  kept_.clear();
+}
+
+std::string KeptSessions::Key(const ConnectionString& connection, const OpenOptions& options) {
+  std::string provider = connection.Get("Provider");
+  std::transform(provider.begin(), provider.end(), provider.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string file = connection.Get("Data Source");
+  if (provider != "sqlite" || file.empty() || file == ":memory:" || file.starts_with("file:")) return {};
+  const std::string canonical = CanonicalFile(file);
+  if (canonical.empty()) return {};
+  // The lock wait is set when a session opens.
+  return canonical + "\n" + std::to_string(options.connectionTimeout);
+}
+
+std::unique_ptr<Backend> KeptSessions::Take(const std::string& key) {
+  if (!t_keeper || key.empty()) return nullptr;
+  auto& kept = t_keeper->kept_;
+  const auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& e) { return e.key == key; });
+  if (it == kept.end()) return nullptr;
+  std::unique_ptr<Backend> session = std::move(it->session);
+  const dev_t keptDevice = it->device;
+  const ino_t keptInode = it->inode;
+  kept.erase(it);
+  dev_t device = 0;
+  ino_t inode = 0;
+  // A file removed or put in its place since is opened afresh.
+  if (!Identify(FileOfKey(key), device, inode) || device != keptDevice || inode != keptInode) return nullptr;
+  return session;
+}
+
+void KeptSessions::Give(const std::string& key, std::unique_ptr<Backend> session) {
+  if (!t_keeper || key.empty()) return;
+  auto& kept = t_keeper->kept_;
+  if (std::any_of(kept.begin(), kept.end(), [&](const auto& e) { return e.key == key; })) return;
+  SessionKeeper::Entry entry{key, 0, 0, nullptr};
+  if (!Identify(FileOfKey(key), entry.device, entry.inode)) return;
+  entry.session = std::move(session);
+  kept.push_back(std::move(entry));
+}
+
+void CloseKeptSession(const std::string& file) {
+  if (!t_keeper) return;
+  const std::string canonical = CanonicalFile(file);
+  std::erase_if(t_keeper->kept_, [&](const auto& e) { return FileOfKey(e.key) == canonical; });
+}
+
+void RemoveSqliteFile(const std::string& file) {
+  CloseKeptSession(file);
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(file + suffix, ec);
+}
+
+}  // namespace db

@@ -1,0 +1,67 @@
+#pragma once
+// A thread that works on SQLite files opens each of them once: while a
+// keeper lives on the thread, a session of a SQLite file that a connection
+// of the thread closes is kept open, and the thread's next open of that file
+// (with the same connection time-out) takes it back. Each new session reads
+// the schema again, and the last one to close checkpoints the log and
+// removes it. The first keeper of a thread keeps; one made while it lives
+// joins it. Kept sessions close with the keeper that keeps them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "platform/db/backend.h"
+
+namespace db {
+
+class SessionKeeper {
+ public:
+  SessionKeeper();
+  ~SessionKeeper();
+  SessionKeeper(const SessionKeeper&) = delete;
+  SessionKeeper& operator=(const SessionKeeper&) = delete;
+
+  // Sessions kept now (none for a keeper that joined another).
+  std::size_t Kept() const { return kept_.size(); }
+
+ private:
+  friend class KeptSessions;
+  friend void CloseKeptSession(const std::string& file);
+  struct Entry {
+    std::string key;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::unique_ptr<Backend> session;
+  };
+  bool keeps_ = false;
+  std::vector<Entry> kept_;
+};
+
+// What Connection asks of the calling thread's keeper.
+class KeptSessions {
+ public:
+  // The key under which a session may be kept; empty for any session other
+  // than one of a SQLite file (an in-memory database ends with its session).
+  static std::string Key(const ConnectionString& connection, const OpenOptions& options);
+  // The kept session of that key when its file is still the one it opened;
+  // null otherwise.
+  static std::unique_ptr<Backend> Take(const std::string& key);
+  // Keeps the session when a keeper lives and holds none of that key yet;
+  // closes it otherwise.
+  static void Give(const std::string& key, std::unique_ptr<Backend> session);
+};
+
+// Closes the session this thread keeps of the file, as every session of a
+// file must be closed before the file is linked, moved or removed: a
+// session's last commits may still be in its log, which it writes back into
+// the file only on closing.
+void CloseKeptSession(const std::string& file);
+
+// Removes a SQLite database file and its log files, closing first the
+// session this thread keeps of it.
+void RemoveSqliteFile(const std::string& file);
+
+}  // namespace db
