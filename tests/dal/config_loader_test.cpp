@@ -10,8 +10,10 @@
 #include "dal/query/query_field.h"
 #include "dal/query/select_condition.h"
 #include "dal/state/library_state.h"
+#include "platform/db/session_keeper.h"
 #include "tests/dal/config_fixture.h"
 #include "tests/support/com_error.h"
+#include "tests/support/open_files.h"
 
 namespace {
 
@@ -340,6 +342,19 @@ TEST_F(ConfigLoader, ReadsTheMetadataOfTheSystemIdAndDeletesATmpSource) {
   // "res" in lower case is a path, and a missing metadata file is not made.
   EXPECT_EQ(testsupport::ErrorNumberOf([&] { Load("res"); }), com::kErrFileNotFound);
   EXPECT_FALSE(std::filesystem::exists(base / "res"));
+}
+
+// A thread that keeps its sessions still closes a metadata file before it
+// removes it.
+TEST_F(ConfigLoader, AThreadKeepingItsSessionsClosesTheTmpSourceItRemoves) {
+  const db::SessionKeeper keeper;
+  const std::string tmpSource = base / "meta.tmp";
+  daltest::MakeSqliteFile(tmpSource, {daltest::ResourceText("schema/sqlite/metadata.sql"),
+                                      "INSERT INTO Entity (Code, Name) VALUES ('01', 'Note');"});
+  WriteConfig(daltest::SqliteElement("Default", "app.db"));
+  EXPECT_TRUE(Load(tmpSource)->getClassMap("Note"));
+  EXPECT_FALSE(std::filesystem::exists(tmpSource));
+  EXPECT_EQ(testsupport::DescriptorsOn(tmpSource), 0);
 }
 
 TEST_F(ConfigLoader, ReadsEntityNamesWithAnApostrophe) {
