@@ -47,6 +47,7 @@ SessionKeeper::~SessionKeeper() {
 }
 
 std::string KeptSessions::Key(const ConnectionString& connection, const OpenOptions& options) {
+  if (!t_keeper) return {};
   std::string provider = connection.Get("Provider");
   std::transform(provider.begin(), provider.end(), provider.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -7,10 +7,10 @@
 // removes it. The first keeper of a thread keeps; one made while it lives
 // joins it. Kept sessions close with the keeper that keeps them.
 
-#include <cstdint>
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "platform/db/backend.h"
@@ -43,8 +43,9 @@ class SessionKeeper {
 // What Connection asks of the calling thread's keeper.
 class KeptSessions {
  public:
-  // The key under which a session may be kept; empty for any session other
-  // than one of a SQLite file (an in-memory database ends with its session).
+  // The key under which a session may be kept; empty while no keeper lives
+  // on the thread, and for any session other than one of a SQLite file (an
+  // in-memory database ends with its session).
   static std::string Key(const ConnectionString& connection, const OpenOptions& options);
   // The kept session of that key when its file is still the one it opened;
   // null otherwise.
