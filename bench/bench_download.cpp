@@ -221,11 +221,13 @@ void BM_BrivoDownload(benchmark::State& state) {
     Site().ClearRequests();
     g_failedPages = 0;
     const uint64_t sessionsBefore = db::sqlite::SessionsOpened();
+    const uint64_t preparedBefore = db::sqlite::StatementsPrepared();
     const double userBefore = UserCpuMs();
     const auto start = std::chrono::steady_clock::now();
     const int rc = RunDownload(base.path());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.counters["sqlite opens"] = static_cast<double>(db::sqlite::SessionsOpened() - sessionsBefore);
+    state.counters["prepares/case"] = static_cast<double>(db::sqlite::StatementsPrepared() - preparedBefore) / kCases;
     // Every thread of the process, the loopback site's included; time in
     // the kernel (I/O) is not counted.
     state.counters["user ms/case"] = (UserCpuMs() - userBefore) / kCases;
