@@ -10,9 +10,9 @@
 // The engine starts each worker's and each adapter's work with a 1000 ms
 // one-shot timer. On the real clock those seconds would be nearly all that
 // is measured, though no site asks for them here (no pacing). So a clock
-// that runs 1000 times faster than wall time is in force: apartments poll a
-// clock other than the real one every 1 ms, so a start timer costs about
-// that much, and the engine's own work is what remains.
+// that runs kClockSpeed times faster than wall time is in force, and the
+// apartments wait for its timers that much shorter: a start timer costs
+// about 0.1 ms, and the engine's own work is what remains.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -58,6 +58,7 @@ namespace {
 constexpr int kCases = 200;
 constexpr int kMemoryCases = 1000;
 constexpr int kParallel = 4;
+constexpr int64_t kClockSpeed = 10000;
 // A site whose adapter fetches its own base page (US_PATFT).
 constexpr int32_t kSite = 30;
 // The case's base page plus these members: three pages and the PDF.
@@ -308,7 +309,7 @@ std::string PeakFile(const std::string& base) { return base + "/PeakKb.txt"; }
 // adds the cases and downloads them. Leaves its peak in the base directory;
 // exit code 0 on success.
 int RunChild(const std::string& mode, const std::string& base, const std::string& baseUrl, int cases) {
-  testsupport::FastClock fastClock;
+  testsupport::FastClock fastClock(kClockSpeed);
   testsupport::ScopedClock clock{fastClock};
   brivo::host::InitBaseDirectory(base);
   int rc = 0;
@@ -377,7 +378,7 @@ int main(int argc, char** argv) {
   benchsupport::RatioReporter reporter(benchsupport::RatioReporter::Measure::Wall);
   bool ran = false;
   {
-    testsupport::FastClock fastClock;
+    testsupport::FastClock fastClock(kClockSpeed);
     testsupport::ScopedClock clock{fastClock};
     ran = benchsupport::RunBenchmarks(argc, argv, reporter);
   }
