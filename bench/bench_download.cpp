@@ -275,9 +275,12 @@ void BM_FairPeer(benchmark::State& state) {
                        e2e::CaseUrl(kPdfPath, id),
                        base.path() + "/Cases/" + id + "/Download/Doc.pdf"});
     }
+    const double userBefore = UserCpuMs();
     const auto start = std::chrono::steady_clock::now();
     const std::string failure = benchpeer::RunFairPeer(base.path() + "/Data/Brivo.db", cases, kParallel);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // The same count as ours: what is above it is the engine's own.
+    state.counters["user ms/case"] = (UserCpuMs() - userBefore) / kCases;
     if (!failure.empty()) {
       state.SkipWithError(failure.c_str());
       return;
