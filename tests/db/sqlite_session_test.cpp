@@ -36,7 +36,8 @@ class SqliteSessionTest : public ::testing::Test {
 TEST_F(SqliteSessionTest, AStatementRunAgainAfterASchemaChangeIsPreparedAgain) {
   dbtest::Exec(*held, "CREATE TABLE t (a INTEGER)");
   dbtest::Exec(*held, "INSERT INTO t (a) VALUES (1)");
-  const std::string select = "SELECT * FROM t";
+  // Its value is taken out as a parameter: the kept statement is the lifted one.
+  const std::string select = "SELECT * FROM t WHERE a > 0";
   EXPECT_EQ(Columns(held, select), (std::vector<std::string>{"a"}));
   struct Change {
     const char* ddl;
