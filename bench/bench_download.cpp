@@ -10,9 +10,9 @@
 // The engine starts each worker's and each adapter's work with a 1000 ms
 // one-shot timer. On the real clock those seconds would be nearly all that
 // is measured, though no site asks for them here (no pacing). So a clock
-// that runs 1000 times faster than wall time is in force: apartments poll a
-// clock other than the real one every 1 ms, so a start timer costs about
-// that much, and the engine's own work is what remains.
+// that runs kClockSpeed times faster than wall time is in force, and the
+// apartments wait for its timers that much shorter: a start timer costs
+// about 0.1 ms, and the engine's own work is what remains.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -58,6 +58,7 @@ namespace {
 constexpr int kCases = 200;
 constexpr int kMemoryCases = 1000;
 constexpr int kParallel = 4;
+constexpr int64_t kClockSpeed = 10000;
 // A site whose adapter fetches its own base page (US_PATFT).
 constexpr int32_t kSite = 30;
 // The case's base page plus these members: three pages and the PDF.
@@ -221,11 +222,13 @@ void BM_BrivoDownload(benchmark::State& state) {
     Site().ClearRequests();
     g_failedPages = 0;
     const uint64_t sessionsBefore = db::sqlite::SessionsOpened();
+    const uint64_t preparedBefore = db::sqlite::StatementsPrepared();
     const double userBefore = UserCpuMs();
     const auto start = std::chrono::steady_clock::now();
     const int rc = RunDownload(base.path());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.counters["sqlite opens"] = static_cast<double>(db::sqlite::SessionsOpened() - sessionsBefore);
+    state.counters["prepares/case"] = static_cast<double>(db::sqlite::StatementsPrepared() - preparedBefore) / kCases;
     // Every thread of the process, the loopback site's included; time in
     // the kernel (I/O) is not counted.
     state.counters["user ms/case"] = (UserCpuMs() - userBefore) / kCases;
@@ -272,9 +275,12 @@ void BM_FairPeer(benchmark::State& state) {
                        e2e::CaseUrl(kPdfPath, id),
                        base.path() + "/Cases/" + id + "/Download/Doc.pdf"});
     }
+    const double userBefore = UserCpuMs();
     const auto start = std::chrono::steady_clock::now();
     const std::string failure = benchpeer::RunFairPeer(base.path() + "/Data/Brivo.db", cases, kParallel);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // The same count as ours: what is above it is the engine's own.
+    state.counters["user ms/case"] = (UserCpuMs() - userBefore) / kCases;
     if (!failure.empty()) {
       state.SkipWithError(failure.c_str());
       return;
@@ -306,7 +312,7 @@ std::string PeakFile(const std::string& base) { return base + "/PeakKb.txt"; }
 // adds the cases and downloads them. Leaves its peak in the base directory;
 // exit code 0 on success.
 int RunChild(const std::string& mode, const std::string& base, const std::string& baseUrl, int cases) {
-  testsupport::FastClock fastClock;
+  testsupport::FastClock fastClock(kClockSpeed);
   testsupport::ScopedClock clock{fastClock};
   brivo::host::InitBaseDirectory(base);
   int rc = 0;
@@ -375,7 +381,7 @@ int main(int argc, char** argv) {
   benchsupport::RatioReporter reporter(benchsupport::RatioReporter::Measure::Wall);
   bool ran = false;
   {
-    testsupport::FastClock fastClock;
+    testsupport::FastClock fastClock(kClockSpeed);
     testsupport::ScopedClock clock{fastClock};
     ran = benchsupport::RunBenchmarks(argc, argv, reporter);
   }

@@ -1,5 +1,6 @@
 // Text, pattern, dictionary and object services of the context object.
 
+#include <sys/random.h>
 #include <uuid/uuid.h>
 
 #include <algorithm>
@@ -31,7 +32,15 @@ std::string clsCommonMain::SPrintF(std::string_view FormatString, const std::vec
 
 std::string clsCommonMain::GetGUID() {
   uuid_t id;
-  uuid_generate(id);
+  // A random (version 4) ID straight from the kernel: libuuid's own random
+  // IDs reseed a second generator on every call, which costs a save more
+  // than its statements.
+  if (getrandom(id, sizeof id, 0) == static_cast<ssize_t>(sizeof id)) {
+    id[6] = static_cast<unsigned char>((id[6] & 0x0F) | 0x40);
+    id[8] = static_cast<unsigned char>((id[8] & 0x3F) | 0x80);
+  } else {
+    uuid_generate(id);
+  }
   char buf[40];
   uuid_unparse_upper(id, buf);
   return "{" + std::string(buf) + "}";

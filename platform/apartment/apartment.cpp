@@ -12,13 +12,12 @@ namespace {
 
 thread_local Apartment* t_current = nullptr;
 
-// Longest real wait while a timer is pending on the real clock: a clock
-// swapped meanwhile is noticed this late at most.
+// Longest real wait while a timer is pending on a clock that moves by
+// itself: a clock swapped meanwhile is noticed this late at most.
 constexpr std::chrono::milliseconds kLongestTimerWait{100};
-// A clock other than the real one moves by itself only when a test moves
-// it, and nothing tells the loop; it is looked at again this often while a
-// timer is pending.
-constexpr std::chrono::milliseconds kOtherClockPoll{1};
+// A clock that moves only when a test moves it tells the loop nothing; it
+// is looked at again this often while a timer is pending.
+constexpr std::chrono::milliseconds kMovedClockPoll{1};
 
 class FunctionTask final : public Task {
  public:
@@ -158,8 +157,10 @@ void Apartment::WaitForWork(std::unique_lock<std::mutex>& lock) {
   if (!next) {
     changed_.wait(lock, ready);
   } else if (next->count() > 0) {
-    const bool realClock = &clk::CurrentClock() == &clk::SystemClock();
-    changed_.wait_for(lock, realClock ? std::min(*next, kLongestTimerWait) : kOtherClockPoll, ready);
+    const std::optional<std::chrono::nanoseconds> real = clk::CurrentClock().RealWait(*next);
+    const std::chrono::nanoseconds wait = real ? std::min<std::chrono::nanoseconds>(*real, kLongestTimerWait)
+                                               : std::chrono::nanoseconds(kMovedClockPoll);
+    changed_.wait_for(lock, wait, ready);
   }
 }
 

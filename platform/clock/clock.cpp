@@ -15,6 +15,9 @@ class RealClock final : public Clock {
     return static_cast<uint32_t>(ms.count());
   }
   void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+  std::optional<std::chrono::nanoseconds> RealWait(std::chrono::milliseconds duration) const override {
+    return duration;
+  }
 };
 
 std::atomic<Clock*> g_current{nullptr};

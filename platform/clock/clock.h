@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace clk {
 
@@ -15,6 +16,12 @@ class Clock {
   // Milliseconds since an arbitrary start, wrapping at 2^32 like the platform's tick count.
   virtual uint32_t TickCount() const = 0;
   virtual void Sleep(std::chrono::milliseconds duration) = 0;
+  // How long a wait of this clock's duration lasts in real time, for a
+  // clock that moves by itself; nothing for one that moves only when it is
+  // moved, which a waiter must look at again from time to time.
+  virtual std::optional<std::chrono::nanoseconds> RealWait(std::chrono::milliseconds /*duration*/) const {
+    return std::nullopt;
+  }
 };
 
 // The real clock.

@@ -104,6 +104,9 @@ TEST_F(TextServices, GuidsAreRecognised) {
   ASSERT_EQ(guid.size(), 38u);
   EXPECT_EQ(guid.front(), '{');
   EXPECT_EQ(guid.find_first_of("abcdef"), std::string::npos);
+  // Random IDs carry their version and variant.
+  EXPECT_EQ(guid[15], '4');
+  EXPECT_NE(std::string("89AB").find(guid[20]), std::string::npos);
   EXPECT_NE(guid, ctx->GetGUID());
   EXPECT_TRUE(ctx->ISGuid(guid).ToBool());
   EXPECT_TRUE(ctx->g_re()->Global());

@@ -13,6 +13,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlite/sqlite_backend.h"
 #include "platform/com/error.h"
 #include "tests/db/scratch_database.h"
 
@@ -35,7 +36,8 @@ class SqliteSessionTest : public ::testing::Test {
 TEST_F(SqliteSessionTest, AStatementRunAgainAfterASchemaChangeIsPreparedAgain) {
   dbtest::Exec(*held, "CREATE TABLE t (a INTEGER)");
   dbtest::Exec(*held, "INSERT INTO t (a) VALUES (1)");
-  const std::string select = "SELECT * FROM t";
+  // Its value is taken out as a parameter: the kept statement is the lifted one.
+  const std::string select = "SELECT * FROM t WHERE a > 0";
   EXPECT_EQ(Columns(held, select), (std::vector<std::string>{"a"}));
   struct Change {
     const char* ddl;
@@ -53,6 +55,42 @@ TEST_F(SqliteSessionTest, AStatementRunAgainAfterASchemaChangeIsPreparedAgain) {
     EXPECT_EQ(Columns(held, select), c.columns);
     EXPECT_EQ(dbtest::QueryText(*held, select), c.rows);
   }
+}
+
+TEST_F(SqliteSessionTest, StatementsThatDifferInTheirValuesArePreparedOnce) {
+  dbtest::Exec(*held, "CREATE TABLE t (id TEXT, n INTEGER, s TEXT)");
+  dbtest::Exec(*held, "INSERT INTO t (id, n, s) VALUES ('a', 1, 'x')");
+  dbtest::Exec(*held, "INSERT INTO t (id, n, s) VALUES ('b', 2, 'y')");
+  const uint64_t before = db::sqlite::StatementsPrepared();
+  for (const char* id : {"a", "b", "a"}) {
+    dbtest::Exec(*held, std::string("UPDATE t SET n = n + 10, s = 'v") + id + "' WHERE id = '" + id + "'");
+    EXPECT_EQ(dbtest::QueryText(*held, std::string("SELECT s FROM t WHERE id = '") + id + "'"),
+              std::string("v") + id);
+  }
+  EXPECT_EQ(db::sqlite::StatementsPrepared() - before, 2u);
+  EXPECT_EQ(dbtest::QueryText(*held, "SELECT id, n FROM t ORDER BY id"), "a|21,b|12");
+}
+
+TEST_F(SqliteSessionTest, TakenOutValuesKeepTheirMeaning) {
+  dbtest::Exec(*held, "CREATE TABLE m (i INTEGER, t TEXT, b BLOB)");
+  dbtest::Exec(*held, "INSERT INTO m (i, t, b) VALUES (5, '5', X'41'), (7, 'it''s', NULL)");
+  const struct {
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"SELECT i FROM m WHERE i = '5'", "5"},        // the column's type applies to the text
+      {"SELECT t FROM m WHERE t = 5", "5"},
+      {"SELECT i FROM m WHERE t = 'it''s'", "7"},
+      {"SELECT i FROM m WHERE t LIKE 'IT%'", "7"},
+      {"SELECT i FROM m WHERE b = X'41'", "5"},
+      {"SELECT i FROM m WHERE i > 5 ORDER BY 1", "7"},
+      {"SELECT 'k' AS 'n' FROM m WHERE i = 7", "k"},  // a quoted name stays a name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(dbtest::QueryText(*held, c.sql), c.rows);
+  }
+  EXPECT_EQ(Columns(held, "SELECT 'k' AS 'n' FROM m WHERE i = 7"), (std::vector<std::string>{"n"}));
 }
 
 TEST_F(SqliteSessionTest, AFailedStatementIsNotKept) {

@@ -12,8 +12,10 @@ uint32_t FastClock::TickCount() const {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Elapsed()).count());
 }
 
-void FastClock::Sleep(std::chrono::milliseconds duration) {
-  std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(duration) / speed_);
+void FastClock::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(*RealWait(duration)); }
+
+std::optional<std::chrono::nanoseconds> FastClock::RealWait(std::chrono::milliseconds duration) const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(duration) / speed_;
 }
 
 std::chrono::steady_clock::duration FastClock::Elapsed() const {

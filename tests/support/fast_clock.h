@@ -1,8 +1,7 @@
 #pragma once
 // A clock that runs a given number of times faster than wall time, sleeps
-// shortened to match: the engine's one-second start timers and pauses pass
-// in milliseconds while its threads still run freely. Apartments poll a
-// clock other than the real one every millisecond.
+// and timer waits shortened to match: the engine's one-second start timers
+// and pauses pass in milliseconds while its threads still run freely.
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +16,7 @@ class FastClock : public korm::Clock {
   std::chrono::system_clock::time_point Now() const override;
   uint32_t TickCount() const override;
   void Sleep(std::chrono::milliseconds duration) override;
+  std::optional<std::chrono::nanoseconds> RealWait(std::chrono::milliseconds duration) const override;
 
  private:
   std::chrono::steady_clock::duration Elapsed() const;

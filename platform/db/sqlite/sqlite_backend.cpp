@@ -8,9 +8,13 @@
 #include <climits>
 #include <string>
 #include <thread>
+#include <optional>
+#include <type_traits>
+#include <variant>
 
 #include "platform/db/date_time.h"
 #include "platform/db/errors.h"
+#include "platform/db/sqlite/lifted_values.h"
 #include "platform/db/sqlite/statement_cache.h"
 
 namespace db::sqlite {
@@ -25,6 +29,7 @@ using Lease = StatementCache::Lease;
 const char kSource[] = "SQLite";
 
 std::atomic<uint64_t> g_sessionsOpened{0};
+std::atomic<uint64_t> g_statementsPrepared{0};
 
 // How long a session waits for another one's lock: up to its time-out, in
 // short steps, so it goes on soon after the lock is free instead of
@@ -80,6 +85,10 @@ class SqliteBackend : public Backend {
   ~SqliteBackend() override { cache_.Clear(); }
 
   int64_t Execute(std::string_view sql) override {
+    const std::optional<LiftedStatement> lifted = LiftValues(sql);
+    if (lifted) {
+      if (Lease stmt = PrepareLifted(*lifted)) return Run(stmt);
+    }
     if (Lease kept = cache_.Find(sql)) return Run(kept);
     const char* tail = sql.data();
     const char* const end = sql.data() + sql.size();
@@ -106,7 +115,10 @@ class SqliteBackend : public Backend {
   }
 
   std::shared_ptr<const RowSet> Query(std::string_view sql) override {
-    Lease stmt = cache_.Find(sql);
+    const std::optional<LiftedStatement> lifted = LiftValues(sql);
+    Lease stmt;
+    if (lifted) stmt = PrepareLifted(*lifted);
+    if (!stmt) stmt = cache_.Find(sql);
     if (!stmt) {
       const char* tail = sql.data();
       const char* const end = sql.data() + sql.size();
@@ -170,8 +182,47 @@ class SqliteBackend : public Backend {
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v2(db_.get(), begin, static_cast<int>(end - begin), &raw, &next);
     StmtHandle stmt(raw);
+    if (raw) g_statementsPrepared.fetch_add(1, std::memory_order_relaxed);
     if (rc != SQLITE_OK) Fail(db_.get(), rc, kErrCommand, "42000");
     if (next <= begin) next = end;  // nothing consumed: stop
+    return stmt;
+  }
+
+  // The kept statement of the lifted text with its values bound; kept
+  // whatever its length, since its values are out of it. Empty when the
+  // lifted text does not prepare (a value stood where SQLite takes no
+  // parameter): the text then runs as it stands. The values are bound
+  // without copies: lifted outlives the lease.
+  Lease PrepareLifted(const LiftedStatement& lifted) {
+    Lease stmt = cache_.Find(lifted.text);
+    if (!stmt) {
+      sqlite3_stmt* raw = nullptr;
+      const int rc =
+          sqlite3_prepare_v2(db_.get(), lifted.text.data(), static_cast<int>(lifted.text.size()), &raw, nullptr);
+      StmtHandle prepared(raw);
+      if (rc != SQLITE_OK || !raw ||
+          sqlite3_bind_parameter_count(raw) != static_cast<int>(lifted.values.size())) {
+        return {};
+      }
+      g_statementsPrepared.fetch_add(1, std::memory_order_relaxed);
+      stmt = cache_.Keep(lifted.text, std::move(prepared));
+    }
+    for (std::size_t i = 0; i < lifted.values.size(); ++i) {
+      const int index = static_cast<int>(i) + 1;
+      const int rc = std::visit(
+          [&](const auto& value) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+              return sqlite3_bind_text(stmt.get(), index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+            } else {
+              return sqlite3_bind_int64(stmt.get(), index, value);
+            }
+          },
+          lifted.values[i]);
+      if (rc != SQLITE_OK) {
+        stmt.Failed();
+        return {};
+      }
+    }
     return stmt;
   }
 
@@ -210,6 +261,8 @@ class SqliteBackend : public Backend {
 }  // namespace
 
 uint64_t SessionsOpened() { return g_sessionsOpened.load(std::memory_order_relaxed); }
+
+uint64_t StatementsPrepared() { return g_statementsPrepared.load(std::memory_order_relaxed); }
 
 std::unique_ptr<Backend> Open(const ConnectionString& connection, const OpenOptions& options) {
   const std::string path = connection.Get("Data Source");

@@ -4,7 +4,8 @@
 // mode with commits synced at checkpoints, a session waits for another's
 // lock up to the connection time-out in short steps, transactions begin
 // IMMEDIATE so that two writers wait for each other instead of failing late,
-// and statements run again are prepared once per session.
+// and statements run again are prepared once per session, also when they
+// differ only in the values they compare or assign.
 
 #include <cstdint>
 #include <memory>
@@ -17,5 +18,7 @@ std::unique_ptr<Backend> Open(const ConnectionString& connection, const OpenOpti
 
 // Sessions opened by this process so far (benchmarks count them).
 uint64_t SessionsOpened();
+// Statements prepared by this process so far; kept ones count once.
+uint64_t StatementsPrepared();
 
 }  // namespace db::sqlite

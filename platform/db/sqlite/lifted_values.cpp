@@ -1,0 +1,187 @@
+#include "platform/db/sqlite/lifted_values.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace db::sqlite {
+namespace {
+
+bool IsWordChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+}
+
+bool IsOperatorChar(char c) { return c == '=' || c == '<' || c == '>' || c == '!'; }
+
+std::string Upper(std::string_view word) {
+  std::string upper(word);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// What came last before a value: whether the value may become a parameter
+// depends on it.
+enum class Last { Start, Operator, Open, Comma, Other };
+
+class Lifter {
+ public:
+  explicit Lifter(std::string_view sql) : sql_(sql) {}
+
+  std::optional<LiftedStatement> Run() {
+    SkipBlanks();
+    const std::size_t start = pos_;
+    while (pos_ < sql_.size() && IsWordChar(sql_[pos_])) ++pos_;
+    const std::string verb = Upper(sql_.substr(start, pos_ - start));
+    if (verb != "SELECT" && verb != "INSERT" && verb != "UPDATE" && verb != "DELETE" && verb != "REPLACE" &&
+        verb != "WITH") {
+      return std::nullopt;
+    }
+    insert_ = verb == "INSERT" || verb == "REPLACE";
+    out_.text.assign(sql_.substr(0, pos_));
+    while (pos_ < sql_.size()) {
+      if (!Step()) return std::nullopt;
+    }
+    if (out_.values.empty()) return std::nullopt;
+    return std::move(out_);
+  }
+
+ private:
+  // One token, copied or replaced; false when the text cannot be lifted.
+  bool Step() {
+    const char c = sql_[pos_];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      out_.text += c;
+      ++pos_;
+    } else if (c == '-' && Next() == '-') {
+      CopyUntil("\n", 2);
+    } else if (c == '/' && Next() == '*') {
+      CopyUntil("*/", 2);
+    } else if (c == '"' || c == '`') {
+      CopyQuoted(c);
+      last_ = Last::Other;
+    } else if (c == '[') {
+      CopyUntil("]", 1);
+      last_ = Last::Other;
+    } else if (c == '\'') {
+      String();
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      Number();
+    } else if (IsWordChar(c)) {
+      Word();
+    } else if (IsOperatorChar(c)) {
+      while (pos_ < sql_.size() && IsOperatorChar(sql_[pos_])) out_.text += sql_[pos_++];
+      last_ = Last::Operator;
+    } else if (c == '?' || c == ':' || c == '@') {
+      return false;  // the text has parameters of its own
+    } else if (c == ';') {
+      ++pos_;
+      SkipBlanks();
+      return pos_ >= sql_.size();  // a second statement is run as it stands
+    } else {
+      if (c == '(') ++depth_;
+      if (c == ')' && depth_ > 0) --depth_;
+      last_ = c == '(' ? Last::Open : c == ',' ? Last::Comma : Last::Other;
+      out_.text += c;
+      ++pos_;
+    }
+    return true;
+  }
+
+  bool Liftable() const {
+    return last_ == Last::Operator || (inValues_ && depth_ > 0 && (last_ == Last::Open || last_ == Last::Comma));
+  }
+
+  void String() {
+    // X'..' is a blob, written against a word.
+    const bool glued = pos_ > 0 && IsWordChar(sql_[pos_ - 1]);
+    const std::size_t start = pos_;
+    std::string value;
+    ++pos_;
+    while (pos_ < sql_.size()) {
+      if (sql_[pos_] == '\'') {
+        if (Next() != '\'') break;
+        ++pos_;
+      }
+      value += sql_[pos_++];
+    }
+    if (pos_ < sql_.size()) ++pos_;  // the closing quote
+    if (!glued && Liftable()) {
+      out_.text += '?';
+      out_.values.emplace_back(std::move(value));
+    } else {
+      out_.text.append(sql_.substr(start, pos_ - start));
+    }
+    last_ = Last::Other;
+  }
+
+  void Number() {
+    const std::size_t start = pos_;
+    while (pos_ < sql_.size() && std::isdigit(static_cast<unsigned char>(sql_[pos_]))) ++pos_;
+    // 1.5, 1e3, 0x1F and 12abc stay as they are written.
+    const bool whole = pos_ >= sql_.size() || (!IsWordChar(sql_[pos_]) && sql_[pos_] != '.');
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(sql_.data() + start, sql_.data() + pos_, value);
+    if (whole && ec == std::errc() && end == sql_.data() + pos_ && Liftable()) {
+      out_.text += '?';
+      out_.values.emplace_back(value);
+    } else {
+      while (pos_ < sql_.size() && (IsWordChar(sql_[pos_]) || sql_[pos_] == '.')) ++pos_;
+      out_.text.append(sql_.substr(start, pos_ - start));
+    }
+    last_ = Last::Other;
+  }
+
+  void Word() {
+    const std::size_t start = pos_;
+    while (pos_ < sql_.size() && IsWordChar(sql_[pos_])) ++pos_;
+    const std::string_view word = sql_.substr(start, pos_ - start);
+    out_.text.append(word);
+    const std::string upper = Upper(word);
+    if (inValues_ && depth_ == 0) inValues_ = false;  // ON CONFLICT, RETURNING, ...
+    if (insert_ && upper == "VALUES") inValues_ = true;
+    last_ = upper == "LIKE" ? Last::Operator : Last::Other;
+  }
+
+  void CopyQuoted(char quote) {
+    out_.text += sql_[pos_++];
+    while (pos_ < sql_.size()) {
+      const char c = sql_[pos_++];
+      out_.text += c;
+      if (c == quote) {
+        if (pos_ < sql_.size() && sql_[pos_] == quote) {
+          out_.text += sql_[pos_++];
+          continue;
+        }
+        return;
+      }
+    }
+  }
+
+  // Copies from an opening of openLength characters through its close.
+  void CopyUntil(std::string_view close, std::size_t openLength) {
+    const std::size_t found = sql_.find(close, pos_ + openLength);
+    const std::size_t end = found == std::string_view::npos ? sql_.size() : found + close.size();
+    out_.text.append(sql_.substr(pos_, end - pos_));
+    pos_ = end;
+  }
+
+  void SkipBlanks() {
+    while (pos_ < sql_.size() && std::isspace(static_cast<unsigned char>(sql_[pos_]))) ++pos_;
+  }
+
+  char Next() const { return pos_ + 1 < sql_.size() ? sql_[pos_ + 1] : '\0'; }
+
+  std::string_view sql_;
+  std::size_t pos_ = 0;
+  LiftedStatement out_;
+  Last last_ = Last::Start;
+  int depth_ = 0;
+  bool insert_ = false;
+  bool inValues_ = false;
+};
+
+}  // namespace
+
+std::optional<LiftedStatement> LiftValues(std::string_view sql) { return Lifter(sql).Run(); }
+
+}  // namespace db::sqlite
