@@ -161,7 +161,7 @@ std::string DateForm(std::string_view text) {
     const std::chrono::year_month_day ymd{std::chrono::year(part(2)), std::chrono::month(part(1)),
                                           std::chrono::day(part(0))};
     if (ymd.ok()) {
-      char out[11];
+      char out[24];  // room the compiler can see for any year
       std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
                     static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
       return out;
