@@ -24,13 +24,15 @@ std::string SearchBody(const std::string& pubNO) {
 }
 
 // The links of the published document row of the result table; none without one.
+// Every request asks for the Chinese pages (LANG=zh_TW), so the row has its
+// Chinese label.
 std::optional<html::NodeList> DocumentLinks(const html::Node& table) {
   const html::NodeList rows = table.Rows();
   for (int32_t r = 6; r < rows.Length(); ++r) {
     const html::Node row = *rows.Item(r);
     if (row.Cells().Length() != 3) continue;
     const std::string label = eastasia::CellText(row, 1);
-    if (label != "說明書:" && label != "Specification(s):") continue;
+    if (label != "說明書:") continue;
     return row.Cells().Item(2)->GetElementsByTagName("A");
   }
   return std::nullopt;
