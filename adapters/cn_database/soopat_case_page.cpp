@@ -13,7 +13,6 @@ namespace mc = modCommon;
 
 namespace {
 
-std::string Trimmed(const std::string& text) { return std::string(TrimBlanks(text)); }
 std::string Date(const std::string& text) { return mc::FormatDate(std::string_view(text), 0); }
 
 html::Node CellOf(const html::Node& row, int32_t index) {

@@ -42,8 +42,6 @@ constexpr Field kFields[] = {
 };
 constexpr int32_t kAbstractLabelRow = 18;
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 void Set(CaseInfo& c, std::string_view column, const std::string& value) {
   c.SetProperty(column, com::Variant(value));
 }

@@ -30,8 +30,6 @@ std::string Query(const std::string& appNO) {
   return body;
 }
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 bool IsEventTable(const html::Node& table) {
   const html::NodeList rows = table.Rows();
   if (rows.Length() <= 1) return false;

@@ -7,8 +7,6 @@
 namespace brivo::adapters::eastasia {
 namespace mc = modCommon;
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 std::optional<std::vector<std::string>> Groups(std::string_view text, std::string_view pattern) {
   // One pattern object per thread, which keeps its compiled patterns: the
   // list walks call this on the browser's thread too.

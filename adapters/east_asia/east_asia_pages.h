@@ -18,8 +18,6 @@
 
 namespace brivo::adapters::eastasia {
 
-std::string Trimmed(std::string_view text);
-
 // The groups of the first match of pattern; none when it does not match.
 std::optional<std::vector<std::string>> Groups(std::string_view text, std::string_view pattern);
 // Group 1 of the first match of pattern (case-sensitive, "." stops at a

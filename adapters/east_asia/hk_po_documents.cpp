@@ -78,7 +78,7 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFile
     }
     eastasia::ListPageFile(lngCurWork, DocumentPdfPrefix() + *fileID + ".pdf",
                            ThreadFiles().BuildPath(folders.pages, eastasia::DocumentFileName(j)),
-                           eastasia::Trimmed(link.InnerText()) + "_1.pdf", files);
+                           Trimmed(link.InnerText()) + "_1.pdf", files);
   }
   eastasia::MergeWhenWhole(lngCurWork, files, found, folders.download);
 }

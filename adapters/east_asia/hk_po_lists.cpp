@@ -68,7 +68,7 @@ ResultListSite ResultList() {
   };
   site.number = [numbered](const html::Node& row) {
     const auto link = NumberLink(row, *numbered);
-    return link ? eastasia::Trimmed(link->InnerText()) : std::string();
+    return link ? Trimmed(link->InnerText()) : std::string();
   };
   site.passOver = [](const std::string& number) { return number.empty(); };
   site.keyOf = [](const std::string& number) { return "HK" + number; };

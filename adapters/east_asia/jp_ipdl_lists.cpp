@@ -49,7 +49,7 @@ std::string PajKey(const html::Node& row) {
   if (!link) return {};
   const auto kind = eastasia::FirstGroup(link->GetAttribute("href").value_or(""), "LinkToDetail\\(.*,'(.*?) '\\)");
   const ListedNumber number = SplitNumber(WithoutBlanks(RowCell(row, 1).InnerText()));
-  return "JP," + number.keyed + "," + eastasia::Trimmed(kind.value_or(""));
+  return "JP," + number.keyed + "," + Trimmed(kind.value_or(""));
 }
 
 std::string KindOfKey(const std::string& key) { return key.substr(key.rfind(',') + 1); }

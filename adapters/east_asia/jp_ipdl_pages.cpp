@@ -12,7 +12,6 @@
 namespace brivo::adapters::jpipdl {
 namespace mc = modCommon;
 using eastasia::CellText;
-using eastasia::Trimmed;
 
 namespace {
 

@@ -14,7 +14,6 @@ namespace brivo::adapters::krpo {
 namespace mc = modCommon;
 using eastasia::CellText;
 using eastasia::FirstGroup;
-using eastasia::Trimmed;
 
 namespace {
 

@@ -44,7 +44,7 @@ ResultListSite Site() {
     return table.Rows().Item(index + 1);
   };
   site.number = [columns](const html::Node& row) {
-    return eastasia::Trimmed(NumberLink(row, columns->number).InnerText());
+    return Trimmed(NumberLink(row, columns->number).InnerText());
   };
   site.keyOf = [](const std::string& number) { return "KR" + number; };
   site.columns = {

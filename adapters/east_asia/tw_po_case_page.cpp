@@ -9,7 +9,6 @@
 namespace brivo::adapters::twpo {
 namespace mc = modCommon;
 using eastasia::FirstGroup;
-using eastasia::Trimmed;
 
 namespace {
 

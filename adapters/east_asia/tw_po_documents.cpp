@@ -66,7 +66,7 @@ void DownDoc(const Profile& profile, int32_t lngCurWork, bool& result, com::Dict
     if (!left || !pdfPath || !Fetch(*left)) break;
     const auto count = FirstGroup(eastasia::LastResponseText(), profile.pageCount);
     if (!count) break;
-    const int32_t pages = com::Variant(eastasia::Trimmed(*count)).ToInt32();
+    const int32_t pages = com::Variant(Trimmed(*count)).ToInt32();
     total += pages;
     const std::string prefix = clsBllMain::GetServerFromHttp(*left, false) + *pdfPath + "/";
     const int32_t last = lngCurWork == wtDownDocFrontPage ? std::min(pages, 1) : pages;

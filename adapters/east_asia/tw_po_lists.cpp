@@ -36,7 +36,7 @@ ResultListSite ResultList(const Profile& profile) {
   site.findList = [&profile](const html::Document& d) { return GetResultTable(profile, d); };
   site.takeList = [columns](const html::Node& table) {
     *columns = eastasia::HeaderColumns(
-        table, [](const html::Node& cell) { return eastasia::Trimmed(cell.InnerText()); },
+        table, [](const html::Node& cell) { return Trimmed(cell.InnerText()); },
         {"申請號", "Application Number"}, {"專利名稱", "Title"});
     return columns->number != 0;
   };

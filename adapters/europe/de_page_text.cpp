@@ -17,8 +17,6 @@ std::string CellText(const html::Node& row, int32_t index) { return CellOf(row, 
 
 std::string Label(const html::Node& row, int32_t index) { return text::FoldCase(TrimBlanks(CellText(row, index))); }
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 std::string WithoutBlanks(std::string_view text) {
   std::string out;
   for (const char c : text)
@@ -62,7 +60,6 @@ std::string Padded(int64_t n, int digits) {
   std::snprintf(text, sizeof text, "%0*lld", digits, static_cast<long long>(n));
   return text;
 }
-
 
 void ViewerParsingFailure(int32_t lngCurWork) {
   modCommon::AddErrInfo(lngCurWork, ThreadAdapterState().Err_ParsingFormat);

@@ -29,7 +29,6 @@ html::Node CellOf(const html::Node& row, int32_t index);
 std::string CellText(const html::Node& row, int32_t index);
 // A cell's text as the labels are matched: trimmed and lower-cased.
 std::string Label(const html::Node& row, int32_t index);
-std::string Trimmed(std::string_view text);
 // Every blank removed.
 std::string WithoutBlanks(std::string_view text);
 // Blanks, CR and LF cut from both ends, then every CR LF inside as a tab.
@@ -55,7 +54,6 @@ int32_t PageCountOf(const std::string& digits);
 
 // The page files' names: n with at least `digits` digits.
 std::string Padded(int64_t n, int digits);
-
 
 // A viewer page that did not match: Err_ParsingFormat under the bit, with
 // no log line (the viewer members write none).

@@ -46,12 +46,6 @@ std::string Joined(const std::vector<std::string>& items, std::string_view separ
   return out;
 }
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 std::optional<xml::Document> clsEPO_OPSServer::AskByNumber(std::string_view service, std::string_view member,

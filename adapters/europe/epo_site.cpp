@@ -7,8 +7,6 @@
 
 namespace brivo::adapters::epo {
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 std::string WithoutBlanks(std::string_view text) {
   std::string out;
   for (char ch : text)

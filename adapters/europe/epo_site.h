@@ -13,8 +13,6 @@ namespace brivo::adapters::epo {
 
 inline constexpr std::string_view kClassName = "clsEPOServer";
 
-// Trimmed of blanks (U+0020), as the site's texts are read.
-std::string Trimmed(std::string_view text);
 // Every blank taken out.
 std::string WithoutBlanks(std::string_view text);
 

@@ -15,8 +15,6 @@ namespace mc = modCommon;
 
 namespace {
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 html::Node Cell(const html::Node& row, int32_t index) { return Need(row.Cells().Item(index), "cell"); }
 
 // A label cell as the label table compares it.

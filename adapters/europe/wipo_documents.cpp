@@ -22,8 +22,6 @@ namespace {
 constexpr const char* kDocumentTitles[] = {"Published International Application", "公布的国际申请",
                                            "Published Application", "公布的申请"};
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 bool Contains(std::string_view text, std::string_view part) {
   return text::FoldCase(text).find(text::FoldCase(part)) != std::string::npos;
 }

@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char* kPageBox = "resultListForm:goToPage";
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 html::Node CellOf(const html::Node& row, int32_t index) {
   const auto cell = row.Cells().Item(index);
   if (!cell) com::Raise(com::kErrObjectNotSet, "cell");

@@ -18,8 +18,6 @@ constexpr std::string_view kClass = "clsAU_POServer";
 constexpr std::string_view kNumberPattern = ">Australian application number</TD>\\r\\n<TD>(.*?)</TD>";
 constexpr std::string_view kApplicantPattern = ">Applicant</TD>\\r\\n<TD>(.*?)</TD>";
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 std::string WithoutCrLf(std::string text) {
   for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 2);
   return text;

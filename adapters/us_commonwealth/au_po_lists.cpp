@@ -15,8 +15,6 @@ constexpr std::string_view kClass = "clsAU_POServer";
 constexpr std::string_view kNumberPattern = ">Australian application number</TD>\\r\\n<TD>(.*?)</TD>";
 constexpr std::string_view kTitlePattern = ">Invention title</TD>\\r\\n<TD>(.*?)</TD>";
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

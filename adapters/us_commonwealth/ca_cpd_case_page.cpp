@@ -25,8 +25,6 @@ html::Document& FetchedPage() {
   return *doc;
 }
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 html::Node ValueAfter(const html::Node& element, std::string_view id) { return Need(CaValueNode(element), id); }
 
 // The value of a labelled field of the summary page; error 91 without it.

@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::string_view kClass = "clsCA_CPDServer";
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 std::string KeyOf(const std::string& number) { return "CA" + number; }
 
 html::Node Cell(const html::Node& row, int32_t index) { return Need(row.Cells().Item(index), "cell"); }

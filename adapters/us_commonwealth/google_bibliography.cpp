@@ -11,7 +11,6 @@ namespace mc = modCommon;
 
 namespace {
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
 std::string Label(const html::Node& element) { return text::FoldCase(TrimBlanks(element.InnerText())); }
 
 std::string WithoutChar(std::string_view text, char c) {

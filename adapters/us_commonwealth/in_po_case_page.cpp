@@ -18,7 +18,6 @@ constexpr std::string_view kQuoteSet = " '\"";
 constexpr std::string_view kColonSet = " :";
 constexpr std::string_view kLineSet = " \r\n";
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
 std::string Date(const std::string& text) { return mc::FormatDate(std::string_view(text), 1); }
 
 // ---- Granted patents: small tables, each named by its row 0, cell 0 ----

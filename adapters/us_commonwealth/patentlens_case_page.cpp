@@ -9,8 +9,6 @@ namespace mc = modCommon;
 
 namespace {
 
-std::string Trimmed(std::string_view text) { return std::string(TrimBlanks(text)); }
-
 // The description right after a term; none when another node follows.
 std::optional<html::Node> Description(const html::Node& term) {
   auto next = term.NextSibling();

@@ -16,8 +16,6 @@ namespace brivo::adapters::us {
 
 korm::clsCommonMain& Common();
 CaseInfo& Case();
-// Without leading and trailing blanks (U+0020 only).
-std::string Trimmed(std::string_view text);
 std::string Lower(std::string text);
 std::string WithoutCommas(std::string text);
 
