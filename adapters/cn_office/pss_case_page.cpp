@@ -125,7 +125,10 @@ void ReadBibliography(int32_t lngCurWork, bool& result) {
     const std::string label = TrimAny(Cell(row, 0).InnerText(), {" ", kSoftHyphen});
     for (const LabelRow& known : LabelRows()) {
       if (label != known.label) continue;
-      known.write(c, TrimAny(Cell(row, 1).InnerText(), {" ", ";", "无"}));
+      // "无" alone is the site's "none"; a name may begin or end with it.
+      std::string value = TrimAny(Cell(row, 1).InnerText(), {" ", ";"});
+      if (value == "无") value.clear();
+      known.write(c, value);
       break;
     }
   }

@@ -29,7 +29,8 @@ bool Fetch(const std::string& url, const std::string& method, const std::string&
 
 void DownFamily(const FamilySite& site, int32_t lngCurWork) {
   CaseInfo& c = ThreadCase();
-  if (!Fetch(CaseServer(kDEPATISnetServer) + "/DepatisNet/depatisnet?action=familie", "GET", "")) {
+  const std::string formPage = CaseServer(kDEPATISnetServer) + "/DepatisNet/depatisnet?action=familie";
+  if (!Fetch(formPage, "GET", "")) {
     FetchFailed(lngCurWork);
     return;
   }
@@ -39,7 +40,9 @@ void DownFamily(const FamilySite& site, int32_t lngCurWork) {
   const auto form = LoadedPage().GetElementById("FormFamilie");
   if (!form) com::Raise(com::kErrObjectNotSet, "FormFamilie");
   const std::string body = modSearch::GetFormPostData(form, overrides.get());
-  const std::string target = form->Action();
+  // The form's action may be relative to the page that holds it.
+  std::string target = form->Action();
+  clsBllMain::GetFullUrl(target, formPage);
   if (!Fetch(target, "POST", body)) {
     FetchFailed(lngCurWork);
     return;

@@ -56,7 +56,7 @@ void DownLawStatus(int32_t lngCurWork) {
   if (!SendRemoteCall(call, lngCurWork)) return;
   const auto reply = RemoteReply(s.g_Http->ResponseText());
   if (!reply) {
-    ParsingFormat(lngCurWork, "DownLawStatus", kClassName);
+    ParsingFormat(lngCurWork, "DownLawStatus", kClassName, false);  // this site's line names no ID
     return;
   }
   if (!reply->empty()) ReadLegalEvents(legalPage, *reply, ThreadCase());

@@ -106,11 +106,11 @@ void FileStatusEpilogue(int32_t lngCurWork, FileColumn column) {
   if (column != FileColumn::kHtml) mc::AddErrInfo(bit, ThreadAdapterState().Err_Download);
 }
 
-void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view className) {
+void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view className, bool withId) {
   AdapterState& s = ThreadAdapterState();
   mc::AddErrInfo(lngCurWork, s.Err_ParsingFormat);
   std::string text = CurrentCase().ErrInfo();
-  if (lngCurWork == wtDownBasicInf) text += "ID:" + CurrentCase().ID();
+  if (withId) text += "ID:" + CurrentCase().ID();
   if (s.g_Common) runtime::Log(s.g_Common->GetErrString1(text, member, className));
 }
 

@@ -56,7 +56,7 @@ std::string ValueOf(Value value, const std::string& group) {
     case Value::kDecoded:
       return modSearch::HtmlDecode(Trimmed(group));
     case Value::kDate:
-      return mc::FormatDate(std::string_view(group), 0);
+      return mc::FormatDate(std::string_view(group), 1);  // the page writes the day first
     case Value::kCaseType:
       return group == "Standard" ? "2" : "99";
   }

@@ -9,6 +9,7 @@
 #include "adapters/us_commonwealth/ca_cpd_value_node.h"
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
+#include "platform/text/utf16.h"
 #include "adapters/frame/required_node.h"
 
 namespace brivo::adapters {
@@ -93,16 +94,6 @@ std::string ClaimsAddress(std::string address) {
   for (auto at = address.find(kSummary); at != std::string::npos; at = address.find(kSummary, at + kClaims.size()))
     address.replace(at, kSummary.size(), kClaims);
   return address;
-}
-
-// The first n characters of text.
-std::string FirstCharacters(const std::string& text, size_t n) {
-  size_t count = 0;
-  for (size_t at = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-    if (count++ == n) return text.substr(0, at);
-  }
-  return text;
 }
 
 }  // namespace
@@ -202,7 +193,7 @@ void CaDownLawStatus(int32_t lngCurWork, bool& /*result*/) {
     c.SetLawStatus(status);
     c.SetLawStatusBeginDate(mc::FormatDate(std::string_view(since), 0));
   }
-  c.SetLawStatusList(FirstCharacters(list, kLawStatusListLength));
+  c.SetLawStatusList(text::Left(list, kLawStatusListLength));
   mc::SetWorkDone(lngCurWork);
 }
 

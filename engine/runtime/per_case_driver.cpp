@@ -45,8 +45,14 @@ void Guarded(const char* procedure, Step&& step) {
 
 void AppendErrInfo(CaseInfo& c, const std::string& text) { c.SetErrInfo(c.ErrInfo() + text); }
 
+// The per-case bits the class answers for: CNIPRV1 also has its coded XML.
+int32_t CaseWorkBits(const AdapterState& s) {
+  return IsSite(s.g_lngSite, SiteEnum::CNIPRV1) ? (wtGetOneIPAll | wtDownXmlDoc) : wtGetOneIPAll;
+}
+
 bool AllDownloadsDone(const AdapterState& s) {
-  return (s.g_lngWorkType & wtGetOneIPAll) == (s.g_ret & wtGetOneIPAll);
+  const int32_t bits = CaseWorkBits(s);
+  return (s.g_lngWorkType & bits) == (s.g_ret & bits);
 }
 
 std::shared_ptr<CaseInfo> NewCaseModel(AdapterState& s) {
@@ -91,10 +97,12 @@ bool KeepsBasePageOutOfDoc(int32_t site) {
   return false;
 }
 
-bool FetchBasePage(AdapterState& s, clsSiteServer& adapter) {
+// address: the page's address, against which its relative links resolve.
+bool FetchBasePage(AdapterState& s, clsSiteServer& adapter, std::string& address) {
   const int32_t site = s.g_lngSite;
+  address = CurrentCase(s).URL();
   if (FetchesBasePageItself(site)) {
-    std::string url = CurrentCase(s).URL();
+    std::string& url = address;
     std::string cookie;
     if (IsSite(site, SiteEnum::SIPO) && s.g_DownloadSettings.g_lngSIPOUrlCorrect == 1) {
       url = clsBllMain::CorrectIPUrl(url, site);
@@ -107,7 +115,7 @@ bool FetchBasePage(AdapterState& s, clsSiteServer& adapter) {
   return false;
 }
 
-void WritePageIntoDoc(AdapterState& s) {
+void WritePageIntoDoc(AdapterState& s, const std::string& address) {
   if (!s.g_Http) return;
   const std::string page = s.g_Http->ResponseText();
   if (auto* doc = std::get_if<xml::Document>(&s.g_Doc)) {
@@ -115,7 +123,7 @@ void WritePageIntoDoc(AdapterState& s) {
     return;
   }
   if (!std::holds_alternative<html::Document>(s.g_Doc)) s.g_Doc = html::Document();
-  std::get<html::Document>(s.g_Doc).Write(page);
+  std::get<html::Document>(s.g_Doc).Write(page, address.empty() ? html::kBlankUrl : std::string_view(address));
 }
 
 std::string BasePageFailure(const AdapterState& s) {
@@ -133,11 +141,7 @@ bool RunWorkMember(AdapterState& s, clsSiteServer& adapter, int32_t bit) {
     case wtDownLawStatus: return adapter.DownLawStatus(bit);
     case wtDownFamily: return adapter.DownPatentFamily(bit);
     case wtDownCited: return adapter.DownDownPatentCiting(bit);
-    case wtDownDoc: {
-      const bool goOn = adapter.DownDoc(bit);
-      if (IsSite(s.g_lngSite, SiteEnum::CNIPRV1)) (void)adapter.DownXML(wtDownXmlDoc);
-      return goOn;
-    }
+    case wtDownDoc: return adapter.DownDoc(bit);
     case wtDownDocFrontPage: return adapter.DownDocFrontPage(bit);
     case wtDownAbstractPic: return adapter.DownAbstractPic(bit);
     default: return true;
@@ -147,11 +151,16 @@ bool RunWorkMember(AdapterState& s, clsSiteServer& adapter, int32_t bit) {
 void RunWorkItems(AdapterState& s, clsSiteServer& adapter) {
   const std::array<int32_t, 7> order = s.g_WorkOrder;
   for (const int32_t bit : order) {
-    if (bit == 0 || !IsWorkRequested(bit)) continue;
-    // The report may serve calls that change the thread's state.
-    const std::string id = s.g_strQueryOrIPID;
-    if (!ReportIPStausChanged(0, id, wtReportStatus, GetWorkName(bit))) return;
-    if (!IsWorkDone(bit) && !RunWorkMember(s, adapter, bit)) return;
+    if (bit != 0 && IsWorkRequested(bit)) {
+      // The report may serve calls that change the thread's state.
+      const std::string id = s.g_strQueryOrIPID;
+      if (!ReportIPStausChanged(0, id, wtReportStatus, GetWorkName(bit))) return;
+      if (!IsWorkDone(bit) && !RunWorkMember(s, adapter, bit)) return;
+    }
+    // The coded XML takes its turn after the documents', when it is asked for.
+    if (bit == wtDownDoc && (CaseWorkBits(s) & wtDownXmlDoc) && IsWorkRequested(wtDownXmlDoc) &&
+        !IsWorkDone(wtDownXmlDoc))
+      (void)adapter.DownXML(wtDownXmlDoc);
   }
 }
 
@@ -313,10 +322,11 @@ void GetOneIP(clsSiteServer& adapter) {
     PreGetDoc();
     if (!AllDownloadsDone(s) && LoginServer(adapter)) {
       GetIPUrl(adapter);
-      if (!FetchBasePage(s, adapter)) {
+      std::string address;
+      if (!FetchBasePage(s, adapter, address)) {
         AppendErrInfo(CurrentCase(s), BasePageFailure(s));
       } else {
-        if (!KeepsBasePageOutOfDoc(s.g_lngSite)) WritePageIntoDoc(s);
+        if (!KeepsBasePageOutOfDoc(s.g_lngSite)) WritePageIntoDoc(s, address);
         RunWorkItems(s, adapter);
       }
     }

@@ -232,7 +232,7 @@ TEST_P(PssCaseTest, BibliographicDataAndFigure) {
         {"PubNO", "CN101234567A"},
         {"PubDate", "2009-07-29"},
         {"IntClass", "H04L29/06;H04L12/28"},  // the later class row wins
-        {"Applicant", "华为技术有限公司"},
+        {"Applicant", "无锡小天鹅股份有限公司"},  // a name that begins with the "none" mark
         {"Inventor", "张三;李四"},
         {"Priority", "US61/012345\r\n2008.01.21"},
         {"ApplicantAddress", "518129 广东省深圳市龙岗区坂田华为总部办公楼"},
