@@ -97,12 +97,10 @@ bool KeepsBasePageOutOfDoc(int32_t site) {
   return false;
 }
 
-// address: the page's address, against which its relative links resolve.
-bool FetchBasePage(AdapterState& s, clsSiteServer& adapter, std::string& address) {
+bool FetchBasePage(AdapterState& s, clsSiteServer& adapter) {
   const int32_t site = s.g_lngSite;
-  address = CurrentCase(s).URL();
   if (FetchesBasePageItself(site)) {
-    std::string& url = address;
+    std::string url = CurrentCase(s).URL();
     std::string cookie;
     if (IsSite(site, SiteEnum::SIPO) && s.g_DownloadSettings.g_lngSIPOUrlCorrect == 1) {
       url = clsBllMain::CorrectIPUrl(url, site);
@@ -115,9 +113,12 @@ bool FetchBasePage(AdapterState& s, clsSiteServer& adapter, std::string& address
   return false;
 }
 
-void WritePageIntoDoc(AdapterState& s, const std::string& address) {
+// The page at the address it came from, so that its relative links resolve
+// as the browser resolves them.
+void WritePageIntoDoc(AdapterState& s) {
   if (!s.g_Http) return;
   const std::string page = s.g_Http->ResponseText();
+  const std::string& address = s.g_Http->ResponseURL();
   if (auto* doc = std::get_if<xml::Document>(&s.g_Doc)) {
     doc->LoadXML(page);
     return;
@@ -322,11 +323,10 @@ void GetOneIP(clsSiteServer& adapter) {
     PreGetDoc();
     if (!AllDownloadsDone(s) && LoginServer(adapter)) {
       GetIPUrl(adapter);
-      std::string address;
-      if (!FetchBasePage(s, adapter, address)) {
+      if (!FetchBasePage(s, adapter)) {
         AppendErrInfo(CurrentCase(s), BasePageFailure(s));
       } else {
-        if (!KeepsBasePageOutOfDoc(s.g_lngSite)) WritePageIntoDoc(s, address);
+        if (!KeepsBasePageOutOfDoc(s.g_lngSite)) WritePageIntoDoc(s);
         RunWorkItems(s, adapter);
       }
     }

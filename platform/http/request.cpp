@@ -48,6 +48,7 @@ struct Request::Impl {
   std::string body;
 
   Response response;
+  std::string responseUrl;  // where the last response came from, after redirects
   bool haveResponse = false;
   mutable std::optional<std::string> text;
 
@@ -168,6 +169,9 @@ struct Request::Impl {
       RaiseWinHttp(WinHttpErrorFromCurl(result, sawRedirect));
     }
     if (!response.HasStatus()) RaiseWinHttp(kErrInvalidServerResponse);
+    char* effective = nullptr;
+    curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
+    responseUrl = effective != nullptr ? effective : url.url;
     haveResponse = true;
   }
 };
@@ -214,6 +218,11 @@ void Request::Send(std::span<const uint8_t> body) {
 int32_t Request::Status() const { return impl_->RequireResponse().Status(); }
 
 std::string Request::StatusText() const { return impl_->RequireResponse().StatusText(); }
+
+const std::string& Request::ResponseURL() const {
+  impl_->RequireResponse();
+  return impl_->responseUrl;
+}
 
 const std::string& Request::ResponseText() const {
   const Response& r = impl_->RequireResponse();
