@@ -8,6 +8,7 @@
 
 #include "adapters/cn_office/pss_site.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/required_node.h"
 #include "adapters/frame/work_item.h"
 #include "platform/text/utf16.h"
 
@@ -90,13 +91,15 @@ void DownLawStatus(int32_t lngCurWork) {
   CaseInfo& c = ThreadCase();
   const html::NodeList rows = table->Rows();
   const int32_t n = rows.Length();
-  std::string list = Line(*rows.Item(0), {0, 1, 2, 3}) + "\r\n";
-  for (int32_t i = 1; i <= n - 2; ++i)
-    if (rows.Item(i)->Cells().Length() > 2) list += Line(*rows.Item(i), {0, 1, 2, 3}) + "\r\n";
+  std::string list = Line(Need(rows.Item(0), "row"), {0, 1, 2, 3}) + "\r\n";
+  for (int32_t i = 1; i <= n - 2; ++i) {
+    const html::Node row = Need(rows.Item(i), "row");
+    if (row.Cells().Length() > 2) list += Line(row, {0, 1, 2, 3}) + "\r\n";
+  }
   c.SetLawStatusList(text::Left(list, 1000));
   // The last status is the row before the table's closing row.
-  if (n - 2 >= 1 && rows.Item(n - 2)->Cells().Length() > 2) {
-    const html::Node last = *rows.Item(n - 2);
+  if (n - 2 >= 1 && Need(rows.Item(n - 2), "row").Cells().Length() > 2) {
+    const html::Node last = Need(rows.Item(n - 2), "row");
     c.SetLawStatus(TrimAny(CellText(last, 2), {" ", "\r", "\n"}));
     c.SetLawStatusBeginDate(mc::FormatDate(std::string_view(CellText(last, 1)), 0));
   }

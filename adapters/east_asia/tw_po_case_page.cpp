@@ -2,6 +2,7 @@
 
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/required_node.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/replace_text.h"
 #include "engine/adapter_runtime.h"
@@ -140,7 +141,7 @@ bool FetchBasePage(const Profile& profile, std::string& baseUrl) {
     if (!table) com::Raise(com::kErrObjectNotSet, "objTable");
     std::string first;
     if (table->Rows().Length() > 1) {
-      const auto link = eastasia::RowOf(*table, 1).Cells().Item(0)->GetElementsByTagName("A").Item(0);
+      const auto link = Need(eastasia::RowOf(*table, 1).Cells().Item(0), "cell").GetElementsByTagName("A").Item(0);
       if (!link) com::Raise(com::kErrObjectNotSet, "A");
       first = Trimmed(link->GetAttribute("href").value_or(""));
     }

@@ -289,6 +289,8 @@ TEST_P(PssCaseTest, AssistantTools) {
        ""},
       {"legal status, header and last row only", wtDownLawStatus, 0, {{kTools, "law_status_header_only.html"}},
        {{"LawStatusList", "申请号\t法律状态公告日\t法律状态\t法律状态信息\r\n"}, {"LawStatus", ""}}, true, ""},
+      {"legal status, a table without rows", wtDownLawStatus, 0, {{kTools, "law_status_no_rows.html"}},
+       {{"LawStatusList", ""}}, false, "[WN_DownLawStatus]:Object variable or With block variable not set"},
       {"legal status without its table", wtDownLawStatus, 0, {{kTools, "law_status_no_table.html"}},
        {{"LawStatusList", ""}}, false, "[WN_DownLawStatus]:[Err_ParsingFormat]"},
       {"legal status refused", wtDownLawStatus, 0, {}, {{"LawStatusList", ""}}, false, ""},
