@@ -169,7 +169,7 @@ void DownBasicInf(int32_t lngCurWork, bool& result) {
       SetLabelled(common, c, label, value);
     }
   }
-  SetTypeAndCountry(c, c.AppNO());
+  SetTypeAndCountry(c, c.AppNO(), ChineseBy::kPrefixOnly);
   result = FinishBasicInf(lngCurWork);
 }
 

@@ -5,6 +5,7 @@
 
 #include "adapters/cn_database/cniprv1_case_page.h"
 #include "adapters/cn_database/cniprv1_site.h"
+#include "adapters/frame/chinese_numbers.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::adapters::cniprv1 {
@@ -101,13 +102,11 @@ ResultListSite ResultList(const std::shared_ptr<PageState>& state) {
     if (!link) com::Raise(com::kErrObjectNotSet, "A");
     return std::string(TrimBlanks(link->InnerText()));
   };
-  site.keyOf = [](const std::string& number) {
-    return !number.empty() && number[0] >= '0' && number[0] <= '9' ? "CN" + number : number;
-  };
+  site.keyOf = ChineseKey;
   site.columns = {
       [](ListedRow& r) { r.tmpP.SetAppNO(r.number); },
       [state](ListedRow& r) { r.tmpP.SetURL(ReplacedNumber(state->storedRequest, Lowered(r.number))); },
-      [](ListedRow& r) { SetTypeAndCountry(r.tmpP, r.number); },
+      [](ListedRow& r) { SetTypeAndCountry(r.tmpP, r.number, ChineseBy::kPrefixOnly); },
       [state](ListedRow& r) {
         r.tmpP.SetName(r.page.Read(
             [&](const html::Document&) { return std::string(TrimBlanks(CellOf(r.row, state->titleColumn).InnerText())); }));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "adapters/frame/chinese_numbers.h"
+#include "adapters/frame/case_objects.h"
 #include "bll/case_hosts.h"
 #include "bll/entities/case_info.h"
 #include "platform/com/dictionary.h"
@@ -39,8 +40,7 @@ std::string FamilyBody(const std::string& pnm);
 std::string RelationBody(const CaseKeys& keys);
 std::string DownloadBody(const CaseKeys& keys);
 
-// The site's server root ("http://host/") and its interface page.
-std::string ServerRoot();
+// The site's interface page.
 std::string InterfaceAddress();
 
 // Posts the action body to the interface page with the headers.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adapters/cn_database/soopat_site.h"
+#include "adapters/frame/chinese_numbers.h"
 #include "engine/text/html_element_item.h"
 #include "platform/regex/regexp.h"
 
@@ -53,9 +54,7 @@ ResultListSite ResultList() {
     return std::string(TrimBlanks(number));
   };
   site.passOver = [](const std::string& number) { return number == kNoNumber; };
-  site.keyOf = [](const std::string& number) {
-    return !number.empty() && number[0] >= '0' && number[0] <= '9' ? "CN" + number : number;
-  };
+  site.keyOf = ChineseKey;
   site.columns = {
       [](ListedRow& r) { r.tmpP.SetAppNO(r.number); },
       [](ListedRow& r) {

@@ -26,10 +26,6 @@ std::string NumberOf(const std::string& rowText) {
   return number;
 }
 
-std::string KeyOf(const std::string& number) {
-  return !number.empty() && number[0] >= '0' && number[0] <= '9' ? "CN" + number : number;
-}
-
 ResultListSite ResultList() {
   // The text a failed row's log line names: its number, or its date once read.
   const auto captured = std::make_shared<std::string>();

@@ -33,11 +33,6 @@ bool AskTool(const char* option, const char* action, const char* level) {
                          "", true, nullptr, false);
 }
 
-const html::Document& Answer() {
-  const auto& answer = ThreadAdapterState().g_HtmlDoc;
-  if (!answer) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *answer;
-}
 
 std::optional<html::Node> FirstTable(const html::Node& element) { return element.GetElementsByTagName("TABLE").Item(0); }
 
@@ -84,7 +79,7 @@ void TableMissing(int32_t lngCurWork, std::string_view member) { ParsingFormat(l
 
 void DownLawStatus(int32_t lngCurWork) {
   if (!AskTool("3", "searchLawStateAC!showResultListLawState", "0200608")) return;
-  const auto content = Answer().GetElementById("tabContentDIV");
+  const auto content = ThreadHtmlDoc().GetElementById("tabContentDIV");
   if (!content) return;
   const auto table = FirstTable(*content);
   if (!table) return TableMissing(lngCurWork, "DownLawStatus");
@@ -108,7 +103,7 @@ void DownLawStatus(int32_t lngCurWork) {
 
 void DownFamily(int32_t lngCurWork) {
   if (!AskTool("0", "showCognationInfoAC!showCognationList", "0200605")) return;
-  const auto grid = Answer().GetElementById("grid");
+  const auto grid = ThreadHtmlDoc().GetElementById("grid");
   if (!grid) return TableMissing(lngCurWork, "DownPatentFamily");
   CaseInfo& c = ThreadCase();
   const std::string appNO = c.AppNO();
@@ -121,7 +116,7 @@ void DownFamily(int32_t lngCurWork) {
 
 void DownCitations(int32_t lngCurWork) {
   if (!AskTool("1", "showQuotationLiteraAC!showAllLitera", "0200606")) return;
-  const html::Document& answer = Answer();
+  const html::Document& answer = ThreadHtmlDoc();
   CaseInfo& c = ThreadCase();
   if (const auto patents = answer.GetElementById("paLiteraDiv")) {
     const auto table = FirstTable(*patents);

@@ -6,6 +6,7 @@
 #include "adapters/cn_office/pss_site.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/chinese_numbers.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::adapters::pss {
@@ -134,7 +135,7 @@ void ReadBibliography(int32_t lngCurWork, bool& result) {
   }
   if (const auto abstract = page.GetElementById("transABS0"))
     c.SetAbstract(TrimAny(abstract->InnerText(), {" ", "\r", "\n"}));
-  TypeAndCountry(c);
+  SetTypeAndCountry(c, c.AppNO(), ChineseBy::kPrefixOnly);
   result = FinishBasicInf(lngCurWork);
 }
 

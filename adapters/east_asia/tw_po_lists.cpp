@@ -4,16 +4,12 @@
 
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/east_asia/tw_po_case_page.h"
+#include "adapters/frame/pages.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::twpo {
 
 namespace {
-
-std::string PageHtml(const html::Document& d) {
-  const auto root = d.DocumentElement();
-  return root ? root->InnerHTML() : std::string();
-}
 
 std::string KeyOf(const std::string& number) { return "TW" + number; }
 

@@ -37,7 +37,7 @@ void DownFamily(const FamilySite& site, int32_t lngCurWork) {
   const com::DictionaryRef overrides = com::Dictionary::Create();
   overrides->Add(com::Variant("f_Pn"), com::Variant(CaseNumber(site, c)));
   overrides->Add(com::Variant("hitsPerPage"), com::Variant("250"));
-  const auto form = LoadedPage().GetElementById("FormFamilie");
+  const auto form = ThreadHtmlDoc().GetElementById("FormFamilie");
   if (!form) com::Raise(com::kErrObjectNotSet, "FormFamilie");
   const std::string body = modSearch::GetFormPostData(form, overrides.get());
   // The form's action may be relative to the page that holds it.
@@ -47,7 +47,7 @@ void DownFamily(const FamilySite& site, int32_t lngCurWork) {
     FetchFailed(lngCurWork);
     return;
   }
-  const auto basket = LoadedPage().GetElementById("FormBasket");
+  const auto basket = ThreadHtmlDoc().GetElementById("FormBasket");
   if (!basket && site.basketRequired) com::Raise(com::kErrObjectNotSet, "FormBasket");
   const auto table = basket ? basket->GetElementsByTagName("TABLE").Item(0) : std::nullopt;
   if (table) {

@@ -6,6 +6,7 @@
 
 #include "adapters/europe/epo_ops_answers.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/frame/replace_text.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -15,12 +16,6 @@ namespace mc = modCommon;
 namespace {
 
 constexpr const char* kClassName = "clsEPO_OPSServer";
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
-    text.replace(pos, from.size(), to);
-  }
-}
 
 // Only a lower-case "http:" is taken for the plain scheme; every spelling of
 // it then becomes the secure one.
@@ -47,7 +42,7 @@ std::optional<bool> clsEPO_OPSServer::LoginServer() {
   if (credentials.empty() || !m_strToken.empty()) return true;
 
   std::string tokenUrl = m_strBaseUrl;
-  ReplaceAll(tokenUrl, "rest-services/", "auth/accesstoken");
+  tokenUrl = ReplaceText(std::move(tokenUrl), "rest-services/", "auth/accesstoken");
   ToSecureScheme(tokenUrl);
 
   auto headers = com::Dictionary::Create();

@@ -6,6 +6,7 @@
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/pages.h"
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
 
@@ -131,8 +132,7 @@ void ReadClasses(const html::Node& table, CaseInfo& c) {
 void AuDownBasicInf(int32_t lngCurWork, bool& result) {
   korm::clsCommonMain& common = ThreadCommon();
   CaseInfo& c = ThreadCase();
-  const auto root = mc::HtmlDoc().DocumentElement();
-  const std::string page = root ? root->InnerHTML() : std::string();
+  const std::string page = PageHtml(mc::HtmlDoc());
 
   std::string group;
   if (!common.RegMatch(page, kNumberPattern, group)) {

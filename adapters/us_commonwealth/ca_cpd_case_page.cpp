@@ -11,6 +11,7 @@
 #include "platform/regex/regexp.h"
 #include "platform/text/utf16.h"
 #include "adapters/frame/required_node.h"
+#include "adapters/frame/replace_text.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -20,11 +21,6 @@ namespace {
 constexpr std::string_view kBlankCrLf = " \r\n";
 constexpr size_t kLawStatusListLength = 1000;
 
-html::Document& FetchedPage() {
-  auto& doc = ThreadAdapterState().g_HtmlDoc;
-  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *doc;
-}
 
 html::Node ValueAfter(const html::Node& element, std::string_view id) { return Need(CaValueNode(element), id); }
 
@@ -89,11 +85,7 @@ std::optional<std::string> ClaimsOf(html::Document& page) {
 
 // The case address with every "summary.html" as "claims.html".
 std::string ClaimsAddress(std::string address) {
-  constexpr std::string_view kSummary = "summary.html";
-  constexpr std::string_view kClaims = "claims.html";
-  for (auto at = address.find(kSummary); at != std::string::npos; at = address.find(kSummary, at + kClaims.size()))
-    address.replace(at, kSummary.size(), kClaims);
-  return address;
+  return ReplaceText(std::move(address), "summary.html", "claims.html");
 }
 
 }  // namespace
@@ -133,7 +125,7 @@ void CaDownBasicInf(int32_t lngCurWork, bool& result) {
       FetchFailed(lngCurWork);
       return;
     }
-    if (const auto claims = ClaimsOf(FetchedPage())) c.SetClaims(*claims);
+    if (const auto claims = ClaimsOf(ThreadHtmlDoc())) c.SetClaims(*claims);
   });
   result = FinishBasicInf(lngCurWork);
 }
@@ -169,7 +161,7 @@ void CaDownLawStatus(int32_t lngCurWork, bool& /*result*/) {
     FetchFailed(lngCurWork);
     return;
   }
-  const auto table = FetchedPage().GetElementById("administrativeStatusTable");
+  const auto table = ThreadHtmlDoc().GetElementById("administrativeStatusTable");
   if (!table) {
     mc::SetWorkDone(lngCurWork);
     return;
