@@ -113,12 +113,20 @@ bool FetchBasePage(AdapterState& s, clsSiteServer& adapter) {
   return false;
 }
 
-// The page at the address it came from, so that its relative links resolve
-// as the browser resolves them.
+// The case's page address: its URL, completed against the site's address
+// when the site stores it relative to its server.
+std::string CasePageAddress(AdapterState& s) {
+  std::string address = CurrentCase(s).URL();
+  if (s.g_Site) clsBllMain::GetFullUrl(address, s.g_Site->URL());
+  return address;
+}
+
+// The page at its address, so that its relative links resolve as the
+// browser resolves them.
 void WritePageIntoDoc(AdapterState& s) {
   if (!s.g_Http) return;
   const std::string page = s.g_Http->ResponseText();
-  const std::string& address = s.g_Http->ResponseURL();
+  const std::string address = CasePageAddress(s);
   if (auto* doc = std::get_if<xml::Document>(&s.g_Doc)) {
     doc->LoadXML(page);
     return;

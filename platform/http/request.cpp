@@ -48,7 +48,6 @@ struct Request::Impl {
   std::string body;
 
   Response response;
-  std::string responseUrl;  // where the last response came from, after redirects
   bool haveResponse = false;
   mutable std::optional<std::string> text;
 
@@ -169,9 +168,6 @@ struct Request::Impl {
       RaiseWinHttp(WinHttpErrorFromCurl(result, sawRedirect));
     }
     if (!response.HasStatus()) RaiseWinHttp(kErrInvalidServerResponse);
-    char* effective = nullptr;
-    curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
-    responseUrl = effective != nullptr ? effective : url.url;
     haveResponse = true;
   }
 };
@@ -218,11 +214,6 @@ void Request::Send(std::span<const uint8_t> body) {
 int32_t Request::Status() const { return impl_->RequireResponse().Status(); }
 
 std::string Request::StatusText() const { return impl_->RequireResponse().StatusText(); }
-
-const std::string& Request::ResponseURL() const {
-  impl_->RequireResponse();
-  return impl_->responseUrl;
-}
 
 const std::string& Request::ResponseText() const {
   const Response& r = impl_->RequireResponse();

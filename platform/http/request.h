@@ -81,9 +81,6 @@ class Request {
   // The last response; each raises 12101 when there is none.
   int32_t Status() const;
   std::string StatusText() const;
-  // The address the last response came from, after any redirects: the
-  // address a browser shows for the page.
-  const std::string& ResponseURL() const;
   // The body as UTF-8 text, decoded by the charset of the Content-Type
   // header, else of the page's meta tag, else as UTF-8 (charset.h).
   const std::string& ResponseText() const;

@@ -28,6 +28,12 @@ class WalkWorld : public blltest::BllDbTest {
   void SetUp() override;
   void TearDown() override;
 
+  // The adapter thread works for this site (its row of SiteEnum) instead of
+  // the default site 7, so that a walker storing the wrong site shows.
+  void UseSite(int32_t siteID) {
+    brivo::ThreadAdapterState().g_lngSite = siteID;
+    brivo::ThreadAdapterState().g_Site->SetID(std::to_string(siteID));
+  }
   // Shows a page in the browser as if loaded from path on the site.
   void ShowPage(const std::string& html, const std::string& path = "/list");
   std::string Count(const std::string& where) {

@@ -24,8 +24,7 @@ class WipoWalkTest : public adaptertest::WalkWorld {
   void SetUp() override {
     WalkWorld::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ThreadAdapterState().g_lngSite = 20;
-    ThreadAdapterState().g_Site->SetID("20");
+    UseSite(20);
   }
   void Show(const char* file, const std::string& path) { ShowPage(adaptertest::SiteFixture("wipo", file), path); }
   void Walk(int32_t work = kListWork) { WalkWith(kClass, work); }
