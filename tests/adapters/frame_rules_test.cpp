@@ -296,6 +296,8 @@ TEST_F(AdapterThreadTest, DoWorkRenewsTheSessionAsEachClassDoes) {
       {"clsUS_PATFTServer", wtNeedReLogin, true, false, true},
       {"clsCA_CPDServer", wtNeedReLogin, true, false, true},
       {"clsAU_POServer", wtNeedReLogin, true, false, false},
+      {"clsIN_POServer", wtNeedReLogin, true, false, false},
+      {"clsPatentLensServer", wtNeedReLogin, true, false, false},
       {"clsGoogleServer", 0, false, false, false},  // not logged in (a proxy change): new session
       {"clsGoogleServer", 0, true, true, true},
       {"clsJP_IPDLServer", wtNeedReLogin, true, false, true},
