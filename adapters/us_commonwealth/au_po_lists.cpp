@@ -128,12 +128,9 @@ DetailSite Detail() {
 
 void WalkAuPo(WalkPacing& pacing) {
   const HostPage page(ThreadAdapterState().g_WebBrowserMain);
-  std::string html;
-  try {
-    html = page.Read(PageHtml);
-  } catch (const com::ComError&) {
-    return;  // no page to walk
-  }
+  const std::optional<std::string> markup = page.Markup();
+  if (!markup) return;  // no page to walk
+  const std::string& html = *markup;
   if (html.find(">Search Results<") != std::string::npos) {
     WalkResultList(ResultList(), pacing);
   } else if (html.find(">Application Details<") != std::string::npos) {
