@@ -83,6 +83,9 @@ TEST(BrivoCommandLine, VersionOnStandardOutput) {
 TEST(BrivoCommandLine, WorkItemsNameTheWorkBits) {
   EXPECT_EQ(brivo::host::ParseWorkItems("basic"), brivo::wtDownBasicInf);
   EXPECT_EQ(brivo::host::ParseWorkItems("front,doc"), brivo::wtDownDoc | brivo::wtDownDocFrontPage);
+  // The coded XML is asked for by name; the default leaves it out.
+  EXPECT_EQ(brivo::host::ParseWorkItems("xml"), brivo::wtDownXmlDoc);
+  EXPECT_EQ(brivo::host::AllWorkItems() & brivo::wtDownXmlDoc, 0);
   EXPECT_EQ(brivo::host::ParseWorkItems("basic,legal,family,citations,doc,front,picture"),
             brivo::host::AllWorkItems());
   EXPECT_EQ(brivo::host::AllWorkItems(), brivo::wtDownBasicInf | brivo::wtDownLawStatus | brivo::wtDownFamily |
