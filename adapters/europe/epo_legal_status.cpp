@@ -50,7 +50,7 @@ void DownLawStatus(int32_t lngCurWork) {
     return;
   }
   AdapterState& s = ThreadAdapterState();
-  html::Document& legalPage = *s.g_HtmlDoc;
+  html::Document& legalPage = ThreadHtmlDoc();
   const RemoteCall call{"jsInpadocDataRetrievalHelper", "getLegalData", page,
                         legalPage.GetScriptGlobal("keyNumber").Text()};
   if (!SendRemoteCall(call, lngCurWork)) return;

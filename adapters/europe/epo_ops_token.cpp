@@ -7,6 +7,7 @@
 #include "adapters/europe/epo_ops_answers.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/frame/replace_text.h"
+#include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -49,7 +50,7 @@ std::optional<bool> clsEPO_OPSServer::LoginServer() {
   headers->Add(com::Variant("Content-Type"), com::Variant("application/x-www-form-urlencoded"));
   const std::vector<uint8_t> bytes(credentials.begin(), credentials.end());
   headers->Add(com::Variant("Authorization"), com::Variant("Basic " + modSearch::EncodeBase64(bytes)));
-  s.g_Common->RegMatch(tokenUrl, "https?://(.*?)/", m_strHost);
+  ThreadCommon().RegMatch(tokenUrl, "https?://(.*?)/", m_strHost);
   if (!m_strHost.empty()) headers->Add(com::Variant("Host"), com::Variant(m_strHost));
 
   if (!mc::GetHtmlPage(tokenUrl, "POST", "grant_type=client_credentials", "", false, headers.get(), false)) {
@@ -59,7 +60,7 @@ std::optional<bool> clsEPO_OPSServer::LoginServer() {
   const auto answer = std::dynamic_pointer_cast<com::Dictionary>(parsed);
   const std::string errors = modJSON::GetParseErrors();
   if (!errors.empty() || !answer) {
-    runtime::Log(s.g_Common->GetErrString1(errors, "LoginServer", kClassName));
+    runtime::Log(ThreadCommon().GetErrString1(errors, "LoginServer", kClassName));
     return false;
   }
   const com::Variant* token = answer->Find(com::Variant("access_token"));
@@ -73,7 +74,7 @@ std::optional<bool> clsEPO_OPSServer::CheckNumber() {
   AdapterState& s = ThreadAdapterState();
   try {
     if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, kClassName);
-    CaseInfo& c = *s.g_CaseInfo;
+    CaseInfo& c = ThreadCase();
     const std::string url = m_strBaseUrl + "number-service/publication/original/epodoc";
     if (text::Utf16Length(c.PubNO()) < 2) return false;
     // The service refuses a request without the token the adapter holds.

@@ -9,6 +9,7 @@
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/us_fulltext_reading.h"
 #include "adapters/frame/replace_text.h"
+#include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
@@ -61,7 +62,7 @@ HitsEnd WithoutResultTable(UsDatabase database, const com::Dictionary* headers, 
   std::string target;
   if (Granted(database) && common.RegMatch(text, R"re(\<META HTTP-EQUIV="REFRESH" CONTENT="1;URL=(.*?)"\>)re", target)) {
     if (!FetchPage(target, headers)) return HitsEnd::kDone;
-    const auto table = UsTable(*s.g_HtmlDoc, 2);
+    const auto table = UsTable(ThreadHtmlDoc(), 2);
     if (!table) return HitsEnd::kSingleHitUnread;
     hits.single(Trimmed(Need(Need(table->Rows().Item(0), "row").Cells().Item(1), "cell").InnerText()));
     return HitsEnd::kDone;
@@ -82,7 +83,7 @@ HitsEnd WalkHits(UsDatabase database, std::string url, const com::Dictionary* he
       return HitsEnd::kDone;
     }
     if (!FetchPage(url, headers)) return HitsEnd::kDone;
-    const html::Document& page = *s.g_HtmlDoc;
+    const html::Document& page = ThreadHtmlDoc();
     const auto table = UsTable(page, site.resultTable);
     if (!table) return WithoutResultTable(database, headers, hits);
     const html::NodeList rows = table->Rows();
