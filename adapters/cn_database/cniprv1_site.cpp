@@ -46,5 +46,4 @@ std::string Resolved(std::string link, const std::string& base) {
 
 std::string FirstChars(std::string_view text, std::size_t n) { return text::Left(text, n); }
 
-
 }  // namespace brivo::adapters::cniprv1

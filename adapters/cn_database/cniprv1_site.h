@@ -39,7 +39,6 @@ std::string UseAgent();
 // The link resolved against the page address as the browser resolved it.
 std::string Resolved(std::string link, const std::string& base);
 
-
 // The first n characters of a text.
 std::string FirstChars(std::string_view text, std::size_t n);
 

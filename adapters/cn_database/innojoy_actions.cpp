@@ -73,7 +73,6 @@ std::string DownloadBody(const CaseKeys& k) {
          R"(","Action":"DownloadPatent","DownloadDocumentNo":")" + k.dn + R"("}})";
 }
 
-
 std::string InterfaceAddress() { return ServerRoot() + "client/interface.aspx"; }
 
 bool SendAction(const std::string& body, const com::Dictionary* headers) {

@@ -56,5 +56,4 @@ com::DictionaryRef FirstRecord(const com::Dictionary* reply);
 // dateFlag 1 read as a date. Raises 91 without a record.
 std::string GetJsonField(const com::Dictionary* record, std::string_view key, int32_t dateFlag);
 
-
 }  // namespace brivo::adapters::innojoy

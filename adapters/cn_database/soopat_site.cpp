@@ -14,7 +14,6 @@ std::optional<html::Node> First(const com::DictionaryRef& found) {
 
 }  // namespace
 
-
 std::optional<html::Node> FirstOfClass(const html::Node& root, std::string_view cls, std::string_view tag) {
   return First(modSearch::GetElementsByClassName(std::optional<html::Node>(root), cls, tag, true));
 }
@@ -22,6 +21,5 @@ std::optional<html::Node> FirstOfClass(const html::Node& root, std::string_view 
 std::optional<html::Node> FirstOfClass(const html::Document& root, std::string_view cls, std::string_view tag) {
   return First(modSearch::GetElementsByClassName(root, cls, tag, true));
 }
-
 
 }  // namespace brivo::adapters::soopat

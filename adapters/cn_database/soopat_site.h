@@ -15,10 +15,8 @@ namespace brivo::adapters::soopat {
 
 inline constexpr std::string_view kClassName = "clsSooPATServer";
 
-
 // The first element of the class (and tag, "*" for any) under root.
 std::optional<html::Node> FirstOfClass(const html::Node& root, std::string_view cls, std::string_view tag);
 std::optional<html::Node> FirstOfClass(const html::Document& root, std::string_view cls, std::string_view tag);
-
 
 }  // namespace brivo::adapters::soopat

@@ -36,7 +36,6 @@ std::string PageFile(const Document& doc, int32_t page) {
   return std::to_string(doc.index) + Format("%05d", page) + doc.extension;
 }
 
-
 std::string PagesFolder() {
   return ThreadFiles().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strPagesFolder);
 }

@@ -16,7 +16,6 @@ namespace {
 
 constexpr size_t kLawStatusListLength = 1000;
 
-
 // Cells first, first + 2 and first + 4 of the row, joined by tabs, as written.
 std::string EveryOtherCell(const html::NodeList& cells, int32_t first) {
   std::string line;

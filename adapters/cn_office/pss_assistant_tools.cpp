@@ -33,7 +33,6 @@ bool AskTool(const char* option, const char* action, const char* level) {
                          "", true, nullptr, false);
 }
 
-
 std::optional<html::Node> FirstTable(const html::Node& element) { return element.GetElementsByTagName("TABLE").Item(0); }
 
 // A cell's text, trimmed of blanks; error 91 when the row has no such cell.

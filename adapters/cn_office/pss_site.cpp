@@ -51,6 +51,4 @@ std::string TrimAny(std::string_view text, std::initializer_list<std::string_vie
   return std::string(text);
 }
 
-
-
 }  // namespace brivo::adapters::pss

@@ -36,7 +36,6 @@ std::string KeysText(const com::Dictionary& keys);
 // The last answer's text, unpacked when it came gzip-encoded.
 std::string AnswerText();
 
-
 // text without the given characters (each a UTF-8 sequence) at either end.
 std::string TrimAny(std::string_view text, std::initializer_list<std::string_view> characters);
 

@@ -64,7 +64,6 @@ ListColumns HeaderColumns(const html::Node& table, const std::function<std::stri
   return columns;
 }
 
-
 html::Node RowOf(const html::Node& table, int32_t index) { return Need(table.Rows().Item(index), "row"); }
 
 std::string CellText(const html::Node& row, int32_t cell) {

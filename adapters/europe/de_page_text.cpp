@@ -62,7 +62,6 @@ bool ContainsText(std::string_view text, std::string_view part) {
   return text::FoldCase(text).find(text::FoldCase(part)) != std::string::npos;
 }
 
-
 bool FetchPage(const std::string& url) { return modCommon::GetHtmlPage(url, "GET", "", "", true, nullptr, false); }
 
 }  // namespace brivo::adapters::de

@@ -14,7 +14,6 @@ namespace brivo::adapters::epo {
 
 inline constexpr std::string_view kClassName = "clsEPOServer";
 
-
 // The link of the case page's menu ("epoContentLeft") whose text holds the
 // label (any letter case), as written in the page and trimmed; empty when
 // there is none.

@@ -21,7 +21,6 @@ namespace {
 constexpr std::string_view kBlankCrLf = " \r\n";
 constexpr size_t kLawStatusListLength = 1000;
 
-
 html::Node ValueAfter(const html::Node& element, std::string_view id) { return Need(CaValueNode(element), id); }
 
 // The value of a labelled field of the summary page; error 91 without it.

@@ -14,8 +14,6 @@ std::string Address(std::string_view pathAndQuery) { return CaseServer(kINPOServ
 
 std::string EncodedAppNO() { return FireOnceTimers::URLEncode(ThreadCase().AppNO()); }
 
-
-
 std::string CellText(const html::Node& table, int32_t row, int32_t cell) {
   const auto r = table.Rows().Item(row);
   const auto c = r ? r->Cells().Item(cell) : std::nullopt;

@@ -19,7 +19,6 @@ std::string Address(std::string_view pathAndQuery);
 // The application number of the current case, percent-encoded.
 std::string EncodedAppNO();
 
-
 // The inner text of a table's cell; error 91 when the row or cell is missing.
 std::string CellText(const html::Node& table, int32_t row, int32_t cell);
 // "NA" or "N/A": the office's placeholder for no value.

@@ -7,10 +7,6 @@
 namespace brivo::adapters {
 namespace mc = modCommon;
 
-namespace {
-
-}  // namespace
-
 std::string CasePagesFolder(const std::string& downloadFolder) {
   korm::clsFileSystem& fs = ThreadFiles();
   const std::string pages = fs.BuildPath(downloadFolder, ThreadAdapterState().g_DownloadSettings.g_strPagesFolder);

@@ -16,7 +16,6 @@ namespace mc = modCommon;
 
 namespace {
 
-
 // The first link of the case page to the page-image viewer.
 std::string ViewerLink(const UsSite& site) {
   const std::string marker = Lower(std::string(site.viewerMarker));

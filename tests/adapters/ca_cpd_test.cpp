@@ -22,7 +22,6 @@ const std::string kCase = "{server}/opic-cipo/cpd/eng/patent/2512345/summary.htm
 const std::string kNational = "{server}/opic-cipo/cpd/eng/patent/2600001/summary.html";
 const std::string kSections = "/opic-cipo/cpd/eng/patent/2512345/";
 
-
 class CaCpdTest : public adaptertest::SiteWorld {
  protected:
   // The summary page as the engine leaves it before the items run.
