@@ -49,7 +49,7 @@ ResultListSite ResultList() {
   site.passOver = [](const std::string& rowText) { return !ThreadCommon().RegMatch(rowText, kNumberPattern); };
   site.keyOf = [captured](const std::string& rowText) {
     *captured = NumberOf(rowText);
-    return KeyOf(*captured);
+    return ChineseKey(*captured);
   };
   // A row whose text could not be read names nothing.
   site.failedRowName = [captured](const std::string& rowText) { return rowText.empty() ? std::string() : *captured; };

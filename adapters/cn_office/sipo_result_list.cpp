@@ -44,7 +44,7 @@ ResultListSite ResultList() {
   site.findList = [](const html::Document& d) { return d.GetElementsByTagName("TABLE").Item(3); };
   site.rowAt = [](const html::Document&, const html::Node& list, int32_t index) { return list.Rows().Item(index); };
   site.number = [](const html::Node& row) { return std::string(TrimBlanks(CaseLink(row).InnerText())); };
-  site.keyOf = KeyOf;
+  site.keyOf = ChineseKey;
   site.columns = {
       [](ListedRow& r) { r.tmpP.SetAppNO(r.number); },
       [](ListedRow& r) {
