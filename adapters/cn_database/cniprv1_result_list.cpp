@@ -15,6 +15,7 @@ namespace {
 // What the walk of one page learns before its rows.
 struct PageState {
   std::string pageUrl;  // the address the detail page is resolved against
+  std::string channel;        // the search frame's "channelid"
   std::string storedRequest;  // the template, "XXXXXX" for the number
   std::string notFound;
   int32_t numberColumn = 0;
@@ -73,13 +74,17 @@ ResultListSite ResultList(const std::shared_ptr<PageState>& state) {
   site.notFoundTextOf = [state] { return state->notFound; };
   site.findList = [state](const html::Document& d) -> std::optional<html::Node> {
     state->notFound = "strOrgPost Is NULL";
+    state->channel.clear();
     state->storedRequest.clear();
     const html::Document list = ListDocument(d);
-    state->storedRequest = GetDetailUrlTemplate(list, state->pageUrl);
-    if (state->storedRequest.empty()) return std::nullopt;
+    const auto channel = ChannelOf(list);
+    if (!channel) return std::nullopt;
+    state->channel = *channel;
     state->notFound = "objTable Is Nothing";
     return list.GetElementsByTagName("TABLE").Item(0);
   };
+  // The address is resolved on the adapter's thread, which holds the runtime.
+  site.preparePage = [state](const HostPage&) { state->storedRequest = DetailUrlTemplate(state->channel, state->pageUrl); };
   // The columns by their headers in row 0; a header not there is cell 0.
   site.takeList = [state](const html::Node& table) {
     state->numberColumn = state->titleColumn = 0;
