@@ -189,6 +189,28 @@ TEST_F(ClipboardTest, LargeOffersTravelInPieces) {
   const std::string read = XclipRead("UTF8_STRING");
   EXPECT_EQ(read.size(), text.size());
   EXPECT_TRUE(read == text);
+  // A requestor of its own sees the announcement of the pieces (and then
+  // goes away without taking them).
+  const Window requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(display, "KORM_PIECES", False);
+  XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "UTF8_STRING", False),
+                    property, requestor, CurrentTime);
+  XEvent notify{};
+  for (int i = 0; i < 500 && !XCheckTypedWindowEvent(display, requestor, SelectionNotify, &notify); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(notify.xselection.property, property);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, requestor, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+  EXPECT_EQ(type, XInternAtom(display, "INCR", False));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(*reinterpret_cast<const long*>(data), static_cast<long>(text.size()));
+  XFree(data);
+  XDestroyWindow(display, requestor);
+  XSync(display, False);
 
   Paths paths;
   std::string uriList;
