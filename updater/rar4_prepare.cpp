@@ -48,6 +48,7 @@ class Rewriter {
 PrepareStatus Rewriter::Run() {
   out_.rar4 = true;
   bool encryptedHeaders = false;
+  bool ended = false;
   const uint8_t* raw = in_.data();
   size_t p = sizeof kRar4Signature;
   while (p < in_.size()) {
@@ -55,7 +56,7 @@ PrepareStatus Rewriter::Run() {
     size_t next = 0;
     if (encryptedHeaders) {
       // A salt, then the header encrypted and padded to whole blocks.
-      if (in_.size() - p < kSaltSize + kBlock) break;
+      if (in_.size() - p < kSaltSize + kBlock) return PrepareStatus::kBrokenHeader;
       const Rar4Keys& keys = Keys(raw + p);
       Bytes first(raw + p + kSaltSize, raw + p + kSaltSize + kBlock);
       AesCbc(false, keys.key.data(), keys.key.size(), keys.iv.data(), first.data(), first.size());
@@ -105,6 +106,7 @@ PrepareStatus Rewriter::Run() {
         break;
       case kRar4End:
         Append(std::move(header), data);
+        ended = true;
         p = in_.size();
         break;
       default:
@@ -113,6 +115,8 @@ PrepareStatus Rewriter::Run() {
         break;
     }
   }
+  // An archive cut after a whole block lacks its end block: it is broken.
+  if (!ended) return PrepareStatus::kBrokenHeader;
   out_.bytes = changed_ ? std::move(result_) : std::move(in_);
   return PrepareStatus::kOk;
 }

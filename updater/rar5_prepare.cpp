@@ -82,6 +82,7 @@ class Rewriter {
 PrepareStatus Rewriter::Run() {
   std::optional<std::array<uint8_t, 32>> headerKey;
   bool headerCheckUsed = false;
+  bool ended = false;
   size_t p = sizeof kRar5Signature;
   const uint8_t* raw = in_.data();
   while (p < in_.size()) {
@@ -172,10 +173,15 @@ PrepareStatus Rewriter::Run() {
       default:
         AppendRar5Block(result_, *type, *flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
                         (*flags & kRar5HasData) ? &data : nullptr);
-        if (*type == kRar5End) p = in_.size();
+        if (*type == kRar5End) {
+          ended = true;
+          p = in_.size();
+        }
         break;
     }
   }
+  // An archive cut after a whole block lacks its end block: it is broken.
+  if (!ended) return PrepareStatus::kBrokenHeader;
   out_.bytes = changed_ ? std::move(result_) : std::move(in_);
   return PrepareStatus::kOk;
 }
