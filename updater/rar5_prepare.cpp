@@ -45,6 +45,32 @@ std::optional<CryptRecord> ParseCrypt(const uint8_t* p, size_t pos, size_t end, 
   return r;
 }
 
+// Where a packed stream ends: after its block marked last. Encrypted data
+// is padded to whole cipher blocks, and a reader would take the padding for
+// one more block. Nothing when the blocks do not parse.
+std::optional<size_t> PackedStreamEnd(const Bytes& data) {
+  constexpr uint8_t kLastBlock = 0x40;
+  size_t pos = 0;
+  while (data.size() - pos >= 2) {
+    const uint8_t flags = data[pos];
+    const size_t sizeBytes = ((flags >> 3) & 3) + 1;
+    if (sizeBytes > 3 || data.size() - pos < 2 + sizeBytes) return std::nullopt;
+    uint8_t check = 0x5A ^ flags;
+    size_t blockSize = 0;
+    for (size_t i = 0; i < sizeBytes; ++i) {
+      const uint8_t b = data[pos + 2 + i];
+      check ^= b;
+      blockSize |= static_cast<size_t>(b) << (8 * i);
+    }
+    if (check != data[pos + 1]) return std::nullopt;
+    pos += 2 + sizeBytes;
+    if (blockSize > data.size() - pos) return std::nullopt;
+    pos += blockSize;
+    if (flags & kLastBlock) return pos;
+  }
+  return std::nullopt;
+}
+
 class Rewriter {
  public:
   Rewriter(Bytes in, const PasswordSource& password, PreparedArchive& out)
@@ -249,6 +275,8 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
     if (data.size() % kBlock != 0) return PrepareStatus::kBrokenHeader;
     AesCbc(false, keys.key.data(), keys.key.size(), crypt->iv.data(), data.data(), data.size());
     if (method == 0 && *unpackedSize <= data.size()) data.resize(*unpackedSize);
+    if (method != 0)
+      if (const auto end = PackedStreamEnd(data)) data.resize(*end);
     if (crypt->keyedSums && (*fileFlags & kRar5FileCrc)) {
       if (method == 0) {
         // Stored data is checked here and its plain checksum put back.

@@ -1,6 +1,7 @@
 #pragma once
 // Small RAR 4 and RAR 5 archives of stored entries, plain or encrypted
-// (file data, and optionally the headers), as WinRAR lays them out; and the
+// (file data, and optionally the headers), as WinRAR lays them out; any
+// plain RAR 5 archive encrypted the same way; and the
 // uudecoder for the compressed archives kept as text fixtures.
 
 #include <string>
@@ -26,6 +27,12 @@ struct RarTestOptions {
 
 std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});
 std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});
+// A plain RAR 5 archive (stored or packed, as any RAR made it) encrypted as
+// WinRAR encrypts: data padded to whole AES blocks, checksums keyed with the
+// password's hash key, and with `encryptHeaders` every header encrypted.
+std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& options);
+// A plain RAR 5 archive with only its first `count` file blocks.
+std::string KeepFirstRar5Files(const std::string& plain, size_t count);
 
 // The bytes of a uuencoded file ("begin ... end").
 std::string UuDecodeFile(const std::string& path);
