@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "updater/rar_keys.h"
 
@@ -94,8 +95,12 @@ class Rewriter {
     if (!std::equal(r.check.begin() + 8, r.check.end(), sum.begin() + 8)) return false;
     return stored != keys.passwordCheck;
   }
+  // Appends the file (or service) block to `into`, decrypted.
   PrepareStatus FileBlock(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
-                          size_t extraSize, Bytes data);
+                          size_t extraSize, Bytes data, Bytes& into, RarFileFacts& facts);
+  // Keeps the first archive comment as a one-file archive of its own.
+  void Comment(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra, size_t extraSize,
+               Bytes data);
 
   Bytes in_;
   const PasswordSource& password_;
@@ -188,13 +193,17 @@ PrepareStatus Rewriter::Run() {
         AppendRar5Block(result_, *type, *flags, Bytes(body, body + bodySize), {}, nullptr);
         break;
       }
-      case kRar5File:
-        if (const PrepareStatus s = FileBlock(*flags, body, bodySize, extra, extraSize, std::move(data));
+      case kRar5File: {
+        RarFileFacts facts;
+        if (const PrepareStatus s = FileBlock(*flags, body, bodySize, extra, extraSize, std::move(data), result_, facts);
             s != PrepareStatus::kOk)
           return s;
+        out_.files.push_back(std::move(facts));
         break;
+      }
       case kRar5Service:
-        // Comments, quick-open copies and the like are not needed to unpack.
+        // Quick-open copies, recovery records and the like are not needed.
+        Comment(*flags, body, bodySize, extra, extraSize, std::move(data));
         break;
       default:
         AppendRar5Block(result_, *type, *flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
@@ -212,9 +221,38 @@ PrepareStatus Rewriter::Run() {
   return PrepareStatus::kOk;
 }
 
+void Rewriter::Comment(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra, size_t extraSize,
+                       Bytes data) {
+  if (out_.comment.state != RarComment::State::kNone) return;
+  // The name follows the flags, sizes, attributes, time, CRC and the
+  // compression and host fields, as in a file block.
+  size_t pos = 0;
+  const auto fileFlags = GetVint(body, pos, bodySize);
+  if (!fileFlags || !GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return;
+  if (*fileFlags & kRar5FileTime) pos += 4;
+  if (*fileFlags & kRar5FileCrc) pos += 4;
+  if (pos > bodySize || !GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return;
+  const auto nameSize = GetVint(body, pos, bodySize);
+  constexpr std::string_view kCommentName = "CMT";
+  if (!nameSize || *nameSize != kCommentName.size() || bodySize - pos < *nameSize ||
+      std::string_view(reinterpret_cast<const char*>(body + pos), *nameSize) != kCommentName)
+    return;
+  RarComment& comment = out_.comment;
+  Bytes archive(std::begin(kRar5Signature), std::end(kRar5Signature));
+  AppendRar5Block(archive, kRar5Main, 0, Bytes{0}, {}, nullptr);
+  if (FileBlock(flags, body, bodySize, extra, extraSize, std::move(data), archive, comment.facts) !=
+          PrepareStatus::kOk ||
+      comment.facts.wrongPassword) {
+    comment.state = RarComment::State::kBroken;
+    return;
+  }
+  AppendRar5Block(archive, kRar5End, 0, Bytes{0}, {}, nullptr);
+  comment.archive = std::move(archive);
+  comment.state = RarComment::State::kFound;
+}
+
 PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
-                                  size_t extraSize, Bytes data) {
-  RarFileFacts facts;
+                                  size_t extraSize, Bytes data, Bytes& into, RarFileFacts& facts) {
   size_t pos = 0;
   const auto fileFlags = GetVint(body, pos, bodySize);
   const auto unpackedSize = GetVint(body, pos, bodySize);
@@ -258,10 +296,11 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
     }
     at = recordEnd;
   }
+  facts.hasCrc = (*fileFlags & kRar5FileCrc) != 0;
   if (!crypt) {
-    AppendRar5Block(result_, kRar5File, flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
+    facts.storedCrc = crc;
+    AppendRar5Block(into, kRar5File, flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
                     (flags & kRar5HasData) ? &data : nullptr);
-    out_.files.push_back(std::move(facts));
     return PrepareStatus::kOk;
   }
 
@@ -309,6 +348,7 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
     }
   }
 
+  if (!facts.keyedCrc) facts.storedCrc = crc;
   Bytes newBody;
   PutVint(newBody, newFileFlags);
   PutVint(newBody, *unpackedSize);
@@ -316,8 +356,7 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   if (*fileFlags & kRar5FileTime) newBody.insert(newBody.end(), body + timeAt, body + timeAt + 4);
   if (newFileFlags & kRar5FileCrc) PutLe(newBody, crc, 4);
   newBody.insert(newBody.end(), body + restAt, body + bodySize);
-  AppendRar5Block(result_, kRar5File, flags, newBody, keptExtra, (flags & kRar5HasData) ? &data : nullptr);
-  out_.files.push_back(std::move(facts));
+  AppendRar5Block(into, kRar5File, flags, newBody, keptExtra, (flags & kRar5HasData) ? &data : nullptr);
   return PrepareStatus::kOk;
 }
 

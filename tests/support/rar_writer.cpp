@@ -101,8 +101,37 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
   if (options.solid) mainFlags |= tarnex::kRar4MainSolid;
   if (options.volume) mainFlags |= tarnex::kRar4MainVolume;
   if (options.encryptHeaders) mainFlags |= tarnex::kRar4MainEncryptedHeaders;
-  const Bytes main = Rar4Header(tarnex::kRar4Main, mainFlags, Bytes(6, 0));
+  Bytes mainFields(6, 0);
+  const bool inMainHeader = options.commentForm != RarTestOptions::CommentForm::kBlock;
+  if (!options.comment.empty() && inMainHeader) {
+    mainFlags |= tarnex::kRar4MainComment;
+    const bool packed = options.commentForm == RarTestOptions::CommentForm::kMainHeaderPacked;
+    Bytes fields;
+    PutLe(fields, options.comment.size(), 2);
+    fields.push_back(20);
+    fields.push_back(packed ? 0x33 : tarnex::kRar4Stored);
+    PutLe(fields, tarnex::Crc32(reinterpret_cast<const uint8_t*>(options.comment.data()), options.comment.size()), 2);
+    fields.insert(fields.end(), options.comment.begin(), options.comment.end());
+    const Bytes commentHeader = Rar4Header(0x75, 0, fields);
+    mainFields.insert(mainFields.end(), commentHeader.begin(), commentHeader.end());
+  }
+  const Bytes main = Rar4Header(tarnex::kRar4Main, mainFlags, mainFields);
   out.insert(out.end(), main.begin(), main.end());
+  if (!options.comment.empty() && !inMainHeader) {
+    const Bytes data = ToBytes(options.comment);
+    Bytes fields;
+    PutLe(fields, data.size(), 4);
+    PutLe(fields, data.size(), 4);
+    fields.push_back(3);  // Unix
+    PutLe(fields, tarnex::Crc32(data.data(), data.size()), 4);
+    PutLe(fields, 0x5A8E6000, 4);
+    fields.push_back(29);
+    fields.push_back(tarnex::kRar4Stored);
+    PutLe(fields, 3, 2);
+    PutLe(fields, 0, 4);
+    fields.insert(fields.end(), {'C', 'M', 'T'});
+    emit(Rar4Header(tarnex::kRar4SubBlock, tarnex::kRar4LongBlock, fields), data);
+  }
 
   const auto fileSalt = Filled<8>(0x52);
   const tarnex::Rar4Keys fileKeys = encrypt ? tarnex::DeriveRar4Keys(options.password, fileSalt) : tarnex::Rar4Keys{};
@@ -141,6 +170,20 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
   PutVint(mainBody, (options.solid ? uint64_t{tarnex::kRar5MainSolid} : 0) |
                         (options.volume ? uint64_t{tarnex::kRar5MainVolume} : 0));
   tarnex::AppendRar5Block(out, tarnex::kRar5Main, 0, mainBody, {}, nullptr);
+  if (!options.comment.empty()) {
+    // A service block laid out as a file block, named "CMT".
+    const Bytes data = ToBytes(options.comment);
+    Bytes body;
+    PutVint(body, tarnex::kRar5FileCrc);
+    PutVint(body, data.size());
+    PutVint(body, 0);
+    PutLe(body, tarnex::Crc32(data.data(), data.size()), 4);
+    PutVint(body, 0);
+    PutVint(body, 1);
+    PutVint(body, 3);
+    body.insert(body.end(), {'C', 'M', 'T'});
+    tarnex::AppendRar5Block(out, tarnex::kRar5Service, 0, body, {}, &data);
+  }
   for (const RarTestEntry& e : entries) {
     const Bytes data = ToBytes(e.data);
     Bytes body;

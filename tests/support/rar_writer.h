@@ -23,6 +23,11 @@ struct RarTestOptions {
   bool keyedSums = true;        // RAR 5: checksums keyed with the password
   bool checkValue = true;       // RAR 5: password check value present
   int kdfCount = 15;            // RAR 5: log2 of the PBKDF2 rounds
+  std::string comment;          // empty: none
+  // Where the comment lies: its own block (RAR 3 and later), or the main
+  // header of a RAR 2 archive, stored or (marked as) packed.
+  enum class CommentForm { kBlock, kMainHeader, kMainHeaderPacked };
+  CommentForm commentForm = CommentForm::kBlock;
 };
 
 std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});

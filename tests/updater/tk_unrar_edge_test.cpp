@@ -83,6 +83,20 @@ TEST(Damage, ABrokenHeaderAfterAGoodFileFailsTheWholeArchive) {
   EXPECT_FALSE(std::filesystem::exists(world / "out/f3.txt"));
 }
 
+TEST(Damage, DamagedStoredDataFailsItsChecksum) {
+  for (bool rar5 : {false, true}) {
+    ProgramFolderScope world;
+    std::string archive = rar5 ? testsupport::WriteRar5Archive({{"a.txt", "alpha beta gamma"}})
+                               : testsupport::WriteRar4Archive({{"a.txt", "alpha beta gamma"}});
+    archive[archive.find("beta")] ^= 0x20;
+    const std::string path = world.dir().Write("damaged.rar", archive);
+    RecordingListener events;
+    tarnex::CTKUnrar unrar(&events);
+    EXPECT_FALSE(unrar.ExtractRarFiles(path, world / "out", "")) << rar5;
+    EXPECT_EQ(events.events.back(), "ProcessError 12 CRC error [a.txt]") << rar5;
+  }
+}
+
 TEST(Password, AnEncryptedArchiveWithoutPasswordAsksAndThenBlamesThePassword) {
   ProgramFolderScope world;
   RarTestOptions options;
