@@ -202,7 +202,8 @@ PrepareStatus Rewriter::Run() {
         break;
       }
       case kRar5Service:
-        // Quick-open copies, recovery records and the like are not needed.
+        // Only the archive comment is kept: quick-open copies, recovery
+        // records and the like are not needed.
         Comment(*flags, body, bodySize, extra, extraSize, std::move(data));
         break;
       default:
@@ -231,7 +232,7 @@ void Rewriter::Comment(uint64_t flags, const uint8_t* body, size_t bodySize, con
   if (!fileFlags || !GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return;
   if (*fileFlags & kRar5FileTime) pos += 4;
   if (*fileFlags & kRar5FileCrc) pos += 4;
-  if (pos > bodySize || !GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return;
+  if (!GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return;
   const auto nameSize = GetVint(body, pos, bodySize);
   constexpr std::string_view kCommentName = "CMT";
   if (!nameSize || *nameSize != kCommentName.size() || bodySize - pos < *nameSize ||

@@ -128,7 +128,10 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
 
   ArchiveEntry entry;
   for (size_t fileIndex = 0;; ++fileIndex) {
-    const ArchiveReader::Next next = reader->NextEntry(entry);
+    ArchiveReader::Next next = reader->NextEntry(entry);
+    // The reader ending before every file the headers name was met is a
+    // broken archive, never a complete one.
+    if (next == ArchiveReader::Next::kEnd && fileIndex < prepared.files.size()) next = ArchiveReader::Next::kBroken;
     if (next == ArchiveReader::Next::kEnd) break;
     if (next == ArchiveReader::Next::kBroken) {
       // A header libarchive cannot read ends the work as a failure, never as
