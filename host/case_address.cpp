@@ -85,9 +85,10 @@ std::string AddressNumbersBySite(DataSession& session) {
     std::string what;
     if (!HasAdapter(site)) {
       what = "no adapter: cannot be downloaded";
-    } else if (!modCommon::FetchesCaseUrlItself(site)) {
-      what = "its adapter builds the address from the case's numbers";
-    } else if (const auto kinds = AddressNumbers(session, site); kinds.empty()) {
+    } else if (const auto kinds = AddressNumbers(session, site); !modCommon::FetchesCaseUrlItself(site)) {
+      what = kinds.empty() ? "its adapter builds the address from the case's numbers"
+                           : Listed(kinds, true) + ", or what its adapter builds from the case's numbers";
+    } else if (kinds.empty()) {
       what = "none: its cases come from brivo list";
     } else {
       what = Listed(kinds, true);

@@ -78,7 +78,11 @@ std::string ErrorLine(const std::string& text) {
     if (files.size() == 1 && line.find(files[0]) == std::string::npos) {
       const bool readOnly = access(files[0].c_str(), W_OK) != 0 ||
                             access(std::filesystem::path(files[0]).parent_path().c_str(), W_OK) != 0;
-      line = "the database file " + files[0] + (readOnly ? " is read-only: " : ": ") + line;
+      const std::string opening = "cannot open the database of " + base + ": ";
+      const bool atOpen = line.starts_with(opening);
+      if (atOpen) line.erase(0, opening.size());
+      line = "the database file " + files[0] + (readOnly ? " is read-only: " : atOpen ? " cannot be opened: " : ": ") +
+             line;
     }
   }
   if (line.size() == text.size()) return line;

@@ -119,6 +119,7 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
     const std::string status = rs && !rs->Eof() ? Text(*rs, "DownloadStatusID") : std::string();
     std::string errInfo = rs && !rs->Eof() ? Text(*rs, "ErrInfo") : std::string();
     std::replace(errInfo.begin(), errInfo.end(), '\r', ' ');
+    while (!errInfo.empty() && (errInfo.back() == ' ' || errInfo.back() == '\n')) errInfo.pop_back();
     anyError = anyError || status == std::to_string(ToInt(StatusEnum::Error));
     out << "  " << c.id << "  site " << c.site << "  " << StatusText(status) << "\n";
     // A case paused before its turn keeps the text of an earlier run, and

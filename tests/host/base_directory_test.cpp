@@ -13,6 +13,7 @@
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
 #include "host/commands.h"
+#include "platform/db/connection.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -111,6 +112,31 @@ TEST_F(BaseDirectoryTest, InitRepairsAnEmptyDatabaseAndMakesItsFolder) {
   EXPECT_EQ(broken.code, 1);
   EXPECT_NE(broken.err.find("is not well-formed XML"), std::string::npos) << broken.err;
   EXPECT_EQ(testsupport::ReadFileBytes(Config()), "<Config");
+}
+
+// A database the program cannot use is one line naming the file and the
+// cause; the long report of the failure goes to the log.
+TEST_F(BaseDirectoryTest, AnUnusableDatabaseIsOneLine) {
+  fs::remove(base + "/Data/Brivo.db");
+  {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    conn.Execute("CREATE TABLE Other (A TEXT)");
+    conn.Close();
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"cases", "--base", base}, {"case", "add", "--base", base, "--site", "1", "--app", "1"}}) {
+    const Outcome o = Brivo(args);
+    EXPECT_EQ(o.code, 1) << args[0];
+    EXPECT_EQ(o.err.rfind("brivo " + args[0], 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("the database file " + base + "/Data/Brivo.db cannot be opened: no such table"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  }
+  std::string logged;
+  for (const auto& entry : fs::directory_iterator(base + "/LogFile")) logged += testsupport::ReadFileBytes(entry.path());
+  EXPECT_NE(logged.find(std::string("S\0e\0l\0e\0c\0t\0", 12)), std::string::npos) << "the statement is logged";
 }
 
 // The application database holds site logins: only its owner reads it, also
