@@ -95,7 +95,9 @@ void InitBaseDirectory(const std::string& dir) {
     if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0) fs::remove(file, ec);
     MakeFolder(fs::path(file).parent_path());
   }
+  MakeDataPrivate(base.string());
   OpenDatabases(base.string());
+  MakeDataPrivate(base.string());
 }
 
 }  // namespace brivo::host

@@ -11,7 +11,8 @@ inline constexpr const char* kAppName = "Brivo";
 // Creates or completes the base directory dir: Config/Brivo.xml from the
 // template, Resources/Languageen-US.xml and Languagezh-CN.xml,
 // Resources/Brivo.dll (the metadata database), Data/Brivo.db with the schema
-// and default rows, LogFile/ and Cases/ (the case folders' default base). Files that exist are left as they are.
+// and default rows, LogFile/ and Cases/ (the case folders' default base). Files that exist are left as they are;
+// Data/, Config/ and the database files are made private to their owner.
 // Throws std::runtime_error with a clear message on failure.
 void InitBaseDirectory(const std::string& dir);
 

@@ -29,6 +29,7 @@
 #include "host/options.h"
 #include "host/progress_host.h"
 #include "host/run_log.h"
+#include "host/run_stop.h"
 #include "host/user_language.h"
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
@@ -128,7 +129,6 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   std::vector<Selected> cases;
   bool interrupted = false;
   bool outputLost = false;
-  bool finished = false;
   bool anyStalled = false;
   bool stillWorking = false;
   {
@@ -152,30 +152,14 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       host->Expect(c.id);
     }
 
-    const auto pauseAll = [&] {
-      controller->PauseAllDownload(nullptr, false);
-      host->CheckAll();
-      apartment.apartment().Quit();
-    };
-    InterruptWatch watch(apartment.apartment(), [&] {
-      if (interrupted || outputLost || finished) return;  // a signal after the run changes nothing
-      interrupted = true;
-      out << (terminal ? "\n" : "") << "Interrupted: pausing every case...\n" << std::flush;
-      pauseAll();
-    });
-    // Nobody reads the progress any more (a closed pipe): stop as on Ctrl-C.
-    host->OnOutputLost([&] {
-      apartment.apartment().Post([&] {
-        if (interrupted || outputLost || finished) return;
-        outputLost = true;
-        pauseAll();
-      });
-    });
+    RunStop stop(apartment.apartment(), *controller, *host, out, terminal);
     out << "Downloading " << cases.size() << (cases.size() == 1 ? " case" : " cases") << "...\n" << std::flush;
     controller->StartDownload(dic, workType);
     host->CheckAll();
-    const bool stalled = !ServeUntilDone(apartment.apartment(), *host, interrupted);
-    finished = true;
+    const bool stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
+    stop.Finish();
+    interrupted = stop.Interrupted();
+    outputLost = stop.OutputLost();
     if (stalled) {
       out << (terminal ? "\n" : "") << "The engine did not start:";
       for (const std::string& id : host->Unfinished()) out << " " << id;

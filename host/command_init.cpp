@@ -11,8 +11,9 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
   const Options options(args, {.valued = {}, .flags = {}, .positional = true});
   if (options.Help()) {
     out << "Usage: brivo init [DIR] [--base DIR]\n"
-           "Creates or completes the base directory DIR (else --base, $BRIVO_BASE or the\n"
-           "current directory): Config/Brivo.xml with a SQLite \"Default\" database,\n"
+           "Creates or completes the base directory DIR (else --base, $BRIVO_BASE or\n"
+           "${XDG_DATA_HOME:-~/.local/share}/brivo): Config/Brivo.xml with a SQLite\n"
+           "\"Default\" database,\n"
            "the language files, the metadata database, Data/Brivo.db with its tables,\n"
            "default sites and settings, and LogFile/. Existing files are kept.\n";
     return 0;

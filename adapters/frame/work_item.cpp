@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/adapter_runtime.h"
+#include "engine/runtime/response_status.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -119,16 +120,7 @@ void FetchFailed(int32_t lngCurWork, std::string_view mark) {
 }
 
 void FetchFailedAs(int32_t lngCurWork, const std::string& errText, std::string_view mark) {
-  AdapterState& s = ThreadAdapterState();
-  std::string status = "Status:";
-  try {
-    if (!s.g_Http) com::Raise(com::kErrObjectNotSet, "g_Http");
-    status += std::to_string(s.g_Http->Status()) + ";statusText:" + s.g_Http->StatusText();
-  } catch (const com::ComError&) {
-    // A request that was never answered has no status; the text still goes in.
-    status = "Status:;statusText:";
-  }
-  mc::AddErrInfo(lngCurWork, errText + std::string(mark) + status);
+  mc::AddErrInfo(lngCurWork, errText + std::string(mark) + mc::LastResponseStatus());
 }
 
 bool ReportPageProgress(int32_t lngCurWork, int32_t page, int32_t pages) {

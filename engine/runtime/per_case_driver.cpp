@@ -13,12 +13,15 @@
 #include "engine/files/mod_common_files.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/case_saving.h"
+#include "engine/runtime/case_url.h"
 #include "engine/runtime/fetch.h"
 #include "engine/runtime/login.h"
+#include "engine/runtime/response_status.h"
 #include "engine/runtime/runtime_log.h"
 #include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
+#include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::modCommon {
@@ -72,12 +75,6 @@ std::shared_ptr<CaseInfo> BareCase(AdapterState& s) {
 
 // ---- Base page ----------------------------------------------------------------------
 
-// Sites whose base page the driver fetches itself with a plain GET.
-bool FetchesBasePageItself(int32_t site) {
-  return IsSite(site, SiteEnum::SIPO) || IsSite(site, SiteEnum::EPO) || IsSite(site, SiteEnum::CA_CPD) ||
-         IsSite(site, SiteEnum::DE_DPMA) || IsSite(site, SiteEnum::DE_DEPA) || IsSite(site, SiteEnum::AUPO);
-}
-
 bool AdapterFetchesBasePage(int32_t site) {
   for (SiteEnum s : {SiteEnum::PSS, SiteEnum::CNIPR, SiteEnum::CNIPRV1, SiteEnum::CPRS, SiteEnum::EPO_OPS,
                      SiteEnum::WIPO, SiteEnum::US_PATFT, SiteEnum::US_APPFT, SiteEnum::JP_IPDL, SiteEnum::KRPO,
@@ -99,7 +96,7 @@ bool KeepsBasePageOutOfDoc(int32_t site) {
 
 bool FetchBasePage(AdapterState& s, clsSiteServer& adapter) {
   const int32_t site = s.g_lngSite;
-  if (FetchesBasePageItself(site)) {
+  if (FetchesCaseUrlItself(site)) {
     std::string url = CurrentCase(s).URL();
     std::string cookie;
     if (IsSite(site, SiteEnum::SIPO) && s.g_DownloadSettings.g_lngSIPOUrlCorrect == 1) {
@@ -135,11 +132,7 @@ void WritePageIntoDoc(AdapterState& s) {
   std::get<html::Document>(s.g_Doc).Write(page, address.empty() ? html::kBlankUrl : std::string_view(address));
 }
 
-std::string BasePageFailure(const AdapterState& s) {
-  const int32_t status = s.g_Http ? s.g_Http->Status() : 0;
-  const std::string statusText = s.g_Http ? s.g_Http->StatusText() : std::string();
-  return s.Err_DownBasicPage + "Status:" + std::to_string(status) + ";statusText:" + statusText + "\r\n";
-}
+std::string BasePageFailure(const AdapterState& s) { return s.Err_DownBasicPage + LastResponseStatus() + "\r\n"; }
 
 // ---- Work items ---------------------------------------------------------------------
 
@@ -261,6 +254,15 @@ void PauseBeforeNextCase(AdapterState& s) {
 
 }  // namespace
 
+bool FetchesCaseUrlItself(int32_t site) {
+  return IsSite(site, SiteEnum::SIPO) || IsSite(site, SiteEnum::EPO) || IsSite(site, SiteEnum::CA_CPD) ||
+         IsSite(site, SiteEnum::DE_DPMA) || IsSite(site, SiteEnum::DE_DEPA) || IsSite(site, SiteEnum::AUPO);
+}
+
+std::string CaseUrl(CaseInfo& c, int32_t site) {
+  return text::Utf16Length(c.IPNO()) <= 1 ? clsBllMain::GetIPUrl(c, std::to_string(site)) : c.URL();
+}
+
 bool LoadCurrentIP() {
   AdapterState& s = ThreadAdapterState();
   const bool firstCase = !s.g_CaseInfo;
@@ -287,7 +289,7 @@ bool GetIPUrl(clsSiteServer& adapter) {
     if (IsSite(site, SiteEnum::PSS) || IsSite(site, SiteEnum::CPRS) || IsSite(site, SiteEnum::INNOJOY)) {
       (void)adapter.GetIPUrl();
     } else {
-      c.SetURL(clsBllMain::GetIPUrl(c, std::to_string(site)));
+      c.SetURL(CaseUrl(c, site));
     }
   }
   // The helper brings the publication number into its service's form
@@ -302,6 +304,9 @@ void FinishIP() {
     ReportToParent(s);
     return;
   }
+  // Requests cancelled because the program is stopping leave the case
+  // paused, as a pause answered to a status report does.
+  if (http::TransfersCancelled() && !IsWorkStopped() && !AllDownloadsDone(s)) s.g_lngWorkType = 0;
   // Each step on its own: whatever fails, the case is saved and the final
   // report goes out, since the worker and the controller wait for it.
   Guarded("FinishIP", [&] { SetFinalStatus(s); });
