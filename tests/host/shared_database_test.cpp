@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -121,6 +122,12 @@ class SharedServerDatabase : public ::testing::Test {
 
 constexpr char kMade[] = "Database \"Default\": tables and default rows created";
 
+std::string CaseId(int n) {
+  char id[40];
+  std::snprintf(id, sizeof id, "{60061E00-0000-0000-0000-%012d}", n);
+  return id;
+}
+
 TEST_F(SharedServerDatabase, InitFillsAnEmptyDatabaseAndKeepsOneWithItsTables) {
   const hosttest::Outcome made = MakeHost(work / "a");
   ASSERT_EQ(made.code, 0) << made.err;
@@ -163,11 +170,9 @@ TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {
   int n = 0;
   for (const auto& owner : owners) {
     for (const char* number : owner.numbers) {
-      char id[40];
-      std::snprintf(id, sizeof id, "{60061E00-0000-0000-0000-%012d}", ++n);
       database->Exec(std::string("INSERT INTO CaseInfo (ID, SiteID, IPNO, CaseTypeID, DownloadStatusID, IsDeleted, "
                                  "CreatedBy) VALUES ('") +
-                     id + "', '250', '" + number + "', '99', '0', '0', '" + owner.user + "')");
+                     CaseId(++n) + "', '250', '" + number + "', '99', '0', '0', '" + owner.user + "')");
       server.On({.path = std::string("/patents/") + number, .query = "cl=en&hl=en"}, Reply::Ok(page));
     }
   }
@@ -176,6 +181,7 @@ TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {
 
   testsupport::TempDir aliceScratch, bobScratch;
   hosttest::ProgramResult aliceRun, bobRun;
+  std::atomic<bool> bobEnded{false};
   std::thread aliceThread([&] {
     aliceRun = hosttest::RunProgram(aliceScratch.path(),
                                     {"download", "--base", alice, "--user", "alice", "--all", "--items", "basic"});
@@ -183,6 +189,7 @@ TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {
   std::thread bobThread([&] {
     bobRun = hosttest::RunProgram(bobScratch.path(),
                                   {"download", "--base", bob, "--user", "bob", "--all", "--items", "basic"});
+    bobEnded = true;
   });
   struct Ending {
     std::function<void()> end;
@@ -197,12 +204,18 @@ TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {
       if (r.path == path) return true;
     return false;
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!asked("/patents/US7654321") && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(asked("/patents/US7654321"));
+  // Waits for the programs, not for time: the limit only ends a broken run.
+  const auto waitUntil = [](const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+  };
+  ASSERT_TRUE(waitUntil([&] { return asked("/patents/US7654321"); }));
 
-  const auto second = hosttest::RunProgram(scratch.path(), {"download", "--base", alice2, "--user", "alice", "--all"});
+  // Another of alice's cases, not held: refused before it is asked for.
+  const auto second = hosttest::RunProgram(
+      scratch.path(), {"download", "--base", alice2, "--user", "alice", "--items", "basic", CaseId(2)});
   EXPECT_EQ(second.exitCode, 1) << second.out;
   EXPECT_NE(second.err.find("another brivo of user alice is working on the database " + database->name() +
                             " on 127.0.0.1:" + std::to_string(testsupport::TestMariaDb().port) +
@@ -211,6 +224,9 @@ TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {
       << second.err;
   EXPECT_NE(second.err.find(" from 127.0.0.1:"), std::string::npos) << second.err;
 
+  // bob's run ends while alice's is held.
+  EXPECT_TRUE(waitUntil([&] { return bobEnded.load(); }));
+  held->Open();
   bobThread.join();
   EXPECT_EQ(bobRun.exitCode, 0) << bobRun.out << bobRun.err;
   held->Open();
@@ -228,6 +244,16 @@ TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {
                                             "IPNO = '") +
                                 number + "'"),
                 std::string("8|") + owner.user + "|" + owner.user);
+    }
+  }
+  // Each user's list shows the user's own cases.
+  for (int first : {1, 4}) {
+    const std::string user = first == 1 ? "alice" : "bob";
+    const hosttest::Outcome listed = RunInProcess({"cases", "--base", user == "alice" ? alice : bob, "--user", user});
+    EXPECT_NE(listed.out.find("3 of 3 cases"), std::string::npos) << listed.out << listed.err;
+    for (int i = 1; i <= 6; ++i) {
+      const bool own = i >= first && i < first + 3;
+      EXPECT_EQ(listed.out.find(CaseId(i)) != std::string::npos, own) << user << " " << CaseId(i);
     }
   }
 }
