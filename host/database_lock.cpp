@@ -68,7 +68,7 @@ std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockN
 db::ConnectionRef LockServerDatabase(korm::dal::CRelationalDatabase& database, const std::string& user) {
   const std::string connStr = ConnectionStringOf(database);
   const db::ConnectionString parts = db::ConnectionString::Parse(connStr);
-  const std::string databaseName = parts.Get("Database");
+  const std::string databaseName = parts.Has("Database") ? parts.Get("Database") : parts.Get("Initial Catalog");
   const std::string where = "the database " + databaseName + " on " + parts.Get("Server") +
                             (parts.Get("Port").empty() ? "" : ":" + parts.Get("Port"));
   const std::string lockName = ServerLockName(databaseName, user);

@@ -161,8 +161,9 @@ TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {
   for (const std::string& base : {alice, bob, alice2}) ASSERT_EQ(MakeHost(base).code, 0);
 
   testsupport::FixtureServer server;
-  std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
-  database->Exec("UPDATE Site SET URL = '" + server.Url("/") + "', MaxThreads = '2', ItemInterval = '0' WHERE ID = 250");
+  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+  database->Exec("UPDATE Site SET URL = '" + server.Url("/") +
+                 "', MaxThreads = '2', ItemInterval = '0' WHERE ID = 250");
   const struct {
     const char* user;
     std::vector<const char*> numbers;
