@@ -10,6 +10,7 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "adapters/frame/site_server_base.h"
@@ -22,6 +23,7 @@
 #include "host/base_directory_lock.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/database_lock.h"
 #include "host/download_run.h"
 #include "host/list_browser.h"
 #include "host/options.h"
@@ -151,6 +153,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   const BaseDirectoryLock lock = LockBaseDirectory(base, "list");
+  std::optional<DatabaseLocks> databaseLocks;
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
   bool stillWorking = false;
@@ -165,6 +168,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     auto host = MakeProgressHost(apartment.apartment(), out);
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     const std::string language = InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
+    databaseLocks.emplace(LockEngineDatabases(user, "list", base));
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
       throw std::runtime_error("no site with number " + std::to_string(site));
 

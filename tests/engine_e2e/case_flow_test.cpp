@@ -85,6 +85,17 @@ TEST_F(CaseFlowTest, EveryItemRunsInTheWorkOrder) {
   EXPECT_EQ(Column(id, "DownloadStatusID"), "8");
 }
 
+// The case's last save is the user's: it keeps who changed the case last.
+TEST_F(CaseFlowTest, TheFinalSaveKeepsWhoChangedTheCase) {
+  const std::string id = CaseId(1);
+  const CaseList cases{{id, kUsSite}};
+  Start(cases, brivo::wtDownBasicInf);
+  ASSERT_TRUE(PumpUntil([&] { return Column(id, "DownloadStatusID") == "8"; }));
+  ASSERT_TRUE(PumpUntilEnded(cases));
+  EXPECT_EQ(Column(id, "Name || '|' || IFNULL(CreatedBy, 'NULL') || '|' || IFNULL(ModifiedBy, 'NULL')"),
+            "Title " + RouteKey(id) + "|tester|tester");
+}
+
 TEST_F(CaseFlowTest, RefusedLoginOrBasePageEndsTheCaseAsError) {
   site.On({"GET", "/login"}, testsupport::Reply::WithStatus(403, "Forbidden"));
   Exec("UPDATE Site SET LoginURL = '" + site.Url("/login") + "' WHERE ID = 70");
