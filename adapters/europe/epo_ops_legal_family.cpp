@@ -1,6 +1,7 @@
 // Legal status and family from the service's legal and family answers, and
-// the citations of the case's full-cycle record. Each of these items counts
-// as done however it ends.
+// the citations of the case's full-cycle record. Legal status and family
+// are done only when their answer was read; the citations count as done
+// however they end.
 
 #include <exception>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "adapters/europe/epo_ops_answers.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -30,6 +32,16 @@ struct DoneOnExit {
     }
   }
 };
+
+// A case without a number has nothing to ask and is done; a request or
+// answer that failed leaves the item undone with its text.
+void AnswerMissing(int32_t lngCurWork, const std::string& number) {
+  if (text::Utf16Length(number) < 2) {
+    mc::SetWorkDone(lngCurWork);
+    return;
+  }
+  FetchFailed(lngCurWork);
+}
 
 CaseInfo& CurrentCase() {
   const auto& c = ThreadAdapterState().g_CaseInfo;
@@ -62,10 +74,12 @@ std::optional<xml::Document> clsEPO_OPSServer::AskByNumber(std::string_view serv
 }
 
 void clsEPO_OPSServer::DownLawStatusBody(int32_t lngCurWork) {
-  const DoneOnExit done{lngCurWork};
   std::string number;
   const std::optional<xml::Document> answer = AskByNumber("legal", "DownLawStatus", number);
-  if (!answer) return;
+  if (!answer) {
+    AnswerMissing(lngCurWork, number);
+    return;
+  }
   CaseInfo& c = CurrentCase();
   std::vector<std::string> entries;
   std::string status;
@@ -87,10 +101,12 @@ void clsEPO_OPSServer::DownLawStatusBody(int32_t lngCurWork) {
 }
 
 void clsEPO_OPSServer::DownPatentFamilyBody(int32_t lngCurWork) {
-  const DoneOnExit done{lngCurWork};
   std::string number;
   const std::optional<xml::Document> answer = AskByNumber("family", "DownPatentFamily", number);
-  if (!answer) return;
+  if (!answer) {
+    AnswerMissing(lngCurWork, number);
+    return;
+  }
   CaseInfo& c = CurrentCase();
   std::vector<std::string> members;
   for (const xml::Node& id : answer->SelectNodes("/ops:world-patent-data/ops:patent-family/ops:family-member/"

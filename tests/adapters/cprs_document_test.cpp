@@ -167,8 +167,11 @@ TEST_P(CprsDocumentTest, FrontPageAfterTheFullDownload) {
   };
   const Row rows[] = {
       {"both first pages", {}, "1", "1", "2"},
-      {"only one came", {kPdfA}, "3", "1", "1"},
-      {"none came", {kPdfA, kPdfB}, "3", "2", ""},
+      // The document stops at its first page that fails: the first page of the
+      // document before it is kept for the front page.
+      {"only one came", {kPdfB}, "3", "1", "1"},
+      // Every first page failed: a failure, never "the site has none".
+      {"none came", {kPdfA, kPdfB}, "3", "3", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -185,7 +188,8 @@ TEST_P(CprsDocumentTest, FrontPageAfterTheFullDownload) {
     EXPECT_EQ(Asked(), "");
     EXPECT_EQ(c->DocStatusID(), row.docStatus);
     EXPECT_EQ(c->DocFStatusID(), row.frontStatus);
-    EXPECT_NE(ThreadAdapterState().g_ret & wtDownDocFrontPage, 0);
+    EXPECT_EQ(ThreadAdapterState().g_ret & wtDownDocFrontPage,
+              std::string(row.frontStatus) == "3" ? 0 : wtDownDocFrontPage);
     if (*row.frontPages) {
       EXPECT_TRUE(Has(Pdf("DocFrontPage.pdf", "pages"), std::string("Pages:           ") + row.frontPages));
     } else {

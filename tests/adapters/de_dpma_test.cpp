@@ -227,8 +227,11 @@ TEST_P(DeDpmaTest, NoDocuments) {
                                   {{"DocStatusID", "2"}, {"DocFStatusID", "2"}, {"APicStatusID", "2"}}, {}, true, ""});
   EXPECT_EQ(ThreadAdapterState().g_ret & (wtDownDocFrontPage | wtDownAbstractPic),
             wtDownDocFrontPage | wtDownAbstractPic);
+  // An empty published-documents row is the register saying there is none:
+  // "2", never "1" without a file.
   PlayOn("register_empty_documents.html",
-         {"a row without links: an empty list", wtDownDoc, 0, {}, {}, kCase, {{"DocStatusID", "1"}}, {}, true, ""});
+         {"a row without links: none published", wtDownDoc, 0, {}, {}, kCase, {{"DocStatusID", "2"}}, {}, true, ""});
+  EXPECT_FALSE(std::filesystem::exists(DownloadFolder() + "/Doc.pdf"));
   EXPECT_EQ(site.RequestCount(), 0u);
 }
 
