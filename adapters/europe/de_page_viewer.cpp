@@ -77,6 +77,7 @@ void RegisterDownDoc(int32_t lngCurWork, bool& result) {
   }
   const CaseFolders folders = MakeCaseFolders();
   PageLoop loop(lngCurWork, kRegisterClass);
+  bool unreadable = false;
   for (size_t i = 0; i < links->size(); ++i) {
     const html::Node& link = (*links)[i];
     if (!FetchPage(Resolved(LinkTarget(link)))) {
@@ -105,8 +106,10 @@ void RegisterDownDoc(int32_t lngCurWork, bool& result) {
     const std::string name = Trimmed(link.InnerText());
     std::string pagePart;
     if (!ThreadCommon().RegMatch(frames.display, "pdfschrift/.*?(_.*?.pdf\\?).*", pagePart)) {
+      // The other documents are still fetched; nothing is merged.
       ViewerParsingFailure(lngCurWork);
-      return;
+      unreadable = true;
+      continue;
     }
     const PageLoop::End end = loop.Run(*n, [&](int32_t p) {
       return PageAt(lngCurWork, ThreadFiles().BuildPath(folders.pages, std::to_string(i) + Padded(p, 5) + ".pdf"),
@@ -117,7 +120,8 @@ void RegisterDownDoc(int32_t lngCurWork, bool& result) {
     if (end != PageLoop::End::kAll) return;
   }
   // A merge that fails or does not open leaves the item undone, so its closing rule reports it.
-  if (lngCurWork == wtDownDoc && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
+  // First pages that are every page (one-page documents) are the document too.
+  if (!unreadable && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
 }
 
 void RegisterDownDocFrontPage(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc) {
@@ -219,7 +223,7 @@ void SearchDownDoc(int32_t lngCurWork, bool& result) {
         ReplaceAll(ReplaceAll(display, pagePart, "_" + number + ".pdf?"), pageParameter, "&pdfpage=" + number));
   });
   if (end == PageLoop::End::kStopped) result = false;
-  if (end == PageLoop::End::kAll && lngCurWork == wtDownDoc && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
+  if (end == PageLoop::End::kAll && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
 }
 
 void RenderDrawingPage(int32_t lngCurWork, int32_t page, const std::string& url) {

@@ -1,7 +1,7 @@
 // Legal status and family from the service's legal and family answers, and
 // the citations of the case's full-cycle record. Legal status and family
-// are done only when their answer was read; the citations count as done
-// however they end.
+// are done only when their answer was read or the service says it has
+// none; the citations count as done however they end.
 
 #include <exception>
 #include <string>
@@ -33,10 +33,18 @@ struct DoneOnExit {
   }
 };
 
-// A case without a number has nothing to ask and is done; a request or
+// A case without a number has nothing to ask, and the service's "not
+// found" (404) says it has nothing: both are done. Any other request or
 // answer that failed leaves the item undone with its text.
 void AnswerMissing(int32_t lngCurWork, const std::string& number) {
-  if (text::Utf16Length(number) < 2) {
+  int32_t status = 0;
+  try {
+    const auto& http = ThreadAdapterState().g_Http;
+    if (http) status = http->Status();
+  } catch (const com::ComError&) {
+    // A request that was never answered has no status.
+  }
+  if (text::Utf16Length(number) < 2 || status == 404) {
     mc::SetWorkDone(lngCurWork);
     return;
   }

@@ -45,7 +45,8 @@ std::string WalkPage(int32_t lngCurWork, const std::string& url, std::string& re
     runtime::Log(ThreadCommon().GetErrString1("objTable Is Nothing;SiteID:" + site + ";QueryID:" +
                                                   s.g_strQueryOrIPID + ";lngCurWork:" + std::to_string(lngCurWork),
                                               "GetResultList", kClassName));
-    ParsingFormat(lngCurWork, "GetResultList", kClassName);
+    // The site's page without a hits table: the list is read, and empty.
+    read = true;
     return {};
   }
   read = true;

@@ -126,8 +126,10 @@ bool FileOpens(const std::string& file, FileKind kind) {
       case FileKind::kImage:
         return ImageOpens(bytes);
       case FileKind::kAny:
-        // By content, and a PDF or picture name must hold one of them.
-        if (IsPdf(View(bytes))) return PdfOpens(file, bytes);
+        // By content, and a PDF or picture name must hold one of them. Other
+        // files (a ZIP holding a PDF) are PDFs only when they begin as one.
+        if (View(bytes).starts_with("%PDF-") || (IsPdf(View(bytes)) && NamesPdfOrPicture(file)))
+          return PdfOpens(file, bytes);
         if (img::SniffFormat(bytes) != img::ImageFormat::Unknown) return ImageOpens(bytes);
         return !NamesPdfOrPicture(file);
     }
@@ -212,7 +214,7 @@ void Refuse(int32_t bit, const std::string& file) {
   AdapterState& s = ThreadAdapterState();
   try {
     korm::clsFileSystem fs;
-    if (fs.FileExists(file)) fs.DeleteFile(file, true);
+    if (!file.empty() && fs.FileExists(file)) fs.DeleteFile(file, true);
   } catch (const std::exception&) {
     // A file that cannot go still does not count.
   }
@@ -226,8 +228,13 @@ bool ClaimStep(int32_t lngCurWork, FileColumn column) {
   if (column == FileColumn::kNone) return true;
   CaseInfo& c = ThreadCase();
   if (StatusOf(c, column) != "1") return true;
-  const std::string file = ColumnFile(column);
-  if (FileOpens(file, ColumnKind(column))) return true;
+  std::string file;
+  try {
+    file = ColumnFile(column);
+  } catch (const std::exception&) {
+    // A file that cannot be named cannot be shown to be there.
+  }
+  if (!file.empty() && FileOpens(file, ColumnKind(column))) return true;
   SetStatus(c, column, "");
   Refuse(ColumnBit(lngCurWork, column), file);
   return false;

@@ -134,8 +134,9 @@ TEST_P(CprsDocumentTest, OutcomesOfTheDocumentItem) {
     PlayWith("detail.html", kCprsInventionColumns, r.row);
     EXPECT_FALSE(r.row.columns.at("DocStatusID") == "3" && std::filesystem::exists(DownloadFolder() + "/Doc.pdf"));
   }
-  // The last row: the file in the cache was not fetched again.
-  EXPECT_FALSE(Has(Asked(), kPdfA)) << Asked();
+  // The last row: a page in the cache that does not open is no page: it is
+  // asked for again, and never merged.
+  EXPECT_TRUE(Has(Asked(), kPdfA)) << Asked();
 
   ServeDesign("design_twice.html");
   PlayWith("detail_design.html", kCprsDesignColumns,

@@ -37,12 +37,12 @@ std::string Pdf() { return adaptertest::SiteFixture("cprs", "claims.pdf"); }
 std::string WrongStreamLength() {
   const std::string pdf = Pdf();
   std::string out;
-  const std::regex length("/Length (\\d+)([^\\d ]|$)");
+  const std::regex length("/Length (\\d+)(?!\\s+\\d+\\s+R)");
   auto begin = std::sregex_iterator(pdf.begin(), pdf.end(), length);
   std::size_t last = 0;
   for (auto it = begin; it != std::sregex_iterator(); ++it) {
     out += pdf.substr(last, static_cast<std::size_t>(it->position()) - last);
-    out += "/Length " + std::to_string(std::stoi((*it)[1]) + 3) + (*it)[2].str();
+    out += "/Length " + std::to_string(std::stoi((*it)[1]) + 3);
     last = static_cast<std::size_t>(it->position() + it->length());
   }
   return out + pdf.substr(last);
