@@ -90,6 +90,8 @@ std::shared_ptr<MemoryStream> clsFileSystem::LoadFileToStream(std::string_view s
 
 bool clsFileSystem::WriteBytesToFile(std::string_view strFileName, const std::vector<uint8_t>& Buffer, bool bAppand,
                                      bool bUnicode) const {
+  // An empty buffer raises before the file is opened, so no empty file is left behind.
+  if (Buffer.empty()) com::Raise(com::kErrSubscriptOutOfRange, "clsFileSystem.WriteBytesToFile");
   FileHandle fd(GetFileHandle(strFileName, bAppand ? kHandleAppend : kHandleWrite));
   if (!fd.valid()) return false;
   struct stat st {};
@@ -97,7 +99,6 @@ bool clsFileSystem::WriteBytesToFile(std::string_view strFileName, const std::ve
     static constexpr uint8_t kBom[] = {0xFF, 0xFE};
     WriteAll(fd.get(), kBom, sizeof kBom);
   }
-  if (Buffer.empty()) com::Raise(com::kErrSubscriptOutOfRange, "clsFileSystem.WriteBytesToFile");
   const bool ok = WriteAll(fd.get(), Buffer.data(), Buffer.size());
   ::fsync(fd.get());
   return ok;

@@ -1,6 +1,6 @@
 #include "adapters/cn_database/cnipr_documents.h"
 
-#include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -10,6 +10,10 @@
 #include "adapters/cn_database/cnipr_site.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/design_picture.h"
+#include "adapters/frame/thumbnail.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/front_page.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 
 namespace brivo::adapters::cnipr {
@@ -21,7 +25,7 @@ namespace {
 struct Publication {
   std::string path;
   std::string label;
-  int32_t pages = 0;
+  std::string pages;  // the page count as the script gives it
   int32_t index = 0;
 };
 
@@ -33,8 +37,8 @@ struct Source {
 constexpr Source kSources[] = {{"gktifpath", "gktiftotalpages", "申请公布"},
                                {"sqtifpath", "sqtiftotalpages", "授权公布"}};
 
-// The publications with a path and a numeric page count, in index order; a
-// path listed twice keeps its place and takes the later entry. Under the
+// The publications with a path and a page count, in index order; a path
+// listed twice keeps its place and takes the later entry. Under the
 // latest-document mode only the last stays.
 std::vector<Publication> Publications() {
   std::vector<Publication> list;
@@ -42,9 +46,7 @@ std::vector<Publication> Publications() {
     const Source& source = kSources[index];
     const std::string path = ScriptText(source.pathVar);
     if (path.empty()) continue;
-    const com::Variant count(ScriptText(source.pagesVar));
-    if (!count.IsNumeric()) continue;
-    Publication p{path, std::string(source.label), count.ToInt32(), index};
+    Publication p{path, std::string(source.label), ScriptText(source.pagesVar), index};
     bool replaced = false;
     for (Publication& known : list) {
       if (known.path != path) continue;
@@ -59,29 +61,11 @@ std::vector<Publication> Publications() {
 }
 
 // Page file of a document: its index, then the page with five digits.
-std::string PageFile(int32_t index, int32_t page) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d%05d", index, page);
-  return text;
-}
-
-// Page name on the picture server: six digits.
-std::string ServerPage(int32_t page) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%06d", page);
-  return text;
-}
+std::string PageFile(int32_t index, int32_t page) { return std::to_string(index) + Padded(page, 5); }
 
 std::string CheckCode() {
   thread_local std::mt19937 random{std::random_device{}()};
   return std::to_string(std::uniform_int_distribution<int>(0, 999)(random));
-}
-
-void NoDocuments(CaseInfo& c) {
-  c.SetDocFStatusID("2");
-  c.SetDocStatusID("2");
-  mc::SetWorkDone(wtDownDocFrontPage);
-  mc::SetWorkDone(wtDownDoc);
 }
 
 bool FileExists(const std::string& file) { return ThreadFiles().FileExists(file); }
@@ -89,11 +73,9 @@ bool FileExists(const std::string& file) { return ThreadFiles().FileExists(file)
 }  // namespace
 
 void DownDoc(int32_t lngCurWork, bool& result) {
-  AdapterState& s = ThreadAdapterState();
-  CaseInfo& c = ThreadCase();
   const int32_t kind = RecordKind();
   if (kind == kNoDetailTable || kind == kPatentNumber) {
-    NoDocuments(c);
+    NoDocument();
     return;
   }
   const std::string url = ScriptText("url");
@@ -102,42 +84,30 @@ void DownDoc(int32_t lngCurWork, bool& result) {
   const CaseFolders folders = MakeCaseFolders();
   korm::clsFileSystem& fs = ThreadFiles();
 
-  const std::vector<Publication> publications = Publications();
   const auto headers = com::Dictionary::Create();
   headers->Add(com::Variant("Use-Contrl"), com::Variant(CaseServer(kUseContrl)));
   headers->Add(com::Variant("Use-Agent"), com::Variant(CaseServer(kUseAgent)));
-  const auto pageFiles = com::Dictionary::Create();
-  int32_t total = 0;
-  for (const Publication& p : publications) {
-    total += p.pages;
+  PageLoop loop(lngCurWork, kClassName);
+  for (const Publication& p : Publications()) {
+    const std::optional<int32_t> count = ReadPageCount(p.pages, lngCurWork, kClassName);
+    if (!count) return;
     const std::string address = server + p.path + "/";
-    for (int32_t page = 1; page <= p.pages; ++page) {
-      if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(pageFiles->Count()) + 1, total)) {
-        result = false;
-        return;
-      }
-      const std::string file = fs.BuildPath(folders.pages, PageFile(p.index, page) + extension);
-      const com::Variant title(p.label + "_" + std::to_string(page) + extension);
-      if (mc::IsCacheFileValid(file, lngCurWork)) {
-        pageFiles->Set(com::Variant(file), title);
-      } else {
-        headers->Set(com::Variant("Check-Code"), com::Variant(CheckCode()));
-        const std::string pageUrl = address + ServerPage(page) + extension;
-        if (mc::GetPageData(lngCurWork, pageUrl, file, "GET", "", headers.get(), nullptr))
-          pageFiles->Set(com::Variant(file), title);
-      }
-      if (lngCurWork == wtDownDocFrontPage) break;
-    }
+    const PageLoop::End end = loop.Run(*count, [&](int32_t page) {
+      return DocPage{fs.BuildPath(folders.pages, PageFile(p.index, page) + extension),
+                     p.label + "_" + std::to_string(page) + extension, [&, page](const std::string& file) {
+                       headers->Set(com::Variant("Check-Code"), com::Variant(CheckCode()));
+                       return mc::GetPageData(lngCurWork, address + Padded(page, 6) + extension, file, "GET", "",
+                                              headers.get(), nullptr);
+                     }};
+    });
+    if (end == PageLoop::End::kStopped) result = false;
+    if (end != PageLoop::End::kAll) return;
   }
-  if (total == 0) {
-    NoDocuments(c);
+  if (loop.Total() == 0) {
+    NoDocument();
     return;
   }
-  if (static_cast<int32_t>(pageFiles->Count()) != total) return;
-  mc::MergeFilestoPDF(pageFiles.get(), fs.BuildPath(folders.download, s.g_DownloadSettings.g_strDocFile), false,
-                      nullptr);
-  c.SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  if (lngCurWork == wtDownDoc && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
 }
 
 void DownDocFrontPage(int32_t lngCurWork, const MemberCall& downDoc) {
@@ -146,18 +116,9 @@ void DownDocFrontPage(int32_t lngCurWork, const MemberCall& downDoc) {
   korm::clsFileSystem& fs = ThreadFiles();
   const std::string download = DownloadFolder();
   const std::string pages = fs.BuildPath(download, s.g_DownloadSettings.g_strPagesFolder);
-  const std::string frontPage = fs.BuildPath(download, s.g_DownloadSettings.g_strDocFrontPageFile);
 
   if (RecordKind() == kDesign) {
-    const std::string first = fs.BuildPath(pages, "000001.jpg");
-    if (!mc::IsCacheFileValid(first, lngCurWork)) downDoc(lngCurWork);
-    if (!FileExists(first)) return;
-    if (mc::ConvertImageToPDF(first, frontPage)) {
-      c.SetDocFStatusID("1");
-      mc::SetWorkDone(lngCurWork);
-    } else {
-      mc::AddErrInfo(lngCurWork, s.Err_ConvertImageToPDF);
-    }
+    FrontPageFromFirstImage(lngCurWork, fs.BuildPath(pages, "000001.jpg"), downDoc);
     return;
   }
 
@@ -184,13 +145,11 @@ void DownDocFrontPage(int32_t lngCurWork, const MemberCall& downDoc) {
     downDoc(lngCurWork);
     if (!all(exists, lngCurWork)) return;
   }
-  mc::MergeFilestoPDF(firstPages.get(), frontPage, true, nullptr);
-  c.SetDocFStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  MergeFrontPage(lngCurWork, *firstPages);
 }
 
 void DownAbstractPic(int32_t lngCurWork, const MemberCall& frontPage) {
-  const ThumbnailAtEnd thumbnail;
+  const ThumbnailOnExit thumbnail;
   const int32_t kind = RecordKind();
   if (kind == kDesign) {
     PictureFromFirstDesignPage(lngCurWork, [&] { frontPage(wtDownDocFrontPage); });

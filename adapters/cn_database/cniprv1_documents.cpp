@@ -1,12 +1,14 @@
 #include "adapters/cn_database/cniprv1_documents.h"
 
-#include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "adapters/cn_database/cniprv1_site.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 
 namespace brivo::adapters::cniprv1 {
@@ -40,19 +42,6 @@ std::vector<Publication> Publications(const std::string& markup) {
   return list;
 }
 
-void NoDocuments(CaseInfo& c) {
-  c.SetDocFStatusID("2");
-  c.SetDocStatusID("2");
-  mc::SetWorkDone(wtDownDocFrontPage);
-  mc::SetWorkDone(wtDownDoc);
-}
-
-std::string Digits(int32_t value, int width) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-  return buffer;
-}
-
 // "Check-Code": a new number from 0 to 9999 before each page fetched.
 std::string CheckCode() {
   thread_local std::mt19937 random{std::random_device{}()};
@@ -75,12 +64,10 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages) {
   const auto root = mc::HtmlDoc().DocumentElement();
   const std::vector<Publication> list = Publications(root ? root->InnerHTML() : std::string());
   if (list.empty()) {
-    NoDocuments(c);
+    NoDocument();
     return;
   }
 
-  const auto pages = com::Dictionary::Create();
-  const auto first = com::Dictionary::Create();
   firstPages.reset();
   const auto headers = com::Dictionary::Create();
   headers->Add(com::Variant("Use-Contrl"), com::Variant(UseContrl()));
@@ -89,44 +76,33 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages) {
 
   // Under "latest" only the last publication, with its own index in the names.
   const std::size_t firstIndex = clsBllMain::GetDownDocParam(s.g_lngWorkType) == ddpLatest ? list.size() - 1 : 0;
-  int32_t total = 0;
+  PageLoop loop(lngCurWork, kClassName);
   int32_t documents = 0;
   for (std::size_t index = firstIndex; index < list.size(); ++index) {
     const Publication& p = list[index];
     const std::string base = clsBllMain::GetServerFromHttp(p.address, true);
-    const int32_t count = com::Variant(p.pages).ToInt32();
-    total += count;
-    if (count > 0) ++documents;
-    for (int32_t page = 1; page <= count; ++page) {
-      if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(pages->Count()) + 1, total)) {
-        result = false;
-        return;
-      }
-      const std::string file = fs.BuildPath(folders.pages, std::to_string(index) + Digits(page, 5) + ".tif");
-      bool have = mc::IsCacheFileValid(file, lngCurWork);
-      if (!have) {
-        headers->Set(com::Variant("Check-Code"), com::Variant(CheckCode()));
-        have = mc::GetPageData(lngCurWork, base + Digits(page, 6) + ".tif", file, "GET", "", headers.get(), nullptr);
-      }
-      if (have) {
-        const std::string title = p.label + "_" + std::to_string(page) + ".tif";
-        pages->Add(com::Variant(file), com::Variant(title));
-        if (page == 1) first->Add(com::Variant(file), com::Variant(title));
-      }
-      if (lngCurWork != wtDownDoc) break;
-    }
+    const std::optional<int32_t> count = ReadPageCount(p.pages, lngCurWork, kClassName);
+    if (!count) return;
+    if (*count > 0) ++documents;
+    const PageLoop::End end = loop.Run(*count, [&](int32_t page) {
+      return DocPage{fs.BuildPath(folders.pages, std::to_string(index) + Padded(page, 5) + ".tif"),
+                     p.label + "_" + std::to_string(page) + ".tif", [&, page](const std::string& file) {
+                       headers->Set(com::Variant("Check-Code"), com::Variant(CheckCode()));
+                       return mc::GetPageData(lngCurWork, base + Padded(page, 6) + ".tif", file, "GET", "",
+                                              headers.get(), nullptr);
+                     }};
+    });
+    if (end == PageLoop::End::kStopped) result = false;
+    if (end != PageLoop::End::kAll) return;
   }
-  if (total == 0) {
-    NoDocuments(c);
+  if (loop.Total() == 0) {
+    NoDocument();
     return;
   }
   // A publication whose first page is missing leaves the front page to a
   // later run rather than to a front page without it.
-  if (static_cast<int32_t>(first->Count()) == documents) firstPages = first;
-  if (lngCurWork != wtDownDoc || static_cast<int32_t>(pages->Count()) != total) return;
-  mc::MergeFilestoPDF(pages.get(), docFile, false, nullptr);
-  c.SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  if (static_cast<int32_t>(loop.FirstPages()->Count()) == documents) firstPages = loop.FirstPages();
+  if (lngCurWork == wtDownDoc && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
 }
 
 }  // namespace brivo::adapters::cniprv1

@@ -5,6 +5,7 @@
 
 #include "adapters/cn_database/innojoy_actions.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/thumbnail.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 #include "platform/com/collection.h"
@@ -135,23 +136,7 @@ void DownBasicInf(int32_t lngCurWork, const com::Dictionary* searchReply, const 
 }
 
 void DownAbstractPic(int32_t lngCurWork, const com::Dictionary* searchReply, bool& result) {
-  AdapterState& s = ThreadAdapterState();
-  korm::clsFileSystem& fs = ThreadFiles();
-  korm::dal::ClassMapRef cm;
-  const std::string folder = mc::GetIPFolder(cm, "", ThreadCase(), true) + s.g_DownloadSettings.g_strDownFolder;
-  const std::string picture = fs.BuildPath(folder, s.g_DownloadSettings.g_strAbstractPicFile);
-  // The thumbnail of a picture in hand, however the item ends.
-  struct Thumbnail {
-    korm::clsFileSystem& fs;
-    std::string picture, thumbnail;
-    ~Thumbnail() {
-      try {
-        if (!fs.FileExists(thumbnail) && fs.FileExists(picture)) mc::GenThumbnailImage(picture, thumbnail);
-      } catch (const std::exception&) {
-        // The thumbnail's own errors are logged where it is made.
-      }
-    }
-  } thumbnail{fs, picture, fs.BuildPath(folder, s.g_DownloadSettings.g_strThumbnailFile)};
+  const ThumbnailOnExit thumbnail;
 
   const com::DictionaryRef record = FirstRecord(searchReply);
   std::string address;

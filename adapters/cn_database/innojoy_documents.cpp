@@ -4,6 +4,8 @@
 
 #include "adapters/cn_database/innojoy_actions.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 
@@ -59,15 +61,10 @@ void DownDoc(int32_t lngCurWork, com::DictionaryRef& firstPages, bool& result) {
     }
   } keepWhole{firstPages};
 
-  const AdapterState& s = ThreadAdapterState();
-  CaseInfo& c = ThreadCase();
   const auto handle = DocumentHandle(lngCurWork);
   if (!handle) return;
   if (handle->empty()) {
-    c.SetDocFStatusID("2");
-    c.SetDocStatusID("2");
-    mc::SetWorkDone(wtDownDocFrontPage);
-    mc::SetWorkDone(wtDownDoc);
+    NoDocument();
     return;
   }
   const std::string address = ServerRoot() + "Client/Download.aspx?filename=" + *handle;
@@ -80,15 +77,14 @@ void DownDoc(int32_t lngCurWork, com::DictionaryRef& firstPages, bool& result) {
     return;
   }
   const std::string pageFile = fs.BuildPath(folders.pages, kPageFile);
-  if (mc::IsCacheFileValid(pageFile, lngCurWork) ||
-      mc::GetPageData(lngCurWork, address, pageFile, "GET", "", nullptr, nullptr)) {
+  if (FetchPageFile(lngCurWork, pageFile, [&](const std::string& file) {
+        return mc::GetPageData(lngCurWork, address, file, "GET", "", nullptr, nullptr);
+      })) {
     pageFiles->Add(com::Variant(pageFile), com::Variant(kPageFile));
     firstPages->Add(com::Variant(pageFile), com::Variant(kPageFile));
   }
   if (lngCurWork != wtDownDoc || pageFiles->Count() != 1) return;
-  fs.CopyFile(pageFile, fs.BuildPath(folders.download, s.g_DownloadSettings.g_strDocFile), true, true);
-  c.SetDocStatusID("1");
-  mc::SetWorkDone(wtDownDoc);
+  MergeDocument(wtDownDoc, *pageFiles);
 }
 
 }  // namespace brivo::adapters::innojoy

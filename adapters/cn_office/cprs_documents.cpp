@@ -1,12 +1,13 @@
 #include "adapters/cn_office/cprs_documents.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "adapters/cn_office/cprs_site.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
 #include "adapters/frame/front_page.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 
 namespace brivo::adapters::cprs {
@@ -25,15 +26,9 @@ struct Document {
   std::vector<Page> pages;
 };
 
-std::string Format(const char* format, int32_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 // The document's index, the page number to at least five digits, the extension.
 std::string PageFile(const Document& doc, int32_t page) {
-  return std::to_string(doc.index) + Format("%05d", page) + doc.extension;
+  return std::to_string(doc.index) + Padded(page, 5) + doc.extension;
 }
 
 std::string PagesFolder() {
@@ -73,7 +68,7 @@ bool ListDocuments(const CaseInfo& c, const std::string& key, std::vector<Docume
       std::string address = image.Src();
       clsBllMain::GetFullUrl(address, ThreadAdapterState().g_Site->PageURL());
       seen->Add(com::Variant(address), com::Variant());
-      design.pages.push_back({address, Format("%06d", static_cast<int32_t>(design.pages.size()) + 1)});
+      design.pages.push_back({address, Padded(static_cast<int32_t>(design.pages.size()) + 1, 6)});
     }
     if (!design.pages.empty()) docs.push_back(std::move(design));
   }
@@ -83,39 +78,24 @@ bool ListDocuments(const CaseInfo& c, const std::string& key, std::vector<Docume
 // Fetches the pages (only the first of each document for the front page)
 // and, for the document, puts them together once every page is in hand.
 void FetchPages(int32_t lngCurWork, bool& result, const std::vector<Document>& docs, com::DictionaryRef& firstPages) {
-  const AdapterState& s = ThreadAdapterState();
   korm::clsFileSystem& fs = ThreadFiles();
   const CaseFolders folders = MakeCaseFolders();
-  const com::DictionaryRef inHand = com::Dictionary::Create();
-  firstPages = com::Dictionary::Create();
-  int32_t total = 0;
+  PageLoop loop(lngCurWork, kClass);
+  firstPages = loop.FirstPages();
   for (const Document& doc : docs) {
-    total += static_cast<int32_t>(doc.pages.size());
-    for (int32_t p = 1; p <= static_cast<int32_t>(doc.pages.size()); ++p) {
-      if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(inHand->Count()) + 1, total)) {
-        result = false;
-        return;
-      }
+    const PageLoop::End end = loop.Run(static_cast<int32_t>(doc.pages.size()), [&](int32_t p) {
       const Page& page = doc.pages[static_cast<size_t>(p - 1)];
-      const std::string file = fs.BuildPath(folders.pages, PageFile(doc, p));
-      if (mc::IsCacheFileValid(file, lngCurWork) ||
-          mc::GetPageData(lngCurWork, page.address, file, "GET", "", nullptr, nullptr)) {
-        const com::Variant title(page.title + doc.extension);
-        inHand->Add(com::Variant(file), title);
-        if (p == 1) firstPages->Add(com::Variant(file), title);
-      }
-      if (lngCurWork == wtDownDocFrontPage) break;
-    }
+      return DocPage{fs.BuildPath(folders.pages, PageFile(doc, p)), page.title + doc.extension,
+                     [lngCurWork, address = page.address](const std::string& file) {
+                       return mc::GetPageData(lngCurWork, address, file, "GET", "", nullptr, nullptr);
+                     }};
+    });
+    if (end == PageLoop::End::kStopped) result = false;
+    if (end != PageLoop::End::kAll) return;
   }
-  if (lngCurWork != wtDownDoc || static_cast<int32_t>(inHand->Count()) != total) return;
-  const std::string docFile = fs.BuildPath(folders.download, s.g_DownloadSettings.g_strDocFile);
-  // A document that could not be written leaves the item undone.
-  const bool made = total == 1 && docs.back().extension == ".pdf"
-                        ? fs.CopyFile(inHand->Keys().front().ToString(), docFile, true, true) == 0
-                        : mc::MergeFilestoPDF(inHand.get(), docFile, false, nullptr);
-  if (!made) return;
-  ThreadCase().SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  if (lngCurWork != wtDownDoc || !loop.Whole()) return;
+  // A document that could not be written, or does not open, leaves the item undone.
+  MergeDocument(lngCurWork, loop.Files());
 }
 
 }  // namespace
@@ -132,10 +112,7 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages) {
     const std::string key = CaseKey(c.URL());
     if (!key.empty() && ListDocuments(c, key, docs)) {
       if (docs.empty()) {
-        c.SetDocFStatusID("2");
-        c.SetDocStatusID("2");
-        mc::SetWorkDone(wtDownDocFrontPage);
-        mc::SetWorkDone(wtDownDoc);
+        NoDocument();
       } else {
         FetchPages(lngCurWork, result, docs, firstPages);
       }

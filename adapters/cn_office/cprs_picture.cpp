@@ -6,6 +6,7 @@
 #include "adapters/cn_office/cprs_site.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/design_picture.h"
+#include "adapters/frame/thumbnail.h"
 
 namespace brivo::adapters::cprs {
 namespace mc = modCommon;
@@ -33,7 +34,7 @@ std::optional<std::string> AbstractImage(const CaseInfo& c) {
 }  // namespace
 
 void DownAbstractPic(int32_t lngCurWork, bool& result, const std::function<void()>& frontPage) {
-  const ThumbnailAtEnd thumbnail;
+  const ThumbnailOnExit thumbnail;
   CaseInfo& c = ThreadCase();
   const int32_t type = com::Variant(c.CaseTypeID()).ToInt32();
   if (type == ToInt(CaseTypeIDEnum::Invention) || type == ToInt(CaseTypeIDEnum::UtilityModel)) {

@@ -1,13 +1,15 @@
 #include "adapters/cn_office/sipo_documents.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "adapters/cn_office/sipo_site.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/front_page.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
@@ -25,23 +27,12 @@ constexpr std::string_view kPagesPattern = "javascript:browsetif.*?\\('.*?','(.*
 constexpr std::string_view kBookmarkPattern = "(.*)[（(]";
 constexpr std::string_view kDocumentList = "q_list_3";
 
-std::string Padded(int32_t number, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*d", width, number);
-  return text;
-}
 std::string Six(int32_t page) { return Padded(page, 6); }
 std::string Five(int32_t page) { return Padded(page, 5); }
 
 std::string OnClick(const html::Node& link) { return link.GetAttribute("onclick").value_or(""); }
 
 void NoStructure(int32_t lngCurWork) { mc::AddErrInfo(lngCurWork, ThreadAdapterState().Err_ParsingFormat); }
-
-// A page about to be fetched; True when the host asked to stop.
-bool Stopped(int32_t lngCurWork, int32_t page, int32_t pages) {
-  ReportPageProgress(lngCurWork, page, pages);
-  return mc::IsWorkStopped();
-}
 
 // The pattern object's options for one call, put back however it ends.
 class PatternOptions {
@@ -112,27 +103,12 @@ std::string WithoutCN(std::string text) {
   return text;
 }
 
-std::string DocumentFile() {
-  const AdapterState& s = ThreadAdapterState();
-  korm::dal::ClassMapRef cm;
-  return ThreadFiles().BuildPath(mc::GetIPFolder(cm, "", ThreadCase(), true) + s.g_DownloadSettings.g_strDownFolder,
-                                 s.g_DownloadSettings.g_strDocFile);
-}
-
-// A page file: from the cache while it is fresh, else fetched; added to
-// files under its title when there.
-void TakePage(int32_t lngCurWork, const std::string& address, const std::string& path, const std::string& title,
-              const com::Dictionary& headers, com::Dictionary& files) {
-  if (mc::IsCacheFileValid(path, lngCurWork) ||
-      mc::GetPageData(lngCurWork, address, path, "GET", "", &headers, nullptr))
-    files.Add(com::Variant(path), com::Variant(title));
-}
-
-// All announced files there: the document is merged.
-void MergeDocument(int32_t lngCurWork, const com::Dictionary& files) {
-  if (!mc::MergeFilestoPDF(&files, DocumentFile(), false, nullptr)) return;
-  ThreadCase().SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+// A page fetched from address with the page headers.
+DocPage PageAt(int32_t lngCurWork, std::string address, std::string path, std::string title,
+               const com::Dictionary& headers) {
+  return {std::move(path), std::move(title), [lngCurWork, address, &headers](const std::string& file) {
+            return mc::GetPageData(lngCurWork, address, file, "GET", "", &headers, nullptr);
+          }};
 }
 
 void DownDocDesign(int32_t lngCurWork, bool& result) {
@@ -155,17 +131,13 @@ void DownDocDesign(int32_t lngCurWork, bool& result) {
   }
   const CaseFolders folders = MakeCaseFolders();
   const com::DictionaryRef headers = sipo::PageHeaders();
-  const com::DictionaryRef files = com::Dictionary::Create();
-  for (int32_t p = 1; p <= pages; ++p) {
-    if (Stopped(lngCurWork, p, pages)) {
-      result = false;
-      return;
-    }
+  PageLoop loop(lngCurWork, sipo::kClassName);
+  const PageLoop::End end = loop.Run(pages, [&](int32_t p) {
     const std::string name = Six(p) + ".jpg";
-    TakePage(lngCurWork, base + name, ThreadFiles().BuildPath(folders.pages, name), name, *headers, *files);
-    if (lngCurWork == wtDownDocFrontPage) break;
-  }
-  if (static_cast<int32_t>(files->Count()) == pages) MergeDocument(lngCurWork, *files);
+    return PageAt(lngCurWork, base + name, ThreadFiles().BuildPath(folders.pages, name), name, *headers);
+  });
+  if (end == PageLoop::End::kStopped) result = false;
+  if (end == PageLoop::End::kAll && lngCurWork == wtDownDoc && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
 }
 
 void DownDocInvUti(int32_t lngCurWork, bool& result) {
@@ -185,8 +157,7 @@ void DownDocInvUti(int32_t lngCurWork, bool& result) {
   const html::Document& doc = mc::HtmlDoc();
   const CaseFolders folders = MakeCaseFolders();
   const com::DictionaryRef headers = sipo::PageHeaders();
-  const com::DictionaryRef files = com::Dictionary::Create();
-  int32_t total = 0;
+  PageLoop loop(lngCurWork, sipo::kClassName);
   for (int32_t i = FirstLink(links->Length()); i < links->Length(); ++i) {
     const html::Node link = *links->Item(i);
     const std::string onclick = OnClick(link);
@@ -202,43 +173,41 @@ void DownDocInvUti(int32_t lngCurWork, bool& result) {
       const PatternOptions options(true, false);
       pagesRead = common.RegMatch(onclick, kPagesPattern, count, path);
     }
-    const int32_t pages = pagesRead ? com::Variant(count).ToInt32() : 0;
-    if (pages == 0) {
+    if (!pagesRead) {
+      NoStructure(lngCurWork);
+      return;
+    }
+    const std::optional<int32_t> pages = ReadPageCount(count, lngCurWork, sipo::kClassName);
+    if (!pages) return;
+    if (*pages == 0) {
       NoStructure(lngCurWork);
       return;
     }
     const std::string base = sipo::ImageServerBase() + path;
     const std::string bookmark = Bookmark(link);
     const std::string index = std::to_string(i);
+    PageLoop::End end = PageLoop::End::kAll;
     if (ServedAsPdf(*form)) {
-      ++total;
-      if (Stopped(lngCurWork, static_cast<int32_t>(files->Count()) + 1, total)) {
-        result = false;
-        return;
-      }
       // The form's recid names the file on the server: a cached page needs none.
-      const std::string pdf = fs.BuildPath(folders.pages, index + Five(1) + ".pdf");
-      if (mc::IsCacheFileValid(pdf, lngCurWork)) {
-        files->Add(com::Variant(pdf), com::Variant(bookmark + "_1.pdf"));
-        continue;
-      }
-      const auto recid = form->All("recid");
-      if (!recid) com::Raise(com::kErrObjectNotSet, "recid");
-      TakePage(lngCurWork, base + WithoutCN(recid->Value()) + ".PDF", pdf, bookmark + "_1.pdf", *headers, *files);
-      continue;
+      end = loop.Run(1, [&](int32_t) {
+        return DocPage{fs.BuildPath(folders.pages, index + Five(1) + ".pdf"), bookmark + "_1.pdf",
+                       [&](const std::string& file) {
+                         const auto recid = form->All("recid");
+                         if (!recid) com::Raise(com::kErrObjectNotSet, "recid");
+                         return mc::GetPageData(lngCurWork, base + WithoutCN(recid->Value()) + ".PDF", file, "GET",
+                                                "", &*headers, nullptr);
+                       }};
+      });
+    } else {
+      end = loop.Run(*pages, [&](int32_t p) {
+        return PageAt(lngCurWork, base + Six(p) + ".tif", fs.BuildPath(folders.pages, index + Five(p) + ".tif"),
+                      bookmark + "_" + std::to_string(p) + ".tif", *headers);
+      });
     }
-    total += pages;
-    for (int32_t p = 1; p <= pages; ++p) {
-      if (Stopped(lngCurWork, static_cast<int32_t>(files->Count()) + 1, total)) {
-        result = false;
-        return;
-      }
-      TakePage(lngCurWork, base + Six(p) + ".tif", fs.BuildPath(folders.pages, index + Five(p) + ".tif"),
-               bookmark + "_" + std::to_string(p) + ".tif", *headers, *files);
-      if (lngCurWork == wtDownDocFrontPage) break;
-    }
+    if (end == PageLoop::End::kStopped) result = false;
+    if (end != PageLoop::End::kAll) return;
   }
-  if (static_cast<int32_t>(files->Count()) == total) MergeDocument(lngCurWork, *files);
+  if (lngCurWork == wtDownDoc && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
 }
 
 // The private ways of DownDoc trap their own errors under their names.
@@ -249,7 +218,7 @@ void RunPart(std::string_view member, int32_t lngCurWork, void (*part)(int32_t, 
 
 // The front page of an invention or utility model: the first page of every
 // document, fetched by DownDoc unless all are fresh in the cache.
-void FrontPageOfDocuments(int32_t lngCurWork, const std::string& front, const std::string& pagesFolder,
+void FrontPageOfDocuments(int32_t lngCurWork, const std::string& pagesFolder,
                           const std::function<void(int32_t)>& downDoc) {
   CaseInfo& c = ThreadCase();
   korm::clsFileSystem& fs = ThreadFiles();
@@ -280,9 +249,7 @@ void FrontPageOfDocuments(int32_t lngCurWork, const std::string& front, const st
     allValid = std::all_of(files->begin(), files->end(),
                            [&](const auto& entry) { return fs.FileExists(entry.key.ToString()); });
   }
-  if (!allValid || !mc::MergeFilestoPDF(files.get(), front, true, nullptr)) return;
-  c.SetDocFStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  if (allValid) MergeFrontPage(lngCurWork, *files);
 }
 
 }  // namespace
@@ -310,18 +277,10 @@ void SipoDownDocFrontPage(int32_t lngCurWork, const std::function<void(int32_t)>
     return;
   }
   if (layout == sipo::Layout::kFixedCells) {
-    FrontPageOfDocuments(lngCurWork, front, pagesFolder, downDoc);
+    FrontPageOfDocuments(lngCurWork, pagesFolder, downDoc);
     return;
   }
-  const std::string first = fs.BuildPath(pagesFolder, "000001.jpg");
-  if (!mc::IsCacheFileValid(first, lngCurWork)) downDoc(lngCurWork);
-  if (!fs.FileExists(first)) return;
-  if (mc::ConvertImageToPDF(first, front)) {
-    ThreadCase().SetDocFStatusID("1");
-    mc::SetWorkDone(lngCurWork);
-  } else {
-    mc::AddErrInfo(lngCurWork, s.Err_ConvertImageToPDF);
-  }
+  FrontPageFromFirstImage(lngCurWork, fs.BuildPath(pagesFolder, "000001.jpg"), downDoc);
 }
 
 }  // namespace brivo::adapters

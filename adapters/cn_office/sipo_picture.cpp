@@ -5,6 +5,8 @@
 
 #include "adapters/cn_office/sipo_site.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/design_picture.h"
+#include "adapters/frame/file_claim.h"
 #include "adapters/frame/thumbnail.h"
 #include "engine/adapter_runtime.h"
 #include "engine/files/front_page_picture.h"
@@ -19,13 +21,14 @@ void SipoDownAbstractPic(int32_t lngCurWork, const std::function<void()>& frontP
   const DownloadSettings& names = s.g_DownloadSettings;
   const CaseFolders folders = MakeCaseFolders();
   const std::string picture = fs.BuildPath(folders.download, names.g_strAbstractPicFile);
-  const std::string thumbnail = fs.BuildPath(folders.download, names.g_strThumbnailFile);
-  const ThumbnailOnExit thumb(fs, picture, thumbnail);
+  const ThumbnailOnExit thumb;
 
   std::optional<html::Node> table;
-  const bool design = sipo::GetBasicTable(table) == sipo::Layout::kBracketed;
-  const std::string source = design ? fs.BuildPath(folders.pages, "000001.jpg")
-                                    : fs.BuildPath(folders.download, names.g_strDocFrontPageFile);
+  if (sipo::GetBasicTable(table) == sipo::Layout::kBracketed) {
+    PictureFromFirstDesignPage(lngCurWork, frontPageItem);
+    return;
+  }
+  const std::string source = fs.BuildPath(folders.download, names.g_strDocFrontPageFile);
   if (!mc::IsCacheFileValid(source, lngCurWork)) frontPageItem();
   if (!fs.FileExists(source)) {
     if (c.DocFStatusID() == "2") {
@@ -34,13 +37,14 @@ void SipoDownAbstractPic(int32_t lngCurWork, const std::function<void()>& frontP
     }
     return;
   }
-  const bool made = design ? fs.CopyFile(source, picture, true, true) == 0
-                           : RenderAbstractPicture(mc::ThreadPdf(s), static_cast<int32_t>(SiteEnum::SIPO),
-                                                   static_cast<int32_t>(CaseTypeIDEnum::Invention), source, picture,
-                                                   {"DownAbstractPic", sipo::kClassName});
-  if (!made) return;
-  c.SetAPicStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  if (!RenderAbstractPicture(mc::ThreadPdf(s), static_cast<int32_t>(SiteEnum::SIPO),
+                             static_cast<int32_t>(CaseTypeIDEnum::Invention), source, picture,
+                             {"DownAbstractPic", sipo::kClassName})) {
+    // The toolkit's error is in the log; the case says why its picture is missing.
+    mc::AddErrInfo(lngCurWork, "The picture could not be cut from the front page:" + source);
+    return;
+  }
+  ClaimFile(lngCurWork, FileColumn::kPicture);
 }
 
 }  // namespace brivo::adapters

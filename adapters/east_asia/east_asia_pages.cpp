@@ -2,6 +2,8 @@
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/required_node.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/page_loop.h"
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
 
@@ -80,8 +82,9 @@ std::optional<html::Node> TableIn(const html::Document& doc, std::string_view id
 
 bool ListPageFile(int32_t lngCurWork, const std::string& url, const std::string& file, const std::string& title,
                   com::Dictionary& files, const com::Dictionary* errorWords) {
-  if (!mc::IsCacheFileValid(file, lngCurWork) &&
-      !mc::GetPageData(lngCurWork, url, file, "GET", "", nullptr, errorWords))
+  if (!FetchPageFile(lngCurWork, file, [&](const std::string& target) {
+        return mc::GetPageData(lngCurWork, url, target, "GET", "", nullptr, errorWords);
+      }))
     return false;
   files.Set(com::Variant(file), com::Variant(title));
   return true;
@@ -95,11 +98,9 @@ FrontPageHandOver::~FrontPageHandOver() {
 void MergeWhenWhole(int32_t lngCurWork, const com::Dictionary& files, int32_t documents,
                     const std::string& downloadFolder) {
   if (lngCurWork != wtDownDoc || static_cast<int32_t>(files.Count()) != documents) return;
-  mc::MergeFilestoPDF(&files,
-                      ThreadFiles().BuildPath(downloadFolder, ThreadAdapterState().g_DownloadSettings.g_strDocFile),
-                      false, nullptr);
-  ThreadCase().SetDocStatusID("1");
-  mc::SetWorkDone(wtDownDoc);
+  (void)downloadFolder;
+  // A merge that fails or does not open leaves the item undone for its epilogue.
+  MergeDocument(wtDownDoc, files);
 }
 
 std::string DocumentFileName(int32_t j) { return std::to_string(j) + "00001.pdf"; }

@@ -8,7 +8,7 @@
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/replace_text.h"
-#include "adapters/us_commonwealth/single_file_documents.h"
+#include "adapters/frame/documents.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::hkpo {

@@ -1,12 +1,15 @@
 #include "adapters/east_asia/jp_ipdl_documents.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/east_asia/jp_ipdl_pages.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/front_page.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/replace_text.h"
 #include "engine/adapter_runtime.h"
@@ -62,11 +65,7 @@ std::string PageRequest(int32_t lngCurWork, const std::string& baseUrl, const co
   return WithQuery(Resolved(Attribute(form, "action"), transAction), modSearch::GetFormPostData(form, formFields));
 }
 
-std::string PageFileName(int32_t page) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%06d.gif", page);
-  return name;
-}
+std::string PageFileName(int32_t page) { return Padded(page, 6) + ".gif"; }
 
 }  // namespace
 
@@ -78,56 +77,39 @@ void DownDoc(int32_t lngCurWork, bool& result, const std::string& baseUrl, const
     ParsingFormat(lngCurWork, "DownDoc", kClassName);
     return;
   }
-  const int32_t pages = com::Variant(count).ToInt32();
+  const std::optional<int32_t> pages = ReadPageCount(count, lngCurWork, kClassName);
+  if (!pages) return;
+  if (*pages == 0) {
+    NoDocument();
+    return;
+  }
   const CaseFolders folders = MakeCaseFolders();
   const auto errorWords = com::Dictionary::Create();
   errorWords->Add(com::Variant("The inputted data is not correct"), com::Variant(""));
-  const auto files = com::Dictionary::Create();
-  for (int32_t n = 1; n <= pages; ++n) {
-    if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(files->Count()) + 1, pages)) {
-      result = false;
-      return;
-    }
+  PageLoop loop(lngCurWork, kClassName);
+  const PageLoop::End end = loop.Run(*pages, [&](int32_t n) {
     const std::string name = PageFileName(n);
-    const std::string file = ThreadFiles().BuildPath(folders.pages, name);
-    if (mc::IsCacheFileValid(file, lngCurWork)) {
-      files->Set(com::Variant(file), com::Variant(name));
-    } else {
-      const std::string pageRequest = ReplaceText(request, selector, "N0502=" + std::to_string(n));
-      if (!Load(pageRequest)) {
-        FetchFailed(lngCurWork);
-      } else {
-        const std::string src = Attribute(ThreadHtmlDoc().GetElementsByTagName("frame").Item(0), "src");
-        const auto at = src.find("&N0401=");
-        std::string image = at == std::string::npos ? std::string() : src.substr(at + 7);
-        image = Resolved(image.substr(0, image.find('&')), pageRequest);
-        if (mc::GetPageData(lngCurWork, image, file, "GET", "", nullptr, errorWords.get()))
-          files->Set(com::Variant(file), com::Variant(name));
-      }
-    }
-    if (lngCurWork == wtDownDocFrontPage) break;
-  }
-  if (static_cast<int32_t>(files->Count()) != pages) return;
-  mc::MergeFilestoPDF(files.get(),
-                      ThreadFiles().BuildPath(folders.download, ThreadAdapterState().g_DownloadSettings.g_strDocFile),
-                      false, nullptr);
-  ThreadCase().SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+    return DocPage{ThreadFiles().BuildPath(folders.pages, name), name, [&, n](const std::string& file) {
+                     const std::string pageRequest = ReplaceText(request, selector, "N0502=" + std::to_string(n));
+                     if (!Load(pageRequest)) {
+                       FetchFailed(lngCurWork);
+                       return false;
+                     }
+                     const std::string src =
+                         Attribute(ThreadHtmlDoc().GetElementsByTagName("frame").Item(0), "src");
+                     const auto at = src.find("&N0401=");
+                     std::string image = at == std::string::npos ? std::string() : src.substr(at + 7);
+                     image = Resolved(image.substr(0, image.find('&')), pageRequest);
+                     return mc::GetPageData(lngCurWork, image, file, "GET", "", nullptr, errorWords.get());
+                   }};
+  });
+  if (end == PageLoop::End::kStopped) result = false;
+  if (end != PageLoop::End::kAll || lngCurWork != wtDownDoc || !loop.Whole()) return;
+  MergeDocument(lngCurWork, loop.Files());
 }
 
 void DownDocFrontPage(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc) {
-  const CaseFolders folders = MakeCaseFolders();
-  const std::string frontPage =
-      ThreadFiles().BuildPath(folders.download, ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile);
-  const std::string firstImage = ThreadFiles().BuildPath(folders.pages, PageFileName(1));
-  if (!mc::IsCacheFileValid(firstImage, lngCurWork)) downDoc(lngCurWork);
-  if (!ThreadFiles().FileExists(firstImage)) return;
-  if (mc::ConvertImageToPDF(firstImage, frontPage)) {
-    ThreadCase().SetDocFStatusID("1");
-    mc::SetWorkDone(lngCurWork);
-  } else {
-    mc::AddErrInfo(lngCurWork, ThreadAdapterState().Err_ConvertImageToPDF);
-  }
+  FrontPageFromFirstImage(lngCurWork, ThreadFiles().BuildPath(MakeCaseFolders().pages, PageFileName(1)), downDoc);
 }
 
 }  // namespace brivo::adapters::jpipdl

@@ -5,7 +5,7 @@
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
-#include "adapters/us_commonwealth/single_file_documents.h"
+#include "adapters/frame/documents.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::krpo {

@@ -1,15 +1,16 @@
 #include "adapters/east_asia/tw_po_documents.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
-#include "adapters/us_commonwealth/single_file_documents.h"
 #include "adapters/frame/pages.h"
 #include "engine/adapter_runtime.h"
 
@@ -33,11 +34,6 @@ std::vector<std::pair<html::Node, std::string>> DocumentTabs(const Profile& prof
   return found;
 }
 
-std::string Five(int32_t n) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%05d", n);
-  return digits;
-}
 
 }  // namespace
 
@@ -50,9 +46,8 @@ void DownDoc(const Profile& profile, int32_t lngCurWork, bool& result, com::Dict
     return;
   }
   handOver.documents = static_cast<int32_t>(tabs.size());
-  handOver.files = com::Dictionary::Create();
-  com::Dictionary& files = *handOver.files;
-  int32_t total = 0;
+  PageLoop loop(lngCurWork, profile.className);
+  handOver.files = loop.FilesRef();
   bool whole = true;
   for (std::size_t j = 0; j < tabs.size() && whole; ++j) {
     const auto& [link, label] = tabs[j];
@@ -65,26 +60,24 @@ void DownDoc(const Profile& profile, int32_t lngCurWork, bool& result, com::Dict
     if (!left || !pdfPath || !Fetch(*left)) break;
     const auto count = FirstGroup(eastasia::LastResponseText(), profile.pageCount);
     if (!count) break;
-    const int32_t pages = com::Variant(Trimmed(*count)).ToInt32();
-    total += pages;
+    const std::optional<int32_t> pages = ReadPageCount(*count, lngCurWork, profile.className);
+    if (!pages) break;
     const std::string prefix = clsBllMain::GetServerFromHttp(*left, false) + *pdfPath + "/";
-    const int32_t last = lngCurWork == wtDownDocFrontPage ? std::min(pages, 1) : pages;
-    for (int32_t p = 1; p <= last; ++p) {
-      if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(files.Count()) + 1, total)) {
-        result = false;
-        return;
-      }
-      eastasia::ListPageFile(lngCurWork, prefix + Five(p) + ".pdf",
-                             ThreadFiles().BuildPath(folders.pages, std::to_string(j) + Five(p) + ".pdf"),
-                             label + "_" + std::to_string(p) + ".pdf", files);
-    }
-    whole = true;
+    const PageLoop::End end = loop.Run(*pages, [&](int32_t p) {
+      const std::string url = prefix + Padded(p, 5) + ".pdf";
+      return DocPage{ThreadFiles().BuildPath(folders.pages, std::to_string(j) + Padded(p, 5) + ".pdf"),
+                     label + "_" + std::to_string(p) + ".pdf", [&, url](const std::string& file) {
+                       return mc::GetPageData(lngCurWork, url, file, "GET", "", nullptr, nullptr);
+                     }};
+    });
+    if (end == PageLoop::End::kStopped) result = false;
+    whole = end == PageLoop::End::kAll;
   }
-  if (whole && total == 0) {
+  if (whole && loop.Total() == 0) {
     NoDocument();
     return;
   }
-  if (whole) eastasia::MergeWhenWhole(lngCurWork, files, total, folders.download);
+  if (whole && loop.Whole()) eastasia::MergeWhenWhole(lngCurWork, loop.Files(), loop.Total(), folders.download);
 }
 
 }  // namespace brivo::adapters::twpo

@@ -6,6 +6,10 @@
 #include "adapters/europe/de_page_text.h"
 #include "adapters/europe/de_register_page.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/file_claim.h"
+#include "adapters/frame/page_loop.h"
+#include "adapters/frame/thumbnail.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/replace_text.h"
 
@@ -19,30 +23,18 @@ std::string Resolved(std::string address) {
   return address;
 }
 
-std::string DocumentFile() {
-  const AdapterState& s = ThreadAdapterState();
-  return ThreadFiles().BuildPath(MakeCaseFolders().download, s.g_DownloadSettings.g_strDocFile);
-}
-
-// The page files merged into file; an empty list has nothing to merge.
-bool Merge(const com::DictionaryRef& pages, const std::string& file, bool firstPageOnly) {
-  return pages->Count() == 0 || mc::MergeFilestoPDF(pages.get(), file, firstPageOnly, nullptr);
-}
-
-// A page file fresh in the cache, or fetched now.
-bool HavePage(int32_t lngCurWork, const std::string& url, const std::string& file) {
-  return mc::IsCacheFileValid(file, lngCurWork) || mc::GetPageData(lngCurWork, url, file, "GET", "", nullptr, nullptr);
+// A page fetched from url.
+DocPage PageAt(int32_t lngCurWork, std::string file, std::string title, std::string url) {
+  return {std::move(file), std::move(title), [lngCurWork, url = std::move(url)](const std::string& target) {
+            return mc::GetPageData(lngCurWork, url, target, "GET", "", nullptr, nullptr);
+          }};
 }
 
 // Nothing published: the document items (and the register's picture) offer none.
 void NoDocuments(bool withPicture) {
-  CaseInfo& c = ThreadCase();
-  c.SetDocStatusID("2");
-  c.SetDocFStatusID("2");
-  mc::SetWorkDone(wtDownDoc);
-  mc::SetWorkDone(wtDownDocFrontPage);
+  NoDocument();
   if (!withPicture) return;
-  c.SetAPicStatusID("2");
+  ThreadCase().SetAPicStatusID("2");
   mc::SetWorkDone(wtDownAbstractPic);
 }
 
@@ -77,31 +69,16 @@ void NoPicture(int32_t lngCurWork) {
   mc::SetWorkDone(lngCurWork);
 }
 
-ThumbnailOnExit::ThumbnailOnExit() {
-  const AdapterState& s = ThreadAdapterState();
-  const std::string folder = MakeCaseFolders().download;
-  picture_ = ThreadFiles().BuildPath(folder, s.g_DownloadSettings.g_strAbstractPicFile);
-  thumbnail_ = ThreadFiles().BuildPath(folder, s.g_DownloadSettings.g_strThumbnailFile);
-}
-
-ThumbnailOnExit::~ThumbnailOnExit() {
-  try {
-    korm::clsFileSystem& fs = ThreadFiles();
-    if (!fs.FileExists(thumbnail_) && fs.FileExists(picture_)) mc::GenThumbnailImage(picture_, thumbnail_);
-  } catch (const com::ComError&) {
-    // GenThumbnailImage logs its own failures.
-  }
-}
-
 void RegisterDownDoc(int32_t lngCurWork, bool& result) {
+  // No published-documents row, or one without links: the register offers none.
   const auto links = PublishedDocumentLinks(mc::HtmlDoc());
-  if (!links) {
+  if (!links || links->empty()) {
     NoDocuments(true);
     return;
   }
   const CaseFolders folders = MakeCaseFolders();
-  const com::DictionaryRef pages = com::Dictionary::Create();
-  int32_t total = 0;
+  PageLoop loop(lngCurWork, kRegisterClass);
+  bool unreadable = false;
   for (size_t i = 0; i < links->size(); ++i) {
     const html::Node& link = (*links)[i];
     if (!FetchPage(Resolved(LinkTarget(link)))) {
@@ -125,31 +102,27 @@ void RegisterDownDoc(int32_t lngCurWork, bool& result) {
       ViewerParsingFailure(lngCurWork);
       return;
     }
-    const int32_t n = PageCountOf(count);
+    const std::optional<int32_t> n = ReadPageCount(count, lngCurWork, kRegisterClass);
+    if (!n) return;
     const std::string name = Trimmed(link.InnerText());
-    total += n;
     std::string pagePart;
     if (!ThreadCommon().RegMatch(frames.display, "pdfschrift/.*?(_.*?.pdf\\?).*", pagePart)) {
+      // The other documents are still fetched; nothing is merged.
       ViewerParsingFailure(lngCurWork);
+      unreadable = true;
       continue;
     }
-    for (int32_t p = 1; p <= n; ++p) {
-      if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(pages->Count()) + 1, total)) {
-        result = false;
-        return;
-      }
-      const std::string file = ThreadFiles().BuildPath(folders.pages, std::to_string(i) + Padded(p, 5) + ".pdf");
-      const std::string url = ReplaceText(frames.display, pagePart, "_" + std::to_string(p) + ".pdf?");
-      if (HavePage(lngCurWork, url, file))
-        pages->Add(com::Variant(file), com::Variant(name + "_" + std::to_string(p) + ".pdf"));
-      if (lngCurWork == wtDownDocFrontPage) break;
-    }
+    const PageLoop::End end = loop.Run(*n, [&](int32_t p) {
+      return PageAt(lngCurWork, ThreadFiles().BuildPath(folders.pages, std::to_string(i) + Padded(p, 5) + ".pdf"),
+                    name + "_" + std::to_string(p) + ".pdf",
+                    ReplaceText(frames.display, pagePart, "_" + std::to_string(p) + ".pdf?"));
+    });
+    if (end == PageLoop::End::kStopped) result = false;
+    if (end != PageLoop::End::kAll) return;
   }
-  // A page that failed leaves the counts apart: nothing is merged. A merge
-  // that fails leaves the item undone, so its closing rule reports it.
-  if (static_cast<int32_t>(pages->Count()) != total || !Merge(pages, DocumentFile(), false)) return;
-  ThreadCase().SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  // A merge that fails or does not open leaves the item undone, so its closing rule reports it.
+  // First pages that are every page (one-page documents) are the document too.
+  if (!unreadable && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
 }
 
 void RegisterDownDocFrontPage(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc) {
@@ -163,7 +136,7 @@ void RegisterDownDocFrontPage(int32_t lngCurWork, const std::function<void(int32
   }
   CaseInfo& c = ThreadCase();
   const auto links = PublishedDocumentLinks(mc::HtmlDoc());
-  if (!links) {
+  if (!links || links->empty()) {
     c.SetDocFStatusID("2");
     mc::SetWorkDone(wtDownDocFrontPage);
     return;
@@ -180,19 +153,17 @@ void RegisterDownDocFrontPage(int32_t lngCurWork, const std::function<void(int32
     for (const auto& file : pages->Keys())
       if (!fs.FileExists(file.ToString())) return;
   }
-  if (!Merge(pages, frontPage, true)) return;
-  c.SetDocFStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  MergeFrontPage(lngCurWork, *pages);
 }
 
 void RegisterDownAbstractPic(int32_t lngCurWork) {
   const ThumbnailOnExit thumbnail;
   const auto links = PublishedDocumentLinks(mc::HtmlDoc());
-  if (!links) {
+  if (!links || links->empty()) {
     NoPicture(lngCurWork);
     return;
   }
-  const std::string target = links->empty() ? std::string() : Resolved(LinkTarget(links->front()));
+  const std::string target = Resolved(LinkTarget(links->front()));
   if (!FetchPage(target)) {
     FetchFailed(lngCurWork);
     return;
@@ -242,24 +213,18 @@ void SearchDownDoc(int32_t lngCurWork, bool& result) {
     ViewerParsingFailure(lngCurWork);
     return;
   }
-  const int32_t n = PageCountOf(count);
+  const std::optional<int32_t> n = ReadPageCount(count, lngCurWork, kSearchClass);
+  if (!n) return;
   const CaseFolders folders = MakeCaseFolders();
-  const com::DictionaryRef pages = com::Dictionary::Create();
-  for (int32_t p = 1; p <= n; ++p) {
-    if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(pages->Count()) + 1, n)) {
-      result = false;
-      return;
-    }
-    const std::string file = ThreadFiles().BuildPath(folders.pages, Padded(p, 6) + ".pdf");
+  PageLoop loop(lngCurWork, kSearchClass);
+  const PageLoop::End end = loop.Run(*n, [&](int32_t p) {
     const std::string number = std::to_string(p);
-    const std::string url =
-        ReplaceText(ReplaceText(display, pagePart, "_" + number + ".pdf?"), pageParameter, "&pdfpage=" + number);
-    if (HavePage(lngCurWork, url, file)) pages->Add(com::Variant(file), com::Variant(Padded(p, 6) + ".tif"));
-    if (lngCurWork == wtDownDocFrontPage) break;
-  }
-  if (static_cast<int32_t>(pages->Count()) != n || !Merge(pages, DocumentFile(), false)) return;
-  ThreadCase().SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+    return PageAt(
+        lngCurWork, ThreadFiles().BuildPath(folders.pages, Padded(p, 6) + ".pdf"), Padded(p, 6) + ".tif",
+        ReplaceText(ReplaceText(display, pagePart, "_" + number + ".pdf?"), pageParameter, "&pdfpage=" + number));
+  });
+  if (end == PageLoop::End::kStopped) result = false;
+  if (end == PageLoop::End::kAll && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
 }
 
 void RenderDrawingPage(int32_t lngCurWork, int32_t page, const std::string& url) {
@@ -267,9 +232,7 @@ void RenderDrawingPage(int32_t lngCurWork, int32_t page, const std::string& url)
   korm::clsFileSystem& fs = ThreadFiles();
   const CaseFolders folders = MakeCaseFolders();
   const std::string file = fs.BuildPath(folders.pages, Padded(page, 6) + ".pdf");
-  const bool usable = mc::IsCacheFileValid(file, lngCurWork) ||
-                      (mc::GetPageData(lngCurWork, url, file, "GET", "", nullptr, nullptr) && fs.FileExists(file));
-  if (!usable) return;
+  if (!FetchPageFile(lngCurWork, file, PageAt(lngCurWork, file, {}, url).fetch)) return;
   pdf::PdfToolkit& pdf = mc::ThreadPdf(s);
   const int document = pdf.LoadFromFile(file);
   struct Remove {
@@ -279,8 +242,7 @@ void RenderDrawingPage(int32_t lngCurWork, int32_t page, const std::string& url)
   } remove{pdf, document};
   const std::string picture = fs.BuildPath(folders.download, s.g_DownloadSettings.g_strAbstractPicFile);
   if (pdf.RenderPageToFile(200, 1, picture) != 1) return;
-  ThreadCase().SetAPicStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  ClaimFile(lngCurWork, FileColumn::kPicture);
 }
 
 }  // namespace brivo::adapters::de

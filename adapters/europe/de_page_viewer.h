@@ -46,18 +46,4 @@ void NoPicture(int32_t lngCurWork);
 // there; "1" and the bit done when rendered.
 void RenderDrawingPage(int32_t lngCurWork, int32_t page, const std::string& url);
 
-// Makes the thumbnail from the abstract picture when it has none yet, on
-// every way out of a picture member, the trapped error included.
-class ThumbnailOnExit {
- public:
-  ThumbnailOnExit();
-  ~ThumbnailOnExit();
-  ThumbnailOnExit(const ThumbnailOnExit&) = delete;
-  ThumbnailOnExit& operator=(const ThumbnailOnExit&) = delete;
-
- private:
-  std::string picture_;
-  std::string thumbnail_;
-};
-
 }  // namespace brivo::adapters::de

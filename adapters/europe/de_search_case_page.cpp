@@ -8,6 +8,7 @@
 #include "adapters/europe/de_page_text.h"
 #include "adapters/europe/de_page_viewer.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/thumbnail.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/replace_text.h"
 

@@ -3,12 +3,15 @@
 // with a bookmark per section; the first page of each instance is kept for
 // the front page (the frame merges those).
 
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "adapters/europe/epo_ops_answers.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/page_loop.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -31,29 +34,9 @@ std::vector<xml::Node> FullDocuments(const std::vector<std::pair<std::string, xm
   return instances;
 }
 
-// "000001.pdf" for page 1 of instance 0, "100012.pdf" for page 12 of instance 1.
-std::string PageFileName(size_t ordinal, int32_t page) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%05d", page);
-  return std::to_string(ordinal) + digits + ".pdf";
-}
-
-std::string PageLabel(int32_t page) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%06d", page);
-  return std::string(digits) + ".pdf";
-}
-
-int32_t PageCount(const xml::Node& instance) {
-  const std::optional<std::string> pages = instance.GetAttribute("number-of-pages");
-  if (!pages) com::Raise(com::kErrInvalidUseOfNull, kClassName, "Invalid use of Null: number-of-pages");
-  return com::Variant(*pages).ToInt32();
-}
-
 }  // namespace
 
 void clsEPO_OPSServer::DownDocBody(int32_t lngCurWork, bool& result) {
-  AdapterState& s = ThreadAdapterState();
   size_t instanceCount = 0;
   // A first-pages run that missed a first page leaves the front page nothing.
   struct TrimFrontPages {
@@ -65,24 +48,13 @@ void clsEPO_OPSServer::DownDocBody(int32_t lngCurWork, bool& result) {
     }
   } trim{lngCurWork, m_dicFrontPageFiles, instanceCount};
 
-  const auto noDocument = [&s] {
-    if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, kClassName);
-    s.g_CaseInfo->SetDocFStatusID("2");
-    s.g_CaseInfo->SetDocStatusID("2");
-    mc::SetWorkDone(wtDownDocFrontPage);
-    mc::SetWorkDone(wtDownDoc);
-  };
-  if (GetImageDoc() == -404) return noDocument();
+  if (GetImageDoc() == -404) return NoDocument();
   const std::vector<xml::Node> instances = FullDocuments(*m_dicImageDocs);
   instanceCount = instances.size();
-  if (instances.empty()) return noDocument();
+  if (instances.empty()) return NoDocument();
 
-  korm::clsFileSystem& fs = *s.g_Common->g_fsN();
-  korm::dal::ClassMapRef cm;
-  const std::string downFolder = mc::GetIPFolder(cm, "", *s.g_CaseInfo, true) + s.g_DownloadSettings.g_strDownFolder;
-  const std::string pagesFolder = fs.BuildPath(downFolder, s.g_DownloadSettings.g_strPagesFolder);
-  if (!fs.FolderExists(downFolder)) fs.CreateFolder(downFolder);
-  if (!fs.FolderExists(pagesFolder)) fs.CreateFolder(pagesFolder);
+  korm::clsFileSystem& fs = ThreadFiles();
+  const CaseFolders folders = MakeCaseFolders();
 
   auto headers = com::Dictionary::Create();
   headers->Add(com::Variant("Accept"), com::Variant("application/pdf"));
@@ -90,49 +62,40 @@ void clsEPO_OPSServer::DownDocBody(int32_t lngCurWork, bool& result) {
   headers->Add(com::Variant("Cache-Control"), com::Variant("no-cache"));
   headers->Add(com::Variant("Pragma"), com::Variant("no-cache"));
   AddTokenHeaders(*headers);
-  auto pageFiles = com::Dictionary::Create();
   auto bookmarks = com::Dictionary::Create();
-  m_dicFrontPageFiles = com::Dictionary::Create();
+  m_dicFrontPageFiles = nullptr;
 
-  int32_t offset = 0;
+  PageLoop loop(lngCurWork, kClassName);
   for (size_t ordinal = 0; ordinal < instances.size(); ++ordinal) {
     const xml::Node& instance = instances[ordinal];
+    const std::optional<std::string> count = instance.GetAttribute("number-of-pages");
+    if (!count) com::Raise(com::kErrInvalidUseOfNull, kClassName, "Invalid use of Null: number-of-pages");
+    const std::optional<int32_t> pages = ReadPageCount(*count, lngCurWork, kClassName);
+    if (!pages) return;
+    const int32_t offset = loop.Total();
     for (const xml::Node& section : instance.SelectNodes("ops:document-section")) {
       const std::string title =
           (ordinal == 0 ? std::string() : std::to_string(ordinal)) + epo_ops::AttributeText(section, "name");
-      bookmarks->Add(com::Variant(title),
-                     com::Variant(com::Variant(epo_ops::AttributeText(section, "start-page")).ToInt32() + offset));
+      const std::optional<int32_t> start =
+          ReadPageCount(epo_ops::AttributeText(section, "start-page"), lngCurWork, kClassName);
+      if (!start) return;
+      bookmarks->Add(com::Variant(title), com::Variant(*start + offset));
     }
-    const int32_t pages = PageCount(instance);
-    const int32_t total = offset + pages;
     const std::string url = m_strBaseUrl + epo_ops::AttributeText(instance, "link");
-    headers->Set(com::Variant("Accept"), com::Variant("application/pdf"));
-    for (int32_t p = 1; p <= pages; ++p) {
-      if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(pageFiles->Count()) + 1, total)) {
-        result = false;
-        return;
-      }
-      const std::string file = fs.BuildPath(pagesFolder, PageFileName(ordinal, p));
-      bool taken = mc::IsCacheFileValid(file, lngCurWork);
-      if (!taken) {
-        headers->Set(com::Variant("X-OPS-Range"), com::Variant(std::to_string(p)));
-        taken = mc::GetPageData(lngCurWork, url, file, "GET", "", headers.get(), nullptr);
-      }
-      if (taken) {
-        pageFiles->Set(com::Variant(file), com::Variant(PageLabel(p)));
-        if (p == 1) m_dicFrontPageFiles->Set(com::Variant(file), com::Variant(PageLabel(p)));
-      }
-      if (lngCurWork == wtDownDocFrontPage) break;
-    }
-    offset = total;
+    const PageLoop::End end = loop.Run(*pages, [&](int32_t p) {
+      return DocPage{fs.BuildPath(folders.pages, std::to_string(ordinal) + Padded(p, 5) + ".pdf"),
+                     Padded(p, 6) + ".pdf", [&, p](const std::string& file) {
+                       headers->Set(com::Variant("Accept"), com::Variant("application/pdf"));
+                       headers->Set(com::Variant("X-OPS-Range"), com::Variant(std::to_string(p)));
+                       return mc::GetPageData(lngCurWork, url, file, "GET", "", headers.get(), nullptr);
+                     }};
+    });
+    m_dicFrontPageFiles = loop.FirstPages();
+    if (end == PageLoop::End::kStopped) result = false;
+    if (end != PageLoop::End::kAll) return;
   }
-  if (offset == 0) return noDocument();
-  if (lngCurWork == wtDownDoc && static_cast<int32_t>(pageFiles->Count()) == offset) {
-    mc::MergeFilestoPDF(pageFiles.get(), fs.BuildPath(downFolder, s.g_DownloadSettings.g_strDocFile), false,
-                        bookmarks.get());
-    s.g_CaseInfo->SetDocStatusID("1");
-    mc::SetWorkDone(lngCurWork);
-  }
+  if (loop.Total() == 0) return NoDocument();
+  if (lngCurWork == wtDownDoc && loop.Whole()) MergeDocument(lngCurWork, loop.Files(), bookmarks.get());
 }
 
 }  // namespace brivo::adapters

@@ -1,6 +1,7 @@
 // Legal status and family from the service's legal and family answers, and
-// the citations of the case's full-cycle record. Each of these items counts
-// as done however it ends.
+// the citations of the case's full-cycle record. Legal status and family
+// are done only when their answer was read or the service says it has
+// none; the citations count as done however they end.
 
 #include <exception>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "adapters/europe/epo_ops_answers.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 #include "adapters/frame/case_objects.h"
@@ -31,6 +33,24 @@ struct DoneOnExit {
     }
   }
 };
+
+// A case without a number has nothing to ask, and the service's "not
+// found" (404) says it has nothing: both are done. Any other request or
+// answer that failed leaves the item undone with its text.
+void AnswerMissing(int32_t lngCurWork, const std::string& number) {
+  int32_t status = 0;
+  try {
+    const auto& http = ThreadAdapterState().g_Http;
+    if (http) status = http->Status();
+  } catch (const com::ComError&) {
+    // A request that was never answered has no status.
+  }
+  if (text::Utf16Length(number) < 2 || status == 404) {
+    mc::SetWorkDone(lngCurWork);
+    return;
+  }
+  FetchFailed(lngCurWork);
+}
 
 std::string Joined(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
@@ -57,10 +77,12 @@ std::optional<xml::Document> clsEPO_OPSServer::AskByNumber(std::string_view serv
 }
 
 void clsEPO_OPSServer::DownLawStatusBody(int32_t lngCurWork) {
-  const DoneOnExit done{lngCurWork};
   std::string number;
   const std::optional<xml::Document> answer = AskByNumber("legal", "DownLawStatus", number);
-  if (!answer) return;
+  if (!answer) {
+    AnswerMissing(lngCurWork, number);
+    return;
+  }
   CaseInfo& c = ThreadCase();
   std::vector<std::string> entries;
   std::string status;
@@ -82,10 +104,12 @@ void clsEPO_OPSServer::DownLawStatusBody(int32_t lngCurWork) {
 }
 
 void clsEPO_OPSServer::DownPatentFamilyBody(int32_t lngCurWork) {
-  const DoneOnExit done{lngCurWork};
   std::string number;
   const std::optional<xml::Document> answer = AskByNumber("family", "DownPatentFamily", number);
-  if (!answer) return;
+  if (!answer) {
+    AnswerMissing(lngCurWork, number);
+    return;
+  }
   CaseInfo& c = ThreadCase();
   std::vector<std::string> members;
   for (const xml::Node& id : answer->SelectNodes("/ops:world-patent-data/ops:patent-family/ops:family-member/"

@@ -1,5 +1,7 @@
 #include "adapters/europe/epo_result_lists.h"
 
+#include <optional>
+
 #include "adapters/europe/epo_hits.h"
 #include "adapters/europe/epo_site.h"
 #include "adapters/frame/case_objects.h"
@@ -27,10 +29,11 @@ void CollectPage(const html::Node& table, int32_t offset, std::string& result) {
   }
 }
 
-// One page: fetched into g_HtmlDoc and collected. Returns the next page's
-// address; empty at the end of the list or of the walk.
-std::string WalkPage(int32_t lngCurWork, const std::string& url, std::string& result) {
+// One page: fetched into g_HtmlDoc and collected (read set). Returns the
+// next page's address; empty at the end of the list or of the walk.
+std::string WalkPage(int32_t lngCurWork, const std::string& url, std::string& result, bool& read) {
   AdapterState& s = ThreadAdapterState();
+  read = false;
   if (!mc::GetHtmlPage(url, "GET", "", "", true, nullptr, false)) {
     FetchFailed(lngCurWork);
     return {};
@@ -42,8 +45,11 @@ std::string WalkPage(int32_t lngCurWork, const std::string& url, std::string& re
     runtime::Log(ThreadCommon().GetErrString1("objTable Is Nothing;SiteID:" + site + ";QueryID:" +
                                                   s.g_strQueryOrIPID + ";lngCurWork:" + std::to_string(lngCurWork),
                                               "GetResultList", kClassName));
+    // The site's page without a hits table: the list is read, and empty.
+    read = true;
     return {};
   }
+  read = true;
   // Cited lists have one more row before their first hit.
   const int32_t offset = lngCurWork == wtDownCited && url.find("citingDocuments") == std::string::npos ? 1 : 0;
   CollectPage(*table, offset, result);
@@ -54,15 +60,17 @@ std::string WalkPage(int32_t lngCurWork, const std::string& url, std::string& re
   return link;
 }
 
-std::string Collected(int32_t lngCurWork, const std::string& url) {
+// The list's numbers; none when its first page could not be read.
+std::optional<std::string> Collected(int32_t lngCurWork, const std::string& url) {
   std::string text;
-  GetResultList(lngCurWork, url, text);
+  if (!GetResultList(lngCurWork, url, text)) return std::nullopt;
   return text;
 }
 
 }  // namespace
 
-void GetResultList(int32_t lngCurWork, const std::string& url, std::string& result) {
+bool GetResultList(int32_t lngCurWork, const std::string& url, std::string& result) {
+  bool firstRead = false;
   try {
     const int32_t bound = ListPageBound();
     std::string page = url;
@@ -70,27 +78,42 @@ void GetResultList(int32_t lngCurWork, const std::string& url, std::string& resu
       if (pages == bound) {
         runtime::Log(runtime::NowText() + std::string(kClassName) + ":GetResultList:Page bound reached:" +
                      std::to_string(bound) + ";ID:" + ThreadAdapterState().g_strQueryOrIPID);
-        return;
+        return firstRead;
       }
-      page = WalkPage(lngCurWork, page, result);
+      bool read = false;
+      page = WalkPage(lngCurWork, page, result, read);
+      if (pages == 0) firstRead = read;
     }
   } catch (const com::ComError& e) {
     runtime::Log(runtime::ErrText(e, "GetResultList", kClassName));
   }
+  return firstRead;
 }
 
+// The columns are written only from lists whose first page was read; a list
+// that failed leaves the stored column and the item undone.
 void DownPatentFamily(int32_t lngCurWork) {
   const std::string link = CaseMenuLink("INPADOC patent family");
-  if (!link.empty()) ThreadCase().SetFamily(Collected(lngCurWork, link));
+  if (!link.empty()) {
+    const std::optional<std::string> family = Collected(lngCurWork, link);
+    if (!family) return;
+    ThreadCase().SetFamily(*family);
+  }
   mc::SetWorkDone(lngCurWork);
 }
 
 void DownDownPatentCiting(int32_t lngCurWork) {
-  const std::string cited = CaseMenuLink("Cited documents");
-  if (!cited.empty()) ThreadCase().SetCited(Collected(lngCurWork, cited));
-  const std::string citing = CaseMenuLink("Citing documents");
-  if (!citing.empty()) ThreadCase().SetCitedBy(Collected(lngCurWork, citing));
-  mc::SetWorkDone(lngCurWork);
+  bool read = true;
+  const auto collect = [&](const char* label) -> std::optional<std::string> {
+    const std::string link = CaseMenuLink(label);
+    if (link.empty()) return std::nullopt;
+    std::optional<std::string> numbers = Collected(lngCurWork, link);
+    if (!numbers) read = false;
+    return numbers;
+  };
+  if (const auto cited = collect("Cited documents")) ThreadCase().SetCited(*cited);
+  if (const auto citing = collect("Citing documents")) ThreadCase().SetCitedBy(*citing);
+  if (read) mc::SetWorkDone(lngCurWork);
 }
 
 }  // namespace brivo::adapters::epo

@@ -9,8 +9,9 @@ namespace brivo::adapters::epo {
 
 // GetResultList: the numbers of the list's pages from url on, appended to
 // result line by line (the case's own number left out), within the page
-// bound. A page that fails ends the walk with what was collected.
-void GetResultList(int32_t lngCurWork, const std::string& url, std::string& result);
+// bound. A page that fails ends the walk with what was collected. True when
+// the first page was read.
+bool GetResultList(int32_t lngCurWork, const std::string& url, std::string& result);
 
 // DownPatentFamily's and DownDownPatentCiting's bodies.
 void DownPatentFamily(int32_t lngCurWork);

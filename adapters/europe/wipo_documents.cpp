@@ -9,8 +9,11 @@
 
 #include "adapters/europe/wipo_case_page.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/file_claim.h"
+#include "adapters/frame/front_page.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
-#include "adapters/us_commonwealth/single_file_documents.h"
 #include "adapters/frame/required_node.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
@@ -170,8 +173,9 @@ void FetchDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& files,
     clsBllMain::GetFullUrl(href, c.URL());
     const std::string name = PageFileName(i - 1, lastExt);
     const std::string pageFile = fs.BuildPath(folders.pages, name);
-    if (mc::IsCacheFileValid(pageFile, lngCurWork) ||
-        mc::GetPageData(lngCurWork, href, pageFile, "GET", "", nullptr, nullptr))
+    if (FetchPageFile(lngCurWork, pageFile, [&](const std::string& file) {
+          return mc::GetPageData(lngCurWork, href, file, "GET", "", nullptr, nullptr);
+        }))
       files->Add(com::Variant(pageFile), com::Variant(name));
     if (lngCurWork == wtDownDocFrontPage) break;
   }
@@ -180,15 +184,13 @@ void FetchDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& files,
     return;
   }
   if (lngCurWork != wtDownDoc || static_cast<int32_t>(files->Count()) != total) return;
-  // ZIP documents only: they stay as they came, and the document counts as fetched.
-  if (lastExt == ".pdf") {
-    const std::string docFile = fs.BuildPath(folders.download, s.g_DownloadSettings.g_strDocFile);
-    const com::DictionaryRef input = MergeInput(*files);
-    // A merge that failed leaves the bit undone: the epilogue records it.
-    if (!mc::MergeFilestoPDF(input.get(), docFile, false, nullptr)) return;
-  }
-  c.SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  // ZIP documents are merged from the pages they hold: the document is
+  // claimed only as a file that opens. A merge that failed, or a ZIP with
+  // nothing to merge, leaves the bit undone for the epilogue.
+  const com::DictionaryRef input = MergeInput(*files);
+  if (input->Count() == 0 || !mc::MergeFilestoPDF(input.get(), ColumnFile(FileColumn::kDocument), false, nullptr))
+    return;
+  ClaimFile(lngCurWork, FileColumn::kDocument);
 }
 
 }  // namespace
@@ -199,8 +201,12 @@ void DownDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPa
   // Handed to the front page however the fetch ended; a ZIP gives no front page.
   const auto handOver = [&] {
     if (lngCurWork != wtDownDocFrontPage) return;
-    frontPageFiles = files;
-    if (files && lastExt == ".zip") files->RemoveAll();
+    frontPageFiles = files && files->Count() > 0 ? files : nullptr;
+    // A ZIP document has no front page the site offers.
+    if (files && lastExt == ".zip") {
+      frontPageFiles = nullptr;
+      NoFrontPage(lngCurWork);
+    }
   };
   try {
     FetchDocuments(lngCurWork, result, files, lastExt);

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/file_claim.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
@@ -22,31 +24,37 @@ void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool 
   if (!reuseKept) kept.reset();
   if (!kept) downDoc(lngCurWork);
   if (mc::IsWorkDone(lngCurWork) || !kept) return;
-  CaseInfo& c = *ThreadAdapterState().g_CaseInfo;
   const com::DictionaryRef firstPages = std::exchange(kept, nullptr);
-  if (firstPages->Count() == 0) {
-    c.SetDocFStatusID("2");
-  } else {
-    // A front page that could not be made leaves the bit undone: the epilogue records it.
-    const bool made =
-        make ? make(*firstPages, frontPage) : mc::MergeFilestoPDF(firstPages.get(), frontPage, true, nullptr);
-    if (!made) return;
-    c.SetDocFStatusID("1");
+  // No first page in hand is a failure: only the site's own page says there is none.
+  if (firstPages->Count() == 0) return;
+  if (!make) {
+    MergeFrontPage(lngCurWork, *firstPages);
+    return;
   }
-  mc::SetWorkDone(lngCurWork);
+  // A front page that could not be made leaves the bit undone: the epilogue records it.
+  if (make(*firstPages, frontPage)) ClaimFile(lngCurWork, FileColumn::kFrontPage);
 }
 
 void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc) {
   AdapterState& s = ThreadAdapterState();
   korm::clsFileSystem& fs = ThreadFiles();
   const std::string folder = DownloadFolder();
-  const std::string frontPage = fs.BuildPath(folder, s.g_DownloadSettings.g_strDocFrontPageFile);
   const std::string firstPage = fs.BuildPath(fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder), "000001.pdf");
-  if (!mc::IsCacheFileValid(firstPage, lngCurWork)) downDoc(lngCurWork);
-  if (!fs.FileExists(firstPage)) return;
-  fs.CopyFile(firstPage, frontPage, true, true);
-  s.g_CaseInfo->SetDocFStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  if (!mc::IsCacheFileValid(firstPage, lngCurWork) || !FileOpens(firstPage, FileKind::kPdf)) downDoc(lngCurWork);
+  if (!FileOpens(firstPage, FileKind::kPdf)) return;
+  if (fs.CopyFile(firstPage, FrontPageFile(), true, true) != 0) return;
+  ClaimFile(lngCurWork, FileColumn::kFrontPage);
+}
+
+void FrontPageFromFirstImage(int32_t lngCurWork, const std::string& firstImage,
+                             const std::function<void(int32_t)>& downDoc) {
+  if (!mc::IsCacheFileValid(firstImage, lngCurWork) || !FileOpens(firstImage, FileKind::kImage)) downDoc(lngCurWork);
+  if (!FileOpens(firstImage, FileKind::kImage)) return;
+  if (!mc::ConvertImageToPDF(firstImage, FrontPageFile())) {
+    mc::AddErrInfo(lngCurWork, ThreadAdapterState().Err_ConvertImageToPDF);
+    return;
+  }
+  ClaimFile(lngCurWork, FileColumn::kFrontPage);
 }
 
 void NoFrontPage(int32_t lngCurWork) {

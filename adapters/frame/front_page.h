@@ -15,8 +15,9 @@ namespace brivo::adapters {
 std::string FrontPageFile();
 
 // A fresh front page in the cache marks the bit done. Otherwise the first
-// pages DownDoc leaves in kept make the front page ("1"), or none were
-// found ("2"), and the bit is done. reuseKept: a list an earlier DownDoc of
+// pages DownDoc leaves in kept make the front page, claimed ("1" and the
+// bit done) only when it opens; an empty list is a failure, since only the
+// site's own page says there is none (DownDoc marks that itself). reuseKept: a list an earlier DownDoc of
 // the case left is used without fetching again; else kept is dropped and
 // downDoc(lngCurWork) always runs. No list, or a front page that could not
 // be made, leaves the bit undone. make builds the file from a list that is
@@ -26,8 +27,15 @@ void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool 
                              const std::function<void(int32_t)>& downDoc, const FrontPageMaker& make = {});
 
 // The first page file ("000001.pdf" of the pages folder), fetched by
-// downDoc(lngCurWork) unless fresh in the cache, copied as the front page.
+// downDoc(lngCurWork) unless fresh and whole in the cache, copied as the
+// front page when it opens.
 void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc);
+
+// The front page made of the first page image (a design's first view),
+// fetched by downDoc(lngCurWork) unless fresh in the cache; claimed only
+// when the made file opens.
+void FrontPageFromFirstImage(int32_t lngCurWork, const std::string& firstImage,
+                             const std::function<void(int32_t)>& downDoc);
 
 // The site has no front page: "2" and the bit done.
 void NoFrontPage(int32_t lngCurWork);

@@ -136,7 +136,10 @@ bool SiteServerBase::OptionalNotAvailable(std::string_view member) {
 }
 
 bool SiteServerBase::Down(int32_t memberBit, int32_t lngCurWork) {
-  return RunWorkItem(cls_.name, DownMemberName(memberBit), lngCurWork, ColumnOf(memberBit, lngCurWork),
+  // A member the site does not offer answers for no file.
+  const FileColumn column =
+      (cls_.notOffered & memberBit) != 0 ? FileColumn::kNone : ColumnOf(memberBit, lngCurWork);
+  return RunWorkItem(cls_.name, DownMemberName(memberBit), lngCurWork, column,
                      [&](bool& result) { DownBody(memberBit, lngCurWork, result); });
 }
 

@@ -1,14 +1,26 @@
 #include "adapters/frame/thumbnail.h"
 
+#include <exception>
+
+#include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
 
+ThumbnailOnExit::ThumbnailOnExit() {
+  const DownloadSettings& settings = ThreadAdapterState().g_DownloadSettings;
+  korm::clsFileSystem& fs = ThreadFiles();
+  const std::string folder = DownloadFolder();
+  picture_ = fs.BuildPath(folder, settings.g_strAbstractPicFile);
+  thumbnail_ = fs.BuildPath(folder, settings.g_strThumbnailFile);
+}
+
 ThumbnailOnExit::~ThumbnailOnExit() {
   try {
-    if (!fs_.FileExists(thumbnail_) && fs_.FileExists(picture_)) modCommon::GenThumbnailImage(picture_, thumbnail_);
-  } catch (const com::ComError&) {
-    // GenThumbnailImage logs its own failures.
+    korm::clsFileSystem& fs = ThreadFiles();
+    if (!fs.FileExists(thumbnail_) && fs.FileExists(picture_)) modCommon::GenThumbnailImage(picture_, thumbnail_);
+  } catch (const std::exception&) {
+    // GenThumbnailImage logs its own failures; a later run makes the thumbnail.
   }
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "adapters/frame/file_claim.h"
 #include "engine/adapter_runtime.h"
 #include "engine/runtime/response_status.h"
 
@@ -99,6 +100,7 @@ bool RunWorkItem(std::string_view className, std::string_view member, int32_t ln
 
 void FileStatusEpilogue(int32_t lngCurWork, FileColumn column) {
   if (column == FileColumn::kNone) return;
+  ClaimStep(lngCurWork, column);
   const int32_t bit = column == FileColumn::kHtml ? static_cast<int32_t>(wtSaveHtmlPage) : lngCurWork;
   if (mc::IsWorkDone(bit)) return;
   CaseInfo& c = CurrentCase();

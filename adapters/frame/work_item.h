@@ -25,8 +25,10 @@ FileColumn ColumnOf(int32_t memberBit, int32_t lngCurWork);
 bool RunWorkItem(std::string_view className, std::string_view member, int32_t lngCurWork, FileColumn column,
                  const std::function<void(bool&)>& body);
 
-// A file item whose bit is still undone: its column becomes "3" and, unless
-// it was "3" already, Err_Download is added under the bit. The saved page
+// A file item whose column claims a file that is not there or does not
+// open is taken back first (the claim step). Then a file item whose bit is
+// still undone: its column becomes "3" and, unless it was "3" already,
+// Err_Download is added under the bit. The saved page
 // (judged by wtSaveHtmlPage) gets "3" without a text.
 void FileStatusEpilogue(int32_t lngCurWork, FileColumn column);
 

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 
@@ -23,17 +25,9 @@ std::optional<html::NodeList> DocumentLinks() {
   }
 }
 
-void NoDocuments(CaseInfo& c) {
-  c.SetDocFStatusID("2");
-  c.SetDocStatusID("2");
-  mc::SetWorkDone(wtDownDocFrontPage);
-  mc::SetWorkDone(wtDownDoc);
-}
-
 }  // namespace
 
 void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFiles) {
-  const AdapterState& s = ThreadAdapterState();
   CaseInfo& c = ThreadCase();
   com::DictionaryRef files;
   int32_t links = 0;
@@ -51,12 +45,11 @@ void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFi
 
   korm::clsFileSystem& fs = ThreadFiles();
   const CaseFolders folders = MakeCaseFolders();
-  const std::string& folder = folders.download;
   const std::string& pagesFolder = folders.pages;
 
   const auto collection = DocumentLinks();
   if (!collection) {
-    NoDocuments(c);
+    NoDocument();
     return;
   }
   files = com::Dictionary::Create();
@@ -71,20 +64,18 @@ void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFi
       return;
     }
     const std::string file = fs.BuildPath(pagesFolder, std::to_string(j) + "00001.pdf");
-    if (mc::IsCacheFileValid(file, lngCurWork) ||
-        mc::GetPageData(lngCurWork, address, file, "GET", "", nullptr, nullptr))
+    if (FetchPageFile(lngCurWork, file, [&](const std::string& target) {
+          return mc::GetPageData(lngCurWork, address, target, "GET", "", nullptr, nullptr);
+        }))
       files->Add(com::Variant(file), com::Variant(label + "_1.pdf"));
   }
   if (links == 0) {
-    NoDocuments(c);
+    NoDocument();
     return;
   }
   if (lngCurWork != wtDownDoc || static_cast<int32_t>(files->Count()) != links) return;
-  // A merge that failed leaves the item undone: its closing rule reports it.
-  if (!mc::MergeFilestoPDF(files.get(), fs.BuildPath(folder, s.g_DownloadSettings.g_strDocFile), false, nullptr))
-    return;
-  c.SetDocStatusID("1");
-  mc::SetWorkDone(wtDownDoc);
+  // A merge that failed or does not open leaves the item undone: its closing rule reports it.
+  MergeDocument(wtDownDoc, *files);
 }
 
 }  // namespace brivo::adapters

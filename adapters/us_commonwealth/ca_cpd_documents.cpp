@@ -1,10 +1,11 @@
 #include "adapters/us_commonwealth/ca_cpd_documents.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/documents.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 
@@ -13,11 +14,7 @@ namespace mc = modCommon;
 
 namespace {
 
-std::string SectionFile(int32_t row) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%06d.pdf", row);
-  return name;
-}
+std::string SectionFile(int32_t row) { return Padded(row, 6) + ".pdf"; }
 
 struct Section {
   std::string title;
@@ -42,14 +39,10 @@ Section SectionOf(const html::Node& row) {
 }  // namespace
 
 void CaDownDoc(int32_t lngCurWork, bool& result) {
-  const AdapterState& s = ThreadAdapterState();
   CaseInfo& c = ThreadCase();
   const auto table = mc::HtmlDoc().GetElementById("viewImages");
   if (!table) {
-    c.SetDocFStatusID("2");
-    c.SetDocStatusID("2");
-    mc::SetWorkDone(wtDownDocFrontPage);
-    mc::SetWorkDone(wtDownDoc);
+    NoDocument();
     return;
   }
 
@@ -57,7 +50,6 @@ void CaDownDoc(int32_t lngCurWork, bool& result) {
   const html::NodeList rows = table->Rows();
   int32_t expected = rows.Length() - 1;
   const CaseFolders folders = MakeCaseFolders();
-  const std::string& folder = folders.download;
   const std::string& pagesFolder = folders.pages;
 
   const com::DictionaryRef sections = com::Dictionary::Create();
@@ -78,20 +70,22 @@ void CaDownDoc(int32_t lngCurWork, bool& result) {
         return;
       }
       const std::string file = fs.BuildPath(pagesFolder, SectionFile(i));
-      if (mc::IsCacheFileValid(file, lngCurWork) ||
-          mc::GetPageData(lngCurWork, section.address, file, "GET", "", headers.get(), nullptr))
+      if (FetchPageFile(lngCurWork, file, [&](const std::string& target) {
+            return mc::GetPageData(lngCurWork, section.address, target, "GET", "", headers.get(), nullptr);
+          }))
         sections->Add(com::Variant(file), com::Variant(section.title));
     }
     if (lngCurWork == wtDownDocFrontPage) break;
   }
-  if (static_cast<int32_t>(sections->Count()) != expected) return;
-  // A merge that failed leaves the item undone, so the closing rule reports
-  // it; a table without any section link has nothing to merge.
-  if (sections->Count() > 0 &&
-      !mc::MergeFilestoPDF(sections.get(), fs.BuildPath(folder, s.g_DownloadSettings.g_strDocFile), false, nullptr))
+  if (lngCurWork != wtDownDoc) return;
+  // A table without any section link lists no document.
+  if (expected == 0) {
+    NoDocument();
     return;
-  c.SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  }
+  if (static_cast<int32_t>(sections->Count()) != expected) return;
+  // A merge that failed or does not open leaves the item undone, so the closing rule reports it.
+  MergeDocument(lngCurWork, *sections);
 }
 
 }  // namespace brivo::adapters

@@ -7,6 +7,7 @@
 #include "adapters/us_commonwealth/google_result_list.h"
 #include "adapters/us_commonwealth/google_sections.h"
 #include "adapters/us_commonwealth/single_file_documents.h"
+#include "adapters/frame/documents.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;

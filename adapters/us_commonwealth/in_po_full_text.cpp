@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "adapters/frame/case_objects.h"
+#include "adapters/frame/file_claim.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/in_po_site.h"
 #include "platform/text/utf16.h"
@@ -16,21 +18,14 @@ constexpr const char* kPageFile = "000001.htm";
 // A label of this many characters or fewer says the office has no full text.
 constexpr std::size_t kNoFullTextLength = 10;
 
-// The folder, created when missing.
-std::string Folder(const korm::clsFileSystem& fs, std::string path) {
-  if (!fs.FolderExists(path)) fs.CreateFolder(path);
-  return path;
-}
-
 }  // namespace
 
 void DownFullText(int32_t lngCurWork, bool& result) {
   AdapterState& s = ThreadAdapterState();
   const korm::clsFileSystem& fs = *ThreadCommon().g_fsN();
-  korm::dal::ClassMapRef cm;
-  const std::string downFolder =
-      Folder(fs, mc::GetIPFolder(cm, "", ThreadCase(), true) + s.g_DownloadSettings.g_strDownFolder);
-  const std::string pagesFolder = Folder(fs, fs.BuildPath(downFolder, s.g_DownloadSettings.g_strPagesFolder));
+  const CaseFolders folders = MakeCaseFolders();
+  const std::string& downFolder = folders.download;
+  const std::string& pagesFolder = folders.pages;
   const std::string url = Address("/patentsearch/GrantedSearch/completeSpecification.aspx?ID=" + EncodedAppNO());
 
   if (!ReportPageProgress(lngCurWork, 1, 1)) {
@@ -54,8 +49,7 @@ void DownFullText(int32_t lngCurWork, bool& result) {
   // A document that could not be made is no document: the bit stays undone.
   if (!mc::AddHtmlTexttoPDF(table->InnerHTML(), kTitle, fs.BuildPath(downFolder, s.g_DownloadSettings.g_strDocFile)))
     return;
-  ThreadCase().SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
+  ClaimFile(lngCurWork, FileColumn::kDocument);
 }
 
 }  // namespace brivo::adapters::inpo

@@ -6,6 +6,7 @@
 #include "adapters/us_commonwealth/patentlens_documents.h"
 #include "adapters/us_commonwealth/patentlens_result_list.h"
 #include "adapters/us_commonwealth/single_file_documents.h"
+#include "adapters/frame/documents.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;

@@ -1,5 +1,7 @@
 #include "adapters/us_commonwealth/single_file_documents.h"
 
+#include "adapters/frame/documents.h"
+#include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
 #include "adapters/frame/case_objects.h"
@@ -21,8 +23,9 @@ bool FetchDocumentFiles(int32_t lngCurWork, const std::vector<CaseDocument>& doc
     ++begun;
     if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(files.Count()) + 1, begun)) return false;
     const std::string file = ThreadFiles().BuildPath(pagesFolder, document.fileName);
-    if (mc::IsCacheFileValid(file, lngCurWork) ||
-        mc::GetPageData(lngCurWork, document.url, file, "GET", "", headers, nullptr)) {
+    if (FetchPageFile(lngCurWork, file, [&](const std::string& target) {
+          return mc::GetPageData(lngCurWork, document.url, target, "GET", "", headers, nullptr);
+        })) {
       if (!files.Exists(com::Variant(file))) files.Add(com::Variant(file), com::Variant(document.title));
     }
   }
@@ -30,25 +33,11 @@ bool FetchDocumentFiles(int32_t lngCurWork, const std::vector<CaseDocument>& doc
 }
 
 void AssembleDocument(int32_t lngCurWork, const com::Dictionary& files, std::size_t documents,
-                      const std::string& downloadFolder) {
+                      const std::string& /*downloadFolder*/) {
   if (lngCurWork != wtDownDoc || documents == 0 || files.Count() != documents) return;
-  korm::clsFileSystem& fs = ThreadFiles();
-  const std::string docFile = fs.BuildPath(downloadFolder, ThreadAdapterState().g_DownloadSettings.g_strDocFile);
-  if (files.Count() == 1) {
-    fs.CopyFile(files.begin()->key.ToString(), docFile, true, true);
-  } else if (!mc::MergeFilestoPDF(&files, docFile, false, nullptr)) {
-    return;  // left undone: the item's epilogue records the failed download
-  }
-  ThreadCase().SetDocStatusID("1");
-  mc::SetWorkDone(lngCurWork);
-}
-
-void NoDocument() {
-  CaseInfo& c = ThreadCase();
-  c.SetDocFStatusID("2");
-  c.SetDocStatusID("2");
-  mc::SetWorkDone(wtDownDocFrontPage);
-  mc::SetWorkDone(wtDownDoc);
+  // Left undone when the copy or merge fails or its result does not open:
+  // the item's epilogue records the failed download.
+  MergeDocument(lngCurWork, files);
 }
 
 }  // namespace brivo::adapters

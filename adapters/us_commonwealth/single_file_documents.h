@@ -32,7 +32,4 @@ bool FetchDocumentFiles(int32_t lngCurWork, const std::vector<CaseDocument>& doc
 void AssembleDocument(int32_t lngCurWork, const com::Dictionary& files, std::size_t documents,
                       const std::string& downloadFolder);
 
-// The case has no document: both file statuses "2", both bits done.
-void NoDocument();
-
 }  // namespace brivo::adapters

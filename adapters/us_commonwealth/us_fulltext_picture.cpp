@@ -19,8 +19,7 @@ void UsDownAbstractPic(UsDatabase database, int32_t lngCurWork, const std::funct
   const std::string picture = fs.BuildPath(folder, names.g_strAbstractPicFile);
   const std::string frontPage = fs.BuildPath(folder, names.g_strDocFrontPageFile);
   const std::string firstPage = fs.BuildPath(fs.BuildPath(folder, names.g_strPagesFolder), "000001.pdf");
-  const std::string thumbnail = fs.BuildPath(folder, names.g_strThumbnailFile);
-  const ThumbnailOnExit thumb(fs, picture, thumbnail);
+  const ThumbnailOnExit thumb;
 
   if (!mc::IsCacheFileValid(frontPage, lngCurWork)) frontPageItem();
   const std::string source = fs.FileExists(frontPage) ? frontPage : fs.FileExists(firstPage) ? firstPage : "";

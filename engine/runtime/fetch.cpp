@@ -24,8 +24,6 @@ namespace brivo::modCommon {
 
 namespace {
 
-constexpr int kMaxRetries = 3;
-constexpr auto kRetryPause = std::chrono::milliseconds(5000);
 constexpr uint32_t kErrorWordLimitMs = 120000;
 constexpr size_t kHtmlPageTestBelow = 4096;
 constexpr size_t kErrorWordTestBelow = 10240;

@@ -3,6 +3,7 @@
 // the retries, pauses and error-page tests every site shares, and the small
 // byte and text helpers that go with them.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "platform/xml/parse_error.h"
 
 namespace brivo::modCommon {
+
+// A failed request is sent again this many times, after this pause each.
+inline constexpr int kMaxRetries = 3;
+inline constexpr std::chrono::milliseconds kRetryPause{5000};
 
 // Fetches a page over g_Http, resending after transient failures. True only
 // when the last response has status 200 and a body. With strCookieName the

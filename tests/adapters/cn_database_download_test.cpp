@@ -82,7 +82,9 @@ TEST_F(CnDatabaseDownloadTest, OlderCniprCaseWithItsStoredRequest) {
   EXPECT_EQ(adaptertest::PdfPageCount(folder + "Doc.pdf"), 5);
   EXPECT_EQ(adaptertest::PdfBookmarkTitles(folder + "Doc.pdf").size(), 5u);
   EXPECT_EQ(adaptertest::PdfPageCount(folder + "DocFrontPage.pdf"), 2);
-  EXPECT_FALSE(adaptertest::CommandOutput("qpdf --check '" + folder + "Doc.pdf' 2>&1").empty());
+  EXPECT_NE(adaptertest::CommandOutput("qpdf --check '" + folder + "Doc.pdf' 2>&1")
+                .find("No syntax or stream encoding errors found"),
+            std::string::npos);
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "AbstractPic.jpg"));
 }
 

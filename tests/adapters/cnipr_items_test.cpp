@@ -256,6 +256,42 @@ TEST_P(CniprItemsTest, DocumentFailures) {
 
 }
 
+// Page counts as a damaged record page gives them: nothing is asked of the
+// picture server, and the item fails as a page that does not read.
+TEST_P(CniprItemsTest, PageCountsOutsideTheBound) {
+  for (const char* count : {"2147483647", "99999999", "-1", "three", ""}) {
+    SCOPED_TRACE(count);
+    std::string page = Page("record.html");
+    const std::string written = "var gktiftotalpages = \"3\"";
+    page.replace(page.find(written), written.size(), std::string("var gktiftotalpages = \"") + count + "\"");
+    html::Document doc;
+    doc.Write(page, site.Url(adaptertest::kCniprRecordPath));
+    ThreadAdapterState().g_Doc = doc;
+    site.ClearRequests();
+    Play(kCniprClass, {"damaged count", wtDownDoc, 0, kAllPages, {}, "", {{"DocStatusID", "3"}}, {}, false,
+                       "[Err_ParsingFormat]"});
+    EXPECT_EQ(site.RequestCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(Pdf("Doc.pdf")));
+  }
+}
+
+// A page the picture server sends truncated is asked for again as the
+// engine retries, then the document stops there: the later pages are never
+// asked for and nothing is merged.
+TEST_P(CniprItemsTest, TruncatedPageStopsTheDocument) {
+  const std::string tif = Page("page.tif");
+  for (const auto& [path, file] : kAllPages) site.On({.path = path}, testsupport::Reply::Ok(tif, "image/tiff"));
+  site.On({.path = "/tif/CN201010123456/FM/000002.tif"},
+          testsupport::Reply::Ok(tif.substr(0, tif.size() / 2), "image/tiff"));
+  LoadRecord("record.html");
+  site.ClearRequests();
+  Play(kCniprClass, {"second page truncated", wtDownDoc, 0, {}, {}, "", {{"DocStatusID", "3"}}, {"Pages/000001.tif"},
+                     false, "[Err_Download]"});
+  EXPECT_EQ(site.RequestCount(), 1u + 4u);
+  EXPECT_FALSE(std::filesystem::exists(DownloadFolder() + "/Pages/000002.tif"));
+  EXPECT_FALSE(std::filesystem::exists(Pdf("Doc.pdf")));
+}
+
 TEST_P(CniprItemsTest, DocumentStoppedAtItsProgress) {
   for (const auto& [path, file] : kAllPages) site.On({.path = path}, testsupport::Reply::Ok(Page("page.tif")));
   LoadRecord("record.html");

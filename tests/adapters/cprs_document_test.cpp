@@ -134,8 +134,9 @@ TEST_P(CprsDocumentTest, OutcomesOfTheDocumentItem) {
     PlayWith("detail.html", kCprsInventionColumns, r.row);
     EXPECT_FALSE(r.row.columns.at("DocStatusID") == "3" && std::filesystem::exists(DownloadFolder() + "/Doc.pdf"));
   }
-  // The last row: the file in the cache was not fetched again.
-  EXPECT_FALSE(Has(Asked(), kPdfA)) << Asked();
+  // The last row: a page in the cache that does not open is no page: it is
+  // asked for again, and never merged.
+  EXPECT_TRUE(Has(Asked(), kPdfA)) << Asked();
 
   ServeDesign("design_twice.html");
   PlayWith("detail_design.html", kCprsDesignColumns,
@@ -167,8 +168,11 @@ TEST_P(CprsDocumentTest, FrontPageAfterTheFullDownload) {
   };
   const Row rows[] = {
       {"both first pages", {}, "1", "1", "2"},
-      {"only one came", {kPdfA}, "3", "1", "1"},
-      {"none came", {kPdfA, kPdfB}, "3", "2", ""},
+      // The document stops at its first page that fails: the first page of the
+      // document before it is kept for the front page.
+      {"only one came", {kPdfB}, "3", "1", "1"},
+      // Every first page failed: a failure, never "the site has none".
+      {"none came", {kPdfA, kPdfB}, "3", "3", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -185,7 +189,8 @@ TEST_P(CprsDocumentTest, FrontPageAfterTheFullDownload) {
     EXPECT_EQ(Asked(), "");
     EXPECT_EQ(c->DocStatusID(), row.docStatus);
     EXPECT_EQ(c->DocFStatusID(), row.frontStatus);
-    EXPECT_NE(ThreadAdapterState().g_ret & wtDownDocFrontPage, 0);
+    EXPECT_EQ(ThreadAdapterState().g_ret & wtDownDocFrontPage,
+              std::string(row.frontStatus) == "3" ? 0 : wtDownDocFrontPage);
     if (*row.frontPages) {
       EXPECT_TRUE(Has(Pdf("DocFrontPage.pdf", "pages"), std::string("Pages:           ") + row.frontPages));
     } else {

@@ -203,20 +203,23 @@ TEST_P(DeDpmaTest, DocumentFailures) {
   auto noCount = Viewers();
   noCount[kA1 + "/nav"] = "de_dpma/nav_no_count.html";
   const DownMemberRow rows[] = {
+      // A page that does not open is no page: never merged, asked for again.
+      {"a page file in the cache that is no PDF is fetched again", wtDownDoc, 0, Viewers(),
+       {{"Pages/000001.pdf", "de_dpma/not_a_pdf.pdf"}}, kCase, {{"DocStatusID", "1"}}, {"Doc.pdf"}, true, ""},
       {"A1's page source does not match: B4 is still fetched, nothing merged", wtDownDoc, 0, otherSource, {}, kCase,
        {{"DocStatusID", "3"}}, {"Pages/100002.pdf"}, false, "[WN_DownDoc]:[Err_ParsingFormat]\r\n[WN_DownDoc]:[Err_Download]"},
       {"a viewer page without frames ends the item", wtDownDoc, 0, noFrames, {}, kCase, {{"DocStatusID", "3"}}, {},
        false, "[Err_Download]"},
       {"a page count that is not a number ends the item", wtDownDoc, 0, noCount, {}, kCase, {{"DocStatusID", "3"}},
        {}, false, "[Err_Download]"},
-      {"a page file that is no PDF: the merge fails", wtDownDoc, 0, Viewers(),
-       {{"Pages/000001.pdf", "de_dpma/not_a_pdf.pdf"}}, kCase, {{"DocStatusID", "3"}}, {}, false, "[Err_Download]"},
   };
   for (const auto& row : rows) PlayOn("register.html", row);
   EXPECT_FALSE(std::filesystem::exists(DownloadFolder() + "/Doc.pdf"));
 
+  auto lastPageRefused = Viewers();
+  lastPageRefused.erase(kPages + "B4_2.pdf");
   site.On({.path = kPages + "B4_2.pdf"}, testsupport::Reply::WithStatus(404, "Not Found"));
-  PlayOn("register.html", {"a page that fails leaves the counts apart", wtDownDoc, 0, {}, {}, kCase,
+  PlayOn("register.html", {"a page that fails leaves the counts apart", wtDownDoc, 0, lastPageRefused, {}, kCase,
                            {{"DocStatusID", "3"}}, {"Pages/100001.pdf"}, false, "[Err_Download]"});
   EXPECT_FALSE(std::filesystem::exists(DownloadFolder() + "/Doc.pdf"));
 }
@@ -227,8 +230,11 @@ TEST_P(DeDpmaTest, NoDocuments) {
                                   {{"DocStatusID", "2"}, {"DocFStatusID", "2"}, {"APicStatusID", "2"}}, {}, true, ""});
   EXPECT_EQ(ThreadAdapterState().g_ret & (wtDownDocFrontPage | wtDownAbstractPic),
             wtDownDocFrontPage | wtDownAbstractPic);
+  // An empty published-documents row is the register saying there is none:
+  // "2", never "1" without a file.
   PlayOn("register_empty_documents.html",
-         {"a row without links: an empty list", wtDownDoc, 0, {}, {}, kCase, {{"DocStatusID", "1"}}, {}, true, ""});
+         {"a row without links: none published", wtDownDoc, 0, {}, {}, kCase, {{"DocStatusID", "2"}}, {}, true, ""});
+  EXPECT_FALSE(std::filesystem::exists(DownloadFolder() + "/Doc.pdf"));
   EXPECT_EQ(site.RequestCount(), 0u);
 }
 

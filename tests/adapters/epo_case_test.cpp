@@ -250,6 +250,7 @@ TEST_P(EpoCaseTest, FamilyAndCitations) {
       {"biblio.html",
        {"page without a table", wtDownFamily, 0, {{family, "epo/no_results.html"}}, {}, kCase, {{"Family", ""}}, {},
         true, "", own}},
+
       {"biblio.html",
        {"the case alone", wtDownFamily, 0, {{family, "epo/family_own.html"}}, {}, kCase, {{"Family", ""}}, {}, true,
         "", own}},
@@ -268,6 +269,19 @@ TEST_P(EpoCaseTest, FamilyAndCitations) {
   };
   for (const auto& r : rows) PlayOn(r.page, r.row);
   EXPECT_EQ(adaptertest::CountOf(EngineLog(), "objTable Is Nothing;SiteID:7;QueryID:"), 1u);
+
+  // A first page that could not be read says nothing about the family or
+  // the citations: the stored columns stay and the items stay undone.
+  const std::string cited = "/publicationDetails/citedDocuments";
+  site.On({.path = family.substr(0, family.find('?'))}, testsupport::Reply::WithStatus(404, "Not Found"));
+  site.On({.path = cited}, testsupport::Reply::WithStatus(404, "Not Found"));
+  PlayOn("biblio.html", {"first page refused: the stored family stays, the item undone", wtDownFamily, 0, {}, {},
+                         kCase, {{"Family", "earlier"}}, {}, false, "[WN_DownFamily]:[Err_GetPageDataSend]Status:404",
+                         own});
+  PlayOn("biblio.html", {"cited list refused: the stored citations stay, the item undone", wtDownCited, 0,
+                         {{"/publicationDetails/citingDocuments", "epo/citing.html"}}, {}, kCase,
+                         {{"Cited", "stored"}, {"CitedBy", "EP2345678A1\r\nUS2012123456A1"}}, {}, false,
+                         "[WN_DownCited]:[Err_GetPageDataSend]Status:404", {{"Cited", "stored"}}});
 }
 
 TEST_P(EpoCaseTest, FamilyWalkStopsAtThePageBound) {
@@ -329,6 +343,7 @@ TEST_P(EpoDocumentTest, DocumentRows) {
   const struct {
     const char* page;
     DownMemberRow row;
+    size_t pdfRequests = 0;
   } rows[] = {
       {"biblio_sparse.html",
        {"no original document", wtDownDoc, 0, {}, {}, kCase, {{"DocStatusID", "2"}, {"DocFStatusID", "2"}}, {}, true,
@@ -342,13 +357,16 @@ TEST_P(EpoDocumentTest, DocumentRows) {
         {}, false, "[WN_DownDoc]:[Err_ParsingFormat]"}},
       {"biblio.html",
        {"all pages cached", wtDownDoc, 0, viewer, cached, kCase, {{"DocStatusID", "1"}}, {"Doc.pdf"}, true, ""}},
+      // A page in the cache that does not open is no page: asked for again
+      // (refused here), never merged.
       {"biblio.html",
-       {"a merge that fails is no document", wtDownDoc, 0, viewer, broken, kCase, {{"DocStatusID", "3"}}, {}, false,
-        "[WN_DownDoc]:[Err_Download]"}},
+       {"a page in the cache that is no PDF is no document", wtDownDoc, 0, viewer, broken, kCase,
+        {{"DocStatusID", "3"}}, {}, false, "[WN_DownDoc]:[Err_Download]"},
+       1},
   };
   for (const auto& r : rows) {
     PlayOn(r.page, r.row);
-    EXPECT_EQ(PdfRequests(), 0u) << r.row.name;
+    EXPECT_EQ(PdfRequests(), r.pdfRequests) << r.row.name;
   }
   EXPECT_EQ(adaptertest::CountOf(Case().ErrInfo(), "[Err_Download]"), 1u);
 }
@@ -356,11 +374,13 @@ TEST_P(EpoDocumentTest, DocumentRows) {
 TEST_P(EpoDocumentTest, PageTwoRefused) {
   ServePages({1, 3});
   PlayOn("biblio.html", {"page 2 refused", wtDownDoc, 0, viewer, {}, kCase, {{"DocStatusID", "3"}},
-                         {"Pages/000001.pdf", "Pages/000003.pdf"}, false, "[Err_GetPageDataSend]Status:404"});
+                         {"Pages/000001.pdf"}, false, "[Err_GetPageDataSend]Status:404"});
   EXPECT_FALSE(std::filesystem::exists(DownloadFolder() + "/Doc.pdf"));
+  // The merge needs every page: page 3 is never asked for.
+  EXPECT_FALSE(std::filesystem::exists(PageFile(3)));
   std::vector<std::string> progress;
   for (const auto& report : controller->reports) progress.push_back(report.status);
-  EXPECT_EQ(progress, (std::vector<std::string>{"[WN_DownDoc]:1/3", "[WN_DownDoc]:2/3", "[WN_DownDoc]:2/3"}));
+  EXPECT_EQ(progress, (std::vector<std::string>{"[WN_DownDoc]:1/3", "[WN_DownDoc]:2/3"}));
   EXPECT_NE(Case().ErrInfo().find("[Err_Download]"), std::string::npos);
 }
 

@@ -141,6 +141,19 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
        {},
        "published-data/publication/epodoc/full-cycle",
        "EP1234567"},
+      // A failure is never done: the case ends with an error and is asked again later.
+      {"legal and family requests failing: nothing changes and both items stay undone",
+       "EP1234567",
+       "",
+       [](OpsCaseTest& t) {
+         t.OnPost("legal/publication/epodoc", "EP1234567", "fault_not_found.xml", 500);
+         t.OnPost("family/publication/epodoc", "EP1234567", "family_ep.xml", 503);
+       },
+       wtDownLawStatus | wtDownFamily,
+       {{"LawStatus", "Stored status"}, {"Family", "F1"}, {"DownloadStatusID", "3"}},
+       {"[WN_DownLawStatus]:[Err_GetPageDataSend]Status:500", "[WN_DownFamily]:[Err_GetPageDataSend]Status:503"},
+       "published-data/publication/epodoc/full-cycle",
+       "EP1234567"},
       {"a Chinese answer: typed by its application number",
        "CN1345678",
        "",

@@ -18,6 +18,17 @@ using namespace brivo;
 using adaptertest::CountOf;
 
 class OpsDocumentTest : public adaptertest::OpsWorld {
+ public:
+  // The images answer of the EP case with its full document's page count as given.
+  void ImagesWithPageCount(const std::string& count) {
+    std::string answer = Answer("images_ep.xml");
+    const std::string written = "number-of-pages=\"12\"";
+    answer.replace(answer.find(written), written.size(), "number-of-pages=\"" + count + "\"");
+    site.On({.method = "POST", .path = std::string(adaptertest::kRest) + "published-data/publication/epodoc/images",
+             .body = "EP1234567"},
+            testsupport::Reply::Ok(answer, "application/xml"));
+  }
+
  protected:
   std::vector<std::string> Progress() const {
     std::vector<std::string> out;
@@ -117,7 +128,8 @@ TEST_P(OpsDocumentTest, DocumentOutcomes) {
        0,
        {},
        0},
-      {"the third page fails: no document, the pages obtained stay",
+      // The merge needs every page: the document stops at the first one that fails.
+      {"the third page fails: no document, the pages obtained stay, no later page is asked for",
        wtDownDoc,
        [](OpsDocumentTest& t) {
          t.Site().On({.method = "GET",
@@ -127,8 +139,38 @@ TEST_P(OpsDocumentTest, DocumentOutcomes) {
        },
        "3",
        "",
-       12,
-       {"[WN_DownDoc]:1/12", "[WN_DownDoc]:11/12"},
+       3,
+       {"[WN_DownDoc]:1/12", "[WN_DownDoc]:3/12"},
+       1},
+      {"the third page truncated: asked again as the engine retries, then the document stops",
+       wtDownDoc,
+       [](OpsDocumentTest& t) {
+         const std::string pdf = Answer("page.pdf");
+         t.Site().On({.method = "GET",
+                      .path = std::string(adaptertest::kRest) + "published-data/images/EP/1234567/A1/fullimage",
+                      .when = [](const testsupport::RecordedRequest& r) { return r.Header("X-OPS-Range") == "3"; }},
+                     testsupport::Reply::Ok(pdf.substr(0, pdf.size() / 2), "application/pdf"));
+       },
+       "3",
+       "",
+       2 + 4,
+       {"[WN_DownDoc]:1/12", "[WN_DownDoc]:3/12"},
+       1},
+      {"a page count past every bound: no page asked for",
+       wtDownDoc | wtDownDocFrontPage,
+       [](OpsDocumentTest& t) { t.ImagesWithPageCount("2147483647"); },
+       "3",
+       "3",
+       0,
+       {},
+       2},
+      {"a page count that is no number: no page asked for",
+       wtDownDoc,
+       [](OpsDocumentTest& t) { t.ImagesWithPageCount("twelve"); },
+       "3",
+       "",
+       0,
+       {},
        1},
   };
   for (const DocumentRow& row : rows) {

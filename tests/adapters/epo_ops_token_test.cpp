@@ -91,7 +91,8 @@ TEST_P(OpsTokenTest, TokenRefusedMidCaseIsRenewedForTheNextCase) {
   EXPECT_EQ(RequestsTo("legal/publication/epodoc").size(), 1u);  // not retried
   EXPECT_FALSE(ThreadAdapterState().g_bLogin);
   EXPECT_EQ(Current().Family(), "CN101800000\r\nJP2010532345\r\nUS2010012345\r\nWO2009004567");  // went on
-  EXPECT_EQ(Current().DownloadStatusID(), "8");
+  // The refused legal status is not done: the case ends with an error, to be asked again.
+  EXPECT_EQ(Current().DownloadStatusID(), "3");
 
   site.ClearRequests();
   RunCase(AddCase("EP1234567"), wtDownBasicInf);

@@ -20,8 +20,12 @@ TEST_P(FrontPageTest, SharedFrontPageForms) {
     DownMemberRow row;
   } rows[] = {
       {"clsCA_CPDServer",
-       {"fresh first page copied", wtDownDocFrontPage, 0, {}, {{"Pages/000001.pdf", "ca_cpd/000001.pdf"}}, "",
+       {"fresh first page copied", wtDownDocFrontPage, 0, {}, {{"Pages/000001.pdf", "ca_cpd/section_claims.pdf"}}, "",
         {{"DocFStatusID", "1"}}, {"DocFrontPage.pdf"}, true, ""}},
+      // A first page that does not open is never copied and claimed.
+      {"clsCA_CPDServer",
+       {"first page that is no PDF", wtDownDocFrontPage, 0, {}, {{"Pages/000001.pdf", "ca_cpd/000001.pdf"}}, "",
+        {{"DocFStatusID", "3"}}, {}, false, "[Err_Download]"}},
       {"clsCA_CPDServer",
        {"no first page: the document is not there", wtDownDocFrontPage, 0, {}, {}, "",
         {{"DocFStatusID", "3"}}, {}, false, "[Err_Download]"}},

@@ -308,7 +308,8 @@ TEST_P(SipoCaseTest, Documents) {
       {"a TIF page missing", wtDownDoc,
        With(kInvention, {{std::string("GET ") + kTifPath + "000001.tif", "front_000001.tif"},
                          {std::string("GET ") + kPdfPath, "grant.pdf"}}),
-       {}, {{"DocStatusID", "3"}}, "[WN_DownDoc]:[Err_Download]", "3", {"Pages/000001.tif", "Pages/100001.pdf"}},
+       // The merge needs every page: the grant document after the failed page is never asked for.
+       {}, {{"DocStatusID", "3"}}, "[WN_DownDoc]:[Err_Download]", "3", {"Pages/000001.tif"}},
       {"no document list", wtDownDoc | wtDownDocFrontPage | wtDownAbstractPic,
        {{std::string("GET ") + kInventionPage, "utility.html"}}, {},
        {{"DocStatusID", "2"}, {"DocFStatusID", "2"}, {"APicStatusID", "2"}}, "", "8"},

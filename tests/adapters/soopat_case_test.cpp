@@ -177,12 +177,14 @@ TEST_P(SoopatCaseTest, DesignViews) {
             (std::vector<std::string>{"000001.jpg", "000002.jpg", "000003.jpg"}));
   EXPECT_EQ(adaptertest::PdfPageCount(CaseFolder() + "/DocFrontPage.pdf"), 1);
 
-  // The second view fails: the third is still fetched, no document; the
-  // front page still comes from the first view.
+  // The second view fails: the merge needs every view, so the third is not
+  // asked for and there is no document; the front page still comes from
+  // the first view.
   controller->reports.clear();
   Run(wtDownDoc | wtDownDocFrontPage, design(2), isDesign);
   EXPECT_EQ(Column("DocStatusID") + Column("DocFStatusID"), "31");
-  EXPECT_EQ(Progress("[WN_DownDoc]"), (std::vector<std::string>{"1/3", "2/3", "2/3"}));
+  EXPECT_EQ(Progress("[WN_DownDoc]"), (std::vector<std::string>{"1/3", "2/3"}));
+  EXPECT_FALSE(fs::exists(CaseFolder() + "/Pages/000003.jpg"));
   EXPECT_EQ(adaptertest::CountOf(Column("ErrInfo"), "[WN_DownDoc]:[Err_Download]"), 1u);
   EXPECT_FALSE(fs::exists(CaseFolder() + "/Doc.pdf"));
 

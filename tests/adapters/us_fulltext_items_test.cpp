@@ -328,7 +328,7 @@ TEST_P(UsFullTextItemsTest, DocumentPages) {
        {}, {{"DocStatusID", "1"}}, {"Pages/000001.pdf", "Doc.pdf"}, true, ""},
       {"page five missing", kPatft, wtDownDoc, 0, "us_patft/case.html", {},
        With(Pages(base, 5, 5, ""), viewer), {},
-       {{"DocStatusID", "3"}}, {"Pages/000004.pdf", "Pages/000018.pdf"}, false, "[WN_DownDoc]:[Err_Download]"},
+       {{"DocStatusID", "3"}}, {"Pages/000004.pdf"}, false, "[WN_DownDoc]:[Err_Download]"},
       {"case page without a viewer link", kPatft, wtDownDoc, 0, "us_patft/busy.html", {}, viewer, {},
        {{"DocStatusID", "3"}}, {}, false, "[WN_DownDoc]:[Err_ParsingFormat]\r\n"},
       {"viewer not answered", kPatft, wtDownDoc, 0, "us_patft/case.html", {}, {{"/.piw", std::nullopt, ""}}, {},
@@ -340,6 +340,9 @@ TEST_P(UsFullTextItemsTest, DocumentPages) {
       {"last-page link without a number", kPatft, wtDownDoc, 0, "us_patft/case.html", {},
        {{"/.piw", std::nullopt, "us_patft/viewer_bad_count.html"}}, {}, {{"DocStatusID", "3"}}, {}, false,
        "[WN_DownDoc]:[Err_Download]"},
+      {"last-page count past the page bound", kPatft, wtDownDoc, 0, "us_patft/case.html", {},
+       With(Pages(base, 1, 18, "us_patft/page.pdf"), {{"/.piw", std::nullopt, "us_patft/viewer_huge_count.html"}}),
+       {}, {{"DocStatusID", "3"}}, {}, false, "[WN_DownDoc]:[Err_ParsingFormat]"},
       {"front page only", kPatft, wtDownDocFrontPage, 0, "us_patft/case.html", {},
        With(Pages(base, 1, 18, "us_patft/page.pdf"), viewer), {}, {{"DocFStatusID", "1"}, {"DocStatusID", ""}},
        {"Pages/000001.pdf", "DocFrontPage.pdf"}, true, ""},
@@ -369,13 +372,15 @@ TEST_P(UsFullTextItemsTest, DocumentPages) {
       EXPECT_EQ(adaptertest::PdfPageCount(document), 1);
     }
     if (std::string(row.name) == "page five missing") {
+      // The merge needs every page: the document stops at the one that failed.
       EXPECT_FALSE(fs::exists(document));
-      EXPECT_EQ(RequestsTo(base + "18.pdf"), 1u);
-      // The counter counts the pages gathered: page 6 still shows 5.
-      size_t fifth = 0;
-      for (const auto& report : controller->reports) fifth += report.status == "[WN_DownDoc]:5/18" ? 1 : 0;
-      EXPECT_EQ(fifth, 2u);
-      EXPECT_EQ(controller->reports.back().status, "[WN_DownDoc]:17/18");
+      EXPECT_FALSE(fs::exists(fs::path(DownloadFolder()) / "Pages/000006.pdf"));
+      EXPECT_EQ(RequestsTo(base + "6.pdf"), 0u);
+      EXPECT_EQ(RequestsTo(base + "18.pdf"), 0u);
+      EXPECT_EQ(controller->reports.back().status, "[WN_DownDoc]:5/18");
+    }
+    if (std::string(row.name) == "last-page count past the page bound") {
+      EXPECT_EQ(site.RequestCount(), 1u);  // the viewer only
     }
     if (std::string(row.name) == "case page without a viewer link") {
       EXPECT_EQ(RequestsTo("/.piw"), 0u);

@@ -296,11 +296,15 @@ TEST_P(WipoCaseTest, MixedRowsUnpackTheArchiveSafely) {
 // A merge that fails is no fetched document: "3" with Err_Download.
 TEST_P(WipoCaseTest, FailedMergeIsADownloadError) {
   const Served broken = With(PctTab("pct_documents.html"), {{kPdf1, "broken.pdf"}, {kPdf2, "not_a_document.pdf"}});
-  Play({"document merge fails", wtDownDoc, 0, true, broken, {{"DocStatusID", "3"}},
-        {"Pages/000001.pdf", "Pages/000003.pdf"}, false, "[WN_DownDoc]:[Err_Download]"});
+  // A downloaded file that does not open is a failed download: asked for
+  // again as the engine retries, then dropped, never merged or kept.
+  Play({"document that does not open", wtDownDoc, 0, true, broken, {{"DocStatusID", "3"}}, {}, false,
+        "[WN_DownDoc]:[Err_Download]"});
   EXPECT_FALSE(std::filesystem::exists(Pdf("Doc.pdf")));
-  Play({"front page merge fails", wtDownDocFrontPage, 0, true, broken,
-        {{"DocFStatusID", "3"}}, {"Pages/000001.pdf"}, false, "[WN_DownDocFrontPage]:[Err_Download]"});
+  EXPECT_FALSE(std::filesystem::exists(Pdf("Pages/000001.pdf")));
+  Play({"front page from a document that does not open", wtDownDocFrontPage, 0, true, broken,
+        {{"DocFStatusID", "3"}}, {}, false, "[WN_DownDocFrontPage]:[Err_Download]"});
+  EXPECT_FALSE(std::filesystem::exists(Pdf("DocFrontPage.pdf")));
 }
 
 TEST_P(WipoCaseTest, FrontPage) {
@@ -310,8 +314,9 @@ TEST_P(WipoCaseTest, FrontPage) {
        {"Pages/000001.pdf", "DocFrontPage.pdf"}, true, ""},
       {"first document a ZIP", wtDownDocFrontPage, 0, true, With(PctTab("zip_documents.html"), {{kZip1, "doc.zip"}}),
        {{"DocFStatusID", "2"}}, {"Pages/000001.zip"}, true, ""},
+      // A failure, never "the site has none".
       {"first document not served", wtDownDocFrontPage, 0, true, PctTab("pct_documents.html"),
-       {{"DocFStatusID", "2"}}, {}, true, "[Err_GetPageDataSend]Status:404"},
+       {{"DocFStatusID", "3"}}, {}, false, "[Err_GetPageDataSend]Status:404"},
       {"no documents", wtDownDocFrontPage, 0, true, PctTab("no_documents.html"),
        {{"DocFStatusID", "2"}, {"DocStatusID", "2"}}, {}, true, ""},
       {"tab page not served", wtDownDocFrontPage, 0, true, PctPage(), {{"DocFStatusID", "3"}}, {}, false,

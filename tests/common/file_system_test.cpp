@@ -225,10 +225,32 @@ TEST_F(FileSystemFiles, WriteBytesPutsTheMarkOnlyIntoAnEmptyFile) {
   }
 }
 
-TEST_F(FileSystemFiles, WriteBytesWithNoBytesRaisesAfterEmptyingTheFile) {
-  const std::string path = dir.Write("f.bin", "old");
-  EXPECT_EQ(ErrorNumberOf([&] { fs.WriteBytesToFile(path, {}, false, true); }), com::kErrSubscriptOutOfRange);
-  EXPECT_EQ(ReadFileBytes(path), "\xFF\xFE");
+// No bytes raise before the file is touched: a failed download never leaves
+// an empty or emptied file behind for a later step to take as written.
+TEST_F(FileSystemFiles, WriteBytesWithNoBytesRaisesAndLeavesTheFileAsItWas) {
+  const struct {
+    const char* label;
+    bool exists;
+    bool append;
+    bool unicode;
+  } cases[] = {
+      {"new file", false, false, false},
+      {"new unicode file", false, false, true},
+      {"existing file overwritten", true, false, true},
+      {"existing file appended", true, true, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string("nothing_") + (c.exists ? "old" : "new") + (c.append ? "_a" : "") +
+                             (c.unicode ? "_u" : "") + ".bin";
+    const std::string path = c.exists ? dir.Write(name, "old") : dir / name;
+    EXPECT_EQ(ErrorNumberOf([&] { fs.WriteBytesToFile(path, {}, c.append, c.unicode); }),
+              com::kErrSubscriptOutOfRange)
+        << c.label;
+    EXPECT_EQ(std::filesystem::exists(path), c.exists) << c.label;
+    if (c.exists) {
+      EXPECT_EQ(ReadFileBytes(path), "old") << c.label;
+    }
+  }
 }
 
 TEST_F(FileSystemFiles, WritingResetsAReadOnlyFile) {

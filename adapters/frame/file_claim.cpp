@@ -1,0 +1,254 @@
+#include "adapters/frame/file_claim.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "adapters/frame/case_objects.h"
+#include "engine/adapter_runtime.h"
+#include "platform/image/decode.h"
+#include "platform/image/file_bytes.h"
+#include "platform/image/image_format.h"
+#include "platform/pdf/toolkit.h"
+
+namespace brivo::adapters {
+namespace mc = modCommon;
+
+namespace {
+
+constexpr std::size_t kEndWindow = 1024;
+
+std::string_view View(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+bool IsPdf(std::string_view text) { return text.substr(0, kEndWindow).find("%PDF-") != std::string_view::npos; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
+
+// A whole number at pos (after blanks); pos moves past it.
+bool ReadNumber(std::string_view text, std::size_t& pos, long long& value) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  const std::size_t start = pos;
+  value = 0;
+  while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) != 0 && pos - start < 15)
+    value = value * 10 + (text[pos++] - '0');
+  return pos > start;
+}
+
+// Every stream whose dictionary gives its length directly ends with
+// "endstream" right there: a truncated file or a wrong stream length shows.
+bool StreamLengthsHold(std::string_view text) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = text.find("stream", from);
+    if (at == std::string_view::npos) return true;
+    from = at + 6;
+    if (at >= 3 && text.substr(at - 3, 3) == "end") continue;
+    std::size_t data = at + 6;
+    if (data < text.size() && text[data] == '\r') ++data;
+    if (data >= text.size() || text[data] != '\n') {
+      if (data < text.size() && text[data - 1] == '\r') {
+        // "stream\r" alone is allowed by readers, though not by the format.
+      } else {
+        continue;
+      }
+    } else {
+      ++data;
+    }
+    const std::size_t object = text.rfind(" obj", at);
+    if (object == std::string_view::npos) continue;
+    const std::string_view dictionary = text.substr(object, at - object);
+    std::size_t key = dictionary.rfind("/Length");
+    if (key == std::string_view::npos) return false;
+    key += 7;
+    if (key < dictionary.size() && std::isdigit(static_cast<unsigned char>(dictionary[key])) != 0) continue;
+    long long length = 0;
+    if (!ReadNumber(dictionary, key, length)) return false;
+    std::size_t after = key;
+    long long generation = 0;
+    if (ReadNumber(dictionary, after, generation)) {
+      while (after < dictionary.size() && IsBlank(dictionary[after])) ++after;
+      if (after < dictionary.size() && dictionary[after] == 'R') continue;  // length kept elsewhere
+    }
+    if (static_cast<unsigned long long>(length) > text.size() - data) return false;
+    std::size_t end = data + static_cast<std::size_t>(length);
+    while (end < text.size() && IsBlank(text[end])) ++end;
+    if (text.substr(end, 9) != "endstream") return false;
+    from = end + 9;
+  }
+}
+
+bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes) {
+  const std::string_view text = View(bytes);
+  if (!IsPdf(text)) return false;
+  const std::size_t tail = text.size() > kEndWindow ? text.size() - kEndWindow : 0;
+  if (text.find("%%EOF", tail) == std::string_view::npos) return false;
+  if (!StreamLengthsHold(text)) return false;
+  pdf::PdfToolkit& kit = mc::ThreadPdf(ThreadAdapterState());
+  const int document = kit.LoadFromFile(file);
+  struct Remove {
+    pdf::PdfToolkit& kit;
+    int document;
+    ~Remove() { kit.RemoveDocument(document); }
+  } remove{kit, document};
+  return kit.PageCount() > 0;
+}
+
+bool NamesPdfOrPicture(const std::string& file) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const char* named : {".pdf", ".tif", ".tiff", ".jpg", ".jpeg", ".gif", ".png"})
+    if (ext == named) return true;
+  return false;
+}
+
+bool ImageOpens(const std::vector<uint8_t>& bytes) {
+  if (img::SniffFormat(bytes) == img::ImageFormat::Unknown) return false;
+  img::DecodeImage(bytes);
+  return true;
+}
+
+}  // namespace
+
+bool FileOpens(const std::string& file, FileKind kind) {
+  try {
+    korm::clsFileSystem fs;
+    if (!fs.FileExists(file)) return false;
+    const std::vector<uint8_t> bytes = img::ReadFileBytes(file, "FileOpens");
+    if (bytes.empty()) return false;
+    switch (kind) {
+      case FileKind::kPdf:
+        return PdfOpens(file, bytes);
+      case FileKind::kImage:
+        return ImageOpens(bytes);
+      case FileKind::kAny:
+        // By content, and a PDF or picture name must hold one of them. Other
+        // files (a ZIP holding a PDF) are PDFs only when they begin as one.
+        if (View(bytes).starts_with("%PDF-") || (IsPdf(View(bytes)) && NamesPdfOrPicture(file)))
+          return PdfOpens(file, bytes);
+        if (img::SniffFormat(bytes) != img::ImageFormat::Unknown) return ImageOpens(bytes);
+        return !NamesPdfOrPicture(file);
+    }
+  } catch (const std::exception&) {
+    // A file the toolkit or a decoder cannot read does not open.
+  }
+  return false;
+}
+
+std::string ColumnFile(FileColumn column) {
+  const DownloadSettings& settings = ThreadAdapterState().g_DownloadSettings;
+  switch (column) {
+    case FileColumn::kHtml:
+      return ThreadFiles().BuildPath(DownloadFolder(), settings.g_strHtmlFile);
+    case FileColumn::kPicture:
+      return ThreadFiles().BuildPath(DownloadFolder(), settings.g_strAbstractPicFile);
+    case FileColumn::kDocument:
+      return ThreadFiles().BuildPath(DownloadFolder(), settings.g_strDocFile);
+    case FileColumn::kFrontPage:
+      return ThreadFiles().BuildPath(DownloadFolder(), settings.g_strDocFrontPageFile);
+    case FileColumn::kNone:
+      break;
+  }
+  return {};
+}
+
+FileKind ColumnKind(FileColumn column) {
+  switch (column) {
+    case FileColumn::kPicture:
+      return FileKind::kImage;
+    case FileColumn::kDocument:
+    case FileColumn::kFrontPage:
+      return FileKind::kPdf;
+    default:
+      return FileKind::kAny;
+  }
+}
+
+namespace {
+
+std::string StatusOf(const CaseInfo& c, FileColumn column) {
+  switch (column) {
+    case FileColumn::kHtml:
+      return c.HtmlStatusID();
+    case FileColumn::kPicture:
+      return c.APicStatusID();
+    case FileColumn::kDocument:
+      return c.DocStatusID();
+    case FileColumn::kFrontPage:
+      return c.DocFStatusID();
+    case FileColumn::kNone:
+      break;
+  }
+  return {};
+}
+
+void SetStatus(CaseInfo& c, FileColumn column, std::string value) {
+  switch (column) {
+    case FileColumn::kHtml:
+      c.SetHtmlStatusID(std::move(value));
+      break;
+    case FileColumn::kPicture:
+      c.SetAPicStatusID(std::move(value));
+      break;
+    case FileColumn::kDocument:
+      c.SetDocStatusID(std::move(value));
+      break;
+    case FileColumn::kFrontPage:
+      c.SetDocFStatusID(std::move(value));
+      break;
+    case FileColumn::kNone:
+      break;
+  }
+}
+
+int32_t ColumnBit(int32_t lngCurWork, FileColumn column) {
+  return column == FileColumn::kHtml ? static_cast<int32_t>(wtSaveHtmlPage) : lngCurWork;
+}
+
+// The file is taken back: it goes, the bit is undone, the text says why.
+void Refuse(int32_t bit, const std::string& file) {
+  AdapterState& s = ThreadAdapterState();
+  try {
+    korm::clsFileSystem fs;
+    if (!file.empty() && fs.FileExists(file)) fs.DeleteFile(file, true);
+  } catch (const std::exception&) {
+    // A file that cannot go still does not count.
+  }
+  s.g_ret &= ~bit;
+  mc::AddErrInfo(bit, "The file is missing or damaged:" + file);
+}
+
+}  // namespace
+
+bool ClaimStep(int32_t lngCurWork, FileColumn column) {
+  if (column == FileColumn::kNone) return true;
+  CaseInfo& c = ThreadCase();
+  if (StatusOf(c, column) != "1") return true;
+  std::string file;
+  try {
+    file = ColumnFile(column);
+  } catch (const std::exception&) {
+    // A file that cannot be named cannot be shown to be there.
+  }
+  if (!file.empty() && FileOpens(file, ColumnKind(column))) return true;
+  SetStatus(c, column, "");
+  Refuse(ColumnBit(lngCurWork, column), file);
+  return false;
+}
+
+bool ClaimFile(int32_t lngCurWork, FileColumn column) {
+  const std::string file = ColumnFile(column);
+  if (!FileOpens(file, ColumnKind(column))) {
+    Refuse(ColumnBit(lngCurWork, column), file);
+    return false;
+  }
+  SetStatus(ThreadCase(), column, "1");
+  mc::SetWorkDone(ColumnBit(lngCurWork, column));
+  return true;
+}
+
+}  // namespace brivo::adapters

@@ -1,0 +1,100 @@
+#include "adapters/frame/page_loop.h"
+
+#include <charconv>
+
+#include "adapters/frame/file_claim.h"
+#include "adapters/frame/work_item.h"
+#include "bll/case_hosts.h"
+#include "common/clock.h"
+#include "engine/adapter_runtime.h"
+
+namespace brivo::adapters {
+namespace mc = modCommon;
+
+namespace {
+
+constexpr int32_t kDefaultDocPageBound = 5000;
+constexpr HostSetting kDocPageBound{"DocPageBound", "5000"};
+
+std::string_view WithoutBlanks(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+int32_t DocPageBound() {
+  try {
+    const int32_t bound = com::Variant(CaseServer(kDocPageBound)).ToInt32();
+    if (bound > 0) return bound;
+  } catch (const com::ComError&) {
+    // An unreadable setting keeps the default bound.
+  }
+  return kDefaultDocPageBound;
+}
+
+std::optional<int32_t> ReadPageCount(std::string_view text, int32_t lngCurWork, std::string_view className) {
+  const std::string_view digits = WithoutBlanks(text);
+  int32_t count = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  const bool number = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size() && count >= 0;
+  if (number && count <= DocPageBound()) return count;
+  runtime::Log(runtime::NowText() + ":page count \"" + std::string(text.substr(0, 64)) + "\" of " +
+               std::string(className) + " is not a page count up to " + std::to_string(DocPageBound()) +
+               ";ID:" + ThreadAdapterState().g_strQueryOrIPID);
+  ParsingFormat(lngCurWork, "DownDoc", className);
+  return std::nullopt;
+}
+
+bool FetchPageFile(int32_t lngCurWork, const std::string& file, const std::function<bool(const std::string&)>& fetch) {
+  if (mc::IsCacheFileValid(file, lngCurWork) && FileOpens(file)) return true;
+  for (int attempt = 0;; ++attempt) {
+    if (!fetch(file)) return false;
+    if (FileOpens(file)) return true;
+    try {
+      korm::clsFileSystem fs;
+      if (fs.FileExists(file)) fs.DeleteFile(file, true);
+    } catch (const std::exception&) {
+      // The next fetch writes over it.
+    }
+    runtime::Log(runtime::NowText() + ":errTime:" + std::to_string(attempt) + ";damaged page file:" + file +
+                 ";ID:" + ThreadAdapterState().g_strQueryOrIPID);
+    if (attempt >= mc::kMaxRetries) break;
+    korm::CurrentClock().Sleep(mc::kRetryPause);
+  }
+  mc::AddErrInfo(lngCurWork, "The file is missing or damaged:" + file);
+  return false;
+}
+
+PageLoop::PageLoop(int32_t lngCurWork, std::string_view className)
+    : bit_(lngCurWork),
+      className_(className),
+      frontPageOnly_(lngCurWork != wtDownDoc),
+      files_(com::Dictionary::Create()),
+      firstPages_(com::Dictionary::Create()) {}
+
+PageLoop::End PageLoop::Run(int32_t count, const std::function<DocPage(int32_t page)>& page) {
+  if (count < 0 || count > DocPageBound() - total_) {
+    ReadPageCount(std::to_string(static_cast<int64_t>(total_) + count), bit_, className_);
+    return End::kRefused;
+  }
+  total_ += count;
+  ++documents_;
+  const int32_t last = frontPageOnly_ && count > 0 ? 1 : count;
+  for (int32_t n = 1; n <= last; ++n) {
+    if (!ReportPageProgress(bit_, static_cast<int32_t>(files_->Count()) + 1, total_)) return End::kStopped;
+    const DocPage p = page(n);
+    if (!FetchPageFile(bit_, p.file, p.fetch)) {
+      // The whole document needs every page: one that still fails ends the run.
+      if (!frontPageOnly_) return End::kFailed;
+      continue;
+    }
+    files_->Set(com::Variant(p.file), com::Variant(p.title));
+    if (n == 1) firstPages_->Set(com::Variant(p.file), com::Variant(p.title));
+  }
+  return End::kAll;
+}
+
+}  // namespace brivo::adapters
