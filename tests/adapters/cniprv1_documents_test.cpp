@@ -197,6 +197,18 @@ TEST_P(Cniprv1DocumentsTest, ArchiveNamesNeverChooseWhereFilesLand) {
   EXPECT_EQ(Column("ErrInfo"), "");
 }
 
+// A part whose XML entry inflates past the bound (2 MiB of blanks in a
+// 3 KB archive against a 1 MiB bound) is a failed part: nothing is
+// unpacked from it and the log says why; the other parts still come.
+TEST_P(Cniprv1DocumentsTest, ArchiveEntryLargerThanTheBoundIsAFailedPart) {
+  Exec("UPDATE SystemConfig SET Value = '1048576' WHERE NameE = 'ZipEntryBound'");
+  archives["strChannelIDs=14&ft_type=1&strSelect=1"] = "part_bomb.zip";
+  Run(wtDownDoc | wtDownXmlDoc, With(CasePages(), PageImages()));
+  EXPECT_FALSE(fs::exists(CaseFolder() + "/XmlPart1.xml"));
+  EXPECT_NE(FileText(CaseFolder() + "/XmlPart2.xml").find("说明书"), std::string::npos);
+  EXPECT_NE(EngineLog().find("holds more than 1048576 bytes"), std::string::npos) << EngineLog();
+}
+
 TEST_P(Cniprv1DocumentsTest, CodedXmlArchiveNotThere) {
   archives.erase("strChannelIDs=14&ft_type=2&strSelect=1");
   Run(wtDownDoc | wtDownXmlDoc, With(CasePages("cniprv1/detail_variants.html"), PageImages()));
