@@ -10,6 +10,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -34,6 +40,8 @@ using testsupport::Reply;
 constexpr int kPageBound = 5;
 // Each failing request may be tried this often by the engine.
 constexpr std::size_t kAttempts = 4;
+// Real time after which a run counts as hanging (an undamaged one takes seconds).
+constexpr std::chrono::seconds kRunLimit{240};
 
 // Known failures that other work mends: (adapter class, damage name) ->
 // why. Each entry is checked to still fail, so a mended one shows up and
@@ -51,7 +59,7 @@ class DamagingSite {
       : damage_(damage), seed_(std::move(seed)), bound_(bound) {}
 
   Reply operator()(const RecordedRequest& request, Reply reply) {
-    if (++count_ > bound_ && !stopped_.exchange(true)) ::kill(::getpid(), SIGTERM);
+    if (++count_ > bound_) Stop();
     if (!damage_) return reply;
     if (SeedOf(seed_, request.method, request.target) % 2 != 0) return reply;
     if (damage_->textOnly && !IsTextReply(reply)) return reply;
@@ -60,6 +68,10 @@ class DamagingSite {
     return reply;
   }
   bool Stopped() const { return stopped_; }
+  // Pauses the run once, as Ctrl-C does.
+  void Stop() {
+    if (!stopped_.exchange(true)) ::kill(::getpid(), SIGTERM);
+  }
 
  private:
   const Damage* damage_;
@@ -114,6 +126,7 @@ Outcome Download(const SiteCase& site, const Damage* damage, const std::string& 
   Outcome o;
   SiteRun run;
   const std::string id = site.prepare(run);
+  if (run.Query("SELECT COUNT(*) FROM CaseInfo") != "1") o.faults.push_back("the run's base holds other cases");
   run.Exec("UPDATE SystemConfig SET Value = '" + std::to_string(kPageBound) + "' WHERE NameE = 'ListPageBound'");
   run.site.ClearRequests();
   run.ops.ClearRequests();
@@ -121,17 +134,30 @@ Outcome Download(const SiteCase& site, const Damage* damage, const std::string& 
   const auto filter = [damaging](const RecordedRequest& q, Reply r) { return (*damaging)(q, std::move(r)); };
   run.site.SetReplyFilter(filter);
   run.ops.SetReplyFilter(filter);
+  // A run that makes no more requests and never ends is paused after a while.
+  bool late = false;
+  std::jthread watchdog([&](std::stop_token stop) {
+    std::mutex m;
+    std::unique_lock lock(m);
+    if (!std::condition_variable_any().wait_for(lock, stop, kRunLimit, [&] { return stop.stop_requested(); })) {
+      late = true;
+      damaging->Stop();
+    }
+  });
   try {
     run.Brivo({"download", id, "--items", site.items}, o.output);
   } catch (const std::exception& e) {
     o.faults.push_back(std::string("brivo download raised: ") + e.what());
   }
+  watchdog.request_stop();
+  watchdog.join();
+  if (late) o.faults.push_back("did not end within " + std::to_string(kRunLimit.count()) + " s");
   run.site.SetReplyFilter({});
   run.ops.SetReplyFilter({});
   o.requests = run.site.RequestCount() + run.ops.RequestCount();
   o.stopped = damaging->Stopped();
   o.status = run.Query("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'");
-  if (o.stopped) o.faults.push_back("more than " + std::to_string(bound) + " requests: stopped");
+  if (o.stopped && !late) o.faults.push_back("more than " + std::to_string(bound) + " requests: stopped");
   if (!brivo::host::IsFinalStatus(o.status)) o.faults.push_back("left in status " + o.status);
   CheckClaims(run, id, o.faults);
   return o;
@@ -143,37 +169,63 @@ std::string Joined(const std::vector<std::string>& faults) {
   return text;
 }
 
+// A site's run of damages: every damage when ROBUSTNESS_ALL is set (the
+// long run), else kPerSite of them in turn, so that the suite's run stays
+// short while each damage still meets several sites.
+constexpr std::size_t kPerSite = 5;
+
+std::vector<const Damage*> DamagesFor(std::size_t siteIndex) {
+  std::vector<const Damage*> chosen;
+  const auto& all = Damages();
+  if (std::getenv("ROBUSTNESS_ALL")) {
+    for (const Damage& d : all) chosen.push_back(&d);
+    return chosen;
+  }
+  for (std::size_t k = 0; k < kPerSite; ++k) chosen.push_back(&all[(siteIndex * kPerSite + k) % all.size()]);
+  return chosen;
+}
+
+// ROBUSTNESS_SITE=clsA,clsB runs those adapters only, to look into a finding.
+bool Chosen(const std::string& className) {
+  const char* only = std::getenv("ROBUSTNESS_SITE");
+  return !only || ("," + std::string(only) + ",").find("," + className + ",") != std::string::npos;
+}
+
 TEST(DamagedSiteAnswers, EveryAdapterEndsWithinItsBoundAndClaimsOnlyRealFiles) {
   testsupport::FastClock fast{50};
   testsupport::ScopedClock scoped{fast};
-  const char* only = std::getenv("ROBUSTNESS_SITE");  // one adapter class, to look into a finding
   std::size_t sites = 0;
-  for (const SiteCase& site : SiteCases()) {
-    if (only && site.className != std::string(only)) continue;
+  for (std::size_t index = 0; index < SiteCases().size(); ++index) {
+    const SiteCase& site = SiteCases()[index];
+    if (!Chosen(site.className)) continue;
     ++sites;
     SCOPED_TRACE(site.className);
     const Outcome plain = Download(site, nullptr, "", 1000);
-    ASSERT_EQ(plain.status, "8") << "the undamaged case does not finish: " << Joined(plain.faults) << "\n"
-                                 << plain.output;
-    ASSERT_TRUE(plain.faults.empty()) << Joined(plain.faults);
+    if (plain.status != "8" || !plain.faults.empty()) {
+      ADD_FAILURE() << "the undamaged case does not finish: " << Joined(plain.faults) << "\n" << plain.output;
+      continue;
+    }
     // Every request of the undamaged case may fail and be tried again, and
     // each damaged number may open the walks up to their bound.
     const std::size_t bound = kAttempts * (plain.requests + 2 * kPageBound);
-    for (const Damage& damage : Damages()) {
-      const std::string seed = std::string(site.className) + "/" + damage.name;
-      const Outcome o = Download(site, &damage, seed, bound);
-      const auto expected = ExpectedFailures().find({site.className, damage.name});
+    for (const Damage* damage : DamagesFor(index)) {
+      const std::string seed = std::string(site.className) + "/" + damage->name;
+      const Outcome o = Download(site, damage, seed, bound);
+      std::printf("%s / %s: %zu requests (bound %zu), status %s\n", site.className, damage->name, o.requests, bound,
+                  o.status.c_str());
+      std::fflush(stdout);
+      const auto expected = ExpectedFailures().find({site.className, damage->name});
       if (expected != ExpectedFailures().end()) {
-        EXPECT_FALSE(o.faults.empty()) << site.className << " / " << damage.name
+        EXPECT_FALSE(o.faults.empty()) << site.className << " / " << damage->name
                                        << " no longer fails: take it out of the expected failures";
         continue;
       }
-      EXPECT_TRUE(o.faults.empty()) << site.className << " / " << damage.name << " (seed \"" << seed
-                                    << "\", " << o.requests << " requests, status " << o.status
-                                    << "): " << Joined(o.faults);
+      EXPECT_TRUE(o.faults.empty()) << site.className << " / " << damage->name << " (seed \"" << seed << "\", "
+                                    << o.requests << " requests, status " << o.status << "): " << Joined(o.faults);
     }
   }
-  EXPECT_EQ(sites, only ? 1u : 24u);
+  EXPECT_EQ(sites, std::getenv("ROBUSTNESS_SITE") ? sites : SiteCases().size());
+  EXPECT_EQ(SiteCases().size(), 24u);
 }
 
 }  // namespace

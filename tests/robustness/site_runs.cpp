@@ -1,7 +1,6 @@
 #include "tests/robustness/site_runs.h"
 
 #include <cctype>
-#include <filesystem>
 #include <sstream>
 
 #include "host/base_directory.h"
@@ -15,22 +14,7 @@ namespace robustness {
 
 using testsupport::Reply;
 
-namespace {
-
-// A base directory made once; each run starts from a copy of it.
-const std::string& TemplateBase() {
-  static const testsupport::TempDir dir;
-  static const std::string base = [] {
-    const std::string made = dir / "base";
-    brivo::host::InitBaseDirectory(made);
-    return made;
-  }();
-  return base;
-}
-
-}  // namespace
-
-SiteRun::SiteRun() { std::filesystem::copy(TemplateBase(), base, std::filesystem::copy_options::recursive); }
+SiteRun::SiteRun() { brivo::host::InitBaseDirectory(base); }
 
 void SiteRun::Serve(const std::string& method, const std::string& path, const std::string& siteFile,
                     const std::string& type, std::optional<std::string> query) {
@@ -447,7 +431,7 @@ const std::vector<SiteCase>& SiteCases() {
       {"clsInnoJoyServer", 252, InnoJoy, all},
       {"clsUS_PATFTServer", 30, [](SiteRun& r) { return UsFullText(r, true); }, all},
       {"clsUS_APPFTServer", 31, [](SiteRun& r) { return UsFullText(r, false); }, all},
-      {"clsCA_CPDServer", 40, Canada, later},
+      {"clsCA_CPDServer", 40, Canada, "doc"},
       {"clsAU_POServer", 80, Australia, "basic,doc"},
       {"clsIN_POServer", 110, India, "basic,legal,doc,front,picture"},
       {"clsPatentLensServer", 240, PatentLens, all},
