@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dal/state/library_state.h"
 #include "tests/adapters/cn_database_world.h"
 #include "adapters/cn_database/cniprv1_server.h"
 #include "tests/adapters/pdf_readback.h"
@@ -201,7 +202,10 @@ TEST_P(Cniprv1DocumentsTest, ArchiveNamesNeverChooseWhereFilesLand) {
 // 3 KB archive against a 1 MiB bound) is a failed part: nothing is
 // unpacked from it and the log says why; the other parts still come.
 TEST_P(Cniprv1DocumentsTest, ArchiveEntryLargerThanTheBoundIsAFailedPart) {
-  Exec("UPDATE SystemConfig SET Value = '1048576' WHERE NameE = 'ZipEntryBound'");
+  Exec("DELETE FROM SystemConfig WHERE NameE = 'ZipEntryBound'");
+  Exec("INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES "
+       "('{00000000-0400-0000-0000-000000000090}', 'Bound', 'ZipEntryBound', '1048576', 10, '')");
+  korm::dal::ThreadState().g_SystemConfigCache.reset();
   archives["strChannelIDs=14&ft_type=1&strSelect=1"] = "part_bomb.zip";
   Run(wtDownDoc | wtDownXmlDoc, With(CasePages(), PageImages()));
   EXPECT_FALSE(fs::exists(CaseFolder() + "/XmlPart1.xml"));

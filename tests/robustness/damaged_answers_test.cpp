@@ -172,7 +172,7 @@ std::string Joined(const std::vector<std::string>& faults) {
 // A site's run of damages: every damage when ROBUSTNESS_ALL is set (the
 // long run), else kPerSite of them in turn, so that the suite's run stays
 // short while each damage still meets several sites.
-constexpr std::size_t kPerSite = 5;
+constexpr std::size_t kPerSite = 3;
 
 std::vector<const Damage*> DamagesFor(std::size_t siteIndex) {
   std::vector<const Damage*> chosen;
