@@ -12,14 +12,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/case_status.h"
@@ -41,13 +41,18 @@ constexpr int kPageBound = 5;
 // Each failing request may be tried this often by the engine.
 constexpr std::size_t kAttempts = 4;
 // Real time after which a run counts as hanging (an undamaged one takes seconds).
-constexpr std::chrono::seconds kRunLimit{240};
+constexpr std::chrono::seconds kRunLimit{60};
 
 // Known failures that other work mends: (adapter class, damage name) ->
 // why. Each entry is checked to still fail, so a mended one shows up and
 // must leave the table.
 const std::map<std::pair<std::string, std::string>, std::string>& ExpectedFailures() {
-  static const std::map<std::pair<std::string, std::string>, std::string> expected = {};
+  static const std::map<std::pair<std::string, std::string>, std::string> expected = {
+      {{"clsUS_APPFTServer", "numbers read 99999999"},
+       "the viewer's page count drives an unbounded page loop that ignores a pause (us_fulltext_documents.cpp)"},
+      {{"clsUS_APPFTServer", "numbers read 2147483647"},
+       "the viewer's page count drives an unbounded page loop that ignores a pause (us_fulltext_documents.cpp)"},
+  };
   return expected;
 }
 
