@@ -6,7 +6,9 @@
 #   bench/run_fuzz.sh [seconds per target]      (default 30)
 #
 # Each target keeps its corpus in build/fuzz/corpus/<target>; findings are
-# written to build/fuzz/artifacts/<target>/.
+# written to build/fuzz/artifacts/<target>/. A target with a file
+# bench/<target>.seeds (globs below the source root, one a line) starts
+# from those files too.
 set -euo pipefail
 
 seconds="${1:-30}"
@@ -41,9 +43,20 @@ for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target/"
   mkdir -p "$corpus" "$artifacts"
+  seeds=()
+  if [ -f "$root/bench/$target.seeds" ]; then
+    seeds=("$build/seeds/$target")
+    rm -rf "${seeds[0]}" && mkdir -p "${seeds[0]}"
+    while read -r pattern; do
+      case "$pattern" in ''|'#'*) continue ;; esac
+      for file in "$root"/$pattern; do
+        if [ -f "$file" ]; then cp "$file" "${seeds[0]}/$(echo "${file#"$root"/}" | tr / _)"; fi
+      done
+    done <"$root/bench/$target.seeds"
+  fi
   echo "== $target: ${seconds}s"
   if ! "$build/bench/$target" -max_total_time="$seconds" -timeout=25 \
-      -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" \
+      -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "${seeds[@]}" \
       >"$build/$target.log" 2>&1; then
     failed+=("$target")
     tail -n 40 "$build/$target.log" >&2

@@ -303,19 +303,22 @@ std::optional<std::vector<EntryInfo>> Entries(const std::string& archivePath) {
   return entries;
 }
 
-std::optional<std::string> ReadFileEntry(const std::string& archivePath, const std::string& name) {
+std::optional<std::string> ReadFileEntry(const std::string& archivePath, const std::string& name,
+                                         std::size_t maxBytes) {
   ScopedUtf8Locale utf8;
   Reader r = OpenReader(archivePath);
   if (!r) return std::nullopt;
   archive_entry* e = nullptr;
   while (HeaderRead(archive_read_next_header(r.get(), &e))) {
     if (EntryName(e) != name || archive_entry_filetype(e) == AE_IFDIR) continue;
+    // The stored size may lie: it only spares the inflating when it is already too large.
+    if (archive_entry_size_is_set(e) && static_cast<uint64_t>(archive_entry_size(e)) > maxBytes) return std::nullopt;
     std::string bytes;
     std::array<char, 64 * 1024> buffer;
     while (true) {
       const la_ssize_t n = archive_read_data(r.get(), buffer.data(), buffer.size());
       if (n == 0) return bytes;
-      if (n < 0) return std::nullopt;
+      if (n < 0 || static_cast<size_t>(n) > maxBytes - bytes.size()) return std::nullopt;
       bytes.append(buffer.data(), static_cast<size_t>(n));
     }
   }

@@ -2,6 +2,7 @@
 // Zip archives on disk: what their top level holds, adding a file or folder
 // under its own name, and unpacking into a folder.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -39,7 +40,9 @@ struct EntryInfo {
 // zip archive.
 std::optional<std::vector<EntryInfo>> Entries(const std::string& archivePath);
 // The bytes of the file entry named exactly `name`; nullopt when there is
-// none or it does not read.
-std::optional<std::string> ReadFileEntry(const std::string& archivePath, const std::string& name);
+// none, it does not read, or it inflates to more than maxBytes (an archive
+// from outside can hold a small entry that inflates without end).
+std::optional<std::string> ReadFileEntry(const std::string& archivePath, const std::string& name,
+                                         std::size_t maxBytes);
 
 }  // namespace korm::zip

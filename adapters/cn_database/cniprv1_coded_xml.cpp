@@ -10,12 +10,28 @@
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/pages.h"
+#include "bll/case_hosts.h"
 #include "common/zip_archive.h"
+#include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::cniprv1 {
 namespace mc = modCommon;
 
 namespace {
+
+// The most bytes one archive entry may inflate to: the site's archives hold
+// one XML text each, and a larger entry is a failed part.
+constexpr HostSetting kZipEntryBound{"ZipEntryBound", "67108864"};
+
+std::size_t ZipEntryBound() {
+  try {
+    const int32_t bound = com::Variant(CaseServer(kZipEntryBound)).ToInt32();
+    if (bound > 0) return static_cast<std::size_t>(bound);
+  } catch (const com::ComError&) {
+    // An unreadable setting keeps the default bound.
+  }
+  return 67108864;
+}
 
 struct Part {
   std::string code;  // "001-001": channel, full-text type
@@ -71,10 +87,16 @@ class ArchiveView {
       if (!e.folder && e.name == name) return true;
     return false;
   }
-  // Writes the entry's bytes to target; False when it does not read.
+  // Writes the entry's bytes to target; False when it does not read or
+  // inflates past the bound.
   bool CopyTo(const std::string& name, const std::string& target) const {
-    const auto bytes = korm::zip::ReadFileEntry(path_, name);
-    if (!bytes) return false;
+    const std::size_t bound = ZipEntryBound();
+    const auto bytes = korm::zip::ReadFileEntry(path_, name, bound);
+    if (!bytes) {
+      runtime::Log(runtime::NowText() + " clsCNIPRV1Server:DownXML: " + name + " in " + path_ +
+                   " does not read or holds more than " + std::to_string(bound) + " bytes");
+      return false;
+    }
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out << *bytes;
     out.close();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dal/state/library_state.h"
 #include "tests/adapters/cn_database_world.h"
 #include "adapters/cn_database/cniprv1_server.h"
 #include "tests/adapters/pdf_readback.h"
@@ -215,6 +216,21 @@ TEST_P(Cniprv1DocumentsTest, ArchiveNamesNeverChooseWhereFilesLand) {
   // An archive whose first entry is no folder gives no part; the item is still done.
   EXPECT_FALSE(fs::exists(CaseFolder() + "/XmlPart2.xml"));
   EXPECT_EQ(Column("ErrInfo"), "");
+}
+
+// A part whose XML entry inflates past the bound (2 MiB of blanks in a
+// 3 KB archive against a 1 MiB bound) is a failed part: nothing is
+// unpacked from it and the log says why; the other parts still come.
+TEST_P(Cniprv1DocumentsTest, ArchiveEntryLargerThanTheBoundIsAFailedPart) {
+  Exec("DELETE FROM SystemConfig WHERE NameE = 'ZipEntryBound'");
+  Exec("INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES "
+       "('{00000000-0400-0000-0000-000000000090}', 'Bound', 'ZipEntryBound', '1048576', 10, '')");
+  korm::dal::ThreadState().g_SystemConfigCache.reset();
+  archives["strChannelIDs=14&ft_type=1&strSelect=1"] = "part_bomb.zip";
+  Run(wtDownDoc | wtDownXmlDoc, With(CasePages(), PageImages()));
+  EXPECT_FALSE(fs::exists(CaseFolder() + "/XmlPart1.xml"));
+  EXPECT_NE(FileText(CaseFolder() + "/XmlPart2.xml").find("说明书"), std::string::npos);
+  EXPECT_NE(EngineLog().find("holds more than 1048576 bytes"), std::string::npos) << EngineLog();
 }
 
 TEST_P(Cniprv1DocumentsTest, CodedXmlArchiveNotThere) {

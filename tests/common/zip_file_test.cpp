@@ -20,8 +20,10 @@ using testsupport::ReadFileBytes;
 using testsupport::TempDir;
 
 // Writes a zip archive holding the given (name, content) entries as named,
-// whatever the names say.
-void CraftZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+// whatever the names say; without declared sizes the headers leave the
+// sizes open, as a streaming writer does.
+void CraftZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+              bool declareSizes = true) {
   std::unique_ptr<archive, decltype(&archive_write_free)> w(archive_write_new(), archive_write_free);
   ASSERT_EQ(archive_write_set_format_zip(w.get()), ARCHIVE_OK);
   ASSERT_EQ(archive_write_open_filename(w.get(), path.c_str()), ARCHIVE_OK);
@@ -30,7 +32,7 @@ void CraftZip(const std::string& path, const std::vector<std::pair<std::string, 
     archive_entry_copy_pathname(e.get(), name.c_str());
     archive_entry_set_filetype(e.get(), AE_IFREG);
     archive_entry_set_perm(e.get(), 0644);
-    archive_entry_set_size(e.get(), static_cast<la_int64_t>(content.size()));
+    if (declareSizes) archive_entry_set_size(e.get(), static_cast<la_int64_t>(content.size()));
     ASSERT_EQ(archive_write_header(w.get(), e.get()), ARCHIVE_OK) << name;
     ASSERT_EQ(archive_write_data(w.get(), content.data(), content.size()), static_cast<la_ssize_t>(content.size()));
   }
@@ -122,6 +124,34 @@ TEST_F(ZipFiles, WhatDoesNotOpenRaisesNoObject) {
   EXPECT_EQ(ErrorNumberOf([&] { fs.UnzipFile(zip, dir / "no-such-folder"); }), com::kErrObjectNotSet);
   EXPECT_EQ(ErrorNumberOf([&] { fs.ZipReady(dir / "missing.zip", 0); }), com::kErrObjectNotSet);
   EXPECT_FALSE(fs.FolderExists(dir / "no-such-folder"));
+}
+
+// A small archive whose entry inflates far beyond what it takes on disk is
+// refused at the bound, whether its header tells the size or not.
+TEST_F(ZipFiles, EntriesAreReadUpToTheirBound) {
+  constexpr std::size_t kBound = 1 << 20;
+  const std::string zeros(4 * kBound, '\0');
+  const struct {
+    const char* name;
+    std::string content;
+    bool declared;
+    bool read;
+  } cases[] = {
+      {"bomb with its size", zeros, true, false},
+      {"bomb without its size", zeros, false, false},
+      {"one byte over", std::string(kBound + 1, 'x'), false, false},
+      {"exactly the bound", std::string(kBound, 'x'), false, true},
+      {"small entry", "<doc/>", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string zip = dir / "part.zip";
+    CraftZip(zip, {{"part/doc.xml", c.content}}, c.declared);
+    if (c.content.size() == zeros.size()) EXPECT_LT(ReadFileBytes(zip).size(), 64u * 1024);
+    const auto bytes = korm::zip::ReadFileEntry(zip, "part/doc.xml", kBound);
+    ASSERT_EQ(bytes.has_value(), c.read);
+    if (c.read) EXPECT_EQ(*bytes, c.content);
+  }
 }
 
 }  // namespace

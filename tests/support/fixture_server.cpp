@@ -130,6 +130,7 @@ struct FixtureServer::Impl {
   mutable std::mutex mutex;  // guards routes and log
   std::vector<std::shared_ptr<const Route>> routes;
   std::vector<RecordedRequest> log;
+  std::function<Reply(const RecordedRequest&, Reply)> filter;
 
   struct Connection {
     std::jthread thread;
@@ -179,9 +180,11 @@ struct FixtureServer::Impl {
 
   Reply Answer(const RecordedRequest& request) {
     std::shared_ptr<const Route> route;
+    std::function<Reply(const RecordedRequest&, Reply)> filtered;
     {
       std::lock_guard lock(mutex);
       log.push_back(request);
+      filtered = filter;
       for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
         if ((*it)->match.Matches(request)) {
           route = *it;
@@ -191,7 +194,8 @@ struct FixtureServer::Impl {
     }
     if (!route) return Reply::WithStatus(404, "Not Found", "No route for " + request.method + " " + request.target);
     try {
-      return route->respond(request);
+      Reply reply = route->respond(request);
+      return filtered ? filtered(request, std::move(reply)) : reply;
     } catch (const std::exception& e) {
       return Reply::WithStatus(500, "Handler Failed", e.what());
     }
@@ -285,6 +289,11 @@ void FixtureServer::OnHandler(Match match, std::function<Reply(const RecordedReq
   auto route = std::make_shared<const Route>(Route{std::move(match), std::move(respond)});
   std::lock_guard lock(impl_->mutex);
   impl_->routes.push_back(std::move(route));
+}
+
+void FixtureServer::SetReplyFilter(std::function<Reply(const RecordedRequest&, Reply)> filter) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->filter = std::move(filter);
 }
 
 std::vector<RecordedRequest> FixtureServer::Requests() const {

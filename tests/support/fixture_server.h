@@ -50,6 +50,9 @@ class FixtureServer {
   // Replies in turn; the last one repeats.
   void OnSequence(Match match, std::vector<Reply> replies);
   void OnHandler(Match match, std::function<Reply(const RecordedRequest&)> respond);
+  // Passes every routed reply through filter before it is sent (damaged
+  // answers of the robustness tests); an empty filter sends them as routed.
+  void SetReplyFilter(std::function<Reply(const RecordedRequest&, Reply)> filter);
 
   std::vector<RecordedRequest> Requests() const;
   std::size_t RequestCount() const;

@@ -35,7 +35,8 @@ INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES
   ('{00000000-0400-0000-0000-000000000050}', 'Older CNIPR platform page-image client', 'CNIPRV1UseAgent', 'BRIVOD', 10, 'Value of the "Use-Agent" header the older CNIPR platform''s page-image server checks.'),
   ('{00000000-0400-0000-0000-000000000051}', 'InnoJoy public pages', 'InnoJoyWebHost', 'http://www.innojoy.com', 10, 'Scheme and host of the InnoJoy site''s public pages, named in the Referer of its requests.'),
   ('{00000000-0400-0000-0000-000000000052}', 'InnoJoy image service', 'InnoJoyImageServer', 'http://www.innojoy.com', 10, 'Scheme and host of the image service that gives InnoJoy the abstract pictures of cases from other countries.'),
-  ('{00000000-0400-0000-0000-000000000055}', 'Hong Kong patents register', 'HKPORegister', 'http://esearch.ipd.gov.hk', 10, 'Server of the Hong Kong patents register (its search page and published documents); plain HTTP.');
+  ('{00000000-0400-0000-0000-000000000055}', 'Hong Kong patents register', 'HKPORegister', 'http://esearch.ipd.gov.hk', 10, 'Server of the Hong Kong patents register (its search page and published documents); plain HTTP.'),
+  ('{00000000-0400-0000-0000-000000000090}', 'Size bound of archive entries', 'ZipEntryBound', '67108864', 10, 'Bytes one entry of an archive a site sends may inflate to; a larger entry is a failed part.');
 
 -- Site: one row per site number. Time-outs: resolve, connect, send, receive (ms).
 INSERT INTO Site (ID, Name, URL, MaxThreads, ItemInterval, PageInterval, TimeoutSetting, NoUseGlobalProxy, OrderNum, Concurrency) VALUES
