@@ -48,10 +48,6 @@ constexpr std::chrono::seconds kRunLimit{60};
 // must leave the table.
 const std::map<std::pair<std::string, std::string>, std::string>& ExpectedFailures() {
   static const std::map<std::pair<std::string, std::string>, std::string> expected = {
-      {{"clsUS_APPFTServer", "numbers read 99999999"},
-       "the viewer's page count drives an unbounded page loop that ignores a pause (us_fulltext_documents.cpp)"},
-      {{"clsUS_APPFTServer", "numbers read 2147483647"},
-       "the viewer's page count drives an unbounded page loop that ignores a pause (us_fulltext_documents.cpp)"},
   };
   return expected;
 }

@@ -77,8 +77,11 @@ std::string Epo(SiteRun& r) {
   r.Serve("GET", details + "citingDocuments", "epo/citing.html");
   r.Serve("GET", details + "originalDocument", "epo/viewer.html");
   r.Serve("GET", "/espacenetDocument.pdf", "epo/page.pdf", kPdf);
-  const std::string id = r.AddCase(10, {"--pub", "EP1234567A1"});
-  r.Exec("UPDATE CaseInfo SET URL = '" + r.Url(details + "biblio?CC=EP&NR=1234567A1&KC=A1&FT=D") + "'" + Where(id));
+  // The site builds no address from a case's numbers (case add refuses such a
+  // case): the case arrives with its detail page's address, as a result list stores it.
+  const std::string id = "{0E0E0E0E-0000-4000-8000-000000000010}";
+  r.Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, URL, DownloadStatusID, IsDeleted) VALUES ('" + id +
+         "', '10', 'EP1234567A1', '" + r.Url(details + "biblio?CC=EP&NR=1234567A1&KC=A1&FT=D") + "', '0', '0')");
   return id;
 }
 
