@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adapters/cn_office/pss_server.h"
+#include "adapters/frame/register_adapters.h"
 #include "dal/state/library_state.h"
 #include "engine/controller/other_site.h"
 #include "engine/controller/server_prog_id.h"
@@ -433,8 +434,14 @@ TEST_P(PssCaseTest, DocumentsByTheHelper) {
       {"a stop during the download", HelperEnd::kFinalReport, -1, "20", "[WN_DownDoc]:2/3", "8||", "", 1, 1},
   };
   Serve(kBase);
-  com::ClassRegistry::Instance().Register(modCommon::GetServerProgID(11),
-                                          [] { return std::make_shared<ScriptedHelper>(); });
+  // The real class is back for the tests after this one.
+  struct HelperRegistered {
+    HelperRegistered() {
+      com::ClassRegistry::Instance().Register(modCommon::GetServerProgID(11),
+                                              [] { return std::make_shared<ScriptedHelper>(); });
+    }
+    ~HelperRegistered() { adapters::RegisterAdapterClasses(); }
+  } const registered;
   const auto adapter = adaptertest::CreateAdapter(kClass);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
