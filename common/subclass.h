@@ -23,4 +23,10 @@ class ISubclass {
   virtual EMsgResponse MsgResponse(int32_t&) { return emrConsume; }
 };
 
+namespace modSubclass {
+// Logs failure code 13081..13084 of window subclassing through the thread's
+// current context; error 91 when the thread has none.
+void ErrRaise(int32_t code);
+}  // namespace modSubclass
+
 }  // namespace korm

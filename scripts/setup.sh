@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpcre2-dev libxml2-dev libssl-dev uuid-dev
   libsqlite3-dev libmariadb-dev mariadb-server unixodbc-dev tdsodbc
-  libarchive-dev libfontconfig-dev
+  libarchive-dev libfontconfig-dev libgsf-1-dev
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev
   libx11-dev xvfb xclip xdg-utils shared-mime-info

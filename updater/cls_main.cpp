@@ -52,9 +52,13 @@ void clsMain::UpdateFile() {
   const std::string scratch = fs.BuildPath(ProgramFolder(), "Update");
   if (fs.FolderExists(scratch)) fs.DeleteFolder(scratch, false, false);
   fs.CreateFolder(scratch);
-  if (Extract(scratch)) {
-    std::string clientFolder;
-    fs.GetPathPart(ClientProcessPath_, &clientFolder);
+  std::string clientFolder;
+  fs.GetPathPart(ClientProcessPath_, &clientFolder);
+  if (clientFolder.empty() || clientFolder.front() != '/') {
+    // The folder part of an empty or relative path is the current folder,
+    // which is no client's folder: nothing is applied, the archive stays.
+    WriteUpdaterLog("Client program path is not a full path: \"" + ClientProcessPath_ + "\"");
+  } else if (Extract(scratch)) {
     for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
       if (fs.MoveFolder(fs.BuildPath(scratch, "*"), clientFolder, true, true) == 0) {
         fs.DeleteFile(CompressFileName_, false, true);

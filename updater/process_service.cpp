@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 #include "common/file_handle.h"
 
@@ -32,6 +33,20 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return !ec && same;
 }
 
+// Whether the process runs `program`. A program file that was replaced or
+// removed while it ran (as an update does) is named by the kernel with
+// " (deleted)" after its path; then the path itself must name the program.
+bool RunsProgram(const std::filesystem::path& exe, const std::string& program) {
+  if (SameFile(exe, program)) return true;
+  constexpr std::string_view kDeleted = " (deleted)";
+  const std::string link = exe.string();
+  if (link.size() <= kDeleted.size() || !link.ends_with(kDeleted)) return false;
+  const std::filesystem::path former(link.substr(0, link.size() - kDeleted.size()));
+  std::error_code ec;
+  const std::filesystem::path named = std::filesystem::weakly_canonical(program, ec);
+  return !ec && named == former.lexically_normal();
+}
+
 class LinuxProcesses : public ProcessService {
  public:
   std::unique_ptr<ProcessHandle> OpenForTerminate(int32_t pid, const std::string& program) override {
@@ -42,7 +57,7 @@ class LinuxProcesses : public ProcessService {
     // A process that has ended (or is a zombie) has no program file to read.
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    if (ec || !SameFile(exe, program)) return nullptr;
+    if (ec || !RunsProgram(exe, program)) return nullptr;
     // The ID was not given to another process between the open and the read.
     if (!handle->Alive()) return nullptr;
     return handle;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <string_view>
 
 #include "updater/rar_keys.h"
 
@@ -29,12 +30,18 @@ class Rewriter {
     if (!slot) slot = DeriveRar4Keys(password_(), key);
     return *slot;
   }
-  PrepareStatus FileBlock(Bytes header, Bytes data);
-  void Append(Bytes header, const Bytes& data) {
+  // Appends the file block to `into`, decrypted.
+  PrepareStatus FileBlock(Bytes header, Bytes data, Bytes& into, RarFileFacts& facts);
+  // Keeps the first archive comment: the comment block of a RAR 3 or later
+  // archive as a one-file archive of its own, or the stored comment of an
+  // older archive's main header.
+  void SubBlockComment(Bytes header, Bytes data);
+  void MainHeaderComment(const Bytes& header);
+  static void Append(Bytes& into, Bytes header, const Bytes& data) {
     SetLe(header.data() + 5, header.size(), 2);
     SetLe(header.data(), Rar4HeaderCrc(header.data(), header.size()), 2);
-    result_.insert(result_.end(), header.begin(), header.end());
-    result_.insert(result_.end(), data.begin(), data.end());
+    into.insert(into.end(), header.begin(), header.end());
+    into.insert(into.end(), data.begin(), data.end());
   }
 
   Bytes in_;
@@ -48,6 +55,7 @@ class Rewriter {
 PrepareStatus Rewriter::Run() {
   out_.rar4 = true;
   bool encryptedHeaders = false;
+  bool ended = false;
   const uint8_t* raw = in_.data();
   size_t p = sizeof kRar4Signature;
   while (p < in_.size()) {
@@ -55,7 +63,7 @@ PrepareStatus Rewriter::Run() {
     size_t next = 0;
     if (encryptedHeaders) {
       // A salt, then the header encrypted and padded to whole blocks.
-      if (in_.size() - p < kSaltSize + kBlock) break;
+      if (in_.size() - p < kSaltSize + kBlock) return PrepareStatus::kBrokenHeader;
       const Rar4Keys& keys = Keys(raw + p);
       Bytes first(raw + p + kSaltSize, raw + p + kSaltSize + kBlock);
       AesCbc(false, keys.key.data(), keys.key.size(), keys.iv.data(), first.data(), first.size());
@@ -93,51 +101,120 @@ PrepareStatus Rewriter::Run() {
       case kRar4Main:
         out_.multiVolume = (flags & kRar4MainVolume) != 0;
         out_.solid = (flags & kRar4MainSolid) != 0;
+        if (flags & kRar4MainComment) MainHeaderComment(header);
         if (flags & kRar4MainEncryptedHeaders) {
           encryptedHeaders = true;
           changed_ = true;
           SetLe(header.data() + 3, flags & ~kRar4MainEncryptedHeaders, 2);
         }
-        Append(std::move(header), {});
+        Append(result_, std::move(header), {});
         break;
-      case kRar4File:
-        if (const PrepareStatus s = FileBlock(std::move(header), std::move(data)); s != PrepareStatus::kOk) return s;
+      case kRar4File: {
+        RarFileFacts facts;
+        if (const PrepareStatus s = FileBlock(std::move(header), std::move(data), result_, facts);
+            s != PrepareStatus::kOk)
+          return s;
+        out_.files.push_back(std::move(facts));
+        break;
+      }
+      case kRar4SubBlock:
+        SubBlockComment(std::move(header), std::move(data));
         break;
       case kRar4End:
-        Append(std::move(header), data);
+        Append(result_, std::move(header), data);
+        ended = true;
         p = in_.size();
         break;
       default:
-        // Comments, recovery records and other service blocks are not
-        // needed to unpack.
+        // Recovery records and other service blocks are not needed.
         break;
     }
   }
+  // An archive cut after a whole block lacks its end block: it is broken.
+  if (!ended) return PrepareStatus::kBrokenHeader;
   out_.bytes = changed_ ? std::move(result_) : std::move(in_);
   return PrepareStatus::kOk;
 }
 
-PrepareStatus Rewriter::FileBlock(Bytes header, Bytes data) {
+void Rewriter::MainHeaderComment(const Bytes& header) {
+  RarComment& comment = out_.comment;
+  if (comment.state != RarComment::State::kNone) return;
+  // After the main header's own fields: a comment header (checksum, type,
+  // flags, size, unpacked size, version, method, comment checksum), then
+  // the comment.
+  constexpr size_t kAt = kBaseHeaderSize + 6;
+  constexpr size_t kFixed = 13;
+  if (header.size() < kAt + kFixed) {
+    comment.state = RarComment::State::kBroken;
+    return;
+  }
+  const uint8_t* c = header.data() + kAt;
+  const size_t size = GetLe(c + 5, 2);
+  const size_t unpacked = GetLe(c + 7, 2);
+  if (size < kFixed || size > header.size() - kAt) {
+    comment.state = RarComment::State::kBroken;
+    return;
+  }
+  if (c[10] != kRar4Stored) {
+    // Packed with the methods of RAR 2 and before.
+    comment.state = RarComment::State::kUnknownFormat;
+    return;
+  }
+  Bytes text(c + kFixed, c + size);
+  if (text.size() != unpacked || (Crc32(text.data(), text.size()) & 0xFFFF) != GetLe(c + 11, 2)) {
+    comment.state = RarComment::State::kBroken;
+    return;
+  }
+  comment.text = std::move(text);
+  comment.state = RarComment::State::kFound;
+}
+
+void Rewriter::SubBlockComment(Bytes header, Bytes data) {
+  RarComment& comment = out_.comment;
+  if (comment.state != RarComment::State::kNone || header.size() < kRar4FileFixedSize) return;
+  // A sub-block is laid out as a file block; its name tells its kind.
+  const uint16_t flags = static_cast<uint16_t>(GetLe(header.data() + 3, 2));
+  const size_t nameAt = kRar4FileFixedSize + ((flags & kRar4FileLarge) ? 8 : 0);
+  const size_t nameSize = GetLe(header.data() + 26, 2);
+  constexpr std::string_view kCommentName = "CMT";
+  if (nameSize != kCommentName.size() || nameAt + nameSize > header.size() ||
+      std::string_view(reinterpret_cast<const char*>(header.data() + nameAt), nameSize) != kCommentName)
+    return;
+  header[2] = kRar4File;
+  Bytes archive(std::begin(kRar4Signature), std::end(kRar4Signature));
+  Bytes main{0, 0, kRar4Main, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Append(archive, std::move(main), {});
+  if (FileBlock(std::move(header), std::move(data), archive, comment.facts) != PrepareStatus::kOk ||
+      comment.facts.wrongPassword) {
+    comment.state = RarComment::State::kBroken;
+    return;
+  }
+  Append(archive, Bytes{0, 0, kRar4End, 0x00, 0x40, 0, 0}, {});
+  comment.archive = std::move(archive);
+  comment.state = RarComment::State::kFound;
+}
+
+PrepareStatus Rewriter::FileBlock(Bytes header, Bytes data, Bytes& into, RarFileFacts& facts) {
   if (header.size() < kRar4FileFixedSize) return PrepareStatus::kBrokenHeader;
   const uint8_t* h = header.data();
   uint16_t flags = static_cast<uint16_t>(GetLe(h + 3, 2));
   const size_t nameAt = kRar4FileFixedSize + ((flags & kRar4FileLarge) ? 8 : 0);
   const size_t nameSize = GetLe(h + 26, 2);
   if (nameAt + nameSize > header.size()) return PrepareStatus::kBrokenHeader;
-  RarFileFacts facts;
   facts.unpackedSize = GetLe(h + 11, 4);
   if (flags & kRar4FileLarge) facts.unpackedSize |= GetLe(h + kRar4FileFixedSize + 4, 4) << 32;
   facts.unpackVersion = h[24];
   facts.method = h[25];
   facts.attributes = static_cast<uint32_t>(GetLe(h + 28, 4));
   facts.directory = (flags & kRar4FileDirectory) == kRar4FileDirectory;
+  facts.hasCrc = !facts.directory;
+  facts.storedCrc = static_cast<uint32_t>(GetLe(h + 16, 4));
   // A Unicode name follows the plain one after a NUL.
   const std::string name(reinterpret_cast<const char*>(h + nameAt), nameSize);
   facts.name = name.substr(0, name.find('\0'));
   if (flags & kRar4FileSolid) out_.solid = true;
   if (!(flags & kRar4FileEncrypted)) {
-    Append(std::move(header), data);
-    out_.files.push_back(std::move(facts));
+    Append(into, std::move(header), data);
     return PrepareStatus::kOk;
   }
 
@@ -163,8 +240,7 @@ PrepareStatus Rewriter::FileBlock(Bytes header, Bytes data) {
   SetLe(header.data() + 3, flags, 2);
   SetLe(header.data() + 7, data.size() & 0xFFFFFFFFu, 4);
   if (flags & kRar4FileLarge) SetLe(header.data() + kRar4FileFixedSize, data.size() >> 32, 4);
-  Append(std::move(header), data);
-  out_.files.push_back(std::move(facts));
+  Append(into, std::move(header), data);
   return PrepareStatus::kOk;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "updater/rar_keys.h"
 
@@ -45,6 +46,32 @@ std::optional<CryptRecord> ParseCrypt(const uint8_t* p, size_t pos, size_t end, 
   return r;
 }
 
+// Where a packed stream ends: after its block marked last. Encrypted data
+// is padded to whole cipher blocks, and a reader would take the padding for
+// one more block. Nothing when the blocks do not parse.
+std::optional<size_t> PackedStreamEnd(const Bytes& data) {
+  constexpr uint8_t kLastBlock = 0x40;
+  size_t pos = 0;
+  while (data.size() - pos >= 2) {
+    const uint8_t flags = data[pos];
+    const size_t sizeBytes = ((flags >> 3) & 3) + 1;
+    if (sizeBytes > 3 || data.size() - pos < 2 + sizeBytes) return std::nullopt;
+    uint8_t check = 0x5A ^ flags;
+    size_t blockSize = 0;
+    for (size_t i = 0; i < sizeBytes; ++i) {
+      const uint8_t b = data[pos + 2 + i];
+      check ^= b;
+      blockSize |= static_cast<size_t>(b) << (8 * i);
+    }
+    if (check != data[pos + 1]) return std::nullopt;
+    pos += 2 + sizeBytes;
+    if (blockSize > data.size() - pos) return std::nullopt;
+    pos += blockSize;
+    if (flags & kLastBlock) return pos;
+  }
+  return std::nullopt;
+}
+
 class Rewriter {
  public:
   Rewriter(Bytes in, const PasswordSource& password, PreparedArchive& out)
@@ -68,8 +95,12 @@ class Rewriter {
     if (!std::equal(r.check.begin() + 8, r.check.end(), sum.begin() + 8)) return false;
     return stored != keys.passwordCheck;
   }
+  // Appends the file (or service) block to `into`, decrypted.
   PrepareStatus FileBlock(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
-                          size_t extraSize, Bytes data);
+                          size_t extraSize, Bytes data, Bytes& into, RarFileFacts& facts);
+  // Keeps the first archive comment as a one-file archive of its own.
+  void Comment(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra, size_t extraSize,
+               Bytes data);
 
   Bytes in_;
   const PasswordSource& password_;
@@ -82,6 +113,7 @@ class Rewriter {
 PrepareStatus Rewriter::Run() {
   std::optional<std::array<uint8_t, 32>> headerKey;
   bool headerCheckUsed = false;
+  bool ended = false;
   size_t p = sizeof kRar5Signature;
   const uint8_t* raw = in_.data();
   while (p < in_.size()) {
@@ -161,28 +193,67 @@ PrepareStatus Rewriter::Run() {
         AppendRar5Block(result_, *type, *flags, Bytes(body, body + bodySize), {}, nullptr);
         break;
       }
-      case kRar5File:
-        if (const PrepareStatus s = FileBlock(*flags, body, bodySize, extra, extraSize, std::move(data));
+      case kRar5File: {
+        RarFileFacts facts;
+        if (const PrepareStatus s = FileBlock(*flags, body, bodySize, extra, extraSize, std::move(data), result_, facts);
             s != PrepareStatus::kOk)
           return s;
+        out_.files.push_back(std::move(facts));
         break;
+      }
       case kRar5Service:
-        // Comments, quick-open copies and the like are not needed to unpack.
+        // Only the archive comment is kept: quick-open copies, recovery
+        // records and the like are not needed.
+        Comment(*flags, body, bodySize, extra, extraSize, std::move(data));
         break;
       default:
         AppendRar5Block(result_, *type, *flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
                         (*flags & kRar5HasData) ? &data : nullptr);
-        if (*type == kRar5End) p = in_.size();
+        if (*type == kRar5End) {
+          ended = true;
+          p = in_.size();
+        }
         break;
     }
   }
+  // An archive cut after a whole block lacks its end block: it is broken.
+  if (!ended) return PrepareStatus::kBrokenHeader;
   out_.bytes = changed_ ? std::move(result_) : std::move(in_);
   return PrepareStatus::kOk;
 }
 
+void Rewriter::Comment(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra, size_t extraSize,
+                       Bytes data) {
+  if (out_.comment.state != RarComment::State::kNone) return;
+  // The name follows the flags, sizes, attributes, time, CRC and the
+  // compression and host fields, as in a file block.
+  size_t pos = 0;
+  const auto fileFlags = GetVint(body, pos, bodySize);
+  if (!fileFlags || !GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return;
+  if (*fileFlags & kRar5FileTime) pos += 4;
+  if (*fileFlags & kRar5FileCrc) pos += 4;
+  if (!GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return;
+  const auto nameSize = GetVint(body, pos, bodySize);
+  constexpr std::string_view kCommentName = "CMT";
+  if (!nameSize || *nameSize != kCommentName.size() || bodySize - pos < *nameSize ||
+      std::string_view(reinterpret_cast<const char*>(body + pos), *nameSize) != kCommentName)
+    return;
+  RarComment& comment = out_.comment;
+  Bytes archive(std::begin(kRar5Signature), std::end(kRar5Signature));
+  AppendRar5Block(archive, kRar5Main, 0, Bytes{0}, {}, nullptr);
+  if (FileBlock(flags, body, bodySize, extra, extraSize, std::move(data), archive, comment.facts) !=
+          PrepareStatus::kOk ||
+      comment.facts.wrongPassword) {
+    comment.state = RarComment::State::kBroken;
+    return;
+  }
+  AppendRar5Block(archive, kRar5End, 0, Bytes{0}, {}, nullptr);
+  comment.archive = std::move(archive);
+  comment.state = RarComment::State::kFound;
+}
+
 PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
-                                  size_t extraSize, Bytes data) {
-  RarFileFacts facts;
+                                  size_t extraSize, Bytes data, Bytes& into, RarFileFacts& facts) {
   size_t pos = 0;
   const auto fileFlags = GetVint(body, pos, bodySize);
   const auto unpackedSize = GetVint(body, pos, bodySize);
@@ -226,10 +297,11 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
     }
     at = recordEnd;
   }
+  facts.hasCrc = (*fileFlags & kRar5FileCrc) != 0;
   if (!crypt) {
-    AppendRar5Block(result_, kRar5File, flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
+    facts.storedCrc = crc;
+    AppendRar5Block(into, kRar5File, flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
                     (flags & kRar5HasData) ? &data : nullptr);
-    out_.files.push_back(std::move(facts));
     return PrepareStatus::kOk;
   }
 
@@ -243,6 +315,8 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
     if (data.size() % kBlock != 0) return PrepareStatus::kBrokenHeader;
     AesCbc(false, keys.key.data(), keys.key.size(), crypt->iv.data(), data.data(), data.size());
     if (method == 0 && *unpackedSize <= data.size()) data.resize(*unpackedSize);
+    if (method != 0)
+      if (const auto end = PackedStreamEnd(data)) data.resize(*end);
     if (crypt->keyedSums && (*fileFlags & kRar5FileCrc)) {
       if (method == 0) {
         // Stored data is checked here and its plain checksum put back.
@@ -275,6 +349,7 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
     }
   }
 
+  if (!facts.keyedCrc) facts.storedCrc = crc;
   Bytes newBody;
   PutVint(newBody, newFileFlags);
   PutVint(newBody, *unpackedSize);
@@ -282,8 +357,7 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   if (*fileFlags & kRar5FileTime) newBody.insert(newBody.end(), body + timeAt, body + timeAt + 4);
   if (newFileFlags & kRar5FileCrc) PutLe(newBody, crc, 4);
   newBody.insert(newBody.end(), body + restAt, body + bodySize);
-  AppendRar5Block(result_, kRar5File, flags, newBody, keptExtra, (flags & kRar5HasData) ? &data : nullptr);
-  out_.files.push_back(std::move(facts));
+  AppendRar5Block(into, kRar5File, flags, newBody, keptExtra, (flags & kRar5HasData) ? &data : nullptr);
   return PrepareStatus::kOk;
 }
 

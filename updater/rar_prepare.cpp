@@ -27,8 +27,9 @@ PrepareStatus PrepareArchive(std::vector<uint8_t> bytes, const std::function<std
   return PrepareStatus::kNotRar;
 }
 
-bool CheckKeyedCrc(const RarFileFacts& file, uint32_t crc) {
-  return Rar5KeyedCrc(crc, file.hashKey) == file.storedCrc;
+bool CrcMatches(const RarFileFacts& file, uint32_t crc) {
+  if (!file.hasCrc) return true;
+  return (file.keyedCrc ? Rar5KeyedCrc(crc, file.hashKey) : crc) == file.storedCrc;
 }
 
 }  // namespace tarnex

@@ -23,16 +23,30 @@ struct RarFileFacts {
   bool encrypted = false;
   // The password does not fit this file's data (check value or checksum).
   bool wrongPassword = false;
-  // The stored checksum is keyed (RAR 5 with MAC): the reader checks the
-  // unpacked data against it with CheckKeyedCrc.
+  // The CRC-32 of the unpacked data, which the reader checks with
+  // CrcMatches (libarchive leaves stored RAR 5 data unchecked); keyed when
+  // the archive keys its checksums with the password (RAR 5 with MAC).
+  bool hasCrc = false;
   bool keyedCrc = false;
   uint32_t storedCrc = 0;
   std::array<uint8_t, 32> hashKey{};
 };
 
+// The archive comment as the headers hold it.
+struct RarComment {
+  enum class State { kNone, kFound, kBroken, kUnknownFormat };
+  State state = State::kNone;
+  // Found: either its text as stored, or (packed or encrypted) a one-file
+  // archive that unpacks to it, with the facts of that file.
+  std::vector<uint8_t> text;
+  std::vector<uint8_t> archive;
+  RarFileFacts facts;
+};
+
 struct PreparedArchive {
   std::vector<uint8_t> bytes;  // what libarchive reads
   std::vector<RarFileFacts> files;
+  RarComment comment;
   bool rar4 = false;
   bool solid = false;
   bool multiVolume = false;
@@ -49,7 +63,8 @@ enum class PrepareStatus {
 PrepareStatus PrepareArchive(std::vector<uint8_t> bytes, const std::function<std::string()>& password,
                              PreparedArchive& out);
 
-// Whether the CRC-32 of unpacked data matches a keyed RAR 5 checksum.
-bool CheckKeyedCrc(const RarFileFacts& file, uint32_t crc);
+// Whether the CRC-32 of the unpacked data matches the file's checksum (true
+// when it has none).
+bool CrcMatches(const RarFileFacts& file, uint32_t crc);
 
 }  // namespace tarnex

@@ -118,6 +118,8 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
     return false;
   }
 
+  ReportComment(rarFile, prepared);
+
   std::string lastName;
   currentFileSize_ = bytesDelivered_ = 0;
   percentShown_ = 0;
@@ -126,7 +128,10 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
 
   ArchiveEntry entry;
   for (size_t fileIndex = 0;; ++fileIndex) {
-    const ArchiveReader::Next next = reader->NextEntry(entry);
+    ArchiveReader::Next next = reader->NextEntry(entry);
+    // The reader ending before every file the headers name was met is a
+    // broken archive, never a complete one.
+    if (next == ArchiveReader::Next::kEnd && fileIndex < prepared.files.size()) next = ArchiveReader::Next::kBroken;
     if (next == ArchiveReader::Next::kEnd) break;
     if (next == ArchiveReader::Next::kBroken) {
       // A header libarchive cannot read ends the work as a failure, never as
@@ -168,6 +173,64 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
     result = true;
   }
   return result;
+}
+
+namespace {
+
+constexpr size_t kCommentBufferSize = 16384;
+
+// The comment's bytes: as stored, or unpacked (and checked) from the
+// one-file archive that holds it. 0 or a comment error code.
+int32_t CommentBytes(const RarComment& comment, std::string& text) {
+  switch (comment.state) {
+    case RarComment::State::kNone: return 0;
+    case RarComment::State::kBroken: return kErrBadData;
+    case RarComment::State::kUnknownFormat: return kErrUnknownFormat;
+    case RarComment::State::kFound: break;
+  }
+  if (comment.archive.empty()) {
+    text.assign(comment.text.begin(), comment.text.end());
+    return 0;
+  }
+  std::string error;
+  const std::unique_ptr<ArchiveReader> reader = ArchiveReader::Open(comment.archive, error);
+  ArchiveEntry entry;
+  if (!reader || reader->NextEntry(entry) != ArchiveReader::Next::kEntry) return kErrBadData;
+  const bool read = reader->ReadData(
+      [&](const uint8_t* data, size_t size) {
+        text.append(reinterpret_cast<const char*>(data), size);
+        return true;
+      },
+      error);
+  if (!read) return kErrBadData;
+  if (!CrcMatches(comment.facts, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(text.data()),
+                                                                 static_cast<uInt>(text.size())))))
+    return kErrBadData;
+  return 0;
+}
+
+}  // namespace
+
+void CTKUnrar::ReportComment(const std::string& rarFile, const PreparedArchive& prepared) {
+  std::string text;
+  int32_t state = CommentBytes(prepared.comment, text);
+  if (state == 0 && prepared.comment.state == RarComment::State::kNone) return;
+  // The library fills a buffer of blanks: the comment and its closing NUL,
+  // or as much as fits (without the NUL) when it is too long.
+  std::string buffer(kCommentBufferSize, ' ');
+  if (state == 0) {
+    if (text.size() + 1 > buffer.size()) {
+      state = kErrSmallBuffer;
+    } else {
+      buffer.replace(0, text.size(), text);
+      buffer[text.size()] = '\0';
+      listener_->CommentFound(rarFile, buffer);
+      return;
+    }
+  }
+  strLastErrorMsg_ = CommentErrorText(state);
+  listener_->CommentError(state, strLastErrorMsg_, rarFile);
+  WriteUpdaterLog(strLastErrorMsg_);
 }
 
 int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEntry& entry,
@@ -219,7 +282,7 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
       error);
   if (writeFailed) return kErrWrite;
   if (!unpacked) return kErrBadData;
-  if (facts && facts->keyedCrc && !CheckKeyedCrc(*facts, static_cast<uint32_t>(crc))) return kErrBadData;
+  if (facts && !CrcMatches(*facts, static_cast<uint32_t>(crc))) return kErrBadData;
   // Closed here, so a write the kernel could not finish is seen.
   if (out.valid() && ::close(out.release()) != 0) return kErrClose;
   return 0;

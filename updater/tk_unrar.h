@@ -59,6 +59,8 @@ class CTKUnrar {
   // Unpacks (and for extract mode writes) one entry; 0 or an error code.
   int32_t ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEntry& entry, const std::string& destPath,
                        const PreparedArchive& prepared, size_t fileIndex);
+  // Raises CommentFound with the comment buffer, or CommentError.
+  void ReportComment(const std::string& rarFile, const PreparedArchive& prepared);
   // The library's "data delivered" message.
   void Delivered(size_t blockSize);
   // The library's password request: the listener's answer or a substitute.

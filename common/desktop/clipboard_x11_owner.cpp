@@ -6,6 +6,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -23,6 +25,7 @@ class ClipboardOwner::Impl {
     window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     clipboard_ = connection_->Intern("CLIPBOARD");
     targets_ = connection_->Intern("TARGETS");
+    incr_ = connection_->Intern("INCR");
     XFlush(d);
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (Valid()) thread_ = std::thread([this] { Run(); });
@@ -87,7 +90,9 @@ class ClipboardOwner::Impl {
   bool Take(Offer offer) {
     ::Display* d = connection_->get();
     offer_.clear();
-    for (auto& [name, bytes] : offer) offer_.emplace_back(connection_->Intern(name.c_str()), std::move(bytes));
+    for (auto& [name, bytes] : offer) {
+      offer_.emplace_back(connection_->Intern(name.c_str()), std::make_shared<const std::string>(std::move(bytes)));
+    }
     const Window owner = offer_.empty() ? None : window_;
     XSetSelectionOwner(d, clipboard_, owner, CurrentTime);
     const bool taken = XGetSelectionOwner(d, clipboard_) == owner;
@@ -100,8 +105,34 @@ class ClipboardOwner::Impl {
       offer_.clear();
     } else if (event.type == SelectionRequest) {
       Answer(event.xselectionrequest);
+    } else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+      Continue(event.xproperty.window, event.xproperty.atom);
+    } else if (event.type == DestroyNotify) {
+      std::erase_if(transfers_, [&](const Transfer& t) { return t.requestor == event.xdestroywindow.window; });
     }
   }
+
+  // The requestor took the last piece of a transfer in pieces: the next one,
+  // or an empty piece after the last.
+  void Continue(Window requestor, Atom property) {
+    const auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](const Transfer& t) {
+      return t.requestor == requestor && t.property == property;
+    });
+    if (it == transfers_.end()) return;
+    ::Display* d = connection_->get();
+    const std::size_t piece = std::min(it->bytes->size() - it->sent, PieceBytes());
+    XChangeProperty(d, requestor, property, it->type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(it->bytes->data() + it->sent), static_cast<int>(piece));
+    it->sent += piece;
+    if (piece == 0) {
+      transfers_.erase(it);
+      const bool more = std::any_of(transfers_.begin(), transfers_.end(),
+                                    [&](const Transfer& t) { return t.requestor == requestor; });
+      if (!more) XSelectInput(d, requestor, NoEventMask);
+    }
+  }
+
+  std::size_t PieceBytes() const { return static_cast<std::size_t>(connection_->MaxPropertyBytes()); }
 
   // Writes the asked target onto the requestor's property and tells it.
   void Answer(const XSelectionRequestEvent& request) {
@@ -127,10 +158,21 @@ class ClipboardOwner::Impl {
       } else {
         for (const auto& [atom, bytes] : offer_) {
           if (atom != request.target) continue;
-          // Larger data would need the incremental transfer, which is not offered.
-          if (static_cast<long>(bytes.size()) > connection_->MaxPropertyBytes()) break;
-          XChangeProperty(d, request.requestor, property, atom, 8, PropModeReplace,
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+          if (bytes->size() > PieceBytes()) {
+            // Too large for one piece: announce a transfer in pieces, which
+            // goes on as the requestor deletes the property.
+            std::erase_if(transfers_, [&](const Transfer& t) {
+              return t.requestor == request.requestor && t.property == property;
+            });
+            transfers_.push_back(Transfer{request.requestor, property, atom, bytes, 0});
+            XSelectInput(d, request.requestor, PropertyChangeMask | StructureNotifyMask);
+            const long size = static_cast<long>(std::min<std::size_t>(bytes->size(), LONG_MAX));
+            XChangeProperty(d, request.requestor, property, incr_, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&size), 1);
+          } else {
+            XChangeProperty(d, request.requestor, property, atom, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(bytes->data()), static_cast<int>(bytes->size()));
+          }
           reply.xselection.property = property;
           break;
         }
@@ -143,9 +185,20 @@ class ClipboardOwner::Impl {
   Window window_ = None;
   Atom clipboard_ = None;
   Atom targets_ = None;
+  Atom incr_ = None;
   int wake_ = -1;
   bool stop_ = false;  // owner's thread only
-  std::vector<std::pair<Atom, std::string>> offer_;  // owner's thread only
+  // Shared with the transfers in pieces, which finish even when the
+  // clipboard has been taken since.
+  std::vector<std::pair<Atom, std::shared_ptr<const std::string>>> offer_;  // owner's thread only
+  struct Transfer {
+    Window requestor;
+    Atom property;
+    Atom type;
+    std::shared_ptr<const std::string> bytes;
+    std::size_t sent;
+  };
+  std::vector<Transfer> transfers_;  // owner's thread only
   std::mutex mutex_;
   std::deque<std::function<void()>> queue_;
   std::thread thread_;

@@ -1,7 +1,9 @@
 #pragma once
 // The process's side of the X clipboard: a thread with its own connection
 // and a hidden window that owns the CLIPBOARD selection while the process
-// offers something, and answers other programs' requests for it. X keeps no
+// offers something, and answers other programs' requests for it (an offer
+// larger than the server's core request size in pieces, by the incremental
+// transfer of the X clipboard conventions). X keeps no
 // clipboard data itself: what this process offers lasts until another
 // program takes the clipboard or the process ends.
 

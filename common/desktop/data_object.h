@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/desktop/compound_storage.h"
 #include "platform/com/object.h"
 
 namespace korm {
@@ -26,10 +27,12 @@ class DataStream {
   virtual std::size_t Read(uint8_t* buffer, std::size_t count) = 0;
 };
 
-// One reply: a block of bytes, or a stream when `stream` is set.
+// One reply: a block of bytes, a stream when `stream` is set, or a
+// structured storage (a mail message, say) when `storage` is set.
 struct DataMedium {
   std::vector<uint8_t> bytes;
   std::shared_ptr<DataStream> stream;
+  std::shared_ptr<CompoundStorage> storage;
 };
 
 class IDataObject : public com::Object {

@@ -1,39 +1,56 @@
-// The metrics of the Linux desktop: the system font's family as fontconfig
-// resolves the desktop's sans-serif face; sizes are our documented defaults.
+// The metrics of the Linux desktop: our documented defaults at 96 pixels per
+// inch, scaled to the resolution the desktop declares (XSETTINGS Xft/DPI,
+// else the X resource Xft.dpi); the system font as XSETTINGS Gtk/FontName
+// names it, else fontconfig's sans-serif face at the size its configuration
+// sets, else at 9 points.
 
-#include <fontconfig/fontconfig.h>
-
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "common/desktop/desktop_settings.h"
 #include "common/desktop/nc_metrics.h"
 
 namespace korm {
 
 namespace {
 
-struct PatternFree {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using Pattern = std::unique_ptr<FcPattern, PatternFree>;
-
-// The family fontconfig picks for sans-serif text; empty when none is installed.
-std::string DesktopSansFamily() {
-  Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
-  if (!pattern) return {};
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-  FcChar8* family = nullptr;
-  if (!match || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch || !family) return {};
-  return reinterpret_cast<const char*>(family);
-}
+constexpr double kBaseDpi = 96;
+constexpr double kDefaultPoints = 9;
 
 LogFont DefaultFont(int32_t weight) {
   LogFont f;
   f.lfHeight = -12;
   f.lfWeight = weight;
   return f;
+}
+
+// A resolution a desktop may sensibly declare.
+std::optional<double> Sane(std::optional<double> dpi) {
+  if (dpi && *dpi >= 24 && *dpi <= 960) return dpi;
+  return std::nullopt;
+}
+
+struct Declared {
+  std::optional<double> dpi;
+  std::string fontName;
+};
+
+Declared FromXSettings(const std::vector<uint8_t>& property) {
+  Declared d;
+  if (property.empty()) return d;
+  const auto settings = ParseXSettings(property);
+  if (!settings) return d;
+  for (const XSetting& s : *settings) {
+    // Xft/DPI is in 1024ths of a pixel per inch; -1 means "use the default".
+    if (s.name == "Xft/DPI" && s.integer && *s.integer > 0) d.dpi = *s.integer / 1024.0;
+    if (s.name == "Gtk/FontName" && s.text) d.fontName = *s.text;
+  }
+  return d;
+}
+
+int32_t Scaled(int32_t size, double scale) {
+  return std::max<int32_t>(1, static_cast<int32_t>(std::lround(size * scale)));
 }
 
 }  // namespace
@@ -57,23 +74,56 @@ NonClientMetrics DesktopDefaultMetrics() {
   return m;
 }
 
-MetricsSource DesktopMetricsSource() {
+bool MetricsFromSettings(const DesktopSettings& settings, NonClientMetrics& metrics, LogFont& iconFont) {
+  const Declared declared = FromXSettings(settings.xsettings);
+  const double dpi = Sane(declared.dpi).value_or(Sane(XftDpi(settings.resources)).value_or(kBaseDpi));
+  FontDescription font = ParseFontName(declared.fontName);
+  if (font.family.empty()) {
+    font.family = settings.fontconfigFamily;
+    font.points = font.points ? font.points : settings.fontconfigPoints;
+  }
+  if (font.family.empty()) return false;
+
+  const double scale = dpi / kBaseDpi;
+  NonClientMetrics m = DesktopDefaultMetrics();
+  for (int32_t* size : {&m.iBorderWidth, &m.iScrollWidth, &m.iScrollHeight, &m.iCaptionWidth, &m.iCaptionHeight,
+                        &m.iSmCaptionWidth, &m.iSmCaptionHeight, &m.iMenuWidth, &m.iMenuHeight}) {
+    *size = Scaled(*size, scale);
+  }
+  // A character height in pixels at the desktop's resolution.
+  const auto pixels = static_cast<int32_t>(std::lround(font.points.value_or(kDefaultPoints) * dpi / 72));
+  LogFont icon = DefaultFont(400);
+  for (LogFont* f : {&m.lfCaptionFont, &m.lfSmCaptionFont, &m.lfMenuFont, &m.lfStatusFont, &m.lfMessageFont, &icon}) {
+    f->lfFaceName = font.family;
+    f->lfHeight = -std::max(pixels, 1);
+    f->lfWeight = f == &m.lfCaptionFont ? std::max(700, font.weight) : font.weight;
+    f->lfItalic = font.italic ? 1 : 0;
+  }
+  metrics = m;
+  iconFont = icon;
+  return true;
+}
+
+MetricsSource DesktopMetricsSource(std::function<DesktopSettings()> read) {
+  // One reading serves both parts of a snapshot: the icon font is asked for
+  // right after the metrics.
+  auto icon = std::make_shared<std::optional<LogFont>>();
   MetricsSource source;
-  source.metrics = [](NonClientMetrics& out) {
-    const std::string family = DesktopSansFamily();
-    if (family.empty()) return false;
-    NonClientMetrics m = DesktopDefaultMetrics();
-    for (LogFont* f : {&m.lfCaptionFont, &m.lfSmCaptionFont, &m.lfMenuFont, &m.lfStatusFont, &m.lfMessageFont}) {
-      f->lfFaceName = family;
-    }
-    out = m;
+  source.metrics = [read, icon](NonClientMetrics& out) {
+    LogFont iconFont;
+    if (!MetricsFromSettings(read(), out, iconFont)) return false;
+    *icon = iconFont;
     return true;
   };
-  source.iconFont = [](LogFont& out) {
-    const std::string family = DesktopSansFamily();
-    if (family.empty()) return false;
-    out = DefaultFont(400);
-    out.lfFaceName = family;
+  source.iconFont = [read, icon](LogFont& out) {
+    if (!icon->has_value()) {
+      NonClientMetrics unused;
+      LogFont iconFont;
+      if (!MetricsFromSettings(read(), unused, iconFont)) return false;
+      *icon = iconFont;
+    }
+    out = **icon;
+    icon->reset();
     return true;
   };
   return source;

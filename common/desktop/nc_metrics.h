@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/desktop/desktop_settings.h"
 #include "common/desktop/std_font.h"
 #include "platform/com/object.h"
 #include "platform/image/bitmap.h"
@@ -49,14 +50,20 @@ struct MetricsSource {
   std::function<bool(LogFont&)> iconFont;
 };
 
-// The Linux desktop: font families through fontconfig, sizes from
-// DesktopDefaultMetrics (no desktop setting carries them in a standard form).
-MetricsSource DesktopMetricsSource();
+// The Linux desktop: the settings read by `read` (the X server and fontconfig
+// unless told otherwise), see MetricsFromSettings.
+MetricsSource DesktopMetricsSource(std::function<DesktopSettings()> read = ReadDesktopSettings);
 // The sizes and fonts we report at 96 pixels per inch, face names left empty:
 // border 1, scroll bars 17 x 17, captions 18 x 18, small captions 12 x 15,
 // menus 18 x 18; every font 9 points (height -12), captions bold (700), the
 // others regular (400), character set 0.
 NonClientMetrics DesktopDefaultMetrics();
+// The defaults scaled to the resolution the desktop declares (XSETTINGS
+// Xft/DPI, else the X resource Xft.dpi, else 96); every font of the face,
+// size and style XSETTINGS Gtk/FontName names, else of fontconfig's
+// sans-serif family at the size its configuration sets (else 9 points);
+// captions at least bold. False when no font family is known.
+bool MetricsFromSettings(const DesktopSettings& settings, NonClientMetrics& metrics, LogFont& iconFont);
 
 enum CNCMetricsFontTypes : int32_t {
   IconFont = 1,

@@ -29,11 +29,6 @@ uint32_t ReadLe32(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// A name a drop may give a file: no folder part, not "." or "..".
-bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
-
 }  // namespace
 
 std::shared_ptr<IDataObject> ClipboardDataObject() { return std::make_shared<DataObject>(); }
@@ -52,9 +47,10 @@ void clsOutlookDragDrop::Source(const com::ObjectRef& value) {
 
 std::optional<clsOutlookDragDrop::Descriptor> clsOutlookDragDrop::ReadDescriptor() {
   Descriptor d;
-  if (auto medium = source_->GetData(kDescriptorFormat, -1); medium && !medium->stream) {
+  const auto isBlock = [](const std::optional<DataMedium>& m) { return m && !m->stream && !m->storage; };
+  if (auto medium = source_->GetData(kDescriptorFormat, -1); isBlock(medium)) {
     d.block = std::move(medium->bytes);
-  } else if (auto wide = source_->GetData(kWideDescriptorFormat, -1); wide && !wide->stream) {
+  } else if (auto wide = source_->GetData(kWideDescriptorFormat, -1); isBlock(wide)) {
     d.block = std::move(wide->bytes);
     d.wide = true;
   } else {
@@ -93,19 +89,30 @@ std::string clsOutlookDragDrop::Filename(int32_t Index) {
   return http::DecodeToUtf8(std::string_view(reinterpret_cast<const char*>(field), length), "windows-1252");
 }
 
-std::vector<uint8_t> clsOutlookDragDrop::ReadContents(int32_t Index) {
+DataMedium clsOutlookDragDrop::Contents(int32_t Index) {
   auto medium = source_->GetData(kContentsFormat, Index);
   if (!medium) com::Raise(com::kErrInvalidArgument, kSource);
-  if (!medium->stream) {
-    if (medium->bytes.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) com::Raise(com::kErrOverflow, kSource);
-    return std::move(medium->bytes);
+  return std::move(*medium);
+}
+
+std::vector<uint8_t> clsOutlookDragDrop::Bytes(DataMedium& medium) {
+  if (medium.storage) {
+    // The complete compound file of the item, as a file of its own holds it.
+    std::optional<std::vector<uint8_t>> image = medium.storage->Image();
+    if (!image) com::Raise(kErrFileAccess, kSource, "The item's storage cannot be copied");
+    if (image->size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) com::Raise(com::kErrOverflow, kSource);
+    return std::move(*image);
   }
-  const int64_t size = medium->stream->Size();
+  if (!medium.stream) {
+    if (medium.bytes.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) com::Raise(com::kErrOverflow, kSource);
+    return std::move(medium.bytes);
+  }
+  const int64_t size = medium.stream->Size();
   if (size < 0 || size > std::numeric_limits<int32_t>::max()) com::Raise(com::kErrOverflow, kSource);
   std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const std::size_t got = medium->stream->Read(bytes.data() + done, bytes.size() - done);
+    const std::size_t got = medium.stream->Read(bytes.data() + done, bytes.size() - done);
     if (got == 0) break;
     done += got;
   }
@@ -114,16 +121,19 @@ std::vector<uint8_t> clsOutlookDragDrop::ReadContents(int32_t Index) {
   return bytes;
 }
 
-std::vector<uint8_t> clsOutlookDragDrop::Attachment(int32_t Index, const std::string&) { return ReadContents(Index); }
+std::vector<uint8_t> clsOutlookDragDrop::Attachment(int32_t Index, const std::string&) {
+  DataMedium medium = Contents(Index);
+  return Bytes(medium);
+}
 
+// The item's own name does not take part: the file goes where Filename says.
 void clsOutlookDragDrop::SaveAttachment(int32_t Index, const std::string& Filename) {
-  if (const auto d = ReadDescriptor(); d && Index >= 0 && Index < d->count) {
-    const std::string name = this->Filename(Index);
-    if (!IsPlainFileName(name)) {
-      com::Raise(com::kErrInvalidArgument, kSource, "The item's name is not a plain file name: '" + name + "'");
-    }
+  DataMedium medium = Contents(Index);
+  if (medium.storage) {
+    if (!medium.storage->SaveAs(Filename)) com::Raise(kErrFileAccess, kSource, "Path/File access error: '" + Filename + "'");
+    return;
   }
-  const std::vector<uint8_t> bytes = ReadContents(Index);
+  const std::vector<uint8_t> bytes = Bytes(medium);
   std::ofstream out(Filename, std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();

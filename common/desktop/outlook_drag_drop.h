@@ -3,7 +3,7 @@
 // mail client puts into a drop or the clipboard in the shell's formats: the
 // item list "FileGroupDescriptor" (names in the ANSI code page, read as
 // windows-1252) or "FileGroupDescriptorW" (UTF-16), and each item's
-// "FileContents" as bytes or a stream.
+// "FileContents" as bytes, a stream or a storage.
 
 #include <cstdint>
 #include <memory>
@@ -23,13 +23,13 @@ class clsOutlookDragDrop : public com::Object {
 
   std::string TypeName() const override { return "clsOutlookDragDrop"; }
 
-  // The item's contents. Error 5 when the source refuses them, 6 for an item
+  // The item's contents; for an item given as a storage, the complete
+  // compound file of it. Error 5 when the source refuses them, 6 for an item
   // of 2 GiB or more.
   std::vector<uint8_t> Attachment(int32_t Index, const std::string& SaveAs = {});
-  // Writes the item's contents to Filename, replacing the file. Error 5 when
-  // the source refuses the contents or the item's own name is not a plain
-  // file name (a path, "." or ".."): a name from a drop never steers where a
-  // file lands. Error 75 when the file cannot be written.
+  // Writes the item's contents to Filename, replacing the file; an item given
+  // as a storage is written as a compound file. Error 5 when the source
+  // refuses the contents, 75 when the file cannot be written.
   void SaveAttachment(int32_t Index, const std::string& Filename);
   // The item's name as the source gives it; empty when the source offers no
   // item list. Error 5 for an index outside 0..Count-1.
@@ -47,7 +47,9 @@ class clsOutlookDragDrop : public com::Object {
     int32_t count = 0;  // whole records the block holds, at most its own count
   };
   std::optional<Descriptor> ReadDescriptor();
-  std::vector<uint8_t> ReadContents(int32_t Index);
+  // The source's reply for the item's contents; error 5 when it refuses.
+  DataMedium Contents(int32_t Index);
+  static std::vector<uint8_t> Bytes(DataMedium& medium);
 
   std::shared_ptr<IDataObject> source_;
 };

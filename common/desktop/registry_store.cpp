@@ -4,6 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -23,6 +26,13 @@ std::string RootName(uint32_t root) {
     case 0x80000003u: return "HKEY_USERS";
     default: return {};
   }
+}
+
+bool IsRootName(std::string_view name) {
+  for (uint32_t root = 0x80000000u; root <= 0x80000003u; ++root) {
+    if (RootName(root) == name) return true;
+  }
+  return false;
 }
 
 std::vector<std::string> SplitPath(std::string_view path) {
@@ -134,14 +144,48 @@ class FileLock {
   int fd_ = -1;
 };
 
-// The store's content; nothing when the file exists but cannot be read as a store.
+bool IsHex(const std::string& text) {
+  if (text.size() % 2 != 0) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+bool IsNamed(const json& item) { return item.is_object() && item.contains("name") && item["name"].is_string(); }
+
+bool IsValue(const json& value) {
+  if (!IsNamed(value) || !value.contains("type") || !value.contains("data")) return false;
+  const json& type = value["type"];
+  const json& data = value["data"];
+  if (!type.is_number_integer() || !data.is_string()) return false;
+  const auto t = type.get<int64_t>();
+  return t >= INT32_MIN && t <= INT32_MAX && IsHex(data.get_ref<const std::string&>());
+}
+
+// A key node: its name, its values and its sub-keys, each of the same shape.
+bool IsKey(const json& key) {
+  if (!IsNamed(key) || !key.contains("values") || !key.contains("keys")) return false;
+  const json& values = key["values"];
+  const json& keys = key["keys"];
+  return values.is_array() && keys.is_array() && std::all_of(values.begin(), values.end(), IsValue) &&
+         std::all_of(keys.begin(), keys.end(), IsKey);
+}
+
+bool IsStore(const json& doc) {
+  if (!doc.is_object()) return false;
+  for (const auto& [root, key] : doc.items()) {
+    if (!IsRootName(root) || !IsKey(key)) return false;
+  }
+  return true;
+}
+
+// The store's content; nothing when the file exists but cannot be read as a
+// store (not JSON, or not of the store's shape): such a file is left alone.
 std::optional<json> Load(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return json::object();
   std::stringstream text;
   text << in.rdbuf();
   json doc = json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+  if (doc.is_discarded() || !IsStore(doc)) return std::nullopt;
   return doc;
 }
 

@@ -25,6 +25,8 @@ void clsSelfTimer::Interval(int32_t value) {
 void clsSelfTimer::Start() {
   if (Running() || !enabled_ || interval_ == 0) return;
   Arm();
+  // Off an apartment nothing would ever tick: the timer says so.
+  if (!Running()) enabled_ = false;
 }
 
 void clsSelfTimer::Stop() {

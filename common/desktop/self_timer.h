@@ -3,7 +3,8 @@
 // Timer every Interval milliseconds with the seconds since its reference
 // point (the first tick after creation or Reset). It runs on the one-shot
 // timers of the creating thread's apartment, so it ticks only while that
-// thread runs its apartment loop.
+// thread runs its apartment loop; on a thread without an apartment it
+// cannot start and turns Enabled off.
 
 #include <cstdint>
 #include <functional>

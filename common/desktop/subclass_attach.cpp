@@ -1,17 +1,13 @@
-// Attaching and detaching watchers, and the failure log of the module.
+// Attaching and detaching watchers.
 
 #include <string>
 
-#include "common/common_main.h"
 #include "common/desktop/subclass_module.h"
 #include "common/desktop/subclass_registry.h"
 #include "common/desktop/window_system.h"
-#include "platform/com/error.h"
 
 namespace korm::modSubclass {
 namespace {
-
-constexpr const char* kLibraryName = "KormCommon";
 
 intptr_t Id(ISubclass& iwp) { return reinterpret_cast<intptr_t>(&iwp); }
 
@@ -33,21 +29,6 @@ int32_t CheckWindow(int32_t hwnd) {
 }
 
 }  // namespace
-
-void ErrRaise(int32_t code) {
-  const char* message = "";
-  switch (code) {
-    case 13081: message = "Can't subclass window"; break;
-    case 13082: message = "Message already handled by another class"; break;
-    case 13083: message = "Invalid window"; break;
-    case 13084: message = "Can't modify external window"; break;
-    default: break;
-  }
-  const CommonMainRef ctx = CurrentContext();
-  if (!ctx) com::Raise(com::kErrObjectNotSet);
-  const std::string text = std::string(kLibraryName) + ".WindowProc: " + message;
-  ctx->WriteLog(ctx->GetErrString1(text, "ErrRaise", "modSubclass"), std::string_view{}, true);
-}
 
 void AttachMessage(ISubclass& iwp, int32_t hwnd, int32_t iMsg) {
   if (const int32_t failure = CheckWindow(hwnd)) {

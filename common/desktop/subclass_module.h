@@ -15,10 +15,6 @@ namespace korm::modSubclass {
 void AttachMessage(ISubclass& iwp, int32_t hwnd, int32_t iMsg);
 void DetachMessage(ISubclass& iwp, int32_t hwnd, int32_t iMsg);
 
-// Logs failure code 13081..13084 through the thread's current context; error
-// 91 when the thread has none.
-void ErrRaise(int32_t code);
-
 // The dispatcher window procedure.
 intptr_t WindowProc(int32_t hwnd, int32_t iMsg, intptr_t wParam, intptr_t lParam);
 

@@ -3,19 +3,24 @@
 #include <X11/Xlib.h>
 
 #include <mutex>
-#include <set>
+#include <utility>
+#include <map>
 
 namespace korm::x11 {
 namespace {
 
 std::mutex g_mutex;
-std::set<::Display*> g_ours;
+// Our connections, each with the first error since it was last asked for.
+std::map<::Display*, int> g_ours;
 XErrorHandler g_previous = nullptr;
 
 int OnError(::Display* display, XErrorEvent* error) {
   {
     std::lock_guard lock(g_mutex);
-    if (g_ours.contains(display)) return 0;
+    if (const auto it = g_ours.find(display); it != g_ours.end()) {
+      if (it->second == 0) it->second = error->error_code;
+      return 0;
+    }
   }
   return g_previous ? g_previous(display, error) : 0;
 }
@@ -35,7 +40,7 @@ std::unique_ptr<Connection> Connection::Open() {
   ::Display* display = XOpenDisplay(nullptr);
   if (!display) return nullptr;
   std::lock_guard lock(g_mutex);
-  g_ours.insert(display);
+  g_ours.emplace(display, 0);
   return std::unique_ptr<Connection>(new Connection(display));
 }
 
@@ -45,12 +50,17 @@ Connection::~Connection() {
   g_ours.erase(display_);
 }
 
+int Connection::SyncError() {
+  XSync(display_, False);
+  std::lock_guard lock(g_mutex);
+  return std::exchange(g_ours[display_], 0);
+}
+
 unsigned long Connection::Intern(const char* name) const { return XInternAtom(display_, name, False); }
 
 long Connection::MaxPropertyBytes() const {
-  long words = XExtendedMaxRequestSize(display_);
-  if (words == 0) words = XMaxRequestSize(display_);
-  return words * 4 - 100;
+  // The core request size: clients are not all ready for more in one piece.
+  return XMaxRequestSize(display_) * 4 - 100;
 }
 
 }  // namespace korm::x11

@@ -21,7 +21,11 @@ class Connection {
 
   _XDisplay* get() const { return display_; }
   unsigned long Intern(const char* name) const;
-  // The largest property the server takes in one request, in bytes.
+  // Waits until the server has handled every request sent; returns the code
+  // of the first error of this connection since the last call, 0 for none.
+  int SyncError();
+  // The largest property written in one piece, in bytes: the server's core
+  // request size (larger data goes in pieces).
   long MaxPropertyBytes() const;
 
  private:

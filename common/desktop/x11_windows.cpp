@@ -35,6 +35,7 @@ int32_t Windows::CreateWindow() {
   XSync(d, False);
   std::lock_guard lock(mutex_);
   procedures_[static_cast<int32_t>(w)] = &DefaultProcedure;
+  made_.insert(static_cast<int32_t>(w));
   return static_cast<int32_t>(w);
 }
 
@@ -70,11 +71,46 @@ WindowProcedure Windows::ProcedureOf(int32_t hwnd) {
   return it == procedures_.end() ? &DefaultProcedure : it->second;
 }
 
+// A window of the process made on another connection (the host's toolkit)
+// sends its events to that connection only: this one selects them too. Only
+// one client may take a window's button presses; when its own client has,
+// the other events are still selected.
+bool Windows::Watch(int32_t hwnd, bool on) {
+  ::Display* d = display();
+  const auto w = static_cast<Window>(hwnd);
+  connection_->SyncError();  // forget errors of earlier requests
+  if (!on) {
+    XSelectInput(d, w, NoEventMask);
+    connection_->SyncError();
+    return true;
+  }
+  XSelectInput(d, w, kEventMask);
+  int error = connection_->SyncError();
+  if (error == BadAccess) {
+    XSelectInput(d, w, kEventMask & ~ButtonPressMask);
+    error = connection_->SyncError();
+  }
+  return error == Success;
+}
+
 WindowProcedure Windows::SetWindowProcedure(int32_t hwnd, WindowProcedure proc) {
   if (!proc || !IsWindow(hwnd) || !IsWindowOfProcess(hwnd)) return nullptr;
   std::lock_guard lock(mutex_);
-  WindowProcedure& slot = procedures_.try_emplace(hwnd, &DefaultProcedure).first->second;
-  return std::exchange(slot, proc);
+  if (made_.contains(hwnd)) return std::exchange(procedures_[hwnd], proc);
+  const auto it = procedures_.find(hwnd);
+  if (it == procedures_.end()) {
+    if (proc == &DefaultProcedure) return &DefaultProcedure;
+    if (!Watch(hwnd, true)) return nullptr;
+    procedures_.emplace(hwnd, proc);
+    return &DefaultProcedure;
+  }
+  const WindowProcedure previous = std::exchange(it->second, proc);
+  // Back to the default procedure: nothing of this window is wanted here.
+  if (proc == &DefaultProcedure) {
+    procedures_.erase(it);
+    Watch(hwnd, false);
+  }
+  return previous;
 }
 
 int Windows::DispatchPending() {
@@ -88,6 +124,7 @@ int Windows::DispatchPending() {
     if (event.type == DestroyNotify && event.xdestroywindow.window == event.xany.window) {
       std::lock_guard lock(mutex_);
       procedures_.erase(hwnd);
+      made_.erase(hwnd);
     }
     ++delivered;
   }

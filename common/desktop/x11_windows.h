@@ -1,14 +1,18 @@
 #pragma once
 // The window-procedure layer over X11. Windows of the process are those
-// whose _NET_WM_PID names this process (the windows made here carry it).
-// Every such window has a procedure, the default one until replaced; the
-// events of the windows made here reach their procedures as messages (the
-// message number is the X event type, the second parameter the address of
-// the event) when the owning thread calls DispatchPending.
+// whose _NET_WM_PID names this process (the windows made here carry it, as
+// do those of the host's toolkit on its own connection). Every such window
+// has a procedure, the default one until replaced; the events of the windows
+// made here, and of the others while their procedure is replaced, reach
+// their procedures as messages (the message number is the X event type, the
+// second parameter the address of the event) when the owning thread calls
+// DispatchPending. A window of another connection whose events cannot be
+// selected keeps its procedure.
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "common/desktop/window_system.h"
 #include "common/desktop/x11_connection.h"
@@ -38,10 +42,13 @@ class Windows : public WindowSystem {
  private:
   explicit Windows(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
   WindowProcedure ProcedureOf(int32_t hwnd);
+  // Selects (or drops) the events of a window made on another connection.
+  bool Watch(int32_t hwnd, bool on);
 
   std::unique_ptr<Connection> connection_;
   std::mutex mutex_;
   std::map<int32_t, WindowProcedure> procedures_;
+  std::set<int32_t> made_;  // the windows made here
 };
 
 }  // namespace korm::x11

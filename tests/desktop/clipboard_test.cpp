@@ -74,7 +74,7 @@ class ClipboardTest : public ::testing::Test {
   void SetUp() override {
     KORM_USE_TEST_DISPLAY();
     ASSERT_NE(korm::InstallDesktop(), nullptr);
-    if (CommandOutput("sh -c 'command -v xclip'").empty()) GTEST_SKIP() << "xclip is not installed";
+    ASSERT_FALSE(CommandOutput("sh -c 'command -v xclip'").empty()) << "xclip missing: run scripts/setup.sh";
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
   }
@@ -177,6 +177,64 @@ TEST_F(ClipboardTest, FilesOfferedByAnotherProgramArePasted) {
     EXPECT_EQ(effect, c.effect);
   }
   // Taking the clipboard back ends the last xclip.
+  EXPECT_TRUE(ctx.ClipboardSetText("done"));
+}
+
+// Several megabytes exceed what the server takes in one request: they go in
+// pieces both ways, to and from another program and between our own sides.
+TEST_F(ClipboardTest, LargeOffersTravelInPieces) {
+  std::string text;
+  for (int line = 0; text.size() < 5 * 1024 * 1024; ++line) text += "专利 line " + std::to_string(line) + "\n";
+  ASSERT_TRUE(ctx.ClipboardSetText(text));
+  const std::string read = XclipRead("UTF8_STRING");
+  EXPECT_EQ(read.size(), text.size());
+  EXPECT_TRUE(read == text);
+  // A requestor of its own sees the announcement of the pieces (and then
+  // goes away without taking them).
+  const Window requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(display, "KORM_PIECES", False);
+  XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), XInternAtom(display, "UTF8_STRING", False),
+                    property, requestor, CurrentTime);
+  XEvent notify{};
+  for (int i = 0; i < 500 && !XCheckTypedWindowEvent(display, requestor, SelectionNotify, &notify); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(notify.xselection.property, property);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, requestor, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+  EXPECT_EQ(type, XInternAtom(display, "INCR", False));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(*reinterpret_cast<const long*>(data), static_cast<long>(text.size()));
+  XFree(data);
+  XDestroyWindow(display, requestor);
+  XSync(display, False);
+
+  Paths paths;
+  std::string uriList;
+  for (int i = 0; uriList.size() < 3 * 1024 * 1024; ++i) {
+    paths.push_back("/data/case " + std::to_string(i) + ".pdf");
+    uriList += "file:///data/case%20" + std::to_string(i) + ".pdf\r\n";
+  }
+  const struct {
+    const char* name;
+    bool offeredByXclip;
+  } cases[] = {{"offered by another program", true}, {"our own copy", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.offeredByXclip) {
+      OfferWithXclip("text/uri-list", uriList);
+    } else {
+      ASSERT_TRUE(ctx.clipCopyFiles(paths, 2));
+    }
+    Paths files;
+    int32_t effect = -1;
+    EXPECT_EQ(ctx.clipPasteFiles(files, effect), static_cast<int32_t>(paths.size()));
+    EXPECT_TRUE(files == paths);
+    EXPECT_EQ(effect, c.offeredByXclip ? -1 : 2);
+  }
   EXPECT_TRUE(ctx.ClipboardSetText("done"));
 }
 

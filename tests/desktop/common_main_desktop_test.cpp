@@ -1,5 +1,6 @@
 // The context object's clipboard and window-message members reach the
-// installed desktop unchanged, and report "not available" without one.
+// installed desktop unchanged, and report that no clipboard or window is
+// there without one.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,10 @@
 
 #include "common/common_main.h"
 #include "common/desktop_service.h"
+#include "common/user.h"
+#include "tests/support/log_file.h"
+#include "tests/support/recording_sink.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -61,17 +66,27 @@ TEST(CommonMainDesktopTest, MembersPassThroughToTheDesktop) {
 
 TEST(CommonMainDesktopTest, WithoutADesktopNothingIsAvailable) {
   korm::SetDesktopService(nullptr);
-  korm::clsCommonMain ctx;
+  korm::SetMessageSink(std::make_shared<testsupport::RecordingSink>());
+  testsupport::TempDir base;
+  auto ctx = std::make_shared<korm::clsCommonMain>();
+  ctx->Init(base.path(), "App", "");
+  ctx->g_User = std::make_shared<korm::clsUser>();
   korm::ISubclass watcher;
-  EXPECT_FALSE(ctx.clipCopyFiles({"/x"}, 1));
-  EXPECT_FALSE(ctx.ClipboardSetText("hi"));
+  EXPECT_FALSE(ctx->clipCopyFiles({"/x"}, 1));
+  EXPECT_FALSE(ctx->ClipboardSetText("hi"));
   std::vector<std::string> files{"keep"};
   int32_t effect = 5;
-  EXPECT_EQ(ctx.clipPasteFiles(files, effect), 0);
+  EXPECT_EQ(ctx->clipPasteFiles(files, effect), 0);
   EXPECT_EQ(files, std::vector<std::string>{"keep"});
   EXPECT_EQ(effect, 5);
-  ctx.AttachMessage(watcher, 11, 33);  // nothing to watch through: no effect, no error
-  ctx.DetachMessage(watcher, 11, 33);
+  // No window is there: the attachment is refused as for a window that does
+  // not exist, and the detachment is silent.
+  ctx->AttachMessage(watcher, 11, 33);
+  const std::string log = testsupport::ReadTodaysLog(base.path(), "App");
+  EXPECT_NE(log.find("KormCommon.WindowProc: Invalid window"), std::string::npos) << log;
+  ctx->DetachMessage(watcher, 11, 33);
+  EXPECT_EQ(testsupport::ReadTodaysLog(base.path(), "App"), log);
+  korm::SetMessageSink(nullptr);
 }
 
 }  // namespace

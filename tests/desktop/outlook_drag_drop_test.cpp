@@ -4,7 +4,18 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+
+#include "common/desktop/compound_storage.h"
 #include "platform/text/utf16.h"
 #include "tests/support/com_error.h"
 #include "tests/support/temp_dir.h"
@@ -69,7 +80,7 @@ class ChunkedStream : public korm::DataStream {
 
 std::shared_ptr<DataObject> Drop(const char* format, std::vector<uint8_t> descriptor) {
   auto data = std::make_shared<DataObject>();
-  data->SetData(format, -1, DataMedium{std::move(descriptor), nullptr});
+  data->SetData(format, -1, DataMedium{std::move(descriptor), nullptr, nullptr});
   return data;
 }
 
@@ -88,7 +99,7 @@ TEST(OutlookDragDrop, DescriptorsInBothForms) {
   };
   // Both offered: the ANSI list is the one read.
   auto both = Drop("FileGroupDescriptor", AnsiDescriptor({"ansi.txt"}));
-  both->SetData("FileGroupDescriptorW", -1, DataMedium{WideDescriptor({"wide.txt", "second"}), nullptr});
+  both->SetData("FileGroupDescriptorW", -1, DataMedium{WideDescriptor({"wide.txt", "second"}), nullptr, nullptr});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     clsOutlookDragDrop drop;
@@ -139,10 +150,10 @@ TEST(OutlookDragDrop, SourceWithoutDescriptorsAndSourceChanges) {
 
 TEST(OutlookDragDrop, ContentsAsBytesOrStream) {
   auto data = Drop("FileGroupDescriptorW", WideDescriptor({"a.txt", "b.msg", "c.bin", "empty"}));
-  data->SetData("FileContents", 0, DataMedium{Bytes("global memory"), nullptr});
-  data->SetData("FileContents", 1, DataMedium{{}, std::make_shared<ChunkedStream>(std::string("stream\0body", 11), 11)});
-  data->SetData("FileContents", 2, DataMedium{{}, std::make_shared<ChunkedStream>("short", 50)});
-  data->SetData("FileContents", 3, DataMedium{{}, std::make_shared<ChunkedStream>("", 0)});
+  data->SetData("FileContents", 0, DataMedium{Bytes("global memory"), nullptr, nullptr});
+  data->SetData("FileContents", 1, DataMedium{{}, std::make_shared<ChunkedStream>(std::string("stream\0body", 11), 11), nullptr});
+  data->SetData("FileContents", 2, DataMedium{{}, std::make_shared<ChunkedStream>("short", 50), nullptr});
+  data->SetData("FileContents", 3, DataMedium{{}, std::make_shared<ChunkedStream>("", 0), nullptr});
   clsOutlookDragDrop drop;
   drop.Source(data);
   EXPECT_EQ(drop.Attachment(0), Bytes("global memory"));
@@ -151,33 +162,126 @@ TEST(OutlookDragDrop, ContentsAsBytesOrStream) {
   EXPECT_EQ(drop.Attachment(3), Bytes(""));
   EXPECT_EQ(testsupport::ErrorNumberOf([&] { drop.Attachment(4); }), com::kErrInvalidArgument);
 
-  data->SetData("FileContents", 5, DataMedium{{}, std::make_shared<ChunkedStream>("", int64_t{1} << 31)});
+  data->SetData("FileContents", 5, DataMedium{{}, std::make_shared<ChunkedStream>("", int64_t{1} << 31), nullptr});
   EXPECT_EQ(testsupport::ErrorNumberOf([&] { drop.Attachment(5); }), com::kErrOverflow);
 }
 
-TEST(OutlookDragDrop, SaveAttachmentReplacesFileAndRefusesNamesWithPaths) {
+// The item's own name, path or not, never decides where the file goes.
+TEST(OutlookDragDrop, SaveAttachmentWritesWhereToldWhateverTheItemsName) {
   testsupport::TempDir dir;
   const std::vector<std::string> names{"note.txt", "../../escape.txt", "..\\escape.txt", "..", "sub/x.txt", "a..b.txt"};
   auto data = Drop("FileGroupDescriptorW", WideDescriptor(names));
   for (int32_t i = 0; i < static_cast<int32_t>(names.size()); ++i) {
-    data->SetData("FileContents", i, DataMedium{Bytes("new"), nullptr});
+    data->SetData("FileContents", i, DataMedium{Bytes("new " + names[i]), nullptr, nullptr});
   }
   clsOutlookDragDrop drop;
   drop.Source(data);
-  struct Case {
-    int32_t index;
-    bool saved;
-  } cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, false}, {5, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(names[c.index]);
-    const std::string target = dir.Write("item" + std::to_string(c.index), "a longer old content");
-    const int error = testsupport::ErrorNumberOf([&] { drop.SaveAttachment(c.index, target); });
-    EXPECT_EQ(error, c.saved ? 0 : com::kErrInvalidArgument);
-    EXPECT_EQ(testsupport::ReadFileBytes(target), c.saved ? "new" : "a longer old content");
+  for (int32_t i = 0; i < static_cast<int32_t>(names.size()); ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::string target = dir.Write("item" + std::to_string(i), "a longer old content");
+    EXPECT_EQ(testsupport::ErrorNumberOf([&] { drop.SaveAttachment(i, target); }), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(target), "new " + names[i]);
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() / "escape.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "escape.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "sub"));
   EXPECT_EQ(testsupport::ErrorNumberOf([&] { drop.SaveAttachment(0, dir / "missing/folder/x"); }), 75);
   EXPECT_EQ(testsupport::ErrorNumberOf([&] { drop.SaveAttachment(9, dir / "nine"); }), com::kErrInvalidArgument);
+}
+
+// A mail message as a compound file: streams at the top, a sub-storage with
+// its own class ID holding an attachment, and an empty sub-storage.
+std::vector<uint8_t> MessageImage() {
+  GsfOutput* memory = gsf_output_memory_new();
+  GsfOutfile* root = gsf_outfile_msole_new(memory);
+  const guint8 rootId[16] = {0x0b, 0x0d, 0x02, 0, 0, 0, 0, 0, 0xc0, 0, 0, 0, 0, 0, 0, 0x46};
+  const guint8 attachId[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(root), rootId);
+  const auto stream = [](GsfOutfile* parent, const char* name, const std::string& content) {
+    GsfOutput* s = gsf_outfile_new_child(parent, name, FALSE);
+    gsf_output_write(s, content.size(), reinterpret_cast<const guint8*>(content.data()));
+    gsf_output_close(s);
+    g_object_unref(s);
+  };
+  stream(root, "__substg1.0_0037001F", "S\0u\0b\0j\0");
+  stream(root, "__properties_version1.0", std::string(5000, 'p'));  // past the small-stream limit
+  GsfOutput* attach = gsf_outfile_new_child(root, "__attach_version1.0_#00000000", TRUE);
+  gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(attach), attachId);
+  stream(GSF_OUTFILE(attach), "__substg1.0_37010102", "%PDF-1.4 attachment");
+  gsf_output_close(attach);
+  g_object_unref(attach);
+  GsfOutput* empty = gsf_outfile_new_child(root, "__nameid_version1.0", TRUE);
+  gsf_output_close(empty);
+  g_object_unref(empty);
+  gsf_output_close(GSF_OUTPUT(root));
+  g_object_unref(root);
+  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+  std::vector<uint8_t> image(bytes, bytes + gsf_output_size(memory));
+  g_object_unref(memory);
+  return image;
+}
+
+// Every storage (with its class ID) and stream (with its content) of a
+// compound file, one line each, depth first; "unreadable" when it is none.
+std::string Tree(GsfInfile* storage, const std::string& path = "/") {
+  std::string out;
+  guint8 id[16];
+  if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(storage), id)) {
+    out += path + " class " + std::to_string(id[0]) + "." + std::to_string(id[15]) + "\n";
+  }
+  for (int i = 0; i < gsf_infile_num_children(storage); ++i) {
+    GsfInput* child = gsf_infile_child_by_index(storage, i);
+    const std::string name = path + gsf_infile_name_by_index(storage, i);
+    if (gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
+      out += Tree(GSF_INFILE(child), name + "/");
+    } else {
+      const auto size = static_cast<std::size_t>(gsf_input_size(child));
+      const guint8* content = gsf_input_read(child, size, nullptr);
+      out += name + " = " + (size > 40 ? std::to_string(size) + " bytes" : std::string(reinterpret_cast<const char*>(content), size)) + "\n";
+    }
+    g_object_unref(child);
+  }
+  return out;
+}
+std::string Tree(const std::vector<uint8_t>& image) {
+  GsfInput* input = gsf_input_memory_new_clone(image.data(), static_cast<gsf_off_t>(image.size()));
+  GsfInfile* root = gsf_infile_msole_new(input, nullptr);
+  std::string tree = root ? Tree(root) : "unreadable";
+  if (root) g_object_unref(root);
+  g_object_unref(input);
+  return tree;
+}
+
+TEST(OutlookDragDrop, StorageItemsComeBackAsCompoundFiles) {
+  gsf_init();
+  const std::vector<uint8_t> image = MessageImage();
+  const std::string tree = Tree(image);
+  ASSERT_NE(tree, "unreadable");
+  EXPECT_NE(tree.find("/__attach_version1.0_#00000000/ class 1.16\n"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("/__attach_version1.0_#00000000/__substg1.0_37010102 = %PDF-1.4 attachment\n"), std::string::npos) << tree;
+
+  auto storage = korm::CompoundStorage::FromImage(image);
+  ASSERT_TRUE(storage);
+  auto data = Drop("FileGroupDescriptorW", WideDescriptor({"Subject.msg"}));
+  data->SetData("FileContents", 0, DataMedium{{}, nullptr, storage});
+  clsOutlookDragDrop drop;
+  drop.Source(data);
+
+  const std::vector<uint8_t> attachment = drop.Attachment(0);
+  EXPECT_EQ(Tree(attachment), tree);
+  testsupport::TempDir dir;
+  const std::string target = dir.Write("Subject.msg", std::string(100000, 'o'));  // replaced, not overwritten in place
+  drop.SaveAttachment(0, target);
+  const std::string saved = testsupport::ReadFileBytes(target);
+  EXPECT_EQ(Tree(std::vector<uint8_t>(saved.begin(), saved.end())), tree);
+  EXPECT_EQ(testsupport::ErrorNumberOf([&] { drop.SaveAttachment(0, dir / "missing/folder/x.msg"); }), 75);
+  // A second reading gives the same storage again.
+  EXPECT_EQ(Tree(drop.Attachment(0)), tree);
+
+  for (const std::vector<uint8_t>& notOne : {std::vector<uint8_t>{}, Bytes("plain text, not a compound file"),
+                                            std::vector<uint8_t>(image.begin(), image.begin() + 512)}) {
+    EXPECT_FALSE(korm::CompoundStorage::FromImage(notOne));
+  }
 }
 
 }  // namespace

@@ -247,11 +247,44 @@ TEST_F(RegistryTest, StoreIsWrittenWholeAndAnUnreadableStoreIsKept) {
   for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
   }
-  const std::string broken = "{not a store";
+  const std::string key = R"({"name":"HKEY_CURRENT_USER","values":[],"keys":[{"name":"Software","values":[],"keys":[]}]})";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"not JSON", "{not a store"},
+      {"not an object", "[1,2]"},
+      {"unknown root", R"({"HKEY_NOWHERE":)" + key + "}"},
+      {"root without keys", R"({"HKEY_CURRENT_USER":{"name":"HKEY_CURRENT_USER","values":[]}})"},
+      {"key name a number", R"({"HKEY_CURRENT_USER":{"name":"x","values":[],"keys":[{"name":5,"values":[],"keys":[]}]}})"},
+      {"sub-keys an object", R"({"HKEY_CURRENT_USER":{"name":"x","values":[],"keys":{"a":1}}})"},
+      {"value without type", R"({"HKEY_CURRENT_USER":{"name":"x","values":[{"name":"v","data":""}],"keys":[]}})"},
+      {"type out of range", R"({"HKEY_CURRENT_USER":{"name":"x","values":[{"name":"v","type":4294967296,"data":""}],"keys":[]}})"},
+      {"data not hex", R"({"HKEY_CURRENT_USER":{"name":"x","values":[{"name":"v","type":1,"data":"zz"}],"keys":[]}})"},
+      {"data of odd length", R"({"HKEY_CURRENT_USER":{"name":"x","values":[{"name":"v","type":1,"data":"616"}],"keys":[]}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    { std::ofstream(file) << c.text; }
+    clsRegistry r;
+    At(r, "Software", "v");
+    r.Default("unread");
+    EXPECT_EQ(r.Value(), com::Variant("unread"));
+    EXPECT_FALSE(r.KeyExists());
+    std::vector<std::string> names{"old"};
+    int32_t count = -1;
+    r.EnumerateSections(names, count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(ErrorOf([&] { r.Value("2"); }).first, 26001);
+    EXPECT_EQ(testsupport::ReadFileBytes(file), c.text);
+  }
+  // The same shape, well formed, is read.
   std::filesystem::remove(file);
-  { std::ofstream(file) << broken; }
-  EXPECT_EQ(ErrorOf([&] { reg.Value("2"); }).first, 26001);
-  EXPECT_EQ(testsupport::ReadFileBytes(file), broken);
+  { std::ofstream(file) << R"({"HKEY_CURRENT_USER":)" + key + "}"; }
+  clsRegistry r;
+  At(r, "Software", "");
+  EXPECT_TRUE(r.KeyExists());
 }
 
 }  // namespace

@@ -127,12 +127,15 @@ TEST_F(SelfTimerTest, ElapsedGoesBelowZeroWhenTheTickCountWraps) {
   EXPECT_LT(events[1], 0);
 }
 
-TEST(SelfTimerOffApartmentTest, StaysStoppedWithoutAnApartment) {
+TEST(SelfTimerOffApartmentTest, IsDisabledWithoutAnApartment) {
   korm::clsSelfTimer timer;
-  timer.Interval(100);
-  timer.Enabled(true);
-  EXPECT_FALSE(timer.Running());
+  timer.Enabled(true);  // Interval 0: stays stopped and enabled
   EXPECT_TRUE(timer.Enabled());
+  timer.Interval(100);
+  EXPECT_FALSE(timer.Running());
+  EXPECT_FALSE(timer.Enabled());
+  timer.Enabled(true);
+  EXPECT_FALSE(timer.Enabled());
 }
 
 }  // namespace

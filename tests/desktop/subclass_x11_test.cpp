@@ -18,7 +18,9 @@
 #include "tests/support/temp_dir.h"
 
 // Xlib last: its macros (None, Bool) clash with names in the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +130,67 @@ TEST_F(SubclassX11Test, WindowsNotOfTheProcessAreRefused) {
     EXPECT_EQ(Count(testsupport::ReadTodaysLog(base.path(), "App"), text), before + 1);
   }
   EXPECT_EQ(korm::modSubclass::RegistrySize(), 0u);
+}
+
+// The host's toolkit makes its windows on its own connection and marks them
+// as the process's; their events reach the watchers too.
+class PropertyWatcher : public korm::ISubclass {
+ public:
+  intptr_t WindowProc(int32_t, int32_t msg, intptr_t, intptr_t lParam) override {
+    const auto* event = reinterpret_cast<const XEvent*>(lParam);
+    if (msg != PropertyNotify) return 0;
+    char* name = XGetAtomName(event->xproperty.display, event->xproperty.atom);
+    seen.emplace_back(name);
+    XFree(name);
+    return 0;
+  }
+  korm::EMsgResponse MsgResponse(int32_t&) override { return korm::emrPostProcess; }
+  std::vector<std::string> seen;
+};
+
+TEST_F(SubclassX11Test, WindowsOfTheProcessOnAnotherConnectionAreWatched) {
+  const struct {
+    const char* name;
+    long ownMask;  // what the toolkit selects for itself
+  } cases[] = {
+      {"toolkit selects nothing", NoEventMask},
+      {"toolkit takes the button presses", ButtonPressMask | PropertyChangeMask},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Window w = XCreateSimpleWindow(sender, DefaultRootWindow(sender), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(sender, w, c.ownMask);
+    const long pid = ::getpid();
+    XChangeProperty(sender, w, XInternAtom(sender, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XSync(sender, False);
+    const auto hwnd = static_cast<int32_t>(w);
+    const auto touch = [&](const char* property) {
+      XChangeProperty(sender, w, XInternAtom(sender, property, False), XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>("x"), 1);
+      XSync(sender, False);
+      XSync(windows->display(), False);
+      windows->DispatchPending();
+    };
+
+    PropertyWatcher watcher;
+    ctx->AttachMessage(watcher, hwnd, PropertyNotify);
+    EXPECT_EQ(korm::modSubclass::RegistryEntry("C" + std::to_string(hwnd)), 1);
+    touch("KORM_SEEN");
+    ctx->DetachMessage(watcher, hwnd, PropertyNotify);
+    EXPECT_EQ(korm::modSubclass::RegistrySize(), 0u);
+    touch("KORM_UNSEEN");
+    EXPECT_EQ(watcher.seen, std::vector<std::string>{"KORM_SEEN"});
+
+    // Watched again, the window's end releases it.
+    ctx->AttachMessage(watcher, hwnd, PropertyNotify);
+    XDestroyWindow(sender, w);
+    XSync(sender, False);
+    XSync(windows->display(), False);
+    windows->DispatchPending();
+    EXPECT_EQ(korm::modSubclass::RegistrySize(), 0u);
+  }
+  EXPECT_EQ(testsupport::ReadTodaysLog(base.path(), "App"), "");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The private X server of the desktop tests: DISPLAY is pointed at it, or
-// the test skips when the fixture found no Xvfb.
+// The private X server of the desktop tests: DISPLAY is pointed at it. The
+// setup installs Xvfb, so a missing server fails the test.
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,10 @@ inline std::string TestDisplay() {
 
 }  // namespace desktoptest
 
-// Points DISPLAY at the test X server, or skips the test.
-#define KORM_USE_TEST_DISPLAY()                                                   \
-  do {                                                                            \
-    const std::string display_ = desktoptest::TestDisplay();                      \
-    if (display_.empty()) GTEST_SKIP() << "no test X server (Xvfb not installed)"; \
-    ::setenv("DISPLAY", display_.c_str(), 1);                                     \
+// Points DISPLAY at the test X server, or fails the test.
+#define KORM_USE_TEST_DISPLAY()                                                      \
+  do {                                                                               \
+    const std::string display_ = desktoptest::TestDisplay();                         \
+    if (display_.empty()) FAIL() << "no test X server (scripts/setup.sh installs Xvfb)"; \
+    ::setenv("DISPLAY", display_.c_str(), 1);                                        \
   } while (0)

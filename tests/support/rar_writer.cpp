@@ -1,5 +1,8 @@
 #include "tests/support/rar_writer.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -44,6 +47,39 @@ Bytes Rar4Header(uint8_t type, uint16_t flags, const Bytes& fields) {
   return h;
 }
 
+struct Rar5Block {
+  uint64_t type = 0;
+  uint64_t flags = 0;
+  Bytes body;
+  Bytes extra;
+  Bytes data;
+  const Bytes* Data() const { return (flags & tarnex::kRar5HasData) ? &data : nullptr; }
+};
+
+// The blocks of a plain RAR 5 archive up to its end block.
+std::vector<Rar5Block> ReadRar5Blocks(const Bytes& in) {
+  std::vector<Rar5Block> blocks;
+  size_t p = sizeof tarnex::kRar5Signature;
+  while (p < in.size()) {
+    size_t pos = p + 4;
+    const uint64_t size = tarnex::GetVint(in.data(), pos, in.size()).value();
+    const size_t headerEnd = pos + size;
+    Rar5Block b;
+    b.type = tarnex::GetVint(in.data(), pos, headerEnd).value();
+    b.flags = tarnex::GetVint(in.data(), pos, headerEnd).value();
+    const uint64_t extraSize =
+        (b.flags & tarnex::kRar5HasExtra) ? tarnex::GetVint(in.data(), pos, headerEnd).value() : 0;
+    const uint64_t dataSize = (b.flags & tarnex::kRar5HasData) ? tarnex::GetVint(in.data(), pos, headerEnd).value() : 0;
+    b.body.assign(in.begin() + pos, in.begin() + headerEnd - extraSize);
+    b.extra.assign(in.begin() + headerEnd - extraSize, in.begin() + headerEnd);
+    b.data.assign(in.begin() + headerEnd, in.begin() + headerEnd + dataSize);
+    p = headerEnd + dataSize;
+    blocks.push_back(std::move(b));
+    if (blocks.back().type == tarnex::kRar5End) break;
+  }
+  return blocks;
+}
+
 }  // namespace
 
 std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options) {
@@ -65,8 +101,37 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
   if (options.solid) mainFlags |= tarnex::kRar4MainSolid;
   if (options.volume) mainFlags |= tarnex::kRar4MainVolume;
   if (options.encryptHeaders) mainFlags |= tarnex::kRar4MainEncryptedHeaders;
-  const Bytes main = Rar4Header(tarnex::kRar4Main, mainFlags, Bytes(6, 0));
+  Bytes mainFields(6, 0);
+  const bool inMainHeader = options.commentForm != RarTestOptions::CommentForm::kBlock;
+  if (!options.comment.empty() && inMainHeader) {
+    mainFlags |= tarnex::kRar4MainComment;
+    const bool packed = options.commentForm == RarTestOptions::CommentForm::kMainHeaderPacked;
+    Bytes fields;
+    PutLe(fields, options.comment.size(), 2);
+    fields.push_back(20);
+    fields.push_back(packed ? 0x33 : tarnex::kRar4Stored);
+    PutLe(fields, tarnex::Crc32(reinterpret_cast<const uint8_t*>(options.comment.data()), options.comment.size()), 2);
+    fields.insert(fields.end(), options.comment.begin(), options.comment.end());
+    const Bytes commentHeader = Rar4Header(0x75, 0, fields);
+    mainFields.insert(mainFields.end(), commentHeader.begin(), commentHeader.end());
+  }
+  const Bytes main = Rar4Header(tarnex::kRar4Main, mainFlags, mainFields);
   out.insert(out.end(), main.begin(), main.end());
+  if (!options.comment.empty() && !inMainHeader) {
+    const Bytes data = ToBytes(options.comment);
+    Bytes fields;
+    PutLe(fields, data.size(), 4);
+    PutLe(fields, data.size(), 4);
+    fields.push_back(3);  // Unix
+    PutLe(fields, tarnex::Crc32(data.data(), data.size()), 4);
+    PutLe(fields, 0x5A8E6000, 4);
+    fields.push_back(29);
+    fields.push_back(tarnex::kRar4Stored);
+    PutLe(fields, 3, 2);
+    PutLe(fields, 0, 4);
+    fields.insert(fields.end(), {'C', 'M', 'T'});
+    emit(Rar4Header(tarnex::kRar4SubBlock, tarnex::kRar4LongBlock, fields), data);
+  }
 
   const auto fileSalt = Filled<8>(0x52);
   const tarnex::Rar4Keys fileKeys = encrypt ? tarnex::DeriveRar4Keys(options.password, fileSalt) : tarnex::Rar4Keys{};
@@ -100,17 +165,68 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
 }
 
 std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options) {
-  const bool encrypt = !options.password.empty();
+  Bytes out(std::begin(tarnex::kRar5Signature), std::end(tarnex::kRar5Signature));
+  Bytes mainBody;
+  PutVint(mainBody, (options.solid ? uint64_t{tarnex::kRar5MainSolid} : 0) |
+                        (options.volume ? uint64_t{tarnex::kRar5MainVolume} : 0));
+  tarnex::AppendRar5Block(out, tarnex::kRar5Main, 0, mainBody, {}, nullptr);
+  if (!options.comment.empty()) {
+    // A service block laid out as a file block, named "CMT".
+    const Bytes data = ToBytes(options.comment);
+    Bytes body;
+    PutVint(body, tarnex::kRar5FileCrc);
+    PutVint(body, data.size());
+    PutVint(body, 0);
+    PutLe(body, tarnex::Crc32(data.data(), data.size()), 4);
+    PutVint(body, 0);
+    PutVint(body, 1);
+    PutVint(body, 3);
+    body.insert(body.end(), {'C', 'M', 'T'});
+    tarnex::AppendRar5Block(out, tarnex::kRar5Service, 0, body, {}, &data);
+  }
+  for (const RarTestEntry& e : entries) {
+    const Bytes data = ToBytes(e.data);
+    Bytes body;
+    PutVint(body, e.directory ? uint64_t{tarnex::kRar5FileDirectory} : uint64_t{tarnex::kRar5FileCrc});
+    PutVint(body, data.size());
+    PutVint(body, e.directory ? kUnixFolder : kUnixFile);
+    if (!e.directory) PutLe(body, tarnex::Crc32(data.data(), data.size()), 4);
+    PutVint(body, 0);  // stored, so never solid
+    PutVint(body, 1);  // Unix
+    PutVint(body, e.name.size());
+    body.insert(body.end(), e.name.begin(), e.name.end());
+    tarnex::AppendRar5Block(out, tarnex::kRar5File, 0, body, {}, &data);
+  }
+  Bytes endBody;
+  PutVint(endBody, 0);
+  tarnex::AppendRar5Block(out, tarnex::kRar5End, 0, endBody, {}, nullptr);
+  return options.password.empty() ? ToString(out) : EncryptRar5Archive(ToString(out), options);
+}
+
+std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& options) {
   Bytes out(std::begin(tarnex::kRar5Signature), std::end(tarnex::kRar5Signature));
   const auto salt = Filled<16>(0x13);
-  const tarnex::Rar5Keys keys =
-      encrypt ? tarnex::DeriveRar5Keys(options.password, salt, options.kdfCount) : tarnex::Rar5Keys{};
+  const tarnex::Rar5Keys keys = tarnex::DeriveRar5Keys(options.password, salt, options.kdfCount);
   const std::array<uint8_t, 12> check = tarnex::Rar5CheckValue(keys.passwordCheck);
+  const auto cryptFlags = [&](bool withKeyedSums) {
+    return (options.checkValue ? uint64_t{tarnex::kRar5CryptCheck} : 0) |
+           (withKeyedSums && options.keyedSums ? uint64_t{tarnex::kRar5CryptKeyedSums} : 0);
+  };
+  // WinRAR keys a checksum with an HMAC-SHA256 under the hash key: a CRC-32
+  // becomes the digest folded to 32 bits, a BLAKE2 digest the HMAC itself.
+  const auto keyedHash = [&](const uint8_t* digest) {
+    std::array<uint8_t, 32> mac{};
+    unsigned int size = 0;
+    HMAC(EVP_sha256(), keys.hashKey.data(), static_cast<int>(keys.hashKey.size()), digest, mac.size(), mac.data(),
+         &size);
+    return mac;
+  };
 
   size_t blockCount = 0;
-  const auto emit = [&](uint64_t type, const Bytes& body, const Bytes& extra, const Bytes* data) {
+  size_t fileCount = 0;
+  const auto emit = [&](uint64_t type, uint64_t flags, const Bytes& body, const Bytes& extra, const Bytes* data) {
     Bytes block;
-    tarnex::AppendRar5Block(block, type, 0, body, extra, data);
+    tarnex::AppendRar5Block(block, type, flags, body, extra, data);
     const size_t dataSize = data ? data->size() : 0;
     Bytes header(block.begin(), block.end() - static_cast<std::ptrdiff_t>(dataSize));
     if (options.encryptHeaders) {
@@ -126,55 +242,66 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
   if (options.encryptHeaders) {
     Bytes body;
     PutVint(body, 0);
-    PutVint(body, options.checkValue ? uint64_t{tarnex::kRar5CryptCheck} : 0);
+    PutVint(body, cryptFlags(false));
     body.push_back(static_cast<uint8_t>(options.kdfCount));
     body.insert(body.end(), salt.begin(), salt.end());
     if (options.checkValue) body.insert(body.end(), check.begin(), check.end());
-    Bytes block;
-    tarnex::AppendRar5Block(block, tarnex::kRar5Crypt, 0, body, {}, nullptr);
-    out.insert(out.end(), block.begin(), block.end());
+    tarnex::AppendRar5Block(out, tarnex::kRar5Crypt, 0, body, {}, nullptr);
   }
-  Bytes mainBody;
-  PutVint(mainBody, (options.solid ? uint64_t{tarnex::kRar5MainSolid} : 0) |
-                        (options.volume ? uint64_t{tarnex::kRar5MainVolume} : 0));
-  emit(tarnex::kRar5Main, mainBody, {}, nullptr);
 
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const RarTestEntry& e = entries[i];
-    Bytes data = ToBytes(e.data);
-    const bool encrypted = encrypt && !e.directory;
-    uint32_t crc = tarnex::Crc32(data.data(), data.size());
-    if (encrypted && options.keyedSums) crc = tarnex::Rar5KeyedCrc(crc, keys.hashKey);
-    Bytes body;
-    PutVint(body, e.directory ? uint64_t{tarnex::kRar5FileDirectory} : uint64_t{tarnex::kRar5FileCrc});
-    PutVint(body, data.size());
-    PutVint(body, e.directory ? kUnixFolder : kUnixFile);
-    if (!e.directory) PutLe(body, crc, 4);
-    PutVint(body, 0);  // stored, so never solid
-    PutVint(body, 1);                                     // Unix
-    PutVint(body, e.name.size());
-    body.insert(body.end(), e.name.begin(), e.name.end());
-    Bytes extra;
-    if (encrypted) {
-      const auto iv = Filled<16>(static_cast<uint8_t>(0x90 + i));
-      Bytes record;
-      PutVint(record, tarnex::kRar5RecordCrypt);
-      PutVint(record, 0);
-      PutVint(record, (options.checkValue ? uint64_t{tarnex::kRar5CryptCheck} : 0) |
-                        (options.keyedSums ? uint64_t{tarnex::kRar5CryptKeyedSums} : 0));
-      record.push_back(static_cast<uint8_t>(options.kdfCount));
-      record.insert(record.end(), salt.begin(), salt.end());
-      record.insert(record.end(), iv.begin(), iv.end());
-      if (options.checkValue) record.insert(record.end(), check.begin(), check.end());
-      PutVint(extra, record.size());
-      extra.insert(extra.end(), record.begin(), record.end());
-      PadAndEncrypt(data, keys.key.data(), 32, iv.data());
+  for (Rar5Block& b : ReadRar5Blocks(ToBytes(plain))) {
+    size_t at = 0;
+    const uint64_t fileFlags = b.type == tarnex::kRar5File ? tarnex::GetVint(b.body.data(), at, b.body.size()).value() : 0;
+    if (b.type != tarnex::kRar5File || (fileFlags & tarnex::kRar5FileDirectory)) {
+      emit(b.type, b.flags, b.body, b.extra, b.Data());
+      continue;
     }
-    emit(tarnex::kRar5File, body, extra, &data);
+    // A file: its checksums keyed, an encryption record first in its extra
+    // area and its data padded to whole blocks and encrypted.
+    tarnex::GetVint(b.body.data(), at, b.body.size());  // unpacked size
+    tarnex::GetVint(b.body.data(), at, b.body.size());  // attributes
+    if (fileFlags & tarnex::kRar5FileTime) at += 4;
+    if ((fileFlags & tarnex::kRar5FileCrc) && options.keyedSums) {
+      const uint32_t keyed = tarnex::Rar5KeyedCrc(static_cast<uint32_t>(tarnex::GetLe(b.body.data() + at, 4)), keys.hashKey);
+      tarnex::SetLe(b.body.data() + at, keyed, 4);
+    }
+    Bytes records;
+    const auto iv = Filled<16>(static_cast<uint8_t>(0x90 + fileCount++));
+    Bytes crypt;
+    PutVint(crypt, tarnex::kRar5RecordCrypt);
+    PutVint(crypt, 0);
+    PutVint(crypt, cryptFlags(true));
+    crypt.push_back(static_cast<uint8_t>(options.kdfCount));
+    crypt.insert(crypt.end(), salt.begin(), salt.end());
+    crypt.insert(crypt.end(), iv.begin(), iv.end());
+    if (options.checkValue) crypt.insert(crypt.end(), check.begin(), check.end());
+    PutVint(records, crypt.size());
+    records.insert(records.end(), crypt.begin(), crypt.end());
+    for (size_t r = 0; r < b.extra.size();) {
+      const size_t start = r;
+      const size_t recordSize = tarnex::GetVint(b.extra.data(), r, b.extra.size()).value();
+      const size_t recordEnd = r + recordSize;
+      const uint64_t recordType = tarnex::GetVint(b.extra.data(), r, recordEnd).value();
+      Bytes record(b.extra.begin() + start, b.extra.begin() + recordEnd);
+      // A BLAKE2 record: size, type, hash kind 0, then the 32-byte digest.
+      if (recordType == tarnex::kRar5RecordHash && options.keyedSums && recordEnd - r == 33) {
+        const auto mac = keyedHash(b.extra.data() + r + 1);
+        std::copy(mac.begin(), mac.end(), record.end() - 32);
+      }
+      records.insert(records.end(), record.begin(), record.end());
+      r = recordEnd;
+    }
+    PadAndEncrypt(b.data, keys.key.data(), 32, iv.data());
+    emit(b.type, b.flags, b.body, records, &b.data);
   }
-  Bytes endBody;
-  PutVint(endBody, 0);
-  emit(tarnex::kRar5End, endBody, {}, nullptr);
+  return ToString(out);
+}
+
+std::string KeepFirstRar5Files(const std::string& plain, size_t count) {
+  Bytes out(std::begin(tarnex::kRar5Signature), std::end(tarnex::kRar5Signature));
+  size_t files = 0;
+  for (const Rar5Block& b : ReadRar5Blocks(ToBytes(plain)))
+    if (b.type != tarnex::kRar5File || files++ < count) tarnex::AppendRar5Block(out, b.type, b.flags, b.body, b.extra, b.Data());
   return ToString(out);
 }
 

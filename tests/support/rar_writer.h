@@ -1,6 +1,7 @@
 #pragma once
 // Small RAR 4 and RAR 5 archives of stored entries, plain or encrypted
-// (file data, and optionally the headers), as WinRAR lays them out; and the
+// (file data, and optionally the headers), as WinRAR lays them out; any
+// plain RAR 5 archive encrypted the same way; and the
 // uudecoder for the compressed archives kept as text fixtures.
 
 #include <string>
@@ -22,10 +23,21 @@ struct RarTestOptions {
   bool keyedSums = true;        // RAR 5: checksums keyed with the password
   bool checkValue = true;       // RAR 5: password check value present
   int kdfCount = 15;            // RAR 5: log2 of the PBKDF2 rounds
+  std::string comment;          // empty: none
+  // Where the comment lies: its own block (RAR 3 and later), or the main
+  // header of a RAR 2 archive, stored or (marked as) packed.
+  enum class CommentForm { kBlock, kMainHeader, kMainHeaderPacked };
+  CommentForm commentForm = CommentForm::kBlock;
 };
 
 std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});
 std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});
+// A plain RAR 5 archive (stored or packed, as any RAR made it) encrypted as
+// WinRAR encrypts: data padded to whole AES blocks, checksums keyed with the
+// password's hash key, and with `encryptHeaders` every header encrypted.
+std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& options);
+// A plain RAR 5 archive with only its first `count` file blocks.
+std::string KeepFirstRar5Files(const std::string& plain, size_t count);
 
 // The bytes of a uuencoded file ("begin ... end").
 std::string UuDecodeFile(const std::string& path);

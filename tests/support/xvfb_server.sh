@@ -5,8 +5,8 @@
 #                                writes the display name (":N") to <dir>/display
 #   xvfb_server.sh stop <dir>    stops it
 #
-# When Xvfb is not installed, start writes no display file and exits 0; the
-# tests that need a display then skip.
+# When Xvfb is not installed, start fails (scripts/setup.sh installs it), and
+# so do the tests that need a display.
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -36,8 +36,8 @@ esac
 mkdir -p "$dir"
 stop_server
 if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "Xvfb not found: the tests that need a display will be skipped"
-  exit 0
+  echo "Xvfb not found: run scripts/setup.sh" >&2
+  exit 1
 fi
 
 # Xvfb picks a free display and writes its number to descriptor 3.

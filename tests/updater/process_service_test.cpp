@@ -69,6 +69,40 @@ TEST(Processes, EndsTheClientOnlyWhenItsProgramIsTheClientProgram) {
   EXPECT_EQ(processes.OpenForTerminate(static_cast<int32_t>(::getpid()) + 0x3FFFFF, client.path), nullptr);
 }
 
+TEST(Processes, AClientWhoseProgramFileWasReplacedOrRemovedIsStillTheClient) {
+  struct Case {
+    const char* label;
+    bool replace;       // a new file moved over the program, else removed
+    bool askOtherPath;  // the updater names another program
+    bool opens;
+  };
+  const Case cases[] = {
+      {"replaced", true, false, true},
+      {"removed", false, false, true},
+      {"replaced, other program asked", true, true, false},
+      {"removed, other program asked", false, true, false},
+  };
+  for (const Case& c : cases) {
+    ClientCopy client;
+    RunningClient running(client.path);
+    ASSERT_TRUE(client.WaitForArguments()) << c.label;
+    if (c.replace) {
+      const std::string fresh = client.dir / "client.new";
+      std::filesystem::copy_file(UPDATER_TEST_CLIENT, fresh);
+      std::filesystem::rename(fresh, client.path);
+    } else {
+      std::filesystem::remove(client.path);
+    }
+    const std::string asked = c.askOtherPath ? client.dir / "other.bin" : client.path;
+    const auto handle = tarnex::SystemProcesses().OpenForTerminate(running.pid, asked);
+    EXPECT_EQ(handle != nullptr, c.opens) << c.label;
+    if (handle) {
+      EXPECT_TRUE(handle->Terminate()) << c.label;
+      EXPECT_TRUE(running.Killed()) << c.label;
+    }
+  }
+}
+
 TEST(Processes, RestartedClientReceivesTheUpdatersId) {
   ClientCopy client;
   tarnex::ProcessService& processes = tarnex::SystemProcesses();

@@ -42,11 +42,44 @@ TEST(PrepareArchive, CutOrFlippedArchivesGiveAStatusAndNeverReadPastTheEnd) {
     EXPECT_EQ(whole.files.size(), kEntries.size()) << c.label;
     for (size_t at = 0; at < archive.size(); at += c.step) {
       tarnex::PreparedArchive out;
-      tarnex::PrepareArchive({archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(at)}, password, out);
+      // Whatever the cut, the archive is not whole: never "ok".
+      EXPECT_NE(
+          tarnex::PrepareArchive({archive.begin(), archive.begin() + static_cast<std::ptrdiff_t>(at)}, password, out),
+          tarnex::PrepareStatus::kOk)
+          << c.label << " cut at " << at;
       std::vector<uint8_t> flipped(archive.begin(), archive.end());
       flipped[at] ^= 0xA5;
       tarnex::PrepareArchive(flipped, password, out);
     }
+  }
+}
+
+TEST(PrepareArchive, AnArchiveCutAtABlockBoundaryIsBroken) {
+  RarTestOptions encrypted;
+  encrypted.password = "pw";
+  encrypted.kdfCount = 1;
+  RarTestOptions headers = encrypted;
+  headers.encryptHeaders = true;
+  const struct {
+    const char* label;
+    bool rar5;
+    RarTestOptions options;
+    size_t endBlock;  // bytes of the end-of-archive block as written
+  } cases[] = {
+      {"rar5_plain", true, {}, 8},
+      {"rar5_encrypted", true, encrypted, 8},
+      {"rar5_headers", true, headers, 32},  // IV and one cipher block
+      {"rar4_plain", false, {}, 7},
+      {"rar4_headers", false, headers, 24},  // salt and one cipher block
+  };
+  for (const auto& c : cases) {
+    const std::string archive =
+        c.rar5 ? testsupport::WriteRar5Archive(kEntries, c.options) : testsupport::WriteRar4Archive(kEntries, c.options);
+    const std::vector<uint8_t> cut(archive.begin(), archive.end() - static_cast<std::ptrdiff_t>(c.endBlock));
+    tarnex::PreparedArchive out;
+    EXPECT_EQ(tarnex::PrepareArchive(cut, [&] { return c.options.password; }, out),
+              tarnex::PrepareStatus::kBrokenHeader)
+        << c.label;
   }
 }
 

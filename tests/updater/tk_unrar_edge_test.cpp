@@ -83,6 +83,20 @@ TEST(Damage, ABrokenHeaderAfterAGoodFileFailsTheWholeArchive) {
   EXPECT_FALSE(std::filesystem::exists(world / "out/f3.txt"));
 }
 
+TEST(Damage, DamagedStoredDataFailsItsChecksum) {
+  for (bool rar5 : {false, true}) {
+    ProgramFolderScope world;
+    std::string archive = rar5 ? testsupport::WriteRar5Archive({{"a.txt", "alpha beta gamma"}})
+                               : testsupport::WriteRar4Archive({{"a.txt", "alpha beta gamma"}});
+    archive[archive.find("beta")] ^= 0x20;
+    const std::string path = world.dir().Write("damaged.rar", archive);
+    RecordingListener events;
+    tarnex::CTKUnrar unrar(&events);
+    EXPECT_FALSE(unrar.ExtractRarFiles(path, world / "out", "")) << rar5;
+    EXPECT_EQ(events.events.back(), "ProcessError 12 CRC error [a.txt]") << rar5;
+  }
+}
+
 TEST(Password, AnEncryptedArchiveWithoutPasswordAsksAndThenBlamesThePassword) {
   ProgramFolderScope world;
   RarTestOptions options;
@@ -202,6 +216,56 @@ TEST(LibarchiveFixtures, UnicodeNamesLinksAndDamagedCompressedData) {
     tarnex::CTKUnrar unrar(&events);
     EXPECT_FALSE(unrar.TestRarFiles(archive, ""));
     EXPECT_EQ(events.events.back(), "ProcessError 12 CRC error [f2500.bin]");
+  }
+}
+
+// Packed data as RAR itself writes it (a real solid archive), encrypted as
+// WinRAR encrypts: padded to whole AES blocks and with keyed checksums.
+TEST(LibarchiveFixtures, PackedDataEncryptedAsWinRarDoesIsExtractedWithTheRightPasswordOnly) {
+  ProgramFolderScope world;
+  // The first file only: the second needs a newer libarchive than some
+  // systems carry.
+  const std::string plain = testsupport::KeepFirstRar5Files(Fixture("rar5_solid_packed.rar.uu"), 1);
+  const std::string plainArchive = world.dir().Write("plain.rar", plain);
+  tarnex::CTKUnrar reference;
+  ASSERT_TRUE(reference.ExtractRarFiles(plainArchive, world / "plain", "")) << reference.strLastErrorMsg();
+  const std::string a = testsupport::ReadFileBytes(world / "plain/a.txt");
+  ASSERT_EQ(a.size(), 200000u);
+  EXPECT_EQ(a.substr(997, 997), a.substr(0, 997));
+
+  struct Case {
+    const char* label;
+    bool encryptHeaders;
+    bool keyedSums;
+    bool checkValue;
+    const char* password;
+    bool extracts;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"data", false, true, true, "right", true, ""},
+      {"data and headers", true, true, true, "right", true, ""},
+      {"data, plain checksums", false, false, true, "right", true, ""},
+      {"data, wrong password", false, true, true, "wrong", false, "CRC error - Wrong password?"},
+      {"data, wrong password, no check value", false, true, false, "wrong", false, "CRC error - Wrong password?"},
+      {"data and headers, wrong password", true, true, true, "wrong", false, "Archive header broken"},
+  };
+  for (const Case& c : cases) {
+    testsupport::RarTestOptions o;
+    o.password = "right";
+    o.kdfCount = 4;
+    o.encryptHeaders = c.encryptHeaders;
+    o.keyedSums = c.keyedSums;
+    o.checkValue = c.checkValue;
+    const std::string archive = world.dir().Write("enc.rar", testsupport::EncryptRar5Archive(plain, o));
+    const std::string dest = world / (std::string("out ") + c.label);
+    tarnex::CTKUnrar unrar;
+    EXPECT_EQ(unrar.ExtractRarFiles(archive, dest, c.password), c.extracts) << c.label << ": " << unrar.strLastErrorMsg();
+    if (c.extracts) {
+      EXPECT_EQ(testsupport::ReadFileBytes(dest + "/a.txt"), a) << c.label;
+    } else {
+      EXPECT_EQ(unrar.strLastErrorMsg(), c.error) << c.label;
+    }
   }
 }
 

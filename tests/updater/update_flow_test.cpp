@@ -135,6 +135,7 @@ struct FailureCase {
   const char* settingPassword;
   std::vector<testsupport::RarTestEntry> entries;
   std::string expectedLogLine;
+  size_t cutOff = 0;  // bytes cut off the archive's end
   friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 };
 
@@ -145,6 +146,7 @@ TEST_P(FailedExtraction, MovesNothingKeepsTheArchiveRemovesScratchAndStillRestar
   PasswordScope password(c.settingPassword);
   World w;
   w.WriteArchive(c.entries);
+  if (c.cutOff) std::filesystem::resize_file(w.archive, std::filesystem::file_size(w.archive) - c.cutOff);
   w.folder.dir().Write("Update/leftover.txt", "from a crashed run");
   tarnex::Main(w.CommandLine(), w.processes);
   EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
@@ -169,8 +171,36 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"client.bin", "new client"}, {"data/new.txt", "added"}, {"../escaped.txt", "outside"}},
                     "File create error"},
         FailureCase{"absolute_entry", kPassword,
-                    {{"client.bin", "new client"}, {"/tmp/escaped.txt", "outside"}}, "File create error"}),
+                    {{"client.bin", "new client"}, {"/tmp/escaped.txt", "outside"}}, "File create error"},
+        // Cut exactly before the end-of-archive block (8 bytes as written).
+        FailureCase{"cut_before_end_block", kPassword, kUpdate, "Archive header broken", 8}),
     [](const auto& info) { return info.param.label; });
+
+TEST(UpdateFlow, AnEmptyOrRelativeClientPathIsRefusedAndNothingIsApplied) {
+  PasswordScope password(kPassword);
+  const struct {
+    const char* label;
+    std::string program;  // "/p:" value
+  } cases[] = {{"empty", ""}, {"bare name", "client.bin"}, {"relative folder", "client/client.bin"}};
+  for (const auto& c : cases) {
+    World w;
+    w.WriteArchive(kUpdate);
+    // The current folder is the test's own, so a faulty move stays inside it.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(w.folder.dir() / "client");
+    tarnex::Main("/p:" + c.program + " /r:" + w.archive + " /s:1", w.processes);
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::exists(w.archive)) << c.label;
+    EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client") << c.label;
+    EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/data/new.txt")) << c.label;
+    EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/client/client.bin")) << c.label;
+    EXPECT_FALSE(std::filesystem::exists(w.folder / "Update")) << c.label;
+    const std::vector<std::string> log = {"Begin Update...",
+                                          "Client program path is not a full path: \"" + c.program + "\"",
+                                          "Finish Update", ""};
+    EXPECT_EQ(w.folder.LogMessages(), log) << c.label;
+  }
+}
 
 TEST(UpdateFlow, MissingArchiveEndsSilentlyEvenWithRestart) {
   PasswordScope password(kPassword);

@@ -37,6 +37,12 @@ void RecordingListener::OpenError(int32_t no, const std::string& msg, const std:
 void RecordingListener::ProcessError(int32_t no, const std::string& msg, const std::string& file) {
   events.push_back("ProcessError " + std::to_string(no) + " " + msg + " [" + file + "]");
 }
+void RecordingListener::CommentError(int32_t no, const std::string& msg, const std::string& file) {
+  events.push_back("CommentError " + std::to_string(no) + " " + msg);
+}
+void RecordingListener::CommentFound(const std::string& file, const std::string& comment) {
+  events.push_back("CommentFound " + comment.substr(0, comment.find('\0')) + " [" + std::to_string(comment.size()) + "]");
+}
 void RecordingListener::ProcessingFile(const std::string& name, double size, com::Date, int16_t major, int16_t minor,
                                        int32_t method, int32_t attributes) {
   std::ostringstream s;

@@ -31,6 +31,9 @@ struct RecordingListener : tarnex::CTKUnrarEvents {
   std::string passwordAnswer;
   void OpenError(int32_t no, const std::string& msg, const std::string& file) override;
   void ProcessError(int32_t no, const std::string& msg, const std::string& file) override;
+  void CommentError(int32_t no, const std::string& msg, const std::string& file) override;
+  // Records the comment up to its NUL and the buffer's size.
+  void CommentFound(const std::string& file, const std::string& comment) override;
   void ProcessingFile(const std::string& name, double size, com::Date, int16_t major, int16_t minor, int32_t method,
                       int32_t attributes) override;
   void MissingPassword(std::string& answer) override;
