@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "adapters/cn_office/pss_server.h"
-#include "adapters/frame/register_adapters.h"
+#include "adapters/europe/epo_ops_server.h"
 #include "dal/state/library_state.h"
 #include "engine/controller/other_site.h"
 #include "engine/controller/server_prog_id.h"
@@ -440,7 +440,10 @@ TEST_P(PssCaseTest, DocumentsByTheHelper) {
       com::ClassRegistry::Instance().Register(modCommon::GetServerProgID(11),
                                               [] { return std::make_shared<ScriptedHelper>(); });
     }
-    ~HelperRegistered() { adapters::RegisterAdapterClasses(); }
+    ~HelperRegistered() {
+      com::ClassRegistry::Instance().Register(modCommon::GetServerProgID(11),
+                                              [] { return std::make_shared<adapters::clsEPO_OPSServer>(); });
+    }
   } const registered;
   const auto adapter = adaptertest::CreateAdapter(kClass);
   for (const Row& row : rows) {
