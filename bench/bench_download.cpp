@@ -165,9 +165,10 @@ void PrepareBase(const std::string& base, int cases) {
   for (int i = 1; i <= cases; ++i) {
     const std::string id = CaseId(i);
     const std::string key = id.substr(1, id.size() - 2);
-    // Inventions with numbers of their own, so no case address is built.
-    conn->Execute("INSERT INTO CaseInfo (ID, SiteID, CaseTypeID, IPNO, AppNO, Name, IsDeleted) VALUES ('" + id +
-                  "', '" + std::to_string(kSite) + "', '2', 'N" + key + "', 'A" + key + "', 'Case', '0')");
+    // Inventions with numbers of their own, so no case address is built;
+    // the default user's, which `download --all` takes.
+    conn->Execute("INSERT INTO CaseInfo (ID, SiteID, CaseTypeID, IPNO, AppNO, Name, IsDeleted, CreatedBy) VALUES ('" +
+                  id + "', '" + std::to_string(kSite) + "', '2', 'N" + key + "', 'A" + key + "', 'Case', '0', 'brivo')");
   }
   conn->CommitTrans();
 }

@@ -9,6 +9,7 @@
 
 #include "common/common_main.h"
 #include "dal/config/embedded_resources.h"
+#include "dal/config/mysql_bootstrap.h"
 #include "dal/dal_main.h"
 #include "host/base_directory_check.h"
 #include "host/embedded_files.h"
@@ -49,15 +50,19 @@ void WriteIfMissing(const fs::path& path, std::string_view bytes) {
   }
 }
 
-// Opens the configured databases the way the engine does on a thread's first
+// Gives an empty MariaDB / MySQL database its tables and default rows, then
+// opens the configured databases the way the engine does on a thread's first
 // use, which creates a missing SQLite application database with its schema
 // and default rows. Runs on a thread of its own so the caller's thread keeps
-// its own context object and data-access state.
-void OpenDatabases(const std::string& base) {
+// its own context object and data-access state. Returns the names of the
+// server databases it filled.
+std::vector<std::string> OpenDatabases(const std::string& base) {
   std::exception_ptr failure;
+  std::vector<std::string> made;
   std::thread opener([&] {
     try {
       const korm::CommonMainRef common = korm::CreateCommonMain(base, kAppName, base);
+      made = korm::dal::EnsureConfiguredMySqlDatabases(common, "KormDal.");
       korm::dal::clsDalMain dal;
       dal.Init(common, "KormDal.", "BrivoBll.", "VM");
     } catch (...) {
@@ -65,7 +70,7 @@ void OpenDatabases(const std::string& base) {
     }
   });
   opener.join();
-  if (!failure) return;
+  if (!failure) return made;
   try {
     std::rethrow_exception(failure);
   } catch (const com::ComError& e) {
@@ -75,7 +80,7 @@ void OpenDatabases(const std::string& base) {
 
 }  // namespace
 
-void InitBaseDirectory(const std::string& dir) {
+std::vector<std::string> InitBaseDirectory(const std::string& dir) {
   if (dir.empty()) throw std::runtime_error("no base directory given");
   const fs::path base = fs::absolute(dir);
   MakeFolder(base);
@@ -95,7 +100,10 @@ void InitBaseDirectory(const std::string& dir) {
     if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0) fs::remove(file, ec);
     MakeFolder(fs::path(file).parent_path());
   }
-  OpenDatabases(base.string());
+  MakeDataPrivate(base.string());
+  auto filled = OpenDatabases(base.string());
+  MakeDataPrivate(base.string());
+  return filled;
 }
 
 }  // namespace brivo::host

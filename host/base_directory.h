@@ -3,6 +3,7 @@
 // language files, metadata database, application database and log folder.
 
 #include <string>
+#include <vector>
 
 namespace brivo::host {
 
@@ -11,8 +12,11 @@ inline constexpr const char* kAppName = "Brivo";
 // Creates or completes the base directory dir: Config/Brivo.xml from the
 // template, Resources/Languageen-US.xml and Languagezh-CN.xml,
 // Resources/Brivo.dll (the metadata database), Data/Brivo.db with the schema
-// and default rows, LogFile/ and Cases/ (the case folders' default base). Files that exist are left as they are.
-// Throws std::runtime_error with a clear message on failure.
-void InitBaseDirectory(const std::string& dir);
+// and default rows, LogFile/ and Cases/ (the case folders' default base). Files that exist are left as they are;
+// Data/, Config/ and the database files are made private to their owner.
+// A configured MariaDB / MySQL database without tables receives them with
+// their default rows; one that has them is kept. Returns the names of those
+// it filled. Throws std::runtime_error with a clear message on failure.
+std::vector<std::string> InitBaseDirectory(const std::string& dir);
 
 }  // namespace brivo::host

@@ -82,6 +82,11 @@ void CheckDatabaseFile(const std::string& base, const std::string& file) {
   if (!problem.empty()) throw std::runtime_error("the database file " + file + " cannot be read (" + problem + ")");
 }
 
+std::string& LastRequiredBase() {
+  static std::string base;
+  return base;
+}
+
 }  // namespace
 
 std::vector<std::string> ConfiguredSqliteFiles(const std::string& base) {
@@ -123,10 +128,32 @@ void CheckMetadata(const std::string& base) {
   }
 }
 
+std::string RequiredBase() { return LastRequiredBase(); }
+void ForgetRequiredBase() { LastRequiredBase().clear(); }
+
 void RequireBaseDirectory(const std::string& base) {
+  LastRequiredBase() = base;
   CheckConfiguration(base);
   CheckMetadata(base);
   for (const std::string& file : ConfiguredSqliteFiles(base)) CheckDatabaseFile(base, file);
+  MakeDataPrivate(base);
+}
+
+void MakeDataPrivate(const std::string& base) {
+  std::error_code ec;
+  constexpr fs::perms kShared = fs::perms::group_all | fs::perms::others_all;
+  for (const char* folder : {"Data", "Config"}) {
+    const fs::path path = fs::path(base) / folder;
+    if (fs::is_directory(fs::symlink_status(path, ec))) fs::permissions(path, kShared, fs::perm_options::remove, ec);
+  }
+  // SQLite gives a new journal the database file's mode; one left from an
+  // earlier run keeps its own.
+  for (const std::string& file : ConfiguredSqliteFiles(base)) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+      const fs::path path = file + suffix;
+      if (fs::is_regular_file(fs::symlink_status(path, ec))) fs::permissions(path, kShared, fs::perm_options::remove, ec);
+    }
+  }
 }
 
 }  // namespace brivo::host

@@ -22,6 +22,19 @@ void CheckMetadata(const std::string& base);
 // metadata database, and every configured SQLite database present and not
 // empty (only init creates databases). Throws std::runtime_error naming the
 // file and the problem.
+// Also keeps the data private (MakeDataPrivate), as the command may write
+// it, and remembers base as the command's (RequiredBase).
 void RequireBaseDirectory(const std::string& base);
+
+// The base directory the last RequireBaseDirectory of this process checked;
+// ForgetRequiredBase empties it at the start of a command.
+std::string RequiredBase();
+void ForgetRequiredBase();
+
+// Data/ and Config/ and every configured SQLite database file with its
+// journal lose every permission of group and others (0700 and 0600 as
+// made): the application database holds site logins. The owner's own
+// permissions stay, so a database made read-only stays so.
+void MakeDataPrivate(const std::string& base);
 
 }  // namespace brivo::host

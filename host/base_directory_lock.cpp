@@ -41,21 +41,25 @@ BaseDirectoryLock::~BaseDirectoryLock() {
 }
 
 BaseDirectoryLock LockBaseDirectory(const std::string& base, std::string_view command) {
-  const std::string file = BaseDirectoryLockFile(base);
+  return LockFile(BaseDirectoryLockFile(base), base,
+                  "process " + std::to_string(getpid()) + ", brivo " + std::string(command));
+}
+
+BaseDirectoryLock LockFile(const std::string& file, const std::string& what, const std::string& holder) {
   const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) throw std::runtime_error("cannot open the lock file " + file + ": " + std::strerror(errno));
   BaseDirectoryLock lock(fd);
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) throw std::runtime_error("cannot lock " + file + ": " + std::strerror(errno));
-    const std::string holder = ReadHolder(fd);
-    throw std::runtime_error("another brivo is working on " + base + " (" +
-                             (holder.empty() ? std::string("a process that is starting") : holder) +
+    const std::string other = ReadHolder(fd);
+    throw std::runtime_error("another brivo is working on " + what + " (" +
+                             (other.empty() ? std::string("a process that is starting") : other) +
                              "); wait for it to end, then run this again");
   }
   lock.held_ = true;
-  const std::string holder = "process " + std::to_string(getpid()) + ", brivo " + std::string(command) + "\n";
-  if (ftruncate(fd, 0) != 0 || pwrite(fd, holder.data(), holder.size(), 0) != static_cast<ssize_t>(holder.size())) {
+  const std::string line = holder + "\n";
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
     throw std::runtime_error("cannot write the lock file " + file + ": " + std::strerror(errno));
   }
   return lock;

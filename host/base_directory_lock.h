@@ -17,7 +17,7 @@ class BaseDirectoryLock {
   ~BaseDirectoryLock();
 
  private:
-  friend BaseDirectoryLock LockBaseDirectory(const std::string& base, std::string_view command);
+  friend BaseDirectoryLock LockFile(const std::string& file, const std::string& what, const std::string& holder);
   explicit BaseDirectoryLock(int fd) : fd_(fd) {}
   int fd_ = -1;
   bool held_ = false;
@@ -30,5 +30,10 @@ std::string BaseDirectoryLockFile(const std::string& base);
 // returned lock ends. Throws std::runtime_error naming the process (and its
 // command) that holds it when another one does.
 BaseDirectoryLock LockBaseDirectory(const std::string& base, std::string_view command);
+
+// Takes the lock file file (made when missing) until the returned lock ends
+// and writes holder into it. Throws std::runtime_error naming what the file
+// guards and the holder written by the process that has it.
+BaseDirectoryLock LockFile(const std::string& file, const std::string& what, const std::string& holder);
 
 }  // namespace brivo::host

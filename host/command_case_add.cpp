@@ -5,6 +5,7 @@
 
 #include "bll/bll_main.h"
 #include "bll/entities/case_info.h"
+#include "host/case_address.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/options.h"
@@ -45,7 +46,15 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
            "registration number (at least one), normalised by the site's rules.\n"
            "--ipno is the case's own number; without it the download builds the case's\n"
            "address from the other numbers and numbers the case when it is finished.\n"
+           "A case the download could never fetch is refused, with what the site needs.\n"
            "Prints the new case ID.\n";
+    try {
+      DataSession session(options.BaseDirectory(), UserOption(options));
+      out << "\nThe number each site builds a case's address from:\n" << AddressNumbersBySite(session);
+    } catch (const std::exception&) {
+      out << "\nWith a base directory (brivo init), this help also names the number each\n"
+             "site builds a case's address from.\n";
+    }
     return 0;
   }
   const auto siteText = options.Value("site");
@@ -96,6 +105,8 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   if (!app.empty()) model->SetAppNO(app);
   if (!pub.empty()) model->SetPubNO(pub);
   if (!reg.empty()) model->SetRegNO(reg);
+  if (const std::string why = WhyNeverDownloaded(session, *model, site); !why.empty())
+    throw std::runtime_error("the case would never download: " + why);
   model->SetDownloadStatusID(std::to_string(ToInt(StatusEnum::Waiting)));
   model->Save();
   out << model->ID() << "\n";

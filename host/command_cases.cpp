@@ -7,6 +7,7 @@
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/options.h"
+#include "host/own_cases.h"
 #include "platform/db/recordset.h"
 
 namespace brivo::host {
@@ -23,8 +24,8 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   const Options options(args, {.valued = {"site", "page", "user"}, .flags = {}});
   if (options.Help()) {
     out << "Usage: brivo cases [--site N] [--page N] [--user ID] [--base DIR]\n"
-           "Lists the stored cases (ID, site, numbers, download state) a page at a\n"
-           "time, oldest first; --site keeps one site's cases.\n";
+           "Lists the user's own cases (--user, default brivo: ID, site, numbers,\n"
+           "download state) a page at a time, oldest first; --site keeps one site's.\n";
     return 0;
   }
   std::string where;
@@ -32,7 +33,9 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   const int page = options.Value("page") ? ParseInt("page", *options.Value("page")) : 1;
   if (page < 1) throw UsageError("option --page counts from 1");
 
-  DataSession session(options.BaseDirectory(), UserOption(options));
+  const std::string user = UserOption(options);
+  DataSession session(options.BaseDirectory(), user);
+  where = (where.empty() ? "" : where + " AND ") + OwnCasesCondition(session.Default(), user);
   const com::DictionaryRef queries = session.Dal().QueryDic();
   const com::Variant* item = queries ? queries->Find(com::Variant(kCaseListQueryID)) : nullptr;
   const auto query = item ? std::dynamic_pointer_cast<korm::dal::clsQuery>(item->ToObject()) : nullptr;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "dal/config/row_fields.h"
@@ -24,11 +25,14 @@
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/database_lock.h"
 #include "host/download_run.h"
 #include "host/interrupt_watch.h"
 #include "host/options.h"
+#include "host/own_cases.h"
 #include "host/progress_host.h"
 #include "host/run_log.h"
+#include "host/run_stop.h"
 #include "host/user_language.h"
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
@@ -51,7 +55,9 @@ constexpr char kUsage[] =
     "Shows progress, pauses every case on Ctrl-C or SIGTERM (a second one aborts),\n"
     "then prints each case's state, error text and files. Exits 1 when a case ends\n"
     "in error or the output cannot be written, 130 on Ctrl-C, 143 on SIGTERM.\n"
-    "One download runs on a base directory at a time.\n";
+    "--site and --all take the user's own cases (--user, default brivo). One\n"
+    "download runs on a base directory at a time, and one on a SQLite file (one\n"
+    "per user on a MariaDB or MySQL database).\n";
 
 // A case whose site has no row, or no download thread, would wait forever.
 void CheckSite(const Selected& c) {
@@ -64,8 +70,9 @@ void CheckSite(const Selected& c) {
 }
 
 // The cases of the selection, in the order they were added. IDs are checked
-// to be braced GUIDs before they reach the statement.
-std::vector<Selected> SelectCases(const Options& options) {
+// to be braced GUIDs before they reach the statement. A site's cases and
+// the unfinished ones are the user's own.
+std::vector<Selected> SelectCases(const Options& options, const std::string& user) {
   std::string where;
   const auto& ids = options.Positional();
   if (!ids.empty()) {
@@ -78,9 +85,9 @@ std::vector<Selected> SelectCases(const Options& options) {
     const int number = ParseInt("site", *site);
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(number)).empty())
       throw std::runtime_error("no site with number " + std::to_string(number) + " (see 'brivo site list')");
-    where = "SiteID = '" + std::to_string(number) + "'";
+    where = "SiteID = '" + std::to_string(number) + "' AND " + OwnCasesCondition(Helper(), user);
   } else {
-    where = "(DownloadStatusID IS NULL OR DownloadStatusID <> '8')";
+    where = "(DownloadStatusID IS NULL OR DownloadStatusID <> '8') AND " + OwnCasesCondition(Helper(), user);
   }
   const auto rs = Helper().executeQuerySql("SELECT ID, SiteID FROM CaseInfo WHERE " + where +
                                            " ORDER BY CreatedOn, ID");
@@ -124,11 +131,12 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string& user = run.user;
 
   const BaseDirectoryLock lock = LockBaseDirectory(base, "download");
+  // Held until the summary is printed, after the engine's threads ended.
+  std::optional<DatabaseLocks> databaseLocks;
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
   bool interrupted = false;
   bool outputLost = false;
-  bool finished = false;
   bool anyStalled = false;
   bool stillWorking = false;
   {
@@ -140,8 +148,9 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     // Ends the run and waits for the workers on every way out of this block.
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
+    databaseLocks.emplace(LockEngineDatabases(user, "download", base));
 
-    cases = SelectCases(options);
+    cases = SelectCases(options, user);
     if (cases.empty()) {
       out << "No cases to download.\n";
       return 0;
@@ -152,30 +161,14 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       host->Expect(c.id);
     }
 
-    const auto pauseAll = [&] {
-      controller->PauseAllDownload(nullptr, false);
-      host->CheckAll();
-      apartment.apartment().Quit();
-    };
-    InterruptWatch watch(apartment.apartment(), [&] {
-      if (interrupted || outputLost || finished) return;  // a signal after the run changes nothing
-      interrupted = true;
-      out << (terminal ? "\n" : "") << "Interrupted: pausing every case...\n" << std::flush;
-      pauseAll();
-    });
-    // Nobody reads the progress any more (a closed pipe): stop as on Ctrl-C.
-    host->OnOutputLost([&] {
-      apartment.apartment().Post([&] {
-        if (interrupted || outputLost || finished) return;
-        outputLost = true;
-        pauseAll();
-      });
-    });
+    RunStop stop(apartment.apartment(), *controller, *host, out, terminal);
     out << "Downloading " << cases.size() << (cases.size() == 1 ? " case" : " cases") << "...\n" << std::flush;
     controller->StartDownload(dic, workType);
     host->CheckAll();
-    const bool stalled = !ServeUntilDone(apartment.apartment(), *host, interrupted);
-    finished = true;
+    const bool stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
+    stop.Finish();
+    interrupted = stop.Interrupted();
+    outputLost = stop.OutputLost();
     if (stalled) {
       out << (terminal ? "\n" : "") << "The engine did not start:";
       for (const std::string& id : host->Unfinished()) out << " " << id;

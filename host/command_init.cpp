@@ -11,10 +11,26 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
   const Options options(args, {.valued = {}, .flags = {}, .positional = true});
   if (options.Help()) {
     out << "Usage: brivo init [DIR] [--base DIR]\n"
-           "Creates or completes the base directory DIR (else --base, $BRIVO_BASE or the\n"
-           "current directory): Config/Brivo.xml with a SQLite \"Default\" database,\n"
+           "Creates or completes the base directory DIR (else --base, $BRIVO_BASE or\n"
+           "${XDG_DATA_HOME:-~/.local/share}/brivo): Config/Brivo.xml with a SQLite\n"
+           "\"Default\" database,\n"
            "the language files, the metadata database, Data/Brivo.db with its tables,\n"
-           "default sites and settings, and LogFile/. Existing files are kept.\n";
+           "default sites and settings, and LogFile/. Existing files are kept.\n"
+           "\n"
+           "A MariaDB or MySQL database takes the place of the SQLite file when\n"
+           "Config/Brivo.xml names it instead:\n"
+           "  <database name=\"Default\" class=\"CMySqlDatabase\">\n"
+           "    <parameter name=\"serverName\" value=\"db.example.org\"/>\n"
+           "    <parameter name=\"portNumber\" value=\"3306\"/>\n"
+           "    <parameter name=\"databaseName\" value=\"brivo\"/>\n"
+           "    <parameter name=\"userName\" value=\"brivo\"/>\n"
+           "  </database>\n"
+           "Other parameters: provider (default \"MySQL ODBC 3.51 Driver\"; any name with\n"
+           "\"MySQL\" or \"MariaDB\" uses the built-in client), ConnectionTimeout and\n"
+           "CommandTimeout (seconds), option (ODBC flags, unused by the built-in\n"
+           "client). Store the password with 'brivo config set-password'; it is kept\n"
+           "enciphered. init creates the tables and default rows on a database that has\n"
+           "none, and keeps one that has them.\n";
     return 0;
   }
   if (options.Positional().size() > 1) throw UsageError("init takes one directory");
@@ -26,7 +42,8 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
   }
   const std::string dir = options.Positional().empty() ? options.BaseDirectory()
                                                        : std::filesystem::absolute(options.Positional()[0]).string();
-  InitBaseDirectory(dir);
+  for (const std::string& database : InitBaseDirectory(dir))
+    out << "Database \"" << database << "\": tables and default rows created\n";
   out << "Base directory ready: " << dir << "\n";
   return 0;
 }

@@ -5,8 +5,12 @@
 // the adapter's click on the next-page control loads the next page and the
 // walk goes on there. Progress and summary are those of brivo download.
 
+#include <unistd.h>
+
 #include <chrono>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "adapters/frame/site_server_base.h"
@@ -19,9 +23,11 @@
 #include "host/base_directory_lock.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/database_lock.h"
 #include "host/download_run.h"
 #include "host/list_browser.h"
 #include "host/options.h"
+#include "host/run_stop.h"
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/apartment/thread_host.h"
@@ -37,7 +43,8 @@ constexpr char kUsage[] =
     "download are downloaded as brivo download does. The page is a saved file or a\n"
     "URL fetched over HTTP; --auto-next follows the page's next-page control and\n"
     "walks the following pages too. --items chooses the work for the cases (see\n"
-    "brivo download; default: all).\n";
+    "brivo download; default: all). Ctrl-C, SIGTERM or a closed output pause every\n"
+    "case as in brivo download, with the same exit codes.\n";
 
 // The stored case list of the host, whose fields and layout a list query
 // takes, and the top of the query tree, below which a list query is a root.
@@ -101,8 +108,8 @@ class ListRelay : public clsReportTarget {
   std::shared_ptr<ProgressHost> host_;
 };
 
-// Serves the host's thread (the browser, the relay, the controller) until
-// the adapter has finished one more DoWork.
+// Serves the host's thread (the browser, the relay, the controller, a stop)
+// until the adapter has finished one more DoWork.
 void WaitForWalk(apt::Apartment& apartment, const apt::Proxy& adapter, int32_t runsBefore) {
   for (;;) {
     apartment.RunOnce();
@@ -146,18 +153,22 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   const BaseDirectoryLock lock = LockBaseDirectory(base, "list");
+  std::optional<DatabaseLocks> databaseLocks;
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
   bool stillWorking = false;
   bool stalled = false;
-  const bool interrupted = false;
+  bool interrupted = false;
+  bool outputLost = false;
   {
     apt::ScopedApartment apartment;
     RegisterEngineClasses();
     auto controller = std::make_shared<clsIPDownloadController>();
+    const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
     auto host = MakeProgressHost(apartment.apartment(), out);
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     const std::string language = InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
+    databaseLocks.emplace(LockEngineDatabases(user, "list", base));
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
       throw std::runtime_error("no site with number " + std::to_string(site));
 
@@ -177,6 +188,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     relay->thread = adapter.Call<clsSiteServer>([&](clsSiteServer& a) {
       return a.Init(relayProxy, base, kAppName, base, user, language, proxyIP, proxyPort);
     });
+    RunStop stop(apartment.apartment(), *controller, *host, out, terminal);
 
     for (int32_t page = 1;; ++page) {
       const int32_t loads = browser->Loads();
@@ -187,6 +199,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       adapter.Call<clsSiteServer>([&](clsSiteServer& a) { a.BeginWork(site, queryID, workType, browserProxy); });
       WaitForWalk(apartment.apartment(), adapter, runs);
       out << "  " << (relay->collected.size() - before) << " cases to download\n" << std::flush;
+      if (stop.Stopped() || !out) break;
       if (!options.Has("auto-next") || browser->Loads() == loads) break;
     }
     adapterHost.reset();
@@ -195,7 +208,10 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     out << "Cases collected: " << cases.size() << "\n";
     for (const Selected& c : cases) out << "  " << c.id << "\n";
     host->CheckAll();
-    stalled = !ServeUntilDone(apartment.apartment(), *host, interrupted);
+    stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
+    stop.Finish();
+    interrupted = stop.Interrupted();
+    outputLost = stop.OutputLost() || !out;
     if (stalled) {
       out << "The engine did not start:";
       for (const std::string& id : host->Unfinished()) out << " " << id;
@@ -206,6 +222,15 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     out << "Some sites did not answer in time: their cases may still change after this summary.\n";
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || stalled;
+  if (outputLost) {
+    err << "brivo list: cannot write to standard output; every case not finished was paused\n";
+    return 1;
+  }
+  if (!out.flush()) {
+    err << "brivo list: cannot write to standard output\n";
+    return 1;
+  }
+  if (interrupted) return InterruptWatch::ExitCode();
   if (anyError) err << "brivo list: a case ended in error\n";
   return anyError ? 1 : 0;
 }

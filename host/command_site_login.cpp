@@ -29,7 +29,7 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
     return 0;
   }
   if (options.Positional().size() != 1) throw UsageError("give the site number");
-  const int site = ParseInt("N", options.Positional()[0]);
+  const int site = ParseNumber("the site number", options.Positional()[0]);
 
   DataSession session(options.BaseDirectory(), UserOption(options));
   const com::DictionaryRef rows = session.Default().GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");

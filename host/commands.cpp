@@ -1,13 +1,22 @@
 #include "host/commands.h"
 
+#include <unistd.h>
+
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <vector>
+
+#include "common/common_main.h"
+#include "host/base_directory.h"
+#include "host/base_directory_check.h"
 
 #include "host/command_list.h"
 #include "host/options.h"
 #include "platform/com/error.h"
 #include "platform/db/session_keeper.h"
+#include "platform/text/utf16.h"
 
 namespace brivo::host {
 namespace {
@@ -27,8 +36,9 @@ constexpr char kUsage[] =
     "  list                  walk a site's result page and download its cases\n"
     "  config set-password   store a database password (read from standard input)\n"
     "\n"
-    "Every command takes --base DIR (else $BRIVO_BASE, else the current\n"
-    "directory) and --help. brivo --version prints the version.\n"
+    "Every command takes --base DIR (else $BRIVO_BASE, else\n"
+    "${XDG_DATA_HOME:-~/.local/share}/brivo) and --help. brivo --version prints\n"
+    "the version.\n"
     "\n"
     "A real download from EPO Open Patent Services (site 11) with your own OPS\n"
     "account (its consumer key and secret):\n"
@@ -48,6 +58,41 @@ std::string ErrorText(const com::ComError& e) {
   if (known.empty()) known = "an internal error" + (rawKey ? " (" + text + ")" : std::string());
   return known + " in " + (e.Source().empty() ? std::string("the engine") : e.Source()) + " (error " +
          std::to_string(e.Number()) + ")";
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+// The one line the user reads of an engine error; a longer report (the
+// procedures it passed, the statement) goes to the base directory's log.
+// An error of the database names the file.
+std::string ErrorLine(const std::string& text) {
+  std::string line = FirstLine(text);
+  const std::string base = RequiredBase();
+  if (base.empty()) return line;
+  if (text::FoldCase(line).find("database") != std::string::npos) {
+    std::vector<std::string> files;
+    try {
+      files = ConfiguredSqliteFiles(base);
+    } catch (const std::exception&) {
+    }
+    if (files.size() == 1 && line.find(files[0]) == std::string::npos) {
+      const bool readOnly = access(files[0].c_str(), W_OK) != 0 ||
+                            access(std::filesystem::path(files[0]).parent_path().c_str(), W_OK) != 0;
+      const std::string opening = "cannot open the database of " + base + ": ";
+      const bool atOpen = line.starts_with(opening);
+      if (atOpen) line.erase(0, opening.size());
+      line = "the database file " + files[0] + (readOnly ? " is read-only: " : atOpen ? " cannot be opened: " : ": ") +
+             line;
+    }
+  }
+  if (line.size() == text.size()) return line;
+  try {
+    const korm::CommonMainRef common = korm::CreateCommonMain(base, kAppName, base);
+    common->WriteLog(text, "brivo", false);
+    line += " (the full report is in " + base + "/LogFile)";
+  } catch (...) {  // the line alone, then
+  }
+  return line;
 }
 
 }  // namespace
@@ -72,8 +117,11 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << "brivo " << BRIVO_VERSION << "\n";
     return 0;
   }
+  ForgetRequiredBase();
   const auto group = commands.find(args[0]);
   std::string name = args[0];
+  // The help offered after a mistake: of the command as far as it is known.
+  std::string helpOf = group == commands.end() ? std::string() : " " + args[0];
   try {
     if (group == commands.end()) throw UsageError("unknown command '" + args[0] + "'");
     Args rest(args.begin() + 1, args.end());
@@ -90,6 +138,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
       command = group->second.find(rest[0]);
       if (command == group->second.end()) throw UsageError("unknown command '" + args[0] + " " + rest[0] + "'");
       name += " " + rest[0];
+      helpOf = " " + name;
       rest.erase(rest.begin());
     }
     // However many steps of the command read a database file (checks,
@@ -97,13 +146,13 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const db::SessionKeeper keeper;
     return command->second(rest, out, err);
   } catch (const UsageError& e) {
-    err << "brivo " << name << ": " << e.what() << "\nTry 'brivo " << name << " --help'.\n";
+    err << "brivo " << name << ": " << e.what() << "\nTry 'brivo" << helpOf << " --help'.\n";
     return 2;
   } catch (const com::ComError& e) {
-    err << "brivo " << name << ": " << ErrorText(e) << "\n";
+    err << "brivo " << name << ": " << ErrorLine(ErrorText(e)) << "\n";
     return 1;
   } catch (const std::exception& e) {
-    err << "brivo " << name << ": " << e.what() << "\n";
+    err << "brivo " << name << ": " << ErrorLine(e.what()) << "\n";
     return 1;
   }
 }

@@ -29,6 +29,7 @@
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/timers.h"
 #include "platform/db/recordset.h"
+#include "platform/http/transfer_control.h"
 
 namespace brivo::host {
 namespace {
@@ -118,8 +119,12 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
     const std::string status = rs && !rs->Eof() ? Text(*rs, "DownloadStatusID") : std::string();
     std::string errInfo = rs && !rs->Eof() ? Text(*rs, "ErrInfo") : std::string();
     std::replace(errInfo.begin(), errInfo.end(), '\r', ' ');
+    while (!errInfo.empty() && (errInfo.back() == ' ' || errInfo.back() == '\n')) errInfo.pop_back();
     anyError = anyError || status == std::to_string(ToInt(StatusEnum::Error));
     out << "  " << c.id << "  site " << c.site << "  " << StatusText(status) << "\n";
+    // A case paused before its turn keeps the text of an earlier run, and
+    // one paused in its course was not failed by its site: neither is shown.
+    if (status == std::to_string(ToInt(StatusEnum::paused))) errInfo.clear();
     if (!errInfo.empty()) {
       out << "    error: " << errInfo << "\n";
     } else if (status == std::to_string(ToInt(StatusEnum::Error))) {
@@ -176,6 +181,9 @@ ControllerRun::~ControllerRun() {
   } catch (...) {  // the summary has been printed or the error reported
   }
   controller_.reset();
+  // A site that hangs must not hold the end of the run: requests under way
+  // end at once, and their cases stay paused.
+  http::CancelTransfers();
   // Workers still reporting call into this thread: it keeps serving them
   // while it waits for their threads to end.
   const auto deadline = std::chrono::steady_clock::now() + kWorkerJoinTimeout;
@@ -185,6 +193,7 @@ ControllerRun::~ControllerRun() {
     joined = apt::ThreadHost::JoinAll(kJoinSlice);
   } while (!joined && std::chrono::steady_clock::now() < deadline);
   stillWorking_ = !joined;
+  http::AllowTransfers();
   ResetThreadAdapterState();
   UnbindThreadBllState();
 }

@@ -50,7 +50,7 @@ std::string CaseStatus(const std::string& id);
 
 // Prints one block per case, read afresh once the engine's threads have
 // ended; true when any case ended in error. A case in error without a text
-// shows the lines of runLog that name it.
+// shows the lines of runLog that name it; a paused case shows no error text.
 bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
                   const RunLog& runLog, std::ostream& out);
 

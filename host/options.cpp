@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 namespace brivo::host {
 
@@ -55,16 +56,30 @@ std::string Options::BaseDirectory() const {
     return std::filesystem::absolute(*base).string();
   }
   if (const char* env = std::getenv("BRIVO_BASE"); env && *env) return std::filesystem::absolute(env).string();
-  return std::filesystem::current_path().string();
+  // The user's data folder, as the XDG rules name it (a relative
+  // XDG_DATA_HOME is to be ignored).
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+    return (std::filesystem::path(xdg) / "brivo").string();
+  }
+  if (const char* home = std::getenv("HOME"); home && *home == '/') {
+    return (std::filesystem::path(home) / ".local" / "share" / "brivo").string();
+  }
+  throw UsageError("no base directory: give --base DIR or set BRIVO_BASE (HOME is not set)");
 }
 
-int ParseInt(const std::string& option, const std::string& text) {
+int ParseNumber(const std::string& what, const std::string& text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) {
+    throw UsageError(what + " is out of range: '" + text + "' (at most " +
+                     std::to_string(std::numeric_limits<int>::max()) + ")");
+  }
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-    throw UsageError("option --" + option + " needs a whole number, not '" + text + "'");
+    throw UsageError(what + " needs a whole number, not '" + text + "'");
   }
   return value;
 }
+
+int ParseInt(const std::string& option, const std::string& text) { return ParseNumber("option --" + option, text); }
 
 }  // namespace brivo::host

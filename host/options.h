@@ -34,7 +34,8 @@ class Options {
   std::optional<std::string> Value(const std::string& name) const;
   const std::vector<std::string>& Positional() const { return positional_; }
 
-  // --base, else the environment BRIVO_BASE, else the current directory.
+  // --base, else the environment BRIVO_BASE, else $XDG_DATA_HOME/brivo,
+  // else ~/.local/share/brivo.
   std::string BaseDirectory() const;
 
  private:
@@ -43,7 +44,10 @@ class Options {
   std::vector<std::string> positional_;
 };
 
-// An integer option value; UsageError naming the option when it is none.
+// An integer; UsageError naming what it is ("the site number") when the
+// text is none or out of range.
+int ParseNumber(const std::string& what, const std::string& text);
+// An integer option value: ParseNumber for "option --NAME".
 int ParseInt(const std::string& option, const std::string& text);
 
 }  // namespace brivo::host

@@ -17,17 +17,24 @@ std::string CodeOfLocale(const std::string& locale) {
 
 std::string LanguagePart(const std::string& code) { return code.substr(0, code.find('-')); }
 
+// The first configured English, else the first configured language.
+std::string Fallback(const std::vector<std::string>& codes) {
+  for (const std::string& code : codes)
+    if (text::EqualsIgnoreCase(LanguagePart(code), "en")) return code;
+  return codes.front();
+}
+
 }  // namespace
 
 std::string LanguageForLocale(const std::vector<std::string>& codes, const std::string& locale) {
   if (codes.empty()) return {};
   const std::string wanted = CodeOfLocale(locale);
-  if (wanted.empty() || wanted == "C" || wanted == "POSIX") return codes.front();
+  if (wanted.empty() || wanted == "C" || wanted == "POSIX") return Fallback(codes);
   for (const std::string& code : codes)
     if (text::EqualsIgnoreCase(code, wanted)) return code;
   for (const std::string& code : codes)
     if (text::EqualsIgnoreCase(LanguagePart(code), LanguagePart(wanted))) return code;
-  return codes.front();
+  return Fallback(codes);
 }
 
 std::string EnvironmentLocale() {

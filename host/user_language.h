@@ -1,7 +1,7 @@
 #pragma once
 // The language of brivo's texts when --lang is not given: the user's locale
 // (LC_ALL, LC_MESSAGES, LANG), matched against the base directory's
-// configured languages, else the configuration's first language.
+// configured languages, else English.
 
 #include <string>
 #include <vector>
@@ -12,8 +12,10 @@ namespace brivo::host {
 
 // codes are the configured language codes ("zh-CN", "en-US"), the first
 // being the default. A locale such as "en_GB.UTF-8" takes "en-GB" when
-// configured, else the first configured code of language "en"; "C",
-// "POSIX" and an unset locale take the default.
+// configured, else the first configured code of language "en". "C",
+// "POSIX", an unset locale and one whose language is not configured take
+// the first English code (the first code when none is English): most
+// servers and containers run in "C", and their users read English.
 std::string LanguageForLocale(const std::vector<std::string>& codes, const std::string& locale);
 
 // The locale of the process's environment, as LC_ALL, LC_MESSAGES, LANG

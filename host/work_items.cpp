@@ -9,6 +9,7 @@
 namespace brivo::host {
 namespace {
 
+// The items a download runs unless told otherwise.
 constexpr std::array<std::pair<const char*, int32_t>, 7> kItems = {{
     {"basic", wtDownBasicInf},
     {"legal", wtDownLawStatus},
@@ -18,6 +19,9 @@ constexpr std::array<std::pair<const char*, int32_t>, 7> kItems = {{
     {"front", wtDownDocFrontPage},
     {"picture", wtDownAbstractPic},
 }};
+
+// Asked for by name only: the older CNIPR platform's coded XML parts.
+constexpr std::pair<const char*, int32_t> kCodedXml = {"xml", wtDownXmlDoc};
 
 }  // namespace
 
@@ -33,7 +37,8 @@ int32_t ParseWorkItems(const std::string& list) {
   for (;;) {
     const std::size_t end = list.find(',', start);
     const std::string name = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    bool known = false;
+    bool known = name == kCodedXml.first;
+    if (known) mask |= kCodedXml.second;
     for (const auto& [item, bit] : kItems) {
       if (name == item) {
         mask |= bit;
@@ -42,7 +47,7 @@ int32_t ParseWorkItems(const std::string& list) {
     }
     if (!known) {
       throw UsageError("unknown work item '" + name +
-                       "' (choose from basic, legal, family, citations, doc, front, picture)");
+                       "' (choose from basic, legal, family, citations, doc, front, picture, xml)");
     }
     if (end == std::string::npos) break;
     start = end + 1;

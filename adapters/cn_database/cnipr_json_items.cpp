@@ -22,7 +22,7 @@ constexpr std::size_t kLawStatusListLength = 1000;
 // The service's reply as an object or array; none after a failed fetch or
 // an unreadable reply, each recorded under the bit.
 com::ObjectRef Fetch(int32_t lngCurWork, std::string url, std::string_view member, const com::Dictionary* headers) {
-  clsBllMain::GetFullUrl(url, ThisSite().PageURL());
+  clsBllMain::GetFullUrl(url, ThreadSite().PageURL());
   if (!mc::GetHtmlPage(url, "GET", "", "", false, headers, false)) {
     FetchFailed(lngCurWork);
     return nullptr;

@@ -67,9 +67,9 @@ bool LoginServer() {
   AdapterState& s = ThreadAdapterState();
   try {
     if (s.g_bLogin) return true;
-    const Site& site = ThisSite();
+    const Site& site = ThreadSite();
     if (site.LoginURL().empty() || site.LoginPostData().empty()) return true;
-    const std::string server = SiteServer();
+    const std::string server = ServerRoot();
     const auto headers = com::Dictionary::Create();
     headers->Add(com::Variant("Set-Cookie"), com::Variant("string"));
     headers->Add(com::Variant("User-Agent"), com::Variant(kUserAgent));
@@ -93,7 +93,7 @@ bool LoginServer() {
 
 bool CheckLoginServer() {
   try {
-    Get(SiteServer() + "login!checkLogin.action?" + LoginBody(true) + "&rd=" + FreshRd());
+    Get(ServerRoot() + "login!checkLogin.action?" + LoginBody(true) + "&rd=" + FreshRd());
   } catch (const com::ComError& e) {
     LogTrapped(e, "CheckLoginServer");
   }
@@ -104,9 +104,9 @@ bool LogoutServer() {
   AdapterState& s = ThreadAdapterState();
   try {
     if (!s.g_bLogin) return false;
-    const Site& site = ThisSite();
+    const Site& site = ThreadSite();
     if (site.LoginURL().empty() || site.LoginPostData().empty()) return false;
-    Post(SiteServer() + "login!logout.action?rd=" + FreshRd(), "");
+    Post(ServerRoot() + "login!logout.action?rd=" + FreshRd(), "");
     s.g_bLogin = false;
   } catch (const com::ComError& e) {
     LogTrapped(e, "LogoutServer");

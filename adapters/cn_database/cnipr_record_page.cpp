@@ -7,6 +7,8 @@
 #include "adapters/cn_database/cnipr_site.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/chinese_numbers.h"
+#include "adapters/frame/required_node.h"
 #include "common/clock.h"
 #include "platform/text/utf16.h"
 
@@ -18,29 +20,18 @@ namespace {
 constexpr int kMaxRecordRequests = 4;
 constexpr std::string_view kPatentNumberLabel = "专利号";
 
-html::Node Required(const std::optional<html::Node>& node, std::string_view what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, std::string(what));
-  return *node;
-}
-
 html::Node CellOf(const html::Node& table, int32_t r, int32_t c) {
-  const html::Node row = Required(table.Rows().Item(r), "row");
-  return Required(row.Cells().Item(c), "cell");
+  const html::Node row = Need(table.Rows().Item(r), "row");
+  return Need(row.Cells().Item(c), "cell");
 }
 
 // The text of the first "span" of row r, cell c.
 std::string Value(const html::Node& table, int32_t r, int32_t c) {
-  return Required(CellOf(table, r, c).GetElementsByTagName("span").Item(0), "span").InnerText();
+  return Need(CellOf(table, r, c).GetElementsByTagName("span").Item(0), "span").InnerText();
 }
 
 std::string Trimmed(const std::string& text) { return mc::TrimNone(text); }
 std::string Date(const std::string& text) { return mc::FormatDate(std::string_view(text), 0); }
-
-bool StartsWithCN(const std::string& number, bool anyCase) {
-  if (number.size() < 2) return false;
-  const std::string prefix = number.substr(0, 2);
-  return anyCase ? text::FoldCase(prefix) == "cn" : prefix == "CN";
-}
 
 bool HasCheckCode() { return mc::HtmlDoc().GetElementById("checkCode").has_value(); }
 
@@ -79,7 +70,7 @@ void Claims(CaseInfo& c, const html::Node& t3) {
   if (!n) return;
   std::optional<html::Node> claims = n->NextSibling();
   if (n->NodeType() == html::NodeKind::kComment) claims = claims ? claims->NextSibling() : std::nullopt;
-  c.SetClaims(Trimmed(Required(claims, "claims").InnerText()));
+  c.SetClaims(Trimmed(Need(claims, "claims").InnerText()));
 }
 
 void ReadColumns(const html::Document& doc, int32_t kind, const html::Node& t1, CaseInfo& c) {
@@ -90,13 +81,7 @@ void ReadColumns(const html::Document& doc, int32_t kind, const html::Node& t1, 
   }
   c.SetAppNO(Trimmed(Value(t1, 0, 0)));
   const std::string number = c.AppNO();
-  if (StartsWithCN(number, true)) {
-    c.SetCaseTypeID(std::to_string(clsBllMain::GetCNIPType(number)));
-    c.SetCountryCode("CN");
-  } else {
-    c.SetCaseTypeID("99");
-    c.SetCountryCode(std::string(text::Mid(number, 0, 2)));
-  }
+  SetTypeAndCountry(c, number, ChineseBy::kPrefixOnly);
   c.SetAppDate(Date(Value(t1, 0, 1)));
   c.SetPubNO(Trimmed(Value(t1, 0, 2)));
   c.SetPubDate(Date(Value(t1, 0, 3)));
@@ -115,11 +100,11 @@ void ReadColumns(const html::Document& doc, int32_t kind, const html::Node& t1, 
   c.SetPriority(Trimmed(Value(t1, 5, 0)));
 
   if (!detailed) {
-    const html::Node t4 = Required(t1.NextSibling(), "T4");
+    const html::Node t4 = Need(t1.NextSibling(), "T4");
     c.SetAbstract(Trimmed(Value(t4, 1, 0)));
     return;
   }
-  const html::Node t2 = Required(Required(t1.NextSibling(), "T2").FirstChild(), "T2");
+  const html::Node t2 = Need(Need(t1.NextSibling(), "T2").FirstChild(), "T2");
   c.SetAgency(Trimmed(Value(t2, 0, 0)));
   c.SetAgent(Trimmed(Value(t2, 0, 1)));
   InternationalApplication(c, Trimmed(Value(t2, 1, 0)));
@@ -128,10 +113,10 @@ void ReadColumns(const html::Document& doc, int32_t kind, const html::Node& t1, 
   c.SetRegDate(Date(Value(t2, 2, 1)));
   c.SetParentApp(Trimmed(Value(t2, 3, 0)));
 
-  const html::Node t3 = Required(Required(t2.ParentElement(), "T2").NextSibling(), "T3");
+  const html::Node t3 = Need(Need(t2.ParentElement(), "T2").NextSibling(), "T3");
   const html::NodeList rows = t3.Rows();
-  const html::Node last = Required(rows.Item(rows.Length() - 1), "row");
-  if (const auto span = Required(last.Cells().Item(0), "cell").GetElementsByTagName("span").Item(0))
+  const html::Node last = Need(rows.Item(rows.Length() - 1), "row");
+  if (const auto span = Need(last.Cells().Item(0), "cell").GetElementsByTagName("span").Item(0))
     c.SetAbstract(Trimmed(span->InnerText()));
   Claims(c, t3);
 }
@@ -142,12 +127,12 @@ bool GetBasePage(const com::Dictionary* headers) {
   AdapterState& s = ThreadAdapterState();
   bool result = false;
   try {
-    const std::string server = SiteServer();
+    const std::string server = ServerRoot();
     if (s.g_strSessionID.empty()) {
       if (!mc::GetHtmlPage(server + "index.jsp", "GET", "", "", true, headers, false)) return false;
       s.g_strSessionID = mc::GetCookieValue("JSESSIONID");
     }
-    const std::string pageUrl = ThisSite().PageURL();
+    const std::string pageUrl = ThreadSite().PageURL();
     const std::string body = ThreadCase().URL();
     for (int request = 1;; ++request) {
       result = mc::GetHtmlPage(pageUrl, "POST", body, "", false, headers, false);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "adapters/cn_database/cnipr_site.h"
+#include "adapters/frame/required_node.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -28,23 +29,18 @@ struct Layout {
 constexpr Layout kResultPage{"GetIPList_ResultList", false, 0};
 constexpr Layout kNavigationPage{"GetIPList_NavList", true, 1};
 
-html::Node Required(const std::optional<html::Node>& node, std::string_view what) {
-  if (!node) com::Raise(com::kErrObjectNotSet, std::string(what));
-  return *node;
-}
-
 // The document that holds the list: the page, or the page of its frame.
 html::Document ListDocument(const html::Document& d, const Layout& layout) {
   if (!layout.inFrame) return d;
-  return Required(d.GetElementById("navPage"), "navPage").ContentWindow().Document();
+  return Need(d.GetElementById("navPage"), "navPage").ContentWindow().Document();
 }
 
 // The text of the first tag element in row r, cell c of the row's table.
 std::string CellItem(const html::Node& row, int32_t r, int32_t c, std::string_view tag) {
-  const html::Node table = Required(row.Children().Item(0), "table");
-  const html::Node tr = Required(table.Rows().Item(r), "row");
-  const html::Node cell = Required(tr.Cells().Item(c), "cell");
-  return mc::TrimNone(Required(cell.GetElementsByTagName(tag).Item(0), std::string(tag)).InnerText());
+  const html::Node table = Need(row.Children().Item(0), "table");
+  const html::Node tr = Need(table.Rows().Item(r), "row");
+  const html::Node cell = Need(tr.Cells().Item(c), "cell");
+  return mc::TrimNone(Need(cell.GetElementsByTagName(tag).Item(0), std::string(tag)).InnerText());
 }
 
 std::string Upper(std::string text) {
@@ -72,7 +68,7 @@ ResultListSite Walker(const Layout& layout) {
     site.preparePage = [formQuery](const HostPage& page) {
       formQuery->clear();
       *formQuery = page.Read([](const html::Document& d) {
-        return GetFormQuery(Required(d.GetElementById("detailSearch"), "detailSearch"));
+        return GetFormQuery(Need(d.GetElementById("detailSearch"), "detailSearch"));
       });
     };
   }
@@ -103,18 +99,18 @@ ResultListSite Walker(const Layout& layout) {
       [layout](ListedRow& r) {
         r.tmpP.SetName(r.page.Read([&](const html::Document& d) {
           if (layout.inFrame) {
-            const html::Node before = Required(r.row.PreviousSibling(), "previousSibling");
-            return mc::TrimNone(Required(before.GetElementsByTagName("A").Item(0), "A").InnerText());
+            const html::Node before = Need(r.row.PreviousSibling(), "previousSibling");
+            return mc::TrimNone(Need(before.GetElementsByTagName("A").Item(0), "A").InnerText());
           }
           // Row "titleN" has its title in "patti" N-1.
           const int32_t n = com::Variant(r.row.Id().substr(5)).ToInt32();
-          const auto title = Required(d.GetElementById("patti" + std::to_string(n - 1)), "patti");
+          const auto title = Need(d.GetElementById("patti" + std::to_string(n - 1)), "patti");
           return mc::TrimNone(title.InnerText());
         }));
       },
   };
   site.nextControl = [layout](const html::Document& d) -> std::optional<html::Node> {
-    const html::Node block = Required(ListDocument(d, layout).GetElementById("pagination_top"), "pagination_top");
+    const html::Node block = Need(ListDocument(d, layout).GetElementById("pagination_top"), "pagination_top");
     for (const html::Node& a : block.GetElementsByTagName("A"))
       if (mc::TrimNone(a.InnerText()) == ">") return a;
     return std::nullopt;

@@ -4,16 +4,8 @@
 
 namespace brivo::adapters::cnipr {
 
-Site& ThisSite() {
-  const auto& site = ThreadAdapterState().g_Site;
-  if (!site) com::Raise(com::kErrObjectNotSet, "g_Site");
-  return *site;
-}
-
-std::string SiteServer() { return clsBllMain::GetServerFromHttp(ThisSite().URL(), false); }
-
 std::string LoginBody(bool emptyAsBlank) {
-  const std::string account = ThisSite().LoginPostData();
+  const std::string account = ThreadSite().LoginPostData();
   if (account.empty() && emptyAsBlank) return "username=&password=";
   const auto colon = account.find(':');
   if (colon == std::string::npos) return account;

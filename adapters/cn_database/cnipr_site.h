@@ -8,6 +8,7 @@
 
 #include "bll/case_hosts.h"
 #include "engine/adapter_runtime.h"
+#include "adapters/frame/case_objects.h"
 
 namespace brivo::adapters::cnipr {
 
@@ -19,10 +20,6 @@ inline constexpr HostSetting kPictureServer{"CNIPRPictureServer", "http://pic.cn
 inline constexpr HostSetting kUseContrl{"CNIPRUseContrl", "CNIPRVIEWCTRL"};
 inline constexpr HostSetting kUseAgent{"CNIPRUseAgent", "BRIVOC"};
 
-// The thread's site record; error 91 without one.
-Site& ThisSite();
-// The server part of Site.URL ("http://host/").
-std::string SiteServer();
 // The account as a form body: "username=U&password=P" of "U:P", any other
 // text unchanged; with emptyAsBlank an empty account gives empty fields.
 std::string LoginBody(bool emptyAsBlank);

@@ -107,12 +107,21 @@ bool SetLabelled(korm::clsCommonMain& common, CaseInfo& c, const std::string& la
 
 }  // namespace
 
-std::string GetDetailUrlTemplate(const html::Document& doc, const std::string& pageUrl) {
+std::optional<std::string> ChannelOf(const html::Document& doc) {
   const auto channel = doc.GetElementById("channelid");
-  if (!channel) return {};
+  if (!channel) return std::nullopt;
+  return channel->Value();
+}
+
+std::string DetailUrlTemplate(const std::string& channel, const std::string& pageUrl) {
   return Resolved("Patent-Detail.jsp", pageUrl) + std::string(kCrLf) +
-         "issearch=on&searchword=an%3D(XXXXXX)&channelid=" + FireOnceTimers::URLEncode(channel->Value()) +
+         "issearch=on&searchword=an%3D(XXXXXX)&channelid=" + FireOnceTimers::URLEncode(channel) +
          "&record=1&searchType=0";
+}
+
+std::string GetDetailUrlTemplate(const html::Document& doc, const std::string& pageUrl) {
+  const auto channel = ChannelOf(doc);
+  return channel ? DetailUrlTemplate(*channel, pageUrl) : std::string();
 }
 
 bool FetchBasePage(StoredRequest& request) {
@@ -169,7 +178,7 @@ void DownBasicInf(int32_t lngCurWork, bool& result) {
       SetLabelled(common, c, label, value);
     }
   }
-  SetTypeAndCountry(c, c.AppNO());
+  SetTypeAndCountry(c, c.AppNO(), ChineseBy::kPrefixOnly);
   result = FinishBasicInf(lngCurWork);
 }
 

@@ -4,6 +4,7 @@
 // bibliographic data, abstract picture and legal status.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "adapters/cn_database/cniprv1_site.h"
@@ -15,6 +16,11 @@ namespace brivo::adapters::cniprv1 {
 // the detail page next to pageUrl, CR LF, the search body of the page's
 // channel. Empty when the page has no "channelid" field.
 std::string GetDetailUrlTemplate(const html::Document& doc, const std::string& pageUrl);
+// Its two steps, for a walker that reads the page on the browser's thread
+// and resolves the address on its own: the page's "channelid" value, and
+// the template of a channel.
+std::optional<std::string> ChannelOf(const html::Document& doc);
+std::string DetailUrlTemplate(const std::string& channel, const std::string& pageUrl);
 
 // GetBasePage: the guest login, then the case's search and detail page.
 bool FetchBasePage(StoredRequest& request);

@@ -9,6 +9,7 @@
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/pages.h"
 #include "common/zip_archive.h"
 
 namespace brivo::adapters::cniprv1 {
@@ -117,8 +118,7 @@ void ReplaceXsl(const std::string& strFileName) {
 void DownXML(int32_t lngCurWork, bool& result, const StoredRequest& request) {
   const AdapterState& s = ThreadAdapterState();
   korm::clsCommonMain& common = ThreadCommon();
-  const auto root = mc::HtmlDoc().DocumentElement();
-  const std::string markup = root ? root->InnerHTML() : std::string();
+  const std::string markup = PageHtml(mc::HtmlDoc());
   const std::string url = Resolved("../xml/DownloadXML.jsp", request.detailUrl);
   std::vector<Part> parts;
   AddChannel(common, markup, "14", "001", 0, parts);

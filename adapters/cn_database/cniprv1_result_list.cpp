@@ -5,6 +5,7 @@
 
 #include "adapters/cn_database/cniprv1_case_page.h"
 #include "adapters/cn_database/cniprv1_site.h"
+#include "adapters/frame/chinese_numbers.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::adapters::cniprv1 {
@@ -14,6 +15,7 @@ namespace {
 // What the walk of one page learns before its rows.
 struct PageState {
   std::string pageUrl;  // the address the detail page is resolved against
+  std::string channel;        // the search frame's "channelid"
   std::string storedRequest;  // the template, "XXXXXX" for the number
   std::string notFound;
   int32_t numberColumn = 0;
@@ -72,13 +74,17 @@ ResultListSite ResultList(const std::shared_ptr<PageState>& state) {
   site.notFoundTextOf = [state] { return state->notFound; };
   site.findList = [state](const html::Document& d) -> std::optional<html::Node> {
     state->notFound = "strOrgPost Is NULL";
+    state->channel.clear();
     state->storedRequest.clear();
     const html::Document list = ListDocument(d);
-    state->storedRequest = GetDetailUrlTemplate(list, state->pageUrl);
-    if (state->storedRequest.empty()) return std::nullopt;
+    const auto channel = ChannelOf(list);
+    if (!channel) return std::nullopt;
+    state->channel = *channel;
     state->notFound = "objTable Is Nothing";
     return list.GetElementsByTagName("TABLE").Item(0);
   };
+  // The address is resolved on the adapter's thread, which holds the runtime.
+  site.preparePage = [state](const HostPage&) { state->storedRequest = DetailUrlTemplate(state->channel, state->pageUrl); };
   // The columns by their headers in row 0; a header not there is cell 0.
   site.takeList = [state](const html::Node& table) {
     state->numberColumn = state->titleColumn = 0;
@@ -101,13 +107,11 @@ ResultListSite ResultList(const std::shared_ptr<PageState>& state) {
     if (!link) com::Raise(com::kErrObjectNotSet, "A");
     return std::string(TrimBlanks(link->InnerText()));
   };
-  site.keyOf = [](const std::string& number) {
-    return !number.empty() && number[0] >= '0' && number[0] <= '9' ? "CN" + number : number;
-  };
+  site.keyOf = ChineseKey;
   site.columns = {
       [](ListedRow& r) { r.tmpP.SetAppNO(r.number); },
       [state](ListedRow& r) { r.tmpP.SetURL(ReplacedNumber(state->storedRequest, Lowered(r.number))); },
-      [](ListedRow& r) { SetTypeAndCountry(r.tmpP, r.number); },
+      [](ListedRow& r) { SetTypeAndCountry(r.tmpP, r.number, ChineseBy::kPrefixOnly); },
       [state](ListedRow& r) {
         r.tmpP.SetName(r.page.Read(
             [&](const html::Document&) { return std::string(TrimBlanks(CellOf(r.row, state->titleColumn).InnerText())); }));

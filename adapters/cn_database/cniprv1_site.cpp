@@ -46,15 +46,4 @@ std::string Resolved(std::string link, const std::string& base) {
 
 std::string FirstChars(std::string_view text, std::size_t n) { return text::Left(text, n); }
 
-void SetTypeAndCountry(CaseInfo& c, const std::string& appNO) {
-  const std::string first = FirstChars(appNO, 2);
-  if (text::EqualsIgnoreCase(first, "CN")) {
-    c.SetCaseTypeID(std::to_string(clsBllMain::GetCNIPType(appNO)));
-    c.SetCountryCode("CN");
-  } else {
-    c.SetCaseTypeID("99");
-    c.SetCountryCode(first);
-  }
-}
-
 }  // namespace brivo::adapters::cniprv1

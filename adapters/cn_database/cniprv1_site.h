@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/adapter_runtime.h"
+#include "adapters/frame/chinese_numbers.h"
 
 namespace brivo::adapters::cniprv1 {
 
@@ -37,11 +38,6 @@ std::string UseAgent();
 
 // The link resolved against the page address as the browser resolved it.
 std::string Resolved(std::string link, const std::string& base);
-
-// CaseTypeID and CountryCode from an application number: a "CN" number
-// (any letter case) is Chinese with its type from the number, any other
-// gets type "99" and its first two characters as country.
-void SetTypeAndCountry(CaseInfo& c, const std::string& appNO);
 
 // The first n characters of a text.
 std::string FirstChars(std::string_view text, std::size_t n);

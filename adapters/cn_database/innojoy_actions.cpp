@@ -73,12 +73,6 @@ std::string DownloadBody(const CaseKeys& k) {
          R"(","Action":"DownloadPatent","DownloadDocumentNo":")" + k.dn + R"("}})";
 }
 
-std::string ServerRoot() {
-  const auto& site = ThreadAdapterState().g_Site;
-  if (!site) com::Raise(com::kErrObjectNotSet, "g_Site");
-  return clsBllMain::GetServerFromHttp(site->URL(), false);
-}
-
 std::string InterfaceAddress() { return ServerRoot() + "client/interface.aspx"; }
 
 bool SendAction(const std::string& body, const com::Dictionary* headers) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "adapters/frame/chinese_numbers.h"
+#include "adapters/frame/case_objects.h"
 #include "bll/case_hosts.h"
 #include "bll/entities/case_info.h"
 #include "platform/com/dictionary.h"
@@ -39,8 +40,7 @@ std::string FamilyBody(const std::string& pnm);
 std::string RelationBody(const CaseKeys& keys);
 std::string DownloadBody(const CaseKeys& keys);
 
-// The site's server root ("http://host/") and its interface page.
-std::string ServerRoot();
+// The site's interface page.
 std::string InterfaceAddress();
 
 // Posts the action body to the interface page with the headers.
@@ -55,6 +55,5 @@ com::DictionaryRef FirstRecord(const com::Dictionary* reply);
 // The text of a key of a record: empty for a missing key or null; with
 // dateFlag 1 read as a date. Raises 91 without a record.
 std::string GetJsonField(const com::Dictionary* record, std::string_view key, int32_t dateFlag);
-
 
 }  // namespace brivo::adapters::innojoy

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "adapters/cn_database/soopat_site.h"
+#include "adapters/frame/chinese_numbers.h"
 #include "engine/text/html_element_item.h"
+#include "platform/regex/regexp.h"
 
 namespace brivo::adapters::soopat {
 
@@ -19,10 +21,17 @@ html::Node LinkOf(const html::Node& heading) {
 }
 
 // The title and number of a heading's link text, cut at its first "-".
+// Read on the browser thread: it uses a pattern object of its own, nothing
+// of the adapter thread.
 bool TitleAndNumber(const html::Node& heading, std::string& title, std::string& number) {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return common->RegMatch(LinkOf(heading).InnerText(), "(.*?)-(.*)", title, number);
+  re::RegExp pattern;
+  pattern.SetPattern("(.*?)-(.*)");
+  const re::MatchCollection matches = pattern.Execute(LinkOf(heading).InnerText());
+  if (matches.Count() == 0) return false;
+  const re::SubMatchCollection& groups = matches.Item(0).SubMatches();
+  title = groups.Item(0).value_or(std::string());
+  number = groups.Item(1).value_or(std::string());
+  return true;
 }
 
 ResultListSite ResultList() {
@@ -45,9 +54,7 @@ ResultListSite ResultList() {
     return std::string(TrimBlanks(number));
   };
   site.passOver = [](const std::string& number) { return number == kNoNumber; };
-  site.keyOf = [](const std::string& number) {
-    return !number.empty() && number[0] >= '0' && number[0] <= '9' ? "CN" + number : number;
-  };
+  site.keyOf = ChineseKey;
   site.columns = {
       [](ListedRow& r) { r.tmpP.SetAppNO(r.number); },
       [](ListedRow& r) {

@@ -36,12 +36,6 @@ std::string PageFile(const Document& doc, int32_t page) {
   return std::to_string(doc.index) + Format("%05d", page) + doc.extension;
 }
 
-html::Document& FetchedPage() {
-  auto& page = ThreadAdapterState().g_HtmlDoc;
-  if (!page) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *page;
-}
-
 std::string PagesFolder() {
   return ThreadFiles().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strPagesFolder);
 }
@@ -61,7 +55,7 @@ bool ListDocuments(const CaseInfo& c, const std::string& key, std::vector<Docume
                          nullptr, false))
       return false;
     for (const char* id : {"hrf1", "hrf2"}) {
-      const auto anchor = FetchedPage().GetElementById(id);
+      const auto anchor = ThreadHtmlDoc().GetElementById(id);
       if (!anchor) continue;
       docs.push_back({static_cast<int32_t>(docs.size()), ".pdf", {{anchor->Href(), anchor->InnerText()}}});
     }
@@ -75,7 +69,7 @@ bool ListDocuments(const CaseInfo& c, const std::string& key, std::vector<Docume
     // Each image once: a repeated address raises 457.
     const com::DictionaryRef seen = com::Dictionary::Create();
     Document design{static_cast<int32_t>(docs.size()), ".jpg", {}};
-    for (const html::Node& image : FetchedPage().GetElementsByTagName("IMG")) {
+    for (const html::Node& image : ThreadHtmlDoc().GetElementsByTagName("IMG")) {
       std::string address = image.Src();
       clsBllMain::GetFullUrl(address, ThreadAdapterState().g_Site->PageURL());
       seen->Add(com::Variant(address), com::Variant());

@@ -26,10 +26,6 @@ std::string NumberOf(const std::string& rowText) {
   return number;
 }
 
-std::string KeyOf(const std::string& number) {
-  return !number.empty() && number[0] >= '0' && number[0] <= '9' ? "CN" + number : number;
-}
-
 ResultListSite ResultList() {
   // The text a failed row's log line names: its number, or its date once read.
   const auto captured = std::make_shared<std::string>();
@@ -53,7 +49,7 @@ ResultListSite ResultList() {
   site.passOver = [](const std::string& rowText) { return !ThreadCommon().RegMatch(rowText, kNumberPattern); };
   site.keyOf = [captured](const std::string& rowText) {
     *captured = NumberOf(rowText);
-    return KeyOf(*captured);
+    return ChineseKey(*captured);
   };
   // A row whose text could not be read names nothing.
   site.failedRowName = [captured](const std::string& rowText) { return rowText.empty() ? std::string() : *captured; };

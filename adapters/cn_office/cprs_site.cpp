@@ -5,16 +5,6 @@
 
 namespace brivo::adapters::cprs {
 
-namespace {
-
-const Site& ThreadSite() {
-  const auto& site = ThreadAdapterState().g_Site;
-  if (!site) com::Raise(com::kErrObjectNotSet, "g_Site");
-  return *site;
-}
-
-}  // namespace
-
 std::string CaseKey(const std::string& url) {
   std::string key;
   ThreadCommon().RegMatch(url, "idk=(.*?)&", key);

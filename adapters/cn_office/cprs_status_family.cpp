@@ -16,12 +16,6 @@ namespace {
 
 constexpr size_t kLawStatusListLength = 1000;
 
-html::Document& FetchedPage() {
-  auto& page = ThreadAdapterState().g_HtmlDoc;
-  if (!page) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *page;
-}
-
 // Cells first, first + 2 and first + 4 of the row, joined by tabs, as written.
 std::string EveryOtherCell(const html::NodeList& cells, int32_t first) {
   std::string line;
@@ -69,7 +63,7 @@ void DownLawStatus(int32_t lngCurWork) {
                        nullptr, false))
     return;
   c.SetLawStatusList("");
-  const html::NodeList tables = FetchedPage().GetElementsByTagName("TABLE");
+  const html::NodeList tables = ThreadHtmlDoc().GetElementsByTagName("TABLE");
   for (int32_t i = 0; i < tables.Length(); ++i) {
     const html::NodeList rows = tables.Item(i)->Rows();
     if (rows.Length() > 0) {
@@ -97,8 +91,8 @@ void DownPatentFamily(int32_t lngCurWork) {
       FetchFailedAs(lngCurWork, s.Err_GetHtmlPageSend);
       return;
     }
-    const std::string size = Need(FetchedPage().GetElementById("hfNm"), "hfNm").Value();
-    const std::string searchNo = Need(FetchedPage().GetElementById("hf"), "hf").Value();
+    const std::string size = Need(ThreadHtmlDoc().GetElementById("hfNm"), "hfNm").Value();
+    const std::string searchNo = Need(ThreadHtmlDoc().GetElementById("hf"), "hf").Value();
     if (!size.empty() && !searchNo.empty()) {
       const std::string body = "{'PageSize':'" + size + "', 'PageNumber':'1','_strSearchNo':'" + searchNo + "'}";
       const com::DictionaryRef headers = JsonHeaders();

@@ -8,6 +8,7 @@
 
 #include "adapters/cn_office/pss_site.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/required_node.h"
 #include "adapters/frame/work_item.h"
 #include "platform/text/utf16.h"
 
@@ -30,12 +31,6 @@ bool AskTool(const char* option, const char* action, const char* level) {
                            "&actionUrl=" + FireOnceTimers::URLEncode(action) + "&wee.bizlog.modulelevel=" + level;
   return mc::GetHtmlPage(Address("/sipopublicsearch/search/showAssistantTools-showAssistantTools.shtml"), "POST", body,
                          "", true, nullptr, false);
-}
-
-const html::Document& Answer() {
-  const auto& answer = ThreadAdapterState().g_HtmlDoc;
-  if (!answer) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *answer;
 }
 
 std::optional<html::Node> FirstTable(const html::Node& element) { return element.GetElementsByTagName("TABLE").Item(0); }
@@ -83,20 +78,22 @@ void TableMissing(int32_t lngCurWork, std::string_view member) { ParsingFormat(l
 
 void DownLawStatus(int32_t lngCurWork) {
   if (!AskTool("3", "searchLawStateAC!showResultListLawState", "0200608")) return;
-  const auto content = Answer().GetElementById("tabContentDIV");
+  const auto content = ThreadHtmlDoc().GetElementById("tabContentDIV");
   if (!content) return;
   const auto table = FirstTable(*content);
   if (!table) return TableMissing(lngCurWork, "DownLawStatus");
   CaseInfo& c = ThreadCase();
   const html::NodeList rows = table->Rows();
   const int32_t n = rows.Length();
-  std::string list = Line(*rows.Item(0), {0, 1, 2, 3}) + "\r\n";
-  for (int32_t i = 1; i <= n - 2; ++i)
-    if (rows.Item(i)->Cells().Length() > 2) list += Line(*rows.Item(i), {0, 1, 2, 3}) + "\r\n";
+  std::string list = Line(Need(rows.Item(0), "row"), {0, 1, 2, 3}) + "\r\n";
+  for (int32_t i = 1; i <= n - 2; ++i) {
+    const html::Node row = Need(rows.Item(i), "row");
+    if (row.Cells().Length() > 2) list += Line(row, {0, 1, 2, 3}) + "\r\n";
+  }
   c.SetLawStatusList(text::Left(list, 1000));
   // The last status is the row before the table's closing row.
-  if (n - 2 >= 1 && rows.Item(n - 2)->Cells().Length() > 2) {
-    const html::Node last = *rows.Item(n - 2);
+  if (n - 2 >= 1 && Need(rows.Item(n - 2), "row").Cells().Length() > 2) {
+    const html::Node last = Need(rows.Item(n - 2), "row");
     c.SetLawStatus(TrimAny(CellText(last, 2), {" ", "\r", "\n"}));
     c.SetLawStatusBeginDate(mc::FormatDate(std::string_view(CellText(last, 1)), 0));
   }
@@ -105,7 +102,7 @@ void DownLawStatus(int32_t lngCurWork) {
 
 void DownFamily(int32_t lngCurWork) {
   if (!AskTool("0", "showCognationInfoAC!showCognationList", "0200605")) return;
-  const auto grid = Answer().GetElementById("grid");
+  const auto grid = ThreadHtmlDoc().GetElementById("grid");
   if (!grid) return TableMissing(lngCurWork, "DownPatentFamily");
   CaseInfo& c = ThreadCase();
   const std::string appNO = c.AppNO();
@@ -118,7 +115,7 @@ void DownFamily(int32_t lngCurWork) {
 
 void DownCitations(int32_t lngCurWork) {
   if (!AskTool("1", "showQuotationLiteraAC!showAllLitera", "0200606")) return;
-  const html::Document& answer = Answer();
+  const html::Document& answer = ThreadHtmlDoc();
   CaseInfo& c = ThreadCase();
   if (const auto patents = answer.GetElementById("paLiteraDiv")) {
     const auto table = FirstTable(*patents);

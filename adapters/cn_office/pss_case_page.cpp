@@ -6,6 +6,7 @@
 #include "adapters/cn_office/pss_site.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/chinese_numbers.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::adapters::pss {
@@ -125,13 +126,16 @@ void ReadBibliography(int32_t lngCurWork, bool& result) {
     const std::string label = TrimAny(Cell(row, 0).InnerText(), {" ", kSoftHyphen});
     for (const LabelRow& known : LabelRows()) {
       if (label != known.label) continue;
-      known.write(c, TrimAny(Cell(row, 1).InnerText(), {" ", ";", "无"}));
+      // "无" alone is the site's "none"; a name may begin or end with it.
+      std::string value = TrimAny(Cell(row, 1).InnerText(), {" ", ";"});
+      if (value == "无") value.clear();
+      known.write(c, value);
       break;
     }
   }
   if (const auto abstract = page.GetElementById("transABS0"))
     c.SetAbstract(TrimAny(abstract->InnerText(), {" ", "\r", "\n"}));
-  TypeAndCountry(c);
+  SetTypeAndCountry(c, c.AppNO(), ChineseBy::kPrefixOnly);
   result = FinishBasicInf(lngCurWork);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "adapters/cn_office/pss_site.h"
+#include "adapters/frame/chinese_numbers.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::adapters::pss {
@@ -39,9 +40,7 @@ ResultListSite ResultList() {
     return d.GetElementsByName("nrdAnHidden").Item(index);
   };
   site.number = [](const html::Node& item) { return item.Value(); };
-  site.keyOf = [](const std::string& nrdAn) {
-    return !nrdAn.empty() && std::isdigit(static_cast<unsigned char>(nrdAn[0])) ? "CN" + nrdAn : nrdAn;
-  };
+  site.keyOf = ChineseKey;
   site.markRowFailures = true;
   site.columns = {
       [](ListedRow& r) { r.tmpP.SetAppNO(r.number); },
@@ -60,7 +59,7 @@ ResultListSite ResultList() {
         }
         r.tmpP.SetURL(KeysText(*keys));
       },
-      [](ListedRow& r) { TypeAndCountry(r.tmpP); },
+      [](ListedRow& r) { SetTypeAndCountry(r.tmpP, r.tmpP.AppNO(), ChineseBy::kPrefixOnly); },
   };
   site.nextControl = [](const html::Document& d) -> std::optional<html::Node> {
     const auto list = d.GetElementById("resultlistDIV");

@@ -51,17 +51,4 @@ std::string TrimAny(std::string_view text, std::initializer_list<std::string_vie
   return std::string(text);
 }
 
-void TypeAndCountry(CaseInfo& c) {
-  const std::string appNO = c.AppNO();
-  const std::string first = text::Left(appNO, 2);
-  if (text::FoldCase(first) == "cn") {
-    c.SetCaseTypeID(std::to_string(clsBllMain::GetCNIPType(appNO)));
-    c.SetCountryCode("CN");
-  } else {
-    c.SetCaseTypeID("99");
-    c.SetCountryCode(first);
-  }
-}
-
-
 }  // namespace brivo::adapters::pss

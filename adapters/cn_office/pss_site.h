@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/adapter_runtime.h"
+#include "adapters/frame/chinese_numbers.h"
 
 namespace brivo::adapters::pss {
 
@@ -34,10 +35,6 @@ std::string KeysText(const com::Dictionary& keys);
 
 // The last answer's text, unpacked when it came gzip-encoded.
 std::string AnswerText();
-
-// CaseTypeID and CountryCode from the case's AppNO: a Chinese number ("CN"
-// in any case) gives its type and "CN", any other "99" and its first two characters.
-void TypeAndCountry(CaseInfo& c);
 
 // text without the given characters (each a UTF-8 sequence) at either end.
 std::string TrimAny(std::string_view text, std::initializer_list<std::string_view> characters);

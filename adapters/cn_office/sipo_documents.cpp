@@ -216,10 +216,15 @@ void DownDocInvUti(int32_t lngCurWork, bool& result) {
         result = false;
         return;
       }
+      // The form's recid names the file on the server: a cached page needs none.
+      const std::string pdf = fs.BuildPath(folders.pages, index + Five(1) + ".pdf");
+      if (mc::IsCacheFileValid(pdf, lngCurWork)) {
+        files->Add(com::Variant(pdf), com::Variant(bookmark + "_1.pdf"));
+        continue;
+      }
       const auto recid = form->All("recid");
       if (!recid) com::Raise(com::kErrObjectNotSet, "recid");
-      TakePage(lngCurWork, base + WithoutCN(recid->Value()) + ".PDF",
-               fs.BuildPath(folders.pages, index + Five(1) + ".pdf"), bookmark + "_1.pdf", *headers, *files);
+      TakePage(lngCurWork, base + WithoutCN(recid->Value()) + ".PDF", pdf, bookmark + "_1.pdf", *headers, *files);
       continue;
     }
     total += pages;

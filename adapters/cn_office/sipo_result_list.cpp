@@ -9,6 +9,8 @@
 #include "adapters/cn_office/sipo_site.h"
 #include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
+#include "adapters/frame/text_forms.h"
+#include "adapters/frame/chinese_numbers.h"
 
 namespace brivo::adapters {
 
@@ -24,18 +26,11 @@ html::Node CaseLink(const html::Node& row) {
   return *link;
 }
 
-std::string KeyOf(const std::string& number) {
-  if (!number.empty() && std::isdigit(static_cast<unsigned char>(number[0]))) return "CN" + number;
-  return number;
-}
-
 // The case type by the address's "leixin" value.
 std::optional<std::string> CaseTypeOf(const std::string& url) {
   std::string kind;
   if (!ThreadCommon().RegMatch(url, "&leixin=(.*?)&", kind)) return std::nullopt;
-  kind = kind.substr(0, 4);
-  std::transform(kind.begin(), kind.end(), kind.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  kind = Lower(kind.substr(0, 4));
   if (kind == "fmzl") return "2";
   if (kind == "syxx") return "3";
   if (kind == "wgzl") return "4";
@@ -49,7 +44,7 @@ ResultListSite ResultList() {
   site.findList = [](const html::Document& d) { return d.GetElementsByTagName("TABLE").Item(3); };
   site.rowAt = [](const html::Document&, const html::Node& list, int32_t index) { return list.Rows().Item(index); };
   site.number = [](const html::Node& row) { return std::string(TrimBlanks(CaseLink(row).InnerText())); };
-  site.keyOf = KeyOf;
+  site.keyOf = ChineseKey;
   site.columns = {
       [](ListedRow& r) { r.tmpP.SetAppNO(r.number); },
       [](ListedRow& r) {

@@ -1,6 +1,7 @@
 #include "adapters/east_asia/east_asia_pages.h"
 
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/required_node.h"
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
 
@@ -63,17 +64,7 @@ ListColumns HeaderColumns(const html::Node& table, const std::function<std::stri
   return columns;
 }
 
-html::Document& ScratchDoc() {
-  auto& doc = ThreadAdapterState().g_HtmlDoc;
-  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *doc;
-}
-
-html::Node RowOf(const html::Node& table, int32_t index) {
-  const auto row = table.Rows().Item(index);
-  if (!row) com::Raise(com::kErrObjectNotSet, "row");
-  return *row;
-}
+html::Node RowOf(const html::Node& table, int32_t index) { return Need(table.Rows().Item(index), "row"); }
 
 std::string CellText(const html::Node& row, int32_t cell) {
   const auto c = row.Cells().Item(cell);

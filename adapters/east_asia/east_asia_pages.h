@@ -15,6 +15,7 @@
 #include "platform/com/dictionary.h"
 #include "platform/html/document.h"
 #include "platform/html/node.h"
+#include "adapters/frame/case_objects.h"
 
 namespace brivo::adapters::eastasia {
 
@@ -43,9 +44,6 @@ struct ListColumns {
 ListColumns HeaderColumns(const html::Node& table, const std::function<std::string(const html::Node&)>& header,
                           std::initializer_list<std::string_view> numberTexts,
                           std::initializer_list<std::string_view> titleTexts);
-
-// The engine's scratch document that GetHtmlPage loads pages into.
-html::Document& ScratchDoc();
 
 // The trimmed inner text of a cell of the row; error 91 when it is missing.
 std::string CellText(const html::Node& row, int32_t cell);

@@ -7,7 +7,7 @@
 #include "adapters/east_asia/hk_po_register.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
-#include "adapters/us_commonwealth/replace_text.h"
+#include "adapters/frame/replace_text.h"
 #include "adapters/us_commonwealth/single_file_documents.h"
 #include "engine/adapter_runtime.h"
 

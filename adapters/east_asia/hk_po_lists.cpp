@@ -5,6 +5,7 @@
 
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/east_asia/hk_po_register.h"
+#include "adapters/frame/pages.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::hkpo {
@@ -18,11 +19,6 @@ html::Document ListDocument(const html::Document& host) {
   const auto main = frame->Document().GetElementById("main");
   if (!main) com::Raise(com::kErrObjectNotSet, "main");
   return main->ContentWindow().Document();
-}
-
-std::string PageHtml(const html::Document& doc) {
-  const auto root = doc.DocumentElement();
-  return root ? root->InnerHTML() : std::string();
 }
 
 // "12.": a row number, its last character the dot.

@@ -5,7 +5,7 @@
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
-#include "adapters/us_commonwealth/replace_text.h"
+#include "adapters/frame/replace_text.h"
 #include "bll/case_hosts.h"
 #include "engine/adapter_runtime.h"
 

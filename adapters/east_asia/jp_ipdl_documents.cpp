@@ -8,7 +8,7 @@
 #include "adapters/east_asia/jp_ipdl_pages.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
-#include "adapters/us_commonwealth/replace_text.h"
+#include "adapters/frame/replace_text.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::jpipdl {
@@ -52,13 +52,13 @@ std::string PageRequest(int32_t lngCurWork, const std::string& baseUrl, const co
   }
   const std::string menu = Resolved(Attribute(base.GetElementsByTagName("frame").Item(0), "src"), baseUrl);
   if (!Load(menu)) return {};
-  const auto trans = eastasia::ScratchDoc().GetElementById("TransFormJ");
+  const auto trans = ThreadHtmlDoc().GetElementById("TransFormJ");
   const std::string transAction = Resolved(Attribute(trans, "action"), menu);
   if (!Load(transAction, "POST", modSearch::GetFormPostData(trans))) {
     FetchFailed(lngCurWork);
     return {};
   }
-  const auto form = eastasia::ScratchDoc().GetElementById("form1");
+  const auto form = ThreadHtmlDoc().GetElementById("form1");
   return WithQuery(Resolved(Attribute(form, "action"), transAction), modSearch::GetFormPostData(form, formFields));
 }
 
@@ -97,7 +97,7 @@ void DownDoc(int32_t lngCurWork, bool& result, const std::string& baseUrl, const
       if (!Load(pageRequest)) {
         FetchFailed(lngCurWork);
       } else {
-        const std::string src = Attribute(eastasia::ScratchDoc().GetElementsByTagName("frame").Item(0), "src");
+        const std::string src = Attribute(ThreadHtmlDoc().GetElementsByTagName("frame").Item(0), "src");
         const auto at = src.find("&N0401=");
         std::string image = at == std::string::npos ? std::string() : src.substr(at + 7);
         image = Resolved(image.substr(0, image.find('&')), pageRequest);

@@ -4,7 +4,8 @@
 
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/east_asia/jp_ipdl_pages.h"
-#include "adapters/us_commonwealth/replace_text.h"
+#include "adapters/frame/replace_text.h"
+#include "adapters/frame/required_node.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::jpipdl {
@@ -32,16 +33,10 @@ ListedNumber SplitNumber(const std::string& text) {
 std::string WithoutBlanks(const std::string& text) { return ReplaceText(text, " ", ""); }
 
 html::Document ContentOf(const html::Document& d, std::string_view id) {
-  const auto element = d.GetElementById(id);
-  if (!element) com::Raise(com::kErrObjectNotSet, std::string(id));
-  return element->ContentWindow().Document();
+  return Need(d.GetElementById(id), id).ContentWindow().Document();
 }
 
-html::Node RowCell(const html::Node& row, int32_t cell) {
-  const auto c = row.Cells().Item(cell);
-  if (!c) com::Raise(com::kErrObjectNotSet, "cell");
-  return *c;
-}
+html::Node RowCell(const html::Node& row, int32_t cell) { return Need(row.Cells().Item(cell), "cell"); }
 
 // PAJ row: its link in cell 1 and the key "JP,<number>,<kind>"; empty without a link.
 std::string PajKey(const html::Node& row) {

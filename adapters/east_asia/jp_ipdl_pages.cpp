@@ -5,7 +5,8 @@
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
-#include "adapters/us_commonwealth/replace_text.h"
+#include "adapters/frame/replace_text.h"
+#include "adapters/frame/required_node.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -57,11 +58,7 @@ void ReadPriority(const html::Node& table, CaseInfo& c) {
   c.SetPriority(text);
 }
 
-std::string RawCell(const html::Node& row, int32_t cell) {
-  const auto c = row.Cells().Item(cell);
-  if (!c) com::Raise(com::kErrObjectNotSet, "cell");
-  return c->InnerText();
-}
+std::string RawCell(const html::Node& row, int32_t cell) { return Need(row.Cells().Item(cell), "cell").InnerText(); }
 
 void ReadRow(const html::Node& table, const html::Node& row, CaseInfo& c) {
   const std::string label =
@@ -129,16 +126,16 @@ bool FetchBasePage(std::string& baseUrl, com::DictionaryRef& formFields) {
   ThreadCommon().RegMatch(ThreadCase().IPNO(), ",(.*?),(.*)", number, kind);
   formFields->Set(com::Variant("N2001"), com::Variant(number));
   formFields->Set(com::Variant("N1001"), com::Variant(kind));
-  const auto searched = PostForm(Form(eastasia::ScratchDoc(), "form1"), searchPage, formFields.get());
+  const auto searched = PostForm(Form(ThreadHtmlDoc(), "form1"), searchPage, formFields.get());
   if (!searched) return false;
-  const std::string listAddress = FrameAddress(eastasia::ScratchDoc(), 1, *searched);
+  const std::string listAddress = FrameAddress(ThreadHtmlDoc(), 1, *searched);
   if (!Load(listAddress)) return false;
-  const auto firstTable = eastasia::ScratchDoc().GetElementsByTagName("TABLE").Item(0);
+  const auto firstTable = ThreadHtmlDoc().GetElementsByTagName("TABLE").Item(0);
   if (!firstTable || firstTable->GetElementsByTagName("A").Length() == 0) {
     mc::SetWorkDone(kNoHitDone);
     return true;
   }
-  const html::Document& list = eastasia::ScratchDoc();
+  const html::Document& list = ThreadHtmlDoc();
   formFields->RemoveAll();
   const std::pair<const char*, std::string> fields[] = {
       {"N0500", ScriptText(list, "DL", true)}, {"N0501", ScriptText(list, "PI", true)}, {"N0502", "0001"},
@@ -150,7 +147,7 @@ bool FetchBasePage(std::string& baseUrl, com::DictionaryRef& formFields) {
   if (!record) return false;
   formFields->Remove(com::Variant("N0000"));
   formFields->Remove(com::Variant("N0504"));
-  const auto paj = eastasia::ScratchDoc().GetElementById("PAJ");
+  const auto paj = ThreadHtmlDoc().GetElementById("PAJ");
   if (!paj) {
     baseUrl = *record;
     CaseInfo& c = ThreadCase();
@@ -167,14 +164,14 @@ bool FetchBasePage(std::string& baseUrl, com::DictionaryRef& formFields) {
 
 void DownBasicInf(int32_t lngCurWork, bool& result, const std::string& baseUrl) {
   if (!Load(FrameAddress(mc::HtmlDoc(), 1, baseUrl))) return;
-  ReadRecord(eastasia::ScratchDoc(), ThreadCase());
+  ReadRecord(ThreadHtmlDoc(), ThreadCase());
   result = FinishBasicInf(lngCurWork);
 }
 
 void DownAbstractPic(int32_t lngCurWork, const std::string& baseUrl) {
   if (!Load(FrameAddress(mc::HtmlDoc(), 1, baseUrl))) return;
   std::string address;
-  for (const html::Node& img : eastasia::ScratchDoc().GetElementsByTagName("img")) {
+  for (const html::Node& img : ThreadHtmlDoc().GetElementsByTagName("img")) {
     const auto parent = img.ParentElement();
     if (!parent || text::Left(parent->InnerText(), 20).find("(57)Abstract:") == std::string::npos) continue;
     address = Resolved(img.GetAttribute("src").value_or(""), baseUrl);
@@ -186,7 +183,7 @@ void DownAbstractPic(int32_t lngCurWork, const std::string& baseUrl) {
 void DownLawStatus(int32_t lngCurWork, const std::string& baseUrl) {
   const std::string menu = FrameAddress(mc::HtmlDoc(), 0, baseUrl);
   if (!Load(menu)) return;
-  const auto link = eastasia::ScratchDoc().GetElementById("KeikaLink");
+  const auto link = ThreadHtmlDoc().GetElementById("KeikaLink");
   if (!link) {
     mc::SetWorkDone(lngCurWork);
     return;
@@ -200,11 +197,11 @@ void DownLawStatus(int32_t lngCurWork, const std::string& baseUrl) {
     mc::SetWorkDone(lngCurWork);
     return;
   }
-  if (!Load(FrameAddress(eastasia::ScratchDoc(), 0, *progress))) {
+  if (!Load(FrameAddress(ThreadHtmlDoc(), 0, *progress))) {
     FetchFailed(lngCurWork);
     return;
   }
-  const auto table = eastasia::ScratchDoc().GetElementsByTagName("TABLE").Item(0);
+  const auto table = ThreadHtmlDoc().GetElementsByTagName("TABLE").Item(0);
   if (!table) com::Raise(com::kErrObjectNotSet, "TABLE");
   CaseInfo& c = ThreadCase();
   std::string lines;

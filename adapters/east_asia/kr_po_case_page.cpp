@@ -6,7 +6,8 @@
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
-#include "adapters/us_commonwealth/replace_text.h"
+#include "adapters/frame/replace_text.h"
+#include "adapters/frame/pages.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -165,9 +166,7 @@ bool FetchBasePage(std::string& topFrame) {
 void DownBasicInf(int32_t lngCurWork, bool& result) {
   CaseInfo& c = ThreadCase();
   const html::Document& doc = mc::HtmlDoc();
-  const auto root = doc.DocumentElement();
-  if (const auto title =
-          FirstGroup(root ? root->InnerHTML() : std::string(), ">Title of Invention.*?\\r\\n<DD>(.*?)</DD>"))
+  if (const auto title = FirstGroup(PageHtml(doc), ">Title of Invention.*?\\r\\n<DD>(.*?)</DD>"))
     c.SetName(Trimmed(*title));
   ReadNumberTable(doc, c);
   // Each block is read on its own: one that is not as expected leaves the others.

@@ -7,16 +7,15 @@
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/east_asia/kr_po_case_page.h"
 #include "engine/adapter_runtime.h"
+#include "adapters/frame/text_forms.h"
+#include "adapters/frame/pages.h"
 
 namespace brivo::adapters::krpo {
 
 namespace {
 
 std::string HeaderText(const html::Node& cell) {
-  std::string text = eastasia::TrimChars(cell.InnerText(), " \r\n");
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return text;
+  return Lower(eastasia::TrimChars(cell.InnerText(), " \r\n"));
 }
 
 html::Node NumberLink(const html::Node& row, int32_t column) {
@@ -58,9 +57,7 @@ ResultListSite Site() {
       [](ListedRow& r) { r.tmpP.SetCaseTypeID(CaseTypeOf(r.number)); },
   };
   site.nextControl = [](const html::Document& d) -> std::optional<html::Node> {
-    const auto root = d.DocumentElement();
-    const auto current =
-        eastasia::FirstGroup(root ? root->InnerHTML() : std::string(), "\\<SPAN class=paging_this>(.*?)\\</SPAN\\>");
+    const auto current = eastasia::FirstGroup(PageHtml(d), "\\<SPAN class=paging_this>(.*?)\\</SPAN\\>");
     if (!current) return std::nullopt;
     const std::string wanted =
         "javascript:SetPage('" + std::to_string(com::Variant(*current).ToInt32() + 1) + "')";

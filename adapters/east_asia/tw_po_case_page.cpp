@@ -2,8 +2,10 @@
 
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/required_node.h"
 #include "adapters/frame/work_item.h"
-#include "adapters/us_commonwealth/replace_text.h"
+#include "adapters/frame/replace_text.h"
+#include "adapters/frame/pages.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::twpo {
@@ -11,11 +13,6 @@ namespace mc = modCommon;
 using eastasia::FirstGroup;
 
 namespace {
-
-// A page fetched without cookie capture or loading; its text is the last response.
-bool Fetch(const std::string& address, const std::string& method = "GET", const std::string& body = "") {
-  return mc::GetHtmlPage(address, method, body, "", false, nullptr, false);
-}
 
 // The detail page becomes the case's base page.
 void WriteBasePage(const std::string& text, const std::string& url) {
@@ -116,8 +113,8 @@ bool FetchBasePage(const Profile& profile, std::string& baseUrl) {
   const auto formPage = FirstGroup(eastasia::LastResponseText(), profile.searchLink);
   if (!formPage) return false;
   if (!Fetch(*formPage)) return false;
-  eastasia::ScratchDoc().Write(eastasia::LastResponseText(), *formPage);
-  const auto form = eastasia::ScratchDoc().GetElementById("KM");
+  ThreadHtmlDoc().Write(eastasia::LastResponseText(), *formPage);
+  const auto form = ThreadHtmlDoc().GetElementById("KM");
   if (!form) com::Raise(com::kErrObjectNotSet, "KM");
   const std::string action = form->Action();
   const std::string button = FireOnceTimers::URLEncode(profile.imageButton);
@@ -135,12 +132,12 @@ bool FetchBasePage(const Profile& profile, std::string& baseUrl) {
   if (!profile.announcementSteps) baseUrl = action;
   std::string text = eastasia::LastResponseText();
   if (text.find(" name=JPAGE ") != std::string::npos) {
-    eastasia::ScratchDoc().Write(text, action);
-    const auto table = GetResultTable(profile, eastasia::ScratchDoc());
+    ThreadHtmlDoc().Write(text, action);
+    const auto table = GetResultTable(profile, ThreadHtmlDoc());
     if (!table) com::Raise(com::kErrObjectNotSet, "objTable");
     std::string first;
     if (table->Rows().Length() > 1) {
-      const auto link = eastasia::RowOf(*table, 1).Cells().Item(0)->GetElementsByTagName("A").Item(0);
+      const auto link = Need(eastasia::RowOf(*table, 1).Cells().Item(0), "cell").GetElementsByTagName("A").Item(0);
       if (!link) com::Raise(com::kErrObjectNotSet, "A");
       first = Trimmed(link->GetAttribute("href").value_or(""));
     }

@@ -10,6 +10,7 @@
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/single_file_documents.h"
+#include "adapters/frame/pages.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::twpo {
@@ -37,8 +38,6 @@ std::string Five(int32_t n) {
   std::snprintf(digits, sizeof digits, "%05d", n);
   return digits;
 }
-
-bool Fetch(const std::string& address) { return mc::GetHtmlPage(address, "GET", "", "", false, nullptr, false); }
 
 }  // namespace
 

@@ -4,16 +4,12 @@
 
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/east_asia/tw_po_case_page.h"
+#include "adapters/frame/pages.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::twpo {
 
 namespace {
-
-std::string PageHtml(const html::Document& d) {
-  const auto root = d.DocumentElement();
-  return root ? root->InnerHTML() : std::string();
-}
 
 std::string KeyOf(const std::string& number) { return "TW" + number; }
 
@@ -87,12 +83,9 @@ DetailSite Detail(const Profile& profile) {
 
 void WalkPage(const Profile& profile, WalkPacing& pacing) {
   const HostPage page(ThreadAdapterState().g_WebBrowserMain);
-  std::string html;
-  try {
-    html = page.Read(PageHtml);
-  } catch (const com::ComError&) {
-    return;  // no page to walk
-  }
+  const std::optional<std::string> markup = page.Markup();
+  if (!markup) return;  // no page to walk
+  const std::string& html = *markup;
   if (html.find(" name=JPAGE>") != std::string::npos || html.find(" name=JPAGE ") != std::string::npos) {
     WalkResultList(ResultList(profile), pacing);
   } else if (html.find(" name=KM ") != std::string::npos &&

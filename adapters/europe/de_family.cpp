@@ -29,22 +29,25 @@ bool Fetch(const std::string& url, const std::string& method, const std::string&
 
 void DownFamily(const FamilySite& site, int32_t lngCurWork) {
   CaseInfo& c = ThreadCase();
-  if (!Fetch(CaseServer(kDEPATISnetServer) + "/DepatisNet/depatisnet?action=familie", "GET", "")) {
+  const std::string formPage = CaseServer(kDEPATISnetServer) + "/DepatisNet/depatisnet?action=familie";
+  if (!Fetch(formPage, "GET", "")) {
     FetchFailed(lngCurWork);
     return;
   }
   const com::DictionaryRef overrides = com::Dictionary::Create();
   overrides->Add(com::Variant("f_Pn"), com::Variant(CaseNumber(site, c)));
   overrides->Add(com::Variant("hitsPerPage"), com::Variant("250"));
-  const auto form = LoadedPage().GetElementById("FormFamilie");
+  const auto form = ThreadHtmlDoc().GetElementById("FormFamilie");
   if (!form) com::Raise(com::kErrObjectNotSet, "FormFamilie");
   const std::string body = modSearch::GetFormPostData(form, overrides.get());
-  const std::string target = form->Action();
+  // The form's action may be relative to the page that holds it.
+  std::string target = form->Action();
+  clsBllMain::GetFullUrl(target, formPage);
   if (!Fetch(target, "POST", body)) {
     FetchFailed(lngCurWork);
     return;
   }
-  const auto basket = LoadedPage().GetElementById("FormBasket");
+  const auto basket = ThreadHtmlDoc().GetElementById("FormBasket");
   if (!basket && site.basketRequired) com::Raise(com::kErrObjectNotSet, "FormBasket");
   const auto table = basket ? basket->GetElementsByTagName("TABLE").Item(0) : std::nullopt;
   if (table) {

@@ -17,13 +17,6 @@ std::string CellText(const html::Node& row, int32_t index) { return CellOf(row, 
 
 std::string Label(const html::Node& row, int32_t index) { return text::FoldCase(TrimBlanks(CellText(row, index))); }
 
-std::string WithoutBlanks(std::string_view text) {
-  std::string out;
-  for (const char c : text)
-    if (c != ' ') out += c;
-  return out;
-}
-
 std::string PriorityText(std::string_view text) {
   std::string out = ThreadCommon().TrimChar(text, " \r\n");
   for (auto at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at + 1)) out.replace(at, 2, "\t");
@@ -67,19 +60,6 @@ void ViewerParsingFailure(int32_t lngCurWork) {
 
 bool ContainsText(std::string_view text, std::string_view part) {
   return text::FoldCase(text).find(text::FoldCase(part)) != std::string::npos;
-}
-
-std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
-  if (what.empty()) return text;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-  return text;
-}
-
-html::Document& LoadedPage() {
-  auto& doc = ThreadAdapterState().g_HtmlDoc;
-  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *doc;
 }
 
 bool FetchPage(const std::string& url) { return modCommon::GetHtmlPage(url, "GET", "", "", true, nullptr, false); }

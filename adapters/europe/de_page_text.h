@@ -11,6 +11,8 @@
 
 #include "bll/case_hosts.h"
 #include "engine/adapter_runtime.h"
+#include "adapters/frame/text_forms.h"
+#include "adapters/frame/case_objects.h"
 
 namespace brivo::adapters::de {
 
@@ -29,8 +31,6 @@ html::Node CellOf(const html::Node& row, int32_t index);
 std::string CellText(const html::Node& row, int32_t index);
 // A cell's text as the labels are matched: trimmed and lower-cased.
 std::string Label(const html::Node& row, int32_t index);
-// Every blank removed.
-std::string WithoutBlanks(std::string_view text);
 // Blanks, CR and LF cut from both ends, then every CR LF inside as a tab.
 std::string PriorityText(std::string_view text);
 // The first n characters (UTF-16 units).
@@ -60,11 +60,7 @@ std::string Padded(int64_t n, int digits);
 void ViewerParsingFailure(int32_t lngCurWork);
 // Whether text contains part, without regard to letter case.
 bool ContainsText(std::string_view text, std::string_view part);
-// Every occurrence of what in text replaced by with.
-std::string ReplaceAll(std::string text, std::string_view what, std::string_view with);
-// The engine's scratch document that GetHtmlPage loads pages into.
-html::Document& LoadedPage();
-// A GET with the page loaded into LoadedPage().
+// A GET with the page loaded into ThreadHtmlDoc().
 bool FetchPage(const std::string& url);
 
 }  // namespace brivo::adapters::de

@@ -7,6 +7,7 @@
 #include "adapters/europe/de_register_page.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/replace_text.h"
 
 namespace brivo::adapters::de {
 namespace mc = modCommon;
@@ -107,7 +108,7 @@ void RegisterDownDoc(int32_t lngCurWork, bool& result) {
       FetchFailed(lngCurWork);
       return;
     }
-    ViewerFrames frames = ReadViewerFrames(LoadedPage());
+    ViewerFrames frames = ReadViewerFrames(ThreadHtmlDoc());
     if (frames.navigation.empty() || frames.display.empty()) {
       ViewerParsingFailure(lngCurWork);
       return;
@@ -117,7 +118,7 @@ void RegisterDownDoc(int32_t lngCurWork, bool& result) {
       FetchFailed(lngCurWork);
       return;
     }
-    const auto display = LoadedPage().GetElementById("seitenanzeige");
+    const auto display = ThreadHtmlDoc().GetElementById("seitenanzeige");
     if (!display) com::Raise(com::kErrObjectNotSet, "seitenanzeige");
     std::string count;
     if (!ThreadCommon().RegMatch(WithoutBlanks(display->InnerText()), "Display:page:\\d*/(\\d*)", count)) {
@@ -138,7 +139,7 @@ void RegisterDownDoc(int32_t lngCurWork, bool& result) {
         return;
       }
       const std::string file = ThreadFiles().BuildPath(folders.pages, std::to_string(i) + Padded(p, 5) + ".pdf");
-      const std::string url = ReplaceAll(frames.display, pagePart, "_" + std::to_string(p) + ".pdf?");
+      const std::string url = ReplaceText(frames.display, pagePart, "_" + std::to_string(p) + ".pdf?");
       if (HavePage(lngCurWork, url, file))
         pages->Add(com::Variant(file), com::Variant(name + "_" + std::to_string(p) + ".pdf"));
       if (lngCurWork == wtDownDocFrontPage) break;
@@ -196,14 +197,14 @@ void RegisterDownAbstractPic(int32_t lngCurWork) {
     FetchFailed(lngCurWork);
     return;
   }
-  const ViewerFrames frames = ReadViewerFrames(LoadedPage());
+  const ViewerFrames frames = ReadViewerFrames(ThreadHtmlDoc());
   const std::string display = Resolved(frames.display);
   if (!FetchPage(Resolved(frames.navigation))) {
     FetchFailed(lngCurWork);
     return;
   }
   const auto drawing =
-      LastLinkWhere(LoadedPage(), [](const html::Node& a) { return ContainsText(a.InnerText(), "Drawing"); });
+      LastLinkWhere(ThreadHtmlDoc(), [](const html::Node& a) { return ContainsText(a.InnerText(), "Drawing"); });
   if (!drawing) {
     NoPicture(lngCurWork);
     return;
@@ -219,7 +220,7 @@ void RegisterDownAbstractPic(int32_t lngCurWork) {
     ViewerParsingFailure(lngCurWork);
     return;
   }
-  RenderDrawingPage(lngCurWork, n, ReplaceAll(display, pagePart, "_" + std::to_string(n) + ".pdf?"));
+  RenderDrawingPage(lngCurWork, n, ReplaceText(display, pagePart, "_" + std::to_string(n) + ".pdf?"));
 }
 
 void SearchDownDoc(int32_t lngCurWork, bool& result) {
@@ -232,7 +233,7 @@ void SearchDownDoc(int32_t lngCurWork, bool& result) {
     FetchFailed(lngCurWork);
     return;
   }
-  const std::string display = ReadViewerFrames(LoadedPage()).display;
+  const std::string display = ReadViewerFrames(ThreadHtmlDoc()).display;
   std::string pagePart;
   std::string count;
   std::string pageParameter;
@@ -252,7 +253,7 @@ void SearchDownDoc(int32_t lngCurWork, bool& result) {
     const std::string file = ThreadFiles().BuildPath(folders.pages, Padded(p, 6) + ".pdf");
     const std::string number = std::to_string(p);
     const std::string url =
-        ReplaceAll(ReplaceAll(display, pagePart, "_" + number + ".pdf?"), pageParameter, "&pdfpage=" + number);
+        ReplaceText(ReplaceText(display, pagePart, "_" + number + ".pdf?"), pageParameter, "&pdfpage=" + number);
     if (HavePage(lngCurWork, url, file)) pages->Add(com::Variant(file), com::Variant(Padded(p, 6) + ".tif"));
     if (lngCurWork == wtDownDocFrontPage) break;
   }

@@ -9,6 +9,7 @@
 #include "adapters/europe/de_page_viewer.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/replace_text.h"
 
 namespace brivo::adapters::de {
 namespace mc = modCommon;
@@ -118,7 +119,7 @@ void SearchDownAbstractPic(int32_t lngCurWork) {
     FetchFailed(lngCurWork);
     return;
   }
-  const ViewerFrames frames = ReadViewerFrames(LoadedPage());
+  const ViewerFrames frames = ReadViewerFrames(ThreadHtmlDoc());
   std::string navigation = frames.navigation;
   clsBllMain::GetFullUrl(navigation, ThreadCase().URL());
   const std::string& display = frames.display;
@@ -126,7 +127,7 @@ void SearchDownAbstractPic(int32_t lngCurWork) {
     FetchFailed(lngCurWork);
     return;
   }
-  const auto drawing = LastLinkWhere(LoadedPage(), [](const html::Node& a) {
+  const auto drawing = LastLinkWhere(ThreadHtmlDoc(), [](const html::Node& a) {
     return ContainsText(a.GetAttribute("title").value_or(""), "Drawing");
   });
   if (!drawing) {
@@ -148,7 +149,7 @@ void SearchDownAbstractPic(int32_t lngCurWork) {
   }
   const std::string number = std::to_string(n);
   RenderDrawingPage(lngCurWork, n,
-                    ReplaceAll(ReplaceAll(display, pagePart, "_" + number + ".pdf?"), pageParameter,
+                    ReplaceText(ReplaceText(display, pagePart, "_" + number + ".pdf?"), pageParameter,
                                "&pdfpage=" + number));
 }
 

@@ -7,6 +7,7 @@
 #include "adapters/europe/de_register_page.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/replace_text.h"
 #include "engine/text/url_encode.h"
 
 namespace brivo::adapters::de {
@@ -46,7 +47,7 @@ void SearchDownLawStatus(int32_t lngCurWork) {
     FetchFailed(lngCurWork);
     return;
   }
-  const auto form = LoadedPage().GetElementById("form");
+  const auto form = ThreadHtmlDoc().GetElementById("form");
   const com::DictionaryRef overrides = com::Dictionary::Create();
   overrides->Add(com::Variant("akzPn"), com::Variant(std::string(kPlaceholder)));
   const std::string body = modSearch::GetFormPostData(form, overrides.get());
@@ -62,12 +63,12 @@ void SearchDownLawStatus(int32_t lngCurWork) {
   std::string link;
   // The number is a form value like the others: encoded, it cannot add fields.
   for (const std::string& number : {c.AppNO(), c.PubNO()}) {
-    if (!mc::GetHtmlPage(target, "POST", ReplaceAll(body, kPlaceholder, FireOnceTimers::URLEncode(number)), "", true, nullptr, false)) {
+    if (!mc::GetHtmlPage(target, "POST", ReplaceText(body, kPlaceholder, FireOnceTimers::URLEncode(number)), "", true, nullptr, false)) {
       FetchFailed(lngCurWork);
       return;
     }
     try {
-      link = HitLink(LoadedPage());
+      link = HitLink(ThreadHtmlDoc());
     } catch (const com::ComError&) {
       link.clear();
     }
@@ -82,7 +83,7 @@ void SearchDownLawStatus(int32_t lngCurWork) {
     FetchFailed(lngCurWork);
     return;
   }
-  ReadLawStatusTable(LoadedPage(), lngCurWork);
+  ReadLawStatusTable(ThreadHtmlDoc(), lngCurWork);
 }
 
 }  // namespace brivo::adapters::de

@@ -23,7 +23,7 @@ void DownAbstractPic(int32_t lngCurWork, bool& result) {
     const AdapterState& s = ThreadAdapterState();
     const auto reply = RemoteReply(s.g_Http->ResponseText());
     if (!reply) {
-      ParsingFormat(lngCurWork, "DownAbstractPic", kClassName);
+      ParsingFormat(lngCurWork, "DownAbstractPic", kClassName, false);  // this site's line names no ID
     } else if (!reply->empty()) {
       picture = *reply;
     }

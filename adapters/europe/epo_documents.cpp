@@ -6,6 +6,7 @@
 #include "adapters/europe/epo_site.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/replace_text.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::epo {
@@ -23,10 +24,7 @@ std::string PageFileName(int32_t page) {
 
 // The viewer's address of one page: every "&pageNumber=1&" of the base address numbered.
 std::string PageAddress(std::string base, int32_t page) {
-  const std::string numbered = "&pageNumber=" + std::to_string(page) + "&";
-  for (auto at = base.find(kFirstPage); at != std::string::npos; at = base.find(kFirstPage, at + numbered.size()))
-    base.replace(at, kFirstPage.size(), numbered);
-  return base;
+  return ReplaceText(std::move(base), kFirstPage, "&pageNumber=" + std::to_string(page) + "&");
 }
 
 void NoDocument(CaseInfo& c) {

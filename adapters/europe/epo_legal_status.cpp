@@ -50,13 +50,13 @@ void DownLawStatus(int32_t lngCurWork) {
     return;
   }
   AdapterState& s = ThreadAdapterState();
-  html::Document& legalPage = *s.g_HtmlDoc;
+  html::Document& legalPage = ThreadHtmlDoc();
   const RemoteCall call{"jsInpadocDataRetrievalHelper", "getLegalData", page,
                         legalPage.GetScriptGlobal("keyNumber").Text()};
   if (!SendRemoteCall(call, lngCurWork)) return;
   const auto reply = RemoteReply(s.g_Http->ResponseText());
   if (!reply) {
-    ParsingFormat(lngCurWork, "DownLawStatus", kClassName);
+    ParsingFormat(lngCurWork, "DownLawStatus", kClassName, false);  // this site's line names no ID
     return;
   }
   if (!reply->empty()) ReadLegalEvents(legalPage, *reply, ThreadCase());

@@ -8,6 +8,7 @@
 #include "adapters/europe/epo_ops_server.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
+#include "adapters/frame/case_objects.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -15,12 +16,6 @@ namespace mc = modCommon;
 namespace {
 
 constexpr const char* kClassName = "clsEPO_OPSServer";
-
-CaseInfo& CurrentCase() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, kClassName);
-  return *c;
-}
 
 void Append(std::string& list, const std::string& item) {
   if (!list.empty()) list += "; ";
@@ -56,7 +51,7 @@ std::string JoinedTexts(const xml::Node& b, std::string_view items, std::string_
 std::optional<bool> clsEPO_OPSServer::GetBasePage() {
   AdapterState& s = ThreadAdapterState();
   try {
-    CaseInfo& c = CurrentCase();
+    CaseInfo& c = ThreadCase();
     m_bByAppNO = text::Utf16Length(c.PubNO()) < 2;
     const std::string url = m_strBaseUrl + (m_bByAppNO ? "published-data/application/epodoc/full-cycle"
                                                        : "published-data/publication/epodoc/full-cycle");
@@ -74,7 +69,7 @@ std::optional<bool> clsEPO_OPSServer::GetBasePage() {
 void clsEPO_OPSServer::DownBasicInfBody(int32_t lngCurWork, bool& result) {
   using epo_ops::OptionalText;
   using epo_ops::RequiredText;
-  CaseInfo& c = CurrentCase();
+  CaseInfo& c = ThreadCase();
   const std::optional<xml::Node> e = mc::XmlDoc().SelectSingleNode(epo_ops::kExchangeDocument);
   if (!e) com::Raise(com::kErrObjectNotSet, kClassName, "Object variable not set: exchange-document");
   const std::optional<std::string> country = e->GetAttribute("country");

@@ -10,6 +10,7 @@
 #include "adapters/europe/epo_ops_server.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
+#include "adapters/frame/case_objects.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -31,12 +32,6 @@ struct DoneOnExit {
   }
 };
 
-CaseInfo& CurrentCase() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, kClassName);
-  return *c;
-}
-
 std::string Joined(const std::vector<std::string>& items, std::string_view separator) {
   std::string out;
   for (const std::string& item : items) {
@@ -50,7 +45,7 @@ std::string Joined(const std::vector<std::string>& items, std::string_view separ
 
 std::optional<xml::Document> clsEPO_OPSServer::AskByNumber(std::string_view service, std::string_view member,
                                                            std::string& number) const {
-  CaseInfo& c = CurrentCase();
+  CaseInfo& c = ThreadCase();
   number = m_bByAppNO ? c.AppNO() : c.PubNO();
   if (text::Utf16Length(number) < 2) return std::nullopt;
   const std::string url =
@@ -66,7 +61,7 @@ void clsEPO_OPSServer::DownLawStatusBody(int32_t lngCurWork) {
   std::string number;
   const std::optional<xml::Document> answer = AskByNumber("legal", "DownLawStatus", number);
   if (!answer) return;
-  CaseInfo& c = CurrentCase();
+  CaseInfo& c = ThreadCase();
   std::vector<std::string> entries;
   std::string status;
   std::string beginDate;
@@ -91,7 +86,7 @@ void clsEPO_OPSServer::DownPatentFamilyBody(int32_t lngCurWork) {
   std::string number;
   const std::optional<xml::Document> answer = AskByNumber("family", "DownPatentFamily", number);
   if (!answer) return;
-  CaseInfo& c = CurrentCase();
+  CaseInfo& c = ThreadCase();
   std::vector<std::string> members;
   for (const xml::Node& id : answer->SelectNodes("/ops:world-patent-data/ops:patent-family/ops:family-member/"
                                                  "publication-reference/document-id[@document-id-type='epodoc']")) {
@@ -104,7 +99,7 @@ void clsEPO_OPSServer::DownPatentFamilyBody(int32_t lngCurWork) {
 
 void clsEPO_OPSServer::DownDownPatentCitingBody(int32_t lngCurWork) {
   const DoneOnExit done{lngCurWork};
-  CaseInfo& c = CurrentCase();
+  CaseInfo& c = ThreadCase();
   const std::optional<xml::Node> e = mc::XmlDoc().SelectSingleNode(epo_ops::kExchangeDocument);
   if (!e) com::Raise(com::kErrObjectNotSet, kClassName, "Object variable not set: exchange-document");
   std::vector<std::string> cited;

@@ -6,6 +6,8 @@
 
 #include "adapters/europe/epo_ops_answers.h"
 #include "adapters/europe/epo_ops_server.h"
+#include "adapters/frame/replace_text.h"
+#include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -15,12 +17,6 @@ namespace mc = modCommon;
 namespace {
 
 constexpr const char* kClassName = "clsEPO_OPSServer";
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
-    text.replace(pos, from.size(), to);
-  }
-}
 
 // Only a lower-case "http:" is taken for the plain scheme; every spelling of
 // it then becomes the secure one.
@@ -47,14 +43,14 @@ std::optional<bool> clsEPO_OPSServer::LoginServer() {
   if (credentials.empty() || !m_strToken.empty()) return true;
 
   std::string tokenUrl = m_strBaseUrl;
-  ReplaceAll(tokenUrl, "rest-services/", "auth/accesstoken");
+  tokenUrl = ReplaceText(std::move(tokenUrl), "rest-services/", "auth/accesstoken");
   ToSecureScheme(tokenUrl);
 
   auto headers = com::Dictionary::Create();
   headers->Add(com::Variant("Content-Type"), com::Variant("application/x-www-form-urlencoded"));
   const std::vector<uint8_t> bytes(credentials.begin(), credentials.end());
   headers->Add(com::Variant("Authorization"), com::Variant("Basic " + modSearch::EncodeBase64(bytes)));
-  s.g_Common->RegMatch(tokenUrl, "https?://(.*?)/", m_strHost);
+  ThreadCommon().RegMatch(tokenUrl, "https?://(.*?)/", m_strHost);
   if (!m_strHost.empty()) headers->Add(com::Variant("Host"), com::Variant(m_strHost));
 
   if (!mc::GetHtmlPage(tokenUrl, "POST", "grant_type=client_credentials", "", false, headers.get(), false)) {
@@ -64,7 +60,7 @@ std::optional<bool> clsEPO_OPSServer::LoginServer() {
   const auto answer = std::dynamic_pointer_cast<com::Dictionary>(parsed);
   const std::string errors = modJSON::GetParseErrors();
   if (!errors.empty() || !answer) {
-    runtime::Log(s.g_Common->GetErrString1(errors, "LoginServer", kClassName));
+    runtime::Log(ThreadCommon().GetErrString1(errors, "LoginServer", kClassName));
     return false;
   }
   const com::Variant* token = answer->Find(com::Variant("access_token"));
@@ -78,7 +74,7 @@ std::optional<bool> clsEPO_OPSServer::CheckNumber() {
   AdapterState& s = ThreadAdapterState();
   try {
     if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, kClassName);
-    CaseInfo& c = *s.g_CaseInfo;
+    CaseInfo& c = ThreadCase();
     const std::string url = m_strBaseUrl + "number-service/publication/original/epodoc";
     if (text::Utf16Length(c.PubNO()) < 2) return false;
     // The service refuses a request without the token the adapter holds.

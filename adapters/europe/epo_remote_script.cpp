@@ -5,6 +5,7 @@
 #include "adapters/europe/epo_site.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/replace_text.h"
 #include "bll/case_hosts.h"
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
@@ -19,11 +20,6 @@ constexpr HostSetting kScriptSession{"EPOScriptSessionId", "6D3F0B8E41A27C95E0D4
 int32_t RandomSuffix() {
   thread_local std::mt19937 engine{std::random_device{}()};
   return std::uniform_int_distribution<int32_t>(0, 999)(engine);
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
 }
 
 }  // namespace
@@ -69,9 +65,9 @@ std::optional<std::string> RemoteReply(std::string_view reply) {
 }
 
 std::string Unescaped(std::string text) {
-  ReplaceAll(text, "\\t", "\t");
-  ReplaceAll(text, "\\n", "\r\n");
-  ReplaceAll(text, "\\u00A0", " ");
+  text = ReplaceText(std::move(text), "\\t", "\t");
+  text = ReplaceText(std::move(text), "\\n", "\r\n");
+  text = ReplaceText(std::move(text), "\\u00A0", " ");
   return text;
 }
 

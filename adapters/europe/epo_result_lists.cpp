@@ -35,7 +35,7 @@ std::string WalkPage(int32_t lngCurWork, const std::string& url, std::string& re
     FetchFailed(lngCurWork);
     return {};
   }
-  const html::Document& page = *s.g_HtmlDoc;
+  const html::Document& page = ThreadHtmlDoc();
   const auto table = page.GetElementsByTagName("TABLE").Item(0);
   if (!table) {
     const std::string site = s.g_Site ? s.g_Site->ID() : std::string();

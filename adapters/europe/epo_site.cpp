@@ -7,13 +7,6 @@
 
 namespace brivo::adapters::epo {
 
-std::string WithoutBlanks(std::string_view text) {
-  std::string out;
-  for (char ch : text)
-    if (ch != ' ') out += ch;
-  return out;
-}
-
 std::string MenuLink(const html::Document& casePage, std::string_view label) {
   const auto menu = casePage.GetElementById("epoContentLeft");
   if (!menu) return {};

@@ -8,13 +8,11 @@
 
 #include "platform/html/document.h"
 #include "adapters/frame/required_node.h"
+#include "adapters/frame/text_forms.h"
 
 namespace brivo::adapters::epo {
 
 inline constexpr std::string_view kClassName = "clsEPOServer";
-
-// Every blank taken out.
-std::string WithoutBlanks(std::string_view text);
 
 // The link of the case page's menu ("epoContentLeft") whose text holds the
 // label (any letter case), as written in the page and trimmed; empty when

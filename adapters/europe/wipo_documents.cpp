@@ -11,6 +11,7 @@
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/single_file_documents.h"
+#include "adapters/frame/required_node.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -149,7 +150,8 @@ void FetchDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& files,
     }
     std::string href;
     try {
-      const auto link = rows.Item(i)->Cells().Item(tab.national ? 2 : 3)->GetElementsByTagName("A").Item(0);
+      const auto cell = Need(rows.Item(i), "row").Cells().Item(tab.national ? 2 : 3);
+      const auto link = cell ? cell->GetElementsByTagName("A").Item(0) : std::nullopt;
       if (link) {
         // An unreadable link text keeps the row before's extension.
         try {

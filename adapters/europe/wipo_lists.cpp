@@ -90,7 +90,12 @@ ResultListSite ResultList() {
   site.columns = {
       [](ListedRow& r) { r.tmpP.SetCountryCode(CellText(r, 1)); },
       [](ListedRow& r) { r.tmpP.SetName(CellText(r, 2)); },
-      [](ListedRow& r) { r.tmpP.SetURL(r.number); },  // as the browser gives it
+      [](ListedRow& r) {
+        // The browser reports a link resolved against its page.
+        std::string link = r.number;
+        clsBllMain::GetFullUrl(link, r.page.LocationURL());
+        r.tmpP.SetURL(link);
+      },
       [](ListedRow& r) { r.tmpP.SetPubDate(DateForm(CellText(r, 3))); },
       [](ListedRow& r) { r.tmpP.SetAppNO(CellText(r, 5)); },
       [](ListedRow& r) { r.tmpP.SetApplicant(CellText(r, 6)); },

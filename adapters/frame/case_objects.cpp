@@ -14,7 +14,21 @@ CaseInfo& ThreadCase() {
   return *c;
 }
 
+Site& ThreadSite() {
+  const auto& site = ThreadAdapterState().g_Site;
+  if (!site) com::Raise(com::kErrObjectNotSet, "g_Site");
+  return *site;
+}
+
+std::string ServerRoot() { return clsBllMain::GetServerFromHttp(ThreadSite().URL(), false); }
+
 korm::clsFileSystem& ThreadFiles() { return *ThreadCommon().g_fsN(); }
+
+html::Document& ThreadHtmlDoc() {
+  auto& doc = ThreadAdapterState().g_HtmlDoc;
+  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
+  return *doc;
+}
 
 std::string DownloadFolder() {
   korm::dal::ClassMapRef cm;

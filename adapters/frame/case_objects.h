@@ -10,7 +10,14 @@ namespace brivo::adapters {
 
 korm::clsCommonMain& ThreadCommon();
 CaseInfo& ThreadCase();
+Site& ThreadSite();
 korm::clsFileSystem& ThreadFiles();
+// The engine's scratch document that GetHtmlPage loads pages into.
+html::Document& ThreadHtmlDoc();
+
+// The site's server root: its address up to the first "/" after the host;
+// a site's requests are this root followed by a path.
+std::string ServerRoot();
 
 // The current case's download folder; the case folder is made, the
 // download folder not.

@@ -1,8 +1,9 @@
 #pragma once
-// The rule the Chinese sites share for what an application number says
-// about its case: a Chinese number ("CN" in any letter case, or a digit
-// first) gives its type digit's case type and "CN"; any other number "99"
-// and its first two characters.
+// The rules the Chinese sites share for what an application number says
+// about its case: a Chinese number ("CN" in any letter case, or for most
+// sites also a digit first) gives its type digit's case type and "CN"; any
+// other number "99" and its first two characters. A listed number that
+// begins with a digit is kept under "CN" and the number.
 
 #include <string>
 #include <string_view>
@@ -11,7 +12,17 @@
 
 namespace brivo::adapters {
 
-bool IsChineseNumber(std::string_view number);
-void SetTypeAndCountry(CaseInfo& c, const std::string& appNO);
+// Which numbers count as Chinese.
+enum class ChineseBy {
+  kPrefixOrDigit,  // "CN" first, or a digit first
+  kPrefixOnly,     // "CN" first
+};
+
+bool IsChineseNumber(std::string_view number, ChineseBy rule = ChineseBy::kPrefixOrDigit);
+void SetTypeAndCountry(CaseInfo& c, const std::string& appNO, ChineseBy rule = ChineseBy::kPrefixOrDigit);
+
+// The duplicate-check key of a listed number: "CN" and the number when it
+// begins with a digit, else the number.
+std::string ChineseKey(const std::string& number);
 
 }  // namespace brivo::adapters

@@ -4,6 +4,7 @@
 // document lives (WebBrowserMain). Nodes a read hands back are handles
 // only: use them inside a later Read or Click, never directly.
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,8 @@ class HostPage {
     });
   }
   std::string LocationURL() const;
+  // The page's whole markup; none when the page can no longer be read.
+  std::optional<std::string> Markup() const;
   // Clicks the element on the browser's thread; the host's browser follows it.
   void Click(const html::Node& element) const;
 

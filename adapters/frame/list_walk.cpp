@@ -64,13 +64,12 @@ std::string SiteID() {
   return site ? site->ID() : std::string();
 }
 
-// Stores one listed case through the duplicate rule; the rows of the list
-// and the single page share it. Returns False when the row has no target.
-bool StoreListed(const WalkTrap& trap, const HostPage& page, const html::Node& node, const std::string& number,
-                 const std::function<std::string(const std::string&)>& keyOf, int32_t keyType,
-                 const std::vector<RowStep>& columns, com::Dictionary& dic, int32_t& result) {
+// The duplicate rule for one key: a new or updated case is filled, then
+// saved to dic; a skipped one is saved as skipped. fill answers False for a
+// row without a target: nothing is saved and the answer is False.
+bool StoreByKey(const WalkTrap& trap, const std::string& key, int32_t keyType,
+                const std::function<bool(CaseInfo&)>& fill, com::Dictionary& dic, int32_t& result) {
   AdapterState& s = ThreadAdapterState();
-  const std::string key = keyOf ? keyOf(number) : number;
   std::shared_ptr<CaseInfo> tmpP;
   result = 0;
   if (!trap([&] {
@@ -83,15 +82,40 @@ bool StoreListed(const WalkTrap& trap, const HostPage& page, const html::Node& n
   }
   if (!tmpP) return true;
   if (result == intCreate || result == ireUpdate) {
-    ListedRow row{page, node, number, *tmpP};
-    for (const RowStep& step : columns) {
-      trap([&] { step(row); });
-      if (row.noTarget) return false;
-    }
+    if (!fill(*tmpP)) return false;
     trap([&] { mc::SaveIPToDic(*tmpP, dic, result); });
   } else if (result == ireSkip) {
     trap([&] { mc::SaveIPToDic(*tmpP, dic, ireSkip); });
   }
+  return true;
+}
+
+// Stores one listed case through the duplicate rule, its columns each under
+// the trap; the rows of the list and the single page share it. Returns
+// False when the row has no target.
+bool StoreListed(const WalkTrap& trap, const HostPage& page, const html::Node& node, const std::string& number,
+                 const std::function<std::string(const std::string&)>& keyOf, int32_t keyType,
+                 const std::vector<RowStep>& columns, com::Dictionary& dic, int32_t& result) {
+  const std::string key = keyOf ? keyOf(number) : number;
+  const auto fill = [&](CaseInfo& tmpP) {
+    ListedRow row{page, node, number, tmpP};
+    for (const RowStep& step : columns) {
+      trap([&] { step(row); });
+      if (row.noTarget) return false;
+    }
+    return true;
+  };
+  return StoreByKey(trap, key, keyType, fill, dic, result);
+}
+
+// A row the duplicate rule neither stored nor skipped fails the page: g_ret
+// becomes wtFailedGetList and "<now> <class><line>" goes to the log. True
+// when the row failed.
+bool MarkedRowFailure(int32_t result, std::string_view className, const std::function<std::string()>& line) {
+  AdapterState& s = ThreadAdapterState();
+  if (result != intCreate && result != ireSkip && result != ireUpdate) s.g_ret = wtFailedGetList;
+  if (s.g_ret != wtFailedGetList) return false;
+  runtime::Log(runtime::NowText() + " " + std::string(className) + line());
   return true;
 }
 
@@ -192,17 +216,16 @@ void WalkRows(const ResultListSite& site, const WalkTrap& trap, const HostPage& 
       break;
     }
     if (!site.markRowFailures) continue;
-    if (result != intCreate && result != ireSkip && result != ireUpdate) s.g_ret = wtFailedGetList;
-    if (s.g_ret == wtFailedGetList) {
+    if (MarkedRowFailure(result, site.className, [&] {
+          std::string named = number;
+          if (site.failedRowName) {
+            named = site.failedRowName(number);
+          } else if (site.failedRowNamesKey && read && site.keyOf) {
+            named = site.keyOf(number);
+          }
+          return std::string(site.failedRowText) + named;
+        }))
       pageFailed = true;
-      std::string named = number;
-      if (site.failedRowName) {
-        named = site.failedRowName(number);
-      } else if (site.failedRowNamesKey && read && site.keyOf) {
-        named = site.keyOf(number);
-      }
-      runtime::Log(runtime::NowText() + " " + std::string(site.className) + std::string(site.failedRowText) + named);
-    }
   }
   if (pageFailed) s.g_ret = wtFailedGetList;
 }
@@ -330,27 +353,15 @@ void WalkGrid(const GridSite& site, WalkPacing& pacing) {
       s.g_ret = wtGetIPList;
       std::string key;
       trap([&] { key = site.keyOf(cells); });
-      std::shared_ptr<CaseInfo> tmpP;
       int32_t result = 0;
-      trap([&] {
-        if (!s.g_Bll) com::Raise(com::kErrObjectNotSet, "g_Bll");
-        result = s.g_Bll->CheckIPExist(key, com::Variant(SiteID()).ToInt32(),
-                                       clsBllMain::GetSkipExist(s.g_lngWorkType), tmpP, site.keyType,
-                                       clsBllMain::GetSameInOtherSite(s.g_lngWorkType));
-      });
-      if (tmpP && (result == intCreate || result == ireUpdate)) {
-        trap([&] { site.fill(*tmpP, key, cells); });
-        trap([&] { mc::SaveIPToDic(*tmpP, *dic, result); });
-      } else if (tmpP && result == ireSkip) {
-        trap([&] { mc::SaveIPToDic(*tmpP, *dic, ireSkip); });
-      } else {
-        s.g_ret = wtFailedGetList;
-      }
-      if (s.g_ret == wtFailedGetList) {
+      const auto fill = [&](CaseInfo& tmpP) {
+        trap([&] { site.fill(tmpP, key, cells); });
+        return true;
+      };
+      StoreByKey(trap, key, site.keyType, fill, *dic, result);
+      if (MarkedRowFailure(result, site.className,
+                           [&] { return ":Save List Item Failed, " + site.failedRowText(cells); }))
         anyFailed = true;
-        runtime::Log(runtime::NowText() + " " + std::string(site.className) + ":Save List Item Failed, " +
-                     site.failedRowText(cells));
-      }
     }
     if (anyFailed) s.g_ret = wtFailedGetList;
   } catch (const PageDenied&) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/adapter_runtime.h"
+#include "engine/runtime/response_status.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -106,11 +107,11 @@ void FileStatusEpilogue(int32_t lngCurWork, FileColumn column) {
   if (column != FileColumn::kHtml) mc::AddErrInfo(bit, ThreadAdapterState().Err_Download);
 }
 
-void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view className) {
+void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view className, bool withId) {
   AdapterState& s = ThreadAdapterState();
   mc::AddErrInfo(lngCurWork, s.Err_ParsingFormat);
   std::string text = CurrentCase().ErrInfo();
-  if (lngCurWork == wtDownBasicInf) text += "ID:" + CurrentCase().ID();
+  if (withId) text += "ID:" + CurrentCase().ID();
   if (s.g_Common) runtime::Log(s.g_Common->GetErrString1(text, member, className));
 }
 
@@ -119,16 +120,7 @@ void FetchFailed(int32_t lngCurWork, std::string_view mark) {
 }
 
 void FetchFailedAs(int32_t lngCurWork, const std::string& errText, std::string_view mark) {
-  AdapterState& s = ThreadAdapterState();
-  std::string status = "Status:";
-  try {
-    if (!s.g_Http) com::Raise(com::kErrObjectNotSet, "g_Http");
-    status += std::to_string(s.g_Http->Status()) + ";statusText:" + s.g_Http->StatusText();
-  } catch (const com::ComError&) {
-    // A request that was never answered has no status; the text still goes in.
-    status = "Status:;statusText:";
-  }
-  mc::AddErrInfo(lngCurWork, errText + std::string(mark) + status);
+  mc::AddErrInfo(lngCurWork, errText + std::string(mark) + mc::LastResponseStatus());
 }
 
 bool ReportPageProgress(int32_t lngCurWork, int32_t page, int32_t pages) {

@@ -31,8 +31,9 @@ bool RunWorkItem(std::string_view className, std::string_view member, int32_t ln
 void FileStatusEpilogue(int32_t lngCurWork, FileColumn column);
 
 // A page without the structure the member needs: Err_ParsingFormat under
-// the bit and the case's error text in the log; the bit stays undone.
-void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view className);
+// the bit and the case's error text, then "ID:" and the case ID, in the log;
+// the bit stays undone. A site whose log line names no ID passes withId False.
+void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view className, bool withId = true);
 
 // A fetch the member reports itself: Err_GetPageDataSend with the status of
 // the last response under the bit; a site's mark of the request ("1,")

@@ -6,6 +6,7 @@
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "adapters/frame/pages.h"
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
 
@@ -56,7 +57,7 @@ std::string ValueOf(Value value, const std::string& group) {
     case Value::kDecoded:
       return modSearch::HtmlDecode(Trimmed(group));
     case Value::kDate:
-      return mc::FormatDate(std::string_view(group), 0);
+      return mc::FormatDate(std::string_view(group), 1);  // the page writes the day first
     case Value::kCaseType:
       return group == "Standard" ? "2" : "99";
   }
@@ -131,8 +132,7 @@ void ReadClasses(const html::Node& table, CaseInfo& c) {
 void AuDownBasicInf(int32_t lngCurWork, bool& result) {
   korm::clsCommonMain& common = ThreadCommon();
   CaseInfo& c = ThreadCase();
-  const auto root = mc::HtmlDoc().DocumentElement();
-  const std::string page = root ? root->InnerHTML() : std::string();
+  const std::string page = PageHtml(mc::HtmlDoc());
 
   std::string group;
   if (!common.RegMatch(page, kNumberPattern, group)) {

@@ -6,6 +6,8 @@
 
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
+#include "adapters/frame/text_forms.h"
+#include "adapters/frame/pages.h"
 
 namespace brivo::adapters {
 
@@ -15,18 +17,7 @@ constexpr std::string_view kClass = "clsAU_POServer";
 constexpr std::string_view kNumberPattern = ">Australian application number</TD>\\r\\n<TD>(.*?)</TD>";
 constexpr std::string_view kTitlePattern = ">Invention title</TD>\\r\\n<TD>(.*?)</TD>";
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::string KeyOf(const std::string& number) { return "AU" + number; }
-
-std::string PageHtml(const html::Document& d) {
-  const auto root = d.DocumentElement();
-  return root ? root->InnerHTML() : std::string();
-}
 
 // The columns found on the result page shown; 0 is also "not found".
 struct Columns {
@@ -137,12 +128,9 @@ DetailSite Detail() {
 
 void WalkAuPo(WalkPacing& pacing) {
   const HostPage page(ThreadAdapterState().g_WebBrowserMain);
-  std::string html;
-  try {
-    html = page.Read(PageHtml);
-  } catch (const com::ComError&) {
-    return;  // no page to walk
-  }
+  const std::optional<std::string> markup = page.Markup();
+  if (!markup) return;  // no page to walk
+  const std::string& html = *markup;
   if (html.find(">Search Results<") != std::string::npos) {
     WalkResultList(ResultList(), pacing);
   } else if (html.find(">Application Details<") != std::string::npos) {

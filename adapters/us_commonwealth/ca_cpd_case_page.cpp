@@ -9,7 +9,9 @@
 #include "adapters/us_commonwealth/ca_cpd_value_node.h"
 #include "engine/adapter_runtime.h"
 #include "platform/regex/regexp.h"
+#include "platform/text/utf16.h"
 #include "adapters/frame/required_node.h"
+#include "adapters/frame/replace_text.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -18,12 +20,6 @@ namespace {
 
 constexpr std::string_view kBlankCrLf = " \r\n";
 constexpr size_t kLawStatusListLength = 1000;
-
-html::Document& FetchedPage() {
-  auto& doc = ThreadAdapterState().g_HtmlDoc;
-  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *doc;
-}
 
 html::Node ValueAfter(const html::Node& element, std::string_view id) { return Need(CaValueNode(element), id); }
 
@@ -88,21 +84,7 @@ std::optional<std::string> ClaimsOf(html::Document& page) {
 
 // The case address with every "summary.html" as "claims.html".
 std::string ClaimsAddress(std::string address) {
-  constexpr std::string_view kSummary = "summary.html";
-  constexpr std::string_view kClaims = "claims.html";
-  for (auto at = address.find(kSummary); at != std::string::npos; at = address.find(kSummary, at + kClaims.size()))
-    address.replace(at, kSummary.size(), kClaims);
-  return address;
-}
-
-// The first n characters of text.
-std::string FirstCharacters(const std::string& text, size_t n) {
-  size_t count = 0;
-  for (size_t at = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-    if (count++ == n) return text.substr(0, at);
-  }
-  return text;
+  return ReplaceText(std::move(address), "summary.html", "claims.html");
 }
 
 }  // namespace
@@ -142,7 +124,7 @@ void CaDownBasicInf(int32_t lngCurWork, bool& result) {
       FetchFailed(lngCurWork);
       return;
     }
-    if (const auto claims = ClaimsOf(FetchedPage())) c.SetClaims(*claims);
+    if (const auto claims = ClaimsOf(ThreadHtmlDoc())) c.SetClaims(*claims);
   });
   result = FinishBasicInf(lngCurWork);
 }
@@ -178,7 +160,7 @@ void CaDownLawStatus(int32_t lngCurWork, bool& /*result*/) {
     FetchFailed(lngCurWork);
     return;
   }
-  const auto table = FetchedPage().GetElementById("administrativeStatusTable");
+  const auto table = ThreadHtmlDoc().GetElementById("administrativeStatusTable");
   if (!table) {
     mc::SetWorkDone(lngCurWork);
     return;
@@ -202,7 +184,7 @@ void CaDownLawStatus(int32_t lngCurWork, bool& /*result*/) {
     c.SetLawStatus(status);
     c.SetLawStatusBeginDate(mc::FormatDate(std::string_view(since), 0));
   }
-  c.SetLawStatusList(FirstCharacters(list, kLawStatusListLength));
+  c.SetLawStatusList(text::Left(list, kLawStatusListLength));
   mc::SetWorkDone(lngCurWork);
 }
 

@@ -67,7 +67,9 @@ DetailSite Detail() {
     const html::Node value = Need(CaValueNode(Need(d.GetElementById("patentNum"), "patentNum")), "patentNum");
     return Trimmed(WithoutCA(Need(value.GetElementsByTagName("strong").Item(0), "strong").InnerText()));
   };
-  site.keyOf = KeyOf;
+  // A page without a number stores nothing: no case under a bare "CA".
+  site.keyOf = [](const std::string& number) { return number.empty() ? number : KeyOf(number); };
+  site.emptyKeyFails = true;
   site.columns = {
       [](ListedRow& r) { r.tmpP.SetAppNO(r.number); },
       [](ListedRow& r) {

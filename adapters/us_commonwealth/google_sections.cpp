@@ -3,7 +3,7 @@
 #include <string>
 
 #include "adapters/us_commonwealth/google_page.h"
-#include "adapters/us_commonwealth/replace_text.h"
+#include "adapters/frame/replace_text.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 

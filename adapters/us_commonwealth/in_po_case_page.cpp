@@ -66,7 +66,7 @@ void ReadGranted(const html::Document& doc, CaseInfo& c) {
     const auto it = tables.find(label);
     return it == tables.end() ? nullptr : &it->second;
   };
-  korm::clsCommonMain& common = Common();
+  korm::clsCommonMain& common = ThreadCommon();
 
   if (const html::Node* t = find("PG Journal Number")) {
     c.SetPubDate(Date(CellText(*t, 1, 1)));
@@ -156,7 +156,7 @@ void ReadParties(korm::clsCommonMain& common, const html::Node& table, CaseInfo&
 }
 
 void ReadPublished(const html::Document& doc, CaseInfo& c) {
-  korm::clsCommonMain& common = Common();
+  korm::clsCommonMain& common = ThreadCommon();
   const html::Node outer = Required(doc.GetElementById("AutoNumber1"), "AutoNumber1");
   std::string capture;
   if (common.RegMatch(Trimmed(CellText(outer, 2, 0)), "Date of filing of Application :\\s*(.*)", capture))
@@ -178,7 +178,7 @@ void ReadPublished(const html::Document& doc, CaseInfo& c) {
 }  // namespace
 
 bool FetchCasePage() {
-  const std::string appNO = Case().AppNO();
+  const std::string appNO = ThreadCase().AppNO();
   if (appNO.empty()) return false;
   const std::string number = EncodedAppNO();
   std::string url =
@@ -188,12 +188,12 @@ bool FetchCasePage() {
     url = Address("/patentsearch/PublishedSearch/publishApplicationNumber.aspx?application_number=" + number);
     if (!mc::GetHtmlPage(url, "GET", "", "", false, nullptr, false)) return false;
   }
-  Case().SetURL(url);
+  ThreadCase().SetURL(url);
   return true;
 }
 
 void ReadCasePage(const html::Document& doc) {
-  CaseInfo& c = Case();
+  CaseInfo& c = ThreadCase();
   if (c.URL().find(kGrantedPage) != std::string::npos) {
     ReadGranted(doc, c);
   } else {

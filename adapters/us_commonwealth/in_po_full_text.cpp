@@ -26,10 +26,10 @@ std::string Folder(const korm::clsFileSystem& fs, std::string path) {
 
 void DownFullText(int32_t lngCurWork, bool& result) {
   AdapterState& s = ThreadAdapterState();
-  const korm::clsFileSystem& fs = *Common().g_fsN();
+  const korm::clsFileSystem& fs = *ThreadCommon().g_fsN();
   korm::dal::ClassMapRef cm;
   const std::string downFolder =
-      Folder(fs, mc::GetIPFolder(cm, "", Case(), true) + s.g_DownloadSettings.g_strDownFolder);
+      Folder(fs, mc::GetIPFolder(cm, "", ThreadCase(), true) + s.g_DownloadSettings.g_strDownFolder);
   const std::string pagesFolder = Folder(fs, fs.BuildPath(downFolder, s.g_DownloadSettings.g_strPagesFolder));
   const std::string url = Address("/patentsearch/GrantedSearch/completeSpecification.aspx?ID=" + EncodedAppNO());
 
@@ -38,12 +38,12 @@ void DownFullText(int32_t lngCurWork, bool& result) {
     return;
   }
   if (!mc::GetHtmlPage(url, "GET", "", "", true, nullptr, false)) return;
-  const html::Document& page = ScratchDoc();
+  const html::Document& page = ThreadHtmlDoc();
   const auto label = page.GetElementById("ContentPlaceHolder1_lblCompleteSpecification");
   const auto table = page.GetElementsByTagName("TABLE").Item(0);
   if (!label || !table) return;
   if (text::Utf16Length(label->InnerText()) <= kNoFullTextLength) {
-    Case().SetDocStatusID("2");
+    ThreadCase().SetDocStatusID("2");
     mc::SetWorkDone(lngCurWork);
     return;
   }
@@ -54,7 +54,7 @@ void DownFullText(int32_t lngCurWork, bool& result) {
   // A document that could not be made is no document: the bit stays undone.
   if (!mc::AddHtmlTexttoPDF(table->InnerHTML(), kTitle, fs.BuildPath(downFolder, s.g_DownloadSettings.g_strDocFile)))
     return;
-  Case().SetDocStatusID("1");
+  ThreadCase().SetDocStatusID("1");
   mc::SetWorkDone(lngCurWork);
 }
 

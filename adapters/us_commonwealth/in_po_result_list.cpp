@@ -5,6 +5,7 @@
 
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/in_po_site.h"
+#include "adapters/frame/pages.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::adapters::inpo {
@@ -122,8 +123,7 @@ void WalkPage(WalkPacing& pacing) {
   std::string markup;
   try {
     markup = page.Read([](const html::Document& d) {
-      const auto root = d.DocumentElement();
-      return root ? root->InnerHTML() : std::string();
+      return PageHtml(d);
     });
   } catch (const std::exception&) {
     return;  // no document: nothing to walk

@@ -37,7 +37,7 @@ void clsIN_POServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& resul
   switch (memberBit) {
     case wtDownBasicInf:
       inpo::ReadCasePage(modCommon::HtmlDoc());
-      inpo::Case().SetCountryCode("IN");
+      ThreadCase().SetCountryCode("IN");
       result = FinishBasicInf(lngCurWork);
       return;
     case wtDownLawStatus:

@@ -12,25 +12,7 @@ constexpr HostSetting kINPOServer{"INPOServer", "http://ipindiaservices.gov.in"}
 
 std::string Address(std::string_view pathAndQuery) { return CaseServer(kINPOServer) + std::string(pathAndQuery); }
 
-std::string EncodedAppNO() { return FireOnceTimers::URLEncode(Case().AppNO()); }
-
-CaseInfo& Case() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  return *c;
-}
-
-korm::clsCommonMain& Common() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common;
-}
-
-html::Document& ScratchDoc() {
-  auto& doc = ThreadAdapterState().g_HtmlDoc;
-  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *doc;
-}
+std::string EncodedAppNO() { return FireOnceTimers::URLEncode(ThreadCase().AppNO()); }
 
 std::string CellText(const html::Node& table, int32_t row, int32_t cell) {
   const auto r = table.Rows().Item(row);

@@ -8,6 +8,7 @@
 
 #include "engine/adapter_runtime.h"
 #include "platform/html/node.h"
+#include "adapters/frame/case_objects.h"
 
 namespace brivo::adapters::inpo {
 
@@ -17,11 +18,6 @@ inline constexpr std::string_view kClassName = "clsIN_POServer";
 std::string Address(std::string_view pathAndQuery);
 // The application number of the current case, percent-encoded.
 std::string EncodedAppNO();
-
-CaseInfo& Case();
-korm::clsCommonMain& Common();
-// The engine's scratch document that GetHtmlPage loads pages into.
-html::Document& ScratchDoc();
 
 // The inner text of a table's cell; error 91 when the row or cell is missing.
 std::string CellText(const html::Node& table, int32_t row, int32_t cell);

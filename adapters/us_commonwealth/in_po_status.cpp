@@ -56,7 +56,7 @@ void DownApplicationStatus(int32_t lngCurWork) {
     FetchFailed(lngCurWork);
     return;
   }
-  const html::Document& search = ScratchDoc();
+  const html::Document& search = ThreadHtmlDoc();
   const std::string body = FormState(search, "__EVENTVALIDATION") + "&" + FormState(search, "__VIEWSTATE") + "&" +
                            kStatusField + "applicationNumber=" + EncodedAppNO() + "&" + kStatusField +
                            "getDetail=Submit";
@@ -64,9 +64,9 @@ void DownApplicationStatus(int32_t lngCurWork) {
     FetchFailed(lngCurWork);
     return;
   }
-  const auto panel = ScratchDoc().GetElementById("ContentPlaceHolder1_TCVariousSearch_TPApplicationStatus_panelReport");
+  const auto panel = ThreadHtmlDoc().GetElementById("ContentPlaceHolder1_TCVariousSearch_TPApplicationStatus_panelReport");
   if (panel) {
-    if (const auto table = StatusTable(*panel)) ReadStatus(*table, Case());
+    if (const auto table = StatusTable(*panel)) ReadStatus(*table, ThreadCase());
   }
   mc::SetWorkDone(lngCurWork);
 }

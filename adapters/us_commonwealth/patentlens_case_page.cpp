@@ -1,6 +1,6 @@
 #include "adapters/us_commonwealth/patentlens_case_page.h"
 
-#include "adapters/us_commonwealth/replace_text.h"
+#include "adapters/frame/replace_text.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 

@@ -2,28 +2,13 @@
 
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
+#include "adapters/frame/case_objects.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
 
-namespace {
-
-korm::clsFileSystem& Fs() {
-  const auto& common = ThreadAdapterState().g_Common;
-  if (!common) com::Raise(com::kErrObjectNotSet, "g_Common");
-  return *common->g_fsN();
-}
-
-CaseInfo& Case() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  return *c;
-}
-
-}  // namespace
-
 std::string CasePagesFolder(const std::string& downloadFolder) {
-  korm::clsFileSystem& fs = Fs();
+  korm::clsFileSystem& fs = ThreadFiles();
   const std::string pages = fs.BuildPath(downloadFolder, ThreadAdapterState().g_DownloadSettings.g_strPagesFolder);
   if (!fs.FolderExists(pages)) fs.CreateFolder(pages);
   return pages;
@@ -35,7 +20,7 @@ bool FetchDocumentFiles(int32_t lngCurWork, const std::vector<CaseDocument>& doc
   for (const CaseDocument& document : documents) {
     ++begun;
     if (!ReportPageProgress(lngCurWork, static_cast<int32_t>(files.Count()) + 1, begun)) return false;
-    const std::string file = Fs().BuildPath(pagesFolder, document.fileName);
+    const std::string file = ThreadFiles().BuildPath(pagesFolder, document.fileName);
     if (mc::IsCacheFileValid(file, lngCurWork) ||
         mc::GetPageData(lngCurWork, document.url, file, "GET", "", headers, nullptr)) {
       if (!files.Exists(com::Variant(file))) files.Add(com::Variant(file), com::Variant(document.title));
@@ -47,19 +32,19 @@ bool FetchDocumentFiles(int32_t lngCurWork, const std::vector<CaseDocument>& doc
 void AssembleDocument(int32_t lngCurWork, const com::Dictionary& files, std::size_t documents,
                       const std::string& downloadFolder) {
   if (lngCurWork != wtDownDoc || documents == 0 || files.Count() != documents) return;
-  korm::clsFileSystem& fs = Fs();
+  korm::clsFileSystem& fs = ThreadFiles();
   const std::string docFile = fs.BuildPath(downloadFolder, ThreadAdapterState().g_DownloadSettings.g_strDocFile);
   if (files.Count() == 1) {
     fs.CopyFile(files.begin()->key.ToString(), docFile, true, true);
   } else if (!mc::MergeFilestoPDF(&files, docFile, false, nullptr)) {
     return;  // left undone: the item's epilogue records the failed download
   }
-  Case().SetDocStatusID("1");
+  ThreadCase().SetDocStatusID("1");
   mc::SetWorkDone(lngCurWork);
 }
 
 void NoDocument() {
-  CaseInfo& c = Case();
+  CaseInfo& c = ThreadCase();
   c.SetDocFStatusID("2");
   c.SetDocStatusID("2");
   mc::SetWorkDone(wtDownDocFrontPage);

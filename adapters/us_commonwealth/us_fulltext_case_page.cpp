@@ -131,7 +131,7 @@ std::string DocumentBlock(const html::Node& table, int32_t c0, int32_t c1, int32
 }
 
 void ReadSections(UsDatabase database, const html::Document& doc, CaseInfo& c) {
-  korm::clsCommonMain& common = Common();
+  korm::clsCommonMain& common = ThreadCommon();
   if (Granted(database)) c.SetCited("");
   for (const html::Node& center : doc.GetElementsByTagName("CENTER")) {
     const std::string heading = Trimmed(center.InnerText());
@@ -155,7 +155,7 @@ void ReadSections(UsDatabase database, const html::Document& doc, CaseInfo& c) {
 
 // Claims, and for granted patents the attorney, from the page's markup.
 void ReadMarkup(UsDatabase database, const html::Document& doc, CaseInfo& c) {
-  korm::clsCommonMain& common = Common();
+  korm::clsCommonMain& common = ThreadCommon();
   re::RegExp& re = *common.g_re();
   // Patterns over the whole page: every match, any case, line by line.
   struct Flags {
@@ -191,7 +191,7 @@ void ReadMarkup(UsDatabase database, const html::Document& doc, CaseInfo& c) {
 bool UsGetBasePage(UsDatabase database, const com::Dictionary* headers) {
   const UsSite& site = UsSiteOf(database);
   try {
-    CaseInfo& c = Case();
+    CaseInfo& c = ThreadCase();
     if (Granted(database)) {
       std::string number = c.IPNO();
       if (text::Utf16Length(number) >= 2 && clsBllMain::CorrectUSPATFTNO(number)) c.SetURL(UsNumberQuery(database, number));
@@ -208,7 +208,7 @@ bool UsGetBasePage(UsDatabase database, const com::Dictionary* headers) {
 bool UsDownBasicInf(UsDatabase database, int32_t lngCurWork) {
   const UsSite& site = UsSiteOf(database);
   const html::Document& doc = mc::HtmlDoc();
-  CaseInfo& c = Case();
+  CaseInfo& c = ThreadCase();
   const html::NodeList tables = doc.GetElementsByTagName("TABLE");
   const auto numberTable = tables.Item(site.numberTable);
   if (!numberTable) {

@@ -16,12 +16,6 @@ namespace mc = modCommon;
 
 namespace {
 
-html::Document& ViewerPage() {
-  auto& doc = ThreadAdapterState().g_HtmlDoc;
-  if (!doc) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
-  return *doc;
-}
-
 // The first link of the case page to the page-image viewer.
 std::string ViewerLink(const UsSite& site) {
   const std::string marker = Lower(std::string(site.viewerMarker));
@@ -35,8 +29,8 @@ std::string ViewerLink(const UsSite& site) {
 // The page count of the viewer's "last page" link; 0 without one. A count
 // that is not a number fails the item rather than run an unbounded loop.
 int32_t LastPage() {
-  korm::clsCommonMain& common = Common();
-  for (const html::Node& image : ViewerPage().GetElementsByTagName("img")) {
+  korm::clsCommonMain& common = ThreadCommon();
+  for (const html::Node& image : ThreadHtmlDoc().GetElementsByTagName("img")) {
     if (image.GetAttribute("alt").value_or("") != "last page") continue;
     const auto parent = image.ParentElement();
     std::string count;
@@ -74,7 +68,7 @@ bool UsDownDoc(UsDatabase database, int32_t lngCurWork, const com::Dictionary* h
   AdapterState& s = ThreadAdapterState();
   if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
   CaseInfo& c = *s.g_CaseInfo;
-  korm::clsFileSystem& fs = *Common().g_fsN();
+  korm::clsFileSystem& fs = *ThreadCommon().g_fsN();
   korm::dal::ClassMapRef cm;
   const std::string folder = mc::GetIPFolder(cm, "", c, true) + s.g_DownloadSettings.g_strDownFolder;
 
@@ -91,7 +85,7 @@ bool UsDownDoc(UsDatabase database, int32_t lngCurWork, const com::Dictionary* h
 
   bool wholeDocument = false;
   int32_t pages = 0;
-  for (const html::Node& input : ViewerPage().GetElementsByTagName("input")) {
+  for (const html::Node& input : ThreadHtmlDoc().GetElementsByTagName("input")) {
     if (input.Value() != "Full Pages") continue;
     const std::string url =
         clsBllMain::GetPageFromHttp(viewer) + "?" + modSearch::GetFormPostData(input.ParentElement());
@@ -104,7 +98,7 @@ bool UsDownDoc(UsDatabase database, int32_t lngCurWork, const com::Dictionary* h
   if (!wholeDocument) pages = LastPage();
 
   std::string source;
-  if (const auto embedded = ViewerPage().GetElementsByTagName("debme").Item(0))
+  if (const auto embedded = ThreadHtmlDoc().GetElementsByTagName("debme").Item(0))
     source = OnImageServer(embedded->GetAttribute("src").value_or(""));
   if (!wholeDocument) source = clsBllMain::GetServerFromHttp(source, true);
 

@@ -8,6 +8,8 @@
 #include "adapters/frame/list_walk.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/us_fulltext_reading.h"
+#include "adapters/frame/replace_text.h"
+#include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
@@ -18,7 +20,7 @@ namespace {
 
 // A link of a result page, made absolute against the case's address, into g_HtmlDoc.
 bool FetchPage(std::string url, const com::Dictionary* headers) {
-  clsBllMain::GetFullUrl(url, Case().URL());
+  clsBllMain::GetFullUrl(url, ThreadCase().URL());
   return mc::GetHtmlPage(url, "GET", "", "", true, headers, false);
 }
 
@@ -55,12 +57,12 @@ struct Hits {
 // database), a result page without hits, or something else.
 HitsEnd WithoutResultTable(UsDatabase database, const com::Dictionary* headers, const Hits& hits) {
   AdapterState& s = ThreadAdapterState();
-  korm::clsCommonMain& common = Common();
+  korm::clsCommonMain& common = ThreadCommon();
   const std::string text = s.g_Http ? s.g_Http->ResponseText() : std::string();
   std::string target;
   if (Granted(database) && common.RegMatch(text, R"re(\<META HTTP-EQUIV="REFRESH" CONTENT="1;URL=(.*?)"\>)re", target)) {
     if (!FetchPage(target, headers)) return HitsEnd::kDone;
-    const auto table = UsTable(*s.g_HtmlDoc, 2);
+    const auto table = UsTable(ThreadHtmlDoc(), 2);
     if (!table) return HitsEnd::kSingleHitUnread;
     hits.single(Trimmed(Need(Need(table->Rows().Item(0), "row").Cells().Item(1), "cell").InnerText()));
     return HitsEnd::kDone;
@@ -81,7 +83,7 @@ HitsEnd WalkHits(UsDatabase database, std::string url, const com::Dictionary* he
       return HitsEnd::kDone;
     }
     if (!FetchPage(url, headers)) return HitsEnd::kDone;
-    const html::Document& page = *s.g_HtmlDoc;
+    const html::Document& page = ThreadHtmlDoc();
     const auto table = UsTable(page, site.resultTable);
     if (!table) return WithoutResultTable(database, headers, hits);
     const html::NodeList rows = table->Rows();
@@ -105,17 +107,11 @@ std::string FamilyId(const UsSite& site) {
   return {};
 }
 
-std::string ReplaceAll(std::string text, std::string_view mark, const std::string& value) {
-  for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
-    text.replace(at, mark.size(), value);
-  return text;
-}
-
 }  // namespace
 
 void UsDownPatentFamily(UsDatabase database, int32_t lngCurWork, const com::Dictionary* headers) {
   const UsSite& site = UsSiteOf(database);
-  CaseInfo& c = Case();
+  CaseInfo& c = ThreadCase();
   c.SetFamily("");
   const std::string id = FamilyId(site);
   if (id.empty()) {
@@ -132,7 +128,7 @@ void UsDownPatentFamily(UsDatabase database, int32_t lngCurWork, const com::Dict
         if (number != c.RegNO()) c.SetFamily(number);
       },
   };
-  const std::string url = CaseServer(site.server) + ReplaceAll(std::string(site.familyQuery), "XXXXXXXX", id);
+  const std::string url = CaseServer(site.server) + ReplaceText(std::string(site.familyQuery), "XXXXXXXX", id);
   switch (WalkHits(database, url, headers, "DownPatentFamily", hits)) {
     case HitsEnd::kSingleHitUnread: mc::AddErrInfo(lngCurWork, "DownPatentFamily1"); return;
     case HitsEnd::kUnknownPage: mc::AddErrInfo(lngCurWork, "DownPatentFamily2"); return;
@@ -141,11 +137,11 @@ void UsDownPatentFamily(UsDatabase database, int32_t lngCurWork, const com::Dict
 }
 
 bool UsDownCitedBy(int32_t lngCurWork, const com::Dictionary* headers) {
-  CaseInfo& c = Case();
+  CaseInfo& c = ThreadCase();
   c.SetCitedBy("");
   const std::string page = Need(mc::HtmlDoc().DocumentElement(), "documentElement").InnerHTML();
   std::string link;
-  if (!Common().RegMatch(page, R"re(<A href="(.*?)">\[Referenced By\]\</A\>)re", link)) return true;
+  if (!ThreadCommon().RegMatch(page, R"re(<A href="(.*?)">\[Referenced By\]\</A\>)re", link)) return true;
   const Hits hits{
       [&](const std::string& number) { c.SetCitedBy(c.CitedBy() + WithoutCommas(number) + "\r\n"); },
       [&](const std::string& number) { c.SetCitedBy(WithoutCommas(number)); },

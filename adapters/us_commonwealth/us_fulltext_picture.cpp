@@ -1,6 +1,7 @@
 #include "adapters/us_commonwealth/us_fulltext_picture.h"
 
 #include "adapters/frame/thumbnail.h"
+#include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
 #include "engine/files/front_page_picture.h"
 
@@ -10,8 +11,8 @@ namespace mc = modCommon;
 void UsDownAbstractPic(UsDatabase database, int32_t lngCurWork, const std::function<void()>& frontPageItem) {
   AdapterState& s = ThreadAdapterState();
   if (!s.g_CaseInfo || !s.g_Common) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  CaseInfo& c = *s.g_CaseInfo;
-  korm::clsFileSystem& fs = *s.g_Common->g_fsN();
+  CaseInfo& c = ThreadCase();
+  korm::clsFileSystem& fs = ThreadFiles();
   const DownloadSettings& names = s.g_DownloadSettings;
   korm::dal::ClassMapRef cm;
   const std::string folder = mc::GetIPFolder(cm, "", c, true) + names.g_strDownFolder;

@@ -11,12 +11,11 @@
 #include "bll/entities/case_info.h"
 #include "platform/html/document.h"
 #include "adapters/frame/required_node.h"
+#include "adapters/frame/text_forms.h"
+#include "adapters/frame/case_objects.h"
 
 namespace brivo::adapters::us {
 
-korm::clsCommonMain& Common();
-CaseInfo& Case();
-std::string Lower(std::string text);
 std::string WithoutCommas(std::string text);
 
 }  // namespace brivo::adapters::us

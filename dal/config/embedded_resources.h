@@ -11,5 +11,8 @@ std::string_view MetadataDatabase();
 // resources/schema/sqlite/application.sql: the tables a new SQLite
 // application database is created with.
 std::string_view SqliteApplicationSchema();
+// resources/schema/mariadb/application*.sql and resources/defaults/mariadb:
+// what `brivo init` runs on an empty MariaDB / MySQL database.
+std::string_view MariaDbApplicationSchema();
 
 }  // namespace korm::dal::res

@@ -458,9 +458,12 @@ clsIPDownloadController::WorkerRef clsIPDownloadController::GetAWorker(int32_t l
     w->td.ThreadID = hosted.Call<clsWorkerController>([](clsWorkerController& x) { return x.ThreadID(); });
     const auto& ctx = CurrentThreadContext();
     const apt::Proxy self = apt::Proxy::Of(shared_from_this());
+    // Read here: the call runs on the worker's thread, whose context has no
+    // user yet.
+    const std::string user = CurrentUserID();
     hosted.Call<clsWorkerController>([&](clsWorkerController& x) {
       return x.Init(self, ctx.g_Common->g_strBaseDirectory, ctx.g_Common->g_strAppName,
-                    ctx.g_Common->g_strVMBaseDirectory, CurrentUserID(),
+                    ctx.g_Common->g_strVMBaseDirectory, user,
                     ctx.g_Common->g_CurrentLangCode, ctx.g_strProxyIP, ctx.g_strProxyPort);
     });
     // The pool may have been dropped while the calls were out.

@@ -52,7 +52,8 @@ void PreGetDoc(CaseFilesJob& job) {
       work.SetWorkDone(wtDownDoc);
     }
 
-    const int32_t caseType = com::Variant(ip.CaseTypeID()).ToInt32();
+    // A case added by hand has no type yet: it is of none, not a type mismatch.
+    const int32_t caseType = ip.CaseTypeID().empty() ? 0 : com::Variant(ip.CaseTypeID()).ToInt32();
     const std::string firstPage =
         fs.BuildPath(fs.BuildPath(folder, settings.g_strPagesFolder), FirstPageFileName(job.site, caseType));
     std::string firstPageExt;

@@ -12,10 +12,12 @@
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/gzip.h"
 #include "engine/runtime/login.h"
+#include "engine/runtime/response_status.h"
 #include "engine/runtime/runtime_log.h"
 #include "engine/runtime/session.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
+#include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::modCommon {
@@ -251,6 +253,16 @@ bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const 
     }
   }
   return true;
+}
+
+std::string LastResponseStatus() {
+  const AdapterState& s = ThreadAdapterState();
+  if (!s.g_Http) return "Status:;statusText:";
+  try {
+    return "Status:" + std::to_string(s.g_Http->Status()) + ";statusText:" + s.g_Http->StatusText();
+  } catch (const com::ComError&) {
+    return "Status:;statusText:" + http::LastTransportFailure();
+  }
 }
 
 bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& strFile,

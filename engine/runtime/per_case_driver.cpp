@@ -13,12 +13,15 @@
 #include "engine/files/mod_common_files.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/case_saving.h"
+#include "engine/runtime/case_url.h"
 #include "engine/runtime/fetch.h"
 #include "engine/runtime/login.h"
+#include "engine/runtime/response_status.h"
 #include "engine/runtime/runtime_log.h"
 #include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
+#include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::modCommon {
@@ -45,8 +48,14 @@ void Guarded(const char* procedure, Step&& step) {
 
 void AppendErrInfo(CaseInfo& c, const std::string& text) { c.SetErrInfo(c.ErrInfo() + text); }
 
+// The per-case bits the class answers for: CNIPRV1 also has its coded XML.
+int32_t CaseWorkBits(const AdapterState& s) {
+  return IsSite(s.g_lngSite, SiteEnum::CNIPRV1) ? (wtGetOneIPAll | wtDownXmlDoc) : wtGetOneIPAll;
+}
+
 bool AllDownloadsDone(const AdapterState& s) {
-  return (s.g_lngWorkType & wtGetOneIPAll) == (s.g_ret & wtGetOneIPAll);
+  const int32_t bits = CaseWorkBits(s);
+  return (s.g_lngWorkType & bits) == (s.g_ret & bits);
 }
 
 std::shared_ptr<CaseInfo> NewCaseModel(AdapterState& s) {
@@ -65,12 +74,6 @@ std::shared_ptr<CaseInfo> BareCase(AdapterState& s) {
 }
 
 // ---- Base page ----------------------------------------------------------------------
-
-// Sites whose base page the driver fetches itself with a plain GET.
-bool FetchesBasePageItself(int32_t site) {
-  return IsSite(site, SiteEnum::SIPO) || IsSite(site, SiteEnum::EPO) || IsSite(site, SiteEnum::CA_CPD) ||
-         IsSite(site, SiteEnum::DE_DPMA) || IsSite(site, SiteEnum::DE_DEPA) || IsSite(site, SiteEnum::AUPO);
-}
 
 bool AdapterFetchesBasePage(int32_t site) {
   for (SiteEnum s : {SiteEnum::PSS, SiteEnum::CNIPR, SiteEnum::CNIPRV1, SiteEnum::CPRS, SiteEnum::EPO_OPS,
@@ -93,7 +96,7 @@ bool KeepsBasePageOutOfDoc(int32_t site) {
 
 bool FetchBasePage(AdapterState& s, clsSiteServer& adapter) {
   const int32_t site = s.g_lngSite;
-  if (FetchesBasePageItself(site)) {
+  if (FetchesCaseUrlItself(site)) {
     std::string url = CurrentCase(s).URL();
     std::string cookie;
     if (IsSite(site, SiteEnum::SIPO) && s.g_DownloadSettings.g_lngSIPOUrlCorrect == 1) {
@@ -107,22 +110,29 @@ bool FetchBasePage(AdapterState& s, clsSiteServer& adapter) {
   return false;
 }
 
+// The case's page address: its URL, completed against the site's address
+// when the site stores it relative to its server.
+std::string CasePageAddress(AdapterState& s) {
+  std::string address = CurrentCase(s).URL();
+  if (s.g_Site) clsBllMain::GetFullUrl(address, s.g_Site->URL());
+  return address;
+}
+
+// The page at its address, so that its relative links resolve as the
+// browser resolves them.
 void WritePageIntoDoc(AdapterState& s) {
   if (!s.g_Http) return;
   const std::string page = s.g_Http->ResponseText();
+  const std::string address = CasePageAddress(s);
   if (auto* doc = std::get_if<xml::Document>(&s.g_Doc)) {
     doc->LoadXML(page);
     return;
   }
   if (!std::holds_alternative<html::Document>(s.g_Doc)) s.g_Doc = html::Document();
-  std::get<html::Document>(s.g_Doc).Write(page);
+  std::get<html::Document>(s.g_Doc).Write(page, address.empty() ? html::kBlankUrl : std::string_view(address));
 }
 
-std::string BasePageFailure(const AdapterState& s) {
-  const int32_t status = s.g_Http ? s.g_Http->Status() : 0;
-  const std::string statusText = s.g_Http ? s.g_Http->StatusText() : std::string();
-  return s.Err_DownBasicPage + "Status:" + std::to_string(status) + ";statusText:" + statusText + "\r\n";
-}
+std::string BasePageFailure(const AdapterState& s) { return s.Err_DownBasicPage + LastResponseStatus() + "\r\n"; }
 
 // ---- Work items ---------------------------------------------------------------------
 
@@ -133,11 +143,7 @@ bool RunWorkMember(AdapterState& s, clsSiteServer& adapter, int32_t bit) {
     case wtDownLawStatus: return adapter.DownLawStatus(bit);
     case wtDownFamily: return adapter.DownPatentFamily(bit);
     case wtDownCited: return adapter.DownDownPatentCiting(bit);
-    case wtDownDoc: {
-      const bool goOn = adapter.DownDoc(bit);
-      if (IsSite(s.g_lngSite, SiteEnum::CNIPRV1)) (void)adapter.DownXML(wtDownXmlDoc);
-      return goOn;
-    }
+    case wtDownDoc: return adapter.DownDoc(bit);
     case wtDownDocFrontPage: return adapter.DownDocFrontPage(bit);
     case wtDownAbstractPic: return adapter.DownAbstractPic(bit);
     default: return true;
@@ -147,11 +153,16 @@ bool RunWorkMember(AdapterState& s, clsSiteServer& adapter, int32_t bit) {
 void RunWorkItems(AdapterState& s, clsSiteServer& adapter) {
   const std::array<int32_t, 7> order = s.g_WorkOrder;
   for (const int32_t bit : order) {
-    if (bit == 0 || !IsWorkRequested(bit)) continue;
-    // The report may serve calls that change the thread's state.
-    const std::string id = s.g_strQueryOrIPID;
-    if (!ReportIPStausChanged(0, id, wtReportStatus, GetWorkName(bit))) return;
-    if (!IsWorkDone(bit) && !RunWorkMember(s, adapter, bit)) return;
+    if (bit != 0 && IsWorkRequested(bit)) {
+      // The report may serve calls that change the thread's state.
+      const std::string id = s.g_strQueryOrIPID;
+      if (!ReportIPStausChanged(0, id, wtReportStatus, GetWorkName(bit))) return;
+      if (!IsWorkDone(bit) && !RunWorkMember(s, adapter, bit)) return;
+    }
+    // The coded XML takes its turn after the documents', when it is asked for.
+    if (bit == wtDownDoc && (CaseWorkBits(s) & wtDownXmlDoc) && IsWorkRequested(wtDownXmlDoc) &&
+        !IsWorkDone(wtDownXmlDoc))
+      (void)adapter.DownXML(wtDownXmlDoc);
   }
 }
 
@@ -243,6 +254,15 @@ void PauseBeforeNextCase(AdapterState& s) {
 
 }  // namespace
 
+bool FetchesCaseUrlItself(int32_t site) {
+  return IsSite(site, SiteEnum::SIPO) || IsSite(site, SiteEnum::EPO) || IsSite(site, SiteEnum::CA_CPD) ||
+         IsSite(site, SiteEnum::DE_DPMA) || IsSite(site, SiteEnum::DE_DEPA) || IsSite(site, SiteEnum::AUPO);
+}
+
+std::string CaseUrl(CaseInfo& c, int32_t site) {
+  return text::Utf16Length(c.IPNO()) <= 1 ? clsBllMain::GetIPUrl(c, std::to_string(site)) : c.URL();
+}
+
 bool LoadCurrentIP() {
   AdapterState& s = ThreadAdapterState();
   const bool firstCase = !s.g_CaseInfo;
@@ -269,7 +289,7 @@ bool GetIPUrl(clsSiteServer& adapter) {
     if (IsSite(site, SiteEnum::PSS) || IsSite(site, SiteEnum::CPRS) || IsSite(site, SiteEnum::INNOJOY)) {
       (void)adapter.GetIPUrl();
     } else {
-      c.SetURL(clsBllMain::GetIPUrl(c, std::to_string(site)));
+      c.SetURL(CaseUrl(c, site));
     }
   }
   // The helper brings the publication number into its service's form
@@ -284,6 +304,9 @@ void FinishIP() {
     ReportToParent(s);
     return;
   }
+  // Requests cancelled because the program is stopping leave the case
+  // paused, as a pause answered to a status report does.
+  if (http::TransfersCancelled() && !IsWorkStopped() && !AllDownloadsDone(s)) s.g_lngWorkType = 0;
   // Each step on its own: whatever fails, the case is saved and the final
   // report goes out, since the worker and the controller wait for it.
   Guarded("FinishIP", [&] { SetFinalStatus(s); });

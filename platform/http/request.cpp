@@ -12,6 +12,7 @@
 #include "platform/http/request_url.h"
 #include "platform/http/response.h"
 #include "platform/http/transfer.h"
+#include "platform/http/transfer_control.h"
 
 namespace http {
 
@@ -33,7 +34,23 @@ size_t OnBody(char* data, size_t size, size_t count, void* userdata) {
 
 bool IsFinite(int32_t ms) { return ms > 0; }
 
+thread_local std::string g_lastFailure;
+
+// Runs step; the text of a ComError it raises becomes the thread's last
+// transport failure on its way out.
+template <class Step>
+void NotingFailure(Step&& step) {
+  try {
+    step();
+  } catch (const com::ComError& e) {
+    g_lastFailure = e.Description();
+    throw;
+  }
+}
+
 }  // namespace
+
+const std::string& LastTransportFailure() { return g_lastFailure; }
 
 struct Request::Impl {
   enum class State { kIdle, kOpen, kSent };
@@ -61,6 +78,8 @@ struct Request::Impl {
   int32_t receiveMs = 30000;
   int32_t sslIgnoreFlags = 0;
 
+  char curlError[CURL_ERROR_SIZE] = {};
+
   Impl() {
     EnsureCurlInitialised();
     easy.reset(curl_easy_init());
@@ -83,6 +102,17 @@ struct Request::Impl {
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &response);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, curlError);
+  }
+
+  // Raises the WinHTTP error of a failed transfer; curl's own words, when
+  // it gave any, follow the original text.
+  [[noreturn]] void RaiseTransferError(int32_t code) {
+    std::string text = WinHttpErrorText(code);
+    std::string detail(curlError);
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+    if (!detail.empty()) text += " (" + detail + ")";
+    com::Raise(HResultFromWinHttp(code), kErrorSource, text);
   }
 
   const Response& RequireResponse() const {
@@ -159,13 +189,14 @@ struct Request::Impl {
     const std::string* cookie = headers.Find("Cookie");
     curl_easy_setopt(h, CURLOPT_COOKIE, cookie != nullptr && !cookie->empty() ? cookie->c_str() : nullptr);
 
+    curlError[0] = '\0';
     const CURLcode result = RunTransfer(multi.get(), h, body.size(), PhaseTimeouts{sendMs, receiveMs});
     // The header list dies with this scope; curl must not keep a pointer to it.
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     if (result != CURLE_OK) {
       const bool sawRedirect = response.SawRedirect() || (response.Status() >= 300 && response.Status() < 400);
       response.Clear();
-      RaiseWinHttp(WinHttpErrorFromCurl(result, sawRedirect));
+      RaiseTransferError(WinHttpErrorFromCurl(result, sawRedirect));
     }
     if (!response.HasStatus()) RaiseWinHttp(kErrInvalidServerResponse);
     haveResponse = true;
@@ -179,15 +210,18 @@ Request& Request::operator=(Request&&) noexcept = default;
 
 void Request::Open(std::string_view method, std::string_view url, bool async) {
   Impl& d = *impl_;
+  g_lastFailure.clear();
   d.state = Impl::State::kIdle;
   d.headers.Clear();
   d.body.clear();
   d.response.Clear();
   d.haveResponse = false;
   d.text.reset();
-  if (async) com::Raise(kErrNotImplemented, kErrorSource, "Asynchronous requests are not offered");
-  if (!IsHttpToken(method)) RaiseInvalidArg("the method is not a token");
-  d.url = PrepareUrl(url);
+  NotingFailure([&] {
+    if (async) com::Raise(kErrNotImplemented, kErrorSource, "Asynchronous requests are not offered");
+    if (!IsHttpToken(method)) RaiseInvalidArg("the method is not a token");
+    d.url = PrepareUrl(url);
+  });
   d.method = method;
   d.state = Impl::State::kOpen;
 }
@@ -199,16 +233,22 @@ void Request::SetRequestHeader(std::string_view name, std::string_view value) {
   d.headers.Set(name, value);
 }
 
-void Request::Send() { Send(std::string_view()); }
+void Request::Send() {
+  Impl& d = *impl_;
+  // A Send without an Open keeps the reason the Open failed.
+  if (d.state == Impl::State::kIdle) RaiseWinHttp(kErrCannotCallBeforeOpen);
+  NotingFailure([&] { d.Perform(); });
+  g_lastFailure.clear();
+}
 
 void Request::Send(std::string_view body) {
   impl_->body.assign(body);
-  impl_->Perform();
+  Send();
 }
 
 void Request::Send(std::span<const uint8_t> body) {
   impl_->body.assign(reinterpret_cast<const char*>(body.data()), body.size());
-  impl_->Perform();
+  Send();
 }
 
 int32_t Request::Status() const { return impl_->RequireResponse().Status(); }

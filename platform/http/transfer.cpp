@@ -1,7 +1,12 @@
 #include "platform/http/transfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
+
+#include "platform/http/transfer_control.h"
 
 namespace http {
 
@@ -73,12 +78,45 @@ class Attached {
   bool ok_ = false;
 };
 
+// Transfers under way, so that a cancel wakes each one at once.
+std::mutex g_runningMutex;
+std::set<CURLM*> g_running;
+std::atomic<bool> g_cancelled{false};
+
+class Running {
+ public:
+  explicit Running(CURLM* multi) : multi_(multi) {
+    const std::lock_guard lock(g_runningMutex);
+    g_running.insert(multi_);
+  }
+  ~Running() {
+    const std::lock_guard lock(g_runningMutex);
+    g_running.erase(multi_);
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  CURLM* multi_;
+};
+
 }  // namespace
+
+void CancelTransfers() {
+  g_cancelled = true;
+  const std::lock_guard lock(g_runningMutex);
+  for (CURLM* multi : g_running) curl_multi_wakeup(multi);
+}
+
+void AllowTransfers() { g_cancelled = false; }
+
+bool TransfersCancelled() { return g_cancelled; }
 
 CURLcode RunTransfer(CURLM* multi, CURL* easy, std::size_t bodySize, const PhaseTimeouts& timeouts) {
   ConnectState connect;
   ConnectWatch watch(easy, &connect);
 
+  const Running registered(multi);
   Attached attached(multi, easy);
   if (!attached.ok()) return CURLE_FAILED_INIT;
 
@@ -86,6 +124,7 @@ CURLcode RunTransfer(CURLM* multi, CURL* easy, std::size_t bodySize, const Phase
   Progress last;
   auto lastActivity = SteadyClock::now();
   while (true) {
+    if (g_cancelled) return CURLE_ABORTED_BY_CALLBACK;
     int running = 0;
     if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
     int queued = 0;

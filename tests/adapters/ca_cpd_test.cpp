@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/text/utf16.h"
 #include "tests/adapters/site_rows.h"
 
 namespace {
@@ -20,7 +21,6 @@ constexpr const char* kClass = "clsCA_CPDServer";
 const std::string kCase = "{server}/opic-cipo/cpd/eng/patent/2512345/summary.html";
 const std::string kNational = "{server}/opic-cipo/cpd/eng/patent/2600001/summary.html";
 const std::string kSections = "/opic-cipo/cpd/eng/patent/2512345/";
-
 
 class CaCpdTest : public adaptertest::SiteWorld {
  protected:
@@ -107,8 +107,9 @@ TEST_P(CaCpdTest, DrawingAndStatus) {
   };
   for (const auto& r : rows) PlayOn(r.page, r.row);
   const std::string list = ThreadAdapterState().g_CaseInfo->LawStatusList();
-  EXPECT_EQ(list.size(), 1000u);
-  EXPECT_EQ(list.rfind("Description\tDate\r\nEvent number 0 recorded\t2009-01-01\r\n", 0), 0u) << list;
+  // Cut at 1000 UTF-16 units: the character outside the BMP counts twice.
+  EXPECT_EQ(text::Utf16Length(list), 1000u);
+  EXPECT_EQ(list.rfind("Description\tDate\r\nEvent number 0 recorded \U00020000\t2009-01-01\r\n", 0), 0u) << list;
 }
 
 TEST_P(CaCpdTest, DocumentBySections) {
@@ -220,6 +221,12 @@ TEST_P(CaCpdWalkTest, SummaryPageByItsAddress) {
   Walk(wtGetIPList | wtDownBasicInf);
   EXPECT_EQ(Count("IPNO = 'CA'"), "0");
   EXPECT_EQ(ThreadAdapterState().g_ret, 0);
+  // A page whose number is empty stores no case under a bare "CA".
+  Exec("DELETE FROM CaseInfo");
+  ShowPage(adaptertest::SiteFixture("ca_cpd", "summary_no_number.html"), "/x/summary.html?id=2");
+  Walk(wtGetIPList | wtDownBasicInf);
+  EXPECT_EQ(Count("1 = 1"), "0");
+  EXPECT_EQ(ThreadAdapterState().g_ret, wtFailedGetList);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, CaCpdWalkTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

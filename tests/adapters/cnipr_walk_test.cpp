@@ -34,6 +34,7 @@ class CniprWalkTest : public adaptertest::CniprWorld {
   void SetUp() override {
     CniprWorld::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    UseSite(5);
     ThreadAdapterState().g_Site->SetPageInterval("3000");
     adapter = adaptertest::CreateAdapter(adaptertest::kCniprClass);
     ASSERT_TRUE(adapter && adapter->HasListWalker());
@@ -75,7 +76,7 @@ TEST_P(CniprWalkTest, ResultPageOverTwoPages) {
   ASSERT_EQ(controller->reports.size(), 2u);
   EXPECT_EQ(controller->reports[1].ret, 0);
 
-  EXPECT_EQ(Count("1 = 1"), "4");
+  EXPECT_EQ(Count("SiteID = '5'"), "4");
   EXPECT_EQ(Stored("CN201010123456.7", kColumns),
             "CN201010123456.7|" + kFormQuery + kByNumber + "CN201010123456.7%29|2|CN|2010-03-15|北京阳光能源科技有限公司|一种太阳能热水器");
   EXPECT_EQ(Stored("cn200920234567.8", kColumns),
@@ -103,7 +104,7 @@ TEST_P(CniprWalkTest, NavigationPageInItsFrame) {
   ShowNavigation("nav_frame_2.html");
   Walk();
   EXPECT_EQ(frameClicks.size(), 1u);
-  EXPECT_EQ(Count("1 = 1"), "4");
+  EXPECT_EQ(Count("SiteID = '5'"), "4");
   ASSERT_EQ(controller->reports.size(), 2u);
   EXPECT_EQ(controller->reports[1].ret, wtGetIPList);
 }
@@ -146,7 +147,7 @@ TEST_P(CniprWalkTest, PagesTheWalkersLeaveAlone) {
     EXPECT_TRUE(controller->reports.empty());
     EXPECT_TRUE(browser->Clicks().empty());
   }
-  EXPECT_EQ(adaptertest::CountOf(EngineLog(), "searchForm Is Nothing;SiteID:7;QueryID:"), 3u);
+  EXPECT_EQ(adaptertest::CountOf(EngineLog(), "searchForm Is Nothing;SiteID:5;QueryID:"), 3u);
   EXPECT_EQ(adaptertest::CountOf(EngineLog(), "GetIPList_NavList"), 2u);  // the failed frame lookup and the line
 }
 

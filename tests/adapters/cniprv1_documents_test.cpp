@@ -171,6 +171,26 @@ TEST_P(Cniprv1DocumentsTest, CodedXmlParts) {
   EXPECT_NE(FileText(CaseFolder() + "/style.xsl").find("xsl:stylesheet"), std::string::npos);
 }
 
+// The coded XML runs exactly when it is asked for, alone too.
+TEST_P(Cniprv1DocumentsTest, CodedXmlOnlyWhenAsked) {
+  const struct {
+    const char* name;
+    int32_t work;
+    std::size_t archives;
+  } rows[] = {
+      {"documents alone", wtDownDoc, 0},
+      {"coded XML alone", wtDownXmlDoc, 4},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Run(row.work, With(CasePages(), PageImages()));
+    std::size_t asked = 0;
+    for (const auto& r : site.Requests()) asked += r.path == "/xml/DownloadXML.jsp";
+    EXPECT_EQ(asked, row.archives);
+    EXPECT_EQ(fs::is_regular_file(CaseFolder() + "/XmlPart1.xml"), row.archives > 0);
+  }
+}
+
 TEST_P(Cniprv1DocumentsTest, CodedXmlOfTheLatestChannel) {
   Run(wtDownDoc | wtDownXmlDoc | wpDownDocParam * static_cast<int32_t>(ddpLatest), With(CasePages(), PageImages()));
   std::vector<std::string> bodies;

@@ -38,10 +38,12 @@ TEST_F(EpoDownloadTest, WholeCase) {
   Serve("GET", "/espacenetDocument.pdf", "page.pdf", "application/pdf");
 
   std::string out;
-  ASSERT_EQ(Run({"case", "add", "--site", "10", "--pub", "EP1234567A1"}, out), 0) << out;
-  const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '10'");
-  Exec("UPDATE CaseInfo SET URL = '" + server.Url(details + "biblio?CC=EP&NR=1234567A1&KC=A1&FT=D") +
-       "' WHERE ID = '" + id + "'");
+  // The site builds no address from a case's numbers (case add refuses such
+  // a case): the case arrives with its detail page's address, as a result
+  // list stores it.
+  const std::string id = "{0E0E0E0E-0000-4000-8000-000000000010}";
+  Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, URL, DownloadStatusID, IsDeleted) VALUES ('" + id +
+       "', '10', 'EP1234567A1', '" + server.Url(details + "biblio?CC=EP&NR=1234567A1&KC=A1&FT=D") + "', '0', '0')");
   EXPECT_EQ(Run({"download", id}, out), 0) << out;
 
   EXPECT_EQ(Query("SELECT DownloadStatusID, COALESCE(ErrInfo, ''), Inventor, AppNO, AppDate, IntClass FROM CaseInfo "

@@ -65,6 +65,16 @@ TEST_P(OpsTokenTest, WithoutCredentialsNoTokenIsAskedNorSent) {
   EXPECT_EQ(Current().DownloadStatusID(), "8");
 }
 
+// The site's address with the plain scheme in lower case: the token is
+// asked over https (a closed loopback port refuses it at once).
+TEST_P(OpsTokenTest, TokenIsAskedOverHttps) {
+  ThreadAdapterState().g_Site->SetURL(std::string("http://127.0.0.1:1") + adaptertest::kRest);
+  RunCase(AddCase("EP1234567"), wtDownBasicInf);
+  const std::string log = EngineLog();
+  EXPECT_NE(log.find("https://127.0.0.1:1/3.2/auth/accesstoken"), std::string::npos) << log;
+  EXPECT_EQ(log.find("http://127.0.0.1:1/3.2/auth/accesstoken"), std::string::npos) << log;
+}
+
 // A refused token is not sent again: that request is not retried, the case
 // goes on, and the next case gets a new token once.
 TEST_P(OpsTokenTest, TokenRefusedMidCaseIsRenewedForTheNextCase) {

@@ -214,6 +214,28 @@ TEST_F(AdapterThreadTest, ParsingFormatAndFailedFetchTexts) {
   EXPECT_NE(log.find("clsSooPATServer"), std::string::npos);
 }
 
+// Every item's parsing line names the case, unless the site says its line has no ID.
+TEST_F(AdapterThreadTest, ParsingFormatLineNamesTheCase) {
+  const struct {
+    int32_t bit;
+    const char* member;
+    bool withId;
+  } rows[] = {
+      {wtDownLawStatus, "DownLawStatus", true},
+      {wtDownCited, "DownDownPatentCiting", true},
+      {wtDownAbstractPic, "DownAbstractPic", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.member);
+    const std::size_t before = Log().size();
+    state().g_lngWorkType = row.bit;
+    adapters::ParsingFormat(row.bit, row.member, "clsPSSServer", row.withId);
+    const std::string line = Log().substr(before);
+    EXPECT_NE(line.find(row.member), std::string::npos) << line;
+    EXPECT_EQ(line.find("ID:" + currentCase().ID()) != std::string::npos, row.withId) << line;
+  }
+}
+
 TEST_F(AdapterThreadTest, PageProgressNamesTheWorkAndThePage) {
   state().g_lngWorkType = wtDownDoc;
   EXPECT_TRUE(adapters::ReportPageProgress(wtDownDoc, 3, 12));
@@ -274,6 +296,8 @@ TEST_F(AdapterThreadTest, DoWorkRenewsTheSessionAsEachClassDoes) {
       {"clsUS_PATFTServer", wtNeedReLogin, true, false, true},
       {"clsCA_CPDServer", wtNeedReLogin, true, false, true},
       {"clsAU_POServer", wtNeedReLogin, true, false, false},
+      {"clsIN_POServer", wtNeedReLogin, true, false, false},
+      {"clsPatentLensServer", wtNeedReLogin, true, false, false},
       {"clsGoogleServer", 0, false, false, false},  // not logged in (a proxy change): new session
       {"clsGoogleServer", 0, true, true, true},
       {"clsJP_IPDLServer", wtNeedReLogin, true, false, true},

@@ -322,6 +322,11 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, InnojoyTest, testing::Values(dbtest::Engine::Sq
 
 class InnojoyWalkTest : public adaptertest::WalkWorld {
  protected:
+  void SetUp() override {
+    WalkWorld::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    UseSite(252);
+  }
   void Walk(int32_t workType) { WalkWith("clsInnoJoyServer", workType); }
 };
 
@@ -345,7 +350,7 @@ TEST_P(InnojoyWalkTest, ResultListOverTwoPages) {
   EXPECT_EQ(Stored("CN201020654321.0&syxx", "CaseTypeID, CountryCode"), "3|CN");
   EXPECT_EQ(Stored("US13/123,456&USPAT", "URL, CaseTypeID, CountryCode"), "dn=US13/123,456&db=USPAT|99|US");
   EXPECT_EQ(Stored("201110234567.X&fmsq", "CountryCode"), "CN");
-  EXPECT_EQ(Count("1 = 1"), "4");  // the child without its attributes is passed over
+  EXPECT_EQ(Count("SiteID = '252'"), "4");  // the child without its attributes is passed over
   ASSERT_EQ(controller->reports.size(), 2u);
   EXPECT_EQ(controller->reports[0].ret, wtGetIPList);
   EXPECT_EQ(adaptertest::CountOf(controller->reports[0].id, ";"), 2u);
@@ -371,7 +376,7 @@ TEST_P(InnojoyWalkTest, EmptyAndMissingLists) {
 
   ShowPage("<html><body><p>请登录</p></body></html>", "/login");
   Walk(wtGetIPList | wtAutoNextIPList | wtDownBasicInf);
-  EXPECT_NE(EngineLog().find("Table Is Nothing;SiteID:7;QueryID:"), std::string::npos);
+  EXPECT_NE(EngineLog().find("Table Is Nothing;SiteID:252;QueryID:"), std::string::npos);
   EXPECT_EQ(browser->Clicks().size(), 1u);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "adapters/east_asia/jp_ipdl_pages.h"
-#include "adapters/us_commonwealth/replace_text.h"
+#include "adapters/frame/replace_text.h"
 #include "platform/http/charset.h"
 #include "tests/adapters/case_world.h"
 #include "tests/adapters/site_rows.h"

@@ -238,7 +238,7 @@ TEST_P(PssCaseTest, BibliographicDataAndFigure) {
         {"PubNO", "CN101234567A"},
         {"PubDate", "2009-07-29"},
         {"IntClass", "H04L29/06;H04L12/28"},  // the later class row wins
-        {"Applicant", "华为技术有限公司"},
+        {"Applicant", "无锡小天鹅股份有限公司"},  // a name that begins with the "none" mark
         {"Inventor", "张三;李四"},
         {"Priority", "US61/012345\r\n2008.01.21"},
         {"ApplicantAddress", "518129 广东省深圳市龙岗区坂田华为总部办公楼"},
@@ -295,6 +295,8 @@ TEST_P(PssCaseTest, AssistantTools) {
        ""},
       {"legal status, header and last row only", wtDownLawStatus, 0, {{kTools, "law_status_header_only.html"}},
        {{"LawStatusList", "申请号\t法律状态公告日\t法律状态\t法律状态信息\r\n"}, {"LawStatus", ""}}, true, ""},
+      {"legal status, a table without rows", wtDownLawStatus, 0, {{kTools, "law_status_no_rows.html"}},
+       {{"LawStatusList", ""}}, false, "[WN_DownLawStatus]:Object variable or With block variable not set"},
       {"legal status without its table", wtDownLawStatus, 0, {{kTools, "law_status_no_table.html"}},
        {{"LawStatusList", ""}}, false, "[WN_DownLawStatus]:[Err_ParsingFormat]"},
       {"legal status refused", wtDownLawStatus, 0, {}, {{"LawStatusList", ""}}, false, ""},

@@ -400,6 +400,13 @@ TEST_P(SipoCaseTest, CachedFilesAreNotFetchedAgain) {
          {"AbstractPic.jpg", "Thumbnail.jpg"}, kDesignPage, {{"Pages/000001.jpg", "design_000001.jpg"}}},
         again);
   EXPECT_EQ(again.RequestCount(), 1u);
+  // A cached PDF document needs no recid from the page's form.
+  testsupport::FixtureServer third("sipo");
+  Check({"cached PDF document, form without recid", wtDownDoc | wpDownDocParam,
+         {{std::string("GET ") + kInventionPage, "invention_no_recid.html"}}, {}, {{"DocStatusID", "1"}}, "", "8",
+         {"Doc.pdf"}, kInventionPage, {{"Pages/100001.pdf", "grant.pdf"}}},
+        third);
+  EXPECT_EQ(third.RequestCount(), 1u);
 }
 
 TEST_P(SipoCaseTest, StopAtThePageProgress) {

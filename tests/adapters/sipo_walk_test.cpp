@@ -20,12 +20,12 @@ constexpr const char* kListPath = "/sipo/zljs/results_1.html";
 // A result page as the host's browser shows it: decoded from GBK.
 std::string Page(const std::string& name) { return http::DecodeToUtf8(adaptertest::SiteFixture("sipo", name), "gbk"); }
 
-// The walk world lists under site 7; the walker stores under the site it is given.
 class SipoWalkTest : public adaptertest::WalkWorld {
  protected:
   void SetUp() override {
     WalkWorld::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    UseSite(1);
     adapter = adaptertest::CreateAdapter("clsSIPOServer");
     ASSERT_TRUE(adapter && adapter->HasListWalker());
   }
@@ -61,7 +61,7 @@ TEST_P(SipoWalkTest, TwoResultPages) {
   EXPECT_EQ(Stored("CN200930123456.7", "AppNO, Name, CaseTypeID"), "200930123456.7|座椅|4");
   // A number that starts with "CN" is its own key; an unknown kind writes no type.
   EXPECT_EQ(Stored("CN02123456.7", "AppNO, COALESCE(CaseTypeID, '')"), "CN02123456.7|");
-  EXPECT_EQ(Count("SiteID = '7'"), "4");
+  EXPECT_EQ(Count("SiteID = '1'"), "4");
 
   ASSERT_EQ(controller->reports.size(), 2u);
   EXPECT_EQ(controller->reports[0].ret, 0);  // the heading row's missing link was logged
@@ -72,14 +72,14 @@ TEST_P(SipoWalkTest, TwoResultPages) {
   // Walked again without paging: the stored cases are found, none is stored twice.
   ShowPage(Page("results_1.html"), kListPath);
   Walk(wtGetIPList | wtDownBasicInf);
-  EXPECT_EQ(Count("SiteID = '7'"), "4");
+  EXPECT_EQ(Count("SiteID = '1'"), "4");
   EXPECT_EQ(browser->Clicks().size(), 1u);
 }
 
 TEST_P(SipoWalkTest, RowWithoutAddressEndsThePage) {
   ShowPage(Page("results_empty_link.html"), kListPath);
   Walk(kAutoNext);
-  EXPECT_EQ(Count("SiteID = '7'"), "1");
+  EXPECT_EQ(Count("SiteID = '1'"), "1");
   EXPECT_EQ(Count("IPNO = 'CN200910000007.7'"), "0");  // after the row without an address
   ASSERT_EQ(controller->reports.size(), 1u);
   EXPECT_EQ(controller->reports[0].ret, wtFailedGetList);

@@ -21,8 +21,7 @@ class SoopatWalkTest : public adaptertest::WalkWorld {
   void SetUp() override {
     WalkWorld::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ThreadAdapterState().g_lngSite = 251;
-    ThreadAdapterState().g_Site->SetID("251");
+    UseSite(251);
     adapter = adaptertest::CreateAdapter("clsSooPATServer");
     ASSERT_TRUE(adapter && adapter->HasListWalker());
   }

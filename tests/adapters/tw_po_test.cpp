@@ -123,6 +123,8 @@ TEST_P(TwPoTest, ChineseChainsAndTables) {
        {{"AppNO", "099101234"}, {"Name", ""}, {"DownloadStatusID", "3"}}, "[Err_DownBasicPage]"},
       {"a result list with its header only", "start.html", "answer_list_empty.html", "detail.html", wtDownBasicInf,
        {{"Name", ""}, {"DownloadStatusID", "3"}}, "[Err_DownBasicPage]"},
+      {"a first result row without cells", "start.html", "answer_list_no_cells.html", "detail.html", wtDownBasicInf,
+       {{"Name", ""}, {"DownloadStatusID", "3"}}, "[Err_DownBasicPage]"},
       {"a detail table of eight rows is none", "start.html", "answer_list.html", "detail_eight_rows.html",
        wtDownBasicInf | wtSaveHtmlPage,
        {{"Name", ""}, {"HtmlStatusID", "3"}, {"DownloadStatusID", "3"}}, "[WN_DownBasicInf]:[Err_ParsingFormat]"},

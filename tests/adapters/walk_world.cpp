@@ -55,7 +55,9 @@ void WalkWorld::SetUp() {
   brivo::adapters::RegisterAdapterClasses();
   brivo::SetQueryTree(std::make_shared<TwoQueries>());
   browserMain = std::make_shared<brivo::WebBrowserMain>(browser);
-  s.g_WebBrowserMain = apt::Proxy::Of(browserMain);
+  // The browser lives on the host's thread; hooks that run there must not
+  // read the adapter thread's state.
+  s.g_WebBrowserMain = hostThread.apartment().Call([&] { return apt::Proxy::Of(browserMain); });
 }
 
 void WalkWorld::TearDown() {

@@ -24,8 +24,7 @@ class WipoWalkTest : public adaptertest::WalkWorld {
   void SetUp() override {
     WalkWorld::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ThreadAdapterState().g_lngSite = 20;
-    ThreadAdapterState().g_Site->SetID("20");
+    UseSite(20);
   }
   void Show(const char* file, const std::string& path) { ShowPage(adaptertest::SiteFixture("wipo", file), path); }
   void Walk(int32_t work = kListWork) { WalkWith(kClass, work); }
@@ -42,8 +41,9 @@ TEST_P(WipoWalkTest, ResultListAndItsPageBox) {
   Walk();
 
   EXPECT_EQ(Count("SiteID = '20'"), "3");
+  // The link is stored resolved against the list page, as the browser reports it.
   EXPECT_EQ(Stored("WO2010012345", "CountryCode, Name, URL, PubDate, AppNO, Applicant, Inventor, CaseTypeID"),
-            "WO|CAPSULE WITH A FILTER|detail.jsf?docId=WO2010012345&recNum=1&maxRec=7|2010-02-04|"
+            "WO|CAPSULE WITH A FILTER|" + site.Url(kDetailPct) + "|2010-02-04|"
             "PCT/EP2009/054321|NESTEC S.A.|KAMERBEEK, Ralf|99");
   EXPECT_EQ(Stored("US20090001234", "AppNO, PubDate"), "12/123,456|2009-01-01");
   ASSERT_EQ(controller->reports.size(), 1u);

@@ -85,21 +85,38 @@ TEST_F(CaseFlowTest, EveryItemRunsInTheWorkOrder) {
   EXPECT_EQ(Column(id, "DownloadStatusID"), "8");
 }
 
+// The case's last save is the user's: it keeps who changed the case last.
+TEST_F(CaseFlowTest, TheFinalSaveKeepsWhoChangedTheCase) {
+  const std::string id = CaseId(1);
+  const CaseList cases{{id, kUsSite}};
+  Start(cases, brivo::wtDownBasicInf);
+  ASSERT_TRUE(PumpUntil([&] { return Column(id, "DownloadStatusID") == "8"; }));
+  ASSERT_TRUE(PumpUntilEnded(cases));
+  EXPECT_EQ(Column(id, "Name || '|' || IFNULL(CreatedBy, 'NULL') || '|' || IFNULL(ModifiedBy, 'NULL')"),
+            "Title " + RouteKey(id) + "|tester|tester");
+}
+
 TEST_F(CaseFlowTest, RefusedLoginOrBasePageEndsTheCaseAsError) {
   site.On({"GET", "/login"}, testsupport::Reply::WithStatus(403, "Forbidden"));
   Exec("UPDATE Site SET LoginURL = '" + site.Url("/login") + "' WHERE ID = 70");
-  const std::string refusedLogin = CaseId(1), refusedPage = CaseId(2);
+  const std::string refusedLogin = CaseId(1), refusedPage = CaseId(2), unanswered = CaseId(3);
   site.On({"GET", "/base", "id=" + RouteKey(refusedPage)}, testsupport::Reply::WithStatus(503, "Service Unavailable"));
+  site.On({"GET", "/base", "id=" + RouteKey(unanswered)}, testsupport::Reply::Failing(testsupport::Fault::kCloseBeforeReply));
   struct Row {
     std::string id;
-    std::string errInfo;
+    std::string errInfo;  // the whole text; for a request never answered, how it starts
     bool basePageAsked;
   };
+  // A request never answered has no status: the transport's reason stands in
+  // its place, the words of the network library after it.
   const std::vector<Row> rows{
       {refusedLogin, Text("Err_LoginServer") + "Status:403;statusText:Forbidden", false},
       {refusedPage, Text("Err_DownBasicPage") + "Status:503;statusText:Service Unavailable\r\n", true},
+      {unanswered,
+       Text("Err_DownBasicPage") + "Status:;statusText:The connection with the server was terminated abnormally (",
+       true},
   };
-  const CaseList cases{{refusedLogin, kKrSite}, {refusedPage, kUsSite}};
+  const CaseList cases{{refusedLogin, kKrSite}, {refusedPage, kUsSite}, {unanswered, kUsSite}};
   Start(cases, kBasicAndLaw);
   ASSERT_TRUE(PumpUntilEnded(cases));
 
@@ -107,7 +124,13 @@ TEST_F(CaseFlowTest, RefusedLoginOrBasePageEndsTheCaseAsError) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);
     EXPECT_EQ(Column(row.id, "DownloadStatusID"), "3");
-    EXPECT_EQ(Column(row.id, "ErrInfo"), row.errInfo);
+    const std::string errInfo = Column(row.id, "ErrInfo");
+    if (row.id == unanswered) {
+      EXPECT_EQ(errInfo.substr(0, row.errInfo.size()), row.errInfo);
+      EXPECT_TRUE(errInfo.ends_with(")\r\n")) << errInfo;
+    } else {
+      EXPECT_EQ(errInfo, row.errInfo);
+    }
     EXPECT_EQ(Column(row.id, "Name || '|' || IFNULL(LawStatus, 'NULL')"),
               "Case|NULL");  // no work item ran
     bool asked = false;

@@ -49,9 +49,10 @@ TEST(DownloadSessions, EachThreadOpensEachDatabaseFileOnce) {
                            "', ItemInterval = '' WHERE ID = " + std::to_string(kUsSite));
     for (int i = 1; i <= kCases; ++i) {
       const std::string id = "{00000000-0000-0000-0000-" + std::string(11, '0') + std::to_string(i) + "}";
-      dbtest::Exec(conn, "INSERT INTO CaseInfo (ID, SiteID, CaseTypeID, IPNO, AppNO, Name, IsDeleted) VALUES ('" + id +
-                             "', '" + std::to_string(kUsSite) + "', '2', 'N" + std::to_string(i) + "', 'A" +
-                             std::to_string(i) + "', 'Case', '0')");
+      // The default user's cases, which --all takes.
+      dbtest::Exec(conn, "INSERT INTO CaseInfo (ID, SiteID, CaseTypeID, IPNO, AppNO, Name, IsDeleted, CreatedBy) "
+                         "VALUES ('" + id + "', '" + std::to_string(kUsSite) + "', '2', 'N" + std::to_string(i) +
+                             "', 'A" + std::to_string(i) + "', 'Case', '0', 'brivo')");
     }
   }
 

@@ -48,7 +48,12 @@ TEST_F(OtherSiteTest, TheHelpersFilesAndFailuresLandInTheParentsCase) {
   };
   const CaseList cases{{fetched, kPssSite}, {failed, kPssSite}};
   Start(cases, kWork);
-  ASSERT_TRUE(PumpUntil([&] { return host->Updates(fetched) == 2 && host->Updates(failed) == 2; }));
+  // A parent's run is recorded after its final report has reached the host:
+  // the wait is for both.
+  ASSERT_TRUE(PumpUntil([&] {
+    return host->Updates(fetched) == 2 && host->Updates(failed) == 2 && script.Runs(fetched).size() == 2 &&
+           script.Runs(failed).size() == 2;
+  }));
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.id);

@@ -228,11 +228,20 @@ TEST_F(FilesPictures, PreGetDocMarksNothingWithoutCacheOrCaseType) {
   EXPECT_EQ(work.done, 0);
   EXPECT_FALSE(fs::exists(down + "abs.jpg"));
 
-  // A case type that is no number stops after the full document.
-  work.requested = wtDownDoc | wtDownDocFrontPage;
-  ip->SetCaseTypeID("");
-  brivo::PreGetDoc(job);
-  EXPECT_EQ(work.done, wtDownDoc);
+  // A case without a type yet (one added by hand) still takes its cached
+  // files; a type that is no number stops after the full document.
+  const struct {
+    const char* caseType;
+    int32_t done;
+  } types[] = {{"", wtDownDoc | wtDownDocFrontPage}, {"x", wtDownDoc}};
+  for (const auto& t : types) {
+    SCOPED_TRACE(t.caseType);
+    work.requested = wtDownDoc | wtDownDocFrontPage;
+    work.done = 0;
+    ip->SetCaseTypeID(t.caseType);
+    brivo::PreGetDoc(job);
+    EXPECT_EQ(work.done, t.done);
+  }
 
   // CNIPRV1 never takes a cached full document.
   work.done = 0;

@@ -256,8 +256,11 @@ TEST_P(PerCaseDriverTest, ASiteWithoutBasePageFailsTheCase) {
   InsertCase(kOther, "90", "");
   Run(kOther, 90, brivo::wtDownBasicInf);
   EXPECT_TRUE(adapter->calls.empty());
-  // Nothing was fetched, so the request has no status to tell.
-  EXPECT_EQ(Row("DownloadStatusID, substr(ErrInfo, 1, 12)", kOther), "3|Err_GetOneIP");
+  // Nothing was fetched: the failed base page is told as such, without a
+  // status, not as an unexpected error of reading one.
+  const std::string row = Row("DownloadStatusID, ErrInfo", kOther);
+  EXPECT_EQ(row.substr(0, 26), "3|Err_DownBasicPageStatus:") << row;
+  EXPECT_EQ(row.find("Err_GetOneIP"), std::string::npos) << row;
 }
 
 TEST_P(PerCaseDriverTest, ErrInfoIsCutInCharactersWithTheSiteProxyNamed) {

@@ -13,6 +13,7 @@
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
 #include "host/commands.h"
+#include "platform/db/connection.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -113,6 +114,50 @@ TEST_F(BaseDirectoryTest, InitRepairsAnEmptyDatabaseAndMakesItsFolder) {
   EXPECT_EQ(testsupport::ReadFileBytes(Config()), "<Config");
 }
 
+// A database the program cannot use is one line naming the file and the
+// cause; the long report of the failure goes to the log.
+TEST_F(BaseDirectoryTest, AnUnusableDatabaseIsOneLine) {
+  fs::remove(base + "/Data/Brivo.db");
+  {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    conn.Execute("CREATE TABLE Other (A TEXT)");
+    conn.Close();
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"cases", "--base", base}, {"case", "add", "--base", base, "--site", "1", "--app", "1"}}) {
+    const Outcome o = Brivo(args);
+    EXPECT_EQ(o.code, 1) << args[0];
+    EXPECT_EQ(o.err.rfind("brivo " + args[0], 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("the database file " + base + "/Data/Brivo.db cannot be opened: no such table"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  }
+  std::string logged;
+  for (const auto& entry : fs::directory_iterator(base + "/LogFile")) logged += testsupport::ReadFileBytes(entry.path());
+  EXPECT_NE(logged.find(std::string("S\0e\0l\0e\0c\0t\0", 12)), std::string::npos) << "the statement is logged";
+}
+
+// The application database holds site logins: only its owner reads it, also
+// in a base directory made public by hand or by an older brivo.
+TEST_F(BaseDirectoryTest, DataAndConfigurationArePrivate) {
+  const auto mode = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(mode(base + "/Data"), fs::perms::owner_all);
+    EXPECT_EQ(mode(base + "/Config"), fs::perms::owner_all);
+    EXPECT_EQ(mode(base + "/Data/Brivo.db"), fs::perms::owner_read | fs::perms::owner_write);
+  };
+  check("after init");
+  const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  for (const char* path : {"/Data", "/Config"}) fs::permissions(base + path, fs::perms::all);
+  fs::permissions(base + "/Data/Brivo.db", shared);
+  ASSERT_EQ(Brivo({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"}).code, 0);
+  check("after a command wrote the database");
+}
+
 TEST_F(BaseDirectoryTest, OneDownloadPerBaseDirectory) {
   {
     // This process holds the base; the program, a second process, is refused.
@@ -146,11 +191,43 @@ TEST_F(BaseDirectoryTest, CaseAddNormalisesAndRefusesDuplicates) {
             std::string::npos)
       << again.err;
   // Another site may hold the same number.
-  EXPECT_EQ(Brivo({"case", "add", "--base", base, "--site", "10", "--app", "CN201010123456.7"}).code, 0);
+  EXPECT_EQ(Brivo({"case", "add", "--base", base, "--site", "5", "--app", "CN201010123456.7"}).code, 0);
 
   const Outcome unknown = Brivo({"download", "--base", base, "--site", "4242"});
   EXPECT_EQ(unknown.code, 1);
   EXPECT_NE(unknown.err.find("no site with number 4242"), std::string::npos) << unknown.err;
+}
+
+// A case the download could never fetch is refused with what its site needs;
+// the help names the number each site builds its address from.
+TEST_F(BaseDirectoryTest, CaseAddRefusesCasesThatCanNeverDownload) {
+  const struct {
+    std::vector<std::string> numbers;
+    const char* site;
+    const char* message;
+  } cases[] = {
+      {{"--pub", "GB2345678"}, "90", "site 90 has no adapter"},
+      {{"--pub", "RU2345678"}, "100", "site 100 has no adapter"},
+      {{"--pub", "EP1234567A1"}, "10", "site 10 builds no address from a case's numbers: its cases come from its "
+                                      "result lists (brivo list)"},
+      {{"--pub", "CN101234567A"}, "1", "site 1 builds a case's address from its application number (--app)"},
+      {{"--app", "CN201010123456.7", "--ipno", "CN101234567A"}, "1", "and only for a case without --ipno"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"case", "add", "--base", base, "--site", c.site};
+    args.insert(args.end(), c.numbers.begin(), c.numbers.end());
+    const Outcome o = Brivo(args);
+    EXPECT_EQ(o.code, 1) << c.message;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(Brivo({"cases", "--base", base}).out.find("Waiting"), std::string::npos) << "nothing was stored";
+
+  const Outcome help = Brivo({"case", "add", "--help", "--base", base});
+  ASSERT_EQ(help.code, 0) << help.err;
+  for (const char* line : {"\n  1     --app\n", "\n  10    none: its cases come from brivo list\n",
+                           "\n  90    no adapter: cannot be downloaded\n", "\n  80    --app\n"}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line << help.out;
+  }
 }
 
 TEST_F(BaseDirectoryTest, SiteListShowsNumbersAndNames) {

@@ -11,6 +11,7 @@
 
 #include "common/common_main.h"
 #include "dal/dal_main.h"
+#include "platform/db/connection.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -74,12 +75,22 @@ TEST_F(BrivoProgram, InitAddListDownloadAndPassword) {
   EXPECT_NE(listed.out.find("Waiting"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("1 of 1 cases"), std::string::npos) << listed.out;
 
-  // GBPO has no site adapter: the worker cannot create one and the case ends
-  // in error without a text; the summary shows the engine's log of it, in the
-  // user's language. (A site with an adapter would fetch its real host.)
+  // GBPO has no site adapter: case add refuses its cases. One stored all
+  // the same (an older base directory) ends in error without a text, since
+  // the worker cannot create the adapter; the summary shows the engine's log
+  // of it, in the user's language. (A site with an adapter would fetch its
+  // real host.)
   auto gb = Run({"case", "add", "--base", base, "--site", "90", "--pub", "GB2345678"});
-  ASSERT_EQ(gb.exitCode, 0) << gb.err;
-  const std::string gbId = gb.out.substr(0, gb.out.find('\n'));
+  EXPECT_EQ(gb.exitCode, 1) << gb.out;
+  EXPECT_NE(gb.err.find("site 90 has no adapter"), std::string::npos) << gb.err;
+  const std::string gbId = "{0B0B0B0B-0000-4000-8000-000000000090}";
+  {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    conn.Execute("INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted) VALUES ('" + gbId +
+                 "', '90', 'GB2345678', '0', '0')");
+    conn.Close();
+  }
   const char* savedLocale = std::getenv("LC_ALL");
   const std::string savedLocaleValue = savedLocale ? savedLocale : "";
   setenv("LC_ALL", "en_GB.UTF-8", 1);

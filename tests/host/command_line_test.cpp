@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "bll/enums.h"
@@ -60,6 +62,30 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
   }
 }
 
+// The help offered names only what exists, and a number is named for what it is.
+TEST(BrivoCommandLine, MistakesPointAtHelpThatExists) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+    const char* help;
+  } cases[] = {
+      {{"bogus"}, "unknown command 'bogus'", "Try 'brivo --help'."},
+      {{"case", "remove"}, "unknown command 'case remove'", "Try 'brivo case --help'."},
+      {{"case", "add", "--nope"}, "unknown option --nope", "Try 'brivo case add --help'."},
+      {{"site", "set-login", "abc"}, "the site number needs a whole number, not 'abc'",
+       "Try 'brivo site set-login --help'."},
+      {{"cases", "--site", "2147483648"}, "option --site is out of range: '2147483648'", "Try 'brivo cases --help'."},
+      {{"case", "add", "--site", "-99999999999", "--app", "1"}, "option --site is out of range", ""},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Brivo(c.args);
+    EXPECT_EQ(o.code, 2) << c.message;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.help), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("--N"), std::string::npos) << o.err;
+  }
+}
+
 TEST(BrivoCommandLine, HelpOnEveryCommand) {
   const std::vector<std::vector<std::string>> commands = {
       {"--help"},         {"init", "--help"},     {"case", "add", "--help"},           {"download", "--help"},
@@ -83,6 +109,9 @@ TEST(BrivoCommandLine, VersionOnStandardOutput) {
 TEST(BrivoCommandLine, WorkItemsNameTheWorkBits) {
   EXPECT_EQ(brivo::host::ParseWorkItems("basic"), brivo::wtDownBasicInf);
   EXPECT_EQ(brivo::host::ParseWorkItems("front,doc"), brivo::wtDownDoc | brivo::wtDownDocFrontPage);
+  // The coded XML is asked for by name; the default leaves it out.
+  EXPECT_EQ(brivo::host::ParseWorkItems("xml"), brivo::wtDownXmlDoc);
+  EXPECT_EQ(brivo::host::AllWorkItems() & brivo::wtDownXmlDoc, 0);
   EXPECT_EQ(brivo::host::ParseWorkItems("basic,legal,family,citations,doc,front,picture"),
             brivo::host::AllWorkItems());
   EXPECT_EQ(brivo::host::AllWorkItems(), brivo::wtDownBasicInf | brivo::wtDownLawStatus | brivo::wtDownFamily |
@@ -90,21 +119,62 @@ TEST(BrivoCommandLine, WorkItemsNameTheWorkBits) {
                                              brivo::wtDownAbstractPic);
 }
 
-TEST(BrivoCommandLine, BaseDirectoryFromOptionEnvironmentOrCurrentFolder) {
+// The program and scripts/brivo.sh agree: --base, else BRIVO_BASE, else the
+// user's data folder; never the current folder (a clone's source tree).
+TEST(BrivoCommandLine, BaseDirectoryFromOptionEnvironmentOrDataFolder) {
   using brivo::host::Options;
-  EXPECT_EQ(Options({"--base=/x/y"}, {}).BaseDirectory(), "/x/y");
-  ::setenv("BRIVO_BASE", "/from/env", 1);
-  EXPECT_EQ(Options({}, {}).BaseDirectory(), "/from/env");
-  EXPECT_EQ(Options({"--base", "/x"}, {}).BaseDirectory(), "/x");
-  ::unsetenv("BRIVO_BASE");
-  EXPECT_EQ(Options({}, {}).BaseDirectory(), std::filesystem::current_path().string());
+  struct Env {
+    const char* name;
+    const char* value;  // nullptr: unset
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::vector<Env> env;
+    const char* base;  // nullptr: a usage error
+  } cases[] = {
+      {{"--base=/x/y"}, {{"BRIVO_BASE", "/from/env"}}, "/x/y"},
+      {{"--base", "/x"}, {{"BRIVO_BASE", "/from/env"}}, "/x"},
+      {{}, {{"BRIVO_BASE", "/from/env"}, {"XDG_DATA_HOME", "/xdg"}}, "/from/env"},
+      {{}, {{"BRIVO_BASE", nullptr}, {"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/u"}}, "/xdg/brivo"},
+      {{}, {{"BRIVO_BASE", ""}, {"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/share/brivo"},
+      {{}, {{"BRIVO_BASE", nullptr}, {"XDG_DATA_HOME", "relative"}, {"HOME", "/home/u"}},
+       "/home/u/.local/share/brivo"},
+      {{}, {{"BRIVO_BASE", nullptr}, {"XDG_DATA_HOME", nullptr}, {"HOME", nullptr}}, nullptr},
+  };
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : {"BRIVO_BASE", "XDG_DATA_HOME", "HOME"}) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  for (const auto& c : cases) {
+    for (const Env& e : c.env) {
+      if (e.value) {
+        ::setenv(e.name, e.value, 1);
+      } else {
+        ::unsetenv(e.name);
+      }
+    }
+    const Options options(c.args, {});
+    if (c.base) {
+      EXPECT_EQ(options.BaseDirectory(), c.base);
+    } else {
+      EXPECT_THROW(options.BaseDirectory(), brivo::host::UsageError);
+    }
+  }
+  for (const auto& [name, value] : saved) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
 }
 
 TEST(BrivoInit, SecondInitKeepsTheDataAndCompletesWhatIsMissing) {
   testsupport::TempDir work;
   const std::string base = work / "base";
   brivo::host::InitBaseDirectory(base);
-  const Outcome added = Brivo({"case", "add", "--base", base, "--site", "10", "--pub", "EP1234567A1"});
+  const Outcome added = Brivo({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"});
   ASSERT_EQ(added.code, 0) << added.err;
   const std::string id = added.out.substr(0, added.out.find('\n'));
 
@@ -121,7 +191,7 @@ TEST(BrivoInit, SecondInitKeepsTheDataAndCompletesWhatIsMissing) {
   const Outcome listed = Brivo({"cases", "--base", base});
   ASSERT_EQ(listed.code, 0) << listed.err;
   EXPECT_NE(listed.out.find(id), std::string::npos) << listed.out;
-  EXPECT_NE(listed.out.find("EP1234567A1"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("201010123456.7"), std::string::npos) << listed.out;
 }
 
 TEST(BrivoInit, FailsClearlyWhereNoFolderCanBeMade) {

@@ -22,8 +22,12 @@
 #include "platform/com/class_registry.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "platform/http/errors.h"
+#include "platform/http/request.h"
+#include "platform/http/transfer_control.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
 #include "tests/support/stub_site_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,10 +36,13 @@ namespace {
 constexpr int32_t kSite = 20;
 
 // What the test adapter does with its case: finish it, press Ctrl-C, send
-// SIGTERM, or close the output (the reader of a pipe went away).
-enum class Act { kFinish, kInterrupt, kTerminate, kCloseOutput };
+// SIGTERM, close the output (the reader of a pipe went away), or press
+// Ctrl-C and then wait for a site that never answers.
+enum class Act { kFinish, kInterrupt, kTerminate, kCloseOutput, kInterruptHung };
 Act g_act = Act::kFinish;
 std::atomic<bool> g_outputClosed{false};
+std::string g_hungUrl;                // the page that never comes
+std::atomic<int32_t> g_hungError{0};  // what its request raised
 
 // An output whose writes fail once g_outputClosed is set, as a pipe's do
 // when nobody reads it any more.
@@ -76,6 +83,22 @@ class TestAdapter : public testsupport::StubSiteServer {
       conn.Execute("UPDATE CaseInfo SET DownloadStatusID = '8' WHERE ID = '" + id_ + "'");
       conn.Close();
       Report(workType_ & brivo::wtGetOneIPAll, workType_, "");
+      return;
+    }
+    if (g_act == Act::kInterruptHung) {
+      std::raise(SIGINT);
+      http::Request request;
+      request.SetTimeouts(0, 60000, 60000, 600000);
+      try {
+        request.Open("GET", g_hungUrl);
+        request.Send();
+      } catch (const com::ComError& e) {
+        g_hungError = e.Number();
+      }
+      try {
+        Report(0, workType_, "");
+      } catch (const com::ComError&) {
+      }
       return;
     }
     // The signal or the lost output, then status reports until the pause
@@ -189,6 +212,24 @@ TEST_F(DownloadInProcess, SignalsAndALostReaderPauseTheRun) {
     const Outcome listed = Brivo({"cases", "--base", base});
     EXPECT_NE(listed.out.find("Paused"), std::string::npos) << listed.out;
   }
+}
+
+// Ctrl-C while a site hangs: the request is cancelled at once instead of
+// holding the end of the run until the workers' wait gives up.
+TEST_F(DownloadInProcess, InterruptCancelsARequestThatHangs) {
+  testsupport::FixtureServer site;
+  auto gate = std::make_shared<testsupport::Gate>();
+  site.On({.path = "/hang"}, testsupport::Reply::Ok("late").WaitFor(gate));
+  g_hungUrl = site.Url("/hang");
+  g_hungError = 0;
+  g_act = Act::kInterruptHung;
+  const Outcome o = Brivo({"download", "--base", base, "--site", std::to_string(kSite)});
+  gate->Open();
+  EXPECT_EQ(o.code, 130) << o.out << o.err;
+  EXPECT_EQ(g_hungError, http::HResultFromWinHttp(http::kErrOperationCancelled));
+  EXPECT_EQ(o.out.find("did not answer in time"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(id + "  site 20  Paused"), std::string::npos) << o.out;
+  EXPECT_TRUE(!http::TransfersCancelled()) << "the next run's requests go out again";
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/http/errors.h"
 #include "platform/http/request.h"
+#include "platform/http/transfer_control.h"
 #include "tests/support/com_error.h"
 #include "tests/support/fixture_server.h"
 
@@ -109,6 +111,68 @@ TEST_F(RequestFailureTest, RefusedConnectionIs12029) {
               request.Send();
             }),
             Hr(http::kErrCannotConnect));
+}
+
+// Why a request got no answer stays with the request, in the original's
+// words and the network library's, until a later request is answered.
+TEST_F(RequestFailureTest, TheReasonOfAnUnansweredRequestIsKept) {
+  RefusingPort refusing;
+  const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/";
+  site.On({.path = "/close"}, Reply::Failing(Fault::kCloseBeforeReply));
+  site.On({.path = "/ok"}, Reply::Ok("fine"));
+  const struct {
+    std::string url;
+    std::string reasonStart;
+    std::string detail;  // in the library's words
+  } cases[] = {
+      {refusedUrl, "A connection with the server could not be established (", std::to_string(refusing.port())},
+      {site.Url("/close"), "The connection with the server was terminated abnormally (", "reply"},
+      {"ftp://127.0.0.1/file", "The URL does not use a recognized protocol", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_NE(ErrorNumberOf([&] {
+                request.Open("GET", c.url);
+                request.Send();
+              }),
+              0);
+    EXPECT_EQ(http::LastTransportFailure().substr(0, c.reasonStart.size()), c.reasonStart);
+    EXPECT_NE(http::LastTransportFailure().find(c.detail), std::string::npos) << http::LastTransportFailure();
+    // A response would have said more; there is none.
+    EXPECT_EQ(ErrorNumberOf([&] { request.Status(); }), Hr(http::kErrCannotCallBeforeSend));
+  }
+  EXPECT_EQ(SendGet("/ok"), 0);
+  EXPECT_EQ(http::LastTransportFailure(), "");
+}
+
+// A cancel ends a transfer that waits for a reply at once, and every one
+// started until transfers are allowed again.
+TEST_F(RequestFailureTest, CancelEndsTransfersUnderWay) {
+  auto gate = std::make_shared<testsupport::Gate>();
+  site.On({.path = "/hang"}, Reply::Ok("late").WaitFor(gate));
+  site.On({.path = "/ok"}, Reply::Ok("fine"));
+  request.SetTimeouts(0, 60000, 60000, 600000);
+  int32_t hung = 0;
+  std::string why;
+  std::thread sender([&] {
+    hung = SendGet("/hang");
+    why = http::LastTransportFailure();
+  });
+  while (site.RequestCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  http::CancelTransfers();
+  sender.join();
+  EXPECT_EQ(hung, Hr(http::kErrOperationCancelled));
+  EXPECT_EQ(why, "The operation has been canceled");
+  http::Request other;
+  EXPECT_EQ(ErrorNumberOf([&] {
+              other.Open("GET", site.Url("/ok"));
+              other.Send();
+            }),
+            Hr(http::kErrOperationCancelled));
+  http::AllowTransfers();
+  gate->Open();
+  EXPECT_EQ(SendGet("/ok"), 0);
+  EXPECT_EQ(request.ResponseText(), "fine");
 }
 
 TEST_F(RequestFailureTest, OnlyHttpAndHttpsUrlsAreOpened) {

@@ -3,7 +3,8 @@
 #
 #   mariadb_server.sh start <dir>   fresh data directory under <dir>, server on
 #                                   127.0.0.1 at a free port and a private
-#                                   socket, test database and user created;
+#                                   socket, test database and user created
+#                                   (who may also make databases korm_*);
 #                                   writes <dir>/server.info (key=value lines)
 #   mariadb_server.sh stop <dir>    stops that server and removes its data
 #
@@ -124,6 +125,7 @@ password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
 CREATE DATABASE korm_test CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
 CREATE USER 'korm'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON korm_test.* TO 'korm'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON \`korm\_%\`.* TO 'korm'@'127.0.0.1';
 SQL
 
 {

@@ -1,0 +1,31 @@
+#pragma once
+// An empty MariaDB / MySQL application database is given the system tables,
+// each area's tables and their default rows (resources/schema/mariadb,
+// resources/defaults/mariadb). Only `brivo init` asks for it: other
+// programs refuse a database without its tables.
+
+#include <string>
+#include <vector>
+
+#include "common/common_main.h"
+#include "dal/relational_database.h"
+
+namespace korm::dal {
+
+// The tables the MariaDB application schema creates, in script order.
+std::vector<std::string> MySqlApplicationTables();
+
+// For a CMySqlDatabase that holds none of the application tables: creates
+// them with their default rows and returns true. One that holds them all is
+// kept as it is (false). One that holds only some of them (an interrupted
+// creation, or another program's database) raises naming what is missing;
+// nothing is changed. Any other database is left alone.
+bool EnsureMySqlApplicationDatabase(CRelationalDatabase& database);
+
+// EnsureMySqlApplicationDatabase for every MariaDB / MySQL database of the
+// context's configuration file, on the calling thread (which it binds to
+// context, as clsDalMain.Init does). Returns the names of the databases it
+// created.
+std::vector<std::string> EnsureConfiguredMySqlDatabases(const CommonMainRef& context, const std::string& dalProjName);
+
+}  // namespace korm::dal

@@ -1,0 +1,23 @@
+#pragma once
+// Whether the download can ever fetch a case of a site, read from the
+// engine itself: the site's adapter class, and for the sites whose base page
+// is the address the driver builds, the business rules' address of the
+// case's numbers.
+
+#include <cstdint>
+#include <string>
+
+#include "host/data_session.h"
+
+namespace brivo::host {
+
+// What keeps a new case with these numbers (columns already set on model)
+// from ever downloading, as a sentence that says what the site needs; empty
+// when nothing does.
+std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t site);
+
+// For each site of the database: which numbers it builds a case's address
+// from, one line a site.
+std::string AddressNumbersBySite(DataSession& session);
+
+}  // namespace brivo::host

@@ -1,0 +1,38 @@
+#include "host/run_stop.h"
+
+#include "platform/http/transfer_control.h"
+
+namespace brivo::host {
+
+RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host,
+                 std::ostream& out, bool terminal)
+    : host_(host),
+      watch_(apartment, [state = state_, &apartment, &controller, &host, &out, terminal] {
+        if (state->stopped || state->finished) return;
+        state->stopped = state->interrupted = true;
+        out << (terminal ? "\n" : "") << "Interrupted: pausing every case...\n" << std::flush;
+        PauseAll(apartment, controller, host);
+      }) {
+  host_.OnOutputLost([state = state_, &apartment, &controller, &host] {
+    apartment.Post([state, &apartment, &controller, &host] {
+      if (state->stopped || state->finished) return;
+      state->stopped = state->outputLost = true;
+      PauseAll(apartment, controller, host);
+    });
+  });
+}
+
+RunStop::~RunStop() {
+  state_->finished = true;
+  host_.OnOutputLost({});
+}
+
+void RunStop::PauseAll(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host) {
+  controller.PauseAllDownload(nullptr, false);
+  // Requests under way end now; the end of the run lets new ones go again.
+  http::CancelTransfers();
+  host.CheckAll();
+  apartment.Quit();
+}
+
+}  // namespace brivo::host

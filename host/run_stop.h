@@ -1,0 +1,48 @@
+#pragma once
+// What ends a download or list run early: Ctrl-C or SIGTERM, and a reader of
+// the progress that went away (a closed pipe). Either pauses every case of
+// the run, cancels the requests under way so that no site that hangs holds
+// the end, and ends the apartment's loop. A second signal aborts at once.
+
+#include <memory>
+#include <ostream>
+
+#include "engine/controller/ip_download_controller.h"
+#include "host/interrupt_watch.h"
+#include "host/progress_host.h"
+#include "platform/apartment/apartment.h"
+
+namespace brivo::host {
+
+class RunStop {
+ public:
+  // Lives on the apartment's thread; controller and host outlive it.
+  RunStop(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host, std::ostream& out,
+          bool terminal);
+  // Calls already posted find the run finished and do nothing.
+  ~RunStop();
+  RunStop(const RunStop&) = delete;
+  RunStop& operator=(const RunStop&) = delete;
+
+  // A stop after this changes nothing.
+  void Finish() { state_->finished = true; }
+  // Set once either stop came; read by ServeUntilDone.
+  const bool& Stopped() const { return state_->stopped; }
+  bool Interrupted() const { return state_->interrupted; }
+  bool OutputLost() const { return state_->outputLost; }
+
+ private:
+  struct State {
+    bool stopped = false;
+    bool interrupted = false;
+    bool outputLost = false;
+    bool finished = false;
+  };
+  static void PauseAll(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host);
+
+  ProgressHost& host_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  InterruptWatch watch_;
+};
+
+}  // namespace brivo::host
