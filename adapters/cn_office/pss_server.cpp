@@ -74,11 +74,11 @@ void clsPSSServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& result)
   }
 }
 
-// No file-status epilogue: the helper's final report sets the statuses.
+// No file-status epilogue: the helper's final report sets the statuses and
+// marks the items done; without it they stay undone.
 bool clsPSSServer::DownByHelper(std::string_view member, int32_t lngCurWork) {
   return RunWorkItem(kClass.name, member, lngCurWork, FileColumn::kNone, [&](bool&) {
     mc::BeginOtherSite(kEpoOpsSite, ThreadAdapterState().g_lngWorkType & kHelperBits, shared_from_this());
-    mc::SetWorkDone(lngCurWork);
   });
 }
 

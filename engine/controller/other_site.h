@@ -13,13 +13,17 @@ namespace brivo::modCommon {
 
 // Runs the adapter of lngSite as helper of parent on the current case with
 // the work bits lngWorkType; returns when the helper has finished. The
-// helper is created once per thread. Errors reach the caller.
+// helper is created once per thread. Until its final report comes, the run
+// counts as failed; a helper that returns without it raises the download
+// error. Errors reach the caller.
 void BeginOtherSite(int32_t lngSite, int32_t lngWorkType, const std::shared_ptr<com::Object>& parent);
 
 // Takes one report of the helper into the parent: a status report goes on to
-// the controller; the final one (site -100) marks the handed-over bits done
-// and unpacks the file statuses of strStatus (two bits each: picture, front
-// page, document). Errors reach the caller.
+// the controller, and a pause or stop answered there comes back to the
+// helper in lngWorkType; the final one (site -100) marks the handed-over
+// bits done, tells whether the helper did them all, and unpacks the file
+// statuses of strStatus (two bits each: picture, front page, document).
+// Errors reach the caller.
 void OnOtherSiteReport(int32_t lngSite, const std::string& strIPDicOrIPID, int32_t lngRet, int32_t& lngWorkType,
                        const std::string& strStatus);
 

@@ -35,6 +35,10 @@ class Backend {
   virtual void Rollback() = 0;
 
   virtual void SetCommandTimeout(int32_t seconds) = 0;
+
+  // Whether a transaction is open, also one begun as SQL text. Only an
+  // engine whose sessions are kept after their connection closes must tell.
+  virtual bool InTransaction() const { return false; }
 };
 
 // Opens the backend that the connection string names: Provider=SQLite,

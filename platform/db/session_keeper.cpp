@@ -1,6 +1,7 @@
 #include "platform/db/session_keeper.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -34,7 +35,7 @@ bool Identify(const std::string& file, dev_t& device, ino_t& inode) {
 
 }  // namespace
 
-SessionKeeper::SessionKeeper() {
+SessionKeeper::SessionKeeper() : owner_(::getpid()) {
   if (t_keeper) return;
   t_keeper = this;
   keeps_ = true;
@@ -43,6 +44,15 @@ SessionKeeper::SessionKeeper() {
 SessionKeeper::~SessionKeeper() {
   if (!keeps_) return;
   t_keeper = nullptr;
+  Forsake();
+}
+
+void SessionKeeper::Forsake() {
+  if (owner_ != ::getpid()) {
+    // The parent's: closing them here would touch its locks and log.
+    for (Entry& e : kept_) static_cast<void>(e.session.release());
+    owner_ = ::getpid();
+  }
   kept_.clear();
 }
 
@@ -61,6 +71,7 @@ std::string KeptSessions::Key(const ConnectionString& connection, const OpenOpti
 
 std::unique_ptr<Backend> KeptSessions::Take(const std::string& key) {
   if (!t_keeper || key.empty()) return nullptr;
+  if (t_keeper->owner_ != ::getpid()) t_keeper->Forsake();
   auto& kept = t_keeper->kept_;
   const auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& e) { return e.key == key; });
   if (it == kept.end()) return nullptr;
@@ -77,6 +88,10 @@ std::unique_ptr<Backend> KeptSessions::Take(const std::string& key) {
 
 void KeptSessions::Give(const std::string& key, std::unique_ptr<Backend> session) {
   if (!t_keeper || key.empty()) return;
+  if (t_keeper->owner_ != ::getpid()) t_keeper->Forsake();
+  // A transaction begun as text would hold the file's lock for as long as
+  // the session is kept; closing the session rolls it back.
+  if (session->InTransaction()) return;
   auto& kept = t_keeper->kept_;
   if (std::any_of(kept.begin(), kept.end(), [&](const auto& e) { return e.key == key; })) return;
   SessionKeeper::Entry entry{key, 0, 0, nullptr};
@@ -87,6 +102,7 @@ void KeptSessions::Give(const std::string& key, std::unique_ptr<Backend> session
 
 void CloseKeptSession(const std::string& file) {
   if (!t_keeper) return;
+  if (t_keeper->owner_ != ::getpid()) t_keeper->Forsake();
   const std::string canonical = CanonicalFile(file);
   std::erase_if(t_keeper->kept_, [&](const auto& e) { return FileOfKey(e.key) == canonical; });
 }

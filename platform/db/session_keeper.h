@@ -5,7 +5,10 @@
 // (with the same connection time-out) takes it back. Each new session reads
 // the schema again, and the last one to close checkpoints the log and
 // removes it. The first keeper of a thread keeps; one made while it lives
-// joins it. Kept sessions close with the keeper that keeps them.
+// joins it. Kept sessions close with the keeper that keeps them. A session
+// with a transaction still open (one begun as SQL text) is closed, not
+// kept. A child process forked from the thread never takes, nor closes, the
+// parent's sessions: SQLite sessions must not cross a fork.
 
 #include <sys/types.h>
 
@@ -36,6 +39,11 @@ class SessionKeeper {
     ino_t inode = 0;
     std::unique_ptr<Backend> session;
   };
+  // Drops the sessions, closing only those of this process.
+  void Forsake();
+  // The process whose sessions these are: a child forked from the thread
+  // holds a copy of the keeper.
+  pid_t owner_ = 0;
   bool keeps_ = false;
   std::vector<Entry> kept_;
 };

@@ -11,8 +11,14 @@
 #include <vector>
 
 #include "adapters/cn_office/pss_server.h"
+#include "adapters/europe/epo_ops_server.h"
 #include "dal/state/library_state.h"
+#include "engine/controller/other_site.h"
+#include "engine/controller/server_prog_id.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/error.h"
 #include "tests/adapters/site_rows.h"
+#include "tests/support/stub_site_server.h"
 
 namespace {
 
@@ -352,6 +358,123 @@ TEST_P(PssCaseTest, HelperReportsAreRelayed) {
   EXPECT_EQ(s.g_ret & (wtDownDoc | wtDownDocFrontPage), wtDownDoc | wtDownDocFrontPage);
   EXPECT_EQ(s.g_CaseInfo->DocStatusID() + s.g_CaseInfo->DocFStatusID(), "11");
   EXPECT_EQ(controller->reports.size(), 1u);  // the final report is not passed on
+}
+
+// The EPO_OPS helper as a script: it reports each page it fetches to its
+// parent, stops when told, and ends as the row says.
+enum class HelperEnd { kFinalReport, kRaise, kNoFinalReport };
+struct HelperScript {
+  HelperEnd end = HelperEnd::kFinalReport;
+  int32_t done = -1;  // the done bits of the final report; -1: all it was asked for
+  std::string statuses;
+  // What it did.
+  int created = 0, inits = 0, runs = 0, pages = 0;
+  int32_t told = 0;  // the last answer that stopped it
+};
+HelperScript g_helper;
+
+class ScriptedHelper : public testsupport::StubSiteServer {
+ public:
+  ScriptedHelper() { ++g_helper.created; }
+  int32_t Init(apt::Proxy controller, const std::string&, const std::string&, const std::string&,
+               const std::string&, const std::string&, const std::string&, const std::string&) override {
+    parent_ = std::move(controller);
+    ++g_helper.inits;
+    return 0;
+  }
+  void BeginWork(int32_t, const std::string& id, int32_t work, apt::Proxy) override {
+    ++g_helper.runs;
+    int32_t answer = wtReportStatus;
+    for (int page = 1; page <= 3; ++page) {
+      answer = wtReportStatus;
+      Report(11, id, 0, answer, "[WN_DownDoc]:" + std::to_string(page) + "/3");
+      if (answer == 0 || answer == wtStopWork) {
+        g_helper.told = answer;
+        break;
+      }
+      ++g_helper.pages;
+    }
+    if (g_helper.end == HelperEnd::kRaise) com::Raise(1001, "clsEPO_OPSServer", "OPS refused");
+    if (g_helper.end == HelperEnd::kNoFinalReport) return;
+    const bool stopped = g_helper.told != 0 || answer == 0;
+    int32_t workType = stopped ? answer : work;
+    const int32_t done = stopped ? 0 : (g_helper.done < 0 ? work : g_helper.done);
+    Report(modCommon::kOtherSiteFinal, id, done, workType, stopped ? "" : g_helper.statuses);
+  }
+
+ private:
+  void Report(int32_t site, const std::string& id, int32_t done, int32_t& workType, const std::string& status) {
+    parent_.Call<clsReportTarget>([&](clsReportTarget& p) { p.Report(site, id, done, workType, status); });
+  }
+  apt::Proxy parent_;
+};
+
+// The document and front page come only from the helper's final report: a
+// helper that fails or ends without it leaves the case in error, a stop
+// answered to its progress reaches it, and the next case reuses it.
+TEST_P(PssCaseTest, DocumentsByTheHelper) {
+  constexpr int32_t kHanded = wtDownDoc | wtDownDocFrontPage;
+  struct Row {
+    const char* name;
+    HelperEnd end;
+    int32_t done;
+    std::string statuses;
+    const char* stopAt;  // the progress report answered with a stop; "" for none
+    // Afterwards: DownloadStatusID|DocStatusID|DocFStatusID, a part of
+    // ErrInfo ("" for an empty one), pages fetched and runs of the helper.
+    std::string columns;
+    std::string errInfo;
+    int pages, runs;
+  };
+  const Row rows[] = {
+      {"both fetched", HelperEnd::kFinalReport, -1, "20", "", "8|1|1", "", 3, 1},
+      {"the document failed", HelperEnd::kFinalReport, wtDownDocFrontPage, "52", "", "3|3|1",
+       "[WN_DownDoc]:[Err_Download]", 3, 1},
+      // Each undone item hands both over again.
+      {"the helper raised", HelperEnd::kRaise, -1, "", "", "3||", "[WN_DownDoc]:OPS refused", 6, 2},
+      {"no final report", HelperEnd::kNoFinalReport, -1, "", "", "3||", "[WN_DownDoc]:[Err_Download]", 6, 2},
+      {"a stop during the download", HelperEnd::kFinalReport, -1, "20", "[WN_DownDoc]:2/3", "8||", "", 1, 1},
+  };
+  Serve(kBase);
+  // The real class is back for the tests after this one.
+  struct HelperRegistered {
+    HelperRegistered() {
+      com::ClassRegistry::Instance().Register(modCommon::GetServerProgID(11),
+                                              [] { return std::make_shared<ScriptedHelper>(); });
+    }
+    ~HelperRegistered() {
+      com::ClassRegistry::Instance().Register(modCommon::GetServerProgID(11),
+                                              [] { return std::make_shared<adapters::clsEPO_OPSServer>(); });
+    }
+  } const registered;
+  const auto adapter = adaptertest::CreateAdapter(kClass);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_helper = HelperScript{row.end, row.done, row.statuses};
+    controller->answerTo.reset();
+    if (*row.stopAt) controller->answerTo = row.stopAt;
+    const std::string id = StoreNewCase(2, {{"URL", kKeys}, {"IPNO", "CN200910123456.7"}});
+    auto& s = ThreadAdapterState();
+    s.g_lngSite = 2;
+    s.g_strQueryOrIPID = id;
+    s.g_lngWorkType = kHanded;
+    s.g_WorkOrder = {wtDownDoc, wtDownDocFrontPage};
+    adapter->DoWork();
+    EXPECT_EQ(StoredColumn(id, "DownloadStatusID") + "|" + StoredColumn(id, "DocStatusID") + "|" +
+                  StoredColumn(id, "DocFStatusID"),
+              row.columns);
+    const std::string errInfo = StoredColumn(id, "ErrInfo");
+    if (row.errInfo.empty()) {
+      EXPECT_EQ(errInfo, "");
+    } else {
+      EXPECT_EQ(adaptertest::CountOf(errInfo, row.errInfo), 1u) << errInfo;
+    }
+    EXPECT_EQ(g_helper.pages, row.pages);
+    EXPECT_EQ(g_helper.runs, row.runs);
+    EXPECT_EQ(g_helper.told, *row.stopAt ? wtStopWork : 0);
+    // Made and initialised by the first case; every later case reuses it.
+    EXPECT_EQ(g_helper.created + g_helper.inits, &row == rows ? 2 : 0);
+  }
 }
 
 class PssWalkTest : public adaptertest::WalkWorld {

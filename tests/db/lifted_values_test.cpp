@@ -29,8 +29,8 @@ TEST(LiftValuesTest, TakesOutComparedAndAssignedValues) {
       {"UPDATE t SET a='it''s',b=7 WHERE id<>'x'", "UPDATE t SET a=?,b=? WHERE id<>?", {"'it's'", "7", "'x'"}},
       {"select * from t where a >= 10 and b like 'ab%' and c != ''",
        "select * from t where a >= ? and b like ? and c != ?", {"10", "'ab%'", "''"}},
-      {"INSERT INTO t (a, b, c) VALUES ('x', 5, lower('Y'))", "INSERT INTO t (a, b, c) VALUES (?, ?, lower(?))",
-       {"'x'", "5", "'Y'"}},
+      {"INSERT INTO t (a, b, c) VALUES ('x', 5, lower('Y'))", "INSERT INTO t (a, b, c) VALUES (?, ?, lower('Y'))",
+       {"'x'", "5"}},
       {"UPDATE t SET a = 'v'; ", "UPDATE t SET a = ?", {"'v'"}},
       // Written on purpose as they stand: names, blobs, decimals, signs,
       // positions, lists, comments and quoted names.

@@ -162,8 +162,16 @@ TEST_F(BookkeepingTest, HelperStatusReportsGoOnUnderTheParentsCase) {
   int32_t helperWork = wtReportStatus;
   modCommon::OnOtherSiteReport(11, "helper-case", 0, helperWork, "fetching");
   EXPECT_EQ(target->reports, (std::vector<std::string>{"2|case1|0|1073741824|fetching"}));
-  EXPECT_EQ(s.g_lngWorkType, 0);           // the parent pauses
-  EXPECT_EQ(helperWork, wtReportStatus);  // the helper is not told
+  EXPECT_EQ(s.g_lngWorkType, 0);  // the parent pauses
+  EXPECT_EQ(helperWork, 0);       // and so does the helper
+
+  // A report answered with going on leaves the helper's work as it was.
+  s.g_lngWorkType = wtDownDoc;
+  target->answer = wtReportStatus;
+  helperWork = wtReportStatus;
+  modCommon::OnOtherSiteReport(11, "helper-case", 0, helperWork, "fetching");
+  EXPECT_EQ(helperWork, wtReportStatus);
+  EXPECT_EQ(s.g_lngWorkType, wtDownDoc);
 }
 
 }  // namespace

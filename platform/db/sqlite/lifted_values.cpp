@@ -1,5 +1,6 @@
 #include "platform/db/sqlite/lifted_values.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -37,7 +38,10 @@ class Lifter {
       return std::nullopt;
     }
     insert_ = verb == "INSERT" || verb == "REPLACE";
+    // SQLite reads a text only up to a NUL: bound whole, the value would mean more.
+    if (sql_.find('\0') != std::string_view::npos) return std::nullopt;
     out_.text.assign(sql_.substr(0, pos_));
+    if (verb == "SELECT") held_[0] = true;
     while (pos_ < sql_.size()) {
       if (!Step()) return std::nullopt;
     }
@@ -57,13 +61,14 @@ class Lifter {
     } else if (c == '/' && Next() == '*') {
       CopyUntil("*/", 2);
     } else if (c == '"' || c == '`') {
-      CopyQuoted(c);
+      if (!CopyQuoted(c)) return false;
       last_ = Last::Other;
     } else if (c == '[') {
+      if (sql_.find(']', pos_) == std::string_view::npos) return false;
       CopyUntil("]", 1);
       last_ = Last::Other;
     } else if (c == '\'') {
-      String();
+      return String();
     } else if (std::isdigit(static_cast<unsigned char>(c))) {
       Number();
     } else if (IsWordChar(c)) {
@@ -78,8 +83,14 @@ class Lifter {
       SkipBlanks();
       return pos_ >= sql_.size();  // a second statement is run as it stands
     } else {
-      if (c == '(') ++depth_;
-      if (c == ')' && depth_ > 0) --depth_;
+      if (c == '(') {
+        ++depth_;
+        held_.push_back(false);
+      }
+      if (c == ')' && depth_ > 0) {
+        --depth_;
+        held_.pop_back();
+      }
       last_ = c == '(' ? Last::Open : c == ',' ? Last::Comma : Last::Other;
       out_.text += c;
       ++pos_;
@@ -87,11 +98,18 @@ class Lifter {
     return true;
   }
 
+  // Never where the text itself is a result: the names of a result's
+  // columns are the texts of their expressions, and ORDER BY and GROUP BY
+  // read a whole number as a column's position. Values of a VALUES list
+  // only in the tuple itself, not inside a subquery or a call in it.
   bool Liftable() const {
-    return last_ == Last::Operator || (inValues_ && depth_ > 0 && (last_ == Last::Open || last_ == Last::Comma));
+    if (std::find(held_.begin(), held_.end(), true) != held_.end()) return false;
+    return last_ == Last::Operator ||
+           (inValues_ && depth_ == valuesDepth_ + 1 && (last_ == Last::Open || last_ == Last::Comma));
   }
 
-  void String() {
+  // False for a string without its closing quote: SQLite rejects it.
+  bool String() {
     // X'..' is a blob, written against a word.
     const bool glued = pos_ > 0 && IsWordChar(sql_[pos_ - 1]);
     const std::size_t start = pos_;
@@ -104,7 +122,8 @@ class Lifter {
       }
       value += sql_[pos_++];
     }
-    if (pos_ < sql_.size()) ++pos_;  // the closing quote
+    if (pos_ >= sql_.size()) return false;
+    ++pos_;  // the closing quote
     if (!glued && Liftable()) {
       out_.text += '?';
       out_.values.emplace_back(std::move(value));
@@ -112,6 +131,7 @@ class Lifter {
       out_.text.append(sql_.substr(start, pos_ - start));
     }
     last_ = Last::Other;
+    return true;
   }
 
   void Number() {
@@ -137,12 +157,31 @@ class Lifter {
     const std::string_view word = sql_.substr(start, pos_ - start);
     out_.text.append(word);
     const std::string upper = Upper(word);
-    if (inValues_ && depth_ == 0) inValues_ = false;  // ON CONFLICT, RETURNING, ...
-    if (insert_ && upper == "VALUES") inValues_ = true;
+    if (inValues_ && depth_ == valuesDepth_) inValues_ = false;  // ON CONFLICT, RETURNING, ...
+    if (insert_ && upper == "VALUES" && !inValues_) {
+      inValues_ = true;
+      valuesDepth_ = depth_;
+    }
+    Clause(upper);
     last_ = upper == "LIKE" ? Last::Operator : Last::Other;
   }
 
-  void CopyQuoted(char quote) {
+  // Which part of a statement the words at this depth begin.
+  void Clause(const std::string& upper) {
+    if (upper == "SELECT" || upper == "ORDER" || upper == "GROUP") {
+      held_.back() = true;
+    } else if (upper == "RETURNING") {
+      returning_ = true;  // the rest of the statement is its result
+      held_.back() = true;
+    } else if (!returning_ && (upper == "FROM" || upper == "WHERE" || upper == "HAVING" || upper == "LIMIT" ||
+                               upper == "WINDOW" || upper == "UNION" || upper == "INTERSECT" || upper == "EXCEPT" ||
+                               upper == "VALUES" || upper == "SET")) {
+      held_.back() = false;
+    }
+  }
+
+  // False when the quote is not closed.
+  bool CopyQuoted(char quote) {
     out_.text += sql_[pos_++];
     while (pos_ < sql_.size()) {
       const char c = sql_[pos_++];
@@ -152,9 +191,10 @@ class Lifter {
           out_.text += sql_[pos_++];
           continue;
         }
-        return;
+        return true;
       }
     }
+    return false;
   }
 
   // Copies from an opening of openLength characters through its close.
@@ -176,8 +216,13 @@ class Lifter {
   LiftedStatement out_;
   Last last_ = Last::Start;
   int depth_ = 0;
+  // Per open parenthesis (and the statement itself): whether its words
+  // stand in a result column list, an ORDER BY or GROUP BY, or RETURNING.
+  std::vector<bool> held_ = std::vector<bool>(1, false);
   bool insert_ = false;
   bool inValues_ = false;
+  int valuesDepth_ = 0;
+  bool returning_ = false;
 };
 
 }  // namespace

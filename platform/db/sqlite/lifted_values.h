@@ -22,10 +22,13 @@ struct LiftedStatement {
 };
 
 // Takes out the values that follow a comparison or assignment (=, <>, !=, <,
-// >, <=, >=, LIKE) and the values of an INSERT's VALUES list, in one
-// SELECT, INSERT, UPDATE, DELETE, REPLACE or WITH statement. Nothing when
-// there is no such value, when the text holds more than one statement or
-// already has parameters: such a text is run as it stands.
+// >, <=, >=, LIKE) and the values of an INSERT's VALUES tuples, in one
+// SELECT, INSERT, UPDATE, DELETE, REPLACE or WITH statement; never in a
+// result column list, ORDER BY, GROUP BY or RETURNING, where the text
+// itself names a column or a number is a column's position. Nothing when
+// there is no such value, when the text holds more than one statement,
+// already has parameters, a NUL or an unclosed quote: such a text is run as
+// it stands, and means what SQLite makes of it.
 std::optional<LiftedStatement> LiftValues(std::string_view sql);
 
 }  // namespace db::sqlite

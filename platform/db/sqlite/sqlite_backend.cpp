@@ -159,6 +159,7 @@ class SqliteBackend : public Backend {
   void Commit() override { Execute("COMMIT"); }
   void Rollback() override { Execute("ROLLBACK"); }
   void SetCommandTimeout(int32_t) override {}  // the engine has no statement time-out
+  bool InTransaction() const override { return sqlite3_get_autocommit(db_.get()) == 0; }
 
  private:
   // Steps a statement to its end. The count of rows it changed; -1 when it
