@@ -168,9 +168,7 @@ FileKind ColumnKind(FileColumn column) {
   }
 }
 
-namespace {
-
-std::string StatusOf(const CaseInfo& c, FileColumn column) {
+std::string FileStatus(const CaseInfo& c, FileColumn column) {
   switch (column) {
     case FileColumn::kHtml:
       return c.HtmlStatusID();
@@ -186,7 +184,7 @@ std::string StatusOf(const CaseInfo& c, FileColumn column) {
   return {};
 }
 
-void SetStatus(CaseInfo& c, FileColumn column, std::string value) {
+void SetFileStatus(CaseInfo& c, FileColumn column, std::string value) {
   switch (column) {
     case FileColumn::kHtml:
       c.SetHtmlStatusID(std::move(value));
@@ -204,6 +202,8 @@ void SetStatus(CaseInfo& c, FileColumn column, std::string value) {
       break;
   }
 }
+
+namespace {
 
 int32_t ColumnBit(int32_t lngCurWork, FileColumn column) {
   return column == FileColumn::kHtml ? static_cast<int32_t>(wtSaveHtmlPage) : lngCurWork;
@@ -227,7 +227,7 @@ void Refuse(int32_t bit, const std::string& file) {
 bool ClaimStep(int32_t lngCurWork, FileColumn column) {
   if (column == FileColumn::kNone) return true;
   CaseInfo& c = ThreadCase();
-  if (StatusOf(c, column) != "1") return true;
+  if (FileStatus(c, column) != "1") return true;
   std::string file;
   try {
     file = ColumnFile(column);
@@ -235,7 +235,7 @@ bool ClaimStep(int32_t lngCurWork, FileColumn column) {
     // A file that cannot be named cannot be shown to be there.
   }
   if (!file.empty() && FileOpens(file, ColumnKind(column))) return true;
-  SetStatus(c, column, "");
+  SetFileStatus(c, column, "");
   Refuse(ColumnBit(lngCurWork, column), file);
   return false;
 }
@@ -246,7 +246,7 @@ bool ClaimFile(int32_t lngCurWork, FileColumn column) {
     Refuse(ColumnBit(lngCurWork, column), file);
     return false;
   }
-  SetStatus(ThreadCase(), column, "1");
+  SetFileStatus(ThreadCase(), column, "1");
   mc::SetWorkDone(ColumnBit(lngCurWork, column));
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "adapters/frame/work_item.h"
+#include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
 
@@ -21,6 +22,10 @@ enum class FileKind {
 
 // Whether the file is there, not empty and opens as kind.
 bool FileOpens(const std::string& file, FileKind kind = FileKind::kAny);
+
+// The status text of a column of the current case, and its setter.
+std::string FileStatus(const CaseInfo& c, FileColumn column);
+void SetFileStatus(CaseInfo& c, FileColumn column, std::string value);
 
 // The case file a column names (the saved page, the picture, the document,
 // the front page) and what it must open as.

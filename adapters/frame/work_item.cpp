@@ -12,42 +12,6 @@ namespace mc = modCommon;
 
 namespace {
 
-// The column's text of the current case, and its setter.
-std::string Column(const CaseInfo& c, FileColumn column) {
-  switch (column) {
-    case FileColumn::kHtml:
-      return c.HtmlStatusID();
-    case FileColumn::kPicture:
-      return c.APicStatusID();
-    case FileColumn::kDocument:
-      return c.DocStatusID();
-    case FileColumn::kFrontPage:
-      return c.DocFStatusID();
-    case FileColumn::kNone:
-      break;
-  }
-  return {};
-}
-
-void SetColumn(CaseInfo& c, FileColumn column, std::string value) {
-  switch (column) {
-    case FileColumn::kHtml:
-      c.SetHtmlStatusID(std::move(value));
-      break;
-    case FileColumn::kPicture:
-      c.SetAPicStatusID(std::move(value));
-      break;
-    case FileColumn::kDocument:
-      c.SetDocStatusID(std::move(value));
-      break;
-    case FileColumn::kFrontPage:
-      c.SetDocFStatusID(std::move(value));
-      break;
-    case FileColumn::kNone:
-      break;
-  }
-}
-
 CaseInfo& CurrentCase() {
   const auto& c = ThreadAdapterState().g_CaseInfo;
   if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
@@ -104,8 +68,8 @@ void FileStatusEpilogue(int32_t lngCurWork, FileColumn column) {
   const int32_t bit = column == FileColumn::kHtml ? static_cast<int32_t>(wtSaveHtmlPage) : lngCurWork;
   if (mc::IsWorkDone(bit)) return;
   CaseInfo& c = CurrentCase();
-  if (Column(c, column) == "3") return;
-  SetColumn(c, column, "3");
+  if (FileStatus(c, column) == "3") return;
+  SetFileStatus(c, column, "3");
   if (column != FileColumn::kHtml) mc::AddErrInfo(bit, ThreadAdapterState().Err_Download);
 }
 
