@@ -50,7 +50,9 @@ void DownDoc(const Profile& profile, int32_t lngCurWork, bool& result, com::Dict
   handOver.files = loop.FilesRef();
   bool whole = true;
   for (std::size_t j = 0; j < tabs.size() && whole; ++j) {
-    const auto& [link, label] = tabs[j];
+    // Named, not a structured binding: the page fetch below captures the label.
+    const html::Node& link = tabs[j].first;
+    const std::string& label = tabs[j].second;
     whole = false;
     const auto viewer = FirstGroup(link.GetAttribute("onclick").value_or(""), "harder\\(this,'(.*?)',");
     if (!viewer || !Fetch(*viewer)) break;
