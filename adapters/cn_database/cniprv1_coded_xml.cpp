@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "adapters/frame/bound_setting.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/pages.h"
@@ -23,15 +24,7 @@ namespace {
 // one XML text each, and a larger entry is a failed part.
 constexpr HostSetting kZipEntryBound{"ZipEntryBound", "67108864"};
 
-std::size_t ZipEntryBound() {
-  try {
-    const int32_t bound = com::Variant(CaseServer(kZipEntryBound)).ToInt32();
-    if (bound > 0) return static_cast<std::size_t>(bound);
-  } catch (const com::ComError&) {
-    // An unreadable setting keeps the default bound.
-  }
-  return 67108864;
-}
+std::size_t ZipEntryBound() { return static_cast<std::size_t>(BoundSetting(kZipEntryBound)); }
 
 struct Part {
   std::string code;  // "001-001": channel, full-text type

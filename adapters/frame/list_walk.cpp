@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "adapters/frame/bound_setting.h"
 #include "adapters/frame/work_item.h"
 #include "bll/case_hosts.h"
 #include "common/clock.h"
@@ -19,7 +20,6 @@ namespace mc = modCommon;
 namespace {
 
 constexpr HostSetting kListPageBound{"ListPageBound", "1000"};
-constexpr int32_t kDefaultPageBound = 1000;
 
 // Error 70 met while the host's page was read: the walk reports what it
 // collected and ends without a click.
@@ -232,15 +232,7 @@ void WalkRows(const ResultListSite& site, const WalkTrap& trap, const HostPage& 
 
 }  // namespace
 
-int32_t ListPageBound() {
-  try {
-    const int32_t bound = com::Variant(CaseServer(kListPageBound)).ToInt32();
-    if (bound > 0) return bound;
-  } catch (const com::ComError&) {
-    // An unreadable setting keeps the default bound.
-  }
-  return kDefaultPageBound;
-}
+int32_t ListPageBound() { return BoundSetting(kListPageBound); }
 
 void WalkResultList(const ResultListSite& site, WalkPacing& pacing) {
   AdapterState& s = ThreadAdapterState();

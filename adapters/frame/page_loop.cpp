@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "adapters/frame/bound_setting.h"
 #include "adapters/frame/file_claim.h"
 #include "adapters/frame/work_item.h"
 #include "bll/case_hosts.h"
@@ -13,7 +14,6 @@ namespace mc = modCommon;
 
 namespace {
 
-constexpr int32_t kDefaultDocPageBound = 5000;
 constexpr HostSetting kDocPageBound{"DocPageBound", "5000"};
 
 std::string_view WithoutBlanks(std::string_view text) {
@@ -25,15 +25,7 @@ std::string_view WithoutBlanks(std::string_view text) {
 
 }  // namespace
 
-int32_t DocPageBound() {
-  try {
-    const int32_t bound = com::Variant(CaseServer(kDocPageBound)).ToInt32();
-    if (bound > 0) return bound;
-  } catch (const com::ComError&) {
-    // An unreadable setting keeps the default bound.
-  }
-  return kDefaultDocPageBound;
-}
+int32_t DocPageBound() { return BoundSetting(kDocPageBound); }
 
 std::optional<int32_t> ReadPageCount(std::string_view text, int32_t lngCurWork, std::string_view className) {
   const std::string_view digits = WithoutBlanks(text);

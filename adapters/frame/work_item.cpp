@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "adapters/frame/case_objects.h"
 #include "adapters/frame/file_claim.h"
 #include "engine/adapter_runtime.h"
 #include "engine/runtime/response_status.h"
@@ -11,12 +12,6 @@ namespace brivo::adapters {
 namespace mc = modCommon;
 
 namespace {
-
-CaseInfo& CurrentCase() {
-  const auto& c = ThreadAdapterState().g_CaseInfo;
-  if (!c) com::Raise(com::kErrObjectNotSet, "g_CaseInfo");
-  return *c;
-}
 
 void Trapped(const com::ComError& e, int32_t lngCurWork, std::string_view member, std::string_view className) {
   try {
@@ -67,7 +62,7 @@ void FileStatusEpilogue(int32_t lngCurWork, FileColumn column) {
   ClaimStep(lngCurWork, column);
   const int32_t bit = column == FileColumn::kHtml ? static_cast<int32_t>(wtSaveHtmlPage) : lngCurWork;
   if (mc::IsWorkDone(bit)) return;
-  CaseInfo& c = CurrentCase();
+  CaseInfo& c = ThreadCase();
   if (FileStatus(c, column) == "3") return;
   SetFileStatus(c, column, "3");
   if (column != FileColumn::kHtml) mc::AddErrInfo(bit, ThreadAdapterState().Err_Download);
@@ -76,8 +71,8 @@ void FileStatusEpilogue(int32_t lngCurWork, FileColumn column) {
 void ParsingFormat(int32_t lngCurWork, std::string_view member, std::string_view className, bool withId) {
   AdapterState& s = ThreadAdapterState();
   mc::AddErrInfo(lngCurWork, s.Err_ParsingFormat);
-  std::string text = CurrentCase().ErrInfo();
-  if (withId) text += "ID:" + CurrentCase().ID();
+  std::string text = ThreadCase().ErrInfo();
+  if (withId) text += "ID:" + ThreadCase().ID();
   if (s.g_Common) runtime::Log(s.g_Common->GetErrString1(text, member, className));
 }
 
