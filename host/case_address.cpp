@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "adapters/frame/register_adapters.h"
+#include "adapters/frame/site_server_base.h"
 #include "bll/entities/case_info.h"
 #include "dal/config/row_fields.h"
 #include "dal/maps/class_map.h"
@@ -27,12 +29,15 @@ const NumberKind kNumbers[] = {
     {"--app", "application number", [](CaseInfo& c, const std::string& n) { c.SetAppNO(n); }},
     {"--pub", "publication number", [](CaseInfo& c, const std::string& n) { c.SetPubNO(n); }},
     {"--reg", "registration number", [](CaseInfo& c, const std::string& n) { c.SetRegNO(n); }},
+    {"--ipno", "own case number", [](CaseInfo& c, const std::string& n) { c.SetIPNO(n); }},
 };
 
-bool HasAdapter(int32_t site) {
+// The site's adapter class, made as the download makes it; null without one.
+com::ObjectRef SiteAdapter(int32_t site) {
   adapters::RegisterAdapterClasses();
   const std::string progId = modCommon::GetServerProgID(site);
-  return !progId.empty() && com::ClassRegistry::Instance().IsRegistered(progId);
+  if (progId.empty() || !com::ClassRegistry::Instance().IsRegistered(progId)) return nullptr;
+  return com::CreateObject(progId);
 }
 
 std::shared_ptr<CaseInfo> NewCase(DataSession& session, int32_t site) {
@@ -42,14 +47,35 @@ std::shared_ptr<CaseInfo> NewCase(DataSession& session, int32_t site) {
   return model;
 }
 
-// The numbers from which the business rules build the site's address: each
-// kind alone, tried with a sample number.
-std::vector<const NumberKind*> AddressNumbers(DataSession& session, int32_t site) {
+// What the download's base-page step would ask the site with for a case
+// with these numbers: the address the driver builds, or what the adapter
+// makes of the case once the driver's address step has run. nullopt when
+// the adapter searches the site in a way only the site can answer.
+std::optional<std::string> BasePageAsk(DataSession& session, const CaseInfo& numbers, int32_t site,
+                                       const com::Object& adapter) {
+  const auto probe = NewCase(session, site);
+  probe->SetAppNO(numbers.AppNO());
+  probe->SetPubNO(numbers.PubNO());
+  probe->SetRegNO(numbers.RegNO());
+  probe->SetIPNO(numbers.IPNO());
+  if (modCommon::FetchesCaseUrlItself(site)) return modCommon::CaseUrl(*probe, site);
+  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(&adapter);
+  if (!frame) return std::nullopt;
+  probe->SetURL(modCommon::CaseUrl(*probe, site));
+  return frame->CaseAddress(*probe);
+}
+
+// The numbers each of which alone gives the base-page step something to
+// ask; nullopt when only the site can tell.
+std::optional<std::vector<const NumberKind*>> AddressNumbers(DataSession& session, int32_t site,
+                                                             const com::Object& adapter) {
   std::vector<const NumberKind*> kinds;
   for (const NumberKind& kind : kNumbers) {
-    const auto model = NewCase(session, site);
-    kind.set(*model, "2010101234567");
-    if (!modCommon::CaseUrl(*model, site).empty()) kinds.push_back(&kind);
+    const auto sample = NewCase(session, site);
+    kind.set(*sample, "2010101234567");
+    const auto ask = BasePageAsk(session, *sample, site, adapter);
+    if (!ask) return std::nullopt;
+    if (!ask->empty()) kinds.push_back(&kind);
   }
   return kinds;
 }
@@ -67,14 +93,18 @@ std::string Listed(const std::vector<const NumberKind*>& kinds, bool options) {
 
 std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t site) {
   const std::string name = "site " + std::to_string(site);
-  if (!HasAdapter(site)) return name + " has no adapter: its cases cannot be downloaded";
-  if (!modCommon::FetchesCaseUrlItself(site) || !modCommon::CaseUrl(model, site).empty()) return {};
-  const auto kinds = AddressNumbers(session, site);
-  if (kinds.empty()) {
+  const auto adapter = SiteAdapter(site);
+  if (!adapter) return name + " has no adapter: its cases cannot be downloaded";
+  const auto ask = BasePageAsk(session, model, site, *adapter);
+  if (!ask || !ask->empty()) return {};
+  const auto kinds = AddressNumbers(session, site, *adapter);
+  if (!kinds || kinds->empty()) {
     return name + " builds no address from a case's numbers: its cases come from its result lists (brivo list)";
   }
-  return name + " builds a case's address from its " + Listed(kinds, false) +
-         (model.IPNO().empty() ? std::string() : ", and only for a case without --ipno");
+  const bool ownNumberBlocks = !model.IPNO().empty() &&
+                               std::find(kinds->begin(), kinds->end(), &kNumbers[3]) == kinds->end();
+  return name + " builds a case's address from its " + Listed(*kinds, false) +
+         (ownNumberBlocks ? ", and only for a case without --ipno" : std::string());
 }
 
 std::string AddressNumbersBySite(DataSession& session) {
@@ -83,15 +113,15 @@ std::string AddressNumbersBySite(DataSession& session) {
   for (; rs && !rs->Eof(); rs->MoveNext()) {
     const int32_t site = std::stoi(korm::dal::rowfields::Text(*rs, "ID"));
     std::string what;
-    if (!HasAdapter(site)) {
+    const auto adapter = SiteAdapter(site);
+    if (!adapter) {
       what = "no adapter: cannot be downloaded";
-    } else if (const auto kinds = AddressNumbers(session, site); !modCommon::FetchesCaseUrlItself(site)) {
-      what = kinds.empty() ? "its adapter builds the address from the case's numbers"
-                           : Listed(kinds, true) + ", or what its adapter builds from the case's numbers";
-    } else if (kinds.empty()) {
+    } else if (const auto kinds = AddressNumbers(session, site, *adapter); !kinds) {
+      what = "any number: its adapter searches the site for the case";
+    } else if (kinds->empty()) {
       what = "none: its cases come from brivo list";
     } else {
-      what = Listed(kinds, true);
+      what = Listed(*kinds, true);
     }
     std::string number = std::to_string(site);
     number.resize(std::max<std::size_t>(number.size(), 5), ' ');

@@ -123,17 +123,20 @@ void ReadColumns(const html::Document& doc, int32_t kind, const html::Node& t1, 
 
 }  // namespace
 
+std::string CaseAddress(const CaseInfo& c) { return c.URL(); }
+
 bool GetBasePage(const com::Dictionary* headers) {
   AdapterState& s = ThreadAdapterState();
   bool result = false;
   try {
+    const std::string body = CaseAddress(ThreadCase());
+    if (body.empty()) return false;
     const std::string server = ServerRoot();
     if (s.g_strSessionID.empty()) {
       if (!mc::GetHtmlPage(server + "index.jsp", "GET", "", "", true, headers, false)) return false;
       s.g_strSessionID = mc::GetCookieValue("JSESSIONID");
     }
     const std::string pageUrl = ThreadSite().PageURL();
-    const std::string body = ThreadCase().URL();
     for (int request = 1;; ++request) {
       result = mc::GetHtmlPage(pageUrl, "POST", body, "", false, headers, false);
       if (!s.g_Http) com::Raise(com::kErrObjectNotSet, "g_Http");

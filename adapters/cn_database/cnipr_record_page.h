@@ -17,6 +17,9 @@ enum RecordKindValue : int32_t {
   kPatentNumber = 3,
 };
 
+// The case's query: its URL, which the business rules build.
+std::string CaseAddress(const CaseInfo& c);
+
 // Posts CaseInfo.URL to Site.PageURL (the index page first when there is no
 // session cookie) and writes the reply into g_Doc; a page that asks for a
 // check code is fetched again after a login check, four times at most.

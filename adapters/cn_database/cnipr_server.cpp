@@ -26,6 +26,8 @@ std::optional<bool> clsCNIPRServer::LoginServer() { return cnipr::LoginServer();
 
 bool clsCNIPRServer::LogoutServer() { return cnipr::LogoutServer(); }
 
+std::optional<std::string> clsCNIPRServer::CaseAddress(const CaseInfo& c) const { return cnipr::CaseAddress(c); }
+
 std::optional<bool> clsCNIPRServer::GetBasePage() { return cnipr::GetBasePage(m_dicHeaders.get()); }
 
 void clsCNIPRServer::GetIPList() { cnipr::GetIPList(m_ResultListPacing, m_NavListPacing); }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
@@ -16,6 +17,7 @@ class clsCNIPRServer : public SiteServerBase {
   // Called by DownBasicInf only; False in every case.
   bool LogoutServer();
   std::optional<bool> GetBasePage() override;
+  std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   bool HasListWalker() const override { return true; }
 
  protected:

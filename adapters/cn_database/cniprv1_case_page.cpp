@@ -124,11 +124,15 @@ std::string GetDetailUrlTemplate(const html::Document& doc, const std::string& p
   return channel ? DetailUrlTemplate(*channel, pageUrl) : std::string();
 }
 
+std::string CaseAddress(const CaseInfo& c) {
+  return c.URL().find(kCrLf) == std::string::npos ? std::string() : c.URL();
+}
+
 bool FetchBasePage(StoredRequest& request) {
-  const std::string stored = ThreadCase().URL();
-  const auto split = stored.find(kCrLf);
+  const std::string stored = CaseAddress(ThreadCase());
   // A case without its search body has nothing to replay.
-  if (split == std::string::npos) com::Raise(com::kErrSubscriptOutOfRange, "GetBasePage");
+  if (stored.empty()) com::Raise(com::kErrSubscriptOutOfRange, "GetBasePage");
+  const auto split = stored.find(kCrLf);
   request.detailUrl = stored.substr(0, split);
   request.postData = stored.substr(split + kCrLf.size());
   if (const auto more = request.postData.find(kCrLf); more != std::string::npos) request.postData.resize(more);

@@ -22,6 +22,10 @@ std::string GetDetailUrlTemplate(const html::Document& doc, const std::string& p
 std::optional<std::string> ChannelOf(const html::Document& doc);
 std::string DetailUrlTemplate(const std::string& channel, const std::string& pageUrl);
 
+// The request stored from a result list (detail page, CR LF, search body);
+// empty for a case without one.
+std::string CaseAddress(const CaseInfo& c);
+
 // GetBasePage: the guest login, then the case's search and detail page.
 bool FetchBasePage(StoredRequest& request);
 

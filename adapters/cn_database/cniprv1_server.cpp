@@ -22,6 +22,8 @@ const AdapterClass kClass{cniprv1::kClassName,
 
 clsCNIPRV1Server::clsCNIPRV1Server() : SiteServerBase(kClass) {}
 
+std::optional<std::string> clsCNIPRV1Server::CaseAddress(const CaseInfo& c) const { return cniprv1::CaseAddress(c); }
+
 std::optional<bool> clsCNIPRV1Server::GetBasePage() {
   try {
     return cniprv1::FetchBasePage(m_Request);

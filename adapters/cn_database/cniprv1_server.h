@@ -15,6 +15,7 @@ class clsCNIPRV1Server : public SiteServerBase {
  public:
   clsCNIPRV1Server();
   std::optional<bool> GetBasePage() override;
+  std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   std::optional<bool> DownXML(int32_t lngCurWork) override;
   // Points an unpacked XML part at the stylesheet copy beside it; its
   // errors reach the caller. Always False, as DownXML does not look.

@@ -96,8 +96,12 @@ std::string ReplacedLineBreaks(std::string text) {
 
 }  // namespace
 
+std::string CaseAddress(const CaseInfo& c) { return c.URL(); }
+
 bool FetchCasePage() {
-  const std::string url = ServerRoot() + ThreadCase().URL();
+  const std::string path = CaseAddress(ThreadCase());
+  if (path.empty()) return false;
+  const std::string url = ServerRoot() + path;
   LogDebugLine(": GetBasePage: strUrl: " + url);
   return mc::GetHtmlPage(url, "GET", "", "", false, nullptr, false);
 }

@@ -22,6 +22,8 @@ const AdapterClass kClass{soopat::kClassName,
 
 clsSooPATServer::clsSooPATServer() : SiteServerBase(kClass) {}
 
+std::optional<std::string> clsSooPATServer::CaseAddress(const CaseInfo& c) const { return soopat::CaseAddress(c); }
+
 std::optional<bool> clsSooPATServer::GetBasePage() {
   try {
     return soopat::FetchCasePage();

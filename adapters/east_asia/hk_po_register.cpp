@@ -95,8 +95,11 @@ void NoRecordTable(int32_t lngCurWork, std::string_view member) {
 std::string SearchPage() { return CaseServer(kHKPORegister) + "/patent/search/fssr01100_main.jsp"; }
 std::string DocumentPdfPrefix() { return CaseServer(kHKPORegister) + "/patent/pdf/"; }
 
+std::string CaseAddress(const CaseInfo& c) { return c.URL(); }
+
 bool FetchBasePage() {
-  const std::string url = ThreadCase().URL();
+  const std::string url = CaseAddress(ThreadCase());
+  if (url.empty()) return false;
   if (!mc::GetHtmlPage(url, "GET", "", "", false, nullptr, false)) return false;
   const auto main = eastasia::FirstGroup(eastasia::LastResponseText(), "\\<frame.*?src=\"(.*?)\" name=\"main\" .*?\\>");
   if (!main) return false;

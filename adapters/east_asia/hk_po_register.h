@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "bll/entities/case_info.h"
 #include "platform/html/document.h"
 
 namespace brivo::adapters::hkpo {
@@ -17,6 +18,9 @@ inline constexpr const char* kClassName = "clsHK_POServer";
 // The register's search page, and the address its published documents start with.
 std::string SearchPage();
 std::string DocumentPdfPrefix();
+
+// The case's register page: its URL, stored from a result list.
+std::string CaseAddress(const CaseInfo& c);
 
 // The case's register page, then its "main" frame; True when both came.
 bool FetchBasePage();

@@ -20,6 +20,8 @@ const AdapterClass kClass{hkpo::kClassName,
 
 clsHK_POServer::clsHK_POServer() : SiteServerBase(kClass) {}
 
+std::optional<std::string> clsHK_POServer::CaseAddress(const CaseInfo& c) const { return hkpo::CaseAddress(c); }
+
 std::optional<bool> clsHK_POServer::GetBasePage() {
   try {
     return hkpo::FetchBasePage();

@@ -151,9 +151,13 @@ std::string CaseTypeOf(const std::string& appNO) {
   return "99";
 }
 
+std::string CaseAddress(const CaseInfo& c) { return c.URL(); }
+
 bool FetchBasePage(std::string& topFrame) {
+  const std::string body = CaseAddress(ThreadCase());
+  if (body.empty()) return false;
   const std::string pageURL = PageURL();
-  if (!mc::GetHtmlPage(pageURL, "POST", ThreadCase().URL(), "", false, nullptr, false)) return false;
+  if (!mc::GetHtmlPage(pageURL, "POST", body, "", false, nullptr, false)) return false;
   topFrame.clear();
   const std::string answer = eastasia::LastResponseText();
   if (const auto top = FirstGroup(answer, "\\<frame.*?src=\"(.*?)\" name=\"top\""))

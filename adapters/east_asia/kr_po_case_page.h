@@ -6,9 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "bll/entities/case_info.h"
+
 namespace brivo::adapters::krpo {
 
 inline constexpr const char* kClassName = "clsKR_POServer";
+
+// The case's search body: its URL, which the business rules build.
+std::string CaseAddress(const CaseInfo& c);
 
 // Posts the case's search body; topFrame becomes the "top" frame's address
 // (empty without one). True when the "main" frame page was fetched.

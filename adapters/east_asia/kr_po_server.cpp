@@ -20,6 +20,8 @@ const AdapterClass kClass{krpo::kClassName,
 
 clsKR_POServer::clsKR_POServer() : SiteServerBase(kClass) {}
 
+std::optional<std::string> clsKR_POServer::CaseAddress(const CaseInfo& c) const { return krpo::CaseAddress(c); }
+
 std::optional<bool> clsKR_POServer::GetBasePage() {
   try {
     return krpo::FetchBasePage(m_strBaseUrl);

@@ -14,6 +14,7 @@ class clsKR_POServer : public SiteServerBase {
  public:
   clsKR_POServer();
   std::optional<bool> GetBasePage() override;
+  std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   bool HasListWalker() const override { return true; }
 
  protected:

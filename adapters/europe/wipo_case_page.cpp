@@ -178,12 +178,18 @@ std::optional<html::Node> GetIpcTable(const html::Node& element) {
   return std::nullopt;
 }
 
-bool FetchCasePage(const com::Dictionary* headers, bool& renewSession) {
-  AdapterState& s = ThreadAdapterState();
-  const CaseInfo& c = ThreadCase();
+std::string CaseAddress(const CaseInfo& c) {
   std::string url = c.URL();
+  if (url.empty()) return url;
   if (text::FoldCase(url).find("&tab=") == std::string::npos)
     url += IsPctCase(c) ? "&tab=PCT+Biblio" : "&tab=NationalBiblio";
+  return url;
+}
+
+bool FetchCasePage(const com::Dictionary* headers, bool& renewSession) {
+  AdapterState& s = ThreadAdapterState();
+  const std::string url = CaseAddress(ThreadCase());
+  if (url.empty()) return false;
   // A session already captured is not asked for again.
   const std::string cookie = s.g_strSessionID.empty() ? "JSESSIONID" : "";
   if (!mc::GetHtmlPage(url, "GET", "", cookie, false, headers, false)) return false;

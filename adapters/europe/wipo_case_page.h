@@ -14,6 +14,10 @@ namespace brivo::adapters::wipo {
 
 inline constexpr std::string_view kClassName = "clsWIPOServer";
 
+// The case page on the bibliography tab of its layout; empty for a case
+// without a URL (its cases come from result lists).
+std::string CaseAddress(const CaseInfo& c);
+
 // The base page into g_Doc. renewSession becomes True when the page is the
 // captcha form. False when the fetch failed.
 bool FetchCasePage(const com::Dictionary* headers, bool& renewSession);

@@ -20,6 +20,8 @@ const AdapterClass kClass{wipo::kClassName,
 
 clsWIPOServer::clsWIPOServer() : SiteServerBase(kClass) {}
 
+std::optional<std::string> clsWIPOServer::CaseAddress(const CaseInfo& c) const { return wipo::CaseAddress(c); }
+
 std::optional<bool> clsWIPOServer::GetBasePage() {
   try {
     return wipo::FetchCasePage(m_dicHeaders.get(), m_bRenewSession);

@@ -6,6 +6,7 @@
 // of the frame tables (AdapterClass) and overrides the bodies it has.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,12 @@ class SiteServerBase : public clsSiteServer {
   // Whether the class walks result lists yet (the host asks before a list
   // walk); a class without one logs and reports nothing.
   virtual bool HasListWalker() const { return false; }
+  // What the base-page step asks the site for this case (address or search
+  // body), for a case whose URL the driver's address step has set; empty
+  // when the case's numbers give nothing to ask. nullopt for a class whose
+  // step finds the case by a search of its own, so that only the download
+  // can tell. The host asks before storing a case.
+  virtual std::optional<std::string> CaseAddress(const CaseInfo& /*c*/) const { return std::nullopt; }
   // DoWork runs finished on this object, for a host that waits for a walk.
   int32_t DoWorkCount() const { return m_lngDoWorkCount; }
 

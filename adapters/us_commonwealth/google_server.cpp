@@ -36,11 +36,21 @@ std::string SiteAddress(std::string link) {
 
 clsGoogleServer::clsGoogleServer() : SiteServerBase(kClass) {}
 
+// The case page is named by the case's own number alone.
+std::optional<std::string> clsGoogleServer::CaseAddress(const CaseInfo& c) const {
+  if (c.IPNO().empty()) return std::string();
+  return "/patents/" + c.IPNO() + "?cl=en&hl=en";
+}
+
 std::optional<bool> clsGoogleServer::GetBasePage() {
   try {
     AdapterState& s = ThreadAdapterState();
-    const std::string address = SiteAddress("/patents/" + ThreadCase().IPNO() + "?cl=en&hl=en");
-    if (!mc::GetHtmlPage(address, "GET", "", "", false, dicRequestHeaders.get(), false)) return false;
+    const std::string path = CaseAddress(ThreadCase()).value_or("");
+    if (path.empty()) {
+      runtime::Log(std::string(kClass.name) + ": GetBasePage: the case has no number (IPNO) to name its page");
+      return false;
+    }
+    if (!mc::GetHtmlPage(SiteAddress(path), "GET", "", "", false, dicRequestHeaders.get(), false)) return false;
     html::Document& page = mc::HtmlDoc();
     page.Write(s.g_Http->ResponseText());
     const std::optional<int32_t> layout = google::PageLayout(page);

@@ -14,6 +14,7 @@ class clsGoogleServer : public SiteServerBase {
   clsGoogleServer();
   bool HasListWalker() const override { return true; }
   std::optional<bool> GetBasePage() override;
+  std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
 
  protected:
   void PrepareRun() override;

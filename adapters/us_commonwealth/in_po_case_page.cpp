@@ -177,9 +177,10 @@ void ReadPublished(const html::Document& doc, CaseInfo& c) {
 
 }  // namespace
 
+std::string CaseAddress(const CaseInfo& c) { return c.AppNO(); }
+
 bool FetchCasePage() {
-  const std::string appNO = ThreadCase().AppNO();
-  if (appNO.empty()) return false;
+  if (CaseAddress(ThreadCase()).empty()) return false;
   const std::string number = EncodedAppNO();
   std::string url =
       Address("/patentsearch/GrantedSearch/ReportProjectPopUp.aspx?Appl_No=" + number + "&Pbl_No=&Pat_No=");

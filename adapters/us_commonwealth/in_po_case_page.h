@@ -4,10 +4,16 @@
 // bibliographic columns from either layout.
 
 #include <optional>
+#include <string>
+
+#include "bll/entities/case_info.h"
 
 #include "platform/html/document.h"
 
 namespace brivo::adapters::inpo {
+
+// What the case page is asked by: the application number.
+std::string CaseAddress(const CaseInfo& c);
 
 // GetBasePage: True when a case page was fetched; its address goes into
 // the case's URL.

@@ -22,6 +22,8 @@ const AdapterClass kClass{inpo::kClassName,
 
 clsIN_POServer::clsIN_POServer() : SiteServerBase(kClass) {}
 
+std::optional<std::string> clsIN_POServer::CaseAddress(const CaseInfo& c) const { return inpo::CaseAddress(c); }
+
 std::optional<bool> clsIN_POServer::GetBasePage() {
   try {
     return inpo::FetchCasePage();

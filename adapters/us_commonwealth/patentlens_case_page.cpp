@@ -52,6 +52,8 @@ std::string FrontPageAddress(const std::string& caseUrl) {
   return ReplaceText(caseUrl, "patents.html?patnums=", "frontpage.html?patnum=") + "&locale=en_US";
 }
 
+std::string CaseAddress(const CaseInfo& c) { return c.URL().empty() ? std::string() : FrontPageAddress(c.URL()); }
+
 std::string WithoutRedirect(std::string page) {
   return ReplaceText(std::move(page), "window.location.pathname = ", "none=");
 }

@@ -11,8 +11,10 @@
 
 namespace brivo::adapters::patentlens {
 
-// The front page of a case stored from a result list.
+// The front page of a case stored from a result list; empty for a case
+// without one.
 std::string FrontPageAddress(const std::string& caseUrl);
+std::string CaseAddress(const CaseInfo& c);
 
 // The page with its script's move to another path turned off.
 std::string WithoutRedirect(std::string page);

@@ -27,9 +27,12 @@ const AdapterClass kClass{"clsPatentLensServer",
 
 clsPatentLensServer::clsPatentLensServer() : SiteServerBase(kClass) {}
 
+std::optional<std::string> clsPatentLensServer::CaseAddress(const CaseInfo& c) const { return patentlens::CaseAddress(c); }
+
 std::optional<bool> clsPatentLensServer::GetBasePage() {
   try {
-    const std::string address = patentlens::FrontPageAddress(ThreadCase().URL());
+    const std::string address = patentlens::CaseAddress(ThreadCase());
+    if (address.empty()) return false;
     if (!mc::GetHtmlPage(address, "GET", "", "", false, nullptr, false)) return false;
     mc::HtmlDoc().Write(patentlens::WithoutRedirect(ThreadAdapterState().g_Http->ResponseText()));
     return true;

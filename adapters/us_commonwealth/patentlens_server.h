@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
@@ -14,6 +15,7 @@ class clsPatentLensServer : public SiteServerBase {
   clsPatentLensServer();
   bool HasListWalker() const override { return true; }
   std::optional<bool> GetBasePage() override;
+  std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
 
  protected:
   void GetIPList() override;

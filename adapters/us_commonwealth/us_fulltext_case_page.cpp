@@ -188,14 +188,19 @@ void ReadMarkup(UsDatabase database, const html::Document& doc, CaseInfo& c) {
 
 }  // namespace
 
+std::string UsCaseAddress(UsDatabase database, const CaseInfo& c) {
+  if (Granted(database)) {
+    std::string number = c.IPNO();
+    if (text::Utf16Length(number) >= 2 && clsBllMain::CorrectUSPATFTNO(number)) return UsNumberQuery(database, number);
+  }
+  return c.URL();
+}
+
 bool UsGetBasePage(UsDatabase database, const com::Dictionary* headers) {
   const UsSite& site = UsSiteOf(database);
   try {
     CaseInfo& c = ThreadCase();
-    if (Granted(database)) {
-      std::string number = c.IPNO();
-      if (text::Utf16Length(number) >= 2 && clsBllMain::CorrectUSPATFTNO(number)) c.SetURL(UsNumberQuery(database, number));
-    }
+    c.SetURL(UsCaseAddress(database, c));
     const std::string url = c.URL();
     LogDebugLine(": GetBasePage: strUrl: " + url);
     return mc::GetHtmlPage(url, "GET", "", "", false, headers, false);

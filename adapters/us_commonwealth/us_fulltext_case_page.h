@@ -4,11 +4,17 @@
 // bibliographic data, claims, attorney, priority and document lists.
 
 #include <cstdint>
+#include <string>
 
 #include "adapters/us_commonwealth/us_fulltext_site.h"
+#include "bll/entities/case_info.h"
 #include "platform/com/dictionary.h"
 
 namespace brivo::adapters {
+
+// The case page's address: a granted case with its own number (IPNO) asks
+// for that number, any other case goes to its URL.
+std::string UsCaseAddress(UsDatabase database, const CaseInfo& c);
 
 // GetBasePage: True when the case page was fetched. Errors are logged.
 bool UsGetBasePage(UsDatabase database, const com::Dictionary* headers);

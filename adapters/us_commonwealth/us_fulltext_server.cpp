@@ -10,6 +10,10 @@ namespace brivo::adapters {
 
 std::optional<bool> UsFullTextServer::GetBasePage() { return UsGetBasePage(database_, dicRequestHeaders.get()); }
 
+std::optional<std::string> UsFullTextServer::CaseAddress(const CaseInfo& c) const {
+  return UsCaseAddress(database_, c);
+}
+
 void UsFullTextServer::PrepareRun() { EnsureUserAgent(dicRequestHeaders); }
 
 void UsFullTextServer::GetIPList() { WalkUsFullText(database_, m_ResultListPacing); }

@@ -16,6 +16,7 @@ class UsFullTextServer : public SiteServerBase {
   UsFullTextServer(const AdapterClass& cls, UsDatabase database) : SiteServerBase(cls), database_(database) {}
   bool HasListWalker() const override { return true; }
   std::optional<bool> GetBasePage() override;
+  std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
 
  protected:
   void PrepareRun() override;

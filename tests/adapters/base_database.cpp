@@ -1,5 +1,7 @@
 #include "tests/adapters/base_database.h"
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "platform/db/connection.h"
@@ -13,7 +15,28 @@ std::string ConnectionString(const std::string& base) {
   return "Provider=SQLite;Data Source=" + base + "/Data/Brivo.db";
 }
 
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
 }  // namespace
+
+std::string StoreListedCase(const std::string& base, int32_t site,
+                            const std::vector<std::pair<std::string, std::string>>& columns) {
+  static std::atomic<int> serial = 0;
+  char id[64];
+  std::snprintf(id, sizeof id, "{0E0E0E0E-0000-4000-8000-%012d}", ++serial);
+  std::string names = "ID, SiteID, DownloadStatusID, IsDeleted";
+  std::string values = Quoted(id) + ", " + Quoted(std::to_string(site)) + ", '0', '0'";
+  for (const auto& [name, value] : columns) {
+    names += ", " + name;
+    values += ", " + Quoted(value);
+  }
+  BaseExec(base, "INSERT INTO CaseInfo (" + names + ") VALUES (" + values + ")");
+  return id;
+}
 
 void BaseExec(const std::string& base, const std::string& sql) {
   db::Connection conn;

@@ -64,11 +64,12 @@ TEST_F(CnDatabaseDownloadTest, OlderCniprCaseWithItsStoredRequest) {
                            "/books/fm/2002/02100001/000003.tif", "/books/sq/2005/02100001/000001.tif",
                            "/books/sq/2005/02100001/000002.tif"})
     Serve("GET", page, "cniprv1/page.tif");
-  const std::string id = AddCase("6", "CN02100001.2");
   // The stored request a list walk leaves in the case.
-  Exec("UPDATE CaseInfo SET URL = '" + site.Url("/zljs/Patent-Detail.jsp") +
-       "\r\nissearch=on&searchword=an%3D(cn02100001.2)&channelid=14%2C15%2C16&record=1&searchType=0' WHERE ID = '" +
-       id + "'");
+  const std::string id = adaptertest::StoreListedCase(
+      base, 6,
+      {{"AppNO", "CN02100001.2"},
+       {"URL", site.Url("/zljs/Patent-Detail.jsp") +
+                   "\r\nissearch=on&searchword=an%3D(cn02100001.2)&channelid=14%2C15%2C16&record=1&searchType=0"}});
   Brivo({"download", "--base", base, id, "--items", "basic,legal,doc,front,picture"});
 
   const std::string where = " FROM CaseInfo WHERE ID = '" + id + "'";

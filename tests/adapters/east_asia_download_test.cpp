@@ -94,10 +94,9 @@ TEST_F(EastAsiaDownloadTest, HongKongRecord) {
           std::string("LANG=zh_TW&FILE=") + char(std::toupper(f[0])) + f[1]);
   for (const char* f : {"A1", "B1", "B2"})
     ServeBytes(std::string("/patent/pdf/1234567") + f + ".pdf", PdfBytes(1), "application/pdf");
-  prepare = [&](const std::string& id) {
-    Exec("UPDATE CaseInfo SET URL = '" + server.Url("/patent/register.jsp?NO=1234567") + "' WHERE ID = '" + id + "'");
-  };
-  const std::string id = Download(210, {"--pub", "1234567", "--ipno", "HK1234567"}, "basic,legal,doc,front,picture");
+  const std::string id = adaptertest::StoreListedCase(
+      base, 210, {{"PubNO", "1234567"}, {"IPNO", "HK1234567"}, {"URL", server.Url("/patent/register.jsp?NO=1234567")}});
+  EXPECT_EQ(Brivo({"download", id, "--items", "basic,legal,doc,front,picture"}), 0) << out;
   EXPECT_EQ(Query("SELECT DownloadStatusID, AppNO, RegNO, CaseTypeID, RegDate, LawStatusList, DocStatusID, "
                   "DocFStatusID FROM CaseInfo WHERE ID = '" + id + "'"),
             "8|12345678.9|HK1234567|2|2013-07-12|專利已批予 Patent granted|1|1");

@@ -54,13 +54,8 @@ TEST_F(WipoDownloadTest, PctCase) {
   server.On({.path = "/patentscope/search/docservicepdf_pct/images/WO2010012345_abs.png"},
             Page("abstract.png", "image/png"));
 
-  std::ostringstream out, err;
-  ASSERT_EQ(brivo::host::RunBrivo({"case", "add", "--site", "20", "--ipno", "WO2010012345", "--base", base}, out, err),
-            0)
-      << err.str();
-  const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '20'");
-  adaptertest::BaseExec(base, "UPDATE CaseInfo SET URL = '" + server.Url(kDetail + "?" + kCase) + "' WHERE ID = '" +
-                                  id + "'");
+  const std::string id =
+      adaptertest::StoreListedCase(base, 20, {{"IPNO", "WO2010012345"}, {"URL", server.Url(kDetail + "?" + kCase)}});
   std::ostringstream dout, derr;
   const int code = brivo::host::RunBrivo({"download", id, "--items", "basic,doc,front,picture", "--base", base},
                                          dout, derr);

@@ -212,6 +212,15 @@ TEST_F(BaseDirectoryTest, CaseAddRefusesCasesThatCanNeverDownload) {
                                       "result lists (brivo list)"},
       {{"--pub", "CN101234567A"}, "1", "site 1 builds a case's address from its application number (--app)"},
       {{"--app", "CN201010123456.7", "--ipno", "CN101234567A"}, "1", "and only for a case without --ipno"},
+      // Sites whose adapter builds the address: the adapter's own address step answers.
+      {{"--pub", "US7654321B2"}, "250", "site 250 builds a case's address from its own case number (--ipno)"},
+      {{"--pub", "US7654321"}, "30", "site 30 builds a case's address from its registration number (--reg)"},
+      {{"--reg", "US7654321"}, "31", "site 31 builds a case's address from its publication number (--pub)"},
+      {{"--app", "PCT/EP2009/054321", "--ipno", "WO2010012345"}, "20", "site 20 builds no address"},
+      {{"--pub", "US7654321"}, "240", "site 240 builds no address"},
+      {{"--pub", "1234567", "--ipno", "HK1234567"}, "210", "site 210 builds no address"},
+      {{"--pub", "IN123456"}, "110", "site 110 builds a case's address from its application number (--app)"},
+      {{"--pub", "KR1020050012345"}, "70", "site 70 builds a case's address from its application number (--app)"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"case", "add", "--base", base, "--site", c.site};
@@ -222,10 +231,25 @@ TEST_F(BaseDirectoryTest, CaseAddRefusesCasesThatCanNeverDownload) {
   }
   EXPECT_EQ(Brivo({"cases", "--base", base}).out.find("Waiting"), std::string::npos) << "nothing was stored";
 
+  // The same sites take a case with the number their address step asks with.
+  const std::vector<std::string> accepted[] = {{"--site", "250", "--ipno", "US7654321B2"},
+                                               {"--site", "30", "--reg", "7654321"},
+                                               {"--site", "30", "--ipno", "D12345"},
+                                               {"--site", "31", "--pub", "20100054321"},
+                                               {"--site", "110", "--app", "1234/DEL/2005"}};
+  for (const auto& numbers : accepted) {
+    std::vector<std::string> args{"case", "add", "--base", base};
+    args.insert(args.end(), numbers.begin(), numbers.end());
+    const Outcome o = Brivo(args);
+    EXPECT_EQ(o.code, 0) << numbers[1] << " " << o.err;
+  }
+
   const Outcome help = Brivo({"case", "add", "--help", "--base", base});
   ASSERT_EQ(help.code, 0) << help.err;
   for (const char* line : {"\n  1     --app\n", "\n  10    none: its cases come from brivo list\n",
-                           "\n  90    no adapter: cannot be downloaded\n", "\n  80    --app\n"}) {
+                           "\n  90    no adapter: cannot be downloaded\n", "\n  80    --app\n",
+                           "\n  30    --reg\n", "\n  250   --ipno\n", "\n  20    none: its cases come from brivo list\n",
+                           "\n  2     any number: its adapter searches the site for the case\n"}) {
     EXPECT_NE(help.out.find(line), std::string::npos) << line << help.out;
   }
 }

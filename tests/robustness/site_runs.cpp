@@ -79,10 +79,8 @@ std::string Epo(SiteRun& r) {
   r.Serve("GET", "/espacenetDocument.pdf", "epo/page.pdf", kPdf);
   // The site builds no address from a case's numbers (case add refuses such a
   // case): the case arrives with its detail page's address, as a result list stores it.
-  const std::string id = "{0E0E0E0E-0000-4000-8000-000000000010}";
-  r.Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, URL, DownloadStatusID, IsDeleted) VALUES ('" + id +
-         "', '10', 'EP1234567A1', '" + r.Url(details + "biblio?CC=EP&NR=1234567A1&KC=A1&FT=D") + "', '0', '0')");
-  return id;
+  return adaptertest::StoreListedCase(
+      r.base, 10, {{"PubNO", "EP1234567A1"}, {"URL", r.Url(details + "biblio?CC=EP&NR=1234567A1&KC=A1&FT=D")}});
 }
 
 void PointAtOps(SiteRun& r) {
@@ -108,9 +106,7 @@ std::string Wipo(SiteRun& r) {
   r.site.On({.path = docs + "id00000012345678.pdf;jsessionid=S1"}, page("doc1.pdf", kPdf));
   r.site.On({.path = docs + "id00000012345679.pdf;jsessionid=S1"}, page("doc2.pdf", kPdf));
   r.site.On({.path = docs + "images/WO2010012345_abs.png"}, page("abstract.png", "image/png"));
-  const std::string id = r.AddCase(20, {"--ipno", "WO2010012345"});
-  r.Exec("UPDATE CaseInfo SET URL = '" + r.Url(detail + "?" + ref) + "'" + Where(id));
-  return id;
+  return adaptertest::StoreListedCase(r.base, 20, {{"IPNO", "WO2010012345"}, {"URL", r.Url(detail + "?" + ref)}});
 }
 
 void GermanSearchPages(SiteRun& r) {
@@ -236,10 +232,12 @@ std::string Cniprv1(SiteRun& r) {
                            "/books/fm/2002/02100001/000003.tif", "/books/sq/2005/02100001/000001.tif",
                            "/books/sq/2005/02100001/000002.tif"})
     r.ServeBytes(page, adaptertest::SiteFixture("cniprv1", "page.tif"), "image/tiff");
-  const std::string id = r.AddCase(6, {"--app", "CN02100001.2"});
-  r.Exec("UPDATE CaseInfo SET URL = '" + r.Url("/zljs/Patent-Detail.jsp") +
-         "\r\nissearch=on&searchword=an%3D(cn02100001.2)&channelid=14%2C15%2C16&record=1&searchType=0'" + Where(id));
-  return id;
+  // The stored request a list walk leaves in the case.
+  return adaptertest::StoreListedCase(
+      r.base, 6,
+      {{"AppNO", "CN02100001.2"},
+       {"URL", r.Url("/zljs/Patent-Detail.jsp") +
+                   "\r\nissearch=on&searchword=an%3D(cn02100001.2)&channelid=14%2C15%2C16&record=1&searchType=0"}});
 }
 
 std::string SooPat(SiteRun& r) {
@@ -321,11 +319,9 @@ std::string India(SiteRun& r) {
 }
 
 // Google and PatentLens cases are stored as a list walk leaves them.
-std::string StoreCase(SiteRun& r, const std::string& id, int32_t site, const std::string& ipno, const std::string& url) {
+std::string StoreCase(SiteRun& r, int32_t site, const std::string& ipno, const std::string& url) {
   r.Exec("UPDATE Site SET URL = '" + r.Url("/") + "' WHERE ID = " + std::to_string(site));
-  r.Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, URL, CaseTypeID, DownloadStatusID, IsDeleted) VALUES ('" + id +
-         "', '" + std::to_string(site) + "', '" + ipno + "', '" + url + "', '99', '0', '0')");
-  return id;
+  return adaptertest::StoreListedCase(r.base, site, {{"IPNO", ipno}, {"URL", url}, {"CaseTypeID", "99"}});
 }
 
 std::string PatentLens(SiteRun& r) {
@@ -335,15 +331,14 @@ std::string PatentLens(SiteRun& r) {
   r.Serve("GET", "/patentlens/frontpage.html", "patentlens/frontpage.html");
   r.Serve("GET", "/imageserver/showimage.html", "patentlens/showimage_one.html");
   r.ServeBytes("/imageserver/getimage/US_7654321_B2.pdf", r.PdfBytes(3), kPdf);
-  return StoreCase(r, "{1E550000-0000-0000-0000-000000000001}", 240, "US_7654321_B2",
-                   r.Url("/patentlens/patents.html?patnums=US_7654321_B2"));
+  return StoreCase(r, 240, "US_7654321_B2", r.Url("/patentlens/patents.html?patnums=US_7654321_B2"));
 }
 
 std::string Google(SiteRun& r) {
   r.Serve("GET", "/patents/US7654321", "google/case_intl.html", "text/html", "cl=en&hl=en");
   r.ServeBytes("/patents/US7654321.pdf", r.PdfBytes(2), kPdf);
   r.ServeBytes("/patents/US7654321/US07654321-20100202-D00000.jpg", r.JpegBytes(), "image/jpeg");
-  return StoreCase(r, "{60061E00-0000-0000-0000-000000000001}", 250, "US7654321", "");
+  return StoreCase(r, 250, "US7654321", "");
 }
 
 std::string Japan(SiteRun& r) {
@@ -388,9 +383,8 @@ std::string HongKong(SiteRun& r) {
             std::string("LANG=zh_TW&FILE=") + char(std::toupper(f[0])) + f[1]);
   for (const char* f : {"A1", "B1", "B2"})
     r.ServeBytes(std::string("/patent/pdf/1234567") + f + ".pdf", r.PdfBytes(1), kPdf);
-  const std::string id = r.AddCase(210, {"--pub", "1234567", "--ipno", "HK1234567"});
-  r.Exec("UPDATE CaseInfo SET URL = '" + r.Url("/patent/register.jsp?NO=1234567") + "'" + Where(id));
-  return id;
+  return adaptertest::StoreListedCase(
+      r.base, 210, {{"PubNO", "1234567"}, {"IPNO", "HK1234567"}, {"URL", r.Url("/patent/register.jsp?NO=1234567")}});
 }
 
 // The Chinese and the English pages of the Taiwan office.
