@@ -230,6 +230,11 @@ TEST(StatementMeaning, TheBackendAgreesWithSqliteOnEveryStatement) {
       {"ORDER BY of a compound select", {Q("SELECT i = 1 FROM t UNION SELECT i = 2 FROM t ORDER BY i = 1")}},
       {"RETURNING an expression", {Q("UPDATE t SET s = 'x' WHERE i = 2 RETURNING s = 'x', i + 1")}},
       {"RETURNING of an insert", {Q("INSERT INTO log (k, v) VALUES (7, 'w') RETURNING v = 'w'")}},
+      // Deeper than the levels the lifter keeps: run as text.
+      {"values nested 70 deep",
+       {X("UPDATE t SET s = " + std::string(70, '(') + "'deep'" + std::string(70, ')') + " WHERE i = 3"),
+        Q("SELECT s FROM t WHERE s = " + std::string(70, '(') + "'deep'" + std::string(70, ')'))}},
+      {"a result column nested 70 deep", {Q("SELECT " + std::string(70, '(') + "i = 1" + std::string(70, ')') + " FROM t")}},
       // A transaction begun as text does not outlive its connection.
       {"BEGIN left open", {X("BEGIN; INSERT INTO log (k, v) VALUES (9, 'open')")}},
       {"BEGIN alone", {X("BEGIN")}},

@@ -1,8 +1,8 @@
 #include "platform/db/sqlite/lifted_values.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 
 namespace db::sqlite {
 namespace {
@@ -14,9 +14,20 @@ bool IsWordChar(char c) {
 
 bool IsOperatorChar(char c) { return c == '=' || c == '<' || c == '>' || c == '!'; }
 
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A word against a keyword in capitals, without a copy: most words differ in length.
+bool Is(std::string_view word, std::string_view keyword) {
+  if (word.size() != keyword.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (AsciiUpper(word[i]) != keyword[i]) return false;
+  }
+  return true;
+}
+
 std::string Upper(std::string_view word) {
   std::string upper(word);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : upper) c = AsciiUpper(c);
   return upper;
 }
 
@@ -41,7 +52,7 @@ class Lifter {
     // SQLite reads a text only up to a NUL: bound whole, the value would mean more.
     if (sql_.find('\0') != std::string_view::npos) return std::nullopt;
     out_.text.assign(sql_.substr(0, pos_));
-    if (verb == "SELECT") held_[0] = true;
+    if (verb == "SELECT") Hold(true);
     while (pos_ < sql_.size()) {
       if (!Step()) return std::nullopt;
     }
@@ -84,12 +95,12 @@ class Lifter {
       return pos_ >= sql_.size();  // a second statement is run as it stands
     } else {
       if (c == '(') {
+        if (depth_ + 1 >= kMaxDepth) return false;  // deeper than the levels kept: run as text
         ++depth_;
-        held_.push_back(false);
       }
       if (c == ')' && depth_ > 0) {
+        Hold(false);
         --depth_;
-        held_.pop_back();
       }
       last_ = c == '(' ? Last::Open : c == ',' ? Last::Comma : Last::Other;
       out_.text += c;
@@ -103,7 +114,7 @@ class Lifter {
   // read a whole number as a column's position. Values of a VALUES list
   // only in the tuple itself, not inside a subquery or a call in it.
   bool Liftable() const {
-    if (std::find(held_.begin(), held_.end(), true) != held_.end()) return false;
+    if (held_ != 0) return false;
     return last_ == Last::Operator ||
            (inValues_ && depth_ == valuesDepth_ + 1 && (last_ == Last::Open || last_ == Last::Comma));
   }
@@ -156,27 +167,31 @@ class Lifter {
     while (pos_ < sql_.size() && IsWordChar(sql_[pos_])) ++pos_;
     const std::string_view word = sql_.substr(start, pos_ - start);
     out_.text.append(word);
-    const std::string upper = Upper(word);
     if (inValues_ && depth_ == valuesDepth_) inValues_ = false;  // ON CONFLICT, RETURNING, ...
-    if (insert_ && upper == "VALUES" && !inValues_) {
+    if (insert_ && Is(word, "VALUES") && !inValues_) {
       inValues_ = true;
       valuesDepth_ = depth_;
     }
-    Clause(upper);
-    last_ = upper == "LIKE" ? Last::Operator : Last::Other;
+    Clause(word);
+    last_ = Is(word, "LIKE") ? Last::Operator : Last::Other;
+  }
+
+  void Hold(bool held) {
+    const uint64_t bit = uint64_t{1} << depth_;
+    held_ = held ? held_ | bit : held_ & ~bit;
   }
 
   // Which part of a statement the words at this depth begin.
-  void Clause(const std::string& upper) {
-    if (upper == "SELECT" || upper == "ORDER" || upper == "GROUP") {
-      held_.back() = true;
-    } else if (upper == "RETURNING") {
+  void Clause(std::string_view word) {
+    if (Is(word, "SELECT") || Is(word, "ORDER") || Is(word, "GROUP")) {
+      Hold(true);
+    } else if (Is(word, "RETURNING")) {
       returning_ = true;  // the rest of the statement is its result
-      held_.back() = true;
-    } else if (!returning_ && (upper == "FROM" || upper == "WHERE" || upper == "HAVING" || upper == "LIMIT" ||
-                               upper == "WINDOW" || upper == "UNION" || upper == "INTERSECT" || upper == "EXCEPT" ||
-                               upper == "VALUES" || upper == "SET")) {
-      held_.back() = false;
+      Hold(true);
+    } else if (!returning_ && (Is(word, "FROM") || Is(word, "WHERE") || Is(word, "HAVING") || Is(word, "LIMIT") ||
+                               Is(word, "WINDOW") || Is(word, "UNION") || Is(word, "INTERSECT") || Is(word, "EXCEPT") ||
+                               Is(word, "VALUES") || Is(word, "SET"))) {
+      Hold(false);
     }
   }
 
@@ -216,9 +231,11 @@ class Lifter {
   LiftedStatement out_;
   Last last_ = Last::Start;
   int depth_ = 0;
-  // Per open parenthesis (and the statement itself): whether its words
-  // stand in a result column list, an ORDER BY or GROUP BY, or RETURNING.
-  std::vector<bool> held_ = std::vector<bool>(1, false);
+  // A bit per open parenthesis (and the statement itself, bit 0): whether
+  // its words stand in a result column list, an ORDER BY or GROUP BY, or
+  // RETURNING.
+  static constexpr int kMaxDepth = 64;
+  uint64_t held_ = 0;
   bool insert_ = false;
   bool inValues_ = false;
   int valuesDepth_ = 0;
