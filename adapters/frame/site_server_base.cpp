@@ -41,6 +41,9 @@ void DropSession() {
 }
 
 SiteServerBase::~SiteServerBase() {
+  // An object that never ran Init (the host asking CaseAddress) owns
+  // nothing of its thread's state.
+  if (!initialized_) return;
   try {
     mc::Clean();
   } catch (const std::exception&) {
@@ -60,6 +63,7 @@ int32_t SiteServerBase::Init(apt::Proxy controller, const std::string& strBaseDi
                              const std::string& strVMBaseDirectory, const std::string& strUserID,
                              const std::string& strLangCode, const std::string& strProxyIP,
                              const std::string& strProxyPort) {
+  initialized_ = true;
   return mc::Init(std::move(controller), strBaseDirectory, strAppName, strVMBaseDirectory, strUserID, strLangCode,
                   strProxyIP, strProxyPort);
 }

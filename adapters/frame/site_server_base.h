@@ -127,6 +127,7 @@ class SiteServerBase : public clsSiteServer {
 
   const AdapterClass& cls_;
   int32_t m_lngDoWorkCount = 0;
+  bool initialized_ = false;
 };
 
 }  // namespace brivo::adapters
