@@ -47,22 +47,17 @@ std::shared_ptr<CaseInfo> NewCase(DataSession& session, int32_t site) {
   return model;
 }
 
-// What the download's base-page step would ask the site with for a case
-// with these numbers: the address the driver builds, or what the adapter
-// makes of the case once the driver's address step has run. nullopt when
-// the adapter searches the site in a way only the site can answer.
-std::optional<std::string> BasePageAsk(DataSession& session, const CaseInfo& numbers, int32_t site,
-                                       const com::Object& adapter) {
-  const auto probe = NewCase(session, site);
-  probe->SetAppNO(numbers.AppNO());
-  probe->SetPubNO(numbers.PubNO());
-  probe->SetRegNO(numbers.RegNO());
-  probe->SetIPNO(numbers.IPNO());
-  if (modCommon::FetchesCaseUrlItself(site)) return modCommon::CaseUrl(*probe, site);
+// What the download's base-page step would ask the site with for a
+// scratch case with its numbers set: the address the driver builds, or
+// what the adapter makes of the case once the driver's address step has
+// set its URL. nullopt when the adapter searches the site in a way only the
+// site can answer.
+std::optional<std::string> BasePageAsk(CaseInfo& probe, int32_t site, const com::Object& adapter) {
+  if (modCommon::FetchesCaseUrlItself(site)) return modCommon::CaseUrl(probe, site);
   const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(&adapter);
   if (!frame) return std::nullopt;
-  probe->SetURL(modCommon::CaseUrl(*probe, site));
-  return frame->CaseAddress(*probe);
+  probe.SetURL(modCommon::CaseUrl(probe, site));
+  return frame->CaseAddress(probe);
 }
 
 // The numbers each of which alone gives the base-page step something to
@@ -73,7 +68,7 @@ std::optional<std::vector<const NumberKind*>> AddressNumbers(DataSession& sessio
   for (const NumberKind& kind : kNumbers) {
     const auto sample = NewCase(session, site);
     kind.set(*sample, "2010101234567");
-    const auto ask = BasePageAsk(session, *sample, site, adapter);
+    const auto ask = BasePageAsk(*sample, site, adapter);
     if (!ask) return std::nullopt;
     if (!ask->empty()) kinds.push_back(&kind);
   }
@@ -95,7 +90,13 @@ std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t si
   const std::string name = "site " + std::to_string(site);
   const auto adapter = SiteAdapter(site);
   if (!adapter) return name + " has no adapter: its cases cannot be downloaded";
-  const auto ask = BasePageAsk(session, model, site, *adapter);
+  // A scratch copy: the URL the driver's step sets is not the stored case's.
+  const auto probe = NewCase(session, site);
+  probe->SetAppNO(model.AppNO());
+  probe->SetPubNO(model.PubNO());
+  probe->SetRegNO(model.RegNO());
+  probe->SetIPNO(model.IPNO());
+  const auto ask = BasePageAsk(*probe, site, *adapter);
   if (!ask || !ask->empty()) return {};
   const auto kinds = AddressNumbers(session, site, *adapter);
   if (!kinds || kinds->empty()) {

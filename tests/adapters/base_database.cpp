@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "dal/sql_literal.h"
 #include "platform/db/connection.h"
 #include "tests/db/scratch_database.h"
 
@@ -15,12 +16,6 @@ std::string ConnectionString(const std::string& base) {
   return "Provider=SQLite;Data Source=" + base + "/Data/Brivo.db";
 }
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
-
 }  // namespace
 
 std::string StoreListedCase(const std::string& base, int32_t site,
@@ -29,10 +24,10 @@ std::string StoreListedCase(const std::string& base, int32_t site,
   char id[64];
   std::snprintf(id, sizeof id, "{0E0E0E0E-0000-4000-8000-%012d}", ++serial);
   std::string names = "ID, SiteID, DownloadStatusID, IsDeleted";
-  std::string values = Quoted(id) + ", " + Quoted(std::to_string(site)) + ", '0', '0'";
+  std::string values = korm::dal::QuoteSqlText(id) + ", " + korm::dal::QuoteSqlText(std::to_string(site)) + ", '0', '0'";
   for (const auto& [name, value] : columns) {
     names += ", " + name;
-    values += ", " + Quoted(value);
+    values += ", " + korm::dal::QuoteSqlText(value);
   }
   BaseExec(base, "INSERT INTO CaseInfo (" + names + ") VALUES (" + values + ")");
   return id;
