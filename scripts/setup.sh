@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev
   libx11-dev xvfb xclip xdg-utils shared-mime-info
-  libpodofo-dev libpoppler-cpp-dev fonts-droid-fallback fonts-dejavu-core qpdf poppler-utils imagemagick
+  libpodofo-dev libpoppler-cpp-dev libqpdf-dev libb2-dev fonts-droid-fallback fonts-dejavu-core qpdf poppler-utils imagemagick
 )
 
 missing=()
