@@ -3,7 +3,10 @@
 //  - merging 100 one-page PDFs (load, append, save) against
 //    `qpdf --empty --pages <files> -- out.pdf`;
 //  - a 50-pixel JPEG thumbnail of a 2,500 x 3,300 bilevel G4 TIFF page
-//    against ImageMagick's `convert <tif> -thumbnail 50x50 <jpg>`.
+//    against ImageMagick's `convert <tif> -thumbnail 50x50 <jpg>`;
+//  - the download claim's check of a whole 300-page document (qpdf's strict
+//    reading with every stream decoded, then the toolkit's load) against
+//    the merge that made it from its 300 one-page files.
 // Prints the time ratios ours / theirs at the end (below 1: we are faster).
 
 #include <benchmark/benchmark.h>
@@ -24,7 +27,9 @@
 #include "platform/image/decode.h"
 #include "platform/image/jpeg_encode.h"
 #include "platform/image/thumbnail.h"
+#include "platform/image/file_bytes.h"
 #include "platform/pdf/toolkit.h"
+#include "platform/pdf/whole_file.h"
 
 #include "bench/ratio_reporter.h"
 
@@ -33,6 +38,7 @@ extern char** environ;
 namespace {
 
 constexpr int kMergeFiles = 100;
+constexpr int kClaimPages = 300;
 constexpr int kPageWidth = 2500;
 constexpr int kPageHeight = 3300;
 
@@ -40,6 +46,8 @@ struct Fixture {
   std::string dir;
   std::vector<std::string> pdfs;
   std::string tiff;
+  std::vector<std::string> claimPages;  // one-page files with text and a photo
+  std::string claimed;                  // their merge
 };
 
 Fixture& Files() {
@@ -96,6 +104,26 @@ void MakeFixture() {
   }
   f.tiff = f.dir + "/drawing.tif";
   WriteDrawingPage(f.tiff);
+  // A photo on every page, so that the check decodes pictures as well.
+  const std::string photo = f.dir + "/photo.jpg";
+  img::Bitmap bitmap = img::Bitmap::Create(600, 400, 3, 0);
+  for (int y = 0; y < bitmap.height; ++y) {
+    for (int x = 0; x < bitmap.width * 3; ++x) bitmap.Row(y)[x] = static_cast<uint8_t>((x * 7 + y * 3 + x * y) % 251);
+  }
+  img::SaveJpegFile(bitmap, photo, 80);
+  for (int i = 1; i <= kClaimPages; ++i) {
+    const int id = kit.NewDocument();
+    const double h = kit.PageHeight();
+    std::string html = "<p>Page " + std::to_string(i) + "</p>";
+    for (int k = 0; k < 10; ++k) html += "<p>1. A valve comprising a housing and a seat, 一种阀门。</p>";
+    kit.DrawTextBox(10, h - 10, kit.PageWidth() - 20, h / 2 - 20, html);
+    kit.LoadImageFile(photo);
+    kit.DrawImage(40, h / 2 - 40, 450, 300);
+    f.claimPages.push_back(f.dir + "/claim" + std::to_string(i) + ".pdf");
+    kit.SaveToFile(f.claimPages.back());
+    kit.RemoveDocument(id);
+  }
+  f.claimed = f.dir + "/claimed.pdf";
 }
 
 // Runs a program with its output discarded; true when it exits with 0.
@@ -116,10 +144,10 @@ bool Spawn(const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void MergeOurs(const std::string& out) {
+void MergeFiles(const std::vector<std::string>& files, const std::string& out) {
   pdf::PdfToolkit kit;
   const int target = kit.NewDocument();
-  for (const std::string& file : Files().pdfs) {
+  for (const std::string& file : files) {
     const int e = kit.LoadFromFile(file);
     kit.SelectDocument(target);
     kit.AppendDocument(e);
@@ -127,6 +155,18 @@ void MergeOurs(const std::string& out) {
   }
   kit.DeletePages(1, 1);
   kit.SaveToFile(out);
+}
+
+void MergeOurs(const std::string& out) { MergeFiles(Files().pdfs, out); }
+
+// What the claim does with a downloaded PDF: qpdf's strict reading, then the
+// toolkit's load and page count.
+bool ClaimCheck(const std::string& file) {
+  const std::vector<uint8_t> bytes = img::ReadFileBytes(file, "bench");
+  if (!pdf::WholePdfFault(bytes).empty()) return false;
+  pdf::PdfToolkit kit;
+  kit.LoadFromFile(file);
+  return kit.PageCount() == kClaimPages;
 }
 
 bool MergeQpdf(const std::string& out) {
@@ -170,6 +210,19 @@ void BM_Merge100_Qpdf(benchmark::State& state) {
 }
 BENCHMARK(BM_Merge100_Qpdf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_Merge300_Ours(benchmark::State& state) {
+  Timed(state, [] {
+    MergeFiles(Files().claimPages, Files().dir + "/merged300.pdf");
+    return true;
+  });
+}
+BENCHMARK(BM_Merge300_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Check300_Ours(benchmark::State& state) {
+  Timed(state, [] { return ClaimCheck(Files().claimed); });
+}
+BENCHMARK(BM_Check300_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_Thumbnail_Ours(benchmark::State& state) {
   Timed(state, [] {
     ThumbnailOurs(Files().dir + "/ours.jpg");
@@ -201,6 +254,11 @@ int main(int argc, char** argv) {
   pdf::PdfToolkit kit;
   kit.LoadFromFile(f.dir + "/check-ours.pdf");
   const img::Bitmap thumb = img::LoadImageFile(f.dir + "/check-ours.jpg");
+  MergeFiles(f.claimPages, f.claimed);
+  if (!ClaimCheck(f.claimed)) {
+    std::fprintf(stderr, "bench_media: the merged 300-page document does not pass the claim's check\n");
+    return 1;
+  }
   if (kit.PageCount() != kMergeFiles || !MergeQpdf(f.dir + "/check-qpdf.pdf") || thumb.width != 38 ||
       thumb.height != 50 || !ThumbnailConvert(f.dir + "/check-convert.jpg")) {
     std::fprintf(stderr, "bench_media: the outputs do not match the job (or qpdf/convert failed)\n");
@@ -212,6 +270,8 @@ int main(int argc, char** argv) {
   if (!benchsupport::RunBenchmarks(argc, argv, reporter)) return 1;
 
   PrintRatio(reporter, "merge 100 one-page PDFs", "BM_Merge100_Ours", "BM_Merge100_Qpdf", "qpdf");
+  PrintRatio(reporter, "claim check of a 300-page document against its merge", "BM_Check300_Ours",
+             "BM_Merge300_Ours", "merge");
   PrintRatio(reporter, "50 px JPEG thumbnail of a 2500x3300 G4 TIFF", "BM_Thumbnail_Ours", "BM_Thumbnail_Convert",
              "ImageMagick convert");
   std::error_code ec;

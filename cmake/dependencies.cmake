@@ -13,6 +13,11 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_search_module(PODOFO REQUIRED IMPORTED_TARGET libpodofo09 libpodofo)
 pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
+# qpdf's library decides whether a downloaded PDF is whole.
+pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
+# Its headers ask which PointerHolder transition a program is ready for;
+# we use std::shared_ptr throughout.
+set_property(TARGET PkgConfig::QPDF APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS POINTERHOLDER_TRANSITION=4)
 # giflib ships no pkg-config file on every release.
 pkg_check_modules(GIF IMPORTED_TARGET libgif)
 if(NOT GIF_FOUND)

@@ -8,86 +8,30 @@
 #include <vector>
 
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/page_loop.h"
 #include "engine/adapter_runtime.h"
 #include "platform/image/decode.h"
 #include "platform/image/file_bytes.h"
 #include "platform/image/image_format.h"
 #include "platform/pdf/toolkit.h"
+#include "platform/pdf/whole_file.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
 
 namespace {
 
-constexpr std::size_t kEndWindow = 1024;
+constexpr std::size_t kHeaderWindow = 1024;
 
 std::string_view View(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-bool IsPdf(std::string_view text) { return text.substr(0, kEndWindow).find("%PDF-") != std::string_view::npos; }
+bool IsPdf(std::string_view text) { return text.substr(0, kHeaderWindow).find("%PDF-") != std::string_view::npos; }
 
-bool IsBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
-
-// A whole number at pos (after blanks); pos moves past it.
-bool ReadNumber(std::string_view text, std::size_t& pos, long long& value) {
-  while (pos < text.size() && IsBlank(text[pos])) ++pos;
-  const std::size_t start = pos;
-  value = 0;
-  while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) != 0 && pos - start < 15)
-    value = value * 10 + (text[pos++] - '0');
-  return pos > start;
-}
-
-// Every stream whose dictionary gives its length directly ends with
-// "endstream" right there: a truncated file or a wrong stream length shows.
-bool StreamLengthsHold(std::string_view text) {
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find("stream", from);
-    if (at == std::string_view::npos) return true;
-    from = at + 6;
-    if (at >= 3 && text.substr(at - 3, 3) == "end") continue;
-    std::size_t data = at + 6;
-    if (data < text.size() && text[data] == '\r') ++data;
-    if (data >= text.size() || text[data] != '\n') {
-      if (data < text.size() && text[data - 1] == '\r') {
-        // "stream\r" alone is allowed by readers, though not by the format.
-      } else {
-        continue;
-      }
-    } else {
-      ++data;
-    }
-    const std::size_t object = text.rfind(" obj", at);
-    if (object == std::string_view::npos) continue;
-    const std::string_view dictionary = text.substr(object, at - object);
-    std::size_t key = dictionary.rfind("/Length");
-    if (key == std::string_view::npos) return false;
-    key += 7;
-    if (key < dictionary.size() && std::isdigit(static_cast<unsigned char>(dictionary[key])) != 0) continue;
-    long long length = 0;
-    if (!ReadNumber(dictionary, key, length)) return false;
-    std::size_t after = key;
-    long long generation = 0;
-    if (ReadNumber(dictionary, after, generation)) {
-      while (after < dictionary.size() && IsBlank(dictionary[after])) ++after;
-      if (after < dictionary.size() && dictionary[after] == 'R') continue;  // length kept elsewhere
-    }
-    if (static_cast<unsigned long long>(length) > text.size() - data) return false;
-    std::size_t end = data + static_cast<std::size_t>(length);
-    while (end < text.size() && IsBlank(text[end])) ++end;
-    if (text.substr(end, 9) != "endstream") return false;
-    from = end + 9;
-  }
-}
-
+// Whole by qpdf's strict reading, and loaded by the toolkit that merges it.
 bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes) {
-  const std::string_view text = View(bytes);
-  if (!IsPdf(text)) return false;
-  const std::size_t tail = text.size() > kEndWindow ? text.size() - kEndWindow : 0;
-  if (text.find("%%EOF", tail) == std::string_view::npos) return false;
-  if (!StreamLengthsHold(text)) return false;
+  if (!pdf::WholePdfFault(bytes).empty()) return false;
   pdf::PdfToolkit& kit = mc::ThreadPdf(ThreadAdapterState());
   const int document = kit.LoadFromFile(file);
   struct Remove {
@@ -106,9 +50,11 @@ bool NamesPdfOrPicture(const std::string& file) {
   return false;
 }
 
+// Every page of a TIFF and every frame of a GIF: a file cut after its
+// first picture does not open.
 bool ImageOpens(const std::vector<uint8_t>& bytes) {
   if (img::SniffFormat(bytes) == img::ImageFormat::Unknown) return false;
-  img::DecodeImage(bytes);
+  img::ReadWholeImage(bytes, DocPageBound());
   return true;
 }
 

@@ -15,4 +15,9 @@ Bitmap DecodeGif(std::span<const uint8_t> bytes);
 Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page);
 int CountTiffPages(std::span<const uint8_t> bytes);
 
+// Every page of a TIFF, every frame of a GIF (up to its trailer) read to
+// its end; the number of them. More than the bound raises kErrImageData.
+int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages);
+int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames);
+
 }  // namespace img::detail

@@ -52,6 +52,22 @@ Bitmap DecodeImage(std::span<const uint8_t> bytes, int page) {
   RaiseUnknownFormat();
 }
 
+int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages) {
+  switch (SniffFormat(bytes)) {
+    case ImageFormat::Tiff:
+      return detail::CheckTiffPages(bytes, maxPages);
+    case ImageFormat::Gif:
+      return detail::CheckGifFrames(bytes, maxPages);
+    case ImageFormat::Jpeg:
+    case ImageFormat::Png:
+      DecodeImage(bytes);
+      return 1;
+    case ImageFormat::Unknown:
+      break;
+  }
+  RaiseUnknownFormat();
+}
+
 Bitmap LoadImageFile(const std::string& path, int page) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path, "img.LoadImageFile");
   try {

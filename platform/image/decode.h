@@ -23,6 +23,12 @@ int CountPages(std::span<const uint8_t> bytes);
 // the file does not have.
 Bitmap DecodeImage(std::span<const uint8_t> bytes, int page = 0);
 
+// Reads the picture whole: every page of a TIFF, every frame of a GIF up to
+// its trailer, the one picture of the other formats; the number of pages or
+// frames. Raises as DecodeImage does, and kErrImageData for more than
+// maxPages pages or frames.
+int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages);
+
 // ReadFileBytes + DecodeImage.
 Bitmap LoadImageFile(const std::string& path, int page = 0);
 

@@ -1,11 +1,14 @@
 // GIF decoding over giflib: the first frame, laid on a white logical screen.
 // Frames are read record by record so that a corrupt header is refused
-// before any large allocation and later frames are never read.
+// before any large allocation; a decode reads no later frame, the check of
+// the whole file reads every frame to the trailer.
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/image/codecs.h"
@@ -96,31 +99,76 @@ Bitmap ReadFrame(GifFileType* gif, int transparentIndex) {
   return out;
 }
 
-}  // namespace
-
-Bitmap DecodeGif(std::span<const uint8_t> bytes) {
-  MemorySource src{bytes};
-  int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&src, ReadFunc, &error));
-  if (!gif) RaiseGif(error);
+// Walks the records up to the trailer, or up to the first frame when
+// frame answers false; frame reads the image record it is given.
+template <class Frame>
+void WalkRecords(GifFileType* gif, Frame&& frame) {
   int transparentIndex = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) RaiseGif(gif.get());
-    if (type == IMAGE_DESC_RECORD_TYPE) return ReadFrame(gif.get(), transparentIndex);
-    if (type == TERMINATE_RECORD_TYPE) RaiseBadImage(kSource, "GIF", "the file holds no image");
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) RaiseGif(gif);
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (!frame(transparentIndex)) return;
+      continue;
+    }
+    if (type == TERMINATE_RECORD_TYPE) return;
     if (type != EXTENSION_RECORD_TYPE) continue;
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) RaiseGif(gif.get());
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) RaiseGif(gif);
     if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
       GraphicsControlBlock gcb{};
       if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) transparentIndex = gcb.TransparentColor;
     }
     while (block != nullptr) {
-      if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) RaiseGif(gif.get());
+      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) RaiseGif(gif);
     }
   }
+}
+
+using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
+
+GifPtr Open(MemorySource* src) {
+  int error = 0;
+  GifPtr gif(DGifOpen(src, ReadFunc, &error));
+  if (!gif) RaiseGif(error);
+  return gif;
+}
+
+}  // namespace
+
+Bitmap DecodeGif(std::span<const uint8_t> bytes) {
+  MemorySource src{bytes};
+  GifPtr gif = Open(&src);
+  std::optional<Bitmap> first;
+  WalkRecords(gif.get(), [&](int transparentIndex) {
+    first = ReadFrame(gif.get(), transparentIndex);
+    return false;
+  });
+  if (!first) RaiseBadImage(kSource, "GIF", "the file holds no image");
+  return std::move(*first);
+}
+
+int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames) {
+  MemorySource src{bytes};
+  GifPtr gif = Open(&src);
+  int frames = 0;
+  std::vector<GifPixelType> line;
+  WalkRecords(gif.get(), [&](int) {
+    if (++frames > maxFrames) RaiseBadImage(kSource, "GIF", "more than " + std::to_string(maxFrames) + " frames");
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) RaiseGif(gif.get());
+    const GifImageDesc& desc = gif->Image;
+    CheckDimensions(kSource, "GIF", desc.Width, desc.Height);
+    const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+    if (map == nullptr || map->ColorCount <= 0) RaiseBadImage(kSource, "GIF", "no colour map");
+    line.resize(static_cast<std::size_t>(desc.Width));
+    for (int y = 0; y < desc.Height; ++y) {
+      if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) RaiseGif(gif.get());
+    }
+    return true;
+  });
+  if (frames == 0) RaiseBadImage(kSource, "GIF", "the file holds no image");
+  return frames;
 }
 
 }  // namespace img::detail

@@ -163,24 +163,8 @@ void ReadRgba(TIFF* tif, const MemorySource& src, bool grey, Bitmap* out) {
   }
 }
 
-}  // namespace
-
-int CountTiffPages(std::span<const uint8_t> bytes) {
-  MemorySource src{bytes};
-  TiffPtr tif = Open(&src);
-  return static_cast<int>(TIFFNumberOfDirectories(tif.get()));
-}
-
-Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page) {
-  MemorySource src{bytes};
-  TiffPtr tif = Open(&src);
-  TIFF* t = tif.get();
-  if (page > 0 && !TIFFSetDirectory(t, static_cast<tdir_t>(page))) {
-    if (page >= static_cast<int>(TIFFNumberOfDirectories(t))) {
-      com::Raise(com::kErrSubscriptOutOfRange, kSource, "The image has no page " + std::to_string(page + 1));
-    }
-    RaiseTiff(src, "cannot read page " + std::to_string(page + 1));
-  }
+// The current page of an open file.
+Bitmap DecodePage(TIFF* t, const MemorySource& src) {
   uint32_t width = 0;
   uint32_t height = 0;
   uint16_t bitsPerSample = 1;
@@ -207,6 +191,41 @@ Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page) {
     ReadRgba(t, src, greyPhotometric, &out);
   }
   return out;
+}
+
+}  // namespace
+
+int CountTiffPages(std::span<const uint8_t> bytes) {
+  MemorySource src{bytes};
+  TiffPtr tif = Open(&src);
+  return static_cast<int>(TIFFNumberOfDirectories(tif.get()));
+}
+
+Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page) {
+  MemorySource src{bytes};
+  TiffPtr tif = Open(&src);
+  TIFF* t = tif.get();
+  if (page > 0 && !TIFFSetDirectory(t, static_cast<tdir_t>(page))) {
+    if (page >= static_cast<int>(TIFFNumberOfDirectories(t))) {
+      com::Raise(com::kErrSubscriptOutOfRange, kSource, "The image has no page " + std::to_string(page + 1));
+    }
+    RaiseTiff(src, "cannot read page " + std::to_string(page + 1));
+  }
+  return DecodePage(t, src);
+}
+
+int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages) {
+  MemorySource src{bytes};
+  TiffPtr tif = Open(&src);
+  TIFF* t = tif.get();
+  for (int pages = 1;; ++pages) {
+    if (pages > maxPages) RaiseBadImage(kSource, "TIFF", "more than " + std::to_string(maxPages) + " pages");
+    DecodePage(t, src);
+    if (TIFFLastDirectory(t)) return pages;
+    // A link to a page that is not there (a file cut short) is an error,
+    // not the end of the file.
+    if (!TIFFReadDirectory(t)) RaiseTiff(src, "cannot read page " + std::to_string(pages + 1));
+  }
 }
 
 }  // namespace img::detail

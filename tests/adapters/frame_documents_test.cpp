@@ -1,11 +1,13 @@
 // The frame's document side on damaged answers as sites send them: which
 // files open (truncated PDFs and pictures, a wrong stream length, a page
-// that is no PDF), the page counts a page may give (huge, negative, not a
+// that is no PDF, a PDF update cut short, a multi-page TIFF or animated
+// GIF cut after its first picture), the page counts a page may give (huge, negative, not a
 // number) under the page bound, the claim step of the work-item epilogue,
 // and the page loop's requests for damaged pages (retried, then failed;
 // a gzip header over a plain body leaves no file).
 
 #include <gtest/gtest.h>
+#include <qpdf/QPDFWriter.hh>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +21,9 @@
 #include "adapters/frame/work_item.h"
 #include "dal/state/library_state.h"
 #include "platform/image/jpeg_encode.h"
+#include "tests/adapters/pdf_forms.h"
 #include "tests/adapters/site_rows.h"
+#include "tests/media/media_fixtures.h"
 
 namespace {
 
@@ -48,6 +52,25 @@ std::string WrongStreamLength() {
   return out + pdf.substr(last);
 }
 
+// The same bytes with the first direct stream length changed by delta.
+std::string FirstLengthOff(const std::string& pdf, int delta) {
+  const std::size_t key = pdf.find("/Length ") + 8;
+  const std::size_t end = pdf.find_first_not_of("0123456789", key);
+  return pdf.substr(0, key) + std::to_string(std::stoi(pdf.substr(key, end - key)) + delta) + pdf.substr(end);
+}
+
+// Where the data of the n-th stream begins.
+std::size_t StreamData(const std::string& pdf, int n) { return pdftest::Find(pdf, "\nstream\n", n) + 8; }
+
+std::string Bytes(const std::string& path) {
+  const std::vector<uint8_t> bytes = mediatest::ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Cut(const std::string& bytes, double share) {
+  return bytes.substr(0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * share));
+}
+
 class FrameDocumentsTest : public adaptertest::SiteWorld {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {
@@ -67,6 +90,17 @@ TEST_P(FrameDocumentsTest, WhichFilesOpen) {
   ASSERT_NE(WrongStreamLength(), Pdf());
   const std::string pdf = Pdf();
   const std::string jpeg = Jpeg();
+  const std::filesystem::path made = DownloadFolder();
+  const img::Bitmap page = mediatest::BlackBox(600, 800, 50, 60, 550, 740);
+  mediatest::WriteTiff(made / "made.tif", {page, page, page}, mediatest::TiffKind::FaxG4);
+  const std::string tiff = Bytes(made / "made.tif");
+  const auto frame = [](int shade) {
+    return mediatest::MakeBitmap(120, 90, 3, [shade](int x, int y, int c) {
+      return static_cast<uint8_t>((x * 2 + y * 3 + c * 40 + shade) % 200);
+    });
+  };
+  mediatest::WriteGif(made / "made.gif", std::vector<img::Bitmap>{frame(0), frame(50), frame(100)});
+  const std::string gif = Bytes(made / "made.gif");
   const struct {
     const char* label;
     const char* name;
@@ -91,10 +125,139 @@ TEST_P(FrameDocumentsTest, WhichFilesOpen) {
       {"whole picture under another picture name, any kind", "o.tif", jpeg, FileKind::kAny, true},
       {"picture cut in half", "p.jpg", jpeg.substr(0, jpeg.size() / 2), FileKind::kImage, false},
       {"picture cut in half, any kind", "q.jpg", jpeg.substr(0, jpeg.size() / 2), FileKind::kAny, false},
+      {"3-page G4 TIFF", "r.tif", tiff, FileKind::kImage, true},
+      {"3-page G4 TIFF, any kind", "s.tif", tiff, FileKind::kAny, true},
+      {"3-page G4 TIFF cut at half", "t.tif", Cut(tiff, 0.5), FileKind::kImage, false},
+      {"3-page G4 TIFF cut at half, any kind", "u.tif", Cut(tiff, 0.5), FileKind::kAny, false},
+      {"3-page G4 TIFF cut at 90 %", "v.tif", Cut(tiff, 0.9), FileKind::kImage, false},
+      {"animated GIF", "x.gif", gif, FileKind::kImage, true},
+      {"animated GIF cut at 60 %", "y.gif", Cut(gif, 0.6), FileKind::kImage, false},
+      {"animated GIF cut at 60 %, any kind", "z.gif", Cut(gif, 0.6), FileKind::kAny, false},
+      {"animated GIF without its trailer", "za.gif", gif.substr(0, gif.size() - 1), FileKind::kImage, false},
   };
   for (const auto& c : cases) {
     const std::string path = c.bytes ? Write(c.name, *c.bytes) : DownloadFolder() + "/" + c.name;
     EXPECT_EQ(FileOpens(path, c.kind), c.opens) << c.label;
+  }
+}
+
+// PDFs as sites serve them, whole in every form, and as downloads damage
+// them: cut at many lengths (in a stream, in the cross-reference, in the
+// trailer, in the last revision of an updated file, where a reader would
+// open the revision before), a stream length that does not hold, a block
+// lost or sent twice, a flipped byte in compressed data.
+TEST_P(FrameDocumentsTest, PdfFilesOpenOnlyWhole) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  using pdftest::Rewritten;
+  const std::string hand = pdftest::HandWritten(3);
+  const std::string compressed = Rewritten(hand, [](QPDFWriter&) {});
+  const std::string objectStreams = Rewritten(hand, [](QPDFWriter& w) { w.setObjectStreamMode(qpdf_o_generate); });
+  const std::string linearized = Rewritten(hand, [](QPDFWriter& w) { w.setLinearization(true); });
+  const std::string linearizedStreams = Rewritten(hand, [](QPDFWriter& w) {
+    w.setLinearization(true);
+    w.setObjectStreamMode(qpdf_o_generate);
+  });
+  // QDF keeps every stream length in an object of its own.
+  const std::string indirectLengths = Rewritten(hand, [](QPDFWriter& w) { w.setQDFMode(true); });
+  const std::string ownerRc4 = Rewritten(hand, [](QPDFWriter& w) {
+    w.setR4EncryptionParametersInsecure("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true, false);
+  });
+  const std::string ownerAes = Rewritten(hand, [](QPDFWriter& w) {
+    w.setR6EncryptionParameters("", "owner", true, true, true, true, true, true, qpdf_r3p_full, true);
+  });
+  const std::string version17 = Rewritten(hand, [](QPDFWriter& w) { w.forcePDFVersion("1.7"); });
+  const std::string version20 = Rewritten(hand, [](QPDFWriter& w) {
+    w.forcePDFVersion("2.0");
+    w.setObjectStreamMode(qpdf_o_generate);
+  });
+  std::size_t updateSize = 0;
+  const std::string updated = pdftest::WithPageAdded(hand, &updateSize);
+  const std::string updatedTwice = pdftest::WithPageAdded(updated);
+  ASSERT_GT(updateSize, 310u) << "the cuts below must fall inside the update";
+  const std::string titled = pdftest::HandWritten(3, "Upstream\nand downstream valves");
+  ASSERT_NE(titled.find("Upstream\nand downstream"), std::string::npos);
+  const std::string htmlTail = hand + "\r\n<html><body><p>" + std::string(1500, 'x') + "</p></body></html>\r\n";
+
+  struct Row {
+    std::string label;
+    std::string bytes;
+    bool opens;
+  };
+  std::vector<Row> rows = {
+      {"hand-written, 3 pages", hand, true},
+      {"compressed streams", compressed, true},
+      {"object and cross-reference streams", objectStreams, true},
+      {"linearized", linearized, true},
+      {"linearized, object streams", linearizedStreams, true},
+      {"indirect stream lengths", indirectLengths, true},
+      {"owner password only, RC4", ownerRc4, true},
+      {"owner password only, AES-256", ownerAes, true},
+      {"PDF 1.7", version17, true},
+      {"PDF 2.0", version20, true},
+      {"one incremental update", updated, true},
+      {"two incremental updates", updatedTwice, true},
+      {"a title holding \"stream\" before a line break", titled, true},
+      {"an HTML tail", htmlTail, true},
+      {"no line break after the end marker", hand.substr(0, hand.size() - 1), true},
+      {"a stream length three bytes long", FirstLengthOff(hand, 3), false},
+      {"a stream length three bytes short", FirstLengthOff(hand, -3), false},
+      {"an indirect stream length three bytes long",
+       [&] {
+         // The length object of the first stream: "<n> 0 obj\n<length>\nendobj".
+         const std::size_t ref = indirectLengths.find("/Length ") + 8;
+         const std::string id = indirectLengths.substr(ref, indirectLengths.find(' ', ref) - ref);
+         const std::size_t object = indirectLengths.find("\n" + id + " 0 obj\n") + id.size() + 8;
+         const std::size_t end = indirectLengths.find('\n', object);
+         const int length = std::stoi(indirectLengths.substr(object, end - object));
+         return indirectLengths.substr(0, object) + std::to_string(length + 3) + indirectLengths.substr(end);
+       }(),
+       false},
+      {"in the cross-reference", hand.substr(0, pdftest::Find(hand, "\nxref\n") + 40), false},
+      {"in the trailer", hand.substr(0, pdftest::Find(hand, "trailer") + 12), false},
+      {"in the startxref offset", hand.substr(0, pdftest::Find(hand, "startxref") + 12), false},
+      {"in the end marker", hand.substr(0, hand.size() - 3), false},
+      {"a block lost in a stream",
+       hand.substr(0, StreamData(hand, 1) + 20) + hand.substr(StreamData(hand, 1) + 60), false},
+      {"a block sent twice", objectStreams.substr(0, 400) + objectStreams.substr(300), false},
+      {"a flipped byte in compressed data",
+       [&] {
+         std::string bytes = compressed;
+         bytes[StreamData(bytes, 1) + 12] ^= 0x5a;
+         return bytes;
+       }(),
+       false},
+  };
+  for (int n = 0; n < 3; ++n) {
+    rows.push_back({"inside stream " + std::to_string(n + 1), hand.substr(0, StreamData(hand, n) + 30), false});
+  }
+  const std::pair<const char*, const std::string*> forms[] = {
+      {"hand-written", &hand},         {"compressed", &compressed}, {"object streams", &objectStreams},
+      {"linearized", &linearized},     {"owner password", &ownerAes}, {"indirect lengths", &indirectLengths},
+      {"one update", &updated},
+  };
+  for (const auto& [form, bytes] : forms) {
+    for (int k = 1; k < 12; ++k) {
+      rows.push_back({std::string(form) + " cut at " + std::to_string(k) + "/12", Cut(*bytes, k / 12.0), false});
+    }
+  }
+  // The last revision of an updated file cut: readers open the one before.
+  for (const auto& [form, bytes] : {std::pair{"one update", &updated}, std::pair{"two updates", &updatedTwice}}) {
+    for (std::size_t cut = 5; cut <= 300; ++cut) {
+      rows.push_back({std::string(form) + " without its last " + std::to_string(cut) + " bytes",
+                      bytes->substr(0, bytes->size() - cut), false});
+    }
+  }
+  // Cut just after the earlier end marker: the update's first bytes only.
+  for (std::size_t kept = 2; kept <= 8; ++kept) {
+    rows.push_back({"update cut after " + std::to_string(kept) + " bytes", updated.substr(0, hand.size() + kept),
+                    false});
+  }
+
+  int n = 0;
+  for (const Row& row : rows) {
+    const std::string path = Write("pdf" + std::to_string(++n) + ".pdf", row.bytes);
+    EXPECT_EQ(FileOpens(path, FileKind::kPdf), row.opens) << row.label;
+    EXPECT_EQ(FileOpens(path, FileKind::kAny), row.opens) << row.label << ", any kind";
   }
 }
 
@@ -186,6 +349,8 @@ TEST_P(FrameDocumentsTest, ClaimStepOfTheEpilogue) {
 // document at the first page that still fails.
 TEST_P(FrameDocumentsTest, DamagedPagesInThePageLoop) {
   const std::string pdf = Pdf();
+  const std::string updated = pdftest::WithPageAdded(pdftest::HandWritten(3));
+  const std::string cutUpdate = updated.substr(0, updated.size() - 40);
   const struct {
     const char* label;
     testsupport::Reply second;  // how page 2 is served
@@ -197,6 +362,7 @@ TEST_P(FrameDocumentsTest, DamagedPagesInThePageLoop) {
       {"page 2 with a wrong stream length", testsupport::Reply::Ok(WrongStreamLength(), "application/pdf"), 1 + 4,
        false},
       {"page 2 an error page", testsupport::Reply::Ok("<p>Please wait and try again later</p>"), 1 + 4, false},
+      {"page 2 an update cut short", testsupport::Reply::Ok(cutUpdate, "application/pdf"), 1 + 4, false},
       {"page 2 gzip over a plain body",
        testsupport::Reply::Ok(pdf, "application/pdf").Header("Content-Encoding", "gzip"), 1 + 1, false},
   };

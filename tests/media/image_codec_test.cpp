@@ -86,6 +86,34 @@ TEST(ImageDecode, EachFormatIsReadByContentAndReencodedAsJpeg) {
   }
 }
 
+// The whole-file reading counts every page and frame, and stops at the
+// bound before reading past it.
+TEST(ImageDecode, WholeReadingCountsEveryPageAndFrameUnderTheBound) {
+  testsupport::TempDir dir;
+  const img::Bitmap page = mediatest::BlackBox(64, 40, 0, 0, 8, 8);
+  mediatest::WriteTiff(dir / "pages.tif", {page, page, page}, TiffKind::FaxG4);
+  mediatest::WriteGif(dir / "frames.gif", std::vector<img::Bitmap>{Colour(80, 60), Colour(80, 60)});
+  mediatest::WriteGif(dir / "one.gif", Colour(80, 60));
+  mediatest::WritePng(dir / "one.png", Grey(4, 4));
+  const struct {
+    const char* file;
+    int bound;
+    int pages;  // 0: refused as damaged
+  } cases[] = {
+      {"pages.tif", 3, 3}, {"pages.tif", 2, 0},  {"frames.gif", 5000, 2}, {"frames.gif", 1, 0},
+      {"one.gif", 1, 1},   {"one.png", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " under " + std::to_string(c.bound));
+    const auto bytes = mediatest::ReadBytes(dir / c.file);
+    if (c.pages > 0) {
+      EXPECT_EQ(img::ReadWholeImage(bytes, c.bound), c.pages);
+    } else {
+      EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(bytes, c.bound); }), img::kErrImageData);
+    }
+  }
+}
+
 TEST(ImageDecode, MultiPageTiffCountsPagesAndReadsTheChosenOne) {
   testsupport::TempDir dir;
   const std::string path = dir / "pages.tif";

@@ -136,16 +136,22 @@ void WriteTiff(const std::string& path, const std::vector<img::Bitmap>& pages, T
   TIFFClose(tif);
 }
 
-void WriteGif(const std::string& path, const img::Bitmap& b, bool interlaced, int transparentIndex) {
+namespace {
+
+void WriteGifFrames(const std::string& path, const std::vector<img::Bitmap>& frames, bool interlaced,
+                    int transparentIndex) {
   std::map<std::array<uint8_t, 3>, int> palette;
-  std::vector<GifPixelType> indices;
-  for (int y = 0; y < b.height; ++y) {
-    for (int x = 0; x < b.width; ++x) {
-      const uint8_t* p = b.Row(y) + x * b.channels;
-      const std::array<uint8_t, 3> rgb =
-          b.channels == 1 ? std::array<uint8_t, 3>{p[0], p[0], p[0]} : std::array<uint8_t, 3>{p[0], p[1], p[2]};
-      auto [it, added] = palette.emplace(rgb, static_cast<int>(palette.size()));
-      indices.push_back(static_cast<GifPixelType>(it->second));
+  std::vector<std::vector<GifPixelType>> indices;
+  for (const img::Bitmap& b : frames) {
+    indices.emplace_back();
+    for (int y = 0; y < b.height; ++y) {
+      for (int x = 0; x < b.width; ++x) {
+        const uint8_t* p = b.Row(y) + x * b.channels;
+        const std::array<uint8_t, 3> rgb =
+            b.channels == 1 ? std::array<uint8_t, 3>{p[0], p[0], p[0]} : std::array<uint8_t, 3>{p[0], p[1], p[2]};
+        auto [it, added] = palette.emplace(rgb, static_cast<int>(palette.size()));
+        indices.back().push_back(static_cast<GifPixelType>(it->second));
+      }
     }
   }
   if (palette.size() > 256) throw std::runtime_error("too many colours for GIF");
@@ -156,23 +162,40 @@ void WriteGif(const std::string& path, const img::Bitmap& b, bool interlaced, in
   GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
   if (gif == nullptr) throw std::runtime_error("EGifOpenFileName");
   EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, b.width, b.height, 8, 0, map);
-  if (transparentIndex >= 0) {
-    const GifByteType gce[4] = {1, 0, 0, static_cast<GifByteType>(transparentIndex)};
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
-  }
-  EGifPutImageDesc(gif, 0, 0, b.width, b.height, interlaced, nullptr);
-  std::vector<int> order;
-  if (interlaced) {
-    for (const auto& [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}}) {
-      for (int y = start; y < b.height; y += step) order.push_back(y);
+  const img::Bitmap& first = frames.front();
+  EGifPutScreenDesc(gif, first.width, first.height, 8, 0, map);
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    const img::Bitmap& b = frames[f];
+    if (transparentIndex >= 0 || frames.size() > 1) {
+      // A tenth of a second per frame; the transparent entry when there is one.
+      const GifByteType gce[4] = {static_cast<GifByteType>(transparentIndex >= 0 ? 1 : 0),
+                                  static_cast<GifByteType>(frames.size() > 1 ? 10 : 0), 0,
+                                  static_cast<GifByteType>(transparentIndex >= 0 ? transparentIndex : 0)};
+      EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
     }
-  } else {
-    for (int y = 0; y < b.height; ++y) order.push_back(y);
+    EGifPutImageDesc(gif, 0, 0, b.width, b.height, interlaced, nullptr);
+    std::vector<int> order;
+    if (interlaced) {
+      for (const auto& [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}}) {
+        for (int y = start; y < b.height; y += step) order.push_back(y);
+      }
+    } else {
+      for (int y = 0; y < b.height; ++y) order.push_back(y);
+    }
+    for (const int y : order) EGifPutLine(gif, indices[f].data() + static_cast<std::size_t>(y) * b.width, b.width);
   }
-  for (const int y : order) EGifPutLine(gif, indices.data() + static_cast<std::size_t>(y) * b.width, b.width);
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
+}
+
+}  // namespace
+
+void WriteGif(const std::string& path, const img::Bitmap& b, bool interlaced, int transparentIndex) {
+  WriteGifFrames(path, {b}, interlaced, transparentIndex);
+}
+
+void WriteGif(const std::string& path, const std::vector<img::Bitmap>& frames) {
+  WriteGifFrames(path, frames, false, -1);
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -28,6 +28,9 @@ void WriteTiff(const std::string& path, const std::vector<img::Bitmap>& pages, T
 // GIF through giflib, palette built from the picture's colours (at most
 // 256); transparentIndex >= 0 marks that palette entry transparent.
 void WriteGif(const std::string& path, const img::Bitmap& b, bool interlaced = false, int transparentIndex = -1);
+// An animated GIF: one frame per picture, all of the first one's size, one
+// palette for all.
+void WriteGif(const std::string& path, const std::vector<img::Bitmap>& frames);
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);

@@ -1,0 +1,124 @@
+#include "tests/adapters/pdf_forms.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace pdftest {
+
+namespace {
+
+std::string Offset(std::size_t at) {
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+  return entry;
+}
+
+// A page's text: some lines, so that cuts can fall inside its stream.
+std::string Content(int page) {
+  std::string text = "BT /F1 14 Tf 72 760 Td 18 TL\n";
+  text += "(Page " + std::to_string(page) + ") Tj\n";
+  for (int line = 1; line <= 8; ++line) {
+    text += "T* (" + std::to_string(line) + ". A valve with an upstream and a downstream seat.) Tj\n";
+  }
+  return text + "ET";
+}
+
+std::string Stream(const std::string& data) {
+  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+constexpr char kFont[] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+}  // namespace
+
+std::string HandWritten(int pages, const std::string& title) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "", kFont};
+  std::string kids;
+  for (int p = 1; p <= pages; ++p) {
+    const std::size_t page = objects.size() + 1;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >> "
+                      "/Contents " +
+                      std::to_string(page + 1) + " 0 R >>");
+    objects.push_back(Stream(Content(p)));
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  std::string info;
+  if (!title.empty()) {
+    objects.push_back("<< /Title (" + title + ") /Producer (test) >>");
+    info = " /Info " + std::to_string(objects.size()) + " 0 R";
+  }
+  std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t at : offsets) pdf += Offset(at);
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + info + " >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+std::string Rewritten(const std::string& pdf, const std::function<void(QPDFWriter&)>& configure) {
+  QPDF in;
+  in.processMemoryFile("form", pdf.data(), pdf.size());
+  QPDFWriter writer(in);
+  writer.setOutputMemory();
+  writer.setStaticID(true);
+  configure(writer);
+  writer.write();
+  const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
+}
+
+std::string WithPageAdded(const std::string& pdf, std::size_t* update_size) {
+  QPDF in;
+  in.processMemoryFile("form", pdf.data(), pdf.size());
+  const int size = static_cast<int>(in.getTrailer().getKey("/Size").getIntValue());
+  QPDFObjectHandle root = in.getRoot();
+  QPDFObjectHandle pagesTree = root.getKey("/Pages");
+  const int pagesId = pagesTree.getObjectID();
+  const int count = static_cast<int>(pagesTree.getKey("/Count").getIntValue());
+  std::string kids;
+  for (QPDFObjectHandle& kid : pagesTree.getKey("/Kids").aitems()) kids += kid.unparse() + " ";
+  const std::size_t startxref = pdf.rfind("startxref");
+  if (startxref == std::string::npos) throw std::runtime_error("no startxref");
+  const std::string prev = std::to_string(std::stoull(pdf.substr(startxref + 9)));
+
+  const int page = size;
+  const int contents = size + 1;
+  std::string update = "\n";
+  const std::size_t pageAt = pdf.size() + update.size();
+  update += std::to_string(page) + " 0 obj\n<< /Type /Page /Parent " + std::to_string(pagesId) +
+            " 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 " + kFont + " >> >> /Contents " +
+            std::to_string(contents) + " 0 R >>\nendobj\n";
+  const std::size_t contentsAt = pdf.size() + update.size();
+  update += std::to_string(contents) + " 0 obj\n" + Stream(Content(count + 1)) + "\nendobj\n";
+  const std::size_t pagesAt = pdf.size() + update.size();
+  update += std::to_string(pagesId) + " 0 obj\n<< /Type /Pages /Kids [" + kids + std::to_string(page) +
+            " 0 R] /Count " + std::to_string(count + 1) + " >>\nendobj\n";
+  const std::size_t xref = pdf.size() + update.size();
+  update += "xref\n" + std::to_string(pagesId) + " 1\n" + Offset(pagesAt) + std::to_string(page) + " 2\n" +
+            Offset(pageAt) + Offset(contentsAt);
+  update += "trailer\n<< /Size " + std::to_string(size + 2) + " /Root " + std::to_string(root.getObjectID()) +
+            " 0 R /Prev " + prev + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  if (update_size != nullptr) *update_size = update.size();
+  return pdf + update;
+}
+
+std::size_t Find(const std::string& pdf, const std::string& what, int n) {
+  std::size_t at = pdf.find(what);
+  for (int i = 0; i < n && at != std::string::npos; ++i) at = pdf.find(what, at + 1);
+  return at;
+}
+
+}  // namespace pdftest
