@@ -8,10 +8,10 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
-#include <array>
 #include <cctype>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 namespace pdf {
 
