@@ -198,6 +198,8 @@ TEST_P(FrameDocumentsTest, PdfFilesOpenOnlyWhole) {
       {"two incremental updates", updatedTwice, true},
       {"a title holding \"stream\" before a line break", titled, true},
       {"an HTML tail", htmlTail, true},
+      {"a scanned page in CCITT G4", pdftest::WithScannedPicture(hand, "/CCITTFaxDecode"), true},
+      {"a scanned page in JBIG2", pdftest::WithScannedPicture(hand, "/JBIG2Decode"), true},
       {"no line break after the end marker", hand.substr(0, hand.size() - 1), true},
       {"a stream length three bytes long", FirstLengthOff(hand, 3), false},
       {"a stream length three bytes short", FirstLengthOff(hand, -3), false},

@@ -68,16 +68,24 @@ std::string HandWritten(int pages, const std::string& title) {
   return pdf;
 }
 
-std::string Rewritten(const std::string& pdf, const std::function<void(QPDFWriter&)>& configure) {
-  QPDF in;
-  in.processMemoryFile("form", pdf.data(), pdf.size());
+namespace {
+
+std::string WriteOut(QPDF& in, const std::function<void(QPDFWriter&)>& configure = {}) {
   QPDFWriter writer(in);
   writer.setOutputMemory();
   writer.setStaticID(true);
-  configure(writer);
+  if (configure) configure(writer);
   writer.write();
   const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
   return std::string(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
+}
+
+}  // namespace
+
+std::string Rewritten(const std::string& pdf, const std::function<void(QPDFWriter&)>& configure) {
+  QPDF in;
+  in.processMemoryFile("form", pdf.data(), pdf.size());
+  return WriteOut(in, configure);
 }
 
 std::string WithPageAdded(const std::string& pdf, std::size_t* update_size) {
@@ -113,6 +121,21 @@ std::string WithPageAdded(const std::string& pdf, std::size_t* update_size) {
             " 0 R /Prev " + prev + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   if (update_size != nullptr) *update_size = update.size();
   return pdf + update;
+}
+
+std::string WithScannedPicture(const std::string& pdf, const std::string& filter) {
+  QPDF in;
+  in.processMemoryFile("form", pdf.data(), pdf.size());
+  // Data qpdf has no decoder for: the check must read it as it stands.
+  QPDFObjectHandle picture = QPDFObjectHandle::newStream(&in, std::string("\x26\xa0\x12\x34\x56\x78\x00\x10\x01"));
+  picture.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image /Width 200 /Height 100 "
+                                              "/BitsPerComponent 1 /ColorSpace /DeviceGray /Filter " +
+                                              filter + " /DecodeParms << /K -1 /Columns 200 /Rows 100 >> >>"));
+  QPDFObjectHandle page = in.getAllPages().front();
+  page.getKey("/Resources").replaceKey("/XObject", QPDFObjectHandle::parse("<< >>"));
+  page.getKey("/Resources").getKey("/XObject").replaceKey("/Im1", picture);
+  page.addPageContents(QPDFObjectHandle::newStream(&in, std::string("q 200 0 0 100 72 600 cm /Im1 Do Q")), false);
+  return WriteOut(in);
 }
 
 std::size_t Find(const std::string& pdf, const std::string& what, int n) {

@@ -24,6 +24,10 @@ std::string Rewritten(const std::string& pdf, const std::function<void(QPDFWrite
 // length in update_size.
 std::string WithPageAdded(const std::string& pdf, std::size_t* update_size = nullptr);
 
+// The document with a 1-bit scanned picture on its first page, its data
+// under `filter` (as offices send pages: /CCITTFaxDecode, /JBIG2Decode).
+std::string WithScannedPicture(const std::string& pdf, const std::string& filter);
+
 // Where the n-th (0-based) occurrence of what is in pdf, npos when absent.
 std::size_t Find(const std::string& pdf, const std::string& what, int n = 0);
 
