@@ -103,8 +103,8 @@ std::vector<Selected> SelectCases(const Options& options, const std::string& use
   } else {
     where = "(DownloadStatusID IS NULL OR DownloadStatusID <> '8') AND " + OwnCasesCondition(Helper(), user);
   }
-  const auto rs = Helper().executeQuerySql("SELECT ID, SiteID, DownloadStatusID, CreatedBy FROM CaseInfo WHERE " + where +
-                                           " ORDER BY CreatedOn, ID");
+  const auto rs = Helper().executeQuerySql("SELECT ID, SiteID, DownloadStatusID, CreatedBy FROM CaseInfo WHERE " +
+                                           where + " ORDER BY CreatedOn, ID");
   std::vector<Selected> cases;
   for (; rs && !rs->Eof(); rs->MoveNext()) {
     const std::string site = Text(*rs, "SiteID");
@@ -155,7 +155,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   bool anyStalled = false;
   bool stillWorking = false;
   // Read after the engine's end, whose final pause checks the locks too.
-  std::shared_ptr<LockedCaseStore> lockLost;
+  std::shared_ptr<const std::string> lockLost;
   {
     apt::ScopedApartment apartment;
     RegisterEngineClasses();
@@ -167,6 +167,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
     databaseLocks.emplace(LockEngineDatabases(user, "download", base));
     const auto guard = GuardCaseWrites(*controller, *databaseLocks);
+    lockLost = guard->Lost();
 
     cases = SelectCases(options, user, *databaseLocks);
     if (cases.empty()) {
@@ -188,7 +189,6 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     stop.Finish();
     interrupted = stop.Interrupted();
     outputLost = stop.OutputLost();
-    lockLost = guard;
     if (stalled) {
       out << (terminal ? "\n" : "") << "The engine did not start:";
       for (const std::string& id : host->Unfinished()) out << " " << id;
@@ -199,10 +199,10 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   if (stillWorking) {
     out << "Some sites did not answer in time: their cases may still change after this summary.\n";
   }
-  if (lockLost && !lockLost->Lost().empty()) {
+  if (lockLost && !lockLost->empty()) {
     // The cases may be another host's now: what they show is not this run's.
     out.flush();
-    err << "brivo download: " << lockLost->Lost() << "\n";
+    err << "brivo download: " << *lockLost << "\n";
     return 1;
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;

@@ -162,7 +162,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   bool interrupted = false;
   bool outputLost = false;
   // Read after the engine's end, whose final pause checks the locks too.
-  std::shared_ptr<LockedCaseStore> lockLost;
+  std::shared_ptr<const std::string> lockLost;
   {
     apt::ScopedApartment apartment;
     RegisterEngineClasses();
@@ -172,7 +172,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     const std::string language = InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
     databaseLocks.emplace(LockEngineDatabases(user, "list", base));
-    lockLost = GuardCaseWrites(*controller, *databaseLocks);
+    const auto guard = GuardCaseWrites(*controller, *databaseLocks);
+    lockLost = guard->Lost();
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
       throw std::runtime_error("no site with number " + std::to_string(site));
 
@@ -193,7 +194,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       return a.Init(relayProxy, base, kAppName, base, user, language, proxyIP, proxyPort);
     });
     RunStop stop(apartment.apartment(), *controller, *host, out, terminal);
-    lockLost->OnLost(stop.LockLostHandler());
+    guard->OnLost(stop.LockLostHandler());
 
     for (int32_t page = 1;; ++page) {
       const int32_t loads = browser->Loads();
@@ -226,10 +227,10 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   if (stillWorking) {
     out << "Some sites did not answer in time: their cases may still change after this summary.\n";
   }
-  if (lockLost && !lockLost->Lost().empty()) {
+  if (lockLost && !lockLost->empty()) {
     // The cases may be another host's now: what they show is not this run's.
     out.flush();
-    err << "brivo list: " << lockLost->Lost() << "\n";
+    err << "brivo list: " << *lockLost << "\n";
     return 1;
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || stalled;

@@ -69,8 +69,8 @@ std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockN
 // A character set or collation name as the server gives it, checked before
 // it is written into a statement.
 std::string ServerName(const std::string& name) {
-  if (name.empty() || name.size() > 64 ||
-      !std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }))
+  const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  if (name.empty() || name.size() > 64 || !std::all_of(name.begin(), name.end(), plain))
     throw std::runtime_error("the server names an unexpected collation '" + name + "'");
   return name;
 }

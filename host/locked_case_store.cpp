@@ -5,9 +5,9 @@
 namespace brivo::host {
 
 bool LockedCaseStore::Held() {
-  if (!lost_.empty()) return false;
-  lost_ = locks_.Check();
-  if (lost_.empty()) return true;
+  if (!lost_->empty()) return false;
+  *lost_ = locks_.Check();
+  if (lost_->empty()) return true;
   if (onLost_) onLost_();
   return false;
 }

@@ -21,8 +21,9 @@ class LockedCaseStore final : public CaseStatusStore {
 
   // Called once, on the controller's thread, when a lock is found lost.
   void OnLost(std::function<void()> lost) { onLost_ = std::move(lost); }
-  // Why the run lost its lock; empty while it holds it.
-  const std::string& Lost() const { return lost_; }
+  // Why the run lost its lock, empty while it holds it; readable after the
+  // store (and the engine's state it holds) ended.
+  std::shared_ptr<const std::string> Lost() const { return lost_; }
 
   std::string GuidLiteral(const std::string& value) override { return inner_->GuidLiteral(value); }
   void ExecuteSql(const std::string& sql) override;
@@ -35,7 +36,7 @@ class LockedCaseStore final : public CaseStatusStore {
   CaseStatusStoreRef inner_;
   DatabaseLocks& locks_;
   std::function<void()> onLost_;
-  std::string lost_;
+  std::shared_ptr<std::string> lost_ = std::make_shared<std::string>();
 };
 
 // Puts a LockedCaseStore over the store of the initialised controller;

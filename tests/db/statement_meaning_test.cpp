@@ -234,7 +234,8 @@ TEST(StatementMeaning, TheBackendAgreesWithSqliteOnEveryStatement) {
       {"a column named window",
        {Q("SELECT i AS window, s = 'g' FROM t"), Q("SELECT window, s = 'g' FROM (SELECT i AS window, s FROM t)"),
         Q("SELECT window = 1, s = 'g' FROM (SELECT i AS window, s FROM t) WHERE s = 'g'"),
-        Q("SELECT sum(i) OVER w, s = 'g' FROM t WHERE s <> 'z' WINDOW w AS (ORDER BY i) ORDER BY 1 LIMIT 4")}},
+        Q("SELECT sum(i) OVER w, s = 'g' FROM t WHERE s <> 'z' WINDOW w AS (ORDER BY i) "
+          "ORDER BY 1 LIMIT 4")}},
       {"RETURNING an expression", {Q("UPDATE t SET s = 'x' WHERE i = 2 RETURNING s = 'x', i + 1")}},
       {"RETURNING of an insert", {Q("INSERT INTO log (k, v) VALUES (7, 'w') RETURNING v = 'w'")}},
       // Deeper than the levels the lifter keeps: run as text.
