@@ -28,6 +28,7 @@
 #include "host/database_lock.h"
 #include "host/download_run.h"
 #include "host/interrupt_watch.h"
+#include "host/locked_case_store.h"
 #include "host/options.h"
 #include "host/own_cases.h"
 #include "host/progress_host.h"
@@ -69,10 +70,23 @@ void CheckSite(const Selected& c) {
   }
 }
 
+// A case named by its ID that a live host of another user has in its run
+// (waiting or downloading) stays with that host; one whose host ended is
+// taken, as any case named.
+void CheckNotHeld(const Selected& c, const std::string& status, const std::string& owner, const std::string& user,
+                  DatabaseLocks& locks) {
+  if (status != std::to_string(ToInt(StatusEnum::Waiting)) &&
+      status != std::to_string(ToInt(StatusEnum::Downloading)))
+    return;
+  if (owner.empty() || owner == user) return;
+  const std::string holder = locks.LiveHostOf(owner);
+  if (!holder.empty()) throw std::runtime_error("case " + c.id + " is being downloaded by " + holder);
+}
+
 // The cases of the selection, in the order they were added. IDs are checked
 // to be braced GUIDs before they reach the statement. A site's cases and
 // the unfinished ones are the user's own.
-std::vector<Selected> SelectCases(const Options& options, const std::string& user) {
+std::vector<Selected> SelectCases(const Options& options, const std::string& user, DatabaseLocks& locks) {
   std::string where;
   const auto& ids = options.Positional();
   if (!ids.empty()) {
@@ -89,8 +103,8 @@ std::vector<Selected> SelectCases(const Options& options, const std::string& use
   } else {
     where = "(DownloadStatusID IS NULL OR DownloadStatusID <> '8') AND " + OwnCasesCondition(Helper(), user);
   }
-  const auto rs = Helper().executeQuerySql("SELECT ID, SiteID FROM CaseInfo WHERE " + where +
-                                           " ORDER BY CreatedOn, ID");
+  const auto rs = Helper().executeQuerySql("SELECT ID, SiteID, DownloadStatusID, CreatedBy FROM CaseInfo WHERE " +
+                                           where + " ORDER BY CreatedOn, ID");
   std::vector<Selected> cases;
   for (; rs && !rs->Eof(); rs->MoveNext()) {
     const std::string site = Text(*rs, "SiteID");
@@ -101,6 +115,7 @@ std::vector<Selected> SelectCases(const Options& options, const std::string& use
       throw std::runtime_error("case " + c.id + " has no valid site number ('" + site + "')");
     }
     CheckSite(c);
+    if (!ids.empty()) CheckNotHeld(c, Text(*rs, "DownloadStatusID"), Text(*rs, "CreatedBy"), user, locks);
     cases.push_back(std::move(c));
   }
   for (const std::string& id : ids) {
@@ -139,6 +154,8 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   bool outputLost = false;
   bool anyStalled = false;
   bool stillWorking = false;
+  // Read after the engine's end, whose final pause checks the locks too.
+  std::shared_ptr<const std::string> lockLost;
   {
     apt::ScopedApartment apartment;
     RegisterEngineClasses();
@@ -149,8 +166,10 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
     databaseLocks.emplace(LockEngineDatabases(user, "download", base));
+    const auto guard = GuardCaseWrites(*controller, *databaseLocks);
+    lockLost = guard->Lost();
 
-    cases = SelectCases(options, user);
+    cases = SelectCases(options, user, *databaseLocks);
     if (cases.empty()) {
       out << "No cases to download.\n";
       return 0;
@@ -162,6 +181,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     }
 
     RunStop stop(apartment.apartment(), *controller, *host, out, terminal);
+    guard->OnLost(stop.LockLostHandler());
     out << "Downloading " << cases.size() << (cases.size() == 1 ? " case" : " cases") << "...\n" << std::flush;
     controller->StartDownload(dic, workType);
     host->CheckAll();
@@ -178,6 +198,12 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (stillWorking) {
     out << "Some sites did not answer in time: their cases may still change after this summary.\n";
+  }
+  if (lockLost && !lockLost->empty()) {
+    // The cases may be another host's now: what they show is not this run's.
+    out.flush();
+    err << "brivo download: " << *lockLost << "\n";
+    return 1;
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;
   if (outputLost) {

@@ -28,9 +28,12 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
            "Other parameters: provider (default \"MySQL ODBC 3.51 Driver\"; any name with\n"
            "\"MySQL\" or \"MariaDB\" uses the built-in client), ConnectionTimeout and\n"
            "CommandTimeout (seconds), option (ODBC flags, unused by the built-in\n"
-           "client). Store the password with 'brivo config set-password'; it is kept\n"
-           "enciphered. init creates the tables and default rows on a database that has\n"
-           "none, and keeps one that has them.\n";
+           "client). The order: 'brivo init DIR' (a SQLite base directory), edit the\n"
+           "element, 'brivo config set-password --base DIR' (kept enciphered), then\n"
+           "'brivo init DIR' again. init creates the tables and default rows on a\n"
+           "database that has none, keeps one that has them, finishes one whose creation\n"
+           "stopped after its tables, and refuses one with only some of them, naming\n"
+           "what is missing.\n";
     return 0;
   }
   if (options.Positional().size() > 1) throw UsageError("init takes one directory");

@@ -26,6 +26,7 @@
 #include "host/database_lock.h"
 #include "host/download_run.h"
 #include "host/list_browser.h"
+#include "host/locked_case_store.h"
 #include "host/options.h"
 #include "host/run_stop.h"
 #include "host/work_items.h"
@@ -160,6 +161,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   bool stalled = false;
   bool interrupted = false;
   bool outputLost = false;
+  // Read after the engine's end, whose final pause checks the locks too.
+  std::shared_ptr<const std::string> lockLost;
   {
     apt::ScopedApartment apartment;
     RegisterEngineClasses();
@@ -169,6 +172,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     const std::string language = InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
     databaseLocks.emplace(LockEngineDatabases(user, "list", base));
+    const auto guard = GuardCaseWrites(*controller, *databaseLocks);
+    lockLost = guard->Lost();
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
       throw std::runtime_error("no site with number " + std::to_string(site));
 
@@ -189,6 +194,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       return a.Init(relayProxy, base, kAppName, base, user, language, proxyIP, proxyPort);
     });
     RunStop stop(apartment.apartment(), *controller, *host, out, terminal);
+    guard->OnLost(stop.LockLostHandler());
 
     for (int32_t page = 1;; ++page) {
       const int32_t loads = browser->Loads();
@@ -220,6 +226,12 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (stillWorking) {
     out << "Some sites did not answer in time: their cases may still change after this summary.\n";
+  }
+  if (lockLost && !lockLost->empty()) {
+    // The cases may be another host's now: what they show is not this run's.
+    out.flush();
+    err << "brivo list: " << *lockLost << "\n";
+    return 1;
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || stalled;
   if (outputLost) {

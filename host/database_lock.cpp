@@ -1,9 +1,10 @@
 #include "host/database_lock.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -65,38 +66,86 @@ std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockN
   return text;
 }
 
-db::ConnectionRef LockServerDatabase(korm::dal::CRelationalDatabase& database, const std::string& user) {
-  const std::string connStr = ConnectionStringOf(database);
-  const db::ConnectionString parts = db::ConnectionString::Parse(connStr);
-  const std::string databaseName = parts.Has("Database") ? parts.Get("Database") : parts.Get("Initial Catalog");
-  const std::string where = "the database " + databaseName + " on " + parts.Get("Server") +
-                            (parts.Get("Port").empty() ? "" : ":" + parts.Get("Port"));
-  const std::string lockName = ServerLockName(databaseName, user);
-  try {
-    auto conn = std::make_shared<db::Connection>();
-    conn->Open(connStr);
-    conn->Execute(kKeepSessionOpen);
-    const std::string got = FirstValue(conn, "SELECT GET_LOCK(" + korm::dal::QuoteSqlText(lockName) + ", 0)");
-    if (got == "1") return conn;
-    if (got == "0") {
-      throw std::runtime_error("another brivo of user " + user + " is working on " + where + " (" +
-                               ServerHolder(conn, lockName) + "); wait for it to end, then run this again");
-    }
-    throw std::runtime_error("the server of " + where + " did not give this run its lock");
-  } catch (const com::ComError& e) {
-    throw std::runtime_error("cannot hold " + where + " for this run: " + e.Description());
-  }
+// A character set or collation name as the server gives it, checked before
+// it is written into a statement.
+std::string ServerName(const std::string& name) {
+  const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  if (name.empty() || name.size() > 64 || !std::all_of(name.begin(), name.end(), plain))
+    throw std::runtime_error("the server names an unexpected collation '" + name + "'");
+  return name;
+}
+
+db::ConnectionRef OpenSession(const std::string& connStr) {
+  auto conn = std::make_shared<db::Connection>();
+  conn->Open(connStr);
+  conn->Execute(kKeepSessionOpen);
+  return conn;
+}
+
+// "1" when taken, "0" when another session holds it.
+std::string TakeLock(const db::ConnectionRef& conn, const std::string& lockName) {
+  return FirstValue(conn, "SELECT GET_LOCK(" + korm::dal::QuoteSqlText(lockName) + ", 0)");
+}
+
+std::string Refusal(const std::string& user, const std::string& where, const std::string& holder) {
+  return "another brivo of user " + user + " is working on " + where + " (" + holder +
+         "); wait for it to end, then run this again";
 }
 
 }  // namespace
 
 DatabaseLocks::~DatabaseLocks() {
-  for (const db::ConnectionRef& session : sessions_) {
+  for (const ServerLock& lock : servers_) {
     try {
-      session->Close();
+      if (lock.session) lock.session->Close();
     } catch (const com::ComError&) {  // the server frees the lock with the session anyway
     }
   }
+}
+
+std::string DatabaseLocks::Check() {
+  if (!lost_.empty()) return lost_;
+  for (ServerLock& lock : servers_) {
+    const std::string quoted = korm::dal::QuoteSqlText(lock.name);
+    try {
+      if (FirstValue(lock.session, "SELECT IS_USED_LOCK(" + quoted + ") = CONNECTION_ID()") == "1") continue;
+    } catch (const com::ComError&) {  // the session ended: taken again below where the lock is free
+    }
+    const std::string lostText = "this run lost its lock on " + lock.where + " (its server session ended) and ";
+    try {
+      db::ConnectionRef session = OpenSession(lock.connStr);
+      const std::string got = TakeLock(session, lock.name);
+      if (got == "1") {
+        try {
+          lock.session->Close();
+        } catch (const com::ComError&) {
+        }
+        lock.session = std::move(session);
+        continue;
+      }
+      lost_ = lostText + "another brivo of user " + user_ + " holds it now (" + ServerHolder(session, lock.name) +
+              "); this run stopped taking cases and left its unfinished ones to that host";
+    } catch (const com::ComError& e) {
+      lost_ = lostText + "cannot take it again (" + e.Description() + "); this run stopped taking cases";
+    }
+    return lost_;
+  }
+  return {};
+}
+
+std::string DatabaseLocks::LiveHostOf(const std::string& user) {
+  for (const ServerLock& lock : servers_) {
+    try {
+      const std::string name = ServerLockName(lock.session, lock.database, user);
+      const std::string quoted = korm::dal::QuoteSqlText(name);
+      if (FirstValue(lock.session, "SELECT IFNULL(IS_USED_LOCK(" + quoted + ") <> CONNECTION_ID(), 0)") != "1")
+        continue;
+      return "another brivo of user " + user + " on " + lock.where + " (" + ServerHolder(lock.session, name) + ")";
+    } catch (const com::ComError& e) {
+      throw std::runtime_error("cannot ask " + lock.where + " which hosts work on it: " + e.Description());
+    }
+  }
+  return {};
 }
 
 std::string DatabaseLockFile(const std::string& file) {
@@ -106,36 +155,87 @@ std::string DatabaseLockFile(const std::string& file) {
   return resolved.string() + ".lock";
 }
 
-std::string ServerLockName(const std::string& databaseName, const std::string& user) {
-  // Lock names are short and server-wide: a hash of database and user.
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : databaseName + '\n' + user) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
+std::string DatabaseInodeLockFile(const std::string& file) {
+  struct stat st{};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  std::error_code ec;
+  const fs::path folder = fs::temp_directory_path(ec);
+  if (ec) return {};
+  char name[96];
+  std::snprintf(name, sizeof name, "brivo-db-%llx-%llu.lock", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  return (folder / name).string();
+}
+
+std::string ServerLockName(const db::ConnectionRef& conn, const std::string& databaseName, const std::string& user) {
+  // Names compare as CaseInfo.CreatedBy does; a database without that
+  // table yet compares as its default.
+  db::Recordset rs;
+  rs.Open("SELECT CHARACTER_SET_NAME, COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+          "AND TABLE_NAME = 'CaseInfo' AND COLUMN_NAME = 'CreatedBy'",
+          conn);
+  std::string charset, collation;
+  if (!rs.Eof() && !rs.Fields().Item(1).Value().IsNull()) {
+    charset = rs.Fields().Item(0).Value().ToString();
+    collation = rs.Fields().Item(1).Value().ToString();
+  } else {
+    db::Recordset schema;
+    schema.Open("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                "WHERE SCHEMA_NAME = DATABASE()",
+                conn);
+    if (schema.Eof()) throw std::runtime_error("the server does not show the database " + databaseName);
+    charset = schema.Fields().Item(0).Value().ToString();
+    collation = schema.Fields().Item(1).Value().ToString();
   }
-  char text[40];
-  std::snprintf(text, sizeof text, "brivo:%016llx", static_cast<unsigned long long>(hash));
-  return text;
+  const std::string as = " USING " + ServerName(charset) + ") COLLATE " + ServerName(collation);
+  const std::string value = "CONVERT(" + korm::dal::QuoteSqlText(user) + as;
+  // A PAD SPACE collation compares without trailing blanks; its sort key
+  // keeps them.
+  const bool padded = FirstValue(conn, "SELECT CONVERT('a'" + as + " = CONVERT('a '" + as) == "1";
+  const std::string key = padded ? "CONVERT(TRIM(TRAILING ' ' FROM " + korm::dal::QuoteSqlText(user) + ")" + as : value;
+  // Lock names are short and server-wide: a hash of database and sort key.
+  return "brivo:" + FirstValue(conn, "SELECT LEFT(SHA2(CONCAT(" + korm::dal::QuoteSqlText(databaseName) +
+                                         ", '\\n', HEX(WEIGHT_STRING(" + key + "))), 256), 40)");
 }
 
 DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>& databases, const std::string& user,
                             std::string_view command, const std::string& base) {
   DatabaseLocks locks;
+  locks.user_ = user;
   std::vector<const korm::dal::CRelationalDatabase*> seen;
   std::vector<std::string> files;
+  const auto lockFile = [&](const std::string& lockFile, const std::string& file) {
+    if (lockFile.empty() || std::find(files.begin(), files.end(), lockFile) != files.end()) return;
+    files.push_back(lockFile);
+    locks.files_.push_back(LockFile(lockFile, "the database file " + file, Holder(user, command, base)));
+  };
   for (const korm::dal::RelationalDatabaseRef& database : databases) {
     if (!database || std::find(seen.begin(), seen.end(), database.get()) != seen.end()) continue;
     seen.push_back(database.get());
     if (dynamic_cast<korm::dal::CSqliteDatabase*>(database.get())) {
       const std::string file = db::ConnectionString::Parse(ConnectionStringOf(*database)).Get("Data Source");
       if (file.empty() || file == ":memory:" || file.starts_with("file:")) continue;
-      const std::string lockFile = DatabaseLockFile(file);
-      if (std::find(files.begin(), files.end(), lockFile) != files.end()) continue;
-      files.push_back(lockFile);
-      locks.files_.push_back(LockFile(lockFile, "the database file " + lockFile.substr(0, lockFile.size() - 5),
-                                      Holder(user, command, base)));
+      const std::string byPath = DatabaseLockFile(file);
+      const std::string resolved = byPath.substr(0, byPath.size() - 5);
+      lockFile(byPath, resolved);
+      lockFile(DatabaseInodeLockFile(file), resolved);
     } else if (dynamic_cast<korm::dal::CMySqlDatabase*>(database.get())) {
-      locks.sessions_.push_back(LockServerDatabase(*database, user));
+      DatabaseLocks::ServerLock lock;
+      lock.connStr = ConnectionStringOf(*database);
+      const db::ConnectionString parts = db::ConnectionString::Parse(lock.connStr);
+      lock.database = parts.Has("Database") ? parts.Get("Database") : parts.Get("Initial Catalog");
+      lock.where = "the database " + lock.database + " on " + parts.Get("Server") +
+                   (parts.Get("Port").empty() ? "" : ":" + parts.Get("Port"));
+      try {
+        lock.session = OpenSession(lock.connStr);
+        lock.name = ServerLockName(lock.session, lock.database, user);
+        const std::string got = TakeLock(lock.session, lock.name);
+        if (got == "0") throw std::runtime_error(Refusal(user, lock.where, ServerHolder(lock.session, lock.name)));
+        if (got != "1") throw std::runtime_error("the server of " + lock.where + " did not give this run its lock");
+      } catch (const com::ComError& e) {
+        throw std::runtime_error("cannot hold " + lock.where + " for this run: " + e.Description());
+      }
+      locks.servers_.push_back(std::move(lock));
     }
   }
   return locks;

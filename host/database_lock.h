@@ -1,12 +1,16 @@
 #pragma once
 // What several brivo hosts share is the database, so a run that works cases
 // (download, list) holds the databases its engine writes for as long as it
-// runs: a SQLite file through a lock file beside it, found by the file's
-// resolved path so that two base directories naming one file meet there; a
-// MariaDB / MySQL database through a named lock of the server per database
-// and user, which the server frees when the session ends, however the
-// process ends. Hosts of other users work on one server database side by
-// side, each on its own cases.
+// runs: a SQLite file through a lock file beside its resolved path (hosts
+// on other machines reaching it by that path meet there) and one in the
+// temporary folder named after the file itself, its device and inode (every
+// path and hard link to the file meets there); a MariaDB / MySQL database through a named lock of the server
+// per database and user, taken on a session of its own, which the server
+// frees when the session ends, however the process ends. The user's part of
+// the server lock's name is the server's sort key of the name under the
+// collation of CaseInfo.CreatedBy, so that names the user's own cases are
+// found by share one lock. Hosts of other users work on one server database
+// side by side, each on its own cases.
 
 #include <string>
 #include <string_view>
@@ -28,18 +32,42 @@ class DatabaseLocks {
   // Ends the server sessions, which frees their locks.
   ~DatabaseLocks();
 
+  // Empty while every lock is held. A server session that ended (killed,
+  // timed out, a server restart) is opened again and takes its lock again
+  // where it is free. Otherwise the cause, in one line; a lock once lost
+  // stays lost. Called on the thread that took the locks.
+  std::string Check();
+
+  // The other host, in one line, that holds the server lock of user on one
+  // of the databases; empty when none does (this run's own lock aside).
+  std::string LiveHostOf(const std::string& user);
+
  private:
+  struct ServerLock {
+    std::string connStr;
+    std::string database;
+    std::string where;
+    std::string name;
+    db::ConnectionRef session;
+  };
   friend DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>& databases,
                                      const std::string& user, std::string_view command, const std::string& base);
   std::vector<BaseDirectoryLock> files_;
-  std::vector<db::ConnectionRef> sessions_;
+  std::vector<ServerLock> servers_;
+  std::string user_;
+  std::string lost_;
 };
 
-// The lock file of a SQLite database file: beside its resolved path.
+// The lock file of a SQLite database file beside its resolved path.
 std::string DatabaseLockFile(const std::string& file);
 
-// The server's lock name for user's hosts on the database databaseName.
-std::string ServerLockName(const std::string& databaseName, const std::string& user);
+// The lock file of the SQLite database file itself in the temporary folder,
+// named after its device and inode; empty when the file is not there.
+std::string DatabaseInodeLockFile(const std::string& file);
+
+// The server's lock name for user's hosts on the database databaseName,
+// computed on conn, a session on that database.
+std::string ServerLockName(const db::ConnectionRef& conn, const std::string& databaseName, const std::string& user);
 
 // Takes each database for the run of command by user from base (databases
 // met twice are taken once; others than SQLite and MariaDB / MySQL are not

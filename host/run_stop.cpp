@@ -6,7 +6,9 @@ namespace brivo::host {
 
 RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host,
                  std::ostream& out, bool terminal)
-    : host_(host),
+    : apartment_(apartment),
+      controller_(controller),
+      host_(host),
       watch_(apartment, [state = state_, &apartment, &controller, &host, &out, terminal] {
         if (state->stopped || state->finished) return;
         state->stopped = state->interrupted = true;
@@ -20,6 +22,16 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
       PauseAll(apartment, controller, host);
     });
   });
+}
+
+std::function<void()> RunStop::LockLostHandler() {
+  return [state = state_, &apartment = apartment_, &controller = controller_, &host = host_] {
+    apartment.Post([state, &apartment, &controller, &host] {
+      if (state->stopped || state->finished) return;
+      state->stopped = true;
+      PauseAll(apartment, controller, host);
+    });
+  };
 }
 
 RunStop::~RunStop() {

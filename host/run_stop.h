@@ -1,9 +1,11 @@
 #pragma once
-// What ends a download or list run early: Ctrl-C or SIGTERM, and a reader of
-// the progress that went away (a closed pipe). Either pauses every case of
+// What ends a download or list run early: Ctrl-C or SIGTERM, a reader of
+// the progress that went away (a closed pipe), and a database lock the run
+// lost. Each pauses every case of
 // the run, cancels the requests under way so that no site that hangs holds
 // the end, and ends the apartment's loop. A second signal aborts at once.
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -26,6 +28,11 @@ class RunStop {
 
   // A stop after this changes nothing.
   void Finish() { state_->finished = true; }
+  // What to call when the run lost a database lock: it stops as on Ctrl-C,
+  // from the loop of the apartment (the pause writes nothing the lost lock
+  // guarded). It may be called after this object ended, and then does
+  // nothing.
+  std::function<void()> LockLostHandler();
   // Set once either stop came; read by ServeUntilDone.
   const bool& Stopped() const { return state_->stopped; }
   bool Interrupted() const { return state_->interrupted; }
@@ -40,6 +47,8 @@ class RunStop {
   };
   static void PauseAll(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host);
 
+  apt::Apartment& apartment_;
+  clsIPDownloadController& controller_;
   ProgressHost& host_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
   InterruptWatch watch_;

@@ -93,6 +93,20 @@ void StepConcurrencyBack(IPersistentObject& obj) noexcept {
   }
 }
 
+// Sets a column that every save writes, also when the object holds its value
+// already: the row may have been changed by another session since it was
+// loaded, and the setter records only a different value.
+void SetWrittenColumn(IPersistentObject& obj, std::string_view name, const com::Variant& value) {
+  obj.setAttributeValue(name, value);
+  com::DictionaryRef changed = obj.ChangedFields();
+  if (!changed) {
+    changed = com::Dictionary::Create();
+    obj.SetChangedFields(changed);
+  }
+  const com::Variant key{name};
+  if (changed->Find(key) == nullptr) changed->Add(key, obj.getValueByAttribute(name));
+}
+
 // The debug line of a statement that did not affect exactly one row.
 void WriteDebugLine(CClassMap& cm, IPersistentObject& obj, int32_t affected, std::string_view member,
                     const std::string& sql) {
@@ -128,8 +142,8 @@ void CPersistenceBroker::saveObject(IPersistentObject& obj) {
       StepConcurrency(obj);
       concurrencyStepped = true;
     }
-    if (attributes->Exists("ModifiedBy")) obj.setAttributeValue("ModifiedBy", CurrentUserID());
-    if (attributes->Exists("ModifiedOn")) obj.setAttributeValue("ModifiedOn", dbTime);
+    if (attributes->Exists("ModifiedBy")) SetWrittenColumn(obj, "ModifiedBy", CurrentUserID());
+    if (attributes->Exists("ModifiedOn")) SetWrittenColumn(obj, "ModifiedOn", dbTime);
 
     conn = nullptr;
     savePrivateObject(obj, helper, dbTime);

@@ -39,6 +39,43 @@ std::vector<std::string> PresentTables(const db::ConnectionRef& conn, const std:
   return present;
 }
 
+// The table a statement of the schema creates, or fills with default rows;
+// empty for other statements. A statement may begin with its comment lines.
+std::string CreatedTable(const std::string& statement) {
+  static const std::regex create(R"((?:^|\n)\s*CREATE\s+TABLE\s+(\w+))", std::regex::icase);
+  std::smatch m;
+  return std::regex_search(statement, m, create) ? m[1].str() : std::string();
+}
+
+std::string FilledTable(const std::string& statement) {
+  static const std::regex insert(R"(^(?:\s*--[^\n]*\n)*\s*INSERT\s+INTO\s+(\w+))", std::regex::icase);
+  std::smatch m;
+  return std::regex_search(statement, m, insert) ? m[1].str() : std::string();
+}
+
+bool HasRows(const db::ConnectionRef& conn, const std::string& table) {
+  db::Recordset rs;
+  rs.Open("SELECT 1 FROM `" + table + "` LIMIT 1", conn);
+  return !rs.Eof();
+}
+
+// All default rows or none: a creation stopped among them leaves none.
+void FillDefaultRows(const db::ConnectionRef& conn) {
+  conn->BeginTrans();
+  try {
+    for (const std::string& statement : SplitUpgradeScript(res::MariaDbApplicationSchema())) {
+      if (!FilledTable(statement).empty()) conn->Execute(statement);
+    }
+    conn->CommitTrans();
+  } catch (...) {
+    try {
+      conn->RollbackTrans();
+    } catch (const com::ComError&) {  // the first error is the one to report
+    }
+    throw;
+  }
+}
+
 // Opens and closes the database's own connection around the work, so the
 // session runs as the dialect sets it up (character set, SQL mode).
 class OpenedFor {
@@ -65,12 +102,20 @@ class OpenedFor {
 }  // namespace
 
 std::vector<std::string> MySqlApplicationTables() {
-  // A statement may begin with its comment lines.
-  static const std::regex create(R"((?:^|\n)\s*CREATE\s+TABLE\s+(\w+))", std::regex::icase);
   std::vector<std::string> tables;
   for (const std::string& statement : SplitUpgradeScript(res::MariaDbApplicationSchema())) {
-    std::smatch m;
-    if (std::regex_search(statement, m, create)) tables.push_back(m[1].str());
+    std::string table = CreatedTable(statement);
+    if (!table.empty()) tables.push_back(std::move(table));
+  }
+  return tables;
+}
+
+std::vector<std::string> MySqlDefaultRowTables() {
+  std::vector<std::string> tables;
+  for (const std::string& statement : SplitUpgradeScript(res::MariaDbApplicationSchema())) {
+    std::string table = FilledTable(statement);
+    if (!table.empty() && std::find(tables.begin(), tables.end(), table) == tables.end())
+      tables.push_back(std::move(table));
   }
   return tables;
 }
@@ -80,22 +125,39 @@ bool EnsureMySqlApplicationDatabase(CRelationalDatabase& database) {
   const std::vector<std::string> tables = MySqlApplicationTables();
   const OpenedFor opened(database);
   const std::vector<std::string> present = PresentTables(opened.conn(), tables);
-  if (present.size() == tables.size()) return false;
+  const std::string interrupted =
+      "; an earlier creation was interrupted or the database belongs to another program: "
+      "empty it, or name an empty database, and run init again";
+  if (present.size() == tables.size()) {
+    const std::vector<std::string> defaults = MySqlDefaultRowTables();
+    std::vector<std::string> empty;
+    for (const std::string& table : defaults)
+      if (!HasRows(opened.conn(), table)) empty.push_back(table);
+    if (empty.empty()) return false;
+    // The default rows go in as one transaction: none at all is a creation
+    // interrupted after its tables, which is finished here.
+    if (empty.size() < defaults.size()) {
+      com::Raise(com::kErrInvalidArgument, kSource,
+                 "the database of \"" + database.Name() + "\" has the application tables but not all their " +
+                     "default rows (none in: " + Join(empty) + ")" + interrupted);
+    }
+    FillDefaultRows(opened.conn());
+    return true;
+  }
   if (!present.empty()) {
     std::vector<std::string> missing;
     for (const std::string& table : tables)
       if (std::find(present.begin(), present.end(), table) == present.end()) missing.push_back(table);
     com::Raise(com::kErrInvalidArgument, kSource,
                "the database of \"" + database.Name() + "\" holds only some of the application tables (missing: " +
-                   Join(missing) +
-                   "); an earlier creation was interrupted or the database belongs to another program: "
-                   "empty it, or name an empty database, and run init again");
+                   Join(missing) + ")" + interrupted);
   }
   // MariaDB commits each table as it is made: a failure part way leaves
   // some, which the next run reports as above.
   for (const std::string& statement : SplitUpgradeScript(res::MariaDbApplicationSchema())) {
-    opened.conn()->Execute(statement);
+    if (FilledTable(statement).empty()) opened.conn()->Execute(statement);
   }
+  FillDefaultRows(opened.conn());
   return true;
 }
 

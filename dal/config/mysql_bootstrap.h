@@ -15,11 +15,17 @@ namespace korm::dal {
 // The tables the MariaDB application schema creates, in script order.
 std::vector<std::string> MySqlApplicationTables();
 
+// The tables the schema's default rows go into, in script order.
+std::vector<std::string> MySqlDefaultRowTables();
+
 // For a CMySqlDatabase that holds none of the application tables: creates
-// them with their default rows and returns true. One that holds them all is
-// kept as it is (false). One that holds only some of them (an interrupted
-// creation, or another program's database) raises naming what is missing;
-// nothing is changed. Any other database is left alone.
+// them with their default rows and returns true. One that holds them all
+// with their default rows is kept as it is (false); one that holds them all
+// but none of the default rows (a creation interrupted after its tables) is
+// given them (true). One that holds only some of the tables, or default rows
+// in only some of their tables (an interrupted creation, or another
+// program's database), raises naming what is missing; nothing is changed.
+// Any other database is left alone.
 bool EnsureMySqlApplicationDatabase(CRelationalDatabase& database);
 
 // EnsureMySqlApplicationDatabase for every MariaDB / MySQL database of the

@@ -49,6 +49,7 @@ class clsIPDownloadController : public com::Object {
   // The database side; given before Init (tests), otherwise Init builds the
   // one over the thread's data-access objects.
   void SetStore(CaseStatusStoreRef store) { m_Store = std::move(store); }
+  const CaseStatusStoreRef& Store() const { return m_Store; }
 
   std::vector<com::MemberInfo> Members() const override;
 

@@ -107,6 +107,22 @@ TEST_P(BrokerSave, CreatedByNeedsTheSystemBitModifiedByDoesNot) {
   EXPECT_EQ(Stored(item->ID(), "CreatedBy, ModifiedBy"), "NULL|u");
 }
 
+// Who and when are written by every save, also when the object holds their
+// values already and another session changed them in the row meanwhile.
+TEST_P(BrokerSave, EverySaveWritesWhoAndWhenChangedTheRow) {
+  testsupport::FakeClock clock(testsupport::LocalTime(2024, 5, 6, 7, 8, 9));
+  testsupport::ScopedClock scoped(clock);
+  auto item = world->NewItem({{"Name", "v1"}});
+  item->Save();
+  Exec("UPDATE " + table + " SET ModifiedBy = 'other', ModifiedOn = '2000-01-01 00:00:00' WHERE ID = '" +
+       item->ID() + "'");
+  item->SetName("v2");
+  item->Save();
+  EXPECT_EQ(Stored(item->ID(), "Name, ModifiedBy, ModifiedOn"), "v2|u|" + item->ModifiedOn());
+  ASSERT_TRUE(item->ChangedFields());
+  EXPECT_EQ(item->ChangedFields()->Count(), 0u);
+}
+
 TEST_P(BrokerSave, UpdateRaisesConcurrencyAndLogsFirst) {
   auto item = world->NewItem({{"Name", "v1"}});
   item->Save();

@@ -228,6 +228,14 @@ TEST(StatementMeaning, TheBackendAgreesWithSqliteOnEveryStatement) {
       {"an aggregate compared", {Q("SELECT MAX(i) = 16 FROM t")}},
       {"a derived table's columns", {Q("SELECT * FROM (SELECT s = 'a', i FROM t) WHERE i = 4")}},
       {"ORDER BY of a compound select", {Q("SELECT i = 1 FROM t UNION SELECT i = 2 FROM t ORDER BY i = 1")}},
+      {"IS DISTINCT FROM in a result column",
+       {Q("SELECT i IS DISTINCT FROM 1, s = 'g' FROM t"), Q("SELECT i IS NOT DISTINCT FROM 2, s = 'g' FROM t"),
+        Q("SELECT DISTINCT i IS DISTINCT FROM 1 AS d, s = 'g' FROM t WHERE s <> 'x'")}},
+      {"a column named window",
+       {Q("SELECT i AS window, s = 'g' FROM t"), Q("SELECT window, s = 'g' FROM (SELECT i AS window, s FROM t)"),
+        Q("SELECT window = 1, s = 'g' FROM (SELECT i AS window, s FROM t) WHERE s = 'g'"),
+        Q("SELECT sum(i) OVER w, s = 'g' FROM t WHERE s <> 'z' WINDOW w AS (ORDER BY i) "
+          "ORDER BY 1 LIMIT 4")}},
       {"RETURNING an expression", {Q("UPDATE t SET s = 'x' WHERE i = 2 RETURNING s = 'x', i + 1")}},
       {"RETURNING of an insert", {Q("INSERT INTO log (k, v) VALUES (7, 'w') RETURNING v = 'w'")}},
       // Deeper than the levels the lifter keeps: run as text.

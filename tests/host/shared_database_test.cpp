@@ -1,7 +1,9 @@
-// Several brivo hosts on one database: init making a MariaDB database ready,
-// two users downloading their own cases side by side from one server
-// database, a second host of the same user refused, and a second base
-// directory on one SQLite file refused.
+// Several brivo hosts on one database: init making a MariaDB database ready
+// (and finishing or refusing an interrupted creation), two users downloading
+// their own cases side by side from one server database, a second host of
+// the same user refused whatever the letter case or trailing blanks of its
+// name, the last save naming who changed a case, and a second base
+// directory on one SQLite file refused, whatever path or link reaches it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,12 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "dal/dialects/my_sql_database.h"
 #include "dal/dialects/sqlite_database.h"
+#include "dal/config/mysql_bootstrap.h"
 #include "host/database_lock.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "tests/host/program_run.h"
+#include "tests/host/server_database.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/mariadb_server.h"
 #include "tests/support/temp_dir.h"
@@ -30,62 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using hosttest::RunInProcess;
+using hosttest::OwnServerDatabase;
 using testsupport::Reply;
-
-std::string ServerConnectionString(const std::string& database) {
-  const auto& server = testsupport::TestMariaDb();
-  return "Driver={MariaDB};Server=" + server.host + ";Port=" + std::to_string(server.port) + ";Database=" + database +
-         ";User Id=" + server.user + ";Password=" + server.password;
-}
-
-// A database of its own on the test server, empty at first, dropped at the end.
-class OwnServerDatabase {
- public:
-  OwnServerDatabase() {
-    static std::atomic<int> counter{0};
-    name_ = "korm_hosts_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-    db::Connection admin;
-    admin.Open(ServerConnectionString(testsupport::TestMariaDb().database));
-    admin.Execute("CREATE DATABASE " + name_ + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
-  }
-  ~OwnServerDatabase() {
-    try {
-      db::Connection admin;
-      admin.Open(ServerConnectionString(testsupport::TestMariaDb().database));
-      admin.Execute("DROP DATABASE IF EXISTS " + name_);
-    } catch (const com::ComError& e) {
-      ADD_FAILURE() << "cleanup: " << e.Description();
-    }
-  }
-  OwnServerDatabase(const OwnServerDatabase&) = delete;
-  OwnServerDatabase& operator=(const OwnServerDatabase&) = delete;
-
-  const std::string& name() const { return name_; }
-  void Exec(const std::string& sql) const {
-    db::Connection conn;
-    conn.Open(ServerConnectionString(name_));
-    conn.Execute(sql);
-  }
-  // The rows as "a|b" joined by ",".
-  std::string Query(const std::string& sql) const {
-    auto conn = std::make_shared<db::Connection>();
-    conn->Open(ServerConnectionString(name_));
-    db::Recordset rs;
-    rs.Open(sql, conn);
-    std::string out;
-    for (; !rs.Eof(); rs.MoveNext()) {
-      if (!out.empty()) out += ",";
-      for (int32_t i = 0; i < rs.Fields().Count(); ++i) {
-        const com::Variant& v = rs.Fields().Item(i).Value();
-        out += (i > 0 ? "|" : "") + (v.IsNull() ? std::string("NULL") : v.ToString());
-      }
-    }
-    return out;
-  }
-
- private:
-  std::string name_;
-};
 
 class SharedServerDatabase : public ::testing::Test {
  protected:
@@ -94,25 +45,9 @@ class SharedServerDatabase : public ::testing::Test {
     database = std::make_unique<OwnServerDatabase>();
   }
 
-  // A base directory whose default database is the server database, made
-  // the way the README tells a user: init, the element, the password, init.
+  // A base directory whose default database is the server database.
   hosttest::Outcome MakeHost(const std::string& base) {
-    const hosttest::Outcome first = RunInProcess({"init", base});
-    EXPECT_EQ(first.code, 0) << first.err;
-    const auto& server = testsupport::TestMariaDb();
-    work.Write(fs::relative(base, work.path()).string() + "/Config/Brivo.xml",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<Config LangCode=\"en-US:English\" LogLevel=\"15\" SysID=\"\" SysVer=\"1.0\" WebServer=\"\">\n"
-               "  <database name=\"Default\" class=\"CMySqlDatabase\">\n"
-               "    <parameter name=\"serverName\" value=\"" + server.host + "\"/>\n"
-               "    <parameter name=\"portNumber\" value=\"" + std::to_string(server.port) + "\"/>\n"
-               "    <parameter name=\"databaseName\" value=\"" + database->name() + "\"/>\n"
-               "    <parameter name=\"userName\" value=\"" + server.user + "\"/>\n"
-               "  </database>\n</Config>\n");
-    const auto stored = hosttest::RunProgram(scratch.path(), {"config", "set-password", "--base", base},
-                                             server.password + "\n");
-    EXPECT_EQ(stored.exitCode, 0) << stored.err;
-    return RunInProcess({"init", base});
+    return hosttest::MakeServerHost(base, database->name(), scratch.path());
   }
 
   testsupport::TempDir work;
@@ -152,6 +87,88 @@ TEST_F(SharedServerDatabase, InitFillsAnEmptyDatabaseAndKeepsOneWithItsTables) {
   EXPECT_NE(partial.err.find("holds only some of the application tables (missing: Favorite)"), std::string::npos)
       << partial.err;
   EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), "1");
+}
+
+// A creation stopped after the tables and before the default rows is
+// finished by the next init; default rows in only some of their tables are
+// refused, naming the tables without them.
+TEST_F(SharedServerDatabase, InitFinishesACreationStoppedBeforeTheDefaultRows) {
+  ASSERT_EQ(MakeHost(work / "a").code, 0);
+  const std::vector<std::string> tables = korm::dal::MySqlDefaultRowTables();
+  ASSERT_EQ(tables, (std::vector<std::string>{"SystemInfo", "SystemConfig", "Site", "Query"}));
+  std::string counts = "SELECT 0";
+  for (const std::string& table : tables) counts += ", (SELECT COUNT(*) FROM " + table + ")";
+  const std::string full = database->Query(counts);
+  for (const std::string& table : tables) database->Exec("DELETE FROM " + table);
+  const hosttest::Outcome finished = RunInProcess({"init", work / "a"});
+  EXPECT_EQ(finished.code, 0) << finished.err;
+  EXPECT_NE(finished.out.find(kMade), std::string::npos) << finished.out;
+  EXPECT_EQ(database->Query(counts), full);
+
+  database->Exec("DELETE FROM Site");
+  const hosttest::Outcome refused = RunInProcess({"init", work / "a"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("has the application tables but not all their default rows (none in: Site)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(database->Query("SELECT COUNT(*) FROM Site"), "0");
+}
+
+// Names the own-cases query counts as one (letter case, trailing blanks,
+// under the tables' collation) share one lock; others do not.
+TEST_F(SharedServerDatabase, NamesTheCaseListCountsAsOneShareOneLock) {
+  ASSERT_EQ(MakeHost(work / "a").code, 0);
+  database->Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, CreatedBy) VALUES ('{K}', '250', 'US1', 'u1')");
+  auto server = std::make_shared<korm::dal::CMySqlDatabase>();
+  server->SetConnStr(hosttest::ServerConnectionString(database->name()));
+  const brivo::host::DatabaseLocks held = brivo::host::LockDatabases({server}, "u1", "download", work / "a");
+  const struct {
+    const char* user;
+    bool same;
+  } names[] = {{"U1", true}, {"u1 ", true}, {"U1  ", true}, {"u2", false}, {" u1", false}, {"u1\t", false}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(std::string("'") + n.user + "'");
+    // The list of the user's own cases, as the host asks for it.
+    const std::string own = database->Query("SELECT COUNT(*) FROM CaseInfo WHERE CreatedBy = '" +
+                                            std::string(n.user) + "'");
+    EXPECT_EQ(own, n.same ? "1" : "0");
+    try {
+      const brivo::host::DatabaseLocks second = brivo::host::LockDatabases({server}, n.user, "download", work / "b");
+      EXPECT_FALSE(n.same) << "a second lock for the same user";
+    } catch (const std::runtime_error& e) {
+      EXPECT_TRUE(n.same) << e.what();
+      EXPECT_NE(std::string(e.what()).find("another brivo of user " + std::string(n.user) + " is working on"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+// A CreatedBy or ModifiedBy changed while a case downloads: the last save
+// writes who changed the case, the run's user.
+TEST_F(SharedServerDatabase, TheLastSaveWritesWhoChangedTheCase) {
+  ASSERT_EQ(MakeHost(work / "a").code, 0);
+  testsupport::FixtureServer server;
+  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+  database->Exec("UPDATE Site SET URL = '" + server.Url("/") + "', ItemInterval = '0' WHERE ID = 250");
+  database->Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                 "VALUES ('" + CaseId(1) + "', '250', 'US7654321', '99', '0', '0', 'alice')");
+  auto held = std::make_shared<testsupport::Gate>();
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(page).WaitFor(held));
+  hosttest::ProgramResult run;
+  std::thread runner([&] {
+    run = hosttest::RunProgram(scratch.path(),
+                               {"download", "--base", work / "a", "--user", "alice", "--items", "basic", CaseId(1)});
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (server.Requests().empty() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  database->Exec("UPDATE CaseInfo SET ModifiedBy = 'mallory' WHERE ID = '" + CaseId(1) + "'");
+  held->Open();
+  runner.join();
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(database->Query("SELECT DownloadStatusID, ModifiedBy FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"),
+            "8|alice");
 }
 
 // alice's first case page is held until bob's whole run has ended; a second
@@ -272,7 +289,21 @@ TEST(SharedSqliteFile, ASecondBaseDirectoryOnOneFileIsRefused) {
   const std::string from = "value=\"Data/Brivo.db\"";
   ASSERT_NE(config.find(from), std::string::npos);
 
-  for (const std::string& named : {file, work / "linked/Brivo.db", work / "second/../first/Data/Brivo.db"}) {
+  // Another name of the file itself: a hard link in another folder and a
+  // link to the file.
+  fs::create_directory(work / "elsewhere");
+  fs::create_hard_link(file, work / "elsewhere/Hard.db");
+  fs::create_symlink(file, work / "elsewhere/Soft.db");
+  const std::string hard = fs::canonical(work / "elsewhere/Hard.db").string();
+  const struct {
+    std::string named;
+    std::string shown;  // the file the refusal names
+  } names[] = {{file, file},
+               {work / "linked/Brivo.db", file},
+               {work / "second/../first/Data/Brivo.db", file},
+               {work / "elsewhere/Soft.db", file},
+               {work / "elsewhere/Hard.db", hard}};
+  for (const auto& [named, shown] : names) {
     SCOPED_TRACE(named);
     std::string text = config;
     text.replace(text.find(from), from.size(), "value=\"" + named + "\"");
@@ -284,7 +315,7 @@ TEST(SharedSqliteFile, ASecondBaseDirectoryOnOneFileIsRefused) {
       testsupport::TempDir scratch;
       const auto refused = hosttest::RunProgram(scratch.path(), {"download", "--base", second, "--all"});
       EXPECT_EQ(refused.exitCode, 1) << refused.out;
-      EXPECT_NE(refused.err.find("another brivo is working on the database file " + file + " (process " +
+      EXPECT_NE(refused.err.find("another brivo is working on the database file " + shown + " (process " +
                                  std::to_string(getpid()) + " on "),
                 std::string::npos)
           << refused.err;

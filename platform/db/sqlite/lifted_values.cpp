@@ -33,7 +33,9 @@ std::string Upper(std::string_view word) {
 
 // What came last before a value: whether the value may become a parameter
 // depends on it.
-enum class Last { Start, Operator, Open, Comma, Other };
+// Distinct is the word DISTINCT, after which FROM is part of IS [NOT]
+// DISTINCT FROM and begins no clause.
+enum class Last { Start, Operator, Open, Comma, Distinct, Other };
 
 class Lifter {
  public:
@@ -172,8 +174,8 @@ class Lifter {
       inValues_ = true;
       valuesDepth_ = depth_;
     }
-    Clause(word);
-    last_ = Is(word, "LIKE") ? Last::Operator : Last::Other;
+    Clause(word, last_ == Last::Distinct);
+    last_ = Is(word, "LIKE") ? Last::Operator : Is(word, "DISTINCT") ? Last::Distinct : Last::Other;
   }
 
   void Hold(bool held) {
@@ -181,15 +183,16 @@ class Lifter {
     held_ = held ? held_ | bit : held_ & ~bit;
   }
 
-  // Which part of a statement the words at this depth begin.
-  void Clause(std::string_view word) {
+  // Which part of a statement the words at this depth begin. WINDOW begins
+  // none that holds values, and may name a column or an alias.
+  void Clause(std::string_view word, bool afterDistinct) {
     if (Is(word, "SELECT") || Is(word, "ORDER") || Is(word, "GROUP")) {
       Hold(true);
     } else if (Is(word, "RETURNING")) {
       returning_ = true;  // the rest of the statement is its result
       Hold(true);
-    } else if (!returning_ && (Is(word, "FROM") || Is(word, "WHERE") || Is(word, "HAVING") || Is(word, "LIMIT") ||
-                               Is(word, "WINDOW") || Is(word, "UNION") || Is(word, "INTERSECT") || Is(word, "EXCEPT") ||
+    } else if (!returning_ && ((Is(word, "FROM") && !afterDistinct) || Is(word, "WHERE") || Is(word, "HAVING") ||
+                               Is(word, "LIMIT") || Is(word, "UNION") || Is(word, "INTERSECT") || Is(word, "EXCEPT") ||
                                Is(word, "VALUES") || Is(word, "SET"))) {
       Hold(false);
     }

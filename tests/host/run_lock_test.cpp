@@ -1,0 +1,277 @@
+// A download run on a server database holds its user's lock from its first
+// case to its last write: a lock whose session the server ended (a KILL, a
+// restart) is taken again where it is free; one another host of the user
+// took meanwhile stops the run, which starts no further case and writes
+// nothing to the cases that host holds now. A case a live host of another
+// user holds is refused; one whose host ended is taken.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bll/enums.h"
+#include "dal/dialects/my_sql_database.h"
+#include "engine/controller/server_prog_id.h"
+#include "engine/controller/site_server.h"
+#include "engine/timers/fire_once_timers.h"
+#include "host/commands.h"
+#include "host/database_lock.h"
+#include "platform/apartment/thread_id.h"
+#include "platform/com/class_registry.h"
+#include "platform/com/error.h"
+#include "platform/db/connection.h"
+#include "tests/host/server_database.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/mariadb_server.h"
+#include "tests/support/stub_site_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int32_t kSite = 20;
+
+// What happens while the run's n-th case (from 1) is in the adapter.
+std::function<void(int)> g_during;
+std::atomic<int> g_started{0};
+std::string g_connection;  // the server database
+
+// Finishes its case as a real adapter does (state 8), after g_during.
+class LockTestAdapter : public testsupport::StubSiteServer {
+ public:
+  std::string TypeName() const override { return "clsTestServer"; }
+  int32_t Init(apt::Proxy controller, const std::string&, const std::string&, const std::string&,
+               const std::string&, const std::string&, const std::string&, const std::string&) override {
+    controller_ = std::move(controller);
+    return apt::CurrentThreadId();
+  }
+  void BeginWork(int32_t site, const std::string& id, int32_t workType, apt::Proxy) override {
+    site_ = site;
+    id_ = id;
+    workType_ = workType;
+    brivo::FireOnceTimers::AddTimer(shared_from_this(), 1);
+  }
+  void DoWork() override {
+    const int n = ++g_started;
+    if (g_during) g_during(n);
+    db::Connection conn;
+    conn.Open(g_connection);
+    conn.Execute("UPDATE CaseInfo SET DownloadStatusID = '8' WHERE ID = '" + id_ + "'");
+    conn.Close();
+    int32_t workType = workType_;
+    controller_.Call<brivo::clsReportTarget>([&](brivo::clsReportTarget& t) {
+      t.Report(site_, id_, workType_ & brivo::wtGetOneIPAll, workType, "");
+    });
+  }
+
+ private:
+  apt::Proxy controller_;
+  int32_t site_ = 0;
+  std::string id_;
+  int32_t workType_ = 0;
+};
+
+std::string CaseId(int n) {
+  char id[40];
+  std::snprintf(id, sizeof id, "{10C4ED00-0000-0000-0000-%012d}", n);
+  return id;
+}
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome Brivo(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = brivo::host::RunBrivo(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+class RunLock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KORM_REQUIRE_MARIADB();
+    database = std::make_unique<hosttest::OwnServerDatabase>();
+    g_connection = hosttest::ServerConnectionString(database->name());
+    com::ClassRegistry::Instance().Register(brivo::modCommon::GetServerProgID(kSite),
+                                            [] { return std::make_shared<LockTestAdapter>(); });
+    ASSERT_EQ(hosttest::MakeServerHost(alice, database->name(), scratch.path()).code, 0);
+    database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
+    for (int n = 1; n <= 3; ++n) {
+      database->Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                     "VALUES ('" + CaseId(n) + "', '20', 'WO" + std::to_string(n) + "', '99', '0', '0', 'alice')");
+    }
+    server = std::make_shared<korm::dal::CMySqlDatabase>();
+    server->SetConnStr(g_connection);
+  }
+  void TearDown() override {
+    g_during = nullptr;
+    g_started = 0;
+  }
+
+  // The server connection that holds user's lock, 0 for none.
+  std::string LockHolder(const std::string& user) const {
+    const db::ConnectionRef conn = database->Connect();
+    return database->Query("SELECT IFNULL(IS_USED_LOCK('" +
+                           brivo::host::ServerLockName(conn, database->name(), user) + "'), 0)");
+  }
+  std::string States() const {
+    return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID");
+  }
+  // A second host of user on the database, as far as its lock goes.
+  std::optional<brivo::host::DatabaseLocks> SecondHost(const std::string& user, std::string* refusal = nullptr) {
+    try {
+      return brivo::host::LockDatabases({server}, user, "download", second.path());
+    } catch (const std::runtime_error& e) {
+      if (refusal) *refusal = e.what();
+      return std::nullopt;
+    }
+  }
+
+  testsupport::TempDir work;
+  testsupport::TempDir scratch;
+  testsupport::TempDir second;
+  std::string alice = work / "alice";
+  std::unique_ptr<hosttest::OwnServerDatabase> database;
+  std::shared_ptr<korm::dal::CMySqlDatabase> server;
+};
+
+TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
+  const std::string where =
+      "the database " + database->name() + " on 127.0.0.1:" + std::to_string(testsupport::TestMariaDb().port);
+  std::optional<brivo::host::DatabaseLocks> other;
+  const struct {
+    const char* name;
+    // During the first case.
+    std::function<void()> act;
+    int code;
+    std::string err;
+    std::string states;
+    int started;
+  } cases[] = {
+      {"the lock's session killed",
+       [&] { database->Exec("KILL " + LockHolder("alice")); }, 0, "", "8,8,8", 3},
+      {"every session of the run ended, as a server restart ends them",
+       [&] {
+         const std::string ids = database->Query("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" +
+                                                 database->name() + "' AND ID <> CONNECTION_ID()");
+         std::size_t start = 0;
+         while (start < ids.size()) {
+           const std::size_t end = std::min(ids.find(',', start), ids.size());
+           try {
+             database->Exec("KILL " + ids.substr(start, end - start));
+           } catch (const com::ComError&) {  // a session that ended by itself meanwhile
+           }
+           start = end + 1;
+         }
+       },
+       0, "", "8,8,8", 3},
+      // The second host holds the third case at Downloading.
+      {"the lock's session killed and a second host of the user taking the lock",
+       [&] {
+         database->Exec("KILL " + LockHolder("alice"));
+         auto taken = SecondHost("alice");
+         ASSERT_TRUE(taken);
+         other.emplace(std::move(*taken));
+         database->Exec("UPDATE CaseInfo SET DownloadStatusID = '2' WHERE ID = '" + CaseId(3) + "'");
+       },
+       1,
+       "brivo download: this run lost its lock on " + where +
+           " (its server session ended) and another brivo of user alice holds it now (server connection ",
+       "8,0,2", 1},
+  };
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
+    g_started = 0;
+    std::string refused;
+    std::string killed;
+    g_during = [&](int n) {
+      if (n == 1) {
+        killed = LockHolder("alice");
+        c.act();
+      }
+      // While the run goes on, its lock refuses a second host of the user.
+      if (n == 2 && !SecondHost("alice", &refused)) {
+        EXPECT_NE(LockHolder("alice"), killed);
+      }
+    };
+    const Outcome o = Brivo({"download", "--base", alice, "--user", "alice", "--all"});
+    g_during = nullptr;
+    EXPECT_EQ(o.code, c.code) << o.out << o.err;
+    EXPECT_EQ(States(), c.states);
+    EXPECT_EQ(g_started.load(), c.started);
+    if (c.err.empty()) {
+      EXPECT_EQ(o.err, "");
+      EXPECT_NE(refused.find("another brivo of user alice is working on " + where), std::string::npos) << refused;
+    } else {
+      // One line that names the cause; no summary of cases that are another host's now.
+      EXPECT_EQ(o.err.rfind(c.err, 0), 0u) << o.err;
+      EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+      EXPECT_EQ(o.out.find("Summary:"), std::string::npos) << o.out;
+    }
+    other.reset();
+  }
+  // A run after them all holds its lock as before.
+  database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
+  const Outcome last = Brivo({"download", "--base", alice, "--user", "alice", "--all"});
+  EXPECT_EQ(last.code, 0) << last.out << last.err;
+  EXPECT_EQ(States(), "8,8,8");
+}
+
+// bob names one of alice's cases: refused while alice's live host has it
+// waiting or downloading; a paused one, or one whose host ended, is bob's.
+TEST_F(RunLock, ACaseALiveHostOfAnotherUserHoldsIsRefused) {
+  const std::string bob = work / "bob";
+  ASSERT_EQ(hosttest::MakeServerHost(bob, database->name(), scratch.path()).code, 0);
+  const struct {
+    const char* state;
+    bool aliceLive;
+    bool refused;
+  } cases[] = {{"2", true, true}, {"0", true, true}, {"1", true, false}, {"2", false, false}};
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + (c.aliceLive ? " live" : " ended"));
+    database->Exec(std::string("UPDATE CaseInfo SET CreatedBy = 'alice', DownloadStatusID = '") + c.state +
+                   "' WHERE ID = '" + CaseId(1) + "'");
+    std::optional<brivo::host::DatabaseLocks> aliceHost;
+    if (c.aliceLive) {
+      auto taken = SecondHost("alice");
+      ASSERT_TRUE(taken);
+      aliceHost.emplace(std::move(*taken));
+    }
+    g_started = 0;
+    const Outcome o = Brivo({"download", "--base", bob, "--user", "bob", CaseId(1)});
+    if (c.refused) {
+      EXPECT_EQ(o.code, 1);
+      // One line naming the holder.
+      const std::string line = "brivo download: case " + CaseId(1) + " is being downloaded by another brivo of user "
+                               "alice on the database " + database->name() + " on 127.0.0.1:" +
+                               std::to_string(testsupport::TestMariaDb().port) + " (server connection " +
+                               LockHolder("alice") + " from 127.0.0.1:";
+      EXPECT_EQ(o.err.rfind(line, 0), 0u) << o.err;
+      EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+      EXPECT_EQ(g_started.load(), 0);
+      EXPECT_EQ(database->Query("SELECT CreatedBy, DownloadStatusID FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"),
+                std::string("alice|") + c.state);
+    } else {
+      EXPECT_EQ(o.code, 0) << o.out << o.err;
+      EXPECT_EQ(g_started.load(), 1);
+      EXPECT_EQ(database->Query("SELECT CreatedBy, DownloadStatusID FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"),
+                "bob|8");
+    }
+  }
+}
+
+}  // namespace

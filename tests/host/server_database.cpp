@@ -1,0 +1,83 @@
+#include "tests/host/server_database.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+
+#include "platform/com/error.h"
+#include "platform/db/recordset.h"
+#include "tests/host/program_run.h"
+#include "tests/support/mariadb_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace hosttest {
+
+std::string ServerConnectionString(const std::string& database) {
+  const auto& server = testsupport::TestMariaDb();
+  return "Driver={MariaDB};Server=" + server.host + ";Port=" + std::to_string(server.port) + ";Database=" + database +
+         ";User Id=" + server.user + ";Password=" + server.password;
+}
+
+OwnServerDatabase::OwnServerDatabase() {
+  static std::atomic<int> counter{0};
+  name_ = "korm_hosts_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+  db::Connection admin;
+  admin.Open(ServerConnectionString(testsupport::TestMariaDb().database));
+  admin.Execute("CREATE DATABASE " + name_ + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
+}
+
+OwnServerDatabase::~OwnServerDatabase() {
+  try {
+    db::Connection admin;
+    admin.Open(ServerConnectionString(testsupport::TestMariaDb().database));
+    admin.Execute("DROP DATABASE IF EXISTS " + name_);
+  } catch (const com::ComError& e) {
+    ADD_FAILURE() << "cleanup: " << e.Description();
+  }
+}
+
+db::ConnectionRef OwnServerDatabase::Connect() const {
+  auto conn = std::make_shared<db::Connection>();
+  conn->Open(ServerConnectionString(name_));
+  return conn;
+}
+
+void OwnServerDatabase::Exec(const std::string& sql) const { Connect()->Execute(sql); }
+
+std::string OwnServerDatabase::Query(const std::string& sql) const {
+  db::Recordset rs;
+  rs.Open(sql, Connect());
+  std::string out;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    if (!out.empty()) out += ",";
+    for (int32_t i = 0; i < rs.Fields().Count(); ++i) {
+      const com::Variant& v = rs.Fields().Item(i).Value();
+      out += (i > 0 ? "|" : "") + (v.IsNull() ? std::string("NULL") : v.ToString());
+    }
+  }
+  return out;
+}
+
+Outcome MakeServerHost(const std::string& base, const std::string& database, const std::string& scratch) {
+  const Outcome first = RunInProcess({"init", base});
+  EXPECT_EQ(first.code, 0) << first.err;
+  const auto& server = testsupport::TestMariaDb();
+  const std::string config =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<Config LangCode=\"en-US:English\" LogLevel=\"15\" SysID=\"\" SysVer=\"1.0\" WebServer=\"\">\n"
+      "  <database name=\"Default\" class=\"CMySqlDatabase\">\n"
+      "    <parameter name=\"serverName\" value=\"" + server.host + "\"/>\n"
+      "    <parameter name=\"portNumber\" value=\"" + std::to_string(server.port) + "\"/>\n"
+      "    <parameter name=\"databaseName\" value=\"" + database + "\"/>\n"
+      "    <parameter name=\"userName\" value=\"" + server.user + "\"/>\n"
+      "  </database>\n</Config>\n";
+  std::ofstream(base + "/Config/Brivo.xml", std::ios::binary | std::ios::trunc) << config;
+  const auto stored = RunProgram(scratch, {"config", "set-password", "--base", base}, server.password + "\n");
+  EXPECT_EQ(stored.exitCode, 0) << stored.err;
+  return RunInProcess({"init", base});
+}
+
+}  // namespace hosttest

@@ -1,0 +1,38 @@
+#pragma once
+// A database of its own on the MariaDB test server for the host's tests, and
+// base directories whose default database it is.
+
+#include <string>
+
+#include "platform/db/connection.h"
+#include "tests/host/program_run.h"
+
+namespace hosttest {
+
+// The connection string of database on the test server.
+std::string ServerConnectionString(const std::string& database);
+
+// Created empty, dropped at the end.
+class OwnServerDatabase {
+ public:
+  OwnServerDatabase();
+  ~OwnServerDatabase();
+  OwnServerDatabase(const OwnServerDatabase&) = delete;
+  OwnServerDatabase& operator=(const OwnServerDatabase&) = delete;
+
+  const std::string& name() const { return name_; }
+  db::ConnectionRef Connect() const;
+  void Exec(const std::string& sql) const;
+  // The rows as "a|b" joined by ",".
+  std::string Query(const std::string& sql) const;
+
+ private:
+  std::string name_;
+};
+
+// Makes base a base directory whose default database is database, the way
+// the README tells a user: init, the element, the password, init. scratch
+// takes the program's streams. Returns what init's second run gave.
+Outcome MakeServerHost(const std::string& base, const std::string& database, const std::string& scratch);
+
+}  // namespace hosttest
