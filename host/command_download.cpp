@@ -27,6 +27,7 @@
 #include "host/data_session.h"
 #include "host/database_lock.h"
 #include "host/download_run.h"
+#include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/options.h"
 #include "host/own_cases.h"
@@ -51,7 +52,8 @@ constexpr char kUsage[] =
     "                      [--proxy HOST:PORT] [--user ID] [--base DIR]\n"
     "Downloads the chosen cases through their sites' adapters: the case IDs given,\n"
     "the cases of site N, or every case not finished yet. --items chooses the work\n"
-    "from basic, legal, family, citations, doc, front, picture (default: all).\n"
+    "from basic, legal, family, citations, doc, front, picture (default: all of\n"
+    "these) and xml (the coded XML of site 6, only when named).\n"
     "Shows progress, pauses every case on Ctrl-C or SIGTERM (a second one aborts),\n"
     "then prints each case's state, error text and files. Exits 1 when a case ends\n"
     "in error or the output cannot be written, 130 on Ctrl-C, 143 on SIGTERM.\n"
@@ -116,7 +118,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   const Options options(args, {.valued = {"site", "items", "lang", "proxy", "user"}, .flags = {"all"},
                                .positional = true});
   if (options.Help()) {
-    out << kUsage;
+    out << kUsage << LanguageHelp(LanguageChoices(options));
     return 0;
   }
   const int chosen = (options.Positional().empty() ? 0 : 1) + (options.Has("site") ? 1 : 0) +
@@ -152,7 +154,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
 
     cases = SelectCases(options, user);
     if (cases.empty()) {
-      out << "No cases to download.\n";
+      out << HostText("Host_NoCasesToDownload") << "\n";
       return 0;
     }
     auto dic = com::Dictionary::Create();
@@ -161,8 +163,11 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       host->Expect(c.id);
     }
 
-    RunStop stop(apartment.apartment(), *controller, *host, out, terminal);
-    out << "Downloading " << cases.size() << (cases.size() == 1 ? " case" : " cases") << "...\n" << std::flush;
+    RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
+    out << (cases.size() == 1 ? HostText("Host_DownloadingOne")
+                              : HostText("Host_DownloadingMany", {std::to_string(cases.size())}))
+        << "\n"
+        << std::flush;
     controller->StartDownload(dic, workType);
     host->CheckAll();
     const bool stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
@@ -170,26 +175,25 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     interrupted = stop.Interrupted();
     outputLost = stop.OutputLost();
     if (stalled) {
-      out << (terminal ? "\n" : "") << "The engine did not start:";
-      for (const std::string& id : host->Unfinished()) out << " " << id;
-      out << " (see " << base << "/LogFile)\n";
+      out << (terminal ? "\n" : "") << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"})
+          << "\n";
       anyStalled = true;
     }
   }
   if (stillWorking) {
-    out << "Some sites did not answer in time: their cases may still change after this summary.\n";
+    out << HostText("Host_StillWorking") << "\n";
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;
   if (outputLost) {
-    err << "brivo download: cannot write to standard output; every case not finished was paused\n";
+    err << "brivo download: " << HostText("Host_OutputLostPaused") << "\n";
     return 1;
   }
   if (!out.flush()) {
-    err << "brivo download: cannot write to standard output\n";
+    err << "brivo download: " << HostText("Host_OutputLost") << "\n";
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
-  if (anyError) err << "brivo download: a case ended in error\n";
+  if (anyError) err << "brivo download: " << HostText("Host_CaseEndedInError") << "\n";
   return anyError ? 1 : 0;
 }
 
