@@ -1,5 +1,6 @@
 // brivo cases: lists the stored cases through the stored case-list query.
 
+#include <algorithm>
 #include <charconv>
 
 #include "dal/config/row_fields.h"
@@ -21,12 +22,13 @@ using korm::dal::rowfields::Text;
 // The stored query of the case list (resources/defaults/<engine>/host.sql).
 constexpr char kCaseListQueryID[] = "{00000000-0500-0000-0000-000000000001}";
 
-// Pages of total rows (the count the database gave), perPage at a time.
+// Pages of total rows (the count the database gave), perPage at a time; an
+// empty list is one page.
 long long PageCount(const std::string& total, int perPage) {
   long long rows = 0;
   const auto [end, ec] = std::from_chars(total.data(), total.data() + total.size(), rows);
   if (ec != std::errc() || rows < 0) rows = 0;
-  return (rows + perPage - 1) / perPage;
+  return std::max(1LL, (rows + perPage - 1) / perPage);
 }
 
 // An argument as the shell reads it back.

@@ -175,8 +175,8 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     interrupted = stop.Interrupted();
     outputLost = stop.OutputLost();
     if (stalled) {
-      out << (terminal ? "\n" : "") << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"})
-          << "\n";
+      out << (terminal ? "\n" : "")
+          << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}) << "\n";
       anyStalled = true;
     }
   }

@@ -88,7 +88,9 @@ std::string ResolveLanguage(const std::string& base, const std::string& lang) {
 
 std::string LanguageHelp(const std::string& choices) {
   return "--lang chooses the language of the run (progress, errors, summary): " + choices +
-         ",\nalso written as the locale names them (zh_CN, zh, en); default: the user's\nlocale (LC_ALL, LC_MESSAGES, LANG) among them, else English.\n";
+         ",\n"
+         "also written as the locale names them (zh_CN, zh, en); default: the user's\n"
+         "locale (LC_ALL, LC_MESSAGES, LANG) among them, else English.\n";
 }
 
 std::string LanguageChoices(const Options& options) {
