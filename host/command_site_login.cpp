@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bll/entities/site.h"
-#include "dal/maps/class_map.h"
+#include "host/change_log_secrets.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/host_texts.h"
@@ -17,12 +17,6 @@
 #include "host/terminal_echo.h"
 
 namespace brivo::host {
-namespace {
-
-// LogChanged of a column whose change log shows "******" for both values.
-constexpr int32_t kMaskedInChangeLog = 2;
-
-}  // namespace
 
 int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   const Options options(args, {.valued = {"user"}, .flags = {}, .positional = true});
@@ -55,12 +49,7 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   if (!login.empty() && login.back() == '\r') login.pop_back();
   if (login.empty()) throw std::runtime_error("no login on standard input");
 
-  // The change log keeps a mask, never the login, also where the metadata
-  // database of an older base directory marks the column for plain logging.
-  if (const auto classMap = session.Default().GetClassMapByEntityName("Site")) {
-    if (const auto column = classMap->getAttributeMapByString("LoginPostData"); column && column->LogChanged > 0)
-      column->LogChanged = kMaskedInChangeLog;
-  }
+  MaskInChangeLog(session.Default(), "Site", "LoginPostData");
   record->SetLoginPostData(login);
   record->Save();
   out << HostText("Host_LoginStored", {std::to_string(site), record->Name()}) << "\n";
