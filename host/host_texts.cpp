@@ -115,8 +115,6 @@ std::string HostLanguageFor(const std::string& base) {
   return code;
 }
 
-std::string HostLanguage() { return State().code; }
-
 std::string HostText(std::string_view id, std::initializer_list<std::string> args) {
   std::string text = Lookup(id);
   std::size_t from = 0;

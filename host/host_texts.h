@@ -22,9 +22,6 @@ void UseHostLanguage(const std::string& base, const std::string& code);
 // locale among base's configured languages (then chosen).
 std::string HostLanguageFor(const std::string& base);
 
-// The language in force.
-std::string HostLanguage();
-
 // The text of id; each "%s" in it takes the next of args.
 std::string HostText(std::string_view id, std::initializer_list<std::string> args = {});
 

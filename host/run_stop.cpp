@@ -21,7 +21,7 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
               PauseAll(apartment, controller, host);
             });
           },
-      [base, user] { PauseDownloadingCases(base, user); }) {
+          [base, user] { PauseDownloadingCases(base, user); }) {
   host_.OnOutputLost([state = state_, &apartment, &controller, &host] {
     apartment.Post([state, &apartment, &controller, &host] {
       if (state->stopped || state->finished) return;
