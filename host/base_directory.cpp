@@ -19,13 +19,28 @@ namespace brivo::host {
 namespace fs = std::filesystem;
 namespace {
 
+// What init makes is the owner's to change, whatever the umask: no other
+// account may write to it (and so rename Config/ or Data/ in the base).
+constexpr fs::perms kWritableByOthers = fs::perms::group_write | fs::perms::others_write;
+
+void KeepFromOthers(const fs::path& path) {
+  std::error_code ec;
+  fs::permissions(path, kWritableByOthers, fs::perm_options::remove | fs::perm_options::nofollow, ec);
+  if (ec) throw std::runtime_error("cannot set the permissions of " + path.string() + ": " + ec.message());
+}
+
+// Makes folder and the folders above it that are missing, each one kept
+// from others; those that exist are left as they are.
 void MakeFolder(const fs::path& folder) {
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  if (fs::is_directory(folder, ec)) return;
+  if (folder.has_parent_path() && folder.parent_path() != folder) MakeFolder(folder.parent_path());
+  const bool made = fs::create_directory(folder, ec);
   if (ec || !fs::is_directory(folder)) {
     throw std::runtime_error("cannot create the folder " + folder.string() + ": " +
                              (ec ? ec.message() : "a file of that name is in the way"));
   }
+  if (made) KeepFromOthers(folder);
 }
 
 // Writes bytes to path unless it exists; written beside it first, so a
@@ -43,6 +58,7 @@ void WriteIfMissing(const fs::path& path, std::string_view bytes) {
       throw std::runtime_error("cannot write " + path.string());
     }
   }
+  KeepFromOthers(partial);
   fs::rename(partial, path, ec);
   if (ec) {
     fs::remove(partial, ec);

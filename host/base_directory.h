@@ -13,7 +13,9 @@ inline constexpr const char* kAppName = "Brivo";
 // template, Resources/Languageen-US.xml and Languagezh-CN.xml,
 // Resources/Brivo.dll (the metadata database), Data/Brivo.db with the schema
 // and default rows, LogFile/ and Cases/ (the case folders' default base). Files that exist are left as they are;
-// Data/, Config/ and the database files are made private to their owner.
+// what it makes (with the folders above dir it makes) is writable by its
+// owner only, whatever the umask, and Data/, Config/ and the database files
+// are private to their owner.
 // A configured MariaDB / MySQL database without tables receives them with
 // their default rows; one that has them is kept. Returns the names of those
 // it filled. Throws std::runtime_error with a clear message on failure.

@@ -1,16 +1,17 @@
 #include "host/case_status.h"
 
 #include "bll/enums.h"
+#include "host/host_texts.h"
 
 namespace brivo::host {
 
 std::string StatusText(const std::string& statusID) {
-  if (statusID == std::to_string(ToInt(StatusEnum::Waiting))) return "Waiting";
-  if (statusID == std::to_string(ToInt(StatusEnum::paused))) return "Paused";
-  if (statusID == std::to_string(ToInt(StatusEnum::Downloading))) return "Downloading";
-  if (statusID == std::to_string(ToInt(StatusEnum::Error))) return "Error";
-  if (statusID == std::to_string(ToInt(StatusEnum::Finished))) return "Finished";
-  return statusID.empty() ? "Waiting" : statusID;
+  if (statusID == std::to_string(ToInt(StatusEnum::Waiting))) return HostText("Host_StateWaiting");
+  if (statusID == std::to_string(ToInt(StatusEnum::paused))) return HostText("Host_StatePaused");
+  if (statusID == std::to_string(ToInt(StatusEnum::Downloading))) return HostText("Host_StateDownloading");
+  if (statusID == std::to_string(ToInt(StatusEnum::Error))) return HostText("Host_StateError");
+  if (statusID == std::to_string(ToInt(StatusEnum::Finished))) return HostText("Host_StateFinished");
+  return statusID.empty() ? HostText("Host_StateWaiting") : statusID;
 }
 
 bool IsFinalStatus(const std::string& statusID) {

@@ -5,8 +5,8 @@
 
 namespace brivo::host {
 
-// "Waiting", "Paused", "Downloading", "Error", "Finished"; the text itself
-// for anything else.
+// "Waiting", "Paused", "Downloading", "Error", "Finished" in the host's
+// language; the text itself for anything else.
 std::string StatusText(const std::string& statusID);
 
 // A state the engine leaves a case in at the end of a run: paused, error or finished.

@@ -1,13 +1,17 @@
 // brivo cases: lists the stored cases through the stored case-list query.
-#include <iomanip>
+
+#include <algorithm>
+#include <charconv>
 
 #include "dal/config/row_fields.h"
 #include "dal/query/query.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 #include "host/own_cases.h"
+#include "host/text_columns.h"
 #include "platform/db/recordset.h"
 
 namespace brivo::host {
@@ -17,6 +21,39 @@ using korm::dal::rowfields::Text;
 
 // The stored query of the case list (resources/defaults/<engine>/host.sql).
 constexpr char kCaseListQueryID[] = "{00000000-0500-0000-0000-000000000001}";
+
+// Pages of total rows (the count the database gave), perPage at a time; an
+// empty list is one page.
+long long PageCount(const std::string& total, int perPage) {
+  long long rows = 0;
+  const auto [end, ec] = std::from_chars(total.data(), total.data() + total.size(), rows);
+  if (ec != std::errc() || rows < 0) rows = 0;
+  return std::max(1LL, (rows + perPage - 1) / perPage);
+}
+
+// An argument as the shell reads it back.
+std::string ShellWord(const std::string& arg) {
+  const bool plain = !arg.empty() && arg.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                           "0123456789-_./=:@%+,{}") == std::string::npos;
+  if (plain) return arg;
+  std::string quoted = "'";
+  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The command line that shows that page: the user's own with --page changed.
+std::string NextPageCommand(const Args& args, int page) {
+  std::string command = "brivo cases";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--page") {
+      ++i;
+      continue;
+    }
+    if (args[i].starts_with("--page=")) continue;
+    command += " " + ShellWord(args[i]);
+  }
+  return command + " --page " + std::to_string(page);
+}
 
 }  // namespace
 
@@ -46,16 +83,23 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
                                                        query->RecordsPerPage, page);
   const std::string total = session.Default().GetFirstFieldValue(countSql);
   const auto rs = session.Default().executeQuerySql(sql);
-  out << std::left << std::setw(39) << "ID" << std::setw(6) << "SITE" << std::setw(20) << "APPLICATION"
-      << std::setw(20) << "PUBLICATION" << std::setw(16) << "REGISTRATION" << "STATUS\n";
+  out << PadColumns(HostText("Host_ColumnID"), 39) << PadColumns(HostText("Host_ColumnSite"), 6)
+      << PadColumns(HostText("Host_ColumnApplication"), 20) << PadColumns(HostText("Host_ColumnPublication"), 20)
+      << PadColumns(HostText("Host_ColumnRegistration"), 16) << HostText("Host_ColumnStatus") << "\n";
   int shown = 0;
   for (; rs && !rs->Eof(); rs->MoveNext(), ++shown) {
-    out << std::setw(39) << Text(*rs, "ID") << std::setw(6) << Text(*rs, "SiteID") << std::setw(20)
-        << Text(*rs, "AppNO") << std::setw(20) << Text(*rs, "PubNO") << std::setw(16) << Text(*rs, "RegNO")
+    out << PadColumns(Text(*rs, "ID"), 39) << PadColumns(Text(*rs, "SiteID"), 6) << PadColumns(Text(*rs, "AppNO"), 20)
+        << PadColumns(Text(*rs, "PubNO"), 20) << PadColumns(Text(*rs, "RegNO"), 16)
         << StatusText(Text(*rs, "DownloadStatusID")) << "\n";
   }
-  out << shown << " of " << (total.empty() ? "0" : total) << " cases";
-  if (query->RecordsPerPage > 0) out << " (page " << page << ")";
+  const std::string count = total.empty() ? "0" : total;
+  out << HostText("Host_CasesShown", {std::to_string(shown), count});
+  if (query->RecordsPerPage > 0) {
+    const long long pages = PageCount(count, query->RecordsPerPage);
+    out << " (" << HostText("Host_CasesPage", {std::to_string(page), std::to_string(pages)});
+    if (page < pages) out << "; " << HostText("Host_CasesNextPage", {NextPageCommand(args, page + 1)});
+    out << ")";
+  }
   out << "\n";
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "host/config_xml.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 #include "host/terminal_echo.h"
 
@@ -94,6 +95,7 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
   }
   const std::string base = options.BaseDirectory();
   RequireBaseDirectory(base);
+  HostLanguageFor(base);
   const std::string database = options.Value("database").value_or("Default");
   const std::string file =
       (std::filesystem::path(base) / "Config" / (std::string(kAppName) + ".xml")).string();
@@ -102,7 +104,7 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
   std::string password;
   {
     NoEcho quiet;
-    if (quiet.Active()) err << "Password: " << std::flush;
+    if (quiet.Active()) err << HostText("Host_PasswordPrompt") << std::flush;
     if (!std::getline(std::cin, password)) password.clear();
     if (quiet.Active()) err << "\n";
   }
@@ -117,7 +119,7 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
   cipher.SetHexKey(korm::CipherKeyHex());
   SetPassword(element, cipher.EncodeCBCToHex(password));
   SaveConfig(*doc, file);
-  out << "Password of database \"" << database << "\" stored in " << file << "\n";
+  out << HostText("Host_PasswordStored", {database, file}) << "\n";
   return 0;
 }
 

@@ -27,6 +27,7 @@
 #include "host/data_session.h"
 #include "host/database_lock.h"
 #include "host/download_run.h"
+#include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/locked_case_store.h"
 #include "host/options.h"
@@ -52,7 +53,8 @@ constexpr char kUsage[] =
     "                      [--proxy HOST:PORT] [--user ID] [--base DIR]\n"
     "Downloads the chosen cases through their sites' adapters: the case IDs given,\n"
     "the cases of site N, or every case not finished yet. --items chooses the work\n"
-    "from basic, legal, family, citations, doc, front, picture (default: all).\n"
+    "from basic, legal, family, citations, doc, front, picture (default: all of\n"
+    "these) and xml (the coded XML of site 6, only when named).\n"
     "Shows progress, pauses every case on Ctrl-C or SIGTERM (a second one aborts),\n"
     "then prints each case's state, error text and files. Exits 1 when a case ends\n"
     "in error or the output cannot be written, 130 on Ctrl-C, 143 on SIGTERM.\n"
@@ -131,7 +133,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   const Options options(args, {.valued = {"site", "items", "lang", "proxy", "user"}, .flags = {"all"},
                                .positional = true});
   if (options.Help()) {
-    out << kUsage;
+    out << kUsage << LanguageHelp(LanguageChoices(options));
     return 0;
   }
   const int chosen = (options.Positional().empty() ? 0 : 1) + (options.Has("site") ? 1 : 0) +
@@ -171,7 +173,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
 
     cases = SelectCases(options, user, *databaseLocks);
     if (cases.empty()) {
-      out << "No cases to download.\n";
+      out << HostText("Host_NoCasesToDownload") << "\n";
       return 0;
     }
     auto dic = com::Dictionary::Create();
@@ -180,9 +182,12 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       host->Expect(c.id);
     }
 
-    RunStop stop(apartment.apartment(), *controller, *host, out, terminal);
+    RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
     guard->OnLost(stop.LockLostHandler());
-    out << "Downloading " << cases.size() << (cases.size() == 1 ? " case" : " cases") << "...\n" << std::flush;
+    out << (cases.size() == 1 ? HostText("Host_DownloadingOne")
+                              : HostText("Host_DownloadingMany", {std::to_string(cases.size())}))
+        << "\n"
+        << std::flush;
     controller->StartDownload(dic, workType);
     host->CheckAll();
     const bool stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
@@ -190,14 +195,13 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     interrupted = stop.Interrupted();
     outputLost = stop.OutputLost();
     if (stalled) {
-      out << (terminal ? "\n" : "") << "The engine did not start:";
-      for (const std::string& id : host->Unfinished()) out << " " << id;
-      out << " (see " << base << "/LogFile)\n";
+      out << (terminal ? "\n" : "")
+          << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}) << "\n";
       anyStalled = true;
     }
   }
   if (stillWorking) {
-    out << "Some sites did not answer in time: their cases may still change after this summary.\n";
+    out << HostText("Host_StillWorking") << "\n";
   }
   if (lockLost && !lockLost->empty()) {
     // The cases may be another host's now: what they show is not this run's.
@@ -207,15 +211,15 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;
   if (outputLost) {
-    err << "brivo download: cannot write to standard output; every case not finished was paused\n";
+    err << "brivo download: " << HostText("Host_OutputLostPaused") << "\n";
     return 1;
   }
   if (!out.flush()) {
-    err << "brivo download: cannot write to standard output\n";
+    err << "brivo download: " << HostText("Host_OutputLost") << "\n";
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
-  if (anyError) err << "brivo download: a case ended in error\n";
+  if (anyError) err << "brivo download: " << HostText("Host_CaseEndedInError") << "\n";
   return anyError ? 1 : 0;
 }
 

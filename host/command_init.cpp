@@ -3,6 +3,7 @@
 
 #include "host/base_directory.h"
 #include "host/command_list.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 
 namespace brivo::host {
@@ -15,7 +16,8 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
            "${XDG_DATA_HOME:-~/.local/share}/brivo): Config/Brivo.xml with a SQLite\n"
            "\"Default\" database,\n"
            "the language files, the metadata database, Data/Brivo.db with its tables,\n"
-           "default sites and settings, and LogFile/. Existing files are kept.\n"
+           "default sites and settings, LogFile/ and Cases/ (one folder per case for its\n"
+           "files). Existing files are kept.\n"
            "\n"
            "A MariaDB or MySQL database takes the place of the SQLite file when\n"
            "Config/Brivo.xml names it instead:\n"
@@ -45,9 +47,10 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
   }
   const std::string dir = options.Positional().empty() ? options.BaseDirectory()
                                                        : std::filesystem::absolute(options.Positional()[0]).string();
-  for (const std::string& database : InitBaseDirectory(dir))
-    out << "Database \"" << database << "\": tables and default rows created\n";
-  out << "Base directory ready: " << dir << "\n";
+  const std::vector<std::string> filled = InitBaseDirectory(dir);
+  HostLanguageFor(dir);
+  for (const std::string& database : filled) out << HostText("Host_DatabaseFilled", {database}) << "\n";
+  out << HostText("Host_BaseReady", {dir}) << "\n";
   return 0;
 }
 

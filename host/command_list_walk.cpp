@@ -25,6 +25,8 @@
 #include "host/data_session.h"
 #include "host/database_lock.h"
 #include "host/download_run.h"
+#include "host/host_texts.h"
+#include "host/interrupt_watch.h"
 #include "host/list_browser.h"
 #include "host/locked_case_store.h"
 #include "host/options.h"
@@ -32,6 +34,7 @@
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/apartment/thread_host.h"
+#include "platform/http/transfer_control.h"
 
 namespace brivo::host {
 namespace {
@@ -127,7 +130,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const Options options(args, {.valued = {"site", "query", "page", "url", "items", "lang", "proxy", "user"},
                                .flags = {"auto-next"}});
   if (options.Help()) {
-    out << kUsage;
+    out << kUsage << LanguageHelp(LanguageChoices(options));
     return 0;
   }
   if (!options.Value("site")) throw UsageError("option --site is required");
@@ -147,10 +150,20 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string progId = modCommon::GetServerProgID(site);
   if (progId.empty()) throw std::runtime_error("site " + std::to_string(site) + " has no adapter");
   auto browser = std::make_shared<PageBrowser>(proxyIP.empty() ? "" : proxyIP + ":" + proxyPort);
-  if (const auto page = options.Value("page")) {
-    browser->Navigate(*page);
-  } else {
-    browser->Navigate(*options.Value("url"));
+  {
+    // A site that never answers the first page: Ctrl-C and SIGTERM cancel
+    // the fetch, as they cancel the requests of the run that follows.
+    const InterruptWatch fetchWatch([] { http::CancelTransfers(); });
+    try {
+      browser->Navigate(options.Value("page") ? *options.Value("page") : *options.Value("url"));
+    } catch (const std::exception&) {
+      if (!InterruptWatch::Signalled()) throw;
+    }
+  }
+  if (InterruptWatch::Signalled()) {
+    http::AllowTransfers();
+    out << HostText("Host_InterruptedBeforeRun") << "\n" << std::flush;
+    return InterruptWatch::ExitCode();
   }
 
   const BaseDirectoryLock lock = LockBaseDirectory(base, "list");
@@ -193,7 +206,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     relay->thread = adapter.Call<clsSiteServer>([&](clsSiteServer& a) {
       return a.Init(relayProxy, base, kAppName, base, user, language, proxyIP, proxyPort);
     });
-    RunStop stop(apartment.apartment(), *controller, *host, out, terminal);
+    RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
     guard->OnLost(stop.LockLostHandler());
 
     for (int32_t page = 1;; ++page) {
@@ -201,17 +214,18 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       const std::size_t before = relay->collected.size();
       const int32_t runs =
           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.DoWorkCount(); });
-      out << "Page " << page << ": " << browser->LocationURL() << "\n" << std::flush;
+      out << HostText("Host_ListPage", {std::to_string(page), browser->LocationURL()}) << "\n" << std::flush;
       adapter.Call<clsSiteServer>([&](clsSiteServer& a) { a.BeginWork(site, queryID, workType, browserProxy); });
       WaitForWalk(apartment.apartment(), adapter, runs);
-      out << "  " << (relay->collected.size() - before) << " cases to download\n" << std::flush;
+      out << "  " << HostText("Host_ListPageCases", {std::to_string(relay->collected.size() - before)}) << "\n"
+          << std::flush;
       if (stop.Stopped() || !out) break;
       if (!options.Has("auto-next") || browser->Loads() == loads) break;
     }
     adapterHost.reset();
 
     cases = relay->collected;
-    out << "Cases collected: " << cases.size() << "\n";
+    out << HostText("Host_ListCollected", {std::to_string(cases.size())}) << "\n";
     for (const Selected& c : cases) out << "  " << c.id << "\n";
     host->CheckAll();
     stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
@@ -219,13 +233,11 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     interrupted = stop.Interrupted();
     outputLost = stop.OutputLost() || !out;
     if (stalled) {
-      out << "The engine did not start:";
-      for (const std::string& id : host->Unfinished()) out << " " << id;
-      out << " (see " << base << "/LogFile)\n";
+      out << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}) << "\n";
     }
   }
   if (stillWorking) {
-    out << "Some sites did not answer in time: their cases may still change after this summary.\n";
+    out << HostText("Host_StillWorking") << "\n";
   }
   if (lockLost && !lockLost->empty()) {
     // The cases may be another host's now: what they show is not this run's.
@@ -235,15 +247,15 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || stalled;
   if (outputLost) {
-    err << "brivo list: cannot write to standard output; every case not finished was paused\n";
+    err << "brivo list: " << HostText("Host_OutputLostPaused") << "\n";
     return 1;
   }
   if (!out.flush()) {
-    err << "brivo list: cannot write to standard output\n";
+    err << "brivo list: " << HostText("Host_OutputLost") << "\n";
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
-  if (anyError) err << "brivo list: a case ended in error\n";
+  if (anyError) err << "brivo list: " << HostText("Host_CaseEndedInError") << "\n";
   return anyError ? 1 : 0;
 }
 

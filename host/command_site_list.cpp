@@ -4,7 +4,9 @@
 #include "dal/config/row_fields.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/host_texts.h"
 #include "host/options.h"
+#include "host/text_columns.h"
 #include "platform/db/recordset.h"
 
 namespace brivo::host {
@@ -19,7 +21,7 @@ int RunSiteList(const Args& args, std::ostream& out, std::ostream&) {
   }
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto rs = session.Default().executeQuerySql("SELECT ID, Name FROM Site ORDER BY ID");
-  out << std::left << std::setw(6) << "SITE" << "NAME\n";
+  out << std::left << PadColumns(HostText("Host_ColumnSite"), 6) << HostText("Host_ColumnName") << "\n";
   for (; rs && !rs->Eof(); rs->MoveNext()) {
     out << std::setw(6) << korm::dal::rowfields::Text(*rs, "ID") << korm::dal::rowfields::Text(*rs, "Name") << "\n";
   }

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "bll/entities/site.h"
+#include "host/change_log_secrets.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 #include "host/terminal_echo.h"
 
@@ -40,16 +42,17 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   std::string login;
   {
     NoEcho quiet;
-    if (quiet.Active()) err << "Login of site " << site << ": " << std::flush;
+    if (quiet.Active()) err << HostText("Host_LoginPrompt", {std::to_string(site)}) << std::flush;
     if (!std::getline(std::cin, login)) login.clear();
     if (quiet.Active()) err << "\n";
   }
   if (!login.empty() && login.back() == '\r') login.pop_back();
   if (login.empty()) throw std::runtime_error("no login on standard input");
 
+  MaskInChangeLog(session.Default(), "Site", "LoginPostData");
   record->SetLoginPostData(login);
   record->Save();
-  out << "Login of site " << site << " (" << record->Name() << ") stored\n";
+  out << HostText("Host_LoginStored", {std::to_string(site), record->Name()}) << "\n";
   return 0;
 }
 

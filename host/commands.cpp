@@ -13,6 +13,7 @@
 #include "host/base_directory_check.h"
 
 #include "host/command_list.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 #include "platform/com/error.h"
 #include "platform/db/session_keeper.h"
@@ -118,6 +119,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 0;
   }
   ForgetRequiredBase();
+  ForgetHostLanguage();
   const auto group = commands.find(args[0]);
   std::string name = args[0];
   // The help offered after a mistake: of the command as far as it is known.
@@ -146,7 +148,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const db::SessionKeeper keeper;
     return command->second(rest, out, err);
   } catch (const UsageError& e) {
-    err << "brivo " << name << ": " << e.what() << "\nTry 'brivo" << helpOf << " --help'.\n";
+    err << "brivo " << name << ": " << e.what() << "\n" << HostText("Host_TryHelp", {"brivo" + helpOf}) << "\n";
     return 2;
   } catch (const com::ComError& e) {
     err << "brivo " << name << ": " << ErrorLine(ErrorText(e)) << "\n";

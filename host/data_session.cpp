@@ -7,6 +7,7 @@
 #include "bll/register_classes.h"
 #include "engine/controller/thread_context.h"
 #include "host/base_directory.h"
+#include "host/host_texts.h"
 #include "host/user_language.h"
 #include "platform/com/error.h"
 
@@ -17,7 +18,8 @@ DataSession::DataSession(const std::string& base, const std::string& userID) {
   RegisterBllClasses();
   try {
     common_ = controller::CreateThreadCommon(base, kAppName, base, userID, "");
-    common_->g_CurrentLangCode = UserLanguage(*common_);
+    // The run's one language: the host's words and the engine's alike.
+    common_->g_CurrentLangCode = HostLanguageFor(base);
     dal_ = std::make_shared<korm::dal::clsDalMain>();
     dal_->Init(common_, "KormDal.", "BrivoBll.", "VM");
     helper_ = dal_->GetDBHelper("Default");

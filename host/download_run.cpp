@@ -24,6 +24,7 @@
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 #include "host/user_language.h"
 #include "platform/apartment/thread_host.h"
@@ -71,11 +72,37 @@ void RegisterEngineClasses() {
   ResetThreadAdapterState();
 }
 
-void CheckLanguage(const std::string& base, const std::string& lang) {
-  if (!lang.empty() &&
-      !std::filesystem::is_regular_file(std::filesystem::path(base) / "Resources" / ("Language" + lang + ".xml"))) {
-    throw UsageError("no language file for '" + lang + "' in " + base + "/Resources");
+std::string ResolveLanguage(const std::string& base, const std::string& lang) {
+  if (lang.empty()) return HostLanguageFor(base);
+  const std::vector<std::string> codes = AvailableLanguages(base);
+  std::string code = MatchLanguage(codes, lang);
+  if (code.empty()) {
+    std::string available;
+    for (const std::string& c : codes) available += (available.empty() ? "" : ", ") + c;
+    throw UsageError("no language file for '" + lang + "' in " + base + "/Resources (available: " +
+                     (available.empty() ? "none; run brivo init" : available) + ")");
   }
+  UseHostLanguage(base, code);
+  return code;
+}
+
+std::string LanguageHelp(const std::string& choices) {
+  return "--lang chooses the language of the run (progress, errors, summary): " + choices +
+         ",\n"
+         "also written as the locale names them (zh_CN, zh, en); default: the user's\n"
+         "locale (LC_ALL, LC_MESSAGES, LANG) among them, else English.\n";
+}
+
+std::string LanguageChoices(const Options& options) {
+  std::vector<std::string> codes;
+  try {
+    codes = AvailableLanguages(options.BaseDirectory());
+  } catch (const UsageError&) {  // no base directory to look in
+  }
+  if (codes.empty()) codes = AvailableLanguages("");
+  std::string choices;
+  for (const std::string& c : codes) choices += (choices.empty() ? "" : ", ") + c;
+  return choices;
 }
 
 std::shared_ptr<ProgressHost> MakeProgressHost(apt::Apartment& apartment, std::ostream& out) {
@@ -101,6 +128,12 @@ korm::dal::clsDBHelper& Helper() {
   return *helper;
 }
 
+std::string JoinedIDs(const std::vector<std::string>& ids) {
+  std::string joined;
+  for (const std::string& id : ids) joined += (joined.empty() ? "" : " ") + id;
+  return joined;
+}
+
 std::string CaseStatus(const std::string& id) {
   return Helper().GetFirstFieldValue("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'");
 }
@@ -112,7 +145,7 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
   std::vector<std::string> runIDs;
   for (const Selected& c : cases) runIDs.push_back(c.id);
   bool anyError = false;
-  out << "Summary:\n";
+  out << HostText("Host_Summary") << "\n";
   for (const Selected& c : cases) {
     const auto rs =
         session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
@@ -121,24 +154,25 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
     std::replace(errInfo.begin(), errInfo.end(), '\r', ' ');
     while (!errInfo.empty() && (errInfo.back() == ' ' || errInfo.back() == '\n')) errInfo.pop_back();
     anyError = anyError || status == std::to_string(ToInt(StatusEnum::Error));
-    out << "  " << c.id << "  site " << c.site << "  " << StatusText(status) << "\n";
+    out << "  " << c.id << "  " << HostText("Host_Site", {std::to_string(c.site)}) << "  " << StatusText(status)
+        << "\n";
     // A case paused before its turn keeps the text of an earlier run, and
     // one paused in its course was not failed by its site: neither is shown.
     if (status == std::to_string(ToInt(StatusEnum::paused))) errInfo.clear();
     if (!errInfo.empty()) {
-      out << "    error: " << errInfo << "\n";
+      out << "    " << HostText("Host_Error", {errInfo}) << "\n";
     } else if (status == std::to_string(ToInt(StatusEnum::Error))) {
       const auto lines = LogLinesForCase(logEntries, c.id, runIDs, kLogLinesPerCase);
       if (lines.empty()) {
-        out << "    error: none recorded with the case; the engine's log is in " << base << "/LogFile\n";
+        out << "    " << HostText("Host_ErrorNoneLogIn", {base + "/LogFile"}) << "\n";
       } else {
-        out << "    error: none recorded with the case; the engine's log of this run says:\n";
+        out << "    " << HostText("Host_ErrorNoneLogSays") << "\n";
         for (const std::string& line : lines) out << "      " << line << "\n";
       }
     }
     const auto files = CaseFiles(session, base, c.id);
-    if (files.empty()) out << "    files: none\n";
-    for (const std::string& file : files) out << "    file: " << file << "\n";
+    if (files.empty()) out << "    " << HostText("Host_FilesNone") << "\n";
+    for (const std::string& file : files) out << "    " << HostText("Host_File", {file}) << "\n";
   }
   return anyError;
 }
@@ -203,8 +237,7 @@ RunOptions ReadRunOptions(const Options& options) {
   if (const auto proxy = options.Value("proxy")) SplitProxy(*proxy, run.proxyIP, run.proxyPort);
   run.base = options.BaseDirectory();
   RequireBaseDirectory(run.base);
-  run.lang = options.Value("lang").value_or("");
-  CheckLanguage(run.base, run.lang);
+  run.lang = ResolveLanguage(run.base, options.Value("lang").value_or(""));
   run.user = UserOption(options);
   return run;
 }

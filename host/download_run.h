@@ -31,9 +31,15 @@ korm::dal::clsDBHelper& Helper();
 // site adapters) and starts the calling thread's engine state afresh.
 void RegisterEngineClasses();
 
-// A usage error when the base directory has no language file for lang
-// (an empty lang is the configuration's default).
-void CheckLanguage(const std::string& base, const std::string& lang);
+// The code of base's language file that lang names (MatchLanguage); a usage
+// error listing the available ones when none does. An empty lang is the
+// user's locale among the configured languages.
+std::string ResolveLanguage(const std::string& base, const std::string& lang);
+
+// The languages --lang takes, for a command's help: base's, else the built-in ones.
+std::string LanguageChoices(const Options& options);
+// The help's lines on --lang with those choices.
+std::string LanguageHelp(const std::string& choices);
 
 // The progress host of a run: a progress bar when out is the terminal; the
 // apartment's loop ends when every case is final.
@@ -45,6 +51,9 @@ std::string InitController(clsIPDownloadController& controller, const std::share
                            const std::string& base, const std::string& user, const std::string& lang,
                            const std::string& proxyIP, const std::string& proxyPort);
 
+// The case IDs separated by blanks, for telling the user.
+std::string JoinedIDs(const std::vector<std::string>& ids);
+
 // A case's DownloadStatusID.
 std::string CaseStatus(const std::string& id);
 
@@ -55,7 +64,8 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
                   const RunLog& runLog, std::ostream& out);
 
 // What download and list read alike from their command line: the proxy,
-// the base directory (checked), the language (checked) and the user.
+// the base directory (checked), the language (resolved; the host's words
+// speak it too) and the user.
 struct RunOptions {
   std::string proxyIP;
   std::string proxyPort;

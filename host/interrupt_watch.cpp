@@ -14,36 +14,51 @@ namespace {
 std::atomic<int> g_writeEnd{-1};
 std::atomic<int> g_presses{0};
 std::atomic<int> g_firstSignal{SIGINT};
+std::atomic<int> g_abortSignal{SIGINT};
 
 constexpr char kPress = 'i';
+constexpr char kAbort = 'a';
 constexpr char kStop = 's';
 
 extern "C" void OnSignal(int signal) {
-  if (g_presses.fetch_add(1) >= 1) _exit(128 + signal);
-  g_firstSignal = signal;
+  const int presses = g_presses.fetch_add(1);
   const int fd = g_writeEnd.load();
-  if (fd >= 0) {
-    const char byte = kPress;
-    [[maybe_unused]] const auto written = write(fd, &byte, 1);
+  // A third press, or one with no watcher to hear it, ends the process now.
+  if (presses >= 2 || fd < 0) _exit(128 + signal);
+  char byte = kPress;
+  if (presses == 0) {
+    g_firstSignal = signal;
+  } else {
+    g_abortSignal = signal;
+    byte = kAbort;
   }
+  if (write(fd, &byte, 1) != 1) _exit(128 + signal);
 }
 
 }  // namespace
 
-InterruptWatch::InterruptWatch(apt::Apartment& apartment, std::function<void()> onInterrupt) {
+InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort) {
   if (pipe2(pipe_, O_CLOEXEC) != 0) throw std::runtime_error("cannot create the interrupt pipe");
   g_presses = 0;
   g_firstSignal = SIGINT;
   g_writeEnd = pipe_[1];
-  // The watcher turns a press into a call on the apartment's thread, where
-  // the controller lives.
-  watcher_ = std::thread([this, &apartment, onInterrupt = std::move(onInterrupt)] {
+  watcher_ = std::thread([this, onInterrupt = std::move(onInterrupt), onAbort = std::move(onAbort)] {
     char byte = 0;
     for (;;) {
       const ssize_t n = read(pipe_[0], &byte, 1);
       if (n < 0 && errno == EINTR) continue;
-      if (n != 1 || byte != kPress) break;
-      apartment.Post(onInterrupt);
+      if (n != 1 || byte == kStop) break;
+      if (byte == kPress) {
+        onInterrupt();
+        continue;
+      }
+      // The second press: what must not be left behind is put right, then
+      // the process ends without waiting for the run.
+      try {
+        if (onAbort) onAbort();
+      } catch (...) {
+      }
+      _exit(128 + g_abortSignal.load());
     }
   });
   struct sigaction action {};
@@ -54,6 +69,8 @@ InterruptWatch::InterruptWatch(apt::Apartment& apartment, std::function<void()> 
   installedInt_ = sigaction(SIGINT, &action, &previousInt_) == 0;
   installedTerm_ = sigaction(SIGTERM, &action, &previousTerm_) == 0;
 }
+
+bool InterruptWatch::Signalled() { return g_presses.load() > 0; }
 
 int InterruptWatch::ExitCode() { return 128 + g_firstSignal.load(); }
 

@@ -1,25 +1,28 @@
 #pragma once
-// Ctrl-C or SIGTERM during a download: while an InterruptWatch lives, SIGINT
-// and SIGTERM are taken from the process, and each one is handed to the
-// apartment's thread as a call of onInterrupt(). A second one ends the
-// process at once (exit code 128 + its number). The previous handlers are
-// restored at the end.
+// Ctrl-C or SIGTERM during a run: while an InterruptWatch lives, SIGINT and
+// SIGTERM are taken from the process (also where they were ignored, as a
+// program started in the background finds SIGINT) and the first one is
+// handed on as a call of onInterrupt. A second one runs onAbort on the
+// watcher's thread and ends the process (exit code 128 + its number); a
+// third one ends it at once. The previous handlers are restored at the end.
 
 #include <csignal>
 #include <functional>
 #include <thread>
 
-#include "platform/apartment/apartment.h"
-
 namespace brivo::host {
 
 class InterruptWatch {
  public:
-  InterruptWatch(apt::Apartment& apartment, std::function<void()> onInterrupt);
+  // onInterrupt runs on the watcher's own thread, as the thread of the run
+  // may be held by a request; it posts what must run there.
+  explicit InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort = {});
   ~InterruptWatch();
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
+  // Whether a signal came while this watch lived.
+  static bool Signalled();
   // The exit code for the first signal taken: 130 for SIGINT, 143 for SIGTERM.
   static int ExitCode();
 

@@ -4,14 +4,17 @@
 #include <vector>
 
 #include "host/commands.h"
+#include "host/host_texts.h"
 
 int main(int argc, char** argv) {
   // A reader that went away shows as a failed write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   int code = brivo::host::RunBrivo(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
-  if (!std::cout.flush()) {
-    std::cerr << "brivo: cannot write to standard output\n";
-    if (code == 0) code = 1;
+  // A command that failed has said so in its one line, the lost output among
+  // it; only a success that could not be written is told here.
+  if (!std::cout.flush() && code == 0) {
+    std::cerr << "brivo: " << brivo::host::HostText("Host_OutputLost") << "\n";
+    code = 1;
   }
   return code;
 }

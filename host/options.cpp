@@ -27,6 +27,8 @@ Options::Options(const std::vector<std::string>& args, OptionSpec spec) {
       inlineValue = name.substr(eq + 1);
       name.resize(eq);
     }
+    // A second value would silently replace the first: the user meant one.
+    if (name != "help" && Has(name)) throw UsageError("option --" + name + " is given more than once");
     if (spec.flags.contains(name)) {
       if (inlineValue) throw UsageError("option --" + name + " takes no value");
       flags_.insert(name);

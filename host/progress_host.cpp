@@ -9,6 +9,7 @@
 
 #include "bll/enums.h"
 #include "host/case_status.h"
+#include "host/text_columns.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -17,14 +18,6 @@ constexpr std::size_t kBarWidth = 30;
 constexpr std::size_t kMinBarWidth = 10;
 constexpr std::size_t kStatusWidth = 64;
 constexpr std::size_t kDefaultColumns = 80;
-
-// Terminal columns of a character: two for the wide East Asian ones.
-std::size_t ColumnsOf(char32_t c) {
-  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-                    (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                    (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-  return wide ? 2 : 1;
-}
 
 // The text cut to at most width columns, whole characters only, with "..."
 // where it was cut, then padded with blanks to width columns.
@@ -38,7 +31,7 @@ std::string FitColumns(const std::string& textIn, std::size_t width) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       ++i;
     }
-    columns += ColumnsOf(c);
+    columns += CharColumns(c);
     ends.emplace_back(i + 1, columns);
   }
   std::size_t keep = units.size();

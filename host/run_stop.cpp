@@ -1,20 +1,29 @@
 #include "host/run_stop.h"
 
+#include "host/abort_pause.h"
+#include "host/host_texts.h"
 #include "platform/http/transfer_control.h"
 
 namespace brivo::host {
 
 RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host,
-                 std::ostream& out, bool terminal)
+                 std::ostream& out, bool terminal, const std::string& base, const std::string& user)
     : apartment_(apartment),
       controller_(controller),
       host_(host),
-      watch_(apartment, [state = state_, &apartment, &controller, &host, &out, terminal] {
-        if (state->stopped || state->finished) return;
-        state->stopped = state->interrupted = true;
-        out << (terminal ? "\n" : "") << "Interrupted: pausing every case...\n" << std::flush;
-        PauseAll(apartment, controller, host);
-      }) {
+      watch_(
+          [state = state_, &apartment, &controller, &host, &out, terminal] {
+            // Cancelled at once: the apartment's thread may itself be held by
+            // a request (brivo list's browser loading the next page).
+            http::CancelTransfers();
+            apartment.Post([state, &apartment, &controller, &host, &out, terminal] {
+              if (state->stopped || state->finished) return;
+              state->stopped = state->interrupted = true;
+              out << (terminal ? "\n" : "") << HostText("Host_Interrupted") << "\n" << std::flush;
+              PauseAll(apartment, controller, host);
+            });
+          },
+          [base, user] { PauseDownloadingCases(base, user); }) {
   host_.OnOutputLost([state = state_, &apartment, &controller, &host] {
     apartment.Post([state, &apartment, &controller, &host] {
       if (state->stopped || state->finished) return;

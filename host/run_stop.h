@@ -3,11 +3,14 @@
 // the progress that went away (a closed pipe), and a database lock the run
 // lost. Each pauses every case of
 // the run, cancels the requests under way so that no site that hangs holds
-// the end, and ends the apartment's loop. A second signal aborts at once.
+// the end, and ends the apartment's loop. A second signal pauses the cases
+// still marked as downloading (their workers may never answer now) and ends
+// the process.
 
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "engine/controller/ip_download_controller.h"
 #include "host/interrupt_watch.h"
@@ -18,9 +21,10 @@ namespace brivo::host {
 
 class RunStop {
  public:
-  // Lives on the apartment's thread; controller and host outlive it.
+  // Lives on the apartment's thread; controller and host outlive it. base
+  // and user are the run's, whose downloading cases a second signal pauses.
   RunStop(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host, std::ostream& out,
-          bool terminal);
+          bool terminal, const std::string& base, const std::string& user);
   // Calls already posted find the run finished and do nothing.
   ~RunStop();
   RunStop(const RunStop&) = delete;

@@ -1,6 +1,9 @@
 #include "host/user_language.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
 
 #include "platform/text/utf16.h"
 
@@ -15,6 +18,9 @@ std::string CodeOfLocale(const std::string& locale) {
   return code;
 }
 
+constexpr std::string_view kPrefix = "Language";
+constexpr std::string_view kSuffix = ".xml";
+
 std::string LanguagePart(const std::string& code) { return code.substr(0, code.find('-')); }
 
 // The first configured English, else the first configured language.
@@ -25,6 +31,32 @@ std::string Fallback(const std::vector<std::string>& codes) {
 }
 
 }  // namespace
+
+std::string MatchLanguage(const std::vector<std::string>& codes, const std::string& wanted) {
+  const std::string code = CodeOfLocale(wanted);
+  if (code.empty()) return {};
+  for (const std::string& known : codes)
+    if (text::EqualsIgnoreCase(known, code)) return known;
+  for (const std::string& known : codes)
+    if (text::EqualsIgnoreCase(LanguagePart(known), LanguagePart(code))) return known;
+  return {};
+}
+
+std::vector<std::string> AvailableLanguages(const std::string& base) {
+  if (base.empty()) return {"en-US", "zh-CN"};
+  std::vector<std::string> codes;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(base) / "Resources", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) && name.ends_with(kSuffix) &&
+        it->is_regular_file(ec)) {
+      codes.push_back(name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size()));
+    }
+  }
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
 
 std::string LanguageForLocale(const std::vector<std::string>& codes, const std::string& locale) {
   if (codes.empty()) return {};

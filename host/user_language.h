@@ -18,6 +18,16 @@ namespace brivo::host {
 // servers and containers run in "C", and their users read English.
 std::string LanguageForLocale(const std::vector<std::string>& codes, const std::string& locale);
 
+// The code among codes that a user's wording names: "zh_CN", "zh-cn",
+// "zh_CN.UTF-8" take "zh-CN"; a bare language ("zh", "en") or a region
+// not among them ("en-GB") takes the first code of that language. Empty
+// when none fits.
+std::string MatchLanguage(const std::vector<std::string>& codes, const std::string& wanted);
+
+// The languages of base's language files (Resources/Language<code>.xml),
+// sorted; those built into the program for an empty base.
+std::vector<std::string> AvailableLanguages(const std::string& base);
+
 // The locale of the process's environment, as LC_ALL, LC_MESSAGES, LANG
 // decide it (the first one set and not empty).
 std::string EnvironmentLocale();

@@ -110,7 +110,7 @@ VALUES
   ('Site', '03', 'URL', 16, '0', 0, '0', 1),
   ('Site', '04', 'PostData', 16, '0', 0, '0', 1),
   ('Site', '05', 'LoginURL', 16, '0', 0, '0', 1),
-  ('Site', '06', 'LoginPostData', 16, '0', 0, '0', 1),
+  ('Site', '06', 'LoginPostData', 16, '0', 0, '0', 2),
   ('Site', '07', 'PageURL', 16, '0', 0, '0', 1),
   ('Site', '08', 'MaxThreads', 16, '0', 0, '0', 1),
   ('Site', '09', 'ItemInterval', 16, '0', 0, '0', 1),

@@ -53,6 +53,11 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
       {{"download", "--all", "--proxy", "h:70000"}, "port from 1 to 65535"},
       {{"download", "--all=yes"}, "--all takes no value"},
       {{"config", "set-password", "--password", "x"}, "unknown option --password"},
+      // A repeated option would silently keep only its last value.
+      {{"case", "add", "--site", "1", "--app", "CN1", "--app", "CN2"}, "option --app is given more than once"},
+      {{"case", "add", "--site", "1", "--app=CN1", "--app", "CN2"}, "option --app is given more than once"},
+      {{"download", "--all", "--all"}, "option --all is given more than once"},
+      {{"cases", "--base", "a", "--base=b"}, "option --base is given more than once"},
   };
   for (const UsageCase& c : cases) {
     const Outcome o = Brivo(c.args);
@@ -96,6 +101,24 @@ TEST(BrivoCommandLine, HelpOnEveryCommand) {
     EXPECT_EQ(o.code, 0) << args[0];
     EXPECT_EQ(o.out.rfind("Usage: brivo", 0), 0u) << o.out;
     EXPECT_TRUE(o.err.empty()) << o.err;
+  }
+}
+
+// The help names everything the command takes and makes.
+TEST(BrivoCommandLine, HelpNamesEveryChoice) {
+  const struct {
+    std::vector<std::string> args;
+    const char* names;
+  } cases[] = {
+      {{"download", "--help"}, "xml"},
+      {{"list", "--help"}, "--items"},
+      {{"init", "--help"}, "Cases/"},
+      {{"init", "--help"}, "LogFile/"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Brivo(c.args);
+    EXPECT_EQ(o.code, 0) << c.names;
+    EXPECT_NE(o.out.find(c.names), std::string::npos) << o.out;
   }
 }
 

@@ -37,8 +37,9 @@ constexpr int32_t kSite = 20;
 
 // What the test adapter does with its case: finish it, press Ctrl-C, send
 // SIGTERM, close the output (the reader of a pipe went away), or press
-// Ctrl-C and then wait for a site that never answers.
-enum class Act { kFinish, kInterrupt, kTerminate, kCloseOutput, kInterruptHung };
+// Ctrl-C and then wait for a site that never answers, or press Ctrl-C twice
+// while its case is being downloaded.
+enum class Act { kFinish, kInterrupt, kTerminate, kCloseOutput, kInterruptHung, kInterruptTwice };
 Act g_act = Act::kFinish;
 std::atomic<bool> g_outputClosed{false};
 std::string g_hungUrl;                // the page that never comes
@@ -83,6 +84,12 @@ class TestAdapter : public testsupport::StubSiteServer {
       conn.Execute("UPDATE CaseInfo SET DownloadStatusID = '8' WHERE ID = '" + id_ + "'");
       conn.Close();
       Report(workType_ & brivo::wtGetOneIPAll, workType_, "");
+      return;
+    }
+    if (g_act == Act::kInterruptTwice) {
+      std::raise(SIGINT);
+      std::raise(SIGINT);
+      std::this_thread::sleep_for(std::chrono::seconds(30));  // the process ends before
       return;
     }
     if (g_act == Act::kInterruptHung) {
@@ -230,6 +237,17 @@ TEST_F(DownloadInProcess, InterruptCancelsARequestThatHangs) {
   EXPECT_EQ(o.out.find("did not answer in time"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find(id + "  site 20  Paused"), std::string::npos) << o.out;
   EXPECT_TRUE(!http::TransfersCancelled()) << "the next run's requests go out again";
+}
+
+// A second Ctrl-C ends the process at once, but not before the case being
+// downloaded is paused: no case is left "Downloading" with no run behind it.
+TEST_F(DownloadInProcess, SecondCtrlCStillPausesTheRunningCase) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  g_act = Act::kInterruptTwice;
+  EXPECT_EXIT(Brivo({"download", "--base", base, id}), ::testing::ExitedWithCode(130), "");
+  const Outcome listed = Brivo({"cases", "--base", base});
+  EXPECT_NE(listed.out.find("Paused"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("Downloading"), std::string::npos) << listed.out;
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+#include "host/host_texts.h"
+
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "common/common_main.h"
+#include "host/base_directory.h"
+#include "host/embedded_files.h"
+#include "host/user_language.h"
+#include "platform/xml/document.h"
+
+namespace brivo::host {
+namespace {
+
+using Table = std::map<std::string, std::string, std::less<>>;
+
+struct HostLanguageState {
+  std::string base;  // empty: the built-in files only
+  std::string code = "en-US";
+  korm::CommonMainRef common;  // reads base's files
+};
+
+HostLanguageState& State() {
+  static HostLanguageState state;
+  return state;
+}
+
+Table ParseTable(std::string_view xmlText) {
+  Table table;
+  xml::Document doc;
+  if (!doc.LoadXML(xmlText)) return table;
+  const auto root = doc.DocumentElement();
+  if (!root) return table;
+  for (const xml::Node& node : root->ChildNodes()) {
+    if (node.NodeType() != xml::NodeKind::kElement || node.NodeName() != "string") continue;
+    const auto id = node.GetAttribute("id");
+    const auto value = node.GetAttribute("value");
+    if (id && value) table.emplace(*id, *value);
+  }
+  return table;
+}
+
+// The built-in language file of code, empty for one the program lacks.
+const Table& BuiltIn(const std::string& code) {
+  static const std::map<std::string, Table> tables = {
+      {"en-US", ParseTable(korm::dal::res::HostLanguageEnUS())},
+      {"zh-CN", ParseTable(korm::dal::res::HostLanguageZhCN())},
+  };
+  static const Table none;
+  const auto it = tables.find(code);
+  return it == tables.end() ? none : it->second;
+}
+
+std::string Lookup(std::string_view id) {
+  HostLanguageState& state = State();
+  if (state.common) {
+    try {
+      // Whole, unsplit: the host's texts keep any "|" they hold.
+      std::string text = state.common->GetString(com::Variant(std::string(id)), 0, "");
+      if (!text.empty()) return text;
+    } catch (const com::ComError&) {  // a broken file: the built-in words
+    }
+  }
+  for (const std::string& code : {state.code, std::string("en-US")}) {
+    const Table& table = BuiltIn(code);
+    if (const auto it = table.find(id); it != table.end()) return it->second;
+  }
+  return std::string(id);
+}
+
+// The context object of base, made on a thread of its own so the caller's
+// thread keeps its current context; null when the configuration is broken.
+korm::CommonMainRef ContextOf(const std::string& base) {
+  korm::CommonMainRef common;
+  std::thread maker([&] {
+    try {
+      common = korm::CreateCommonMain(base, kAppName, base);
+    } catch (const com::ComError&) {
+    }
+  });
+  maker.join();
+  return common;
+}
+
+}  // namespace
+
+void ForgetHostLanguage() {
+  HostLanguageState& state = State();
+  state = HostLanguageState{};
+  state.code = LanguageForLocale({"zh-CN", "en-US"}, EnvironmentLocale());
+}
+
+void UseHostLanguage(const std::string& base, const std::string& code) {
+  HostLanguageState& state = State();
+  state.base = base;
+  state.code = code;
+  state.common.reset();
+  if (base.empty() || code.empty()) return;
+  // A broken configuration leaves the built-in words.
+  state.common = ContextOf(base);
+  if (state.common) state.common->g_CurrentLangCode = code;
+}
+
+std::string HostLanguageFor(const std::string& base) {
+  HostLanguageState& state = State();
+  if (state.base == base && !base.empty()) return state.code;
+  korm::CommonMainRef common = ContextOf(base);
+  std::string code = common ? UserLanguage(*common) : std::string();
+  if (code.empty()) code = state.code;
+  if (common) common->g_CurrentLangCode = code;
+  state.base = base;
+  state.code = code;
+  state.common = std::move(common);
+  return code;
+}
+
+std::string HostText(std::string_view id, std::initializer_list<std::string> args) {
+  std::string text = Lookup(id);
+  std::size_t from = 0;
+  for (const std::string& arg : args) {
+    const std::size_t at = text.find("%s", from);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, arg);
+    from = at + arg.size();
+  }
+  return text;
+}
+
+}  // namespace brivo::host

@@ -1,0 +1,28 @@
+#pragma once
+// The host's own words (labels, states, messages) in the one language of the
+// run. They are looked up by id in the base directory's language file of
+// that language, through the context object as the engine's texts are; a
+// base directory made by an earlier version lacks some, so the built-in copy
+// of the same file answers next, then the built-in English file.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace brivo::host {
+
+// Before a base directory is known: the locale's language among the
+// built-in language files.
+void ForgetHostLanguage();
+
+// The host's words speak code, from base's language files.
+void UseHostLanguage(const std::string& base, const std::string& code);
+
+// The language of base's words: the one chosen for base, else the user's
+// locale among base's configured languages (then chosen).
+std::string HostLanguageFor(const std::string& base);
+
+// The text of id; each "%s" in it takes the next of args.
+std::string HostText(std::string_view id, std::initializer_list<std::string> args = {});
+
+}  // namespace brivo::host

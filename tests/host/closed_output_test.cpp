@@ -1,0 +1,42 @@
+// A reader that went away (brivo download | head -1, a full disk): the
+// command says so in one line, not once itself and once more on its way out.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "host/base_directory.h"
+#include "platform/db/connection.h"
+#include "tests/host/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(ClosedOutput, OneErrorLine) {
+  testsupport::TempDir work, scratch;
+  const std::string base = work / "base";
+  brivo::host::InitBaseDirectory(base);
+  const std::string id = "{0B0B0B0B-0000-4000-8000-000000000090}";
+  db::Connection conn;
+  conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+  conn.Execute("INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted) VALUES ('" + id +
+               "', '90', 'GB2345678', '0', '0')");
+  conn.Close();
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* line;
+  } cases[] = {
+      {{"download", "--base", base, "--items", "basic", id}, 1, "brivo download: cannot write to standard output"},
+      {{"site", "list", "--base", base}, 1, "brivo: cannot write to standard output"},
+      {{"cases", "--base", base}, 1, "brivo: cannot write to standard output"},
+  };
+  for (const auto& c : cases) {
+    const auto result = hosttest::RunProgram(scratch.path(), c.args, "", "/dev/full");
+    EXPECT_EQ(result.exitCode, c.code) << c.args[0];
+    EXPECT_TRUE(result.err.starts_with(c.line)) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
+}  // namespace
