@@ -35,6 +35,13 @@ bool IsDirectory(const fs::path& p) {
   return fs::is_directory(fs::status(p, ec));
 }
 
+// A folder itself, not a link to one: a move never goes through a link, so
+// it can never put anything where the link points.
+bool IsRealDirectory(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(p, ec));
+}
+
 // True when `inner` is `outer` or lies inside it.
 bool IsWithin(const fs::path& inner, const fs::path& outer) {
   std::error_code ec;
@@ -96,15 +103,16 @@ int32_t MoveChildren(const Job& job, int32_t flags) {
   return Code(ec);
 }
 
+// A link, source or target, is moved or replaced as the link itself.
 int32_t MoveItem(const Job& job, int32_t flags) {
-  const bool sourceIsDir = IsDirectory(job.source);
+  const bool sourceIsDir = IsRealDirectory(job.source);
   if (sourceIsDir && IsWithin(job.target, job.source) && !IsWithin(job.source, job.target)) return EINVAL;
   if (const int32_t rc = EnsureParent(job.target, flags)) return rc;
   std::error_code ec;
   if (Exists(job.target)) {
-    const bool targetIsDir = IsDirectory(job.target);
+    const bool targetIsDir = IsRealDirectory(job.target);
     if (sourceIsDir != targetIsDir) return targetIsDir ? EISDIR : ENOTDIR;
-    if (fs::equivalent(job.source, job.target, ec)) return 0;
+    if (!fs::is_symlink(fs::symlink_status(job.target, ec)) && fs::equivalent(job.source, job.target, ec)) return 0;
     // Folder onto folder: the contents merge, item by item.
     if (sourceIsDir) return MoveChildren(job, flags);
     if (!(flags & kFofNoConfirmation)) return EEXIST;
@@ -119,13 +127,18 @@ int32_t MoveItem(const Job& job, int32_t flags) {
 // so a file being replaced is never seen half written.
 int32_t MoveAcrossFileSystems(const Job& job, int32_t flags) {
   std::error_code ec;
-  if (IsDirectory(job.source)) {
+  if (IsRealDirectory(job.source)) {
     fs::create_directories(job.target, ec);
     if (ec) return Code(ec);
     return MoveChildren(job, flags);
   }
   const fs::path partial = job.target.parent_path() / ("." + job.target.filename().string() + ".partial");
-  fs::copy_file(job.source, partial, fs::copy_options::overwrite_existing, ec);
+  if (fs::is_symlink(fs::symlink_status(job.source, ec))) {
+    fs::remove(partial, ec);
+    fs::copy_symlink(job.source, partial, ec);
+  } else {
+    fs::copy_file(job.source, partial, fs::copy_options::overwrite_existing, ec);
+  }
   if (!ec) fs::rename(partial, job.target, ec);
   if (ec) {
     std::error_code ignored;

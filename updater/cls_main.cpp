@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "updater/archive_password.h"
+#include "updater/client_folder.h"
 #include "updater/program_folder.h"
 #include "updater/tk_unrar.h"
 #include "updater/updater_log.h"
@@ -18,7 +19,11 @@ constexpr std::chrono::milliseconds kPause{200};
 }  // namespace
 
 void clsMain::Update() {
-  if (!FileSystem().FileExists(CompressFileName_)) return;
+  applied_ = false;
+  if (!FileSystem().FileExists(CompressFileName_)) {
+    WriteUpdaterLog("Update archive not found: \"" + CompressFileName_ + "\"");
+    return;
+  }
   EndClient();
   UpdateFile();
   Start();
@@ -47,25 +52,33 @@ bool clsMain::Extract(const std::string& scratch) {
 }
 
 void clsMain::UpdateFile() {
+  applied_ = false;
   WriteUpdaterLog("Begin Update...");
   korm::clsFileSystem& fs = FileSystem();
   const std::string scratch = fs.BuildPath(ProgramFolder(), "Update");
+  const std::optional<std::string> clientFolder = ClientFolder(ClientProcessPath_);
+  if (clientFolder && FolderWithin(*clientFolder, scratch)) {
+    // Clearing the scratch folder would delete the client itself.
+    WriteUpdaterLog("Client folder lies in the scratch folder: \"" + *clientFolder + "\"");
+    WriteUpdaterLog("Finish Update\r\n");
+    return;
+  }
   if (fs.FolderExists(scratch)) fs.DeleteFolder(scratch, false, false);
   fs.CreateFolder(scratch);
-  std::string clientFolder;
-  fs.GetPathPart(ClientProcessPath_, &clientFolder);
-  if (clientFolder.empty() || clientFolder.front() != '/') {
-    // The folder part of an empty or relative path is the current folder,
-    // which is no client's folder: nothing is applied, the archive stays.
-    WriteUpdaterLog("Client program path is not a full path: \"" + ClientProcessPath_ + "\"");
-  } else if (Extract(scratch)) {
-    for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
-      if (fs.MoveFolder(fs.BuildPath(scratch, "*"), clientFolder, true, true) == 0) {
-        fs.DeleteFile(CompressFileName_, false, true);
-        break;
+  if (clientFolder && Extract(scratch)) {
+    if (const std::string named = ScratchNamedInside(scratch, *clientFolder); !named.empty()) {
+      // It would be moved into the scratch folder and deleted with it.
+      WriteUpdaterLog("Archive entry names the scratch folder: \"" + named + "\"");
+    } else {
+      for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
+        if (fs.MoveFolder(fs.BuildPath(scratch, "*"), *clientFolder, true, true) == 0) {
+          fs.DeleteFile(CompressFileName_, false, true);
+          applied_ = true;
+          break;
+        }
+        WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt));
+        korm::CurrentClock().Sleep(kPause);
       }
-      WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt));
-      korm::CurrentClock().Sleep(kPause);
     }
   }
   fs.DeleteFolder(scratch, false, false);

@@ -23,7 +23,7 @@ class clsMain {
   int32_t ClientProcessID() const { return ClientProcessID_; }
   void ClientProcessID(int32_t value) { ClientProcessID_ = value; }
 
-  // Nothing at all when the archive does not exist; else EndClient,
+  // Only a log line when the archive does not exist; else EndClient,
   // UpdateFile and Start, each whatever the one before did.
   void Update();
   // Extracts the archive into the scratch folder and moves its content over
@@ -31,6 +31,9 @@ class clsMain {
   void UpdateFile();
   // Starts the client with "/i:" and the updater's own process ID.
   void Start();
+  // Whether the last Update or UpdateFile moved the archive's files into
+  // place (and deleted the archive).
+  bool Applied() const { return applied_; }
 
  private:
   void EndClient();
@@ -42,6 +45,7 @@ class clsMain {
   std::string CompressFileName_;
   std::string ClientProcessPath_;
   int32_t ClientProcessID_ = 0;
+  bool applied_ = false;
 };
 
 }  // namespace tarnex

@@ -1,6 +1,8 @@
 #include "updater/command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 #include "platform/com/error.h"
@@ -50,19 +52,44 @@ void ParseCommandLine(std::string_view commandLine, clsMain& main) {
   }
 }
 
+bool AsksForHelp(std::string_view commandLine) {
+  size_t start = 0;
+  while (start <= commandLine.size()) {
+    const size_t blank = std::min(commandLine.find(' ', start), commandLine.size());
+    const std::string_view piece = commandLine.substr(start, blank - start);
+    if (piece == "--help" || piece == "-h") return true;
+    start = blank + 1;
+  }
+  return false;
+}
+
+const char* UsageText() {
+  return "Usage: tarnex /i:<client process id> /p:<client program path> /r:<update archive> /s:<1 restarts>\n"
+         "Applies the update archive to the folder of the client program: ends the client,\n"
+         "unpacks the archive, moves its files into place and deletes it; with /s:1 the\n"
+         "client is started again. Values cannot hold blanks. What happens is written to\n"
+         "the daily log file beside the program.\n"
+         "Exit status: 0 when the update was applied, 1 when nothing was applied.\n";
+}
+
 int Main(std::string_view commandLine, ProcessService& processes) {
+  if (AsksForHelp(commandLine)) {
+    std::fputs(UsageText(), stdout);
+    return kExitApplied;
+  }
   const SingleInstance instance(UpdaterLockFile());
-  if (!instance.Acquired()) return 0;
+  if (!instance.Acquired()) return kExitNothingApplied;
   try {
     clsMain main(processes);
     ParseCommandLine(commandLine, main);
     main.Update();
+    return main.Applied() ? kExitApplied : kExitNothingApplied;
   } catch (const com::ComError& e) {
     WriteUpdaterLog("Error Number: " + std::to_string(e.Number()) + "\r\nError Description:" + e.Description());
   } catch (const std::exception& e) {
     WriteUpdaterLog(std::string("Error Number: 0\r\nError Description:") + e.what());
   }
-  return 0;
+  return kExitNothingApplied;
 }
 
 }  // namespace tarnex

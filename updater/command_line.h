@@ -15,8 +15,17 @@ class clsMain;
 // A "/i:" value that is no 32-bit number raises error 13 (or 6 when too big).
 void ParseCommandLine(std::string_view commandLine, clsMain& main);
 
-// The whole program: nothing when another updater runs; else parse and
-// update, logging a runtime error that escapes. Returns the exit code.
+// "--help" or "-h" among the blank-separated tokens.
+bool AsksForHelp(std::string_view commandLine);
+const char* UsageText();
+
+inline constexpr int kExitApplied = 0;
+inline constexpr int kExitNothingApplied = 1;
+
+// The whole program: the usage text for a help token; nothing when another
+// updater runs; else parse and update, logging a runtime error that
+// escapes. Returns kExitApplied only when the update was applied (or help
+// was asked for); the client that starts the updater does not read it.
 int Main(std::string_view commandLine, ProcessService& processes = SystemProcesses());
 
 }  // namespace tarnex

@@ -1,5 +1,6 @@
 // tarnex: applies an update archive to the client's folder.
 // Usage: tarnex /i:<client pid> /p:<client program> /r:<archive> /s:<1 restarts>
+//        tarnex --help
 
 #include <string>
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "updater/rar_keys.h"
 
@@ -15,6 +16,18 @@ constexpr size_t kBaseHeaderSize = 7;
 
 size_t RoundUp16(size_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
 
+// The checksum covers the whole header; those of the old comment header and
+// of an old main header with a comment inside cover only their own 13
+// bytes of fields.
+bool HeaderCrcMatches(const Bytes& header) {
+  const uint16_t stored = static_cast<uint16_t>(GetLe(header.data(), 2));
+  if (Rar4HeaderCrc(header.data(), header.size()) == stored) return true;
+  constexpr size_t kOwnFields = 13;
+  const uint16_t flags = static_cast<uint16_t>(GetLe(header.data() + 3, 2));
+  const bool partCovered = header[2] == kRar4OldComment || (header[2] == kRar4Main && (flags & kRar4MainComment));
+  return partCovered && header.size() > kOwnFields && Rar4HeaderCrc(header.data(), kOwnFields) == stored;
+}
+
 class Rewriter {
  public:
   Rewriter(Bytes in, const PasswordSource& password, PreparedArchive& out)
@@ -23,6 +36,15 @@ class Rewriter {
   PrepareStatus Run();
 
  private:
+  // One header, and where its data lies in the archive.
+  struct Block {
+    Bytes header;
+    size_t dataAt = 0;
+    uint64_t dataSize = 0;
+  };
+  // Reads every header up to the end block, decrypting encrypted ones and
+  // checking each one's checksum and sizes.
+  PrepareStatus Walk(std::vector<Block>& blocks);
   const Rar4Keys& Keys(const uint8_t* salt) {
     std::array<uint8_t, kSaltSize> key;
     std::copy(salt, salt + kSaltSize, key.begin());
@@ -52,14 +74,12 @@ class Rewriter {
   std::map<std::array<uint8_t, kSaltSize>, std::optional<Rar4Keys>> cache_;
 };
 
-PrepareStatus Rewriter::Run() {
-  out_.rar4 = true;
+PrepareStatus Rewriter::Walk(std::vector<Block>& blocks) {
   bool encryptedHeaders = false;
-  bool ended = false;
   const uint8_t* raw = in_.data();
   size_t p = sizeof kRar4Signature;
   while (p < in_.size()) {
-    Bytes header;
+    Block block;
     size_t next = 0;
     if (encryptedHeaders) {
       // A salt, then the header encrypted and padded to whole blocks.
@@ -70,18 +90,23 @@ PrepareStatus Rewriter::Run() {
       const size_t size = GetLe(first.data() + 5, 2);
       const size_t padded = RoundUp16(size);
       if (size < kBaseHeaderSize || padded > in_.size() - p - kSaltSize) return PrepareStatus::kWrongPassword;
-      header.assign(raw + p + kSaltSize, raw + p + kSaltSize + padded);
-      AesCbc(false, keys.key.data(), keys.key.size(), keys.iv.data(), header.data(), header.size());
-      header.resize(size);
-      if (Rar4HeaderCrc(header.data(), header.size()) != GetLe(header.data(), 2)) return PrepareStatus::kWrongPassword;
+      block.header.assign(raw + p + kSaltSize, raw + p + kSaltSize + padded);
+      AesCbc(false, keys.key.data(), keys.key.size(), keys.iv.data(), block.header.data(), block.header.size());
+      block.header.resize(size);
+      if (Rar4HeaderCrc(block.header.data(), block.header.size()) != GetLe(block.header.data(), 2))
+        return PrepareStatus::kWrongPassword;
       next = p + kSaltSize + padded;
     } else {
       if (in_.size() - p < kBaseHeaderSize) return PrepareStatus::kBrokenHeader;
       const size_t size = GetLe(raw + p + 5, 2);
       if (size < kBaseHeaderSize || size > in_.size() - p) return PrepareStatus::kBrokenHeader;
-      header.assign(raw + p, raw + p + size);
+      block.header.assign(raw + p, raw + p + size);
       next = p + size;
+      // Encrypted data gets fresh checksums on the way to libarchive, so a
+      // damaged header would go unseen there: every one is checked here.
+      if (!HeaderCrcMatches(block.header)) return PrepareStatus::kBrokenHeader;
     }
+    const Bytes& header = block.header;
     const uint8_t type = header[2];
     const uint16_t flags = static_cast<uint16_t>(GetLe(header.data() + 3, 2));
     uint64_t dataSize = 0;
@@ -94,16 +119,34 @@ PrepareStatus Rewriter::Run() {
       }
     }
     if (dataSize > in_.size() - next) return PrepareStatus::kBrokenHeader;
-    Bytes data(raw + next, raw + next + dataSize);
+    block.dataAt = next;
+    block.dataSize = dataSize;
     p = next + dataSize;
+    if (type == kRar4Main && (flags & kRar4MainEncryptedHeaders)) encryptedHeaders = true;
+    blocks.push_back(std::move(block));
+    if (type == kRar4End) return PrepareStatus::kOk;
+  }
+  // An archive cut after a whole block lacks its end block: it is broken.
+  return PrepareStatus::kBrokenHeader;
+}
 
+PrepareStatus Rewriter::Run() {
+  out_.rar4 = true;
+  // Every header is read and checked before any file's data is decrypted.
+  std::vector<Block> blocks;
+  if (const PrepareStatus s = Walk(blocks); s != PrepareStatus::kOk) return s;
+  for (Block& block : blocks) {
+    Bytes& header = block.header;
+    const uint8_t type = header[2];
+    const uint16_t flags = static_cast<uint16_t>(GetLe(header.data() + 3, 2));
+    const auto dataStart = in_.begin() + static_cast<std::ptrdiff_t>(block.dataAt);
+    Bytes data(dataStart, dataStart + static_cast<std::ptrdiff_t>(block.dataSize));
     switch (type) {
       case kRar4Main:
         out_.multiVolume = (flags & kRar4MainVolume) != 0;
         out_.solid = (flags & kRar4MainSolid) != 0;
         if (flags & kRar4MainComment) MainHeaderComment(header);
         if (flags & kRar4MainEncryptedHeaders) {
-          encryptedHeaders = true;
           changed_ = true;
           SetLe(header.data() + 3, flags & ~kRar4MainEncryptedHeaders, 2);
         }
@@ -122,16 +165,12 @@ PrepareStatus Rewriter::Run() {
         break;
       case kRar4End:
         Append(result_, std::move(header), data);
-        ended = true;
-        p = in_.size();
         break;
       default:
         // Recovery records and other service blocks are not needed.
         break;
     }
   }
-  // An archive cut after a whole block lacks its end block: it is broken.
-  if (!ended) return PrepareStatus::kBrokenHeader;
   out_.bytes = changed_ ? std::move(result_) : std::move(in_);
   return PrepareStatus::kOk;
 }

@@ -22,7 +22,7 @@ inline uint16_t Rar4HeaderCrc(const uint8_t* header, size_t size) {
 }
 
 // RAR 4 header types and flags the updater reads or rewrites.
-enum : uint8_t { kRar4Main = 0x73, kRar4File = 0x74, kRar4SubBlock = 0x7A, kRar4End = 0x7B };
+enum : uint8_t { kRar4Main = 0x73, kRar4File = 0x74, kRar4OldComment = 0x75, kRar4SubBlock = 0x7A, kRar4End = 0x7B };
 enum : uint16_t {
   kRar4MainVolume = 0x0001,
   kRar4MainComment = 0x0002,

@@ -278,7 +278,8 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   uint32_t crc = (*fileFlags & kRar5FileCrc) ? static_cast<uint32_t>(GetLe(body + crcAt, 4)) : 0;
 
   // The extra records, without the encryption record (and without a keyed
-  // hash, which libarchive could not check).
+  // hash, which libarchive could not check); a BLAKE2sp hash is kept in the
+  // facts for the reader's own check.
   std::optional<CryptRecord> crypt;
   Bytes keptExtra;
   size_t at = 0;
@@ -293,6 +294,17 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
       crypt = ParseCrypt(extra, at, recordEnd, true);
       if (!crypt) return PrepareStatus::kBrokenHeader;
     } else {
+      if (*recordType == kRar5RecordHash) {
+        // Kind 0 is BLAKE2sp; a record of that kind without its digest
+        // could never be checked.
+        const auto kind = GetVint(extra, at, recordEnd);
+        if (!kind) return PrepareStatus::kBrokenHeader;
+        if (*kind == kRar5HashBlake2) {
+          if (recordEnd - at < facts.storedBlake2.size()) return PrepareStatus::kBrokenHeader;
+          std::copy(extra + at, extra + at + facts.storedBlake2.size(), facts.storedBlake2.begin());
+          facts.hasBlake2 = true;
+        }
+      }
       keptExtra.insert(keptExtra.end(), extra + recordStart, extra + recordEnd);
     }
     at = recordEnd;
@@ -334,7 +346,8 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
       facts.wrongPassword = true;
     }
     if (crypt->keyedSums) {
-      // A keyed hash record cannot be checked by libarchive: drop it.
+      // A keyed hash record cannot be checked by libarchive: the reader
+      // checks it after unpacking, and it is dropped here.
       Bytes withoutHash;
       size_t r = 0;
       while (r < keptExtra.size()) {
@@ -346,6 +359,8 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
         r = end;
       }
       keptExtra = std::move(withoutHash);
+      facts.keyedBlake2 = facts.hasBlake2;
+      facts.hashKey = keys.hashKey;
     }
   }
 

@@ -78,6 +78,14 @@ uint32_t Rar5KeyedCrc(uint32_t crc, const std::array<uint8_t, 32>& hashKey) {
   return keyed;
 }
 
+std::array<uint8_t, 32> Rar5KeyedBlake2(const std::array<uint8_t, 32>& digest, const std::array<uint8_t, 32>& hashKey) {
+  std::array<uint8_t, 32> keyed{};
+  unsigned int size = 0;
+  HMAC(EVP_sha256(), hashKey.data(), static_cast<int>(hashKey.size()), digest.data(), digest.size(), keyed.data(),
+       &size);
+  return keyed;
+}
+
 bool AesCbc(bool encrypt, const uint8_t* key, size_t keySize, const uint8_t* iv, uint8_t* data, size_t size) {
   if (size % 16 != 0 || (keySize != 16 && keySize != 32)) return false;
   if (size == 0) return true;

@@ -31,6 +31,8 @@ Rar5Keys DeriveRar5Keys(const std::string& password, const std::array<uint8_t, 1
 std::array<uint8_t, 12> Rar5CheckValue(const std::array<uint8_t, 8>& passwordCheck);
 // A CRC-32 as a RAR 5 archive with keyed checksums stores it.
 uint32_t Rar5KeyedCrc(uint32_t crc, const std::array<uint8_t, 32>& hashKey);
+// A BLAKE2sp digest as such an archive stores it: its HMAC under the key.
+std::array<uint8_t, 32> Rar5KeyedBlake2(const std::array<uint8_t, 32>& digest, const std::array<uint8_t, 32>& hashKey);
 
 // AES in CBC mode without padding, in place; the size must be a multiple of
 // 16 and the key 16 or 32 bytes. False when the cipher failed.

@@ -29,6 +29,11 @@ struct RarFileFacts {
   bool hasCrc = false;
   bool keyedCrc = false;
   uint32_t storedCrc = 0;
+  // The BLAKE2sp hash a RAR 5 file may carry with or instead of the CRC,
+  // checked the same way (DataSums); keyed like the CRC.
+  bool hasBlake2 = false;
+  bool keyedBlake2 = false;
+  std::array<uint8_t, 32> storedBlake2{};
   std::array<uint8_t, 32> hashKey{};
 };
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "common/file_handle.h"
 #include "updater/archive_reader.h"
 #include "updater/rar_error_text.h"
+#include "updater/rar_data_sums.h"
 #include "updater/rar_prepare.h"
 #include "updater/safe_entry_path.h"
 #include "updater/updater_log.h"
@@ -196,16 +196,15 @@ int32_t CommentBytes(const RarComment& comment, std::string& text) {
   const std::unique_ptr<ArchiveReader> reader = ArchiveReader::Open(comment.archive, error);
   ArchiveEntry entry;
   if (!reader || reader->NextEntry(entry) != ArchiveReader::Next::kEntry) return kErrBadData;
+  DataSums sums(&comment.facts);
   const bool read = reader->ReadData(
       [&](const uint8_t* data, size_t size) {
+        sums.Add(data, size);
         text.append(reinterpret_cast<const char*>(data), size);
         return true;
       },
       error);
-  if (!read) return kErrBadData;
-  if (!CrcMatches(comment.facts, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(text.data()),
-                                                                 static_cast<uInt>(text.size())))))
-    return kErrBadData;
+  if (!read || !sums.Match()) return kErrBadData;
   return 0;
 }
 
@@ -266,12 +265,12 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
   // Folders and links carry no data of their own.
   if (entry.directory || entry.link) return 0;
 
-  uLong crc = crc32(0L, Z_NULL, 0);
+  DataSums sums(facts);
   bool writeFailed = false;
   std::string error;
   const bool unpacked = reader.ReadData(
       [&](const uint8_t* data, size_t size) {
-        crc = crc32(crc, data, static_cast<uInt>(size));
+        sums.Add(data, size);
         if (out.valid() && !WriteAll(out.get(), data, size)) {
           writeFailed = true;
           return false;
@@ -282,7 +281,7 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
       error);
   if (writeFailed) return kErrWrite;
   if (!unpacked) return kErrBadData;
-  if (facts && !CrcMatches(*facts, static_cast<uint32_t>(crc))) return kErrBadData;
+  if (!sums.Match()) return kErrBadData;
   // Closed here, so a write the kernel could not finish is seen.
   if (out.valid() && ::close(out.release()) != 0) return kErrClose;
   return 0;

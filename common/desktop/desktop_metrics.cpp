@@ -91,7 +91,9 @@ bool MetricsFromSettings(const DesktopSettings& settings, NonClientMetrics& metr
     *size = Scaled(*size, scale);
   }
   // A character height in pixels at the desktop's resolution.
-  const auto pixels = static_cast<int32_t>(std::lround(font.points.value_or(kDefaultPoints) * dpi / 72));
+  double points = font.points.value_or(kDefaultPoints);
+  if (!UsableFontPoints(points)) points = kDefaultPoints;
+  const auto pixels = static_cast<int32_t>(std::lround(points * dpi / 72));
   LogFont icon = DefaultFont(400);
   for (LogFont* f : {&m.lfCaptionFont, &m.lfSmCaptionFont, &m.lfMenuFont, &m.lfStatusFont, &m.lfMessageFont, &icon}) {
     f->lfFaceName = font.family;

@@ -4,6 +4,7 @@
 #include <X11/Xresource.h>
 #include <strings.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -149,15 +150,20 @@ std::optional<double> XftDpi(const std::string& resources) {
   return dpi;
 }
 
+bool UsableFontPoints(double points) { return std::isfinite(points) && points > 0 && points <= kMaxFontPoints; }
+
 FontDescription ParseFontName(const std::string& name) {
   std::vector<std::string> words;
   std::istringstream in(name);
   for (std::string w; in >> w;) words.push_back(w);
   FontDescription font;
   if (!words.empty()) {
-    char* end = nullptr;
-    const double v = std::strtod(words.back().c_str(), &end);
-    if (*end == '\0' && std::isfinite(v) && v > 0) {
+    const std::string& last = words.back();
+    double v = 0;
+    const auto [end, ec] = std::from_chars(last.data(), last.data() + last.size(), v);
+    if (end == last.data() + last.size() && ec != std::errc::invalid_argument) {
+      // A size no font can have: the name describes no font.
+      if (ec != std::errc() || !UsableFontPoints(v)) return FontDescription{};
       font.points = v;
       words.pop_back();
     }

@@ -41,6 +41,11 @@ struct FontDescription {
   int32_t weight = 400;
   bool italic = false;
 };
+// A name whose last word is a number but no usable size describes no font.
 FontDescription ParseFontName(const std::string& name);
+
+// Sizes beyond this are no desktop's font: their pixel height would not fit.
+inline constexpr double kMaxFontPoints = 1000;
+bool UsableFontPoints(double points);
 
 }  // namespace korm

@@ -184,14 +184,25 @@ std::optional<json> Load(const std::filesystem::path& file) {
   if (!in) return json::object();
   std::stringstream text;
   text << in.rdbuf();
-  json doc = json::parse(text.str(), nullptr, false);
+  const std::string whole = text.str();
+  // The reader takes a NUL for the end of its input: whatever follows one
+  // would go unread, and the file is then no store.
+  if (whole.find('\0') != std::string::npos) return std::nullopt;
+  json doc = json::parse(whole, nullptr, false);
   if (doc.is_discarded() || !IsStore(doc)) return std::nullopt;
   return doc;
 }
 
 bool Save(const std::filesystem::path& file, const json& doc) {
   const std::string tmp = file.string() + ".tmp" + std::to_string(::getpid());
-  const std::string text = doc.dump(1);
+  std::string text;
+  try {
+    text = doc.dump(1);
+  } catch (const json::exception&) {
+    // A key or value name that is not UTF-8 cannot be stored: the change
+    // fails and the file stays as it was.
+    return false;
+  }
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   std::size_t done = 0;

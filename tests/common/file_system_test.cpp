@@ -461,3 +461,47 @@ TEST_F(FileSystemFiles, MovingAFoldersContentMergesIntoTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link in the target is replaced or refused as the item it is, never gone
+// through; a link in the source moves as the link.
+TEST_F(FileSystemFiles, MovingNeverGoesThroughALink) {
+  const struct {
+    const char* label;
+    const char* sourceItem;  // below U; a trailing '/' makes it a folder
+    const char* targetLink;  // below F, pointing at ../outside/<it>
+    int32_t result;
+    bool linkStays;
+  } cases[] = {
+      {"folder onto a link to a folder", "lib/", "lib", ENOTDIR, true},
+      {"file onto a link to a folder", "lib", "lib", 0, false},
+      {"file onto a link to a file", "app.cfg", "app.cfg", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir d;
+    d.Write("outside/lib/old.so", "outside");
+    d.Write("outside/app.cfg", "outside");
+    std::string item = c.sourceItem;
+    if (item.back() == '/') d.Write("U/" + item + "x", "update");
+    else d.Write("U/" + item, "update");
+    std::filesystem::create_directories(d / "F");
+    std::filesystem::create_symlink(std::string("../outside/") + c.targetLink, d / ("F/" + std::string(c.targetLink)));
+    EXPECT_EQ(fs.MoveFolder(d / "U/*", d / "F", true, true), c.result);
+    EXPECT_FALSE(std::filesystem::exists(d / "outside/lib/x"));
+    EXPECT_EQ(ReadFileBytes(d / "outside/app.cfg"), "outside");
+    EXPECT_EQ(ReadFileBytes(d / "outside/lib/old.so"), "outside");
+    EXPECT_EQ(std::filesystem::is_symlink(d / ("F/" + std::string(c.targetLink))), c.linkStays);
+  }
+  // A link in the source: the link moves, what it points at stays.
+  dir.Write("outside/data.txt", "outside");
+  std::filesystem::create_directories(dir / "U");
+  std::filesystem::create_directories(dir / "F/data");
+  std::filesystem::create_symlink("../outside", dir / "U/data");
+  EXPECT_EQ(fs.MoveFolder(dir / "U/*", dir / "F", true, true), EISDIR);
+  EXPECT_EQ(ReadFileBytes(dir / "outside/data.txt"), "outside");
+  EXPECT_FALSE(std::filesystem::exists(dir / "F/data/data.txt"));
+}
+
+}  // namespace

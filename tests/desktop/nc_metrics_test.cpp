@@ -125,6 +125,22 @@ TEST(NCMetrics, DesktopSettingsScaleTheDefaults) {
       {"malformed manager property is ignored",
        {"Xft.dpi: 144\n", {0, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0}, "Fc Sans", std::nullopt},
        2, 26, 27, 23, "Fc Sans", -18, false, 400},
+      // A size no font has: as if the manager named no font.
+      {"font size beyond any pixel height", {"", XSettingsProperty({fontName("Sans 1e12")}), "Fc Sans", 12.0},
+       1, 17, 18, 15, "Fc Sans", -16, false, 400},
+      {"font size out of range of a number", {"", XSettingsProperty({fontName("Sans 1e999")}), "Fc Sans", 12.0},
+       1, 17, 18, 15, "Fc Sans", -16, false, 400},
+      {"font size just too big", {"", XSettingsProperty({fontName("Sans 1000.5")}), "Fc Sans", std::nullopt},
+       1, 17, 18, 15, "Fc Sans", -12, false, 400},
+      {"font size zero", {"", XSettingsProperty({fontName("Sans 0")}), "Fc Sans", 12.0},
+       1, 17, 18, 15, "Fc Sans", -16, false, 400},
+      {"font size negative", {"", XSettingsProperty({fontName("Sans Bold -3")}), "Fc Sans", 12.0},
+       1, 17, 18, 15, "Fc Sans", -16, false, 400},
+      {"font size not a number", {"", XSettingsProperty({fontName("Sans nan")}), "Fc Sans", 12.0},
+       1, 17, 18, 15, "Fc Sans", -16, false, 400},
+      {"largest font size kept", {"", XSettingsProperty({fontName("Sans 1000")}), "Fc Sans", 12.0},
+       1, 17, 18, 15, "Sans", -1333, false, 400},
+      {"fontconfig size absurd", {"", {}, "Fc Sans", 1e12}, 1, 17, 18, 15, "Fc Sans", -12, false, 400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,6 +181,11 @@ TEST(NCMetrics, FontNamesAndSettingsProperties) {
       {"Sans Light Oblique", "Sans", std::nullopt, 300, true},
       {"Bold 12", "", 12, 700, false},
       {"", "", std::nullopt, 400, false},
+      {"Sans 1e12", "", std::nullopt, 400, false},
+      {"Sans Bold 0", "", std::nullopt, 400, false},
+      {"Sans -9", "", std::nullopt, 400, false},
+      {"Sans inf", "", std::nullopt, 400, false},
+      {"Sans 12pt", "Sans 12pt", std::nullopt, 400, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

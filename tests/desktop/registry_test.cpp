@@ -219,6 +219,22 @@ TEST_F(RegistryTest, FailuresRaiseTheirNumbersAndTexts) {
          reg.Value("x");
        },
        26001, "Failed to set registry value Key: '0',Section: 'K',Key: 'n' to value: 'x'"},
+      // Names are stored as UTF-8 text: other bytes name no key or value.
+      {"key path not UTF-8", [&] { At(reg, "Software\\K\xE9y", ""); reg.CreateKey(); }, 26001,
+       "Failed to create registry Key: 'Software\\K\xE9y"},
+      {"value name not UTF-8", [&] {
+         At(reg, kSection, "n\xFF");
+         reg.ValueType(korm::REG_SZ);
+         reg.Value("x");
+       },
+       static_cast<int32_t>(0x800469A9u),
+       "Failed to set registry value Key: '-2147483647',Section: 'Software\\Korm\\Test',Key: 'n\xFF' to value: 'x'"},
+      {"value in a key path not UTF-8", [&] {
+         At(reg, "Software\\\xC3", "n");
+         reg.ValueType(korm::REG_SZ);
+         reg.Value("x");
+       },
+       26001, "Failed to set registry value Key: '-2147483647',Section: 'Software\\\xC3',Key: 'n' to value: 'x'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,6 +278,8 @@ TEST_F(RegistryTest, StoreIsWrittenWholeAndAnUnreadableStoreIsKept) {
       {"type out of range", R"({"HKEY_CURRENT_USER":{"name":"x","values":[{"name":"v","type":4294967296,"data":""}],"keys":[]}})"},
       {"data not hex", R"({"HKEY_CURRENT_USER":{"name":"x","values":[{"name":"v","type":1,"data":"zz"}],"keys":[]}})"},
       {"data of odd length", R"({"HKEY_CURRENT_USER":{"name":"x","values":[{"name":"v","type":1,"data":"616"}],"keys":[]}})"},
+      {"a store, a NUL and more", std::string("{}\0garbage", 10)},
+      {"a whole store, a NUL and more", R"({"HKEY_CURRENT_USER":)" + key + std::string("}\0{", 3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

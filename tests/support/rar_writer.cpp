@@ -1,5 +1,6 @@
 #include "tests/support/rar_writer.h"
 
+#include <blake2.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -186,16 +187,28 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
   }
   for (const RarTestEntry& e : entries) {
     const Bytes data = ToBytes(e.data);
+    const bool withCrc = !e.directory && !options.blake2;
     Bytes body;
-    PutVint(body, e.directory ? uint64_t{tarnex::kRar5FileDirectory} : uint64_t{tarnex::kRar5FileCrc});
+    PutVint(body, e.directory ? uint64_t{tarnex::kRar5FileDirectory} : withCrc ? uint64_t{tarnex::kRar5FileCrc} : 0);
     PutVint(body, data.size());
     PutVint(body, e.directory ? kUnixFolder : kUnixFile);
-    if (!e.directory) PutLe(body, tarnex::Crc32(data.data(), data.size()), 4);
+    if (withCrc) PutLe(body, tarnex::Crc32(data.data(), data.size()), 4);
     PutVint(body, 0);  // stored, so never solid
     PutVint(body, 1);  // Unix
     PutVint(body, e.name.size());
     body.insert(body.end(), e.name.begin(), e.name.end());
-    tarnex::AppendRar5Block(out, tarnex::kRar5File, 0, body, {}, &data);
+    Bytes extra;
+    if (!e.directory && options.blake2) {
+      // A hash record: size, type, hash kind 0 (BLAKE2sp), the digest.
+      std::array<uint8_t, BLAKE2S_OUTBYTES> digest{};
+      blake2sp(digest.data(), data.data(), nullptr, digest.size(), data.size(), 0);
+      if (options.wrongHash) digest[5] ^= 0x10;
+      PutVint(extra, 2 + digest.size());
+      PutVint(extra, tarnex::kRar5RecordHash);
+      PutVint(extra, tarnex::kRar5HashBlake2);
+      extra.insert(extra.end(), digest.begin(), digest.end());
+    }
+    tarnex::AppendRar5Block(out, tarnex::kRar5File, 0, body, extra, &data);
   }
   Bytes endBody;
   PutVint(endBody, 0);

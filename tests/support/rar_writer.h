@@ -21,6 +21,8 @@ struct RarTestOptions {
   bool solid = false;
   bool volume = false;          // marked as the first part of a volume set
   bool keyedSums = true;        // RAR 5: checksums keyed with the password
+  bool blake2 = false;          // RAR 5: a BLAKE2sp hash instead of the CRC-32
+  bool wrongHash = false;       // RAR 5: that hash with one bit flipped (the header's checksum fits)
   bool checkValue = true;       // RAR 5: password check value present
   int kdfCount = 15;            // RAR 5: log2 of the PBKDF2 rounds
   std::string comment;          // empty: none

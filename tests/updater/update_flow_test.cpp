@@ -24,91 +24,12 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::FakeClock;
 using testsupport::ScopedClock;
+using updatertest::FakeProcesses;
+using updatertest::kPassword;
+using updatertest::kUpdate;
+using updatertest::PasswordScope;
 using updatertest::ProgramFolderScope;
-
-constexpr const char* kPassword = "Update-Password-2026";
-
-// A client process that ends at a given moment of the fake clock (or
-// never); records opens, terminations and starts.
-class FakeProcesses : public tarnex::ProcessService {
- public:
-  explicit FakeProcesses(FakeClock& clock) : clock_(clock), start_(clock.Now()) {}
-
-  std::optional<std::chrono::milliseconds> clientEndsAfter;
-  int32_t clientPid = 4242;
-  std::string clientProgram;
-  int opens = 0;
-  int terminations = 0;
-  std::vector<std::string> started;
-
-  std::unique_ptr<tarnex::ProcessHandle> OpenForTerminate(int32_t pid, const std::string& program) override {
-    ++opens;
-    const bool alive = !terminated_ && (!clientEndsAfter || clock_.Now() - start_ < *clientEndsAfter);
-    if (pid != clientPid || program != clientProgram || !alive) return nullptr;
-    struct Handle : tarnex::ProcessHandle {
-      FakeProcesses* owner;
-      bool Terminate() override {
-        ++owner->terminations;
-        owner->terminated_ = true;
-        return true;
-      }
-    };
-    auto h = std::make_unique<Handle>();
-    h->owner = this;
-    return h;
-  }
-  void Start(const std::string& program, const std::vector<std::string>& arguments) override {
-    std::string line = program;
-    for (const auto& a : arguments) line += " " + a;
-    started.push_back(line);
-  }
-  int32_t CurrentProcessId() const override { return 777; }
-
- private:
-  FakeClock& clock_;
-  std::chrono::system_clock::time_point start_;
-  bool terminated_ = false;
-};
-
-class PasswordScope {
- public:
-  explicit PasswordScope(const char* password) {
-    if (password) ::setenv("TARNEX_ARCHIVE_PASSWORD", password, 1);
-    else ::unsetenv("TARNEX_ARCHIVE_PASSWORD");
-  }
-  ~PasswordScope() { ::unsetenv("TARNEX_ARCHIVE_PASSWORD"); }
-};
-
-struct World {
-  ProgramFolderScope folder;
-  FakeClock clock;
-  ScopedClock scope{clock};
-  FakeProcesses processes{clock};
-  std::string clientDir = folder / "client";
-  std::string client = clientDir + "/client.bin";
-  std::string archive = folder / "downloads/update.rar";
-
-  World() {
-    folder.dir().Write("client/client.bin", "old client");
-    folder.dir().Write("client/data/keep.txt", "kept");
-    processes.clientProgram = client;
-  }
-  void WriteArchive(const std::vector<testsupport::RarTestEntry>& entries, const char* password = kPassword) {
-    testsupport::RarTestOptions o;
-    if (password) o.password = password;
-    o.kdfCount = 4;
-    folder.dir().Write("downloads/update.rar", testsupport::WriteRar5Archive(entries, o));
-  }
-  std::string CommandLine(const std::string& restart = "1") const {
-    return "/i:4242 /p:" + client + " /r:" + archive + " /s:" + restart;
-  }
-};
-
-const std::vector<testsupport::RarTestEntry> kUpdate = {
-    {"client.bin", "new client"},
-    {"data", "", true},
-    {"data/new.txt", "added"},
-};
+using updatertest::World;
 
 TEST(UpdateFlow, AppliesTheArchiveDeletesItAndRestartsTheClientWithOwnId) {
   PasswordScope password(kPassword);
@@ -176,42 +97,57 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"cut_before_end_block", kPassword, kUpdate, "Archive header broken", 8}),
     [](const auto& info) { return info.param.label; });
 
-TEST(UpdateFlow, AnEmptyOrRelativeClientPathIsRefusedAndNothingIsApplied) {
+TEST(UpdateFlow, AClientPathThatNamesNoProgramInAFolderIsRefusedAndNothingIsApplied) {
   PasswordScope password(kPassword);
+  const std::string notFull = "Client program path is not a full path: \"";
+  const std::string noFile = "Client program path names no program file in a folder: \"";
   const struct {
     const char* label;
-    std::string program;  // "/p:" value
-  } cases[] = {{"empty", ""}, {"bare name", "client.bin"}, {"relative folder", "client/client.bin"}};
+    std::string program;  // "/p:" value; <client> stands for the client's folder
+    std::string refusal;
+  } cases[] = {{"empty", "", notFull},
+               {"bare name", "client.bin", notFull},
+               {"relative folder", "client/client.bin", notFull},
+               {"file in the root", "/tarnex-test-client.bin", noFile},
+               {"file in the root, doubled slash", "//tarnex-test-client.bin", noFile},
+               {"folder without a file", "<client>/", noFile},
+               {"parent folder entry", "<client>/..", noFile}};
   for (const auto& c : cases) {
     World w;
     w.WriteArchive(kUpdate);
+    std::string program = c.program;
+    if (program.starts_with("<client>")) program = w.clientDir + program.substr(8);
     // The current folder is the test's own, so a faulty move stays inside it.
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(w.folder.dir() / "client");
-    tarnex::Main("/p:" + c.program + " /r:" + w.archive + " /s:1", w.processes);
+    const int exit = tarnex::Main("/p:" + program + " /r:" + w.archive + " /s:1", w.processes);
     std::filesystem::current_path(previous);
+    EXPECT_EQ(exit, tarnex::kExitNothingApplied) << c.label;
     EXPECT_TRUE(std::filesystem::exists(w.archive)) << c.label;
     EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client") << c.label;
     EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/data/new.txt")) << c.label;
     EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/client/client.bin")) << c.label;
+    EXPECT_FALSE(std::filesystem::exists("/tarnex-test-client.bin")) << c.label;
     EXPECT_FALSE(std::filesystem::exists(w.folder / "Update")) << c.label;
-    const std::vector<std::string> log = {"Begin Update...",
-                                          "Client program path is not a full path: \"" + c.program + "\"",
-                                          "Finish Update", ""};
+    const std::vector<std::string> log = {"Begin Update...", c.refusal + program + "\"", "Finish Update", ""};
     EXPECT_EQ(w.folder.LogMessages(), log) << c.label;
   }
 }
 
-TEST(UpdateFlow, MissingArchiveEndsSilentlyEvenWithRestart) {
+TEST(UpdateFlow, MissingArchiveIsLoggedAndNothingElseHappensEvenWithRestart) {
   PasswordScope password(kPassword);
   World w;
-  // The second table row: a path with a blank is cut at the blank.
-  for (const std::string& line : {w.CommandLine(), "/i:4242 /p:" + w.client + " /r:" + w.folder / "my update.rar" + " /s:1"}) {
-    tarnex::Main(line, w.processes);
+  // The second row: a path with a blank is cut at the blank.
+  const std::string cut = w.folder / "my";
+  for (const auto& [line, missing] :
+       {std::pair{w.CommandLine(), w.archive},
+        std::pair{"/i:4242 /p:" + w.client + " /r:" + w.folder / "my update.rar" + " /s:1", cut}}) {
+    EXPECT_EQ(tarnex::Main(line, w.processes), tarnex::kExitNothingApplied);
+    EXPECT_EQ(w.folder.LogMessages().back(), "Update archive not found: \"" + missing + "\"");
   }
   EXPECT_EQ(w.processes.opens, 0);
   EXPECT_TRUE(w.processes.started.empty());
-  EXPECT_TRUE(w.folder.LogMessages().empty());
+  EXPECT_EQ(w.folder.LogMessages().size(), 2u);
 }
 
 struct EndClientCase {

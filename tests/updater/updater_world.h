@@ -1,11 +1,19 @@
 #pragma once
 // A program folder of the updater in a temp directory, with its log read
-// back, and a listener that records the archive wrapper's events.
+// back; a listener that records the archive wrapper's events; and a whole
+// update world: a client folder, its archive and a fake client process.
 
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_clock.h"
+#include "tests/support/rar_writer.h"
 #include "tests/support/temp_dir.h"
+#include "updater/process_service.h"
 #include "updater/tk_unrar.h"
 
 namespace updatertest {
@@ -38,6 +46,91 @@ struct RecordingListener : tarnex::CTKUnrarEvents {
                       int32_t attributes) override;
   void MissingPassword(std::string& answer) override;
   void Progress(double size, double done) override;
+};
+
+inline constexpr const char* kPassword = "Update-Password-2026";
+
+// A client process that ends at a given moment of the fake clock (or
+// never); records opens, terminations and starts.
+class FakeProcesses : public tarnex::ProcessService {
+ public:
+  explicit FakeProcesses(testsupport::FakeClock& clock) : clock_(clock), start_(clock.Now()) {}
+
+  std::optional<std::chrono::milliseconds> clientEndsAfter;
+  int32_t clientPid = 4242;
+  std::string clientProgram;
+  int opens = 0;
+  int terminations = 0;
+  std::vector<std::string> started;
+
+  std::unique_ptr<tarnex::ProcessHandle> OpenForTerminate(int32_t pid, const std::string& program) override {
+    ++opens;
+    const bool alive = !terminated_ && (!clientEndsAfter || clock_.Now() - start_ < *clientEndsAfter);
+    if (pid != clientPid || program != clientProgram || !alive) return nullptr;
+    struct Handle : tarnex::ProcessHandle {
+      FakeProcesses* owner;
+      bool Terminate() override {
+        ++owner->terminations;
+        owner->terminated_ = true;
+        return true;
+      }
+    };
+    auto h = std::make_unique<Handle>();
+    h->owner = this;
+    return h;
+  }
+  void Start(const std::string& program, const std::vector<std::string>& arguments) override {
+    std::string line = program;
+    for (const auto& a : arguments) line += " " + a;
+    started.push_back(line);
+  }
+  int32_t CurrentProcessId() const override { return 777; }
+
+ private:
+  testsupport::FakeClock& clock_;
+  std::chrono::system_clock::time_point start_;
+  bool terminated_ = false;
+};
+
+class PasswordScope {
+ public:
+  explicit PasswordScope(const char* password) {
+    if (password) ::setenv("TARNEX_ARCHIVE_PASSWORD", password, 1);
+    else ::unsetenv("TARNEX_ARCHIVE_PASSWORD");
+  }
+  ~PasswordScope() { ::unsetenv("TARNEX_ARCHIVE_PASSWORD"); }
+};
+
+struct World {
+  ProgramFolderScope folder;
+  testsupport::FakeClock clock;
+  testsupport::ScopedClock scope{clock};
+  FakeProcesses processes{clock};
+  std::string clientDir = folder / "client";
+  std::string client = clientDir + "/client.bin";
+  std::string archive = folder / "downloads/update.rar";
+
+  World() {
+    folder.dir().Write("client/client.bin", "old client");
+    folder.dir().Write("client/data/keep.txt", "kept");
+    processes.clientProgram = client;
+  }
+  void WriteArchive(const std::vector<testsupport::RarTestEntry>& entries, const char* password = kPassword) {
+    testsupport::RarTestOptions o;
+    if (password) o.password = password;
+    o.kdfCount = 4;
+    WriteArchiveBytes(testsupport::WriteRar5Archive(entries, o));
+  }
+  void WriteArchiveBytes(const std::string& bytes) const { folder.dir().Write("downloads/update.rar", bytes); }
+  std::string CommandLine(const std::string& restart = "1") const {
+    return "/i:4242 /p:" + client + " /r:" + archive + " /s:" + restart;
+  }
+};
+
+inline const std::vector<testsupport::RarTestEntry> kUpdate = {
+    {"client.bin", "new client"},
+    {"data", "", true},
+    {"data/new.txt", "added"},
 };
 
 }  // namespace updatertest

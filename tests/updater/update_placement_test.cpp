@@ -1,0 +1,103 @@
+// Where the update's files go: only into the client's folder, never through
+// a link standing in it, and never into the updater's own scratch folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/updater/updater_world.h"
+#include "updater/command_line.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RarTestEntry;
+using updatertest::kPassword;
+using updatertest::PasswordScope;
+using updatertest::World;
+
+bool HasLine(const std::vector<std::string>& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+// The updater beside the client, as installed: the scratch folder "Update"
+// lies in the client's folder, where an archive entry of that name would be
+// moved into the scratch folder itself and deleted with it.
+TEST(UpdatePlacement, AnArchiveEntryNamingTheScratchFolderIsRefusedAndTheArchiveKept) {
+  PasswordScope password(kPassword);
+  const struct {
+    const char* label;
+    std::vector<RarTestEntry> entries;
+    bool applied;
+  } cases[] = {
+      {"scratch folder named", {{"client.bin", "new client"}, {"Update", "", true}, {"Update/notes.txt", "notes"}}, false},
+      {"scratch folder named as a file", {{"client.bin", "new client"}, {"Update", "a file"}}, false},
+      {"scratch folder not named", {{"client.bin", "new client"}, {"Updates/notes.txt", "notes"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    const std::string client = w.folder.dir().Write("client.bin", "old client");
+    w.processes.clientProgram = client;
+    w.WriteArchive(c.entries);
+    const int exit = tarnex::Main("/p:" + client + " /r:" + w.archive, w.processes);
+    EXPECT_EQ(exit, c.applied ? tarnex::kExitApplied : tarnex::kExitNothingApplied);
+    EXPECT_EQ(fs::exists(w.archive), !c.applied);
+    EXPECT_EQ(testsupport::ReadFileBytes(client), c.applied ? "new client" : "old client");
+    EXPECT_FALSE(fs::exists(w.folder / "Update"));
+    if (c.applied) {
+      EXPECT_EQ(testsupport::ReadFileBytes(w.folder / "Updates/notes.txt"), "notes");
+    } else {
+      EXPECT_TRUE(HasLine(w.folder.LogMessages(), "Archive entry names the scratch folder: \"Update\""));
+    }
+  }
+}
+
+TEST(UpdatePlacement, AClientFolderInsideTheScratchFolderIsRefusedAndNotDeleted) {
+  PasswordScope password(kPassword);
+  World w;
+  const std::string client = w.folder.dir().Write("Update/app/client.bin", "old client");
+  w.WriteArchive(updatertest::kUpdate);
+  EXPECT_EQ(tarnex::Main("/p:" + client + " /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
+  EXPECT_EQ(testsupport::ReadFileBytes(client), "old client");
+  EXPECT_TRUE(fs::exists(w.archive));
+  EXPECT_TRUE(HasLine(w.folder.LogMessages(), "Client folder lies in the scratch folder: \"" + w.folder / "Update/app\""));
+}
+
+// A link in the client's folder is never gone through: a link to a folder
+// where the update has a folder stops the move; a link where the update has
+// a file is replaced by the file.
+TEST(UpdatePlacement, TheMoveNeverFollowsALinkInTheClientFolder) {
+  PasswordScope password(kPassword);
+  const struct {
+    const char* label;
+    const char* link;    // in the client's folder
+    const char* points;  // relative to it
+    std::vector<RarTestEntry> entries;
+    bool applied;
+  } cases[] = {
+      {"folder link", "lib", "../outside", {{"lib", "", true}, {"lib/x", "update"}}, false},
+      {"file link", "app.cfg", "../outside/app.cfg", {{"app.cfg", "update"}}, true},
+      {"folder link, file entry", "lib", "../outside", {{"lib", "update"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    w.folder.dir().Write("outside/app.cfg", "outside");
+    fs::create_symlink(c.points, w.clientDir + "/" + c.link);
+    w.WriteArchive(c.entries);
+    const int exit = tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes);
+    EXPECT_EQ(exit, c.applied ? tarnex::kExitApplied : tarnex::kExitNothingApplied);
+    EXPECT_EQ(fs::exists(w.archive), !c.applied);
+    // Nothing went where the link points.
+    EXPECT_FALSE(fs::exists(w.folder / "outside/x"));
+    EXPECT_EQ(testsupport::ReadFileBytes(w.folder / "outside/app.cfg"), "outside");
+    const fs::path at = w.clientDir + "/" + c.link;
+    EXPECT_EQ(fs::is_symlink(at), !c.applied);
+    if (c.applied) {
+      EXPECT_EQ(testsupport::ReadFileBytes(at.string()), "update");
+    }
+  }
+}
+
+}  // namespace

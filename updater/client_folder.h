@@ -1,0 +1,23 @@
+#pragma once
+// Where an update goes: the folder of the client's program file, and how it
+// lies to the updater's scratch folder.
+
+#include <optional>
+#include <string>
+
+namespace tarnex {
+
+// The text of a full program path before its last '/'; nothing, with the
+// reason logged, for a path that is not full, names no file or whose folder
+// is the root.
+std::optional<std::string> ClientFolder(const std::string& programPath);
+
+// Whether folder `inner` is `outer` or lies below it (links resolved).
+bool FolderWithin(const std::string& inner, const std::string& outer);
+
+// The scratch folder's path relative to the client folder when the scratch
+// lies inside it and the unpacked tree holds an item at that path: moving
+// it would move it into the scratch folder itself. Empty otherwise.
+std::string ScratchNamedInside(const std::string& scratch, const std::string& clientFolder);
+
+}  // namespace tarnex
