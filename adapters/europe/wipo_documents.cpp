@@ -201,7 +201,8 @@ void FetchDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& files,
   // claimed only as a file that opens. A merge that failed, or a ZIP with
   // nothing to merge, leaves the bit undone for the epilogue.
   const com::DictionaryRef input = MergeInput(lngCurWork, *files);
-  if (!input || input->Count() == 0 || !mc::MergeFilestoPDF(input.get(), ColumnFile(FileColumn::kDocument), false, nullptr))
+  if (!input || input->Count() == 0 ||
+      !mc::MergeFilestoPDF(input.get(), ColumnFile(FileColumn::kDocument), false, nullptr))
     return;
   ClaimFile(lngCurWork, FileColumn::kDocument);
 }

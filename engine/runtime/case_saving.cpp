@@ -148,9 +148,6 @@ void FixIPNO() {
     c.SetURL("");
     return;
   }
-  // A number of its own makes the next run take the stored address: a case
-  // without one keeps it short, so that run builds the address again.
-  if (c.URL().empty()) return;
   const int32_t site = s.g_lngSite;
   if (IsSiteOf(site, SiteEnum::SIPO) || IsSiteOf(site, SiteEnum::CPRS) || IsSiteOf(site, SiteEnum::SOOPAT)) {
     const std::string appNO = c.AppNO();

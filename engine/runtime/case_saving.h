@@ -20,8 +20,7 @@ namespace brivo::modCommon {
 bool SaveIP(CaseInfo& model, int32_t lngMode);
 
 // Gives g_CaseInfo its own number from AppNO, RegNO or PubNO by site when
-// it has none and is finished with an address; an unfinished case without a
-// number loses its URL instead.
+// it has none; an unfinished case without a number loses its URL instead.
 void FixIPNO();
 
 // Stores one record of a result list with status 0 (to be downloaded) or 8,

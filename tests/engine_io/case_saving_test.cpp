@@ -230,10 +230,6 @@ TEST_P(CaseSavingTest, FixIPNOTable) {
       {110, "8", "", "1", "", "", "u", "", ""},
       {999, "8", "", "1", "", "", "u", "", "u"},
       {1, "2", "", "2020", "", "", "u", "", ""},
-      // Finished without an address (its items were done from the cache):
-      // the number stays short, so the next run builds the address.
-      {1, "8", "", "2020", "", "", "", "", ""},
-      {30, "8", "", "", "7,123,456", "", "", "", ""},
       {1, "2", "CN9", "2020", "", "", "u", "CN9", "u"},
   };
   auto& s = brivo::ThreadAdapterState();
