@@ -7,6 +7,7 @@
 // The service holds no state; every member reads the disk anew. Members that
 // need a desktop (icons, pictures) answer with nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "common/file_entry_list.h"
 #include "common/file_time.h"
 #include "common/memory_stream.h"
+#include "common/zip_archive.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
 
@@ -112,10 +114,10 @@ class clsFileSystem : public com::Object {
   bool AddToZipFile(std::string_view StrSrc, std::string_view strZipFileName) const;
   // Unpacks the archive into the folder (made first, one level, when asked);
   // a Boolean: True when every entry was written. Entries that would land
-  // outside the folder are refused. Error 91 when the archive or the folder
-  // does not open.
+  // outside the folder, or inflate to more than maxEntryBytes, are refused.
+  // Error 91 when the archive or the folder does not open.
   com::Variant UnzipFile(std::string_view strZipFileName, std::string_view strDestDir,
-                         bool bCreateDestDir = false) const;
+                         bool bCreateDestDir = false, std::size_t maxEntryBytes = zip::kDefaultEntryBound) const;
   // Whether the archive (or folder) holds lngCount items at its top level.
   // oApp is accepted and left as it is. Error 91 when it does not open.
   bool ZipReady(std::string_view strFileName, int32_t lngCount, com::ObjectRef* oApp = nullptr) const;

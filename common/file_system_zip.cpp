@@ -49,12 +49,12 @@ bool clsFileSystem::AddToZipFile(std::string_view StrSrc, std::string_view strZi
 }
 
 com::Variant clsFileSystem::UnzipFile(std::string_view strZipFileName, std::string_view strDestDir,
-                                      bool bCreateDestDir) const {
+                                      bool bCreateDestDir, std::size_t maxEntryBytes) const {
   if (bCreateDestDir && !FolderExists(strDestDir)) CreateFolder(strDestDir);
   const std::string archive(strZipFileName);
   if (!zip::TopLevelNames(archive) || !FolderExists(strDestDir))
     com::Raise(com::kErrObjectNotSet, "clsFileSystem.UnzipFile");
-  return com::Variant(zip::ExtractAll(archive, std::string(strDestDir)) == zip::ExtractResult::kComplete);
+  return com::Variant(zip::ExtractAll(archive, std::string(strDestDir), maxEntryBytes) == zip::ExtractResult::kComplete);
 }
 
 bool clsFileSystem::ZipReady(std::string_view strFileName, int32_t lngCount, com::ObjectRef* /*oApp*/) const {

@@ -175,8 +175,45 @@ bool Rewrite(const std::string& archivePath, int fd, const fs::path& source, con
   return ok && archive_write_close(w.get()) == ARCHIVE_OK;
 }
 
-// Writes one entry at `target`, replacing a file (or link) of that name.
-bool WriteEntry(archive* r, archive_entry* e, const fs::path& target) {
+// Hands the current entry's data to put block by block, each with its
+// offset; False when the entry does not read to its end, would inflate to
+// more than maxBytes, or put fails. The stored size may lie: it only spares
+// the inflating when it is already too large.
+template <class Put>
+bool ReadEntryData(archive* r, archive_entry* e, std::size_t maxBytes, Put&& put) {
+  if (archive_entry_size_is_set(e) &&
+      (archive_entry_size(e) < 0 || static_cast<uint64_t>(archive_entry_size(e)) > maxBytes))
+    return false;
+  const void* block = nullptr;
+  size_t size = 0;
+  la_int64_t offset = 0;
+  int rc;
+  while ((rc = archive_read_data_block(r, &block, &size, &offset)) == ARCHIVE_OK) {
+    if (offset < 0 || static_cast<uint64_t>(offset) > maxBytes || size > maxBytes - static_cast<size_t>(offset))
+      return false;
+    if (!put(static_cast<const char*>(block), size, static_cast<size_t>(offset))) return false;
+  }
+  return rc == ARCHIVE_EOF;
+}
+
+bool WriteFileData(archive* r, archive_entry* e, int fd, std::size_t maxBytes) {
+  const bool read = ReadEntryData(r, e, maxBytes, [fd](const char* bytes, size_t size, size_t offset) {
+    while (size > 0) {
+      const ssize_t n = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes += n;
+      offset += static_cast<size_t>(n);
+      size -= static_cast<size_t>(n);
+    }
+    return true;
+  });
+  return read && (!archive_entry_size_is_set(e) || ::ftruncate(fd, archive_entry_size(e)) == 0);
+}
+
+// Writes one entry at `target`, replacing a file (or link) of that name. A
+// file that could not be written whole is removed, never left cut.
+bool WriteEntry(archive* r, archive_entry* e, const fs::path& target, std::size_t maxBytes) {
   std::error_code ec;
   if (archive_entry_filetype(e) == AE_IFDIR) {
     fs::create_directories(target, ec);
@@ -189,23 +226,11 @@ bool WriteEntry(archive* r, archive_entry* e, const fs::path& target) {
   FileHandle fd(::open(target.c_str(), flags, perm));
   if (!fd.valid() && errno == ELOOP && ::unlink(target.c_str()) == 0) fd.reset(::open(target.c_str(), flags, perm));
   if (!fd.valid()) return false;
-  const void* block = nullptr;
-  size_t size = 0;
-  la_int64_t offset = 0;
-  int rc;
-  while ((rc = archive_read_data_block(r, &block, &size, &offset)) == ARCHIVE_OK) {
-    const auto* bytes = static_cast<const char*>(block);
-    while (size > 0) {
-      const ssize_t n = ::pwrite(fd.get(), bytes, size, offset);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      bytes += n;
-      offset += n;
-      size -= static_cast<size_t>(n);
-    }
+  if (!WriteFileData(r, e, fd.get(), maxBytes)) {
+    fd.reset();
+    ::unlink(target.c_str());
+    return false;
   }
-  if (rc != ARCHIVE_EOF) return false;
-  if (archive_entry_size_is_set(e) && ::ftruncate(fd.get(), archive_entry_size(e)) != 0) return false;
   if (archive_entry_mtime_is_set(e)) {
     const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(e), archive_entry_mtime_nsec(e)}};
     ::futimens(fd.get(), times);
@@ -267,7 +292,7 @@ bool IsSafeEntryName(const std::string& name) {
   return true;
 }
 
-ExtractResult ExtractAll(const std::string& archivePath, const std::string& destDir) {
+ExtractResult ExtractAll(const std::string& archivePath, const std::string& destDir, std::size_t maxEntryBytes) {
   ScopedUtf8Locale utf8;
   Reader r = OpenReader(archivePath);
   if (!r) return ExtractResult::kNotAnArchive;
@@ -280,7 +305,7 @@ ExtractResult ExtractAll(const std::string& archivePath, const std::string& dest
     const auto type = archive_entry_filetype(e);
     const bool plain = (type == AE_IFREG || type == AE_IFDIR) && archive_entry_hardlink(e) == nullptr;
     // Only plain files and folders whose names stay below the folder are written.
-    if (!IsSafeEntryName(name) || !plain || !WriteEntry(r.get(), e, dest / name)) complete = false;
+    if (!IsSafeEntryName(name) || !plain || !WriteEntry(r.get(), e, dest / name, maxEntryBytes)) complete = false;
   }
   if (rc != ARCHIVE_EOF) complete = false;
   return complete ? ExtractResult::kComplete : ExtractResult::kIncomplete;
@@ -311,16 +336,14 @@ std::optional<std::string> ReadFileEntry(const std::string& archivePath, const s
   archive_entry* e = nullptr;
   while (HeaderRead(archive_read_next_header(r.get(), &e))) {
     if (EntryName(e) != name || archive_entry_filetype(e) == AE_IFDIR) continue;
-    // The stored size may lie: it only spares the inflating when it is already too large.
-    if (archive_entry_size_is_set(e) && static_cast<uint64_t>(archive_entry_size(e)) > maxBytes) return std::nullopt;
     std::string bytes;
-    std::array<char, 64 * 1024> buffer;
-    while (true) {
-      const la_ssize_t n = archive_read_data(r.get(), buffer.data(), buffer.size());
-      if (n == 0) return bytes;
-      if (n < 0 || static_cast<size_t>(n) > maxBytes - bytes.size()) return std::nullopt;
-      bytes.append(buffer.data(), static_cast<size_t>(n));
-    }
+    const bool read = ReadEntryData(r.get(), e, maxBytes, [&bytes](const char* block, size_t size, size_t offset) {
+      if (bytes.size() < offset + size) bytes.resize(offset + size);
+      std::copy(block, block + size, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+      return true;
+    });
+    if (!read) return std::nullopt;
+    return bytes;
   }
   return std::nullopt;
 }

@@ -23,11 +23,18 @@ AddResult AddItem(const std::string& archivePath, const std::string& source);
 
 enum class ExtractResult { kComplete, kIncomplete, kNotAnArchive };
 
+// What one entry may inflate to when its reader names no bound of its own.
+inline constexpr std::size_t kDefaultEntryBound = 64u << 20;
+
 // Unpacks every entry into `destDir`, replacing files of the same name and
 // making the folders entries need.
 // Entries whose names are absolute or climb out with "..", and entries that
 // are neither files nor folders, are refused and make the result incomplete.
-ExtractResult ExtractAll(const std::string& archivePath, const std::string& destDir);
+// An entry that inflates to more than maxEntryBytes (an archive from outside
+// can hold a small entry that inflates without end) is cut off there, its
+// file removed, and makes the result incomplete, as does an entry that does
+// not read to its end.
+ExtractResult ExtractAll(const std::string& archivePath, const std::string& destDir, std::size_t maxEntryBytes);
 
 // Whether an entry name stays inside the folder it is unpacked into.
 bool IsSafeEntryName(const std::string& name);

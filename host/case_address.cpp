@@ -6,14 +6,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "adapters/frame/register_adapters.h"
 #include "adapters/frame/site_server_base.h"
 #include "bll/entities/case_info.h"
 #include "dal/config/row_fields.h"
 #include "dal/maps/class_map.h"
-#include "engine/controller/server_prog_id.h"
 #include "engine/runtime/case_url.h"
-#include "platform/com/class_registry.h"
+#include "host/site_adapter.h"
 #include "platform/db/recordset.h"
 
 namespace brivo::host {
@@ -31,14 +29,6 @@ const NumberKind kNumbers[] = {
     {"--reg", "registration number", [](CaseInfo& c, const std::string& n) { c.SetRegNO(n); }},
     {"--ipno", "own case number", [](CaseInfo& c, const std::string& n) { c.SetIPNO(n); }},
 };
-
-// The site's adapter class, made as the download makes it; null without one.
-com::ObjectRef SiteAdapter(int32_t site) {
-  adapters::RegisterAdapterClasses();
-  const std::string progId = modCommon::GetServerProgID(site);
-  if (progId.empty() || !com::ClassRegistry::Instance().IsRegistered(progId)) return nullptr;
-  return com::CreateObject(progId);
-}
 
 std::shared_ptr<CaseInfo> NewCase(DataSession& session, int32_t site) {
   auto model = std::dynamic_pointer_cast<CaseInfo>(session.Bll().CaseInfoCM()->GenerateObj());

@@ -35,6 +35,7 @@
 #include "host/progress_host.h"
 #include "host/run_log.h"
 #include "host/run_stop.h"
+#include "host/site_items.h"
 #include "host/user_language.h"
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
@@ -54,7 +55,8 @@ constexpr char kUsage[] =
     "Downloads the chosen cases through their sites' adapters: the case IDs given,\n"
     "the cases of site N, or every case not finished yet. --items chooses the work\n"
     "from basic, legal, family, citations, doc, front, picture (default: all of\n"
-    "these) and xml (the coded XML of site 6, only when named).\n"
+    "these) and xml (the coded XML of site 6, only when named); a choice that\n"
+    "gives a case's site nothing to do is refused.\n"
     "Shows progress, pauses every case on Ctrl-C or SIGTERM (a second one aborts),\n"
     "then prints each case's state, error text and files. Exits 1 when a case ends\n"
     "in error or the output cannot be written, 130 on Ctrl-C, 143 on SIGTERM.\n"
@@ -176,6 +178,8 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       out << HostText("Host_NoCasesToDownload") << "\n";
       return 0;
     }
+    // Before any case is handed out: none may end without work to do.
+    CheckItemsForSites(cases, workType);
     auto dic = com::Dictionary::Create();
     for (const Selected& c : cases) {
       dic->Add(com::Variant(c.id), com::Variant(c.site));

@@ -31,6 +31,16 @@ int32_t AllWorkItems() {
   return all;
 }
 
+std::string WorkItemNames(int32_t mask) {
+  std::string names;
+  const auto add = [&](const char* name, int32_t bit) {
+    if ((mask & bit) != 0) names += (names.empty() ? "" : ", ") + std::string(name);
+  };
+  for (const auto& [name, bit] : kItems) add(name, bit);
+  add(kCodedXml.first, kCodedXml.second);
+  return names;
+}
+
 int32_t ParseWorkItems(const std::string& list) {
   int32_t mask = 0;
   std::size_t start = 0;

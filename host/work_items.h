@@ -13,4 +13,8 @@ int32_t ParseWorkItems(const std::string& list);
 // All seven items.
 int32_t AllWorkItems();
 
+// The names of the items in mask, in the order above with xml last,
+// separated by ", "; bits of no item are left out.
+std::string WorkItemNames(int32_t mask);
+
 }  // namespace brivo::host

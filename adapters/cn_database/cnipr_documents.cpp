@@ -68,8 +68,6 @@ std::string CheckCode() {
   return std::to_string(std::uniform_int_distribution<int>(0, 999)(random));
 }
 
-bool FileExists(const std::string& file) { return ThreadFiles().FileExists(file); }
-
 }  // namespace
 
 void DownDoc(int32_t lngCurWork, bool& result) {
@@ -134,18 +132,7 @@ void DownDocFrontPage(int32_t lngCurWork, const MemberCall& downDoc) {
     mc::SetWorkDone(lngCurWork);
     return;
   }
-  const auto all = [&](bool (*test)(const std::string&, int32_t), int32_t bit) {
-    for (const com::Variant& file : firstPages->Keys())
-      if (!test(file.ToString(), bit)) return false;
-    return true;
-  };
-  const auto cached = [](const std::string& file, int32_t bit) { return mc::IsCacheFileValid(file, bit); };
-  const auto exists = [](const std::string& file, int32_t) { return FileExists(file); };
-  if (!all(cached, lngCurWork)) {
-    downDoc(lngCurWork);
-    if (!all(exists, lngCurWork)) return;
-  }
-  MergeFrontPage(lngCurWork, *firstPages);
+  FrontPageFromPageFiles(lngCurWork, *firstPages, downDoc);
 }
 
 void DownAbstractPic(int32_t lngCurWork, const MemberCall& frontPage) {

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "adapters/frame/bound_setting.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/pages.h"
+#include "adapters/frame/site_archives.h"
 #include "bll/case_hosts.h"
 #include "common/zip_archive.h"
 #include "engine/adapter_runtime.h"
@@ -19,12 +19,6 @@ namespace brivo::adapters::cniprv1 {
 namespace mc = modCommon;
 
 namespace {
-
-// The most bytes one archive entry may inflate to: the site's archives hold
-// one XML text each, and a larger entry is a failed part.
-constexpr HostSetting kZipEntryBound{"ZipEntryBound", "67108864"};
-
-std::size_t ZipEntryBound() { return static_cast<std::size_t>(BoundSetting(kZipEntryBound)); }
 
 struct Part {
   std::string code;  // "001-001": channel, full-text type
@@ -81,7 +75,8 @@ class ArchiveView {
     return false;
   }
   // Writes the entry's bytes to target; False when it does not read or
-  // inflates past the bound.
+  // inflates past the bound (the site's archives hold one XML text each, and
+  // a larger entry is a failed part).
   bool CopyTo(const std::string& name, const std::string& target) const {
     const std::size_t bound = ZipEntryBound();
     const auto bytes = korm::zip::ReadFileEntry(path_, name, bound);

@@ -133,7 +133,7 @@ void DownDocFrontPage(int32_t lngCurWork, com::DictionaryRef& firstPages,
                             if (type != ToInt(CaseTypeIDEnum::Design)) return false;
                             korm::clsFileSystem& fs = ThreadFiles();
                             const std::string firstImage = fs.BuildPath(PagesFolder(), "000001.jpg");
-                            if (!fs.FileExists(firstImage)) return false;
+                            if (!PageFileWhole(firstImage)) return false;
                             if (mc::ConvertImageToPDF(firstImage, frontPage)) return true;
                             mc::AddErrInfo(lngCurWork, ThreadAdapterState().Err_ConvertImageToPDF);
                             return false;

@@ -217,7 +217,7 @@ void RunPart(std::string_view member, int32_t lngCurWork, void (*part)(int32_t, 
 }
 
 // The front page of an invention or utility model: the first page of every
-// document, fetched by DownDoc unless all are fresh in the cache.
+// document, fetched by DownDoc unless all are fresh in the cache and open.
 void FrontPageOfDocuments(int32_t lngCurWork, const std::string& pagesFolder,
                           const std::function<void(int32_t)>& downDoc) {
   CaseInfo& c = ThreadCase();
@@ -230,7 +230,6 @@ void FrontPageOfDocuments(int32_t lngCurWork, const std::string& pagesFolder,
   }
   const html::Document& doc = mc::HtmlDoc();
   const com::DictionaryRef files = com::Dictionary::Create();
-  bool allValid = true;
   for (int32_t k = FirstLink(links->Length()); k < links->Length(); ++k) {
     const html::Node link = *links->Item(k);
     const std::string formName = GetViewFormName(OnClick(link));
@@ -242,14 +241,8 @@ void FrontPageOfDocuments(int32_t lngCurWork, const std::string& pagesFolder,
     const std::string extension = ServedAsPdf(*form) ? ".pdf" : ".tif";
     const std::string path = fs.BuildPath(pagesFolder, std::to_string(k) + "00001" + extension);
     files->Add(com::Variant(path), com::Variant(Bookmark(link) + "_1" + extension));
-    if (!mc::IsCacheFileValid(path, lngCurWork)) allValid = false;
   }
-  if (!allValid) {
-    downDoc(lngCurWork);
-    allValid = std::all_of(files->begin(), files->end(),
-                           [&](const auto& entry) { return fs.FileExists(entry.key.ToString()); });
-  }
-  if (allValid) MergeFrontPage(lngCurWork, *files);
+  FrontPageFromPageFiles(lngCurWork, *files, downDoc);
 }
 
 }  // namespace

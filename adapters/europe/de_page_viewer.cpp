@@ -8,6 +8,7 @@
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/documents.h"
 #include "adapters/frame/file_claim.h"
+#include "adapters/frame/front_page.h"
 #include "adapters/frame/page_loop.h"
 #include "adapters/frame/thumbnail.h"
 #include "adapters/frame/work_item.h"
@@ -142,18 +143,11 @@ void RegisterDownDocFrontPage(int32_t lngCurWork, const std::function<void(int32
     return;
   }
   const com::DictionaryRef pages = com::Dictionary::Create();
-  bool allCached = true;
   for (size_t i = 0; i < links->size(); ++i) {
     const std::string file = fs.BuildPath(folders.pages, std::to_string(i) + "00001.pdf");
     pages->Add(com::Variant(file), com::Variant(Trimmed((*links)[i].InnerText()) + "_1.pdf"));
-    if (!mc::IsCacheFileValid(file, lngCurWork)) allCached = false;
   }
-  if (!allCached) {
-    downDoc(lngCurWork);
-    for (const auto& file : pages->Keys())
-      if (!fs.FileExists(file.ToString())) return;
-  }
-  MergeFrontPage(lngCurWork, *pages);
+  FrontPageFromPageFiles(lngCurWork, *pages, downDoc);
 }
 
 void RegisterDownAbstractPic(int32_t lngCurWork) {

@@ -15,6 +15,7 @@
 #include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/required_node.h"
+#include "adapters/frame/site_archives.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -88,9 +89,12 @@ bool IsMergeable(const std::filesystem::path& file) {
 }
 
 // The merge's files: a ZIP page file is unpacked beside itself into the
-// folder of its number, by the common archive rules (no entry outside that
-// folder), and its PDF and image entries stand in its place in name order.
-com::DictionaryRef MergeInput(const com::Dictionary& files) {
+// folder of its number, emptied first, by the common archive rules (no entry
+// outside that folder, none past the entry bound), and its PDF and image
+// entries stand in its place in name order. An archive that does not unpack
+// whole is a failed download of the document: it goes, so the next run
+// fetches it again, and there is no merge (null).
+com::DictionaryRef MergeInput(int32_t lngCurWork, const com::Dictionary& files) {
   korm::clsFileSystem& fs = ThreadFiles();
   auto input = com::Dictionary::Create();
   for (const auto& entry : files) {
@@ -100,8 +104,13 @@ com::DictionaryRef MergeInput(const com::Dictionary& files) {
       continue;
     }
     const std::filesystem::path folder = file.parent_path() / file.stem();
-    if (!fs.UnzipFile(file.string(), folder.string(), true).ToBool())
-      runtime::Log(runtime::NowText() + ":" + std::string(kClassName) + ":DownDoc:entries refused in " + file.string());
+    if (!UnzipAfresh(file.string(), folder.string())) {
+      runtime::Log(runtime::NowText() + ":" + std::string(kClassName) + ":DownDoc:archive refused:" + file.string() +
+                   ";ID:" + ThreadAdapterState().g_strQueryOrIPID);
+      fs.DeleteFile(file.string(), true);
+      mc::AddErrInfo(lngCurWork, "The file is missing or damaged:" + file.string());
+      return nullptr;
+    }
     std::vector<std::filesystem::path> unpacked;
     for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
       if (item.is_regular_file() && IsMergeable(item.path())) unpacked.push_back(item.path());
@@ -144,7 +153,11 @@ void FetchDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& files,
   korm::clsFileSystem& fs = ThreadFiles();
   files = com::Dictionary::Create();
   const html::NodeList rows = table->Rows();
-  int32_t total = rows.Length() - 2;
+  // Each row is a download: the rows are bounded as a document's pages are.
+  const std::optional<int32_t> rowCount =
+      ReadPageCount(std::to_string(std::max(rows.Length() - 2, 0)), lngCurWork, kClassName);
+  if (!rowCount) return;
+  int32_t total = *rowCount;
   for (int32_t i = 2; i < rows.Length(); ++i) {
     ReportPageProgress(lngCurWork, static_cast<int32_t>(files->Count()) + 1, total);
     if (mc::IsWorkStopped()) {
@@ -187,8 +200,9 @@ void FetchDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& files,
   // ZIP documents are merged from the pages they hold: the document is
   // claimed only as a file that opens. A merge that failed, or a ZIP with
   // nothing to merge, leaves the bit undone for the epilogue.
-  const com::DictionaryRef input = MergeInput(*files);
-  if (input->Count() == 0 || !mc::MergeFilestoPDF(input.get(), ColumnFile(FileColumn::kDocument), false, nullptr))
+  const com::DictionaryRef input = MergeInput(lngCurWork, *files);
+  if (!input || input->Count() == 0 ||
+      !mc::MergeFilestoPDF(input.get(), ColumnFile(FileColumn::kDocument), false, nullptr))
     return;
   ClaimFile(lngCurWork, FileColumn::kDocument);
 }

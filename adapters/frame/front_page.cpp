@@ -5,6 +5,7 @@
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/documents.h"
 #include "adapters/frame/file_claim.h"
+#include "adapters/frame/page_loop.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
@@ -33,6 +34,24 @@ void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool 
   }
   // A front page that could not be made leaves the bit undone: the epilogue records it.
   if (make(*firstPages, frontPage)) ClaimFile(lngCurWork, FileColumn::kFrontPage);
+}
+
+void FrontPageFromPageFiles(int32_t lngCurWork, const com::Dictionary& firstPages,
+                            const std::function<void(int32_t)>& downDoc) {
+  const auto all = [&](const std::function<bool(const std::string&)>& test) {
+    bool every = true;
+    // Every file is tested, so each damaged one goes.
+    for (const com::Variant& file : firstPages.Keys()) every = test(file.ToString()) && every;
+    return every;
+  };
+  const bool cached = all([&](const std::string& file) {
+    return mc::IsCacheFileValid(file, lngCurWork) && FileOpens(file);
+  });
+  if (!cached) {
+    downDoc(lngCurWork);
+    if (!all(PageFileWhole)) return;
+  }
+  MergeFrontPage(lngCurWork, firstPages);
 }
 
 void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int32_t)>& downDoc) {

@@ -26,6 +26,13 @@ using FrontPageMaker = std::function<bool(const com::Dictionary& firstPages, con
 void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool reuseKept,
                              const std::function<void(int32_t)>& downDoc, const FrontPageMaker& make = {});
 
+// The front page merged from the first page file of each document
+// (file -> title): downDoc(lngCurWork) fetches them unless every one is
+// fresh in the cache and opens; merged only when every one then opens (one
+// that does not goes). Otherwise the bit stays undone.
+void FrontPageFromPageFiles(int32_t lngCurWork, const com::Dictionary& firstPages,
+                            const std::function<void(int32_t)>& downDoc);
+
 // The first page file ("000001.pdf" of the pages folder), fetched by
 // downDoc(lngCurWork) unless fresh and whole in the cache, copied as the
 // front page when it opens.

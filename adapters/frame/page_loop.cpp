@@ -27,6 +27,17 @@ std::string_view WithoutBlanks(std::string_view text) {
 
 int32_t DocPageBound() { return BoundSetting(kDocPageBound); }
 
+bool PageFileWhole(const std::string& file) {
+  if (FileOpens(file)) return true;
+  try {
+    korm::clsFileSystem fs;
+    if (fs.FileExists(file)) fs.DeleteFile(file, true);
+  } catch (const std::exception&) {
+    // The next fetch writes over it.
+  }
+  return false;
+}
+
 std::optional<int32_t> ReadPageCount(std::string_view text, int32_t lngCurWork, std::string_view className) {
   const std::string_view digits = WithoutBlanks(text);
   int32_t count = 0;
@@ -43,14 +54,12 @@ std::optional<int32_t> ReadPageCount(std::string_view text, int32_t lngCurWork, 
 bool FetchPageFile(int32_t lngCurWork, const std::string& file, const std::function<bool(const std::string&)>& fetch) {
   if (mc::IsCacheFileValid(file, lngCurWork) && FileOpens(file)) return true;
   for (int attempt = 0;; ++attempt) {
-    if (!fetch(file)) return false;
-    if (FileOpens(file)) return true;
-    try {
-      korm::clsFileSystem fs;
-      if (fs.FileExists(file)) fs.DeleteFile(file, true);
-    } catch (const std::exception&) {
-      // The next fetch writes over it.
+    if (!fetch(file)) {
+      // A cached page that no longer opens, or what a failed fetch left, goes.
+      PageFileWhole(file);
+      return false;
     }
+    if (PageFileWhole(file)) return true;
     runtime::Log(runtime::NowText() + ":errTime:" + std::to_string(attempt) + ";damaged page file:" + file +
                  ";ID:" + ThreadAdapterState().g_strQueryOrIPID);
     if (attempt >= mc::kMaxRetries) break;

@@ -70,9 +70,14 @@ class PageLoop {
   int32_t documents_ = 0;
 };
 
+// Whether a page file is there and opens, by the claim step's rule; one
+// that is there but does not open is deleted, so nothing merges it later.
+bool PageFileWhole(const std::string& file);
+
 // A page file fresh in the cache and whole, or fetched by fetch and whole:
 // a fetched file that does not open is a failed download, fetched again as
-// the engine retries a failed request; the one still damaged goes.
+// the engine retries a failed request; the one still damaged goes, as does
+// a damaged one in the cache whose fetch failed.
 bool FetchPageFile(int32_t lngCurWork, const std::string& file, const std::function<bool(const std::string&)>& fetch);
 
 }  // namespace brivo::adapters

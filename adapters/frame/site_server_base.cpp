@@ -1,5 +1,6 @@
 #include "adapters/frame/site_server_base.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "adapters/frame/front_page.h"
@@ -26,6 +27,15 @@ std::string_view DownMemberName(int32_t memberBit) {
     default:
       return {};
   }
+}
+
+int32_t OfferedWork(const AdapterClass& cls) {
+  int32_t offered = 0;
+  for (const int32_t bit : kDownMemberBits) offered |= bit;
+  offered &= ~cls.notOffered;
+  if (cls.frontPage == FrontPage::kNone) offered &= ~wtDownDocFrontPage;
+  if (std::ranges::find(cls.members, std::string_view("DownXML")) != cls.members.end()) offered |= wtDownXmlDoc;
+  return offered;
 }
 
 void EnsureUserAgent(com::DictionaryRef& headers) {

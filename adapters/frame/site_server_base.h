@@ -51,6 +51,11 @@ inline constexpr int32_t kDownMemberBits[] = {wtDownBasicInf, wtDownAbstractPic,
 // "DownBasicInf" for wtDownBasicInf, ...; empty for other bits.
 std::string_view DownMemberName(int32_t memberBit);
 
+// The work bits a class's cases give it something to do for: the Down
+// members but those it does not offer (and the front page of a class whose
+// site has none), and the coded XML where the class carries DownXML.
+int32_t OfferedWork(const AdapterClass& cls);
+
 // The User-Agent every site that sends one sends.
 inline constexpr const char* kUserAgent = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)";
 // A new header dictionary with the User-Agent, when headers is null.

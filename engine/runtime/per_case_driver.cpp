@@ -53,6 +53,10 @@ int32_t CaseWorkBits(const AdapterState& s) {
   return IsSite(s.g_lngSite, SiteEnum::CNIPRV1) ? (wtGetOneIPAll | wtDownXmlDoc) : wtGetOneIPAll;
 }
 
+// A request that holds none of the bits the site's cases answer for runs no
+// work item: the case is not done, whatever the mask comparison says.
+bool NoWorkForSite(const AdapterState& s) { return (s.g_lngWorkType & CaseWorkBits(s)) == 0; }
+
 bool AllDownloadsDone(const AdapterState& s) {
   const int32_t bits = CaseWorkBits(s);
   return (s.g_lngWorkType & bits) == (s.g_ret & bits);
@@ -199,6 +203,7 @@ void ReportToParent(AdapterState& s) {
 StatusEnum FinalStatus(const AdapterState& s) {
   if (s.g_lngWorkType == 0) return StatusEnum::paused;
   if (s.g_lngWorkType == wtStopWork) return StatusEnum::Finished;
+  if (NoWorkForSite(s)) return StatusEnum::Error;
   if (AllDownloadsDone(s) && (!s.g_OtherSite || s.g_bOtherSiteDone)) return StatusEnum::Finished;
   return StatusEnum::Error;
 }
@@ -333,6 +338,11 @@ void GetOneIP(clsSiteServer& adapter) {
   };
   try {
     LoadCurrentIP();
+    if (s.g_lngWorkType != 0 && s.g_lngWorkType != wtStopWork && NoWorkForSite(s)) {
+      runtime::Log(runtime::NowText() + ":GetOneIP:none of the work items asked for (" +
+                   std::to_string(s.g_lngWorkType) + ") is one site " + std::to_string(s.g_lngSite) +
+                   " offers;ID:" + s.g_strQueryOrIPID);
+    }
     PreGetDoc();
     if (!AllDownloadsDone(s) && LoginServer(adapter)) {
       GetIPUrl(adapter);

@@ -17,6 +17,7 @@
 
 #include "adapters/frame/documents.h"
 #include "adapters/frame/file_claim.h"
+#include "adapters/frame/front_page.h"
 #include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "dal/state/library_state.h"
@@ -392,6 +393,50 @@ TEST_P(FrameDocumentsTest, DamagedPagesInThePageLoop) {
     EXPECT_EQ(site.RequestCount(), c.requests);
     EXPECT_EQ(std::filesystem::exists(pages + "/000002.pdf"), c.whole);
     EXPECT_FALSE(std::filesystem::exists(pages + "/000003.pdf") && !c.whole);
+  }
+}
+
+// A cached page that no longer opens (cut by a run that ended in its
+// write) and whose fetch fails again goes; the front page made of the
+// documents' first pages merges only when every one opens, never a damaged
+// one left on disk.
+TEST_P(FrameDocumentsTest, ADamagedCachedPageIsNeverMerged) {
+  const std::string pdf = Pdf();
+  const struct {
+    const char* label;
+    std::optional<std::string> refetched;  // none: the fetch fails; "": DownDoc ends before its loop
+    bool merged;
+  } cases[] = {
+      {"the page's fetch fails again", std::nullopt, false},
+      {"DownDoc ends before it fetches the page", "", false},
+      {"the page comes whole again", pdf, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto kase = NewCase("", wtDownDocFrontPage);
+    ASSERT_TRUE(kase);
+    const std::string first = Write("Pages/000001.pdf", pdf);
+    const std::string damaged = Write("Pages/100001.pdf", pdf.substr(0, pdf.size() / 2));
+    com::Dictionary firstPages;
+    firstPages.Set(com::Variant(first), com::Variant("A_1.pdf"));
+    firstPages.Set(com::Variant(damaged), com::Variant("B_1.pdf"));
+    int downDocs = 0;
+    FrontPageFromPageFiles(wtDownDocFrontPage, firstPages, [&](int32_t bit) {
+      ++downDocs;
+      if (c.refetched && c.refetched->empty()) return;
+      const bool fetched = FetchPageFile(bit, damaged, [&](const std::string& file) {
+        if (!c.refetched) return false;
+        std::ofstream(file, std::ios::binary) << *c.refetched;
+        return true;
+      });
+      EXPECT_EQ(fetched, c.merged);
+    });
+    EXPECT_EQ(downDocs, 1);
+    EXPECT_EQ(std::filesystem::exists(damaged), c.merged);
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_EQ(std::filesystem::exists(FrontPageFile()), c.merged);
+    EXPECT_EQ(modCommon::IsWorkDone(wtDownDocFrontPage), c.merged);
+    EXPECT_EQ(kase->DocFStatusID(), c.merged ? "1" : "");
   }
 }
 

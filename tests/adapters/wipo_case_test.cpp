@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "adapters/europe/wipo_server.h"
+#include "common/file_system.h"
+#include "dal/state/library_state.h"
 #include "tests/adapters/site_rows.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -83,6 +88,7 @@ class WipoCaseTest : public adaptertest::SiteWorld {
         reply.SetCookie("JSESSIONID=ABC; Path=/patentscope");
       server->On(match, reply);
     }
+    for (const auto& [path, bytes] : made) server->On({.path = path}, testsupport::Reply::Ok(bytes));
   }
 
   // A new case of the row's kind on a new adapter, its base page fetched.
@@ -112,6 +118,7 @@ class WipoCaseTest : public adaptertest::SiteWorld {
     const auto adapter = NewCase(row.pct, row.bit | row.extra);
     ASSERT_TRUE(adapter->GetBasePage().value_or(false));
     EXPECT_EQ(s.g_strSessionID, "ABC");
+    if (beforeDown) beforeDown();
     CaseInfo& c = *s.g_CaseInfo;
     EXPECT_TRUE(adaptertest::CallDownMember(*adapter, row.bit, row.bit));
     EXPECT_EQ((s.g_ret & row.bit) != 0, row.done);
@@ -132,7 +139,30 @@ class WipoCaseTest : public adaptertest::SiteWorld {
     return false;
   }
 
+  // An archive as the site sends one: the folder WO2010012345 holding the
+  // files given (name -> bytes), made by the common zip writer.
+  std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::filesystem::path folder = scratch / "WO2010012345";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : files) std::ofstream(folder / name, std::ios::binary) << bytes;
+    const std::string zip = scratch / "made.zip";
+    korm::clsFileSystem fs;
+    EXPECT_TRUE(fs.CreateZipFile(zip));
+    EXPECT_TRUE(fs.AddToZipFile(folder.string(), zip));
+    return testsupport::ReadFileBytes(zip);
+  }
+  void SetSetting(const std::string& name, const std::string& value) {
+    Exec("UPDATE SystemConfig SET Value = '" + value + "' WHERE NameE = '" + name + "'");
+    korm::dal::ThreadState().g_SystemConfigCache.reset();
+  }
+
   std::unique_ptr<testsupport::FixtureServer> server = std::make_unique<testsupport::FixtureServer>("wipo");
+  // Routes served with bytes made in the test (path -> body).
+  std::map<std::string, std::string> made;
+  // Run by Play once the base page is in, before the member.
+  std::function<void()> beforeDown;
+  testsupport::TempDir scratch;
 };
 
 TEST_P(WipoCaseTest, BibliographicData) {
@@ -246,9 +276,9 @@ TEST_P(WipoCaseTest, Documents) {
   const MemberRow rows[] = {
       {"PDF rows, the middle one without a link", wtDownDoc, 0, true, With(PctTab("pct_documents.html"), pdfs),
        {{"DocStatusID", "1"}}, {"Pages/000001.pdf", "Pages/000003.pdf", "Doc.pdf"}, true, ""},
-      {"ZIP rows: kept, nothing merged", wtDownDoc, 0, true,
-       With(PctTab("zip_documents.html"), {{kZip1, "doc.zip"}, {kZip2, "doc.zip"}}), {{"DocStatusID", "1"}},
-       {"Pages/000001.zip", "Pages/000002.zip"}, true, ""},
+      {"ZIP rows: unpacked and merged", wtDownDoc, 0, true,
+       With(PctTab("zip_documents.html"), {{kZip1, "doc_pages.zip"}, {kZip2, "doc_pages.zip"}}),
+       {{"DocStatusID", "1"}}, {"Pages/000001.zip", "Pages/000002.zip", "Doc.pdf"}, true, ""},
       {"national tab, the link in the third cell", wtDownDoc, 0, false,
        With(NatPage(), {{kDetail + "?" + kNat + "&tab=NatCollDocuments", "national_documents.html"},
                         {kNatPdf, "doc2.pdf"}}),
@@ -279,18 +309,94 @@ TEST_P(WipoCaseTest, PagesProgressAndMergedDocument) {
   for (const char* title : {"000001.pdf", "000003.pdf"}) EXPECT_NE(outline.find(title), std::string::npos) << outline;
 }
 
-// A ZIP row before the last, a PDF row: the archive is unpacked by the
-// archive rules (an entry climbing out of its folder is refused) and its
+// A ZIP row before the last, a PDF row: the archive is unpacked and its
 // PDF goes into the merge; its other entries do not.
-TEST_P(WipoCaseTest, MixedRowsUnpackTheArchiveSafely) {
+TEST_P(WipoCaseTest, MixedRowsMergeTheArchivesPages) {
   Play({"ZIP then PDF", wtDownDoc, 0, true,
-        With(PctTab("mixed_documents.html"), {{kZip1, "doc.zip"}, {kPdfKept, "doc2.pdf"}}), {{"DocStatusID", "1"}},
+        With(PctTab("mixed_documents.html"), {{kZip1, "doc_pages.zip"}, {kPdfKept, "doc2.pdf"}}),
+        {{"DocStatusID", "1"}},
         {"Pages/000001.zip", "Pages/000002.pdf", "Pages/000001/WO2010012345/000001.pdf", "Doc.pdf"}, true, ""});
-  EXPECT_FALSE(std::filesystem::exists(Pdf("Pages/outside.pdf")));
-  EXPECT_FALSE(std::filesystem::exists(Pdf("outside.pdf")));
   EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + Pdf("Doc.pdf") + "'").find("Pages:           2"),
             std::string::npos);
-  EXPECT_NE(EngineLog().find("entries refused"), std::string::npos);
+}
+
+// An archive that does not unpack whole is a failed download of the
+// document, never merged in part: an entry climbing out of its folder, one
+// inflating past ZipEntryBound (4 MiB of zeros in a few KB against a 1 MiB
+// bound), an archive cut short or one with a flipped byte. Nothing of it
+// stays: neither the archive (the next run fetches it again) nor its folder,
+// and no entry is written past the bound. Files an earlier run left in the
+// folder are never merged with a whole archive.
+TEST_P(WipoCaseTest, AnArchiveThatDoesNotUnpackWholeFailsTheDocument) {
+  Exec("DELETE FROM SystemConfig WHERE NameE = 'ZipEntryBound'");
+  Exec("INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES "
+       "('{00000000-0400-0000-0000-000000000090}', 'Bound', 'ZipEntryBound', '1048576', 10, '')");
+  korm::dal::ThreadState().g_SystemConfigCache.reset();
+  const std::string page = adaptertest::SiteFixture("wipo", "doc2.pdf");
+  const std::string whole = MakeZip({{"000001.pdf", page}, {"000002.pdf", page}});
+  // A byte inside the first page's data, found by its local header.
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(whole.at(at))) |
+           static_cast<std::size_t>(static_cast<unsigned char>(whole.at(at + 1))) << 8;
+  };
+  const std::size_t header = whole.find("WO2010012345/000001.pdf") - 30;
+  ASSERT_EQ(whole.compare(header, 4, "PK\x03\x04"), 0);
+  std::string flipped = whole;
+  flipped.at(header + 30 + u16(header + 26) + u16(header + 28) + 10) ^= 0x20;
+  const struct {
+    const char* name;
+    std::string zip;  // "" for the fixture that climbs out
+    bool merged;
+  } cases[] = {
+      {"entry outside its folder", "", false},
+      {"entry past the bound", MakeZip({{"000001.pdf", page}, {"000002.pdf", std::string(4 << 20, '\0')}}), false},
+      {"cut short", whole.substr(0, whole.size() / 2), false},
+      {"a flipped byte", flipped, false},
+      {"whole, beside what an earlier run left", whole, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    made.clear();
+    if (!c.zip.empty()) made[kZip1] = c.zip;
+    // What an earlier run left in the archive's folder.
+    beforeDown = [&] {
+      const std::filesystem::path stale = std::filesystem::path(DownloadFolder()) / "Pages/000001/WO2010012345";
+      std::filesystem::create_directories(stale);
+      std::ofstream(stale / "000000.pdf", std::ios::binary) << page;
+    };
+    Served served = PctTab("mixed_documents.html");
+    served[kPdfKept] = "doc2.pdf";
+    if (c.zip.empty()) served[kZip1] = "doc.zip";
+    Play({c.name, wtDownDoc, 0, true, served, {{"DocStatusID", c.merged ? "1" : "3"}}, {}, c.merged,
+          c.merged ? "" : "The file is missing or damaged:"});
+    EXPECT_EQ(std::filesystem::exists(Pdf("Doc.pdf")), c.merged);
+    EXPECT_EQ(std::filesystem::exists(Pdf("Pages/000001.zip")), c.merged);
+    EXPECT_EQ(std::filesystem::exists(Pdf("Pages/000001")), c.merged);
+    EXPECT_FALSE(std::filesystem::exists(Pdf("Pages/000001/WO2010012345/000000.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(Pdf("Pages/outside.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(Pdf("outside.pdf")));
+    if (c.merged) {
+      EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + Pdf("Doc.pdf") + "'").find("Pages:           3"),
+                std::string::npos);
+    }
+  }
+  beforeDown = nullptr;
+  EXPECT_NE(EngineLog().find("archive refused"), std::string::npos);
+}
+
+// The rows of the documents table are downloads a site's page sets: more
+// than DocPageBound fail the item as a page-format error before any is asked.
+TEST_P(WipoCaseTest, MoreDocumentRowsThanTheBoundAreRefused) {
+  SetSetting("DocPageBound", "2");
+  Play({"three rows against a bound of 2", wtDownDoc, 0, true,
+        With(PctTab("pct_documents.html"), {{kPdf1, "doc1.pdf"}, {kPdf2, "doc2.pdf"}}), {{"DocStatusID", "3"}}, {},
+        false, "[Err_ParsingFormat]"});
+  EXPECT_FALSE(Requested(kPdf1));
+  EXPECT_FALSE(Requested(kPdf2));
+  SetSetting("DocPageBound", "3");
+  Play({"three rows against a bound of 3", wtDownDoc, 0, true,
+        With(PctTab("pct_documents.html"), {{kPdf1, "doc1.pdf"}, {kPdf2, "doc2.pdf"}}), {{"DocStatusID", "1"}},
+        {"Doc.pdf"}, true, ""});
 }
 
 // A merge that fails is no fetched document: "3" with Err_Download.

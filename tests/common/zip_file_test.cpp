@@ -127,7 +127,9 @@ TEST_F(ZipFiles, WhatDoesNotOpenRaisesNoObject) {
 }
 
 // A small archive whose entry inflates far beyond what it takes on disk is
-// refused at the bound, whether its header tells the size or not.
+// refused at the bound, whether its header tells the size or not, by a read
+// into memory and by an unpacking alike: the unpacking leaves no file of the
+// refused entry (no cut one either) and still writes the entries that fit.
 TEST_F(ZipFiles, EntriesAreReadUpToTheirBound) {
   constexpr std::size_t kBound = 1 << 20;
   const std::string zeros(4 * kBound, '\0');
@@ -147,10 +149,63 @@ TEST_F(ZipFiles, EntriesAreReadUpToTheirBound) {
     SCOPED_TRACE(c.name);
     const std::string zip = dir / "part.zip";
     CraftZip(zip, {{"part/doc.xml", c.content}}, c.declared);
-    if (c.content.size() == zeros.size()) EXPECT_LT(ReadFileBytes(zip).size(), 64u * 1024);
+    if (c.content.size() == zeros.size()) {
+      EXPECT_LT(ReadFileBytes(zip).size(), 64u * 1024);
+    }
     const auto bytes = korm::zip::ReadFileEntry(zip, "part/doc.xml", kBound);
     ASSERT_EQ(bytes.has_value(), c.read);
-    if (c.read) EXPECT_EQ(*bytes, c.content);
+    if (c.read) {
+      EXPECT_EQ(*bytes, c.content);
+    }
+
+    CraftZip(zip, {{"part/doc.xml", c.content}, {"part/small.txt", "fits"}}, c.declared);
+    const std::string out = dir / "out";
+    fs.DeleteFolder(out, true, false);
+    EXPECT_EQ(fs.UnzipFile(zip, out, true, kBound).ToBool(), c.read);
+    EXPECT_EQ(fs.FileExists(out + "/part/doc.xml"), c.read);
+    if (c.read) {
+      EXPECT_EQ(ReadFileBytes(out + "/part/doc.xml"), c.content);
+    }
+    EXPECT_EQ(ReadFileBytes(out + "/part/small.txt"), "fits");
+  }
+}
+
+// An archive cut short, or with a flipped byte in an entry's data, does not
+// unpack whole: the damaged entry is left out and the result says so.
+TEST_F(ZipFiles, ADamagedArchiveDoesNotUnpackWhole) {
+  // Text that does not shrink, so every part of the archive is entry data.
+  const auto noise = [](uint32_t seed) {
+    std::string text(200000, '\0');
+    for (char& c : text) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    return text;
+  };
+  const std::string zip = dir / "doc.zip";
+  CraftZip(zip, {{"part/a.txt", noise(1)}, {"part/b.txt", noise(2)}});
+  const std::string whole = ReadFileBytes(zip);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut in its second entry", whole.substr(0, whole.size() * 3 / 4)},
+      {"a flipped byte in the first entry's data", [&] {
+         std::string flipped = whole;
+         flipped[200] = static_cast<char>(flipped[200] ^ 0x10);
+         return flipped;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("doc.zip", c.bytes);
+    const std::string out = dir / "out";
+    fs.DeleteFolder(out, true, false);
+    ASSERT_NE(fs.CreateFolder(out), 0);
+    com::Variant result;
+    try {
+      result = fs.UnzipFile(zip, out);
+    } catch (const com::ComError&) {
+      continue;  // not an archive at all: refused as well
+    }
+    EXPECT_FALSE(result.ToBool());
   }
 }
 

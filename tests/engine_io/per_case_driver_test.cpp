@@ -318,6 +318,25 @@ TEST_P(PerCaseDriverTest, FinishedCasesGetTheirNumberAndUnfinishedOnesLoseTheirA
   EXPECT_EQ(Row("DownloadStatusID, IFNULL(IPNO, ''), IFNULL(URL, '')", kOther), "3||");
 }
 
+// Work items none of which the site's cases have (the coded XML on a site
+// other than CNIPRV1) run nothing: the case is not finished and gets no
+// number, and a later run with an item of the site downloads it.
+TEST_P(PerCaseDriverTest, ACaseOnWhichNoWorkItemRanIsNotFinished) {
+  Exec("UPDATE CaseInfo SET RegNO = '7,654,321', URL = '' WHERE ID = '" + kCase + "'");
+  Run(kCase, 30, brivo::wtDownXmlDoc);
+  EXPECT_TRUE(adapter->calls.empty());
+  EXPECT_EQ(adapter->basePages, 0);
+  EXPECT_EQ(server.RequestCount(), 0u);
+  EXPECT_EQ(Row("DownloadStatusID, IFNULL(IPNO, '')"), "3|");
+  EXPECT_NE(EngineLog().find("offers;ID:" + kCase), std::string::npos) << EngineLog();
+  ASSERT_EQ(target->Finals().size(), 1u);
+
+  Run(kCase, 30, brivo::wtDownBasicInf);
+  EXPECT_EQ(adapter->calls, std::vector<int32_t>{brivo::wtDownBasicInf});
+  EXPECT_EQ(adapter->basePages, 1);
+  EXPECT_EQ(Row("DownloadStatusID, IPNO"), "8|7654321");
+}
+
 TEST_P(PerCaseDriverTest, AnErrorBeforeTheSaveStillSavesAndReports) {
   // An INNOJOY address that repeats a name cannot be read for the number.
   InsertCase(kOther, "252", "");

@@ -18,6 +18,9 @@
 #include "engine/timers/fire_once_timers.h"
 #include "host/base_directory.h"
 #include "host/commands.h"
+#include "host/options.h"
+#include "host/site_items.h"
+#include "host/work_items.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/error.h"
@@ -284,6 +287,67 @@ TEST_F(DownloadInProcess, GivesUpWhenTheEngineCannotStartACase) {
   EXPECT_NE(o.out.find("The engine did not start: " + id), std::string::npos) << o.out;
   // Ending the run pauses what was still queued.
   EXPECT_NE(o.out.find(id + "  site 20  Paused"), std::string::npos) << o.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Items that give a case's site nothing to do (the coded XML only CNIPRV1
+// offers, an item the site's row does not offer) are refused before any
+// case is handed out, naming what the site offers; a selection with one
+// item the site does is taken. Sites 1 (SIPO) and 30 (US PATFT) run their
+// real adapters' rows.
+TEST(DownloadItems, ASelectionThatGivesASiteNothingToDoIsRefused) {
+  const struct {
+    int32_t site;
+    const char* items;
+    const char* refusal;  // nullptr: taken
+  } cases[] = {
+      {1, "xml", "site 1 offers none of the items asked for (xml); it offers basic, legal, doc, front, picture"},
+      {30, "xml", "site 30 offers none of the items asked for (xml); it offers basic, family, citations, doc, "
+                  "front, picture"},
+      {1, "family,citations", "site 1 offers none of the items asked for (family, citations)"},
+      {30, "legal", "site 30 offers none of the items asked for (legal)"},
+      {1, "doc,xml", nullptr},
+      {30, "basic", nullptr},
+      {6, "xml", nullptr},
+      {1, "basic,legal,family,citations,doc,front,picture", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.site) + " " + c.items);
+    const std::vector<brivo::host::Selected> selected = {{"{C}", c.site}};
+    const int32_t items = brivo::host::ParseWorkItems(c.items);
+    if (!c.refusal) {
+      EXPECT_NO_THROW(brivo::host::CheckItemsForSites(selected, items));
+      continue;
+    }
+    try {
+      brivo::host::CheckItemsForSites(selected, items);
+      ADD_FAILURE() << "taken";
+    } catch (const brivo::host::UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The whole command: the run is refused before any case is handed out, so
+// the case keeps its state and number, and a later run can still take it.
+TEST_F(DownloadInProcess, CodedXmlOnASiteWithoutItIsRefusedBeforeTheRun) {
+  const Outcome added = Brivo({"case", "add", "--base", base, "--site", "1", "--app", "2010101234567"});
+  ASSERT_EQ(added.code, 0) << added.err;
+  const std::string sipo = added.out.substr(0, added.out.find('\n'));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"download", "--base", base, "--items", "xml", "--all"},
+        std::vector<std::string>{"download", "--base", base, "--items", "xml", sipo}}) {
+    const Outcome o = Brivo(args);
+    EXPECT_EQ(o.code, 2) << o.out << o.err;
+    EXPECT_NE(o.err.find("site 1 offers none of the items asked for (xml)"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("Downloading"), std::string::npos) << o.out;
+  }
+  const Outcome listed = Brivo({"cases", "--base", base});
+  EXPECT_NE(listed.out.find(sipo), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("Finished"), std::string::npos) << listed.out;
 }
 
 }  // namespace
