@@ -35,7 +35,8 @@ class DatabaseLocks {
   // Empty while every lock is held. A server session that ended (killed,
   // timed out, a server restart) is opened again and takes its lock again
   // where it is free. Otherwise the cause, in one line; a lock once lost
-  // stays lost. Called on the thread that took the locks.
+  // stays lost. Not for several threads at once (CaseWriteLock keeps them
+  // apart).
   std::string Check();
 
   // The other host, in one line, that holds the server lock of user on one
