@@ -20,7 +20,23 @@ std::string ReadHolder(int fd) {
   return text;
 }
 
+std::string HolderOrStarting(const std::string& text) {
+  return text.empty() ? std::string("a process that is starting") : text;
+}
+
 }  // namespace
+
+std::optional<std::string> HeldLockFileText(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text;
+  int rc = 0;
+  while ((rc = flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0 && errno == EWOULDBLOCK) text = HolderOrStarting(ReadHolder(fd));
+  close(fd);  // and the shared lock with it, when it was free
+  return text;
+}
 
 std::string BaseDirectoryLockFile(const std::string& base) {
   return (std::filesystem::path(base) / "brivo.lock").string();
@@ -53,8 +69,7 @@ BaseDirectoryLock LockFile(const std::string& file, const std::string& what, con
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) throw std::runtime_error("cannot lock " + file + ": " + std::strerror(errno));
     const std::string other = ReadHolder(fd);
-    throw std::runtime_error("another brivo is working on " + what + " (" +
-                             (other.empty() ? std::string("a process that is starting") : other) +
+    throw std::runtime_error("another brivo is working on " + what + " (" + HolderOrStarting(other) +
                              "); wait for it to end, then run this again");
   }
   lock.held_ = true;

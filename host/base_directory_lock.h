@@ -3,6 +3,7 @@
 // cases (download, list): a lock file in the base that the system frees
 // when the holding process ends, however it ends.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,9 @@ BaseDirectoryLock LockBaseDirectory(const std::string& base, std::string_view co
 // and writes holder into it. Throws std::runtime_error naming what the file
 // guards and the holder written by the process that has it.
 BaseDirectoryLock LockFile(const std::string& file, const std::string& what, const std::string& holder);
+
+// The holder written in the lock file file while a process holds it;
+// nothing when no process does or the file cannot be read.
+std::optional<std::string> HeldLockFileText(const std::string& file);
 
 }  // namespace brivo::host

@@ -25,11 +25,11 @@
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/case_write_lock.h"
 #include "host/database_lock.h"
 #include "host/download_run.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
-#include "host/locked_case_store.h"
 #include "host/options.h"
 #include "host/own_cases.h"
 #include "host/progress_host.h"
@@ -167,11 +167,13 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
     auto host = MakeProgressHost(apartment.apartment(), out);
     // Ends the run and waits for the workers on every way out of this block.
+    // Outlives the engine's threads, whose last saves it checks.
+    std::optional<GuardedCaseWrites> guard;
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
     databaseLocks.emplace(LockEngineDatabases(user, "download", base));
-    const auto guard = GuardCaseWrites(*controller, *databaseLocks);
-    lockLost = guard->Lost();
+    guard.emplace(*databaseLocks);
+    lockLost = guard->Lock().Lost();
 
     cases = SelectCases(options, user, *databaseLocks);
     if (cases.empty()) {
@@ -187,7 +189,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     }
 
     RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
-    guard->OnLost(stop.LockLostHandler());
+    guard->Lock().OnLost(stop.LockLostHandler());
     out << (cases.size() == 1 ? HostText("Host_DownloadingOne")
                               : HostText("Host_DownloadingMany", {std::to_string(cases.size())}))
         << "\n"

@@ -23,12 +23,12 @@
 #include "host/base_directory_lock.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/case_write_lock.h"
 #include "host/database_lock.h"
 #include "host/download_run.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/list_browser.h"
-#include "host/locked_case_store.h"
 #include "host/options.h"
 #include "host/run_stop.h"
 #include "host/work_items.h"
@@ -182,11 +182,13 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     auto controller = std::make_shared<clsIPDownloadController>();
     const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
     auto host = MakeProgressHost(apartment.apartment(), out);
+    // Outlives the engine's threads, whose last saves it checks.
+    std::optional<GuardedCaseWrites> guard;
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     const std::string language = InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
     databaseLocks.emplace(LockEngineDatabases(user, "list", base));
-    const auto guard = GuardCaseWrites(*controller, *databaseLocks);
-    lockLost = guard->Lost();
+    guard.emplace(*databaseLocks);
+    lockLost = guard->Lock().Lost();
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
       throw std::runtime_error("no site with number " + std::to_string(site));
 
@@ -207,7 +209,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       return a.Init(relayProxy, base, kAppName, base, user, language, proxyIP, proxyPort);
     });
     RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
-    guard->OnLost(stop.LockLostHandler());
+    guard->Lock().OnLost(stop.LockLostHandler());
 
     for (int32_t page = 1;; ++page) {
       const int32_t loads = browser->Loads();

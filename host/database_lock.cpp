@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <utility>
 #include <filesystem>
 #include <stdexcept>
 
@@ -155,18 +155,6 @@ std::string DatabaseLockFile(const std::string& file) {
   return resolved.string() + ".lock";
 }
 
-std::string DatabaseInodeLockFile(const std::string& file) {
-  struct stat st{};
-  if (::stat(file.c_str(), &st) != 0) return {};
-  std::error_code ec;
-  const fs::path folder = fs::temp_directory_path(ec);
-  if (ec) return {};
-  char name[96];
-  std::snprintf(name, sizeof name, "brivo-db-%llx-%llu.lock", static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  return (folder / name).string();
-}
-
 std::string ServerLockName(const db::ConnectionRef& conn, const std::string& databaseName, const std::string& user) {
   // Names compare as CaseInfo.CreatedBy does; a database without that
   // table yet compares as its default.
@@ -204,11 +192,7 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
   locks.user_ = user;
   std::vector<const korm::dal::CRelationalDatabase*> seen;
   std::vector<std::string> files;
-  const auto lockFile = [&](const std::string& lockFile, const std::string& file) {
-    if (lockFile.empty() || std::find(files.begin(), files.end(), lockFile) != files.end()) return;
-    files.push_back(lockFile);
-    locks.files_.push_back(LockFile(lockFile, "the database file " + file, Holder(user, command, base)));
-  };
+  std::vector<std::pair<dev_t, ino_t>> inodes;
   for (const korm::dal::RelationalDatabaseRef& database : databases) {
     if (!database || std::find(seen.begin(), seen.end(), database.get()) != seen.end()) continue;
     seen.push_back(database.get());
@@ -216,9 +200,20 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
       const std::string file = db::ConnectionString::Parse(ConnectionStringOf(*database)).Get("Data Source");
       if (file.empty() || file == ":memory:" || file.starts_with("file:")) continue;
       const std::string byPath = DatabaseLockFile(file);
+      if (std::find(files.begin(), files.end(), byPath) != files.end()) continue;
+      files.push_back(byPath);
       const std::string resolved = byPath.substr(0, byPath.size() - 5);
-      lockFile(byPath, resolved);
-      lockFile(DatabaseInodeLockFile(file), resolved);
+      // The file itself first (once, however many of its paths the run
+      // names): its holder through the same path has the lock file too,
+      // and its text names it.
+      struct stat st{};
+      const bool there = ::stat(resolved.c_str(), &st) == 0;
+      const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+      if (!there || std::find(inodes.begin(), inodes.end(), id) == inodes.end()) {
+        if (there) inodes.push_back(id);
+        locks.databaseFiles_.push_back(LockDatabaseFile(resolved, byPath));
+      }
+      locks.files_.push_back(LockFile(byPath, "the database file " + resolved, Holder(user, command, base)));
     } else if (dynamic_cast<korm::dal::CMySqlDatabase*>(database.get())) {
       DatabaseLocks::ServerLock lock;
       lock.connStr = ConnectionStringOf(*database);

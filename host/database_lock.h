@@ -1,16 +1,15 @@
 #pragma once
 // What several brivo hosts share is the database, so a run that works cases
 // (download, list) holds the databases its engine writes for as long as it
-// runs: a SQLite file through a lock file beside its resolved path (hosts
-// on other machines reaching it by that path meet there) and one in the
-// temporary folder named after the file itself, its device and inode (every
-// path and hard link to the file meets there); a MariaDB / MySQL database through a named lock of the server
-// per database and user, taken on a session of its own, which the server
-// frees when the session ends, however the process ends. The user's part of
-// the server lock's name is the server's sort key of the name under the
-// collation of CaseInfo.CreatedBy, so that names the user's own cases are
-// found by share one lock. Hosts of other users work on one server database
-// side by side, each on its own cases.
+// runs: a SQLite file by the file itself (database_file_lock.h; every path
+// and hard link to the file meets there) and through a lock file beside its
+// resolved path that names the holder; a MariaDB / MySQL database through a
+// named lock of the server per database and user, taken on a session of
+// its own, which the server frees when the session ends, however the
+// process ends. The user's part of the server lock's name is the server's
+// sort key of the name under the collation of CaseInfo.CreatedBy, so that
+// names the user's own cases are found by share one lock. Hosts of other
+// users work on one server database side by side, each on its own cases.
 
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 
 #include "dal/relational_database.h"
 #include "host/base_directory_lock.h"
+#include "host/database_file_lock.h"
 #include "platform/db/connection.h"
 
 namespace brivo::host {
@@ -35,7 +35,8 @@ class DatabaseLocks {
   // Empty while every lock is held. A server session that ended (killed,
   // timed out, a server restart) is opened again and takes its lock again
   // where it is free. Otherwise the cause, in one line; a lock once lost
-  // stays lost. Called on the thread that took the locks.
+  // stays lost. Not for several threads at once (CaseWriteLock keeps them
+  // apart).
   std::string Check();
 
   // The other host, in one line, that holds the server lock of user on one
@@ -52,6 +53,7 @@ class DatabaseLocks {
   };
   friend DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>& databases,
                                      const std::string& user, std::string_view command, const std::string& base);
+  std::vector<DatabaseFileLock> databaseFiles_;
   std::vector<BaseDirectoryLock> files_;
   std::vector<ServerLock> servers_;
   std::string user_;
@@ -60,10 +62,6 @@ class DatabaseLocks {
 
 // The lock file of a SQLite database file beside its resolved path.
 std::string DatabaseLockFile(const std::string& file);
-
-// The lock file of the SQLite database file itself in the temporary folder,
-// named after its device and inode; empty when the file is not there.
-std::string DatabaseInodeLockFile(const std::string& file);
 
 // The server's lock name for user's hosts on the database databaseName,
 // computed on conn, a session on that database.

@@ -14,7 +14,8 @@ class CaseStatusStore {
   virtual ~CaseStatusStore() = default;
   // The SQL literal, in the database's dialect, of a GUID text (case and user IDs).
   virtual std::string GuidLiteral(const std::string& value) = 0;
-  // Runs one statement; raises on failure.
+  // Runs one statement on case rows; raises on failure. The case write
+  // gate (case_write_gate.h) may leave it out.
   virtual void ExecuteSql(const std::string& sql) = 0;
   // Writes DownloadStatusID of one case, and an empty ErrInfo when asked,
   // without loading the case first; false when the save failed.

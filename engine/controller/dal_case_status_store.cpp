@@ -2,6 +2,7 @@
 
 #include "dal/db_type.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/case_write_gate.h"
 #include "engine/runtime/case_saving.h"
 #include "engine/runtime/mod_common.h"
 
@@ -15,6 +16,9 @@ class DalCaseStatusStore final : public CaseStatusStore {
   }
 
   void ExecuteSql(const std::string& sql) override {
+    // Left out, not failed: the controller then lets go of its queues and
+    // workers as after a pause, and the run reports why itself.
+    if (!CaseWritesAllowed()) return;
     if (!Helper().executeOtherSql(sql)) com::Raise(com::kObjectErrorBase, "BrivoServer.clsIPDownloadController", sql);
   }
 

@@ -10,6 +10,7 @@
 #include "common/date_time.h"
 #include "dal/query/query.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/case_write_gate.h"
 #include "engine/runtime/runtime_log.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
@@ -107,6 +108,11 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
     bool bOpenConnection = false;
     bool bBeginTrans = false;
     std::optional<ModelSnapshot> snapshot;
+    // The run no longer holds the database: the row may be another host's.
+    if (!CaseWritesAllowed()) {
+      runtime::Log("SaveIP:the run no longer holds its database; not saved ID:" + model.ID());
+      return false;
+    }
     try {
       if (!withLink) {
         model.Save();
@@ -132,7 +138,7 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
         ++retries;
         continue;
       }
-      SaveFailureRecord(s, model.ID(), e.Description());
+      if (CaseWritesAllowed()) SaveFailureRecord(s, model.ID(), e.Description());
       CloseQuietly(database, bOpenConnection);
       return false;
     }

@@ -16,7 +16,8 @@ namespace brivo::modCommon {
 // lngMode 0 saves the case; 1 to 3 (IPRepeatEnum) save it with its link to
 // g_strQueryOrIPID; any other value saves nothing. True on success or when
 // nothing was to be saved. A final failure is recorded on the case's row
-// (status 3 with Err_SaveIP) and gives False.
+// (status 3 with Err_SaveIP) and gives False. A case write gate that says
+// no (case_write_gate.h) leaves out every write and gives False.
 bool SaveIP(CaseInfo& model, int32_t lngMode);
 
 // Gives g_CaseInfo its own number from AppNO, RegNO or PubNO by site when

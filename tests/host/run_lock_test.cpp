@@ -19,10 +19,11 @@
 #include "dal/dialects/my_sql_database.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/controller/site_server.h"
-#include "engine/timers/fire_once_timers.h"
+#include "engine/runtime/adapter_state.h"
+#include "engine/runtime/mod_common.h"
+#include "engine/runtime/per_case_driver.h"
 #include "host/commands.h"
 #include "host/database_lock.h"
-#include "platform/apartment/thread_id.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
@@ -42,39 +43,38 @@ std::function<void(int)> g_during;
 std::atomic<int> g_started{0};
 std::string g_connection;  // the server database
 
-// Finishes its case as a real adapter does (state 8), after g_during.
+// Finishes every item of its case after g_during; the case's end, its
+// final save included, is the engine's own.
 class LockTestAdapter : public testsupport::StubSiteServer {
  public:
-  std::string TypeName() const override { return "clsTestServer"; }
-  int32_t Init(apt::Proxy controller, const std::string&, const std::string&, const std::string&,
-               const std::string&, const std::string&, const std::string&, const std::string&) override {
-    controller_ = std::move(controller);
-    return apt::CurrentThreadId();
+  ~LockTestAdapter() override {
+    if (initialized_) brivo::modCommon::Clean();
   }
-  void BeginWork(int32_t site, const std::string& id, int32_t workType, apt::Proxy) override {
-    site_ = site;
-    id_ = id;
-    workType_ = workType;
-    brivo::FireOnceTimers::AddTimer(shared_from_this(), 1);
+  std::string TypeName() const override { return "clsTestServer"; }
+  int32_t Init(apt::Proxy controller, const std::string& base, const std::string& app, const std::string& vmBase,
+               const std::string& user, const std::string& lang, const std::string& proxyIP,
+               const std::string& proxyPort) override {
+    initialized_ = true;
+    return brivo::modCommon::Init(std::move(controller), base, app, vmBase, user, lang, proxyIP, proxyPort);
+  }
+  void BeginWork(int32_t site, const std::string& id, int32_t workType, apt::Proxy browser) override {
+    brivo::modCommon::BeginWork(shared_from_this(), site, id, workType, std::move(browser));
   }
   void DoWork() override {
+    brivo::modCommon::InitDoWork();
     const int n = ++g_started;
     if (g_during) g_during(n);
-    db::Connection conn;
-    conn.Open(g_connection);
-    conn.Execute("UPDATE CaseInfo SET DownloadStatusID = '8' WHERE ID = '" + id_ + "'");
-    conn.Close();
-    int32_t workType = workType_;
-    controller_.Call<brivo::clsReportTarget>([&](brivo::clsReportTarget& t) {
-      t.Report(site_, id_, workType_ & brivo::wtGetOneIPAll, workType, "");
-    });
+    brivo::AdapterState& s = brivo::ThreadAdapterState();
+    try {
+      brivo::modCommon::LoadCurrentIP();
+      s.g_ret = s.g_lngWorkType;
+    } catch (const com::ComError&) {  // FinishIP records the case as failed
+    }
+    brivo::modCommon::FinishIP();
   }
 
  private:
-  apt::Proxy controller_;
-  int32_t site_ = 0;
-  std::string id_;
-  int32_t workType_ = 0;
+  bool initialized_ = false;
 };
 
 std::string CaseId(int n) {
@@ -147,6 +147,9 @@ class RunLock : public ::testing::Test {
 TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
   const std::string where =
       "the database " + database->name() + " on 127.0.0.1:" + std::to_string(testsupport::TestMariaDb().port);
+  const std::string lost = "brivo download: this run lost its lock on " + where +
+                           " (its server session ended) and another brivo of user alice holds it now (server "
+                           "connection ";
   std::optional<brivo::host::DatabaseLocks> other;
   const struct {
     const char* name;
@@ -155,10 +158,12 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
     int code;
     std::string err;
     std::string states;
+    // DownloadStatusID and ModifiedBy of the first case.
+    std::string first;
     int started;
   } cases[] = {
       {"the lock's session killed",
-       [&] { database->Exec("KILL " + LockHolder("alice")); }, 0, "", "8,8,8", 3},
+       [&] { database->Exec("KILL " + LockHolder("alice")); }, 0, "", "8,8,8", "8|alice", 3},
       {"every session of the run ended, as a server restart ends them",
        [&] {
          const std::string ids = database->Query("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" +
@@ -173,7 +178,7 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
            start = end + 1;
          }
        },
-       0, "", "8,8,8", 3},
+       0, "", "8,8,8", "8|alice", 3},
       // The second host holds the third case at Downloading.
       {"the lock's session killed and a second host of the user taking the lock",
        [&] {
@@ -183,16 +188,25 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
          other.emplace(std::move(*taken));
          database->Exec("UPDATE CaseInfo SET DownloadStatusID = '2' WHERE ID = '" + CaseId(3) + "'");
        },
-       1,
-       "brivo download: this run lost its lock on " + where +
-           " (its server session ended) and another brivo of user alice holds it now (server connection ",
-       "8,0,2", 1},
+       1, lost, "2,0,2", "2|alice", 1},
+      // The second host takes over the case under way: the first run's
+      // final save of it is left out.
+      {"the lock's session killed and a second host of the user taking the case under way",
+       [&] {
+         database->Exec("KILL " + LockHolder("alice"));
+         auto taken = SecondHost("alice");
+         ASSERT_TRUE(taken);
+         other.emplace(std::move(*taken));
+         database->Exec("UPDATE CaseInfo SET DownloadStatusID = '2', ModifiedBy = 'second' WHERE ID = '" +
+                        CaseId(1) + "'");
+       },
+       1, lost, "2,0,0", "2|second", 1},
   };
   testsupport::FastClock fast;
   testsupport::ScopedClock scoped{fast};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
+    database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0', ModifiedBy = NULL WHERE PubNO LIKE 'WO%'");
     g_started = 0;
     std::string refused;
     std::string killed;
@@ -210,6 +224,8 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
     g_during = nullptr;
     EXPECT_EQ(o.code, c.code) << o.out << o.err;
     EXPECT_EQ(States(), c.states);
+    EXPECT_EQ(database->Query("SELECT DownloadStatusID, ModifiedBy FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"),
+              c.first);
     EXPECT_EQ(g_started.load(), c.started);
     if (c.err.empty()) {
       EXPECT_EQ(o.err, "");

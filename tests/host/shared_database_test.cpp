@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -277,9 +278,24 @@ TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {
 }
 
 // Two base directories naming one SQLite file: while one works on it, the
-// other is refused, whatever way its configuration reaches the file.
+// other is refused, whatever way its configuration reaches the file, and
+// neither leaves a file in the temporary folder.
 TEST(SharedSqliteFile, ASecondBaseDirectoryOnOneFileIsRefused) {
   testsupport::TempDir work;
+  testsupport::TempDir temporary;
+  const char* const oldTemporary = std::getenv("TMPDIR");
+  const std::string restore = oldTemporary ? oldTemporary : "";
+  ::setenv("TMPDIR", temporary.path().c_str(), 1);
+  struct Restore {
+    std::function<void()> undo;
+    ~Restore() { undo(); }
+  } restoreTemporary{[&] {
+    if (oldTemporary) {
+      ::setenv("TMPDIR", restore.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }};
   const std::string first = work / "first", second = work / "second";
   ASSERT_EQ(RunInProcess({"init", first}).code, 0);
   ASSERT_EQ(RunInProcess({"init", second}).code, 0);
@@ -298,12 +314,13 @@ TEST(SharedSqliteFile, ASecondBaseDirectoryOnOneFileIsRefused) {
   const struct {
     std::string named;
     std::string shown;  // the file the refusal names
-  } names[] = {{file, file},
-               {work / "linked/Brivo.db", file},
-               {work / "second/../first/Data/Brivo.db", file},
-               {work / "elsewhere/Soft.db", file},
-               {work / "elsewhere/Hard.db", hard}};
-  for (const auto& [named, shown] : names) {
+    bool samePath;      // the holder is named; else the other path is
+  } names[] = {{file, file, true},
+               {work / "linked/Brivo.db", file, true},
+               {work / "second/../first/Data/Brivo.db", file, true},
+               {work / "elsewhere/Soft.db", file, true},
+               {work / "elsewhere/Hard.db", hard, false}};
+  for (const auto& [named, shown, samePath] : names) {
     SCOPED_TRACE(named);
     std::string text = config;
     text.replace(text.find(from), from.size(), "value=\"" + named + "\"");
@@ -315,17 +332,27 @@ TEST(SharedSqliteFile, ASecondBaseDirectoryOnOneFileIsRefused) {
       testsupport::TempDir scratch;
       const auto refused = hosttest::RunProgram(scratch.path(), {"download", "--base", second, "--all"});
       EXPECT_EQ(refused.exitCode, 1) << refused.out;
-      EXPECT_NE(refused.err.find("another brivo is working on the database file " + shown + " (process " +
-                                 std::to_string(getpid()) + " on "),
-                std::string::npos)
-          << refused.err;
-      EXPECT_NE(refused.err.find("brivo download in " + first + " as user brivo)"), std::string::npos)
-          << refused.err;
+      // One line naming the file.
+      EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << refused.err;
+      if (samePath) {
+        EXPECT_NE(refused.err.find("another brivo is working on the database file " + shown + " (process " +
+                                   std::to_string(getpid()) + " on "),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_NE(refused.err.find("brivo download in " + first + " as user brivo)"), std::string::npos)
+            << refused.err;
+      } else {
+        EXPECT_NE(refused.err.find("another brivo is working on the database file " + shown +
+                                   " (through another path to the same file); wait for it to end"),
+                  std::string::npos)
+            << refused.err;
+      }
     }
     const hosttest::Outcome after = RunInProcess({"download", "--base", second, "--all"});
     EXPECT_EQ(after.code, 0) << after.err;
     EXPECT_NE(after.out.find("No cases to download."), std::string::npos) << after.out;
   }
+  EXPECT_TRUE(fs::is_empty(temporary.path()));
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// The engine's case-write gate for a run that holds database locks: before
+// each of the engine's writes to case rows (a case's start, its state, the
+// worker's final save, the final pause), on whichever engine thread, the
+// run's locks are checked. A lost lock leaves the write out, so no case is
+// started and no case another host holds now is touched, and is reported
+// once.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/runtime/case_write_gate.h"
+#include "host/database_lock.h"
+
+namespace brivo::host {
+
+class CaseWriteLock final : public CaseWriteGate {
+ public:
+  explicit CaseWriteLock(DatabaseLocks& locks) : locks_(&locks) {}
+
+  // Called once, on the engine thread that found the lock lost.
+  void OnLost(std::function<void()> lost);
+  // Why the run lost its lock, empty while it holds it; read it once the
+  // run's engine ended.
+  std::shared_ptr<const std::string> Lost() const { return lost_; }
+
+  bool MayWrite() override;
+  // Lets go of the locks and the handler: a write after this goes ahead
+  // only when no lock was lost. True when none was.
+  bool Detach();
+
+ private:
+  std::mutex mutex_;  // the engine's threads write at once; the locks' sessions are one each
+  DatabaseLocks* locks_;
+  std::function<void()> onLost_;
+  std::shared_ptr<std::string> lost_ = std::make_shared<std::string>();
+};
+
+// The engine's case-write gate on locks while this lives; it must outlive
+// the engine's threads, and locks must outlive it.
+class GuardedCaseWrites {
+ public:
+  explicit GuardedCaseWrites(DatabaseLocks& locks);
+  ~GuardedCaseWrites();
+  GuardedCaseWrites(const GuardedCaseWrites&) = delete;
+  GuardedCaseWrites& operator=(const GuardedCaseWrites&) = delete;
+
+  CaseWriteLock& Lock() { return *lock_; }
+
+ private:
+  std::shared_ptr<CaseWriteLock> lock_;
+};
+
+}  // namespace brivo::host

@@ -1,0 +1,38 @@
+#include "host/database_file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+#include "host/base_directory_lock.h"
+
+namespace brivo::host {
+
+DatabaseFileLock::~DatabaseFileLock() {
+  if (fd_ >= 0) close(fd_);  // frees the lock
+}
+
+DatabaseFileLock LockDatabaseFile(const std::string& file, const std::string& pathLockFile) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    throw std::runtime_error("cannot open the database file " + file + ": " + std::strerror(errno));
+  }
+  DatabaseFileLock lock(fd);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) throw std::runtime_error("cannot lock " + file + ": " + std::strerror(errno));
+    const std::optional<std::string> holder = HeldLockFileText(pathLockFile);
+    throw std::runtime_error("another brivo is working on the database file " + file + " (" +
+                             holder.value_or("through another path to the same file") +
+                             "); wait for it to end, then run this again");
+  }
+  return lock;
+}
+
+}  // namespace brivo::host
