@@ -20,6 +20,7 @@
 #include "engine/runtime/case_saving.h"
 #include "engine/runtime/fetch.h"
 #include "engine/runtime/gzip.h"
+#include "engine/runtime/login.h"
 #include "engine/runtime/mod_common.h"
 #include "engine/runtime/page_document.h"
 #include "engine/runtime/per_case_driver.h"

@@ -1,6 +1,7 @@
 #include "host/base_directory_check.h"
 
 #include <libxml/xmlerror.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -22,10 +23,39 @@ std::string ConfigFile(const std::string& base) {
 
 std::string InitHint(const std::string& base) { return "run 'brivo init " + base + "'"; }
 
+// What keeps this account from reaching a path that may exist: a folder on
+// the way it may not enter, or a file where a folder should be; empty when
+// nothing does (also when the path is simply missing).
+std::string WayProblem(const fs::path& path) {
+  std::error_code ec;
+  (void)fs::status(path, ec);
+  if (!ec || ec == std::errc::no_such_file_or_directory) return {};
+  fs::path way;
+  for (const fs::path& part : path.parent_path()) {
+    way /= part;
+    std::error_code partEc;
+    const fs::file_status st = fs::status(way, partEc);
+    if (partEc) break;
+    if (!fs::is_directory(st)) return way.string() + " is not a folder";
+    if (access(way.c_str(), X_OK) != 0) return "permission denied: this account may not enter the folder " + way.string();
+  }
+  return ec.message();
+}
+
+// Throws naming the file when this account cannot reach or read it.
+void RequireReadable(const std::string& what, const std::string& file) {
+  if (const std::string why = WayProblem(file); !why.empty())
+    throw std::runtime_error(what + " " + file + " cannot be reached: " + why);
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec) && access(file.c_str(), R_OK) != 0)
+    throw std::runtime_error(what + " " + file + " cannot be read: permission denied");
+}
+
 // The parsed configuration; throws naming the file when it is missing,
 // empty or not well-formed.
 XmlDocPtr ReadConfiguration(const std::string& base) {
   const std::string file = ConfigFile(base);
+  RequireReadable("the configuration file", file);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
     throw std::runtime_error("no base directory at " + base + " (" + file + " is missing); " + InitHint(base) +
@@ -62,7 +92,13 @@ std::string SqliteProblem(const std::string& file, const std::string& sql) {
   }
 }
 
+// SQLite's words for a file it may not write.
+bool IsWriteRefusal(const std::string& problem) {
+  return problem.find("readonly") != std::string::npos || problem.find("read-only") != std::string::npos;
+}
+
 void CheckDatabaseFile(const std::string& base, const std::string& file) {
+  RequireReadable("the database file", file);
   std::error_code ec;
   const fs::path folder = fs::path(file).parent_path();
   if (!fs::is_directory(folder, ec)) {
@@ -78,7 +114,13 @@ void CheckDatabaseFile(const std::string& base, const std::string& file) {
     throw std::runtime_error("the database file " + file + " is empty (0 bytes); " + InitHint(base) +
                              " to rebuild it");
   }
+  // SQLite also writes beside the file (its journal).
+  const bool writable = access(file.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK | X_OK) == 0;
   const std::string problem = SqliteProblem(file, "SELECT COUNT(*) FROM sqlite_master");
+  if (!problem.empty() && (!writable || IsWriteRefusal(problem))) {
+    throw std::runtime_error("the database file " + file + " cannot be written (" + problem +
+                             "): give this account write permission on it and on its folder " + folder.string());
+  }
   if (!problem.empty()) throw std::runtime_error("the database file " + file + " cannot be read (" + problem + ")");
 }
 
@@ -116,6 +158,7 @@ void CheckConfiguration(const std::string& base) {
 
 void CheckMetadata(const std::string& base) {
   const std::string file = (fs::path(base) / "Resources" / (std::string(kAppName) + ".dll")).string();
+  RequireReadable("the metadata database", file);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
     throw std::runtime_error("the metadata database " + file + " is missing; " + InitHint(base) + " to restore it");

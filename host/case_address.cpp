@@ -12,7 +12,10 @@
 #include "dal/maps/class_map.h"
 #include "engine/runtime/case_url.h"
 #include "host/site_adapter.h"
+#include "host/site_record.h"
+#include "platform/com/class_registry.h"
 #include "platform/db/recordset.h"
+#include "platform/text/utf16.h"
 
 namespace brivo::host {
 namespace {
@@ -29,6 +32,15 @@ const NumberKind kNumbers[] = {
     {"--reg", "registration number", [](CaseInfo& c, const std::string& n) { c.SetRegNO(n); }},
     {"--ipno", "own case number", [](CaseInfo& c, const std::string& n) { c.SetIPNO(n); }},
 };
+
+// A number kind that gives an address, and the longest number of that kind
+// that still does (0: any length).
+struct AddressNumber {
+  const NumberKind* kind;
+  std::size_t longest = 0;
+};
+
+constexpr std::size_t kSampleLength = 13;
 
 std::shared_ptr<CaseInfo> NewCase(DataSession& session, int32_t site) {
   auto model = std::dynamic_pointer_cast<CaseInfo>(session.Bll().CaseInfoCM()->GenerateObj());
@@ -52,29 +64,82 @@ std::optional<std::string> BasePageAsk(CaseInfo& probe, int32_t site, const com:
 
 // The numbers each of which alone gives the base-page step something to
 // ask; nullopt when only the site can tell.
-std::optional<std::vector<const NumberKind*>> AddressNumbers(DataSession& session, int32_t site,
-                                                             const com::Object& adapter) {
-  std::vector<const NumberKind*> kinds;
+// A number too long for the site may still be taken when shorter (a US
+// granted patent's own number of fewer than 7 characters, say).
+std::optional<std::vector<AddressNumber>> AddressNumbers(DataSession& session, int32_t site,
+                                                         const com::Object& adapter) {
+  std::vector<AddressNumber> kinds;
   for (const NumberKind& kind : kNumbers) {
-    const auto sample = NewCase(session, site);
-    kind.set(*sample, "2010101234567");
-    const auto ask = BasePageAsk(*sample, site, adapter);
-    if (!ask) return std::nullopt;
-    if (!ask->empty()) kinds.push_back(&kind);
+    for (std::size_t length = kSampleLength; length >= 2; --length) {
+      const auto sample = NewCase(session, site);
+      const std::string digits = "2010101234567";
+      kind.set(*sample, length == kSampleLength ? digits : "D" + digits.substr(0, length - 1));
+      const auto ask = BasePageAsk(*sample, site, adapter);
+      if (!ask) return std::nullopt;
+      if (!ask->empty()) {
+        kinds.push_back({&kind, length == kSampleLength ? 0 : length});
+        break;
+      }
+    }
   }
   return kinds;
 }
 
-std::string Listed(const std::vector<const NumberKind*>& kinds, bool options) {
+std::string Listed(const std::vector<AddressNumber>& kinds, bool options) {
   std::string text;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     if (i > 0) text += i + 1 == kinds.size() ? " or " : ", ";
-    text += options ? kinds[i]->option : std::string(kinds[i]->words) + " (" + kinds[i]->option + ")";
+    const NumberKind& kind = *kinds[i].kind;
+    const std::string limit =
+        kinds[i].longest == 0 ? std::string() : " of fewer than " + std::to_string(kinds[i].longest + 1) + " characters";
+    text += options ? std::string(kind.option) + limit : std::string(kind.words) + limit + " (" + kind.option + ")";
   }
   return text;
 }
 
+const AddressNumber* Find(const std::vector<AddressNumber>& kinds, const NumberKind& kind) {
+  for (const AddressNumber& n : kinds) {
+    if (n.kind == &kind) return &n;
+  }
+  return nullptr;
+}
+
+// Why brivo list cannot walk the site's result lists; empty when it can.
+std::string ListOnlyInDesktopHost(const com::Object& adapter) {
+  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(&adapter);
+  return frame ? std::string(frame->ListNeedsDesktopHost()) : std::string();
+}
+
+// The address fields of the site's row its adapter needs that are empty,
+// as a sentence naming the command that sets them; empty when none is.
+std::string EmptyFieldsProblem(DataSession& session, int32_t site) {
+  const std::string name = "site " + std::to_string(site);
+  const auto record = LoadSite(session, site);
+  if (const auto empty = EmptyNeededSiteFields(*record, site); !empty.empty()) {
+    std::string fields;
+    std::string commands;
+    for (std::size_t i = 0; i < empty.size(); ++i) {
+      fields += (i == 0 ? "" : i + 1 == empty.size() ? " and " : ", ") + empty[i];
+      commands += (i == 0 ? "'" : ", '") + SiteSetCommand(site, empty[i].substr(5)) + "'";
+    }
+    return name + " needs its " + fields + (empty.size() == 1 ? ", which is empty" : ", which are empty") +
+           ": set " + (empty.size() == 1 ? "it" : "them") + " with " + commands;
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string WhyListNotWalked(int32_t site) {
+  const std::string name = "site " + std::to_string(site);
+  const auto adapter = SiteAdapter(site);
+  if (!adapter) return name + " has no adapter";
+  if (const std::string desktop = ListOnlyInDesktopHost(*adapter); !desktop.empty())
+    return name + "'s result lists are walked only in the desktop host: " + desktop;
+  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(adapter.get());
+  if (!frame || !frame->HasListWalker()) return name + " has no result-list walker";
+  return {};
+}
 
 std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t site) {
   const std::string name = "site " + std::to_string(site);
@@ -87,15 +152,23 @@ std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t si
   probe->SetRegNO(model.RegNO());
   probe->SetIPNO(model.IPNO());
   const auto ask = BasePageAsk(*probe, site, *adapter);
-  if (!ask || !ask->empty()) return {};
+  if (!ask || !ask->empty()) return EmptyFieldsProblem(session, site);
   const auto kinds = AddressNumbers(session, site, *adapter);
   if (!kinds || kinds->empty()) {
+    if (const std::string desktop = ListOnlyInDesktopHost(*adapter); !desktop.empty()) {
+      return name + " builds no address from a case's numbers, and its cases come from its result lists, which "
+                    "only the desktop host walks (" + desktop + "): brivo cannot download its cases";
+    }
     return name + " builds no address from a case's numbers: its cases come from its result lists (brivo list)";
   }
-  const bool ownNumberBlocks = !model.IPNO().empty() &&
-                               std::find(kinds->begin(), kinds->end(), &kNumbers[3]) == kinds->end();
+  const AddressNumber* own = Find(*kinds, kNumbers[3]);
+  const bool ownNumberBlocks =
+      !model.IPNO().empty() && (!own || (own->longest != 0 && text::Utf16Length(model.IPNO()) > own->longest));
+  const std::string without = own ? "a case without an --ipno of " + std::to_string(own->longest + 1) +
+                                        " characters or more"
+                                  : std::string("a case without --ipno");
   return name + " builds a case's address from its " + Listed(*kinds, false) +
-         (ownNumberBlocks ? ", and only for a case without --ipno" : std::string());
+         (ownNumberBlocks ? ", and only for " + without : std::string());
 }
 
 std::string AddressNumbersBySite(DataSession& session) {
@@ -110,7 +183,8 @@ std::string AddressNumbersBySite(DataSession& session) {
     } else if (const auto kinds = AddressNumbers(session, site, *adapter); !kinds) {
       what = "any number: its adapter searches the site for the case";
     } else if (kinds->empty()) {
-      what = "none: its cases come from brivo list";
+      what = ListOnlyInDesktopHost(*adapter).empty() ? "none: its cases come from brivo list"
+                                                     : "none: its cases come from the desktop host's result lists";
     } else {
       what = Listed(*kinds, true);
     }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "host/data_session.h"
+#include "host/site_adapter.h"
+#include "platform/com/object.h"
 
 namespace brivo::host {
 
@@ -15,6 +17,10 @@ namespace brivo::host {
 // from ever downloading, as a sentence that says what the site needs; empty
 // when nothing does.
 std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t site);
+
+// Why brivo list cannot walk the site's result lists, as a sentence; empty
+// when it can.
+std::string WhyListNotWalked(int32_t site);
 
 // For each site of the database: which numbers it builds a case's address
 // from, one line a site.

@@ -20,6 +20,10 @@ int RunCases(const Args& args, std::ostream& out, std::ostream& err);
 int RunList(const Args& args, std::ostream& out, std::ostream& err);
 int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err);
 int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err);
+int RunSiteShow(const Args& args, std::ostream& out, std::ostream& err);
+int RunSiteSet(const Args& args, std::ostream& out, std::ostream& err);
+int RunSettingShow(const Args& args, std::ostream& out, std::ostream& err);
+int RunSettingSet(const Args& args, std::ostream& out, std::ostream& err);
 
 // The user ID of --user, or the default one every command shares.
 std::string UserOption(const Options& options);

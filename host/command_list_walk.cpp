@@ -21,6 +21,7 @@
 #include "engine/runtime/adapter_state.h"
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
+#include "host/case_address.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/case_write_lock.h"
@@ -31,6 +32,7 @@
 #include "host/list_browser.h"
 #include "host/options.h"
 #include "host/run_stop.h"
+#include "host/site_record.h"
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/apartment/thread_host.h"
@@ -40,13 +42,17 @@ namespace brivo::host {
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: brivo list --site N --query NAME (--page FILE | --url URL) [--auto-next]\n"
-    "                  [--items LIST] [--lang CODE] [--proxy HOST:PORT] [--user ID] [--base DIR]\n"
+    "Usage: brivo list --site N --query NAME (--page FILE [--page-url URL] | --url URL)\n"
+    "                  [--auto-next] [--items LIST] [--lang CODE] [--proxy HOST:PORT]\n"
+    "                  [--user ID] [--base DIR]\n"
     "Walks a site's result page with the site's adapter: every listed case is stored\n"
     "and linked to the stored query NAME (made when missing), and the cases to\n"
     "download are downloaded as brivo download does. The page is a saved file or a\n"
-    "URL fetched over HTTP; --auto-next follows the page's next-page control and\n"
-    "walks the following pages too. --items chooses the work for the cases (see\n"
+    "URL fetched over HTTP. A saved page has lost its address: its links are read\n"
+    "as the page's at --page-url, the address it was saved from (default: the site's\n"
+    "Site.URL, see brivo site show N). --auto-next follows the page's next-page\n"
+    "control and walks the following pages too. Sites whose result lists only the\n"
+    "desktop host walks (pages in frames, a result grid) are refused. --items chooses the work for the cases (see\n"
     "brivo download; default: all). Ctrl-C, SIGTERM or a closed output pause every\n"
     "case as in brivo download, with the same exit codes.\n";
 
@@ -127,7 +133,7 @@ void WaitForWalk(apt::Apartment& apartment, const apt::Proxy& adapter, int32_t r
 }  // namespace
 
 int RunList(const Args& args, std::ostream& out, std::ostream& err) {
-  const Options options(args, {.valued = {"site", "query", "page", "url", "items", "lang", "proxy", "user"},
+  const Options options(args, {.valued = {"site", "query", "page", "page-url", "url", "items", "lang", "proxy", "user"},
                                .flags = {"auto-next"}});
   if (options.Help()) {
     out << kUsage << LanguageHelp(LanguageChoices(options));
@@ -137,6 +143,11 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const auto queryName = options.Value("query");
   if (!queryName || queryName->empty()) throw UsageError("option --query needs the name of a stored query");
   if (options.Has("page") == options.Has("url")) throw UsageError("give the result page: --page FILE or --url URL");
+  if (options.Has("page-url") && !options.Has("page")) throw UsageError("option --page-url goes with --page FILE");
+  if (const auto pageUrl = options.Value("page-url");
+      pageUrl && !pageUrl->starts_with("http://") && !pageUrl->starts_with("https://")) {
+    throw UsageError("option --page-url needs the page's http:// or https:// address");
+  }
   const int32_t site = ParseInt("site", *options.Value("site"));
   const int32_t items = options.Value("items") ? ParseWorkItems(*options.Value("items")) : AllWorkItems();
   const int32_t workType = wtGetIPList | (options.Has("auto-next") ? wtAutoNextIPList : 0) | items;
@@ -147,15 +158,30 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string& lang = run.lang;
   const std::string& user = run.user;
 
+  std::string siteUrl;
+  {
+    DataSession session(base, user);
+    siteUrl = LoadSite(session, site)->URL();
+  }
+  if (const std::string why = WhyListNotWalked(site); !why.empty())
+    throw std::runtime_error(why + ", so brivo list cannot walk them");
   const std::string progId = modCommon::GetServerProgID(site);
-  if (progId.empty()) throw std::runtime_error("site " + std::to_string(site) + " has no adapter");
   auto browser = std::make_shared<PageBrowser>(proxyIP.empty() ? "" : proxyIP + ":" + proxyPort);
   {
     // A site that never answers the first page: Ctrl-C and SIGTERM cancel
     // the fetch, as they cancel the requests of the run that follows.
     const InterruptWatch fetchWatch([] { http::CancelTransfers(); });
     try {
-      browser->Navigate(options.Value("page") ? *options.Value("page") : *options.Value("url"));
+      if (const auto page = options.Value("page")) {
+        const std::string address = options.Value("page-url").value_or(siteUrl);
+        if (address.empty()) {
+          throw std::runtime_error("site " + std::to_string(site) +
+                                   " has no Site.URL to read a saved page's links against: give --page-url");
+        }
+        browser->ShowSaved(*page, address);
+      } else {
+        browser->Navigate(*options.Value("url"));
+      }
     } catch (const std::exception&) {
       if (!InterruptWatch::Signalled()) throw;
     }
@@ -199,9 +225,6 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     auto adapterHost = std::make_shared<apt::ThreadHost>();
     adapterHost->Create(progId);
     const apt::Proxy adapter = adapterHost->HostedObject();
-    const bool walks =
-        adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.HasListWalker(); });
-    if (!walks) throw std::runtime_error("site " + std::to_string(site) + " has no result-list walker yet");
     // Made before the adapter's Init, whose thread reads the stored queries then.
     const std::string queryID = EnsureQuery(*queryName);
     const apt::Proxy relayProxy = apt::Proxy::Of(relay);
@@ -216,7 +239,9 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       const std::size_t before = relay->collected.size();
       const int32_t runs =
           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.DoWorkCount(); });
-      out << HostText("Host_ListPage", {std::to_string(page), browser->LocationURL()}) << "\n" << std::flush;
+      out << HostText("Host_ListPage", {std::to_string(page), browser->LocationURL()});
+      if (page == 1 && options.Has("page")) out << " (saved page " << *options.Value("page") << ")";
+      out << "\n" << std::flush;
       adapter.Call<clsSiteServer>([&](clsSiteServer& a) { a.BeginWork(site, queryID, workType, browserProxy); });
       WaitForWalk(apartment.apartment(), adapter, runs);
       out << "  " << HostText("Host_ListPageCases", {std::to_string(relay->collected.size() - before)}) << "\n"

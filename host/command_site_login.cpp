@@ -5,11 +5,14 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "adapters/frame/site_server_base.h"
 #include "bll/entities/site.h"
 #include "host/change_log_secrets.h"
+#include "host/case_address.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/host_texts.h"
@@ -25,7 +28,10 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
            "Reads the login of site N from standard input (one line, not echoed) and\n"
            "stores it as the site's LoginPostData in the application database.\n"
            "For EPO Open Patent Services (site 11) it is the consumer key and secret of\n"
-           "your OPS account as \"key:secret\"; a real download then runs as:\n"
+           "your OPS account as \"key:secret\" (both parts non-empty); for CNIPR (site 5)\n"
+           "your account as \"user:password\". A site without a login step of its own takes\n"
+           "a login only when its LoginURL is set (the form body posted there); any other\n"
+           "login is refused. For site 11 a real download then runs as:\n"
            "  brivo case add --site 11 --pub EP1234567\n"
            "  brivo download --site 11 --items basic,legal,family,citations,doc,front,picture\n";
     return 0;
@@ -38,6 +44,17 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   if (!rows || rows->Empty()) throw std::runtime_error("no site with number " + std::to_string(site));
   const auto record = std::dynamic_pointer_cast<Site>(rows->begin()->item.ToObject());
   if (!record) throw std::runtime_error("the site entity is not configured");
+  // A site's own login step reads the login in its form; without one the
+  // engine posts it to the site's LoginURL, and without that nothing reads it.
+  const auto adapter = SiteAdapter(site);
+  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(adapter.get());
+  const std::optional<adapters::LoginForm> form = frame ? frame->OwnLoginForm() : std::nullopt;
+  if (!form && record->LoginURL().empty()) {
+    throw std::runtime_error("site " + std::to_string(site) + " (" + record->Name() +
+                             ") has no login step, so it needs no login (a login is posted only to a site's "
+                             "Site.LoginURL, which is empty: 'brivo site set " +
+                             std::to_string(site) + " LoginURL ADDRESS')");
+  }
 
   std::string login;
   {
@@ -48,6 +65,10 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (!login.empty() && login.back() == '\r') login.pop_back();
   if (login.empty()) throw std::runtime_error("no login on standard input");
+  if (form && !form->accepts(login)) {
+    throw std::runtime_error("site " + std::to_string(site) + " cannot use that login: it needs " +
+                             std::string(form->form) + "; nothing was stored");
+  }
 
   MaskInChangeLog(session.Default(), "Site", "LoginPostData");
   record->SetLoginPostData(login);

@@ -31,6 +31,10 @@ constexpr char kUsage[] =
     "  init [DIR]            create or complete a base directory\n"
     "  site list             list the sites with their numbers\n"
     "  site set-login N      store a site's login, such as an OPS \"key:secret\" (from standard input)\n"
+    "  site show N           show a site's address fields (URL, PageURL, LoginURL)\n"
+    "  site set N FIELD URL  store one of a site's address fields\n"
+    "  setting show [KEY]    show the system settings, or one\n"
+    "  setting set KEY VALUE store a system setting\n"
     "  case add              store a case for a site by its numbers\n"
     "  download              download cases through the site adapters\n"
     "  cases                 list the stored cases\n"
@@ -103,7 +107,8 @@ std::string UserOption(const Options& options) { return options.Value("user").va
 int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::map<std::string, std::map<std::string, Command>> commands = {
       {"init", {{"", RunInit}}},
-      {"site", {{"list", RunSiteList}, {"set-login", RunSiteSetLogin}}},
+      {"site", {{"list", RunSiteList}, {"set-login", RunSiteSetLogin}, {"show", RunSiteShow}, {"set", RunSiteSet}}},
+      {"setting", {{"show", RunSettingShow}, {"set", RunSettingSet}}},
       {"case", {{"add", RunCaseAdd}}},
       {"download", {{"", RunDownload}}},
       {"cases", {{"", RunCases}}},

@@ -76,6 +76,10 @@ void PageBrowser::Navigate(const std::string& url) {
   Show(http::ResponseTextOf(ReadFile(path), "text/html"), fileUrl ? url : FileUrl(path));
 }
 
+void PageBrowser::ShowSaved(const std::string& path, const std::string& address) {
+  Show(http::ResponseTextOf(ReadFile(path), "text/html"), address);
+}
+
 void PageBrowser::Show(const std::string& text, const std::string& url) {
   document_ = html::Document();
   document_.Write(text, url);

@@ -20,6 +20,9 @@ class PageBrowser : public html::HostBrowser {
   // A "file://" address or a local path reads the file; "http://" and
   // "https://" fetch it (GET). A page that cannot be loaded raises.
   void Navigate(const std::string& url) override;
+  // A saved page shown at the address it was saved from: a saved file has
+  // lost its address, and its links resolve against this one.
+  void ShowSaved(const std::string& path, const std::string& address);
   bool Busy() override { return false; }
   int32_t ReadyState() override { return html::kReadyStateComplete; }
 

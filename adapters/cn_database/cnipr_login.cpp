@@ -55,6 +55,21 @@ bool LoginAccepted(const std::string& reply) {
   return msg && msg->IsString() && msg->ToString() == "success";
 }
 
+// The site's own words of a refused login ("msg"); empty when it gave none.
+std::string RefusalMessage(const std::string& reply) {
+  const auto object = std::dynamic_pointer_cast<com::Dictionary>(modJSON::ParseJSON(reply));
+  const com::Variant* msg = object ? object->Find(com::Variant("msg")) : nullptr;
+  if (!msg || !msg->IsString()) return {};
+  // Bounded, cut between characters.
+  std::string text = msg->ToString();
+  if (text.size() > 200) {
+    std::size_t cut = 200;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+  }
+  return text;
+}
+
 bool ChecksLogin(const std::string& loginUrl) { return text::FoldCase(loginUrl).find("checklogin") != std::string::npos; }
 
 void LogTrapped(const com::ComError& e, std::string_view member) {
@@ -82,7 +97,12 @@ bool LoginServer() {
     } else {
       Get(loginUrl + "?" + body + "&rd=" + FreshRd());
     }
-    if (LoginAccepted(ReplyText())) s.g_bLogin = true;
+    const std::string reply = ReplyText();
+    if (LoginAccepted(reply)) {
+      s.g_bLogin = true;
+    } else if (const std::string why = RefusalMessage(reply); !why.empty()) {
+      mc::NoteLoginRefused(why);
+    }
     if (!s.g_bLogin && !ChecksLogin(loginUrl)) CheckLoginServer();
     return true;
   } catch (const com::ComError& e) {

@@ -19,6 +19,12 @@ class clsCNIPRServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
   std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   bool HasListWalker() const override { return true; }
+  std::vector<std::string_view> NeededSiteFields() const override { return {"PageURL", "LoginURL"}; }
+  std::optional<LoginForm> OwnLoginForm() const override {
+    return LoginForm{"USER:PASSWORD, the name and password of your CNIPR account (or the login form's own body, "
+                     "NAME=VALUE&...)",
+                     [](std::string_view login) { return IsNameColonSecret(login) || login.find('=') != login.npos; }};
+  }
 
  protected:
   bool NeedsReLogin() override { return m_bNeedReLogin; }

@@ -21,6 +21,7 @@ class clsCNIPRV1Server : public SiteServerBase {
   // errors reach the caller. Always False, as DownXML does not look.
   bool ReplaceXsl(std::string& strFileName);
   bool HasListWalker() const override { return true; }
+  std::string_view ListNeedsDesktopHost() const override { return kListInFrames; }
 
  protected:
   void GetIPList() override;

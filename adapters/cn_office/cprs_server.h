@@ -15,6 +15,7 @@ class clsCPRSServer : public SiteServerBase {
   std::optional<bool> GetIPUrl() override;
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
+  std::vector<std::string_view> NeededSiteFields() const override { return {"URL", "PageURL"}; }
 
  protected:
   void GetIPList() override;

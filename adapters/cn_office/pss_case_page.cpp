@@ -61,18 +61,31 @@ bool Post(std::string_view path, const std::string& body) {
   return mc::GetHtmlPage(Address(path), "POST", body, "", false, nullptr, false);
 }
 
+// The table search's body for the case's number (by its IPNO type digit);
+// empty when that number is empty.
+std::string SearchBody(const CaseInfo& c) {
+  const bool byPublication = c.IPNO() == std::to_string(ToInt(IPNOTypeEnum::IntPubNO));
+  const std::string number = byPublication ? c.PubNO() : c.AppNO();
+  if (number.empty()) return {};
+  // The site takes the search expression as plain text.
+  return std::string("searchCondition.searchExp=") + (byPublication ? "公开（公告）号" : "申请号") + "=(" + number +
+         "+) AND 语种=(CN)&searchCondition.dbId=VDB&searchCondition.searchType=china"
+         "&searchCondition.power=false&wee.bizlog.modulelevel=0200201";
+}
+
 }  // namespace
+
+std::string CaseAsk(const CaseInfo& c) {
+  if (text::Utf16Length(c.IPNO()) <= 1) {
+    if (std::string body = SearchBody(c); !body.empty()) return body;
+  }
+  return c.URL();
+}
 
 bool LookUpCase() {
   CaseInfo& c = ThreadCase();
-  const bool byPublication = c.IPNO() == std::to_string(ToInt(IPNOTypeEnum::IntPubNO));
-  const std::string number = byPublication ? c.PubNO() : c.AppNO();
-  if (number.empty()) return false;
-  // The site takes the search expression as plain text.
-  const std::string body = std::string("searchCondition.searchExp=") + (byPublication ? "公开（公告）号" : "申请号") +
-                           "=(" + number +
-                           "+) AND 语种=(CN)&searchCondition.dbId=VDB&searchCondition.searchType=china"
-                           "&searchCondition.power=false&wee.bizlog.modulelevel=0200201";
+  const std::string body = SearchBody(c);
+  if (body.empty()) return false;
   if (!Post("/sipopublicsearch/search/executeTableSearch-executeTableSearch.shtml", body)) return false;
   auto& answer = ThreadAdapterState().g_HtmlDoc;
   if (!answer) com::Raise(com::kErrObjectNotSet, "g_HtmlDoc");
@@ -89,6 +102,8 @@ bool LookUpCase() {
 }
 
 bool FetchAbstractPage() {
+  // A case whose number found no keys has none to ask with.
+  if (ThreadCase().URL().empty()) return false;
   const com::DictionaryRef keys = CaseKeys();
   const std::string id = KeyOf(*keys, "id");
   const std::string params = "nrdAn=" + KeyOf(*keys, "nrdAn") + "@==@cid=" + id + "@==@sid=" + id +

@@ -38,6 +38,8 @@ clsPSSServer::clsPSSServer() : SiteServerBase(kClass) {}
 
 std::optional<bool> clsPSSServer::GetIPUrl() { return Trapped("GetIPUrl", pss::LookUpCase); }
 
+std::optional<std::string> clsPSSServer::CaseAddress(const CaseInfo& c) const { return pss::CaseAsk(c); }
+
 std::optional<bool> clsPSSServer::GetBasePage() { return Trapped("GetBasePage", pss::FetchAbstractPage); }
 
 void clsPSSServer::Report(int32_t lngSite, const std::string& strIPDicOrIPID, int32_t lngRet, int32_t& lngWorkType,

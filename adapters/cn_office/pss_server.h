@@ -17,6 +17,7 @@ class clsPSSServer : public SiteServerBase {
   std::optional<bool> GetIPUrl() override;
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
+  std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   // The documents come from an EPO_OPS helper adapter; the statuses from its final report.
   bool DownDoc(int32_t lngCurWork) override { return DownByHelper("DownDoc", lngCurWork); }
   bool DownDocFrontPage(int32_t lngCurWork) override { return DownByHelper("DownDocFrontPage", lngCurWork); }

@@ -16,6 +16,7 @@ class clsHK_POServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
   std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   bool HasListWalker() const override { return true; }
+  std::string_view ListNeedsDesktopHost() const override { return kListInFrames; }
 
  protected:
   void GetIPList() override;

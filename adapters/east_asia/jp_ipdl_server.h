@@ -15,6 +15,8 @@ class clsJP_IPDLServer : public SiteServerBase {
   clsJP_IPDLServer();
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
+  std::vector<std::string_view> NeededSiteFields() const override { return {"PageURL"}; }
+  std::string_view ListNeedsDesktopHost() const override { return kListInFrames; }
 
  protected:
   void GetIPList() override;

@@ -16,6 +16,7 @@ class clsKR_POServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
   std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   bool HasListWalker() const override { return true; }
+  std::vector<std::string_view> NeededSiteFields() const override { return {"PageURL"}; }
 
  protected:
   void GetIPList() override;

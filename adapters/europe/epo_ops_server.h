@@ -26,6 +26,10 @@ class clsEPO_OPSServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
   // Asks the images inquiry once per case: 1 when an answer is held, -404 when none.
   int32_t GetImageDoc();
+  std::string_view ListNeedsDesktopHost() const override { return kListInHostGrid; }
+  std::optional<LoginForm> OwnLoginForm() const override {
+    return LoginForm{"KEY:SECRET, the consumer key and secret of your OPS account", IsNameColonSecret};
+  }
 
  protected:
   void PrepareRun() override;

@@ -54,6 +54,7 @@ std::optional<bool> clsEPO_OPSServer::LoginServer() {
   if (!m_strHost.empty()) headers->Add(com::Variant("Host"), com::Variant(m_strHost));
 
   if (!mc::GetHtmlPage(tokenUrl, "POST", "grant_type=client_credentials", "", false, headers.get(), false)) {
+    mc::NoteLoginRefusal();  // a key or secret the service does not take
     return false;
   }
   const com::ObjectRef parsed = modJSON::ParseJSON(s.g_Http->ResponseText());

@@ -6,6 +6,12 @@
 #include "adapters/frame/front_page.h"
 
 namespace brivo::adapters {
+
+bool IsNameColonSecret(std::string_view login) {
+  const std::size_t colon = login.find(':');
+  return colon != std::string_view::npos && colon > 0 && colon + 1 < login.size();
+}
+
 namespace mc = modCommon;
 
 std::string_view DownMemberName(int32_t memberBit) {

@@ -55,6 +55,17 @@ std::string_view DownMemberName(int32_t memberBit);
 // members but those it does not offer (and the front page of a class whose
 // site has none), and the coded XML where the class carries DownXML.
 int32_t OfferedWork(const AdapterClass& cls);
+// The form of the login (Site.LoginPostData) a class's own login step uses.
+struct LoginForm {
+  std::string_view form;  // "KEY:SECRET (the consumer key and secret of your OPS account)"
+  bool (*accepts)(std::string_view login);
+};
+// "NAME:SECRET" with both parts non-empty (split at the first colon).
+bool IsNameColonSecret(std::string_view login);
+
+// The reasons a result list is walked only in the desktop host.
+inline constexpr std::string_view kListInFrames = "its result pages sit in frames, which only the desktop host loads";
+inline constexpr std::string_view kListInHostGrid = "its walk reads the desktop host's result grid";
 
 // The User-Agent every site that sends one sends.
 inline constexpr const char* kUserAgent = "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; Trident/5.0)";
@@ -94,6 +105,15 @@ class SiteServerBase : public clsSiteServer {
   // Whether the class walks result lists yet (the host asks before a list
   // walk); a class without one logs and reports nothing.
   virtual bool HasListWalker() const { return false; }
+  // Why only the desktop host can walk the class's result lists (pages in
+  // frames, or the host's own grid); empty when any browser can.
+  virtual std::string_view ListNeedsDesktopHost() const { return {}; }
+  // The address fields of the Site row (URL, PageURL, LoginURL) the class
+  // cannot fetch a case without; the defaults leave some of them empty.
+  virtual std::vector<std::string_view> NeededSiteFields() const { return {}; }
+  // The login the class's own login step reads; nullopt for a class
+  // without one (the engine's login then posts the login to Site.LoginURL).
+  virtual std::optional<LoginForm> OwnLoginForm() const { return std::nullopt; }
   // What the base-page step asks the site for this case (address or search
   // body), for a case whose URL the driver's address step has set; empty
   // when the case's numbers give nothing to ask. nullopt for a class whose

@@ -44,7 +44,7 @@ namespace brivo {
   X(Err_GetPageDataReturnZeroByte) X(Err_SaveToFile) X(Err_GetPageDataSend) X(Err_GetHtmlPageSend)    \
   X(Err_Download) X(Err_ConvertImageToPDF) X(Err_GetOneIP) X(Err_CheckIPExistSkip)                    \
   X(Err_CheckIPExistRepeat) X(Err_SaveIPToDic) X(Err_ParsingFormat) X(Err_IPNotExist)                 \
-  X(Err_IPBePaused) X(Err_IPBeFinished)
+  X(Err_IPBePaused) X(Err_IPBeFinished) X(WN_NoAnswerRetry) X(Err_LoginRefused)
 // clang-format on
 
 #define BRIVO_ENGINE_TEXT_FIELD(key) std::string key;
@@ -101,6 +101,8 @@ struct AdapterState {
   PageDocument g_Doc;
   std::optional<html::Document> g_HtmlDoc;
   bool g_bLogin = false;
+  // Why the site refused this case's login (its own words); empty when it did not.
+  std::string g_strLoginRefused;
   std::string g_strSessionID;
   std::string g_strCurProxyIP;  // proxy in force for the current case; empty = none named
   std::string g_strCurProxyPort;

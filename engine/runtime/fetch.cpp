@@ -10,6 +10,7 @@
 #include "common/file_system.h"
 #include "engine/controller/work_bookkeeping.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/filled_text.h"
 #include "engine/runtime/gzip.h"
 #include "engine/runtime/login.h"
 #include "engine/runtime/response_status.h"
@@ -17,6 +18,7 @@
 #include "engine/runtime/session.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
+#include "platform/http/errors.h"
 #include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
 
@@ -136,6 +138,21 @@ void LogEmptyBody(int i, const std::string& strUrl) {
   runtime::Log("errTime:" + std::to_string(i) + ";Url:" + strUrl + "\r\n" + "responseBody's size is 0");
 }
 
+// A server that let the request time out costs the whole time-out on every
+// try: the progress line says which try comes, so a long wait is not taken
+// for a hang.
+void ReportSilentServer(const AdapterState& s, const Attempt& a, const std::string& url, int nextTry) {
+  if (!a.error || a.error->Number() != http::HResultFromWinHttp(http::kErrTimeout)) return;
+  const int32_t timeoutMs = std::max(s.g_lngConnectTimeout, s.g_lngReceiveTimeout);
+  std::string seconds = std::to_string(timeoutMs / 1000);
+  if (timeoutMs % 1000 != 0) seconds += "." + std::to_string(timeoutMs % 1000 / 100);
+  const std::string text = runtime::FilledText(s.WN_NoAnswerRetry, "no answer from %s after %s s, try %d of %d",
+                                               {com::Variant(runtime::HostOfUrl(url)), com::Variant(seconds),
+                                                com::Variant(nextTry), com::Variant(kMaxRetries + 1)});
+  const std::string id = s.g_strQueryOrIPID;
+  ReportIPStausChanged(0, id, wtReportStatus, text);
+}
+
 // The shared bookkeeping expects a current case; a fetch outside one has
 // nowhere to note its failure.
 void NoteFailure(const AdapterState& s, int32_t lngWork, const std::string& text) {
@@ -213,6 +230,7 @@ bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const 
     }
     if (bRetry) {
       ++i;
+      ReportSilentServer(s, a, strUrl, i + 1);
       korm::CurrentClock().Sleep(kRetryPause);
     }
     if (WaitThrottle() == -1) bRetry = false;
@@ -324,6 +342,7 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
     }
     if (bRetry) {
       ++i;
+      ReportSilentServer(s, a, strUrl, i + 1);
       clock.Sleep(kRetryPause);
     }
     if (WaitThrottle() == -1) bRetry = false;

@@ -4,7 +4,9 @@
 #include "bll/site_proxy.h"
 #include "engine/controller/site_server.h"
 #include "engine/controller/work_bookkeeping.h"
+#include "engine/json/json_reader.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/filled_text.h"
 #include "engine/runtime/runtime_log.h"
 #include "engine/runtime/session.h"
 #include "platform/com/error.h"
@@ -77,7 +79,56 @@ void AppendErrInfo(AdapterState& s, const std::string& text) {
   if (s.g_CaseInfo) s.g_CaseInfo->SetErrInfo(s.g_CaseInfo->ErrInfo() + text);
 }
 
+// A short text of the answer's own, one line, bounded: it ends in the summary.
+std::string Bounded(std::string text) {
+  constexpr std::size_t kReasonLimit = 200;
+  text = text.substr(0, text.find_first_of("\r\n"));
+  if (text.size() <= kReasonLimit) return text;
+  std::size_t cut = kReasonLimit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // between characters
+  return text.substr(0, cut) + "...";
+}
+
+// The reason a refusal answer gives in its body: a JSON "error" (OAuth) or
+// "ErrorCode", or the code of an XML fault; empty when it gives none.
+std::string ReasonInBody(const std::string& body) {
+  const std::size_t first = body.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  if (body[first] == '{') {
+    const auto answer = std::dynamic_pointer_cast<com::Dictionary>(modJSON::ParseJSON(body));
+    if (!answer) return {};
+    for (const char* key : {"error", "ErrorCode", "error_description", "message"}) {
+      const com::Variant* value = answer->Find(com::Variant(key));
+      if (value && value->IsString() && !value->ToString().empty()) return Bounded(value->ToString());
+    }
+    return {};
+  }
+  const std::size_t open = body.find("<code>");
+  const std::size_t close = open == std::string::npos ? open : body.find("</code>", open);
+  if (close == std::string::npos) return {};
+  return Bounded(body.substr(open + 6, close - open - 6));
+}
+
 }  // namespace
+
+void NoteLoginRefused(const std::string& reason) {
+  ThreadAdapterState().g_strLoginRefused = reason.empty() ? std::string("no reason given") : reason;
+}
+
+bool NoteLoginRefusal() {
+  AdapterState& s = ThreadAdapterState();
+  if (!s.g_Http) return false;
+  try {
+    const int32_t status = s.g_Http->Status();
+    if (status != 400 && status != 401 && status != 403) return false;
+    std::string reason = ReasonInBody(s.g_Http->ResponseText());
+    if (reason.empty()) reason = "Status:" + std::to_string(status) + " " + s.g_Http->StatusText();
+    NoteLoginRefused(reason);
+    return true;
+  } catch (const com::ComError&) {  // no answer at all: no refusal
+    return false;
+  }
+}
 
 void EnsureHttpSession() {
   AdapterState& s = ThreadAdapterState();
@@ -101,7 +152,16 @@ bool LoginServer(clsSiteServer& adapter) {
     }
 
     if (s.g_lngSite == kSiteCnipr || s.g_lngSite == kSiteEpoOps) {
-      adapter.LoginServer();  // these adapters keep their own login state
+      // These adapters keep their own login state; a login the site refused
+      // ends the case with the site's reason, not with the pages it then refuses.
+      s.g_strLoginRefused.clear();
+      adapter.LoginServer();
+      if (!s.g_strLoginRefused.empty()) {
+        AppendErrInfo(s, runtime::FilledText(s.Err_LoginRefused, "site %d refused the login: %s",
+                                             {com::Variant(s.g_lngSite), com::Variant(s.g_strLoginRefused)}) +
+                             "\r\n");
+        return false;
+      }
       s.g_bLogin = true;
       return true;
     }

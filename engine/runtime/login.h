@@ -3,6 +3,8 @@
 // request object, certificates, proxy) and logs in to the site once per
 // session.
 
+#include <string>
+
 namespace brivo {
 class clsSiteServer;
 }
@@ -17,5 +19,14 @@ bool LoginServer(clsSiteServer& adapter);
 // login, as in list mode) with the same time-outs, certificate choice and
 // proxy as the login makes it.
 void EnsureHttpSession();
+
+// For an adapter's own login step: records that the site refused the login
+// when the last answer says so (400, 401 or 403), with the reason it gives
+// (the "error" or "ErrorCode" of a JSON body, the code of an XML fault, else
+// the status); the case then ends as a login failure. False when the answer
+// was no refusal.
+bool NoteLoginRefusal();
+// Records a refusal the site gave in its own words.
+void NoteLoginRefused(const std::string& reason);
 
 }  // namespace brivo::modCommon

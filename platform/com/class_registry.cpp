@@ -28,6 +28,12 @@ bool ClassRegistry::IsRegistered(std::string_view progId) const {
   return factories_.count(std::string(progId)) != 0;
 }
 
+ClassRegistry::Factory ClassRegistry::Find(std::string_view progId) const {
+  std::lock_guard lock(mutex_);
+  const auto found = factories_.find(std::string(progId));
+  return found == factories_.end() ? Factory{} : found->second;
+}
+
 ObjectRef ClassRegistry::Create(std::string_view progId) const {
   Factory factory;
   {

@@ -22,6 +22,8 @@ class ClassRegistry {
   // A second registration of the same ProgID replaces the first.
   void Register(std::string_view progId, Factory factory);
   bool IsRegistered(std::string_view progId) const;
+  // The factory registered under the ProgID; empty when there is none.
+  Factory Find(std::string_view progId) const;
   // Error 429 when no class is registered under the ProgID (compared without
   // regard to case, as ProgIDs are).
   ObjectRef Create(std::string_view progId) const;

@@ -53,9 +53,16 @@ class BrivoListTest : public ::testing::Test {
   testsupport::ScopedClock scoped{fast};
 };
 
+// The saved first page is read as the page at --page-url; its next-page
+// links lead to the pages the site serves there.
 TEST_F(BrivoListTest, WalksThreePagesAndDownloadsTheirCases) {
-  const Outcome o = List({"--page", testsupport::FixturePath("sites/us_patft/results_1.html"), "--auto-next"});
-  EXPECT_NE(o.out.find("Page 3: file://"), std::string::npos) << o.out << o.err;
+  for (const char* page : {"results_2.html", "results_3.html"})
+    server.On({.method = "GET", .path = std::string("/") + page},
+              testsupport::Reply::Ok(testsupport::ReadFileBytes(testsupport::FixturePath(std::string("sites/us_patft/") + page))));
+  const Outcome o = List({"--page", testsupport::FixturePath("sites/us_patft/results_1.html"), "--page-url",
+                          server.Url("/results_1.html"), "--auto-next"});
+  EXPECT_NE(o.out.find("Page 1: " + server.Url("/results_1.html") + " (saved page "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Page 3: " + server.Url("/results_3.html")), std::string::npos) << o.out << o.err;
   EXPECT_EQ(o.out.find("Page 4:"), std::string::npos);
   EXPECT_NE(o.out.find("Cases collected: 7"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("Summary:"), std::string::npos);
@@ -78,7 +85,18 @@ TEST_F(BrivoListTest, RefusesWhatItCannotWalk) {
   const Row rows[] = {
       {{"list", "--base", base, "--site", "11", "--query", "Q", "--page",
         testsupport::FixturePath("sites/us_patft/results_1.html")},
-       "site 11 has no result-list walker yet"},
+       "site 11's result lists are walked only in the desktop host: its walk reads the desktop host's result grid"},
+      {{"list", "--base", base, "--site", "6", "--query", "Q", "--url", "http://127.0.0.1:1/"},
+       "site 6's result lists are walked only in the desktop host: its result pages sit in frames"},
+      {{"list", "--base", base, "--site", "60", "--query", "Q", "--url", "http://127.0.0.1:1/"},
+       "only in the desktop host"},
+      {{"list", "--base", base, "--site", "210", "--query", "Q", "--url", "http://127.0.0.1:1/"},
+       "only in the desktop host"},
+      {{"list", "--base", base, "--site", "4242", "--query", "Q", "--url", "http://127.0.0.1:1/"},
+       "no such site: 4242"},
+      {{"list", "--base", base, "--site", "30", "--query", "Q", "--url", "http://127.0.0.1:1/", "--page-url",
+        "http://127.0.0.1:1/"},
+       "option --page-url goes with --page FILE"},
       {{"list", "--base", base, "--site", "90", "--query", "Q", "--page",
         testsupport::FixturePath("sites/us_patft/results_1.html")},
        "site 90 has no adapter"},
@@ -93,6 +111,43 @@ TEST_F(BrivoListTest, RefusesWhatItCannotWalk) {
     EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
   }
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Query WHERE Name = 'Q'"), "0");
+}
+
+// A saved result page has lost its address: its links are read against the
+// site's own address (Site.URL), so the stored cases point at the site, as
+// those of a page fetched from it do. Every site that brivo list walks, with
+// its saved first result page.
+TEST_F(BrivoListTest, SavedPagesAreReadAgainstTheSitesAddress) {
+  const struct {
+    int site;
+    const char* folder;
+    // The walker stores the listed link, resolved, as the case's address
+    // (others store a number, a search or a site-relative form they build).
+    bool storesLinks;
+  } sites[] = {
+      {1, "sipo", false},        {2, "pss", false},         {5, "cnipr", false},      {7, "cprs", false},
+      {10, "epo", true},         {20, "wipo", true},        {30, "us_patft", false},  {31, "us_appft", false},
+      {40, "ca_cpd", true},      {50, "de_dpma", true},     {51, "de_depa", true},    {70, "kr_po", false},
+      {80, "au_po", true},       {110, "in_po", true},      {240, "patentlens", false}, {250, "google", false},
+      {251, "soopat", false},    {252, "innojoy", false},
+  };
+  const std::string address = server.Url("/");
+  Exec("UPDATE Site SET URL = '" + address + "', PageURL = '" + address + "', LoginURL = '" + address + "'");
+  for (const auto& s : sites) {
+    SCOPED_TRACE(s.folder);
+    const std::string site = std::to_string(s.site);
+    std::ostringstream out, err;
+    brivo::host::RunBrivo({"list", "--base", base, "--site", site, "--query", std::string("Q") + site, "--items",
+                           "basic", "--page", testsupport::FixturePath(std::string("sites/") + s.folder + "/results_1.html")},
+                          out, err);
+    EXPECT_NE(out.str().find("Page 1: " + address + " (saved page "), std::string::npos) << out.str() << err.str();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CaseInfo WHERE SiteID = '" + site + "' AND URL LIKE 'file:%'"), "0");
+    if (!s.storesLinks) continue;
+    EXPECT_NE(Count("SELECT COUNT(*) FROM CaseInfo WHERE SiteID = '" + site + "'"), "0") << out.str();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM CaseInfo WHERE SiteID = '" + site + "' AND URL NOT LIKE '" + address + "%'"),
+              "0")
+        << Count("SELECT URL FROM CaseInfo WHERE SiteID = '" + site + "'");
+  }
 }
 
 }  // namespace

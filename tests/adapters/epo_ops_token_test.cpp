@@ -56,6 +56,23 @@ TEST_P(OpsTokenTest, TokenIsAskedOnceAndSentWithEveryRequest) {
   }
 }
 
+// A key and secret the service does not take: the case ends as a refused
+// login in the service's own words, and no page of the case is asked for
+// with them.
+TEST_P(OpsTokenTest, ARefusedKeyEndsTheCaseAsARefusedLogin) {
+  ServeEpCase();
+  site.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
+          testsupport::Reply::WithStatus(401, "Unauthorized",
+                                         R"({"ErrorCode" : "invalid_client", "Error" :"ClientId is Invalid"})")
+              .Header("Content-Type", "application/json"));
+  RunCase(AddCase("EP1234567"), wtDownBasicInf | wtDownLawStatus);
+  EXPECT_NE(Current().ErrInfo().find("site 11 refused the login: invalid_client"), std::string::npos)
+      << Current().ErrInfo();
+  EXPECT_EQ(Current().ErrInfo().find("Status:400"), std::string::npos) << Current().ErrInfo();
+  EXPECT_EQ(Current().DownloadStatusID(), std::to_string(ToInt(StatusEnum::Error)));
+  for (const auto& r : site.Requests()) EXPECT_EQ(r.path, "/3.2/auth/accesstoken") << "no case page asked for";
+}
+
 TEST_P(OpsTokenTest, WithoutCredentialsNoTokenIsAskedNorSent) {
   ServeEpCase();
   ThreadAdapterState().g_Site->SetLoginPostData("");

@@ -73,9 +73,10 @@ class PssDownloadTest : public ::testing::Test {
 
 TEST_F(PssDownloadTest, DocumentsThroughTheEpoOpsHelper) {
   std::string out;
-  ASSERT_EQ(Run({"case", "add", "--site", "2", "--ipno", "CN200910123456.7"}, out), 0) << out;
-  const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '2'");
-  Exec("UPDATE CaseInfo SET URL = '" + kKeys + "', PubNO = 'CN101234567A' WHERE ID = '" + id + "'");
+  // A case of its result list: the site keys in its URL (case add takes a
+  // case only by its application number).
+  const std::string id = adaptertest::StoreListedCase(
+      base, 2, {{"IPNO", "CN200910123456.7"}, {"URL", kKeys}, {"PubNO", "CN101234567A"}, {"CreatedBy", "brivo"}});
   EXPECT_EQ(Run({"download", id, "--items", "basic,doc,front"}, out), 0) << out;
   EXPECT_EQ(Query("SELECT Name || '|' || AppNO || '|' || CountryCode || '|' || DocStatusID || '|' || "
                   "DocFStatusID || '|' || DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'"),

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/controller/site_server.h"
 #include "engine/runtime/fetch.h"
+#include "platform/apartment/proxy.h"
+#include "platform/apartment/scoped_apartment.h"
 #include "tests/engine_io/runtime_fixture.h"
 
 namespace {
@@ -52,6 +55,48 @@ TEST_F(FetchRetryTest, GetHtmlPageRetriesByTheRules) {
     EXPECT_EQ(PausedMs() - before, 5000LL * static_cast<long long>(c.sends - 1));
   }
   EXPECT_EQ(ErrInfo(), "") << "page fetches never write the case's error text";
+}
+
+// The status reports of a case, as the progress line shows them.
+class StatusRecorder : public brivo::clsReportTarget {
+ public:
+  std::string TypeName() const override { return "clsWorkerController"; }
+  void Report(int32_t, const std::string&, int32_t, int32_t& lngWorkType, const std::string& strStatus) override {
+    if (lngWorkType == brivo::wtReportStatus) statuses.push_back(strStatus);
+  }
+  std::vector<std::string> statuses;
+};
+
+// A server that never answers costs the whole time-out on every try: the
+// progress line names the host, the time-out and each try that follows.
+TEST_F(FetchRetryTest, EachTryAtASilentServerIsReported) {
+  apt::ScopedApartment apartment;
+  auto recorder = std::make_shared<StatusRecorder>();
+  state().g_Controller = apt::Proxy::Of(recorder);
+  state().g_lngConnectTimeout = 200;
+  state().g_lngReceiveTimeout = 300;
+  const auto gate = std::make_shared<testsupport::Gate>();
+  server.On(Match{"GET", "/silent"}, Reply::Ok("late").WaitFor(gate));
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  const std::vector<std::string> expected = {"no answer from " + host + " after 0.3 s, try 2 of 4",
+                                             "no answer from " + host + " after 0.3 s, try 3 of 4",
+                                             "no answer from " + host + " after 0.3 s, try 4 of 4"};
+  EXPECT_FALSE(brivo::modCommon::GetHtmlPage(server.Url("/silent"), "GET", "", "", false, nullptr, false));
+  EXPECT_EQ(recorder->statuses, expected);
+  EXPECT_EQ(PausedMs(), 15000) << "the pauses between tries run on the injected clock";
+
+  recorder->statuses.clear();
+  EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, server.Url("/silent"), dir / "a.pdf", "GET", "",
+                                             nullptr, nullptr));
+  EXPECT_EQ(recorder->statuses, expected);
+  gate->Open();
+
+  // Other failures are retried without such a line.
+  recorder->statuses.clear();
+  server.On(Match{"GET", "/error"}, Reply::WithStatus(500, "Server Error", "x"));
+  EXPECT_FALSE(brivo::modCommon::GetHtmlPage(server.Url("/error"), "GET", "", "", false, nullptr, false));
+  EXPECT_TRUE(recorder->statuses.empty());
+  state().g_Controller = {};
 }
 
 TEST_F(FetchRetryTest, ARefusedConnectionIsNotRetried) {

@@ -111,6 +111,54 @@ TEST_F(SessionLoginTest, SitesWithTheirOwnLoginAreAskedEveryCase) {
   EXPECT_EQ(adapter.logins, 3);
 }
 
+// An adapter with a login step of its own, as the OPS token request: the
+// answer of a refused login is noted as the site's refusal.
+class TokenAdapter : public testsupport::StubSiteServer {
+ public:
+  std::string url;
+  std::optional<bool> LoginServer() override {
+    if (brivo::modCommon::GetHtmlPage(url, "POST", "grant_type=client_credentials", "", false, nullptr, false))
+      return true;
+    brivo::modCommon::NoteLoginRefusal();
+    return false;
+  }
+};
+
+// A refused login ends the case as a login failure in the site's own words,
+// not with the pages the site then refuses; other failures let it go on.
+TEST_F(SessionLoginTest, ARefusedOwnLoginEndsTheCaseWithTheSitesReason) {
+  const struct {
+    const char* name;
+    Reply reply;
+    const char* errInfo;  // nullptr: no refusal, the case goes on
+  } cases[] = {
+      {"OAuth error", Reply::WithStatus(401, "Unauthorized", R"({"error":"invalid_client"})"),
+       "site 11 refused the login: invalid_client\r\n"},
+      {"gateway error code",
+       Reply::WithStatus(401, "Unauthorized", R"({"ErrorCode" : "invalid_client", "Error" :"ClientId is Invalid"})"),
+       "site 11 refused the login: invalid_client\r\n"},
+      {"XML fault", Reply::WithStatus(403, "Forbidden", "<fault><code>CLIENT.InvalidAccessToken</code></fault>"),
+       "site 11 refused the login: CLIENT.InvalidAccessToken\r\n"},
+      {"no reason in the body", Reply::WithStatus(400, "Bad Request", "nope"),
+       "site 11 refused the login: Status:400 Bad Request\r\n"},
+      {"a reason of many lines is cut to its first",
+       Reply::WithStatus(401, "Unauthorized", "{\"error\":\"bad\\nsecond line\"}"), "site 11 refused the login: bad\r\n"},
+      {"server error: no refusal", Reply::WithStatus(500, "Server Error", R"({"error":"x"})"), nullptr},
+  };
+  state().g_lngSite = 11;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::FixtureServer site;
+    site.On(Match{"POST", "/auth/accesstoken"}, c.reply);
+    TokenAdapter token;
+    token.url = site.Url("/auth/accesstoken");
+    state().g_CaseInfo->SetErrInfo("");
+    state().g_bLogin = false;
+    EXPECT_EQ(brivo::modCommon::LoginServer(token), c.errInfo == nullptr);
+    EXPECT_EQ(ErrInfo(), c.errInfo ? c.errInfo : "");
+  }
+}
+
 TEST_F(SessionLoginTest, SiteProxiesRotateOnePerCase) {
   testsupport::FixtureServer p1("p1"), p2("p2"), p3("p3"), global("global");
   for (auto* p : {&p1, &p2, &p3, &global}) p->On(Match{"GET", "/page"}, Reply::Ok("via " + p->Name()));

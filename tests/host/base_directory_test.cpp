@@ -139,6 +139,46 @@ TEST_F(BaseDirectoryTest, AnUnusableDatabaseIsOneLine) {
   EXPECT_NE(logged.find(std::string("S\0e\0l\0e\0c\0t\0", 12)), std::string::npos) << "the statement is logged";
 }
 
+// A base directory this account cannot reach says so with the path, not
+// that it is missing. A file where a folder belongs fails the same way for
+// every account (root too); the permission cases need an account that
+// permissions stop, which root is not.
+TEST_F(BaseDirectoryTest, UnreachableFilesNameTheCause) {
+  fs::remove_all(base + "/Config");
+  work.Write("base/Config", "not a folder");
+  const Outcome notFolder = Brivo({"cases", "--base", base});
+  EXPECT_EQ(notFolder.code, 1);
+  EXPECT_NE(notFolder.err.find("the configuration file " + base + "/Config/Brivo.xml cannot be reached: " + base +
+                               "/Config is not a folder"),
+            std::string::npos)
+      << notFolder.err;
+  EXPECT_EQ(notFolder.err.find("brivo init"), std::string::npos) << notFolder.err;
+
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  fs::remove_all(base);
+  brivo::host::InitBaseDirectory(base);
+  fs::permissions(base, fs::perms::none);
+  const Outcome shut = Brivo({"cases", "--base", base});
+  fs::permissions(base, fs::perms::owner_all);
+  EXPECT_EQ(shut.code, 1);
+  EXPECT_NE(shut.err.find("permission denied: this account may not enter the folder " + base), std::string::npos)
+      << shut.err;
+  EXPECT_EQ(shut.err.find("is missing"), std::string::npos) << shut.err;
+
+  // A database this account may only read: it cannot be written.
+  fs::permissions(base + "/Data/Brivo.db", fs::perms::owner_read);
+  fs::permissions(base + "/Data", fs::perms::owner_read | fs::perms::owner_exec);
+  const Outcome readOnly = Brivo({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"});
+  fs::permissions(base + "/Data", fs::perms::owner_all);
+  fs::permissions(base + "/Data/Brivo.db", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readOnly.code, 1);
+  EXPECT_NE(readOnly.err.find(base + "/Data/Brivo.db"), std::string::npos) << readOnly.err;
+  EXPECT_TRUE(readOnly.err.find("cannot be written") != std::string::npos ||
+              readOnly.err.find("is read-only") != std::string::npos)
+      << readOnly.err;
+  EXPECT_EQ(readOnly.err.find("cannot be read"), std::string::npos) << readOnly.err;
+}
+
 // The application database holds site logins: only its owner reads it, also
 // in a base directory made public by hand or by an older brivo.
 TEST_F(BaseDirectoryTest, DataAndConfigurationArePrivate) {
@@ -190,7 +230,9 @@ TEST_F(BaseDirectoryTest, CaseAddNormalisesAndRefusesDuplicates) {
   EXPECT_NE(again.err.find("site 1 already has a case with application number 201010123456.7: " + id),
             std::string::npos)
       << again.err;
-  // Another site may hold the same number.
+  // Another site may hold the same number (once its addresses are set).
+  for (const char* field : {"PageURL", "LoginURL"})
+    ASSERT_EQ(Brivo({"site", "set", "5", field, "http://cnipr.example.org/", "--base", base}).code, 0);
   EXPECT_EQ(Brivo({"case", "add", "--base", base, "--site", "5", "--app", "CN201010123456.7"}).code, 0);
 
   const Outcome unknown = Brivo({"download", "--base", base, "--site", "4242"});
@@ -248,8 +290,8 @@ TEST_F(BaseDirectoryTest, CaseAddRefusesCasesThatCanNeverDownload) {
   ASSERT_EQ(help.code, 0) << help.err;
   for (const char* line : {"\n  1     --app\n", "\n  10    none: its cases come from brivo list\n",
                            "\n  90    no adapter: cannot be downloaded\n", "\n  80    --app\n",
-                           "\n  30    --reg\n", "\n  250   --ipno\n", "\n  20    none: its cases come from brivo list\n",
-                           "\n  2     any number: its adapter searches the site for the case\n"}) {
+                           "\n  30    --reg or --ipno of fewer than 7 characters\n", "\n  250   --ipno\n", "\n  20    none: its cases come from brivo list\n",
+                           "\n  2     --app\n"}) {
     EXPECT_NE(help.out.find(line), std::string::npos) << line << help.out;
   }
 }

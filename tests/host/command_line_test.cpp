@@ -58,6 +58,14 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
       {{"case", "add", "--site", "1", "--app=CN1", "--app", "CN2"}, "option --app is given more than once"},
       {{"download", "--all", "--all"}, "option --all is given more than once"},
       {{"cases", "--base", "a", "--base=b"}, "option --base is given more than once"},
+      {{"site", "show"}, "give the site number"},
+      {{"site", "set", "7", "PageURL"}, "give the site number, the field and the address"},
+      {{"setting", "set", "DFCacheDays"}, "give the setting key and its value"},
+      {{"setting", "show", "a", "b"}, "give at most one setting key"},
+      {{"list", "--site", "30", "--query", "Q", "--url", "http://x/", "--page-url", "http://x/"},
+       "option --page-url goes with --page FILE"},
+      {{"list", "--site", "30", "--query", "Q", "--page", "f.html", "--page-url", "f.html"},
+       "option --page-url needs the page's http:// or https:// address"},
   };
   for (const UsageCase& c : cases) {
     const Outcome o = Brivo(c.args);
@@ -95,7 +103,8 @@ TEST(BrivoCommandLine, HelpOnEveryCommand) {
   const std::vector<std::vector<std::string>> commands = {
       {"--help"},         {"init", "--help"},     {"case", "add", "--help"},           {"download", "--help"},
       {"cases", "--help"}, {"case", "--help"},     {"config", "set-password", "--help"}, {"config", "--help"},
-      {"site", "list", "--help"}, {"site", "--help"}};
+      {"site", "list", "--help"}, {"site", "--help"},  {"site", "show", "--help"},        {"site", "set", "--help"},
+      {"setting", "--help"},      {"setting", "show", "--help"}, {"setting", "set", "--help"}, {"list", "--help"}};
   for (const auto& args : commands) {
     const Outcome o = Brivo(args);
     EXPECT_EQ(o.code, 0) << args[0];

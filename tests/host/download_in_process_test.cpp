@@ -3,6 +3,7 @@
 // files, and Ctrl-C, SIGTERM or a reader that went away pausing the run.
 // The process keeps its signal handlers.
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,6 +29,7 @@
 #include "platform/http/errors.h"
 #include "platform/http/request.h"
 #include "platform/http/transfer_control.h"
+#include "tests/support/scoped_class.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
 #include "tests/support/fixture_server.h"
@@ -145,9 +147,10 @@ struct Outcome {
 
 class DownloadInProcess : public ::testing::Test {
  protected:
+  // The site's real class comes back after each test.
+  std::optional<testsupport::ScopedClass> testClass;
   void SetUp() override {
-    com::ClassRegistry::Instance().Register(brivo::modCommon::GetServerProgID(kSite),
-                                            [] { return std::make_shared<TestAdapter>(); });
+    testClass.emplace(brivo::modCommon::GetServerProgID(kSite), [] { return std::make_shared<TestAdapter>(); });
     brivo::host::InitBaseDirectory(base);
     const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO1"});
     ASSERT_EQ(added.code, 0) << added.err;

@@ -28,6 +28,7 @@
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "tests/host/server_database.h"
+#include "tests/support/scoped_class.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
 #include "tests/support/mariadb_server.h"
@@ -97,12 +98,13 @@ Outcome Brivo(const std::vector<std::string>& args) {
 
 class RunLock : public ::testing::Test {
  protected:
+  // The site's real class comes back after each test.
+  std::optional<testsupport::ScopedClass> testClass;
   void SetUp() override {
     KORM_REQUIRE_MARIADB();
     database = std::make_unique<hosttest::OwnServerDatabase>();
     g_connection = hosttest::ServerConnectionString(database->name());
-    com::ClassRegistry::Instance().Register(brivo::modCommon::GetServerProgID(kSite),
-                                            [] { return std::make_shared<LockTestAdapter>(); });
+    testClass.emplace(brivo::modCommon::GetServerProgID(kSite), [] { return std::make_shared<LockTestAdapter>(); });
     ASSERT_EQ(hosttest::MakeServerHost(alice, database->name(), scratch.path()).code, 0);
     database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
     for (int n = 1; n <= 3; ++n) {

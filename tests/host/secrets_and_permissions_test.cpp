@@ -66,6 +66,25 @@ TEST(SecretsAndPermissions, NoSiteLoginInTheChangeLog) {
     EXPECT_EQ(log.find(part), std::string::npos) << part << "\n" << log;
 }
 
+// A setting that holds a password is masked as a login is; others are logged.
+TEST(SecretsAndPermissions, NoPasswordSettingInTheChangeLog) {
+  testsupport::TempDir work, scratch;
+  const std::string base = work / "base";
+  brivo::host::InitBaseDirectory(base);
+  for (const auto& [key, value] : {std::pair{"CNIPRV1MirrorPassword", "MIRRORSECRET42"},
+                                   std::pair{"CNIPRV1GuestPasswords", "GUESTSECRET1;GUESTSECRET2"},
+                                   std::pair{"DFCacheDays", "7"}}) {
+    const auto stored = hosttest::RunProgram(scratch.path(), {"setting", "set", key, value, "--base", base});
+    ASSERT_EQ(stored.exitCode, 0) << key << stored.err;
+  }
+  const std::string log =
+      Column(base + "/Data/Brivo.db", "SELECT OperationLog FROM OperationLog WHERE EntityName = 'SystemConfig'");
+  EXPECT_NE(log.find("******"), std::string::npos) << log;
+  EXPECT_NE(log.find("7"), std::string::npos) << "a plain setting is logged as it is\n" << log;
+  for (const char* part : {"MIRRORSECRET42", "GUESTSECRET1", "591483", "804917"})
+    EXPECT_EQ(log.find(part), std::string::npos) << part << "\n" << log;
+}
+
 // Sets the process's umask for a scope; the previous one comes back.
 class ScopedUmask {
  public:

@@ -172,6 +172,22 @@ TEST_F(SharedServerDatabase, TheLastSaveWritesWhoChangedTheCase) {
             "8|alice");
 }
 
+// A site's address fields and the system settings are set through their
+// entities, so a server database takes them as the SQLite file does.
+TEST_F(SharedServerDatabase, SiteAndSettingCommandsWriteTheServerDatabase) {
+  const std::string base = work / "a";
+  ASSERT_EQ(MakeHost(base).code, 0);
+  const hosttest::Outcome site = RunInProcess({"site", "set", "7", "PageURL", "https://cprs.example.org/d", "--base", base});
+  ASSERT_EQ(site.code, 0) << site.err;
+  EXPECT_EQ(database->Query("SELECT PageURL FROM Site WHERE ID = 7"), "https://cprs.example.org/d");
+  const hosttest::Outcome setting = RunInProcess({"setting", "set", "PSSCookie", "PSEJSSHP=other", "--base", base});
+  ASSERT_EQ(setting.code, 0) << setting.err;
+  EXPECT_EQ(database->Query("SELECT Value FROM SystemConfig WHERE NameE = 'PSSCookie'"), "PSEJSSHP=other");
+  EXPECT_EQ(RunInProcess({"setting", "show", "PSSCookie", "--base", base}).out, "PSEJSSHP=other\n");
+  EXPECT_NE(RunInProcess({"site", "show", "7", "--base", base}).out.find("https://cprs.example.org/d"),
+            std::string::npos);
+}
+
 // alice's first case page is held until bob's whole run has ended; a second
 // host of alice is refused meanwhile. Every case page is asked for once.
 TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {

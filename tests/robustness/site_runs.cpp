@@ -175,10 +175,13 @@ std::string Pss(SiteRun& r) {
            Reply::Ok(adaptertest::OpsAnswer("page.pdf"), kPdf));
   r.Exec("UPDATE Site SET URL = '" + r.Url("/sipopublicsearch/") + "' WHERE ID = 2");
   PointAtOps(r);
-  const std::string id = r.AddCase(2, {"--ipno", "CN200910123456.7"});
-  r.Exec("UPDATE CaseInfo SET URL = 'nrdAn=200910123456.7&id=CN200910123456.720090729FM&nrdPn=CN101234567A&appSn="
-         "1A2B&pnSn=3C4D&vId=V1', PubNO = 'CN101234567A'" + Where(id));
-  return id;
+  // A case of its result list: the site keys in its URL (case add takes a
+  // case only by its application number).
+  return adaptertest::StoreListedCase(
+      r.base, 2,
+      {{"IPNO", "CN200910123456.7"},
+       {"URL", "nrdAn=200910123456.7&id=CN200910123456.720090729FM&nrdPn=CN101234567A&appSn=1A2B&pnSn=3C4D&vId=V1"},
+       {"PubNO", "CN101234567A"}});
 }
 
 std::string Cprs(SiteRun& r) {

@@ -1,0 +1,92 @@
+// brivo setting show [KEY] and brivo setting set KEY VALUE: the system
+// settings (SystemConfig rows, keyed by their NameE), read and written
+// through the settings entity, so every configured database takes them.
+#include <iomanip>
+#include <memory>
+#include <stdexcept>
+
+#include "bll/admin/settings.h"
+#include "host/change_log_secrets.h"
+#include "host/command_list.h"
+#include "host/data_session.h"
+#include "host/options.h"
+#include "platform/text/utf16.h"
+
+namespace brivo::host {
+namespace {
+
+// Every setting row, in key order.
+std::vector<std::shared_ptr<SystemConfig>> Settings(DataSession& session) {
+  std::vector<std::shared_ptr<SystemConfig>> rows;
+  const com::DictionaryRef found = session.Default().GetPersistentObjectDic("SystemConfig", "", "NameE");
+  if (!found) return rows;
+  for (const auto& entry : *found) {
+    if (auto row = std::dynamic_pointer_cast<SystemConfig>(entry.item.ToObject())) rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string Key(SystemConfig& row) { return row.getValueByAttribute("NameE").ToString(); }
+std::string Value(SystemConfig& row) { return row.getValueByAttribute("Value").ToString(); }
+
+// The row of the key, which the system reads by its exact text; a key
+// that differs only in letter case is named in the refusal.
+std::shared_ptr<SystemConfig> Setting(DataSession& session, const std::string& key) {
+  std::string near;
+  for (const auto& row : Settings(session)) {
+    if (Key(*row) == key) return row;
+    if (text::EqualsIgnoreCase(Key(*row), key)) near = Key(*row);
+  }
+  throw std::runtime_error("no setting '" + key + "'" + (near.empty() ? std::string() : "; did you mean '" + near + "'?") +
+                           " (see 'brivo setting show')");
+}
+
+}  // namespace
+
+int RunSettingShow(const Args& args, std::ostream& out, std::ostream&) {
+  const Options options(args, {.valued = {"user"}, .flags = {}, .positional = true});
+  if (options.Help()) {
+    out << "Usage: brivo setting show [KEY] [--base DIR]\n"
+           "Shows the system settings (the SystemConfig rows of the application database,\n"
+           "keyed by their NameE column) with their values, or the value of one KEY.\n"
+           "brivo setting set changes one.\n";
+    return 0;
+  }
+  if (options.Positional().size() > 1) throw UsageError("give at most one setting key");
+  DataSession session(options.BaseDirectory(), UserOption(options));
+  if (options.Positional().size() == 1) {
+    out << Value(*Setting(session, options.Positional()[0])) << "\n";
+    return 0;
+  }
+  const auto rows = Settings(session);
+  std::size_t width = 0;
+  for (const auto& row : rows) width = std::max(width, Key(*row).size());
+  for (const auto& row : rows) out << std::left << std::setw(static_cast<int>(width + 2)) << Key(*row) << Value(*row) << "\n";
+  return 0;
+}
+
+int RunSettingSet(const Args& args, std::ostream& out, std::ostream&) {
+  const Options options(args, {.valued = {"user"}, .flags = {}, .positional = true});
+  if (options.Help()) {
+    out << "Usage: brivo setting set KEY VALUE [--base DIR]\n"
+           "Stores VALUE as the system setting KEY (the NameE of its SystemConfig row, in\n"
+           "its exact letter case); an empty VALUE ('') empties it. brivo setting show\n"
+           "lists the keys.\n";
+    return 0;
+  }
+  if (options.Positional().size() != 2) throw UsageError("give the setting key and its value");
+  const std::string& value = options.Positional()[1];
+  for (const char c : value) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) throw UsageError("the value holds a control character");
+  }
+  DataSession session(options.BaseDirectory(), UserOption(options));
+  const auto row = Setting(session, options.Positional()[0]);
+  // A password setting's old and new values stay out of the change log.
+  if (Key(*row).find("Password") != std::string::npos) MaskInChangeLog(session.Default(), "SystemConfig", "Value");
+  row->setAttributeValue("Value", com::Variant(value));
+  row->Save();
+  out << "Setting " << Key(*row) << " stored\n";
+  return 0;
+}
+
+}  // namespace brivo::host

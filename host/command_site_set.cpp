@@ -1,0 +1,88 @@
+// brivo site show N and brivo site set N FIELD VALUE: a site's address
+// fields (URL, PageURL, LoginURL), read and written through the site
+// entity, so every configured database takes them.
+#include <algorithm>
+#include <iomanip>
+#include <stdexcept>
+
+#include "host/command_list.h"
+#include "host/data_session.h"
+#include "host/options.h"
+#include "host/site_record.h"
+
+namespace brivo::host {
+namespace {
+
+std::string FieldList() {
+  std::string text;
+  for (const std::string& field : SiteAddressFields()) text += (text.empty() ? "" : ", ") + field;
+  return text;
+}
+
+// An address the download can ask: absolute HTTP(S), no blanks or control
+// characters; empty clears the field.
+void CheckAddress(const std::string& field, const std::string& value) {
+  if (value.empty()) return;
+  for (const char c : value) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+      throw UsageError("the " + field + " holds a blank or a control character");
+  }
+  if (!value.starts_with("http://") && !value.starts_with("https://"))
+    throw UsageError("the " + field + " must be an address beginning with http:// or https://, not '" + value + "'");
+}
+
+}  // namespace
+
+int RunSiteShow(const Args& args, std::ostream& out, std::ostream&) {
+  const Options options(args, {.valued = {"user"}, .flags = {}, .positional = true});
+  if (options.Help()) {
+    out << "Usage: brivo site show N [--base DIR]\n"
+           "Shows the address fields of site N (" << FieldList() << "), marks those its\n"
+           "adapter needs that are empty, and whether a login is stored (never the login).\n"
+           "brivo site set changes them.\n";
+    return 0;
+  }
+  if (options.Positional().size() != 1) throw UsageError("give the site number");
+  const int site = ParseNumber("the site number", options.Positional()[0]);
+  DataSession session(options.BaseDirectory(), UserOption(options));
+  const auto record = LoadSite(session, site);
+  const std::vector<std::string> empty = EmptyNeededSiteFields(*record, site);
+  out << "Site " << site << " (" << record->Name() << ")\n";
+  for (const std::string& field : SiteAddressFields()) {
+    const std::string value = record->getValueByAttribute(field).ToString();
+    const bool needed = std::find(empty.begin(), empty.end(), "Site." + field) != empty.end();
+    out << "  " << std::left << std::setw(10) << field
+        << (value.empty() ? needed ? "(empty; needed: " + SiteSetCommand(site, field) + ")" : std::string("(empty)")
+                          : value)
+        << "\n";
+  }
+  out << "  " << std::setw(10) << "Login" << (record->LoginPostData().empty() ? "not stored" : "stored")
+      << " (brivo site set-login " << site << ")\n";
+  return 0;
+}
+
+int RunSiteSet(const Args& args, std::ostream& out, std::ostream&) {
+  const Options options(args, {.valued = {"user"}, .flags = {}, .positional = true});
+  if (options.Help()) {
+    out << "Usage: brivo site set N FIELD ADDRESS [--base DIR]\n"
+           "Stores an address field of site N in the application database. FIELD is one\n"
+           "of " << FieldList() << "; ADDRESS begins with http:// or https://, and\n"
+           "an empty ADDRESS ('') clears the field. brivo site show N shows them.\n";
+    return 0;
+  }
+  if (options.Positional().size() != 3) throw UsageError("give the site number, the field and the address");
+  const int site = ParseNumber("the site number", options.Positional()[0]);
+  const auto field = SiteAddressField(options.Positional()[1]);
+  if (!field) throw UsageError("unknown field '" + options.Positional()[1] + "'; the fields are " + FieldList());
+  const std::string& value = options.Positional()[2];
+  CheckAddress(*field, value);
+  DataSession session(options.BaseDirectory(), UserOption(options));
+  const auto record = LoadSite(session, site);
+  record->setAttributeValue(*field, com::Variant(value));
+  record->Save();
+  out << "Site." << *field << " of site " << site << " (" << record->Name() << ") "
+      << (value.empty() ? "cleared" : "stored") << "\n";
+  return 0;
+}
+
+}  // namespace brivo::host

@@ -1,0 +1,224 @@
+// A site's setup with brivo's own commands, as the README gives it: the
+// address fields a site needs (shown, set, and asked for by case add), the
+// system settings by their key, the logins a site's login step can use, and
+// the cases case add refuses with what the site needs instead.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "host/base_directory.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "tests/host/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using hosttest::Outcome;
+
+Outcome Brivo(const std::vector<std::string>& args) { return hosttest::RunInProcess(args); }
+
+// brivo with its standard input (site set-login reads the login there).
+Outcome BrivoWithInput(const std::vector<std::string>& args, const std::string& input) {
+  std::istringstream in(input);
+  std::streambuf* const saved = std::cin.rdbuf(in.rdbuf());
+  const Outcome o = Brivo(args);
+  std::cin.rdbuf(saved);
+  std::cin.clear();
+  return o;
+}
+
+class SiteSetup : public ::testing::Test {
+ protected:
+  void SetUp() override { brivo::host::InitBaseDirectory(base); }
+  std::vector<std::string> Args(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--base", base});
+    return args;
+  }
+  std::string Value(const std::string& sql) const {
+    const auto conn = std::make_shared<db::Connection>();
+    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    db::Recordset rs;
+    rs.Open(sql, conn);
+    std::string value = rs.Eof() || rs.Fields().Item(0).Value().IsNull() ? std::string()
+                                                                         : rs.Fields().Item(0).Value().ToString();
+    rs.Close();
+    conn->Close();
+    return value;
+  }
+
+  testsupport::TempDir work;
+  std::string base = work / "base";
+};
+
+// Sites 5, 7, 60 and 70 read addresses the default rows leave empty: case add
+// names the field and the command, which then makes the case acceptable.
+TEST_F(SiteSetup, CaseAddNamesTheEmptyAddressFieldAndItsCommand) {
+  const struct {
+    std::vector<std::string> caseArgs;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {{"--site", "7", "--app", "CN200810012345.6"}, {"PageURL"}},
+      {{"--site", "60", "--app", "JP2005123456"}, {"PageURL"}},
+      {{"--site", "70", "--app", "KR1020050012345"}, {"PageURL"}},
+      {{"--site", "5", "--app", "CN201010123456.7"}, {"PageURL", "LoginURL"}},
+  };
+  for (const auto& c : cases) {
+    const std::string& site = c.caseArgs[1];
+    SCOPED_TRACE("site " + site);
+    std::vector<std::string> add = {"case", "add"};
+    add.insert(add.end(), c.caseArgs.begin(), c.caseArgs.end());
+    const Outcome refused = Brivo(Args(add));
+    EXPECT_EQ(refused.code, 1);
+    for (const std::string& field : c.fields) {
+      EXPECT_NE(refused.err.find("Site." + field), std::string::npos) << refused.err;
+      EXPECT_NE(refused.err.find("'brivo site set " + site + " " + field + " ADDRESS'"), std::string::npos)
+          << refused.err;
+    }
+    const Outcome shown = Brivo(Args({"site", "show", site}));
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_NE(shown.out.find("(empty; needed: brivo site set " + site + " " + c.fields[0]), std::string::npos)
+        << shown.out;
+    for (const std::string& field : c.fields) {
+      const Outcome set = Brivo(Args({"site", "set", site, field, "https://search.example.org/" + field}));
+      ASSERT_EQ(set.code, 0) << set.err;
+    }
+    const Outcome added = Brivo(Args(add));
+    EXPECT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(Value("SELECT " + c.fields[0] + " FROM Site WHERE ID = " + site),
+              "https://search.example.org/" + c.fields[0]);
+    EXPECT_NE(Brivo(Args({"site", "show", site})).out.find("https://search.example.org/" + c.fields[0]),
+              std::string::npos);
+  }
+}
+
+TEST_F(SiteSetup, SiteSetRefusesWhatIsNoAddressField) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+  } cases[] = {
+      {{"site", "set", "7", "Config", "x"}, 2, "unknown field 'Config'; the fields are URL, PageURL, LoginURL"},
+      {{"site", "set", "7", "PageURL", "www.example.org/detail"}, 2, "must be an address beginning with http://"},
+      {{"site", "set", "7", "PageURL", "http://a b"}, 2, "holds a blank or a control character"},
+      {{"site", "set", "7", "PageURL"}, 2, "give the site number, the field and the address"},
+      {{"site", "set", "4242", "URL", "http://x/"}, 1, "no such site: 4242"},
+      {{"site", "show", "4242"}, 1, "no such site: 4242"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Brivo(Args(c.args));
+    EXPECT_EQ(o.code, c.code) << c.message;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+  // Any letter case names the field; an empty address clears it.
+  ASSERT_EQ(Brivo(Args({"site", "set", "7", "pageurl", "http://cprs.example.org/detail"})).code, 0);
+  EXPECT_EQ(Value("SELECT PageURL FROM Site WHERE ID = 7"), "http://cprs.example.org/detail");
+  const Outcome cleared = Brivo(Args({"site", "set", "7", "PageURL", ""}));
+  ASSERT_EQ(cleared.code, 0) << cleared.err;
+  EXPECT_NE(cleared.out.find("Site.PageURL of site 7 (CPRS) cleared"), std::string::npos) << cleared.out;
+  EXPECT_EQ(Value("SELECT PageURL FROM Site WHERE ID = 7"), "");
+}
+
+// The settings are found by NameE, the key the system reads, in its exact
+// letter case; a key in another case is named, not created.
+TEST_F(SiteSetup, SettingsByTheirKey) {
+  const Outcome all = Brivo(Args({"setting", "show"}));
+  ASSERT_EQ(all.code, 0) << all.err;
+  EXPECT_NE(all.out.find("PSSCookie"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("PSEJSSHP=hxkh8780"), std::string::npos) << all.out;
+
+  ASSERT_EQ(Brivo(Args({"setting", "set", "DFCacheDays", "30"})).code, 0);
+  EXPECT_EQ(Value("SELECT Value FROM SystemConfig WHERE NameE = 'DFCacheDays'"), "30");
+  EXPECT_EQ(Brivo(Args({"setting", "show", "DFCacheDays"})).out, "30\n");
+
+  const Outcome near = Brivo(Args({"setting", "set", "dfcachedays", "1"}));
+  EXPECT_EQ(near.code, 1);
+  EXPECT_NE(near.err.find("no setting 'dfcachedays'; did you mean 'DFCacheDays'?"), std::string::npos) << near.err;
+  const Outcome unknown = Brivo(Args({"setting", "show", "NoSuchKey"}));
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_NE(unknown.err.find("no setting 'NoSuchKey' (see 'brivo setting show')"), std::string::npos) << unknown.err;
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM SystemConfig WHERE NameE = 'dfcachedays' OR NameE = 'NoSuchKey'"), "0");
+  EXPECT_EQ(Value("SELECT Value FROM SystemConfig WHERE NameE = 'DFCacheDays'"), "30");
+}
+
+// A login is stored only in the form the site's login step reads.
+TEST_F(SiteSetup, SetLoginRefusesWhatTheLoginCannotUse) {
+  const struct {
+    const char* site;
+    const char* login;
+    const char* refusal;  // nullptr: stored
+  } cases[] = {
+      {"11", "nocolon", "site 11 cannot use that login: it needs KEY:SECRET"},
+      {"11", ":", "site 11 cannot use that login"},
+      {"11", "KEY:", "site 11 cannot use that login"},
+      {"11", ":S3CR3T", "site 11 cannot use that login"},
+      {"11", "MYKEY:MYSECRET", nullptr},
+      {"5", "demo", "site 5 cannot use that login: it needs USER:PASSWORD"},
+      {"5", "demo:s3cret", nullptr},
+      {"5", "username=demo&password=s3cret", nullptr},
+      {"1", "user:password", "site 1 (SIPO) has no login step, so it needs no login"},
+      {"2", "KEY:SECRET", "site 2 (PSS) has no login step"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.login);
+    const std::string before = Value(std::string("SELECT LoginPostData FROM Site WHERE ID = ") + c.site);
+    const Outcome o = BrivoWithInput(Args({"site", "set-login", c.site}), std::string(c.login) + "\n");
+    const std::string after = Value(std::string("SELECT LoginPostData FROM Site WHERE ID = ") + c.site);
+    if (c.refusal) {
+      EXPECT_EQ(o.code, 1);
+      EXPECT_NE(o.err.find(c.refusal), std::string::npos) << o.err;
+      if (std::string(c.login).size() > 4) {
+        EXPECT_EQ(o.err.find(c.login), std::string::npos) << "the login is not shown";
+      }
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_EQ(o.code, 0) << o.err;
+      EXPECT_EQ(after, c.login);
+    }
+  }
+  // A site without a login step of its own takes one once its LoginURL is set.
+  ASSERT_EQ(Brivo(Args({"site", "set", "1", "LoginURL", "http://sipo.example.org/login"})).code, 0);
+  EXPECT_EQ(BrivoWithInput(Args({"site", "set-login", "1"}), "user=u&password=p\n").code, 0);
+}
+
+// What case add refuses says what is true of the site.
+TEST_F(SiteSetup, CaseAddSaysWhatTheSiteTakes) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } refused[] = {
+      {{"--site", "6", "--pub", "CN1234567A"},
+       "site 6 builds no address from a case's numbers, and its cases come from its result lists, which only the "
+       "desktop host walks (its result pages sit in frames"},
+      {{"--site", "210", "--pub", "1234567", "--ipno", "HK1234567"}, "only the desktop host walks"},
+      {{"--site", "30", "--ipno", "US7654321"},
+       "site 30 builds a case's address from its registration number (--reg) or own case number of fewer than 7 "
+       "characters (--ipno)"},
+      {{"--site", "30", "--reg", "7654321", "--ipno", "US7654321"},
+       "and only for a case without an --ipno of 7 characters or more"},
+      // The patent search system finds a case by its application number.
+      {{"--site", "2", "--pub", "CN101234567A"}, "site 2 builds a case's address from its application number (--app)"},
+      {{"--site", "2", "--reg", "ZL201010123456.7"}, "site 2 builds a case's address from its application number"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> args = {"case", "add"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = Brivo(Args(args));
+    EXPECT_EQ(o.code, 1) << c.message;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(Brivo(Args({"case", "add", "--site", "2", "--app", "CN201010123456.7"})).code, 0);
+  EXPECT_EQ(Brivo(Args({"case", "add", "--site", "30", "--ipno", "D12345"})).code, 0);
+  const Outcome help = Brivo(Args({"case", "add", "--help"}));
+  for (const char* line : {"\n  30    --reg or --ipno of fewer than 7 characters\n",
+                           "\n  6     none: its cases come from the desktop host's result lists\n",
+                           "\n  210   none: its cases come from the desktop host's result lists\n",
+                           "\n  2     --app\n"}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line << help.out;
+  }
+}
+
+}  // namespace
