@@ -23,17 +23,8 @@ constexpr std::size_t kDefaultColumns = 80;
 // where it was cut, then padded with blanks to width columns.
 std::string FitColumns(const std::string& textIn, std::size_t width) {
   const std::u16string units = text::ToUtf16(textIn);
-  std::vector<std::pair<std::size_t, std::size_t>> ends;  // UTF-16 end, columns so far
-  std::size_t columns = 0;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    columns += CharColumns(c);
-    ends.emplace_back(i + 1, columns);
-  }
+  const auto ends = ColumnEnds(units);
+  std::size_t columns = ends.empty() ? 0 : ends.back().second;
   std::size_t keep = units.size();
   if (columns > width) {
     columns = 0;

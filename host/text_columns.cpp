@@ -11,8 +11,8 @@ std::size_t CharColumns(char32_t c) {
   return wide ? 2 : 1;
 }
 
-std::size_t TextColumns(const std::string& text) {
-  const std::u16string units = text::ToUtf16(text);
+std::vector<std::pair<std::size_t, std::size_t>> ColumnEnds(const std::u16string& units) {
+  std::vector<std::pair<std::size_t, std::size_t>> ends;
   std::size_t columns = 0;
   for (std::size_t i = 0; i < units.size(); ++i) {
     char32_t c = units[i];
@@ -21,8 +21,14 @@ std::size_t TextColumns(const std::string& text) {
       ++i;
     }
     columns += CharColumns(c);
+    ends.emplace_back(i + 1, columns);
   }
-  return columns;
+  return ends;
+}
+
+std::size_t TextColumns(const std::string& text) {
+  const auto ends = ColumnEnds(text::ToUtf16(text));
+  return ends.empty() ? 0 : ends.back().second;
 }
 
 std::string PadColumns(const std::string& text, std::size_t width) {
