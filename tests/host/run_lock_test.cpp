@@ -22,6 +22,7 @@
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/mod_common.h"
 #include "engine/runtime/per_case_driver.h"
+#include "engine/runtime/case_write_gate.h"
 #include "host/commands.h"
 #include "host/database_lock.h"
 #include "platform/com/class_registry.h"
@@ -117,6 +118,9 @@ class RunLock : public ::testing::Test {
   void TearDown() override {
     g_during = nullptr;
     g_started = 0;
+    // A run that lost its lock leaves its refusing gate for the life of the
+    // process; the tests that follow in this program start without one.
+    brivo::SetCaseWriteGate(nullptr);
   }
 
   // The server connection that holds user's lock, 0 for none.
