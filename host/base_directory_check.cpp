@@ -9,6 +9,7 @@
 
 #include "host/base_directory.h"
 #include "host/config_xml.h"
+#include "host/host_texts.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
@@ -21,7 +22,7 @@ std::string ConfigFile(const std::string& base) {
   return (fs::path(base) / "Config" / (std::string(kAppName) + ".xml")).string();
 }
 
-std::string InitHint(const std::string& base) { return "run 'brivo init " + base + "'"; }
+std::string InitHint(const std::string& base) { return HostText("Host_RunInit", {base}); }
 
 // What keeps this account from reaching a path that may exist: a folder on
 // the way it may not enter, or a file where a folder should be; empty when
@@ -36,8 +37,8 @@ std::string WayProblem(const fs::path& path) {
     std::error_code partEc;
     const fs::file_status st = fs::status(way, partEc);
     if (partEc) break;
-    if (!fs::is_directory(st)) return way.string() + " is not a folder";
-    if (access(way.c_str(), X_OK) != 0) return "permission denied: this account may not enter the folder " + way.string();
+    if (!fs::is_directory(st)) return HostText("Host_NotAFolder", {way.string()});
+    if (access(way.c_str(), X_OK) != 0) return HostText("Host_MayNotEnterFolder", {way.string()});
   }
   return ec.message();
 }
@@ -45,21 +46,20 @@ std::string WayProblem(const fs::path& path) {
 // Throws naming the file when this account cannot reach or read it.
 void RequireReadable(const std::string& what, const std::string& file) {
   if (const std::string why = WayProblem(file); !why.empty())
-    throw std::runtime_error(what + " " + file + " cannot be reached: " + why);
+    throw std::runtime_error(HostText("Host_FileCannotBeReached", {what, file, why}));
   std::error_code ec;
   if (fs::is_regular_file(file, ec) && access(file.c_str(), R_OK) != 0)
-    throw std::runtime_error(what + " " + file + " cannot be read: permission denied");
+    throw std::runtime_error(HostText("Host_FileReadDenied", {what, file}));
 }
 
 // The parsed configuration; throws naming the file when it is missing,
 // empty or not well-formed.
 XmlDocPtr ReadConfiguration(const std::string& base) {
   const std::string file = ConfigFile(base);
-  RequireReadable("the configuration file", file);
+  RequireReadable(HostText("Host_TheConfigurationFile"), file);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
-    throw std::runtime_error("no base directory at " + base + " (" + file + " is missing); " + InitHint(base) +
-                             " first");
+    throw std::runtime_error(HostText("Host_NoBaseDirectoryAt", {base, file, InitHint(base)}));
   }
   if (fs::file_size(file, ec) == 0) {
     throw std::runtime_error("the configuration file " + file + " is empty; delete it and " + InitHint(base) +
@@ -98,7 +98,7 @@ bool IsWriteRefusal(const std::string& problem) {
 }
 
 void CheckDatabaseFile(const std::string& base, const std::string& file) {
-  RequireReadable("the database file", file);
+  RequireReadable(HostText("Host_TheDatabaseFile"), file);
   std::error_code ec;
   const fs::path folder = fs::path(file).parent_path();
   if (!fs::is_directory(folder, ec)) {
@@ -158,7 +158,7 @@ void CheckConfiguration(const std::string& base) {
 
 void CheckMetadata(const std::string& base) {
   const std::string file = (fs::path(base) / "Resources" / (std::string(kAppName) + ".dll")).string();
-  RequireReadable("the metadata database", file);
+  RequireReadable(HostText("Host_TheMetadataDatabase"), file);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
     throw std::runtime_error("the metadata database " + file + " is missing; " + InitHint(base) + " to restore it");
