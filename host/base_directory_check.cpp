@@ -62,20 +62,18 @@ XmlDocPtr ReadConfiguration(const std::string& base) {
     throw std::runtime_error(HostText("Host_NoBaseDirectoryAt", {base, file, InitHint(base)}));
   }
   if (fs::file_size(file, ec) == 0) {
-    throw std::runtime_error("the configuration file " + file + " is empty; delete it and " + InitHint(base) +
-                             " to write a new one");
+    throw std::runtime_error(HostText("Host_ConfigurationEmpty", {file, InitHint(base)}));
   }
   xmlResetLastError();
   XmlDocPtr doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!doc || !xmlDocGetRootElement(doc.get())) {
-    std::string why = "it is not well-formed XML";
+    std::string why = HostText("Host_NotWellFormedXml");
     if (const xmlError* error = xmlGetLastError(); error && error->message) {
       std::string message = error->message;
       while (!message.empty() && message.back() == '\n') message.pop_back();
-      why += " (line " + std::to_string(error->line) + ": " + message + ")";
+      why += HostText("Host_AtLine", {std::to_string(error->line), message});
     }
-    throw std::runtime_error("the configuration file " + file + " cannot be read: " + why +
-                             "; mend it, or delete it and " + InitHint(base) + " to write a new one");
+    throw std::runtime_error(HostText("Host_ConfigurationUnreadable", {file, why, InitHint(base)}));
   }
   return doc;
 }
@@ -102,26 +100,22 @@ void CheckDatabaseFile(const std::string& base, const std::string& file) {
   std::error_code ec;
   const fs::path folder = fs::path(file).parent_path();
   if (!fs::is_directory(folder, ec)) {
-    throw std::runtime_error("the database file " + file + " is configured in a folder that does not exist (" +
-                             folder.string() + "); only 'brivo init' creates databases: " + InitHint(base) +
-                             ", or mend " + ConfigFile(base));
+    throw std::runtime_error(
+        HostText("Host_DatabaseFolderMissing", {file, folder.string(), InitHint(base), ConfigFile(base)}));
   }
   if (!fs::exists(file, ec)) {
-    throw std::runtime_error("the database file " + file + " does not exist; only 'brivo init' creates databases: " +
-                             InitHint(base));
+    throw std::runtime_error(HostText("Host_DatabaseFileMissing", {file, InitHint(base)}));
   }
   if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0) {
-    throw std::runtime_error("the database file " + file + " is empty (0 bytes); " + InitHint(base) +
-                             " to rebuild it");
+    throw std::runtime_error(HostText("Host_DatabaseFileEmpty", {file, InitHint(base)}));
   }
   // SQLite also writes beside the file (its journal).
   const bool writable = access(file.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK | X_OK) == 0;
   const std::string problem = SqliteProblem(file, "SELECT COUNT(*) FROM sqlite_master");
   if (!problem.empty() && (!writable || IsWriteRefusal(problem))) {
-    throw std::runtime_error("the database file " + file + " cannot be written (" + problem +
-                             "): give this account write permission on it and on its folder " + folder.string());
+    throw std::runtime_error(HostText("Host_DatabaseFileNotWritable", {file, problem, folder.string()}));
   }
-  if (!problem.empty()) throw std::runtime_error("the database file " + file + " cannot be read (" + problem + ")");
+  if (!problem.empty()) throw std::runtime_error(HostText("Host_DatabaseFileNotReadable", {file, problem}));
 }
 
 std::string& LastRequiredBase() {
@@ -152,7 +146,7 @@ void CheckConfiguration(const std::string& base) {
   const fs::path log = fs::path(base) / "LogFile";
   std::error_code ec;
   if (fs::exists(fs::symlink_status(log, ec)) && !fs::is_directory(log, ec)) {
-    throw std::runtime_error(log.string() + " is not a folder; move it away so the log can be written there");
+    throw std::runtime_error(HostText("Host_LogNotAFolder", {log.string()}));
   }
 }
 
@@ -161,13 +155,12 @@ void CheckMetadata(const std::string& base) {
   RequireReadable(HostText("Host_TheMetadataDatabase"), file);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
-    throw std::runtime_error("the metadata database " + file + " is missing; " + InitHint(base) + " to restore it");
+    throw std::runtime_error(HostText("Host_MetadataMissing", {file, InitHint(base)}));
   }
   const std::string problem =
       fs::file_size(file, ec) == 0 ? "it is empty" : SqliteProblem(file, "SELECT COUNT(*) FROM Entity");
   if (!problem.empty()) {
-    throw std::runtime_error("the metadata database " + file + " is damaged (" + problem + "); delete it and " +
-                             InitHint(base) + " to restore it (your cases are not in it)");
+    throw std::runtime_error(HostText("Host_MetadataDamaged", {file, problem, InitHint(base)}));
   }
 }
 

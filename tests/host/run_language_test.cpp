@@ -290,7 +290,7 @@ TEST_F(RunLanguageOfABase, RefusalsSpeakTheRunsLanguage) {
        "no setting 'NoSuchKey' (see 'brivo setting show')"},
       {Chosen::kLang,
        {"cases", "--base", missing},
-       "brivo cases：" + missing + " 处没有基础目录（缺少 " + missing + "/Config/Brivo.xml）；请运行“brivo init " +
+       "brivo cases：" + missing + " 处没有基础目录（缺少 " + missing + "/Config/Brivo.xml）；请先运行“brivo init " +
            missing + "”",
        "brivo cases: no base directory at " + missing + " (" + missing + "/Config/Brivo.xml is missing); run 'brivo init " +
            missing + "' first"},
