@@ -9,6 +9,7 @@
 
 #include "host/base_directory.h"
 #include "host/config_xml.h"
+#include "host/host_texts.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
@@ -21,7 +22,7 @@ std::string ConfigFile(const std::string& base) {
   return (fs::path(base) / "Config" / (std::string(kAppName) + ".xml")).string();
 }
 
-std::string InitHint(const std::string& base) { return "run 'brivo init " + base + "'"; }
+std::string InitHint(const std::string& base) { return HostText("Host_RunInit", {base}); }
 
 // What keeps this account from reaching a path that may exist: a folder on
 // the way it may not enter, or a file where a folder should be; empty when
@@ -36,8 +37,8 @@ std::string WayProblem(const fs::path& path) {
     std::error_code partEc;
     const fs::file_status st = fs::status(way, partEc);
     if (partEc) break;
-    if (!fs::is_directory(st)) return way.string() + " is not a folder";
-    if (access(way.c_str(), X_OK) != 0) return "permission denied: this account may not enter the folder " + way.string();
+    if (!fs::is_directory(st)) return HostText("Host_NotAFolder", {way.string()});
+    if (access(way.c_str(), X_OK) != 0) return HostText("Host_MayNotEnterFolder", {way.string()});
   }
   return ec.message();
 }
@@ -45,37 +46,34 @@ std::string WayProblem(const fs::path& path) {
 // Throws naming the file when this account cannot reach or read it.
 void RequireReadable(const std::string& what, const std::string& file) {
   if (const std::string why = WayProblem(file); !why.empty())
-    throw std::runtime_error(what + " " + file + " cannot be reached: " + why);
+    throw std::runtime_error(HostText("Host_FileCannotBeReached", {what, file, why}));
   std::error_code ec;
   if (fs::is_regular_file(file, ec) && access(file.c_str(), R_OK) != 0)
-    throw std::runtime_error(what + " " + file + " cannot be read: permission denied");
+    throw std::runtime_error(HostText("Host_FileReadDenied", {what, file}));
 }
 
 // The parsed configuration; throws naming the file when it is missing,
 // empty or not well-formed.
 XmlDocPtr ReadConfiguration(const std::string& base) {
   const std::string file = ConfigFile(base);
-  RequireReadable("the configuration file", file);
+  RequireReadable(HostText("Host_TheConfigurationFile"), file);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
-    throw std::runtime_error("no base directory at " + base + " (" + file + " is missing); " + InitHint(base) +
-                             " first");
+    throw std::runtime_error(HostText("Host_NoBaseDirectoryAt", {base, file, InitHint(base)}));
   }
   if (fs::file_size(file, ec) == 0) {
-    throw std::runtime_error("the configuration file " + file + " is empty; delete it and " + InitHint(base) +
-                             " to write a new one");
+    throw std::runtime_error(HostText("Host_ConfigurationEmpty", {file, InitHint(base)}));
   }
   xmlResetLastError();
   XmlDocPtr doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!doc || !xmlDocGetRootElement(doc.get())) {
-    std::string why = "it is not well-formed XML";
+    std::string why = HostText("Host_NotWellFormedXml");
     if (const xmlError* error = xmlGetLastError(); error && error->message) {
       std::string message = error->message;
       while (!message.empty() && message.back() == '\n') message.pop_back();
-      why += " (line " + std::to_string(error->line) + ": " + message + ")";
+      why += HostText("Host_AtLine", {std::to_string(error->line), message});
     }
-    throw std::runtime_error("the configuration file " + file + " cannot be read: " + why +
-                             "; mend it, or delete it and " + InitHint(base) + " to write a new one");
+    throw std::runtime_error(HostText("Host_ConfigurationUnreadable", {file, why, InitHint(base)}));
   }
   return doc;
 }
@@ -98,30 +96,26 @@ bool IsWriteRefusal(const std::string& problem) {
 }
 
 void CheckDatabaseFile(const std::string& base, const std::string& file) {
-  RequireReadable("the database file", file);
+  RequireReadable(HostText("Host_TheDatabaseFile"), file);
   std::error_code ec;
   const fs::path folder = fs::path(file).parent_path();
   if (!fs::is_directory(folder, ec)) {
-    throw std::runtime_error("the database file " + file + " is configured in a folder that does not exist (" +
-                             folder.string() + "); only 'brivo init' creates databases: " + InitHint(base) +
-                             ", or mend " + ConfigFile(base));
+    throw std::runtime_error(
+        HostText("Host_DatabaseFolderMissing", {file, folder.string(), InitHint(base), ConfigFile(base)}));
   }
   if (!fs::exists(file, ec)) {
-    throw std::runtime_error("the database file " + file + " does not exist; only 'brivo init' creates databases: " +
-                             InitHint(base));
+    throw std::runtime_error(HostText("Host_DatabaseFileMissing", {file, InitHint(base)}));
   }
   if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0) {
-    throw std::runtime_error("the database file " + file + " is empty (0 bytes); " + InitHint(base) +
-                             " to rebuild it");
+    throw std::runtime_error(HostText("Host_DatabaseFileEmpty", {file, InitHint(base)}));
   }
   // SQLite also writes beside the file (its journal).
   const bool writable = access(file.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK | X_OK) == 0;
   const std::string problem = SqliteProblem(file, "SELECT COUNT(*) FROM sqlite_master");
   if (!problem.empty() && (!writable || IsWriteRefusal(problem))) {
-    throw std::runtime_error("the database file " + file + " cannot be written (" + problem +
-                             "): give this account write permission on it and on its folder " + folder.string());
+    throw std::runtime_error(HostText("Host_DatabaseFileNotWritable", {file, problem, folder.string()}));
   }
-  if (!problem.empty()) throw std::runtime_error("the database file " + file + " cannot be read (" + problem + ")");
+  if (!problem.empty()) throw std::runtime_error(HostText("Host_DatabaseFileNotReadable", {file, problem}));
 }
 
 std::string& LastRequiredBase() {
@@ -152,22 +146,21 @@ void CheckConfiguration(const std::string& base) {
   const fs::path log = fs::path(base) / "LogFile";
   std::error_code ec;
   if (fs::exists(fs::symlink_status(log, ec)) && !fs::is_directory(log, ec)) {
-    throw std::runtime_error(log.string() + " is not a folder; move it away so the log can be written there");
+    throw std::runtime_error(HostText("Host_LogNotAFolder", {log.string()}));
   }
 }
 
 void CheckMetadata(const std::string& base) {
   const std::string file = (fs::path(base) / "Resources" / (std::string(kAppName) + ".dll")).string();
-  RequireReadable("the metadata database", file);
+  RequireReadable(HostText("Host_TheMetadataDatabase"), file);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
-    throw std::runtime_error("the metadata database " + file + " is missing; " + InitHint(base) + " to restore it");
+    throw std::runtime_error(HostText("Host_MetadataMissing", {file, InitHint(base)}));
   }
   const std::string problem =
       fs::file_size(file, ec) == 0 ? "it is empty" : SqliteProblem(file, "SELECT COUNT(*) FROM Entity");
   if (!problem.empty()) {
-    throw std::runtime_error("the metadata database " + file + " is damaged (" + problem + "); delete it and " +
-                             InitHint(base) + " to restore it (your cases are not in it)");
+    throw std::runtime_error(HostText("Host_MetadataDamaged", {file, problem, InitHint(base)}));
   }
 }
 

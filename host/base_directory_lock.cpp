@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/host_texts.h"
+
 namespace brivo::host {
 namespace {
 
@@ -21,7 +23,7 @@ std::string ReadHolder(int fd) {
 }
 
 std::string HolderOrStarting(const std::string& text) {
-  return text.empty() ? std::string("a process that is starting") : text;
+  return text.empty() ? HostText("Host_ProcessStarting") : text;
 }
 
 }  // namespace
@@ -69,8 +71,7 @@ BaseDirectoryLock LockFile(const std::string& file, const std::string& what, con
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) throw std::runtime_error("cannot lock " + file + ": " + std::strerror(errno));
     const std::string other = ReadHolder(fd);
-    throw std::runtime_error("another brivo is working on " + what + " (" + HolderOrStarting(other) +
-                             "); wait for it to end, then run this again");
+    throw std::runtime_error(HostText("Host_AnotherBrivoWorking", {what, HolderOrStarting(other)}));
   }
   lock.held_ = true;
   const std::string line = holder + "\n";

@@ -11,6 +11,7 @@
 #include "dal/config/row_fields.h"
 #include "dal/maps/class_map.h"
 #include "engine/runtime/case_url.h"
+#include "host/host_texts.h"
 #include "host/site_adapter.h"
 #include "host/site_record.h"
 #include "platform/com/class_registry.h"
@@ -119,11 +120,11 @@ std::string EmptyFieldsProblem(DataSession& session, int32_t site) {
     std::string fields;
     std::string commands;
     for (std::size_t i = 0; i < empty.size(); ++i) {
-      fields += (i == 0 ? "" : i + 1 == empty.size() ? " and " : ", ") + empty[i];
+      fields += (i == 0 ? "" : i + 1 == empty.size() ? HostText("Host_ListAnd") : HostText("Host_ListComma")) + empty[i];
       commands += (i == 0 ? "'" : ", '") + SiteSetCommand(site, empty[i].substr(5)) + "'";
     }
-    return name + " needs its " + fields + (empty.size() == 1 ? ", which is empty" : ", which are empty") +
-           ": set " + (empty.size() == 1 ? "it" : "them") + " with " + commands;
+    return HostText(empty.size() == 1 ? "Host_SiteNeedsEmptyField" : "Host_SiteNeedsEmptyFields",
+                    {std::to_string(site), fields, commands});
   }
   return {};
 }

@@ -8,6 +8,7 @@
 #include "host/case_address.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 
 namespace brivo::host {
@@ -30,7 +31,7 @@ std::string CleanNumber(const Number& n) {
                                                 : n.text.substr(first, n.text.find_last_not_of(blanks) - first + 1);
   for (const char c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      throw UsageError("option --" + std::string(n.option) + " holds a control character");
+      throw UsageError(HostText("Host_OptionHoldsControl", {n.option}));
   }
   return text;
 }
@@ -58,7 +59,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
     return 0;
   }
   const auto siteText = options.Value("site");
-  if (!siteText) throw UsageError("option --site is required");
+  if (!siteText) throw UsageError(HostText("Host_OptionRequired", {"site"}));
   const int site = ParseInt("site", *siteText);
   Number numbers[] = {
       {"app", "AppNO", "application number", ToInt(IPNOTypeEnum::IntAppNO), options.Value("app").value_or("")},
@@ -70,14 +71,14 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   for (Number& n : numbers) {
     const bool given = options.Has(n.option);
     n.text = CleanNumber(n);
-    if (given && n.text.empty()) throw UsageError("option --" + std::string(n.option) + " needs a number");
+    if (given && n.text.empty()) throw UsageError(HostText("Host_OptionNeedsNumber", {n.option}));
     any = any || given;
   }
-  if (!any) throw UsageError("give at least one number: --app, --pub, --reg or --ipno");
+  if (!any) throw UsageError(HostText("Host_GiveOneNumber"));
 
   DataSession session(options.BaseDirectory(), UserOption(options));
   if (!session.SiteExists(site))
-    throw std::runtime_error("no site with number " + std::to_string(site) + " (see 'brivo site list')");
+    throw std::runtime_error(HostText("Host_NoSiteNumberedSee", {std::to_string(site)}));
   korm::dal::clsDBHelper& helper = session.Default();
   for (Number& n : numbers) {
     if (n.text.empty()) continue;
@@ -106,7 +107,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   if (!pub.empty()) model->SetPubNO(pub);
   if (!reg.empty()) model->SetRegNO(reg);
   if (const std::string why = WhyNeverDownloaded(session, *model, site); !why.empty())
-    throw std::runtime_error("the case would never download: " + why);
+    throw std::runtime_error(HostText("Host_CaseNeverDownloads", {why}));
   model->SetDownloadStatusID(std::to_string(ToInt(StatusEnum::Waiting)));
   model->Save();
   out << model->ID() << "\n";

@@ -68,7 +68,7 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   std::string where;
   if (const auto site = options.Value("site")) where = "SiteID = '" + std::to_string(ParseInt("site", *site)) + "'";
   const int page = options.Value("page") ? ParseInt("page", *options.Value("page")) : 1;
-  if (page < 1) throw UsageError("option --page counts from 1");
+  if (page < 1) throw UsageError(HostText("Host_PageCountsFromOne"));
 
   const std::string user = UserOption(options);
   DataSession session(options.BaseDirectory(), user);

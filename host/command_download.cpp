@@ -95,14 +95,14 @@ std::vector<Selected> SelectCases(const Options& options, const std::string& use
   const auto& ids = options.Positional();
   if (!ids.empty()) {
     for (const std::string& id : ids) {
-      if (!IsCaseFolderID(id)) throw UsageError("'" + id + "' is no case ID (a braced GUID)");
+      if (!IsCaseFolderID(id)) throw UsageError(HostText("Host_NoCaseID", {id}));
       where += (where.empty() ? "ID IN ('" : "', '") + id;
     }
     where += "')";
   } else if (const auto site = options.Value("site")) {
     const int number = ParseInt("site", *site);
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(number)).empty())
-      throw std::runtime_error("no site with number " + std::to_string(number) + " (see 'brivo site list')");
+      throw std::runtime_error(HostText("Host_NoSiteNumberedSee", {std::to_string(number)}));
     where = "SiteID = '" + std::to_string(number) + "' AND " + OwnCasesCondition(Helper(), user);
   } else {
     where = "(DownloadStatusID IS NULL OR DownloadStatusID <> '8') AND " + OwnCasesCondition(Helper(), user);
@@ -124,7 +124,7 @@ std::vector<Selected> SelectCases(const Options& options, const std::string& use
   }
   for (const std::string& id : ids) {
     if (std::none_of(cases.begin(), cases.end(), [&](const Selected& c) { return c.id == id; }))
-      throw std::runtime_error("no case with ID " + id);
+      throw std::runtime_error(HostText("Host_NoCaseWithID", {id}));
   }
   return cases;
 }
@@ -140,7 +140,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   }
   const int chosen = (options.Positional().empty() ? 0 : 1) + (options.Has("site") ? 1 : 0) +
                      (options.Has("all") ? 1 : 0);
-  if (chosen != 1) throw UsageError("choose the cases: IDs, --site N or --all (one of them)");
+  if (chosen != 1) throw UsageError(HostText("Host_ChooseCases"));
   const int32_t workType = options.Value("items") ? ParseWorkItems(*options.Value("items")) : AllWorkItems();
   const RunOptions run = ReadRunOptions(options);
   const std::string& proxyIP = run.proxyIP;
@@ -217,15 +217,15 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;
   if (outputLost) {
-    err << "brivo download: " << HostText("Host_OutputLostPaused") << "\n";
+    err << HostText("Host_CommandSays", {"download", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
   }
   if (!out.flush()) {
-    err << "brivo download: " << HostText("Host_OutputLost") << "\n";
+    err << HostText("Host_CommandSays", {"download", HostText("Host_OutputLost")}) << "\n";
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
-  if (anyError) err << "brivo download: " << HostText("Host_CaseEndedInError") << "\n";
+  if (anyError) err << HostText("Host_CommandSays", {"download", HostText("Host_CaseEndedInError")}) << "\n";
   return anyError ? 1 : 0;
 }
 

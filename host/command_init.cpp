@@ -38,12 +38,12 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
            "what is missing.\n";
     return 0;
   }
-  if (options.Positional().size() > 1) throw UsageError("init takes one directory");
+  if (options.Positional().size() > 1) throw UsageError(HostText("Host_InitTakesOneDirectory"));
   if (!options.Positional().empty()) {
     const std::string& name = options.Positional()[0];
     if (name.starts_with("-"))
-      throw UsageError("'" + name + "' looks like an option, not a directory; write ./" + name + " for that name");
-    if (options.Has("base")) throw UsageError("give the directory once: as DIR or as --base DIR");
+      throw UsageError(HostText("Host_LooksLikeOption", {name, name}));
+    if (options.Has("base")) throw UsageError(HostText("Host_GiveDirectoryOnce"));
   }
   const std::string dir = options.Positional().empty() ? options.BaseDirectory()
                                                        : std::filesystem::absolute(options.Positional()[0]).string();

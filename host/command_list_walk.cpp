@@ -139,14 +139,14 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     out << kUsage << LanguageHelp(LanguageChoices(options));
     return 0;
   }
-  if (!options.Value("site")) throw UsageError("option --site is required");
+  if (!options.Value("site")) throw UsageError(HostText("Host_OptionRequired", {"site"}));
   const auto queryName = options.Value("query");
-  if (!queryName || queryName->empty()) throw UsageError("option --query needs the name of a stored query");
-  if (options.Has("page") == options.Has("url")) throw UsageError("give the result page: --page FILE or --url URL");
-  if (options.Has("page-url") && !options.Has("page")) throw UsageError("option --page-url goes with --page FILE");
+  if (!queryName || queryName->empty()) throw UsageError(HostText("Host_QueryNeedsName"));
+  if (options.Has("page") == options.Has("url")) throw UsageError(HostText("Host_GiveResultPage"));
+  if (options.Has("page-url") && !options.Has("page")) throw UsageError(HostText("Host_PageUrlGoesWithPage"));
   if (const auto pageUrl = options.Value("page-url");
       pageUrl && !pageUrl->starts_with("http://") && !pageUrl->starts_with("https://")) {
-    throw UsageError("option --page-url needs the page's http:// or https:// address");
+    throw UsageError(HostText("Host_PageUrlNeedsHttp"));
   }
   const int32_t site = ParseInt("site", *options.Value("site"));
   const int32_t items = options.Value("items") ? ParseWorkItems(*options.Value("items")) : AllWorkItems();
@@ -216,7 +216,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     guard.emplace(*databaseLocks);
     lockLost = guard->Lock().Lost();
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
-      throw std::runtime_error("no site with number " + std::to_string(site));
+      throw std::runtime_error(HostText("Host_NoSiteNumbered", {std::to_string(site)}));
 
     auto relay = std::make_shared<ListRelay>(controller, host);
     auto browserMain = std::make_shared<WebBrowserMain>(browser);
@@ -274,15 +274,15 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || stalled;
   if (outputLost) {
-    err << "brivo list: " << HostText("Host_OutputLostPaused") << "\n";
+    err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
   }
   if (!out.flush()) {
-    err << "brivo list: " << HostText("Host_OutputLost") << "\n";
+    err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLost")}) << "\n";
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
-  if (anyError) err << "brivo list: " << HostText("Host_CaseEndedInError") << "\n";
+  if (anyError) err << HostText("Host_CommandSays", {"list", HostText("Host_CaseEndedInError")}) << "\n";
   return anyError ? 1 : 0;
 }
 

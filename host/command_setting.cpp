@@ -9,6 +9,7 @@
 #include "host/change_log_secrets.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 #include "platform/text/utf16.h"
 
@@ -37,8 +38,8 @@ std::shared_ptr<SystemConfig> Setting(DataSession& session, const std::string& k
     if (Key(*row) == key) return row;
     if (text::EqualsIgnoreCase(Key(*row), key)) near = Key(*row);
   }
-  throw std::runtime_error("no setting '" + key + "'" + (near.empty() ? std::string() : "; did you mean '" + near + "'?") +
-                           " (see 'brivo setting show')");
+  throw std::runtime_error(
+      HostText("Host_NoSetting", {key, near.empty() ? std::string() : HostText("Host_DidYouMean", {near})}));
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ int RunSettingShow(const Args& args, std::ostream& out, std::ostream&) {
            "brivo setting set changes one.\n";
     return 0;
   }
-  if (options.Positional().size() > 1) throw UsageError("give at most one setting key");
+  if (options.Positional().size() > 1) throw UsageError(HostText("Host_AtMostOneSettingKey"));
   DataSession session(options.BaseDirectory(), UserOption(options));
   if (options.Positional().size() == 1) {
     out << Value(*Setting(session, options.Positional()[0])) << "\n";
@@ -74,10 +75,10 @@ int RunSettingSet(const Args& args, std::ostream& out, std::ostream&) {
            "lists the keys.\n";
     return 0;
   }
-  if (options.Positional().size() != 2) throw UsageError("give the setting key and its value");
+  if (options.Positional().size() != 2) throw UsageError(HostText("Host_GiveSettingKeyAndValue"));
   const std::string& value = options.Positional()[1];
   for (const char c : value) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) throw UsageError("the value holds a control character");
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) throw UsageError(HostText("Host_ValueHoldsControl"));
   }
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto row = Setting(session, options.Positional()[0]);

@@ -36,12 +36,12 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
            "  brivo download --site 11 --items basic,legal,family,citations,doc,front,picture\n";
     return 0;
   }
-  if (options.Positional().size() != 1) throw UsageError("give the site number");
-  const int site = ParseNumber("the site number", options.Positional()[0]);
+  if (options.Positional().size() != 1) throw UsageError(HostText("Host_GiveSiteNumber"));
+  const int site = ParseNumber(HostText("Host_TheSiteNumber"), options.Positional()[0]);
 
   DataSession session(options.BaseDirectory(), UserOption(options));
   const com::DictionaryRef rows = session.Default().GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");
-  if (!rows || rows->Empty()) throw std::runtime_error("no site with number " + std::to_string(site));
+  if (!rows || rows->Empty()) throw std::runtime_error(HostText("Host_NoSiteNumbered", {std::to_string(site)}));
   const auto record = std::dynamic_pointer_cast<Site>(rows->begin()->item.ToObject());
   if (!record) throw std::runtime_error("the site entity is not configured");
   // A site's own login step reads the login in its form; without one the
@@ -64,7 +64,7 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
     if (quiet.Active()) err << "\n";
   }
   if (!login.empty() && login.back() == '\r') login.pop_back();
-  if (login.empty()) throw std::runtime_error("no login on standard input");
+  if (login.empty()) throw std::runtime_error(HostText("Host_NoLoginOnInput"));
   if (form && !form->accepts(login)) {
     throw std::runtime_error("site " + std::to_string(site) + " cannot use that login: it needs " +
                              std::string(form->form) + "; nothing was stored");

@@ -7,6 +7,7 @@
 
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 #include "host/site_record.h"
 
@@ -25,10 +26,10 @@ void CheckAddress(const std::string& field, const std::string& value) {
   if (value.empty()) return;
   for (const char c : value) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
-      throw UsageError("the " + field + " holds a blank or a control character");
+      throw UsageError(HostText("Host_AddressHoldsBlank", {field}));
   }
   if (!value.starts_with("http://") && !value.starts_with("https://"))
-    throw UsageError("the " + field + " must be an address beginning with http:// or https://, not '" + value + "'");
+    throw UsageError(HostText("Host_AddressNotHttp", {field, value}));
 }
 
 }  // namespace
@@ -42,8 +43,8 @@ int RunSiteShow(const Args& args, std::ostream& out, std::ostream&) {
            "brivo site set changes them.\n";
     return 0;
   }
-  if (options.Positional().size() != 1) throw UsageError("give the site number");
-  const int site = ParseNumber("the site number", options.Positional()[0]);
+  if (options.Positional().size() != 1) throw UsageError(HostText("Host_GiveSiteNumber"));
+  const int site = ParseNumber(HostText("Host_TheSiteNumber"), options.Positional()[0]);
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto record = LoadSite(session, site);
   const std::vector<std::string> empty = EmptyNeededSiteFields(*record, site);
@@ -70,10 +71,10 @@ int RunSiteSet(const Args& args, std::ostream& out, std::ostream&) {
            "an empty ADDRESS ('') clears the field. brivo site show N shows them.\n";
     return 0;
   }
-  if (options.Positional().size() != 3) throw UsageError("give the site number, the field and the address");
-  const int site = ParseNumber("the site number", options.Positional()[0]);
+  if (options.Positional().size() != 3) throw UsageError(HostText("Host_GiveSiteFieldAddress"));
+  const int site = ParseNumber(HostText("Host_TheSiteNumber"), options.Positional()[0]);
   const auto field = SiteAddressField(options.Positional()[1]);
-  if (!field) throw UsageError("unknown field '" + options.Positional()[1] + "'; the fields are " + FieldList());
+  if (!field) throw UsageError(HostText("Host_UnknownField", {options.Positional()[1], FieldList()}));
   const std::string& value = options.Positional()[2];
   CheckAddress(*field, value);
   DataSession session(options.BaseDirectory(), UserOption(options));

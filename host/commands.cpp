@@ -94,10 +94,20 @@ std::string ErrorLine(const std::string& text) {
   try {
     const korm::CommonMainRef common = korm::CreateCommonMain(base, kAppName, base);
     common->WriteLog(text, "brivo", false);
-    line += " (the full report is in " + base + "/LogFile)";
+    line += HostText("Host_FullReportIn", {base + "/LogFile"});
   } catch (...) {  // the line alone, then
   }
   return line;
+}
+
+// The --lang value among args, so that a refusal before the command reads
+// its options speaks that language already.
+std::string WantedLanguage(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--lang" && i + 1 < args.size()) return args[i + 1];
+    if (args[i].starts_with("--lang=")) return args[i].substr(7);
+  }
+  return {};
 }
 
 }  // namespace
@@ -124,13 +134,13 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 0;
   }
   ForgetRequiredBase();
-  ForgetHostLanguage();
+  ForgetHostLanguage(WantedLanguage(args));
   const auto group = commands.find(args[0]);
   std::string name = args[0];
   // The help offered after a mistake: of the command as far as it is known.
   std::string helpOf = group == commands.end() ? std::string() : " " + args[0];
   try {
-    if (group == commands.end()) throw UsageError("unknown command '" + args[0] + "'");
+    if (group == commands.end()) throw UsageError(HostText("Host_UnknownCommand", {args[0]}));
     Args rest(args.begin() + 1, args.end());
     auto command = group->second.find("");
     if (command == group->second.end()) {
@@ -143,7 +153,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return rest.empty() ? 2 : 0;
       }
       command = group->second.find(rest[0]);
-      if (command == group->second.end()) throw UsageError("unknown command '" + args[0] + " " + rest[0] + "'");
+      if (command == group->second.end()) throw UsageError(HostText("Host_UnknownCommand", {args[0] + " " + rest[0]}));
       name += " " + rest[0];
       helpOf = " " + name;
       rest.erase(rest.begin());
@@ -153,13 +163,14 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const db::SessionKeeper keeper;
     return command->second(rest, out, err);
   } catch (const UsageError& e) {
-    err << "brivo " << name << ": " << e.what() << "\n" << HostText("Host_TryHelp", {"brivo" + helpOf}) << "\n";
+    err << HostText("Host_CommandSays", {name, e.what()}) << "\n"
+        << HostText("Host_TryHelp", {"brivo" + helpOf}) << "\n";
     return 2;
   } catch (const com::ComError& e) {
-    err << "brivo " << name << ": " << ErrorLine(ErrorText(e)) << "\n";
+    err << HostText("Host_CommandSays", {name, ErrorLine(ErrorText(e))}) << "\n";
     return 1;
   } catch (const std::exception& e) {
-    err << "brivo " << name << ": " << ErrorLine(e.what()) << "\n";
+    err << HostText("Host_CommandSays", {name, ErrorLine(e.what())}) << "\n";
     return 1;
   }
 }

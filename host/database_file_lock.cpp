@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "host/base_directory_lock.h"
+#include "host/host_texts.h"
 
 namespace brivo::host {
 
@@ -28,9 +29,9 @@ DatabaseFileLock LockDatabaseFile(const std::string& file, const std::string& pa
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) throw std::runtime_error("cannot lock " + file + ": " + std::strerror(errno));
     const std::optional<std::string> holder = HeldLockFileText(pathLockFile);
-    throw std::runtime_error("another brivo is working on the database file " + file + " (" +
-                             holder.value_or("through another path to the same file") +
-                             "); wait for it to end, then run this again");
+    throw std::runtime_error(HostText(
+        "Host_AnotherBrivoWorking",
+        {HostText("Host_TheDatabaseFile") + " " + file, holder.value_or(HostText("Host_ThroughAnotherPath"))}));
   }
   return lock;
 }

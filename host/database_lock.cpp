@@ -13,6 +13,7 @@
 #include "dal/dialects/sqlite_database.h"
 #include "dal/sql_literal.h"
 #include "engine/runtime/adapter_state.h"
+#include "host/host_texts.h"
 #include "platform/com/error.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/recordset.h"
@@ -111,7 +112,6 @@ std::string DatabaseLocks::Check() {
       if (FirstValue(lock.session, "SELECT IS_USED_LOCK(" + quoted + ") = CONNECTION_ID()") == "1") continue;
     } catch (const com::ComError&) {  // the session ended: taken again below where the lock is free
     }
-    const std::string lostText = "this run lost its lock on " + lock.where + " (its server session ended) and ";
     try {
       db::ConnectionRef session = OpenSession(lock.connStr);
       const std::string got = TakeLock(session, lock.name);
@@ -123,10 +123,9 @@ std::string DatabaseLocks::Check() {
         lock.session = std::move(session);
         continue;
       }
-      lost_ = lostText + "another brivo of user " + user_ + " holds it now (" + ServerHolder(session, lock.name) +
-              "); this run stopped taking cases and left its unfinished ones to that host";
+      lost_ = FillText(lostTakenText_, {lock.where, user_, ServerHolder(session, lock.name)});
     } catch (const com::ComError& e) {
-      lost_ = lostText + "cannot take it again (" + e.Description() + "); this run stopped taking cases";
+      lost_ = FillText(lostFailedText_, {lock.where, e.Description()});
     }
     return lost_;
   }
@@ -190,6 +189,8 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
                             std::string_view command, const std::string& base) {
   DatabaseLocks locks;
   locks.user_ = user;
+  locks.lostTakenText_ = HostText("Host_LockLostTaken");
+  locks.lostFailedText_ = HostText("Host_LockLostFailed");
   std::vector<const korm::dal::CRelationalDatabase*> seen;
   std::vector<std::string> files;
   std::vector<std::pair<dev_t, ino_t>> inodes;

@@ -58,6 +58,9 @@ class DatabaseLocks {
   std::vector<ServerLock> servers_;
   std::string user_;
   std::string lost_;
+  // The lost-lock lines, looked up in the run's language on the main thread.
+  std::string lostTakenText_;
+  std::string lostFailedText_;
 };
 
 // The lock file of a SQLite database file beside its resolved path.

@@ -79,8 +79,8 @@ std::string ResolveLanguage(const std::string& base, const std::string& lang) {
   if (code.empty()) {
     std::string available;
     for (const std::string& c : codes) available += (available.empty() ? "" : ", ") + c;
-    throw UsageError("no language file for '" + lang + "' in " + base + "/Resources (available: " +
-                     (available.empty() ? "none; run brivo init" : available) + ")");
+    throw UsageError(HostText("Host_NoLanguageFile", {lang, base + "/Resources",
+                                                       available.empty() ? HostText("Host_NoneRunInit") : available}));
   }
   UseHostLanguage(base, code);
   return code;
@@ -179,11 +179,11 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
 
 void SplitProxy(const std::string& proxy, std::string& ip, std::string& port) {
   const std::size_t colon = proxy.rfind(':');
-  if (colon == std::string::npos || colon == 0) throw UsageError("option --proxy needs HOST:PORT");
+  if (colon == std::string::npos || colon == 0) throw UsageError(HostText("Host_ProxyNeedsHostPort"));
   ip = proxy.substr(0, colon);
   port = proxy.substr(colon + 1);
   const int number = ParseInt("proxy", port);
-  if (number < 1 || number > 65535) throw UsageError("option --proxy needs a port from 1 to 65535");
+  if (number < 1 || number > 65535) throw UsageError(HostText("Host_ProxyPortRange"));
 }
 
 bool ServeUntilDone(apt::Apartment& apartment, ProgressHost& host, const bool& interrupted) {

@@ -18,6 +18,7 @@ using Table = std::map<std::string, std::string, std::less<>>;
 struct HostLanguageState {
   std::string base;  // empty: the built-in files only
   std::string code = "en-US";
+  std::string wanted;  // --lang as given
   korm::CommonMainRef common;  // reads base's files
 };
 
@@ -85,10 +86,12 @@ korm::CommonMainRef ContextOf(const std::string& base) {
 
 }  // namespace
 
-void ForgetHostLanguage() {
+void ForgetHostLanguage(const std::string& wanted) {
   HostLanguageState& state = State();
   state = HostLanguageState{};
-  state.code = LanguageForLocale({"zh-CN", "en-US"}, EnvironmentLocale());
+  state.wanted = wanted;
+  if (!wanted.empty()) state.code = MatchLanguage(AvailableLanguages(""), wanted);
+  if (state.code.empty() || wanted.empty()) state.code = LanguageForLocale({"zh-CN", "en-US"}, EnvironmentLocale());
 }
 
 void UseHostLanguage(const std::string& base, const std::string& code) {
@@ -106,7 +109,8 @@ std::string HostLanguageFor(const std::string& base) {
   HostLanguageState& state = State();
   if (state.base == base && !base.empty()) return state.code;
   korm::CommonMainRef common = ContextOf(base);
-  std::string code = common ? UserLanguage(*common) : std::string();
+  std::string code = state.wanted.empty() ? std::string() : MatchLanguage(AvailableLanguages(base), state.wanted);
+  if (code.empty() && common) code = UserLanguage(*common);
   if (code.empty()) code = state.code;
   if (common) common->g_CurrentLangCode = code;
   state.base = base;
@@ -116,7 +120,10 @@ std::string HostLanguageFor(const std::string& base) {
 }
 
 std::string HostText(std::string_view id, std::initializer_list<std::string> args) {
-  std::string text = Lookup(id);
+  return FillText(Lookup(id), args);
+}
+
+std::string FillText(std::string text, std::initializer_list<std::string> args) {
   std::size_t from = 0;
   for (const std::string& arg : args) {
     const std::size_t at = text.find("%s", from);

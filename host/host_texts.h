@@ -11,9 +11,10 @@
 
 namespace brivo::host {
 
-// Before a base directory is known: the locale's language among the
-// built-in language files.
-void ForgetHostLanguage();
+// Before a base directory is known: the language wanted (a --lang value as
+// users type it), else the locale's, among the built-in language files. A
+// base's language later is the wanted one too when base has its file.
+void ForgetHostLanguage(const std::string& wanted = {});
 
 // The host's words speak code, from base's language files.
 void UseHostLanguage(const std::string& base, const std::string& code);
@@ -24,5 +25,9 @@ std::string HostLanguageFor(const std::string& base);
 
 // The text of id; each "%s" in it takes the next of args.
 std::string HostText(std::string_view id, std::initializer_list<std::string> args = {});
+
+// text with each "%s" taking the next of args: for a text looked up on the
+// main thread and completed on a worker's.
+std::string FillText(std::string text, std::initializer_list<std::string> args);
 
 }  // namespace brivo::host

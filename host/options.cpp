@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "host/host_texts.h"
+
 namespace brivo::host {
 
 Options::Options(const std::vector<std::string>& args, OptionSpec spec) {
@@ -17,7 +19,7 @@ Options::Options(const std::vector<std::string>& args, OptionSpec spec) {
       continue;
     }
     if (!arg.starts_with("--") || arg == "--") {
-      if (!spec.positional) throw UsageError("unexpected argument '" + arg + "'");
+      if (!spec.positional) throw UsageError(HostText("Host_UnexpectedArgument", {arg}));
       positional_.push_back(arg);
       continue;
     }
@@ -28,18 +30,18 @@ Options::Options(const std::vector<std::string>& args, OptionSpec spec) {
       name.resize(eq);
     }
     // A second value would silently replace the first: the user meant one.
-    if (name != "help" && Has(name)) throw UsageError("option --" + name + " is given more than once");
+    if (name != "help" && Has(name)) throw UsageError(HostText("Host_OptionRepeated", {name}));
     if (spec.flags.contains(name)) {
-      if (inlineValue) throw UsageError("option --" + name + " takes no value");
+      if (inlineValue) throw UsageError(HostText("Host_OptionTakesNoValue", {name}));
       flags_.insert(name);
     } else if (spec.valued.contains(name)) {
       if (!inlineValue) {
-        if (i + 1 >= args.size()) throw UsageError("option --" + name + " needs a value");
+        if (i + 1 >= args.size()) throw UsageError(HostText("Host_OptionNeedsValue", {name}));
         inlineValue = args[++i];
       }
       values_[name] = *inlineValue;
     } else {
-      throw UsageError("unknown option --" + name);
+      throw UsageError(HostText("Host_UnknownOption", {name}));
     }
   }
 }
@@ -54,7 +56,7 @@ std::optional<std::string> Options::Value(const std::string& name) const {
 
 std::string Options::BaseDirectory() const {
   if (auto base = Value("base")) {
-    if (base->empty()) throw UsageError("option --base needs a directory");
+    if (base->empty()) throw UsageError(HostText("Host_BaseNeedsDirectory"));
     return std::filesystem::absolute(*base).string();
   }
   if (const char* env = std::getenv("BRIVO_BASE"); env && *env) return std::filesystem::absolute(env).string();
@@ -66,22 +68,22 @@ std::string Options::BaseDirectory() const {
   if (const char* home = std::getenv("HOME"); home && *home == '/') {
     return (std::filesystem::path(home) / ".local" / "share" / "brivo").string();
   }
-  throw UsageError("no base directory: give --base DIR or set BRIVO_BASE (HOME is not set)");
+  throw UsageError(HostText("Host_NoBaseNoHome"));
 }
 
 int ParseNumber(const std::string& what, const std::string& text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) {
-    throw UsageError(what + " is out of range: '" + text + "' (at most " +
-                     std::to_string(std::numeric_limits<int>::max()) + ")");
+    throw UsageError(
+        HostText("Host_NumberOutOfRange", {what, text, std::to_string(std::numeric_limits<int>::max())}));
   }
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-    throw UsageError(what + " needs a whole number, not '" + text + "'");
+    throw UsageError(HostText("Host_NumberNotWhole", {what, text}));
   }
   return value;
 }
 
-int ParseInt(const std::string& option, const std::string& text) { return ParseNumber("option --" + option, text); }
+int ParseInt(const std::string& option, const std::string& text) { return ParseNumber(HostText("Host_OptionNamed", {option}), text); }
 
 }  // namespace brivo::host

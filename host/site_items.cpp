@@ -4,6 +4,7 @@
 #include <string>
 
 #include "adapters/frame/site_server_base.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 #include "host/site_adapter.h"
 #include "host/work_items.h"
@@ -23,8 +24,8 @@ void CheckItemsForSites(const std::vector<Selected>& cases, int32_t workType) {
     if (!checked.insert(c.site).second) continue;
     const std::optional<int32_t> offered = SiteWorkItems(c.site);
     if (!offered || (*offered & workType) != 0) continue;
-    throw UsageError("case " + c.id + ": site " + std::to_string(c.site) + " offers none of the items asked for (" +
-                     WorkItemNames(workType) + "); it offers " + WorkItemNames(*offered));
+    throw UsageError(HostText("Host_SiteOffersNoneAsked",
+                              {c.id, std::to_string(c.site), WorkItemNames(workType), WorkItemNames(*offered)}));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "adapters/frame/site_server_base.h"
 #include "host/case_address.h"
+#include "host/host_texts.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -11,7 +12,7 @@ namespace brivo::host {
 std::shared_ptr<Site> LoadSite(DataSession& session, int site) {
   const com::DictionaryRef rows = session.Default().GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");
   if (!rows || rows->Empty())
-    throw std::runtime_error("no such site: " + std::to_string(site) + " (see 'brivo site list')");
+    throw std::runtime_error(HostText("Host_NoSuchSite", {std::to_string(site)}));
   const auto record = std::dynamic_pointer_cast<Site>(rows->begin()->item.ToObject());
   if (!record) throw std::runtime_error("the site entity is not configured");
   return record;

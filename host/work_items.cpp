@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bll/enums.h"
+#include "host/host_texts.h"
 #include "host/options.h"
 
 namespace brivo::host {
@@ -56,8 +57,7 @@ int32_t ParseWorkItems(const std::string& list) {
       }
     }
     if (!known) {
-      throw UsageError("unknown work item '" + name +
-                       "' (choose from basic, legal, family, citations, doc, front, picture, xml)");
+      throw UsageError(HostText("Host_UnknownWorkItem", {name}));
     }
     if (end == std::string::npos) break;
     start = end + 1;

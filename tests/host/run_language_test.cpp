@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <regex>
 
 #include "host/base_directory.h"
+#include "host/embedded_files.h"
 #include "host/user_language.h"
 #include "platform/db/connection.h"
 #include "tests/host/program_run.h"
@@ -50,6 +54,88 @@ TEST(RunLanguage, LangTakesTheFormsUsersType) {
       {"fr", ""},         {"", ""},           {"fr_FR.UTF-8", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(brivo::host::MatchLanguage(files, c.typed), c.code) << c.typed;
+}
+
+// Sets or unsets one environment variable for a scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* now = std::getenv(name)) saved_ = now;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// Whether text holds word with no letter either side.
+bool HasWord(const std::string& text, const std::string& word) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool before = at > 0 && letter(text[at - 1]);
+    const bool after = at + word.size() < text.size() && letter(text[at + word.size()]);
+    if (!before && !after) return true;
+  }
+  return false;
+}
+
+// The words of an English line a translation must not keep: those of three
+// letters or more that kept does not hold as they are (names of commands,
+// options, fields and paths stay).
+std::vector<std::string> EnglishWords(const std::string& english, const std::string& kept) {
+  std::vector<std::string> words;
+  const std::regex word("[A-Za-z]{3,}");
+  for (std::sregex_iterator it(english.begin(), english.end(), word), end; it != end; ++it) {
+    if (!HasWord(kept, it->str())) words.push_back(it->str());
+  }
+  return words;
+}
+
+std::map<std::string, std::string> HostIDs(std::string_view file) {
+  std::map<std::string, std::string> ids;
+  const std::string text(file);
+  const std::regex entry(R"re(<string id="(Host_[^"]+)" value="([^"]*)"/>)re");
+  for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it)
+    ids.emplace((*it)[1].str(), (*it)[2].str());
+  return ids;
+}
+
+std::size_t Placeholders(const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2)) ++count;
+  return count;
+}
+
+// A text in one language file and not in the other falls back to English
+// in a Chinese run; a translation that lost or gained a "%s" drops or
+// misplaces what the line names.
+TEST(RunLanguage, BothLanguageFilesHoldTheSameHostTexts) {
+  const auto english = HostIDs(korm::dal::res::HostLanguageEnUS());
+  const auto chinese = HostIDs(korm::dal::res::HostLanguageZhCN());
+  EXPECT_GT(english.size(), 90U);
+  for (const auto& [id, text] : english) {
+    const auto it = chinese.find(id);
+    if (it == chinese.end()) {
+      ADD_FAILURE() << id << " has no Chinese text";
+      continue;
+    }
+    EXPECT_EQ(Placeholders(it->second), Placeholders(text)) << id << ": " << it->second;
+  }
+  for (const auto& [id, text] : chinese) EXPECT_TRUE(english.contains(id)) << id << " has no English text";
 }
 
 class RunLanguageOfABase : public ::testing::Test {
@@ -146,6 +232,93 @@ TEST_F(RunLanguageOfABase, AnOlderLanguageFileFallsBackToTheBuiltInOne) {
   EXPECT_NE(o.out.find("总结："), std::string::npos) << "the base's own file comes first\n" << o.out;
   EXPECT_NE(o.out.find("网站 90  错误"), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("Host_"), std::string::npos) << o.out;
+}
+
+// The refusals of the commands speak the run's language, whether --lang or
+// the locale chose it, down to the "brivo COMMAND:" line and the help hint;
+// a run in "C" keeps them English, word for word.
+TEST_F(RunLanguageOfABase, RefusalsSpeakTheRunsLanguage) {
+  const std::string site1 = "{0B0B0B0B-0000-4000-8000-000000000001}";
+  {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    conn.Execute("INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted, CreatedBy) VALUES ('" + site1 +
+                 "', '1', 'CN1234567A', '0', '0', 'brivo')");
+    conn.Close();
+  }
+  const std::string missing = work / "missing";
+  enum class Chosen { kLangOption, kLcAll, kLang };
+  const struct {
+    Chosen chosen;  // how the Chinese run is asked for
+    std::vector<std::string> args;
+    std::string chinese;
+    std::string english;
+  } cases[] = {
+      {Chosen::kLcAll,
+       {"setting", "set", "x", "--base", base},
+       "brivo setting set：请给出设置键及其值\n用法见“brivo setting set --help”。",
+       "brivo setting set: give the setting key and its value\nTry 'brivo setting set --help'."},
+      {Chosen::kLangOption,
+       {"download", "--site", "1", "--site", "2", "--base", base},
+       "brivo download：选项 --site 给出了不止一次",
+       "brivo download: option --site is given more than once"},
+      {Chosen::kLcAll, {"frob"}, "brivo frob：未知命令“frob”", "brivo frob: unknown command 'frob'"},
+      {Chosen::kLcAll,
+       {"site", "show", "4242", "--base", base},
+       "没有这个网站：4242（见“brivo site list”）",
+       "no such site: 4242 (see 'brivo site list')"},
+      {Chosen::kLangOption,
+       {"download", "--site", "4242", "--base", base},
+       "没有编号为 4242 的网站（见“brivo site list”）",
+       "no site with number 4242 (see 'brivo site list')"},
+      {Chosen::kLcAll,
+       {"case", "add", "--site", "7", "--app", "CN200810012345.6", "--base", base},
+       "这个案件永远无法下载：网站 7 需要 Site.PageURL，但它为空：请用 'brivo site set 7 PageURL ADDRESS' 设置",
+       "the case would never download: site 7 needs its Site.PageURL, which is empty: set it with "
+       "'brivo site set 7 PageURL ADDRESS'"},
+      {Chosen::kLangOption,
+       {"download", "--site", "1", "--items", "xml", "--base", base},
+       "案件 " + site1 + "：网站 1 不提供所要求的任何项目（xml）；它提供的是 basic, legal, doc, front, picture",
+       "case " + site1 + ": site 1 offers none of the items asked for (xml); it offers basic, legal, doc, front, picture"},
+      {Chosen::kLangOption,
+       {"download", "--all", "--items", "bogus", "--base", base},
+       "未知的下载项目“bogus”（可选：basic, legal, family, citations, doc, front, picture, xml）",
+       "unknown work item 'bogus' (choose from basic, legal, family, citations, doc, front, picture, xml)"},
+      {Chosen::kLcAll,
+       {"setting", "show", "NoSuchKey", "--base", base},
+       "没有设置项“NoSuchKey”（见“brivo setting show”）",
+       "no setting 'NoSuchKey' (see 'brivo setting show')"},
+      {Chosen::kLang,
+       {"cases", "--base", missing},
+       "brivo cases：" + missing + " 处没有基础目录（缺少 " + missing + "/Config/Brivo.xml）；请先运行“brivo init " +
+           missing + "”",
+       "brivo cases: no base directory at " + missing + " (" + missing + "/Config/Brivo.xml is missing); run 'brivo init " +
+           missing + "' first"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    const ScopedEnv messages("LC_MESSAGES", nullptr);
+    {
+      const ScopedEnv all("LC_ALL", c.chosen == Chosen::kLcAll ? "zh_CN.UTF-8" : c.chosen == Chosen::kLang ? nullptr : "C");
+      const ScopedEnv lang("LANG", c.chosen == Chosen::kLang ? "zh_CN.UTF-8" : "C");
+      std::vector<std::string> args = c.args;
+      if (c.chosen == Chosen::kLangOption) args.insert(args.end(), {"--lang", "zh"});
+      const Outcome o = RunInProcess(args);
+      EXPECT_NE(o.code, 0);
+      EXPECT_NE(o.err.find(c.chinese), std::string::npos) << o.err;
+      // The command line's own words ("case add", option values) stay as typed.
+      std::string typed = c.chinese;
+      for (const std::string& arg : c.args) typed += " " + arg;
+      for (const std::string& word : EnglishWords(c.english, typed))
+        EXPECT_FALSE(HasWord(o.err, word)) << "'" << word << "' stayed English\n" << o.err;
+    }
+    const ScopedEnv all("LC_ALL", "C");
+    const Outcome o = RunInProcess(c.args);
+    EXPECT_NE(o.code, 0);
+    EXPECT_NE(o.err.find(c.english), std::string::npos) << o.err;
+    EXPECT_TRUE(std::none_of(o.err.begin(), o.err.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
+        << "not English alone\n" << o.err;
+  }
 }
 
 }  // namespace
