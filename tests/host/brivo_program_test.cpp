@@ -11,7 +11,7 @@
 
 #include "common/common_main.h"
 #include "dal/dal_main.h"
-#include "platform/db/connection.h"
+#include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,13 +84,8 @@ TEST_F(BrivoProgram, InitAddListDownloadAndPassword) {
   EXPECT_EQ(gb.exitCode, 1) << gb.out;
   EXPECT_NE(gb.err.find("site 90 has no adapter"), std::string::npos) << gb.err;
   const std::string gbId = "{0B0B0B0B-0000-4000-8000-000000000090}";
-  {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute("INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted) VALUES ('" + gbId +
-                 "', '90', 'GB2345678', '0', '0')");
-    conn.Close();
-  }
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted) VALUES ('" +
+                             gbId + "', '90', 'GB2345678', '0', '0')");
   const char* savedLocale = std::getenv("LC_ALL");
   const std::string savedLocaleValue = savedLocale ? savedLocale : "";
   setenv("LC_ALL", "en_GB.UTF-8", 1);

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "host/base_directory.h"
-#include "platform/db/connection.h"
+#include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,11 +17,8 @@ TEST(ClosedOutput, OneErrorLine) {
   const std::string base = work / "base";
   brivo::host::InitBaseDirectory(base);
   const std::string id = "{0B0B0B0B-0000-4000-8000-000000000090}";
-  db::Connection conn;
-  conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-  conn.Execute("INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted) VALUES ('" + id +
-               "', '90', 'GB2345678', '0', '0')");
-  conn.Close();
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted) VALUES ('" + id +
+                             "', '90', 'GB2345678', '0', '0')");
   const struct {
     std::vector<std::string> args;
     int code;

@@ -25,10 +25,10 @@
 #include "platform/apartment/thread_id.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/error.h"
-#include "platform/db/connection.h"
 #include "platform/http/errors.h"
 #include "platform/http/request.h"
 #include "platform/http/transfer_control.h"
+#include "tests/host/base_sql.h"
 #include "tests/support/scoped_class.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
@@ -84,10 +84,7 @@ class TestAdapter : public testsupport::StubSiteServer {
       const std::string folder = base_ + "/Cases/" + id_ + "/Download";
       std::filesystem::create_directories(folder);
       std::ofstream(folder + "/Page.htm") << "<html></html>";
-      db::Connection conn;
-      conn.Open("Provider=SQLite;Data Source=" + base_ + "/Data/Brivo.db");
-      conn.Execute("UPDATE CaseInfo SET DownloadStatusID = '8' WHERE ID = '" + id_ + "'");
-      conn.Close();
+      hosttest::ExecInBase(base_, "UPDATE CaseInfo SET DownloadStatusID = '8' WHERE ID = '" + id_ + "'");
       Report(workType_ & brivo::wtGetOneIPAll, workType_, "");
       return;
     }
@@ -156,12 +153,7 @@ class DownloadInProcess : public ::testing::Test {
     ASSERT_EQ(added.code, 0) << added.err;
     id = added.out.substr(0, added.out.find('\n'));
   }
-  void Exec(const std::string& sql) const {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute(sql);
-    conn.Close();
-  }
+  void Exec(const std::string& sql) const { hosttest::ExecInBase(base, sql); }
   static Outcome Brivo(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     const int code = brivo::host::RunBrivo(args, out, err);

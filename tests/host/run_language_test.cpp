@@ -13,7 +13,7 @@
 #include "host/base_directory.h"
 #include "host/embedded_files.h"
 #include "host/user_language.h"
-#include "platform/db/connection.h"
+#include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -143,11 +143,8 @@ class RunLanguageOfABase : public ::testing::Test {
   void SetUp() override {
     brivo::host::InitBaseDirectory(base);
     // A case of a site without adapter ends in error: a summary with every label.
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute("INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted, CreatedBy) VALUES ('" + id +
-                 "', '90', 'GB2345678', '0', '0', 'brivo')");
-    conn.Close();
+    hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted, CreatedBy) "
+                               "VALUES ('" + id + "', '90', 'GB2345678', '0', '0', 'brivo')");
   }
   testsupport::TempDir work;
   std::string base = work / "base";
@@ -239,13 +236,8 @@ TEST_F(RunLanguageOfABase, AnOlderLanguageFileFallsBackToTheBuiltInOne) {
 // a run in "C" keeps them English, word for word.
 TEST_F(RunLanguageOfABase, RefusalsSpeakTheRunsLanguage) {
   const std::string site1 = "{0B0B0B0B-0000-4000-8000-000000000001}";
-  {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute("INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted, CreatedBy) VALUES ('" + site1 +
-                 "', '1', 'CN1234567A', '0', '0', 'brivo')");
-    conn.Close();
-  }
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted, CreatedBy) "
+                             "VALUES ('" + site1 + "', '1', 'CN1234567A', '0', '0', 'brivo')");
   const std::string missing = work / "missing";
   enum class Chosen { kLangOption, kLcAll, kLang };
   const struct {

@@ -1,0 +1,11 @@
+#pragma once
+// Statements run straight on a base directory's SQLite database, for tests
+// that set up rows no command writes that way (a case at a given state).
+
+#include <string>
+
+namespace hosttest {
+
+void ExecInBase(const std::string& base, const std::string& sql);
+
+}  // namespace hosttest
