@@ -240,7 +240,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       const int32_t runs =
           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.DoWorkCount(); });
       out << HostText("Host_ListPage", {std::to_string(page), browser->LocationURL()});
-      if (page == 1 && options.Has("page")) out << " (saved page " << *options.Value("page") << ")";
+      if (page == 1 && options.Has("page")) out << " " << HostText("Host_ListSavedPage", {*options.Value("page")});
       out << "\n" << std::flush;
       adapter.Call<clsSiteServer>([&](clsSiteServer& a) { a.BeginWork(site, queryID, workType, browserProxy); });
       WaitForWalk(apartment.apartment(), adapter, runs);

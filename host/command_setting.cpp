@@ -86,7 +86,7 @@ int RunSettingSet(const Args& args, std::ostream& out, std::ostream&) {
   if (Key(*row).find("Password") != std::string::npos) MaskInChangeLog(session.Default(), "SystemConfig", "Value");
   row->setAttributeValue("Value", com::Variant(value));
   row->Save();
-  out << "Setting " << Key(*row) << " stored\n";
+  out << HostText("Host_SettingStored", {Key(*row)}) << "\n";
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/site_record.h"
+#include "host/text_columns.h"
 
 namespace brivo::host {
 namespace {
@@ -48,17 +49,20 @@ int RunSiteShow(const Args& args, std::ostream& out, std::ostream&) {
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto record = LoadSite(session, site);
   const std::vector<std::string> empty = EmptyNeededSiteFields(*record, site);
-  out << "Site " << site << " (" << record->Name() << ")\n";
+  out << HostText("Host_SiteHeading", {std::to_string(site), record->Name()}) << "\n";
   for (const std::string& field : SiteAddressFields()) {
     const std::string value = record->getValueByAttribute(field).ToString();
     const bool needed = std::find(empty.begin(), empty.end(), "Site." + field) != empty.end();
     out << "  " << std::left << std::setw(10) << field
-        << (value.empty() ? needed ? "(empty; needed: " + SiteSetCommand(site, field) + ")" : std::string("(empty)")
-                          : value)
+        << (!value.empty() ? value
+            : needed       ? HostText("Host_SiteFieldNeeded", {SiteSetCommand(site, field)})
+                           : HostText("Host_SiteFieldEmpty"))
         << "\n";
   }
-  out << "  " << std::setw(10) << "Login" << (record->LoginPostData().empty() ? "not stored" : "stored")
-      << " (brivo site set-login " << site << ")\n";
+  out << "  " << PadColumns(HostText("Host_SiteLogin"), 10)
+      << HostText(record->LoginPostData().empty() ? "Host_SiteLoginNotStored" : "Host_SiteLoginStored",
+                  {std::to_string(site)})
+      << "\n";
   return 0;
 }
 
@@ -81,8 +85,9 @@ int RunSiteSet(const Args& args, std::ostream& out, std::ostream&) {
   const auto record = LoadSite(session, site);
   record->setAttributeValue(*field, com::Variant(value));
   record->Save();
-  out << "Site." << *field << " of site " << site << " (" << record->Name() << ") "
-      << (value.empty() ? "cleared" : "stored") << "\n";
+  out << HostText(value.empty() ? "Host_SiteFieldCleared" : "Host_SiteFieldStored",
+                  {*field, std::to_string(site), record->Name()})
+      << "\n";
   return 0;
 }
 
