@@ -59,15 +59,7 @@ bool LoginAccepted(const std::string& reply) {
 std::string RefusalMessage(const std::string& reply) {
   const auto object = std::dynamic_pointer_cast<com::Dictionary>(modJSON::ParseJSON(reply));
   const com::Variant* msg = object ? object->Find(com::Variant("msg")) : nullptr;
-  if (!msg || !msg->IsString()) return {};
-  // Bounded, cut between characters.
-  std::string text = msg->ToString();
-  if (text.size() > 200) {
-    std::size_t cut = 200;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.resize(cut);
-  }
-  return text;
+  return msg && msg->IsString() ? msg->ToString() : std::string();
 }
 
 bool ChecksLogin(const std::string& loginUrl) { return text::FoldCase(loginUrl).find("checklogin") != std::string::npos; }

@@ -10,6 +10,7 @@
 #include "engine/runtime/runtime_log.h"
 #include "engine/runtime/session.h"
 #include "platform/com/error.h"
+#include "platform/text/utf16.h"
 
 namespace brivo::modCommon {
 
@@ -80,13 +81,11 @@ void AppendErrInfo(AdapterState& s, const std::string& text) {
 }
 
 // A short text of the answer's own, one line, bounded: it ends in the summary.
-std::string Bounded(std::string text) {
+std::string Bounded(std::string_view text) {
   constexpr std::size_t kReasonLimit = 200;
   text = text.substr(0, text.find_first_of("\r\n"));
-  if (text.size() <= kReasonLimit) return text;
-  std::size_t cut = kReasonLimit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // between characters
-  return text.substr(0, cut) + "...";
+  if (text::Utf16Length(text) <= kReasonLimit) return std::string(text);
+  return text::Left(text, kReasonLimit) + "...";
 }
 
 // The reason a refusal answer gives in its body: a JSON "error" (OAuth) or
@@ -99,20 +98,21 @@ std::string ReasonInBody(const std::string& body) {
     if (!answer) return {};
     for (const char* key : {"error", "ErrorCode", "error_description", "message"}) {
       const com::Variant* value = answer->Find(com::Variant(key));
-      if (value && value->IsString() && !value->ToString().empty()) return Bounded(value->ToString());
+      if (value && value->IsString() && !value->ToString().empty()) return value->ToString();
     }
     return {};
   }
   const std::size_t open = body.find("<code>");
   const std::size_t close = open == std::string::npos ? open : body.find("</code>", open);
   if (close == std::string::npos) return {};
-  return Bounded(body.substr(open + 6, close - open - 6));
+  return body.substr(open + 6, close - open - 6);
 }
 
 }  // namespace
 
 void NoteLoginRefused(const std::string& reason) {
-  ThreadAdapterState().g_strLoginRefused = reason.empty() ? std::string("no reason given") : reason;
+  const std::string bounded = Bounded(reason);
+  ThreadAdapterState().g_strLoginRefused = bounded.empty() ? std::string("no reason given") : bounded;
 }
 
 bool NoteLoginRefusal() {

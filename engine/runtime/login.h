@@ -26,7 +26,8 @@ void EnsureHttpSession();
 // the status); the case then ends as a login failure. False when the answer
 // was no refusal.
 bool NoteLoginRefusal();
-// Records a refusal the site gave in its own words.
+// Records a refusal the site gave in its own words (its first line, cut to
+// 200 characters).
 void NoteLoginRefused(const std::string& reason);
 
 }  // namespace brivo::modCommon
