@@ -4,8 +4,8 @@
 
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/east_asia/jp_ipdl_pages.h"
-#include "adapters/frame/replace_text.h"
 #include "adapters/frame/required_node.h"
+#include "adapters/frame/text_forms.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::jpipdl {
@@ -29,8 +29,6 @@ ListedNumber SplitNumber(const std::string& text) {
   if (dash == std::string::npos) com::Raise(com::kErrInvalidArgument, "Mid");
   return {before, inside + before.substr(dash)};
 }
-
-std::string WithoutBlanks(const std::string& text) { return ReplaceText(text, " ", ""); }
 
 html::Document ContentOf(const html::Document& d, std::string_view id) {
   return Need(d.GetElementById(id), id).ContentWindow().Document();

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "adapters/frame/bound_setting.h"
+#include "adapters/frame/case_objects.h"
 #include "adapters/frame/file_claim.h"
 #include "adapters/frame/work_item.h"
 #include "bll/case_hosts.h"
@@ -15,13 +16,6 @@ namespace mc = modCommon;
 namespace {
 
 constexpr HostSetting kDocPageBound{"DocPageBound", "5000"};
-
-std::string_view WithoutBlanks(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 }  // namespace
 
@@ -39,7 +33,8 @@ bool PageFileWhole(const std::string& file) {
 }
 
 std::optional<int32_t> ReadPageCount(std::string_view text, int32_t lngCurWork, std::string_view className) {
-  const std::string_view digits = WithoutBlanks(text);
+  // A cell's text may end in a line break as well as blanks.
+  const std::string digits = ThreadCommon().TrimChar(text, " \t\r\n");
   int32_t count = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
   const bool number = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size() && count >= 0;
