@@ -14,6 +14,7 @@
 
 #include "platform/image/codecs.h"
 #include "platform/image/image_error.h"
+#include "platform/image/tiff_directories.h"
 
 namespace img::detail {
 
@@ -215,6 +216,7 @@ Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page) {
 }
 
 int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages) {
+  if (const std::string fault = TiffDirectoryFault(bytes, maxPages); !fault.empty()) RaiseBadImage(kSource, "TIFF", fault);
   MemorySource src{bytes};
   TiffPtr tif = Open(&src);
   TIFF* t = tif.get();

@@ -114,6 +114,37 @@ TEST(ImageDecode, WholeReadingCountsEveryPageAndFrameUnderTheBound) {
   }
 }
 
+// libtiff reads what a cut file is missing as zeros: a 3-page fax file cut
+// inside a page's link to the next one read as fewer pages, and one cut
+// inside the resolutions its last directory keeps after itself read whole.
+// Every cut of such a file is refused, in either byte order, classic or
+// BigTIFF; the whole files keep every page.
+TEST(ImageDecode, AMultiPageTiffCutAnywhereIsRefused) {
+  testsupport::TempDir dir;
+  const img::Bitmap page = mediatest::BlackBox(64, 40, 8, 8, 30, 20);
+  const struct {
+    const char* name;
+    TiffKind kind;
+    const char* mode;
+  } cases[] = {
+      {"G4, little-endian", TiffKind::FaxG4, "wl"},   {"G3, little-endian", TiffKind::FaxG3, "wl"},
+      {"G4, big-endian", TiffKind::FaxG4, "wb"},      {"G3, big-endian", TiffKind::FaxG3, "wb"},
+      {"G4, BigTIFF", TiffKind::FaxG4, "wl8"},        {"G3, BigTIFF big-endian", TiffKind::FaxG3, "wb8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mediatest::WriteTiff(dir / "pages.tif", {page, page, page}, c.kind, 200, c.mode);
+    const auto whole = mediatest::ReadBytes(dir / "pages.tif");
+    ASSERT_EQ(img::ReadWholeImage(whole, 5000), 3);
+    for (std::size_t length = 8; length < whole.size(); ++length) {
+      const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+      int pages = 0;
+      EXPECT_EQ(ErrorNumberOf([&] { pages = img::ReadWholeImage(cut, 5000); }), img::kErrImageData)
+          << "cut at " << length << " of " << whole.size() << " read as " << pages << " pages";
+    }
+  }
+}
+
 TEST(ImageDecode, MultiPageTiffCountsPagesAndReadsTheChosenOne) {
   testsupport::TempDir dir;
   const std::string path = dir / "pages.tif";

@@ -92,8 +92,9 @@ void WritePng(const std::string& path, const img::Bitmap& b, const std::function
   WriteBytes(path, bytes);
 }
 
-void WriteTiff(const std::string& path, const std::vector<img::Bitmap>& pages, TiffKind kind, double dpi) {
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
+void WriteTiff(const std::string& path, const std::vector<img::Bitmap>& pages, TiffKind kind, double dpi,
+               const char* openMode) {
+  TIFF* tif = TIFFOpen(path.c_str(), openMode);
   if (tif == nullptr) throw std::runtime_error("TIFFOpen " + path);
   for (const img::Bitmap& b : pages) {
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(b.width));

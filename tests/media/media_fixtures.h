@@ -22,8 +22,11 @@ void WritePng(const std::string& path, const img::Bitmap& b, const std::function
 
 enum class TiffKind { Lzw, FaxG3, FaxG4 };
 // Each bitmap becomes one page; the fax kinds need black-and-white grey
-// bitmaps and are written as 1-bit min-is-white pages.
-void WriteTiff(const std::string& path, const std::vector<img::Bitmap>& pages, TiffKind kind, double dpi = 0);
+// bitmaps and are written as 1-bit min-is-white pages. openMode is
+// libtiff's: "w" (the machine's byte order), "wb" or "wl" for big- or
+// little-endian, with "8" for BigTIFF.
+void WriteTiff(const std::string& path, const std::vector<img::Bitmap>& pages, TiffKind kind, double dpi = 0,
+               const char* openMode = "w");
 
 // GIF through giflib, palette built from the picture's colours (at most
 // 256); transparentIndex >= 0 marks that palette entry transparent.

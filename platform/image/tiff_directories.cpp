@@ -1,0 +1,89 @@
+#include "platform/image/tiff_directories.h"
+
+#include <set>
+
+namespace img::detail {
+namespace {
+
+class Layout {
+ public:
+  explicit Layout(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  uint64_t Size() const { return bytes_.size(); }
+  bool Fits(uint64_t offset, uint64_t length) const { return offset <= Size() && length <= Size() - offset; }
+  // An unsigned number of n bytes at offset, which the caller has checked to fit.
+  uint64_t Number(uint64_t offset, int n) const {
+    uint64_t value = 0;
+    for (int i = 0; i < n; ++i) {
+      const uint64_t byte = bytes_[offset + (little_ ? n - 1 - i : i)];
+      value = value << 8 | byte;
+    }
+    return value;
+  }
+  void SetLittleEndian(bool little) { little_ = little; }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  bool little_ = true;
+};
+
+// Bytes of one value of a field type; 0 for a type libtiff does not know
+// (it skips such an entry, so its values are never read).
+uint64_t TypeSize(uint64_t type) {
+  switch (type) {
+    case 1: case 2: case 6: case 7: return 1;           // BYTE, ASCII, SBYTE, UNDEFINED
+    case 3: case 8: return 2;                           // SHORT, SSHORT
+    case 4: case 9: case 11: case 13: return 4;         // LONG, SLONG, FLOAT, IFD
+    case 5: case 10: case 12: case 16: case 17: case 18: return 8;  // RATIONAL, SRATIONAL, DOUBLE, LONG8, SLONG8, IFD8
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::string TiffDirectoryFault(std::span<const uint8_t> bytes, int maxDirectories) {
+  Layout file(bytes);
+  if (!file.Fits(0, 8)) return "the header is cut";
+  if (bytes[0] == 'I' && bytes[1] == 'I') {
+    file.SetLittleEndian(true);
+  } else if (bytes[0] == 'M' && bytes[1] == 'M') {
+    file.SetLittleEndian(false);
+  } else {
+    return "no TIFF header";
+  }
+  const uint64_t version = file.Number(2, 2);
+  if (version != 42 && version != 43) return "no TIFF header";
+  const bool big = version == 43;
+  if (big && (!file.Fits(0, 16) || file.Number(4, 2) != 8)) return "the BigTIFF header is cut or unknown";
+  // Classic TIFF: 2-byte count, 12-byte entries, 4-byte links and inline
+  // values; BigTIFF: 8, 20 and 8.
+  const int countBytes = big ? 8 : 2;
+  const uint64_t entryBytes = big ? 20 : 12;
+  const int wordBytes = big ? 8 : 4;
+  uint64_t next = big ? file.Number(8, 8) : file.Number(4, 4);
+  if (next == 0) return "no directory";
+  std::set<uint64_t> seen;
+  for (int n = 1; next != 0 && n <= maxDirectories + 1; ++n) {
+    const std::string directory = "directory " + std::to_string(n);
+    if (!seen.insert(next).second) return directory + " is one read before";
+    if (!file.Fits(next, countBytes)) return directory + " lies past the end of the file";
+    const uint64_t count = file.Number(next, countBytes);
+    const uint64_t first = next + countBytes;
+    if (count > (file.Size() - first) / entryBytes) return directory + ": its entries are cut";
+    const uint64_t link = first + count * entryBytes;
+    if (!file.Fits(link, wordBytes)) return directory + ": its link to the next directory is cut";
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint64_t entry = first + i * entryBytes;
+      const uint64_t unit = TypeSize(file.Number(entry + 2, 2));
+      const uint64_t values = file.Number(entry + 4, wordBytes);
+      if (unit == 0 || values <= static_cast<uint64_t>(wordBytes) / unit) continue;  // none, or kept in the entry
+      const uint64_t at = file.Number(entry + 4 + wordBytes, wordBytes);
+      if (values > file.Size() / unit || !file.Fits(at, values * unit))
+        return directory + ": the values of tag " + std::to_string(file.Number(entry, 2)) + " are cut";
+    }
+    next = file.Number(link, wordBytes);
+  }
+  return {};
+}
+
+}  // namespace img::detail

@@ -1,0 +1,20 @@
+#pragma once
+// The chain of a TIFF file's directories measured against the file itself.
+// libtiff reads what lies past the end of the file as zeros and goes on, so
+// a multi-page file cut inside a directory, inside the values a directory
+// keeps apart from it, or inside its link to the next page reads as fewer
+// pages, or as whole; measured first, such a file is damaged.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace img::detail {
+
+// Empty when the header and each directory of the chain (the first
+// maxDirectories + 1 of them) fit in the file: its entries, the values they
+// point to, and its link to the next. Otherwise what does not fit. Classic
+// TIFF and BigTIFF, either byte order.
+std::string TiffDirectoryFault(std::span<const uint8_t> bytes, int maxDirectories);
+
+}  // namespace img::detail
