@@ -114,10 +114,11 @@ class clsFileSystem : public com::Object {
   bool AddToZipFile(std::string_view StrSrc, std::string_view strZipFileName) const;
   // Unpacks the archive into the folder (made first, one level, when asked);
   // a Boolean: True when every entry was written. Entries that would land
-  // outside the folder, or inflate to more than maxEntryBytes, are refused.
-  // Error 91 when the archive or the folder does not open.
-  com::Variant UnzipFile(std::string_view strZipFileName, std::string_view strDestDir,
-                         bool bCreateDestDir = false, std::size_t maxEntryBytes = zip::kDefaultEntryBound) const;
+  // outside the folder, or pass the bounds, are refused (zip::ExtractAll);
+  // fault, when given, receives why it is False. Error 91 when the archive
+  // or the folder does not open.
+  com::Variant UnzipFile(std::string_view strZipFileName, std::string_view strDestDir, bool bCreateDestDir = false,
+                         const zip::Bounds& bounds = zip::kDefaultBounds, std::string* fault = nullptr) const;
   // Whether the archive (or folder) holds lngCount items at its top level.
   // oApp is accepted and left as it is. Error 91 when it does not open.
   bool ZipReady(std::string_view strFileName, int32_t lngCount, com::ObjectRef* oApp = nullptr) const;

@@ -2,6 +2,8 @@
 #include <dirent.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "common/file_system.h"
 #include "common/zip_archive.h"
@@ -49,12 +51,14 @@ bool clsFileSystem::AddToZipFile(std::string_view StrSrc, std::string_view strZi
 }
 
 com::Variant clsFileSystem::UnzipFile(std::string_view strZipFileName, std::string_view strDestDir,
-                                      bool bCreateDestDir, std::size_t maxEntryBytes) const {
+                                      bool bCreateDestDir, const zip::Bounds& bounds, std::string* fault) const {
   if (bCreateDestDir && !FolderExists(strDestDir)) CreateFolder(strDestDir);
   const std::string archive(strZipFileName);
   if (!zip::TopLevelNames(archive) || !FolderExists(strDestDir))
     com::Raise(com::kErrObjectNotSet, "clsFileSystem.UnzipFile");
-  return com::Variant(zip::ExtractAll(archive, std::string(strDestDir), maxEntryBytes) == zip::ExtractResult::kComplete);
+  zip::Extraction done = zip::ExtractAll(archive, std::string(strDestDir), bounds);
+  if (fault) *fault = std::move(done.fault);
+  return com::Variant(done.result == zip::ExtractResult::kComplete);
 }
 
 bool clsFileSystem::ZipReady(std::string_view strFileName, int32_t lngCount, com::ObjectRef* /*oApp*/) const {

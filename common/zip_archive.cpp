@@ -175,29 +175,47 @@ bool Rewrite(const std::string& archivePath, int fd, const fs::path& source, con
   return ok && archive_write_close(w.get()) == ARCHIVE_OK;
 }
 
+enum class DataRead { kRead, kPastEntryBound, kPastTotal, kCut, kNotWritten };
+
 // Hands the current entry's data to put block by block, each with its
-// offset; False when the entry does not read to its end, would inflate to
-// more than maxBytes, or put fails. The stored size may lie: it only spares
-// the inflating when it is already too large.
+// offset, until it would pass entryBytes or what is left of the archive's
+// total (totalLeft, which the bytes inflated come off, whatever the
+// outcome). The stored size may lie: it only spares the inflating when it is
+// already too large; a file is cut to it, so it is counted when larger than
+// what inflated.
 template <class Put>
-bool ReadEntryData(archive* r, archive_entry* e, std::size_t maxBytes, Put&& put) {
-  if (archive_entry_size_is_set(e) &&
-      (archive_entry_size(e) < 0 || static_cast<uint64_t>(archive_entry_size(e)) > maxBytes))
-    return false;
+DataRead ReadEntryData(archive* r, archive_entry* e, std::size_t entryBytes, std::size_t& totalLeft, Put&& put) {
+  uint64_t declared = 0;
+  if (archive_entry_size_is_set(e)) {
+    if (archive_entry_size(e) < 0) return DataRead::kCut;
+    declared = static_cast<uint64_t>(archive_entry_size(e));
+    if (declared > entryBytes) return DataRead::kPastEntryBound;
+    if (declared > totalLeft) return DataRead::kPastTotal;
+  }
+  uint64_t inflated = 0;
+  const auto outcome = [&](DataRead read) {
+    const uint64_t cost = std::max(declared, inflated);
+    totalLeft -= static_cast<std::size_t>(std::min<uint64_t>(cost, totalLeft));
+    return read;
+  };
   const void* block = nullptr;
   size_t size = 0;
   la_int64_t offset = 0;
   int rc;
   while ((rc = archive_read_data_block(r, &block, &size, &offset)) == ARCHIVE_OK) {
-    if (offset < 0 || static_cast<uint64_t>(offset) > maxBytes || size > maxBytes - static_cast<size_t>(offset))
-      return false;
-    if (!put(static_cast<const char*>(block), size, static_cast<size_t>(offset))) return false;
+    uint64_t end = 0;
+    if (offset < 0 || __builtin_add_overflow(static_cast<uint64_t>(offset), size, &end))
+      return outcome(DataRead::kCut);
+    if (end > entryBytes) return outcome(DataRead::kPastEntryBound);
+    if (end > totalLeft) return outcome(DataRead::kPastTotal);
+    inflated = std::max(inflated, end);
+    if (!put(static_cast<const char*>(block), size, static_cast<size_t>(offset))) return outcome(DataRead::kNotWritten);
   }
-  return rc == ARCHIVE_EOF;
+  return outcome(rc == ARCHIVE_EOF ? DataRead::kRead : DataRead::kCut);
 }
 
-bool WriteFileData(archive* r, archive_entry* e, int fd, std::size_t maxBytes) {
-  const bool read = ReadEntryData(r, e, maxBytes, [fd](const char* bytes, size_t size, size_t offset) {
+DataRead WriteFileData(archive* r, archive_entry* e, int fd, std::size_t entryBytes, std::size_t& totalLeft) {
+  const DataRead read = ReadEntryData(r, e, entryBytes, totalLeft, [fd](const char* bytes, size_t size, size_t offset) {
     while (size > 0) {
       const ssize_t n = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
       if (n < 0 && errno == EINTR) continue;
@@ -208,16 +226,19 @@ bool WriteFileData(archive* r, archive_entry* e, int fd, std::size_t maxBytes) {
     }
     return true;
   });
-  return read && (!archive_entry_size_is_set(e) || ::ftruncate(fd, archive_entry_size(e)) == 0);
+  if (read != DataRead::kRead) return read;
+  if (archive_entry_size_is_set(e) && ::ftruncate(fd, archive_entry_size(e)) != 0) return DataRead::kNotWritten;
+  return DataRead::kRead;
 }
 
 // Writes one entry at `target`, replacing a file (or link) of that name. A
 // file that could not be written whole is removed, never left cut.
-bool WriteEntry(archive* r, archive_entry* e, const fs::path& target, std::size_t maxBytes) {
+DataRead WriteEntry(archive* r, archive_entry* e, const fs::path& target, std::size_t entryBytes,
+                    std::size_t& totalLeft) {
   std::error_code ec;
   if (archive_entry_filetype(e) == AE_IFDIR) {
     fs::create_directories(target, ec);
-    return fs::is_directory(target, ec);
+    return fs::is_directory(target, ec) ? DataRead::kRead : DataRead::kNotWritten;
   }
   fs::create_directories(target.parent_path(), ec);
   mode_t perm = archive_entry_perm(e) & 0777;
@@ -225,17 +246,32 @@ bool WriteEntry(archive* r, archive_entry* e, const fs::path& target, std::size_
   const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
   FileHandle fd(::open(target.c_str(), flags, perm));
   if (!fd.valid() && errno == ELOOP && ::unlink(target.c_str()) == 0) fd.reset(::open(target.c_str(), flags, perm));
-  if (!fd.valid()) return false;
-  if (!WriteFileData(r, e, fd.get(), maxBytes)) {
+  if (!fd.valid()) return DataRead::kNotWritten;
+  const DataRead read = WriteFileData(r, e, fd.get(), entryBytes, totalLeft);
+  if (read != DataRead::kRead) {
     fd.reset();
     ::unlink(target.c_str());
-    return false;
+    return read;
   }
   if (archive_entry_mtime_is_set(e)) {
     const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(e), archive_entry_mtime_nsec(e)}};
     ::futimens(fd.get(), times);
   }
-  return true;
+  return DataRead::kRead;
+}
+
+// Why an entry was not written, for the log of whoever unpacks the archive.
+std::string EntryFault(const std::string& name, DataRead read, const Bounds& bounds) {
+  const std::string entry = "entry \"" + name + "\"";
+  switch (read) {
+    case DataRead::kRead: break;
+    case DataRead::kPastEntryBound: return entry + " inflates past " + std::to_string(bounds.entryBytes) + " bytes";
+    case DataRead::kPastTotal:
+      return "the entries inflate past " + std::to_string(bounds.totalBytes) + " bytes together (at " + entry + ")";
+    case DataRead::kCut: return entry + " does not read to its end";
+    case DataRead::kNotWritten: return entry + " could not be written";
+  }
+  return {};
 }
 
 }  // namespace
@@ -292,26 +328,45 @@ bool IsSafeEntryName(const std::string& name) {
   return true;
 }
 
-ExtractResult ExtractAll(const std::string& archivePath, const std::string& destDir, std::size_t maxEntryBytes) {
+Extraction ExtractAll(const std::string& archivePath, const std::string& destDir, const Bounds& bounds) {
   ScopedUtf8Locale utf8;
   Reader r = OpenReader(archivePath);
-  if (!r) return ExtractResult::kNotAnArchive;
+  if (!r) return {ExtractResult::kNotAnArchive, "not a zip archive"};
   const fs::path dest(destDir);
-  bool complete = true;
+  std::string fault;
+  const auto refuse = [&fault](std::string why) {
+    if (fault.empty()) fault = std::move(why);
+  };
+  std::size_t totalLeft = bounds.totalBytes;
+  std::size_t count = 0;
   archive_entry* e = nullptr;
   int rc;
   while (HeaderRead(rc = archive_read_next_header(r.get(), &e))) {
+    if (++count > bounds.entries) {
+      refuse("the archive holds more than " + std::to_string(bounds.entries) + " entries");
+      return {ExtractResult::kIncomplete, fault};
+    }
     const std::string name = EntryName(e);
     const auto type = archive_entry_filetype(e);
-    const bool plain = (type == AE_IFREG || type == AE_IFDIR) && archive_entry_hardlink(e) == nullptr;
     // Only plain files and folders whose names stay below the folder are written.
-    if (!IsSafeEntryName(name) || !plain || !WriteEntry(r.get(), e, dest / name, maxEntryBytes)) complete = false;
+    if (!IsSafeEntryName(name)) {
+      refuse("entry \"" + name + "\" lies outside the folder");
+      continue;
+    }
+    if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(e) != nullptr) {
+      refuse("entry \"" + name + "\" is neither a file nor a folder");
+      continue;
+    }
+    const DataRead read = WriteEntry(r.get(), e, dest / name, bounds.entryBytes, totalLeft);
+    if (read == DataRead::kRead) continue;
+    refuse(EntryFault(name, read, bounds));
+    if (read == DataRead::kPastTotal) return {ExtractResult::kIncomplete, fault};
   }
-  if (rc != ARCHIVE_EOF) complete = false;
-  return complete ? ExtractResult::kComplete : ExtractResult::kIncomplete;
+  if (rc != ARCHIVE_EOF) refuse("the archive does not read to its end");
+  return {fault.empty() ? ExtractResult::kComplete : ExtractResult::kIncomplete, fault};
 }
 
-std::optional<std::vector<EntryInfo>> Entries(const std::string& archivePath) {
+std::optional<std::vector<EntryInfo>> Entries(const std::string& archivePath, const Bounds& bounds) {
   ScopedUtf8Locale utf8;
   Reader r = OpenReader(archivePath);
   if (!r) return std::nullopt;
@@ -319,6 +374,7 @@ std::optional<std::vector<EntryInfo>> Entries(const std::string& archivePath) {
   archive_entry* e = nullptr;
   int rc;
   while (HeaderRead(rc = archive_read_next_header(r.get(), &e))) {
+    if (entries.size() == bounds.entries) return std::nullopt;
     std::string name = EntryName(e);
     const bool folder = archive_entry_filetype(e) == AE_IFDIR || (!name.empty() && name.back() == '/');
     if (folder && !name.empty() && name.back() == '/') name.pop_back();
@@ -329,20 +385,22 @@ std::optional<std::vector<EntryInfo>> Entries(const std::string& archivePath) {
 }
 
 std::optional<std::string> ReadFileEntry(const std::string& archivePath, const std::string& name,
-                                         std::size_t maxBytes) {
+                                         const Bounds& bounds) {
   ScopedUtf8Locale utf8;
   Reader r = OpenReader(archivePath);
   if (!r) return std::nullopt;
   archive_entry* e = nullptr;
-  while (HeaderRead(archive_read_next_header(r.get(), &e))) {
+  for (std::size_t count = 1; count <= bounds.entries && HeaderRead(archive_read_next_header(r.get(), &e)); ++count) {
     if (EntryName(e) != name || archive_entry_filetype(e) == AE_IFDIR) continue;
     std::string bytes;
-    const bool read = ReadEntryData(r.get(), e, maxBytes, [&bytes](const char* block, size_t size, size_t offset) {
-      if (bytes.size() < offset + size) bytes.resize(offset + size);
-      std::copy(block, block + size, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-      return true;
-    });
-    if (!read) return std::nullopt;
+    std::size_t totalLeft = bounds.totalBytes;
+    const DataRead read =
+        ReadEntryData(r.get(), e, bounds.entryBytes, totalLeft, [&bytes](const char* block, size_t size, size_t offset) {
+          if (bytes.size() < offset + size) bytes.resize(offset + size);
+          std::copy(block, block + size, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+          return true;
+        });
+    if (read != DataRead::kRead) return std::nullopt;
     return bytes;
   }
   return std::nullopt;

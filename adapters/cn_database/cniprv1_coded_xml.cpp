@@ -44,7 +44,7 @@ void AddChannel(korm::clsCommonMain& common, const std::string& markup, const st
 class ArchiveView {
  public:
   explicit ArchiveView(std::string path) : path_(std::move(path)) {
-    if (auto entries = korm::zip::Entries(path_)) {
+    if (auto entries = korm::zip::Entries(path_, SiteArchiveBounds())) {
       for (auto& e : *entries)
         if (korm::zip::IsSafeEntryName(e.name)) entries_.push_back(std::move(e));
     }
@@ -78,11 +78,11 @@ class ArchiveView {
   // inflates past the bound (the site's archives hold one XML text each, and
   // a larger entry is a failed part).
   bool CopyTo(const std::string& name, const std::string& target) const {
-    const std::size_t bound = ZipEntryBound();
-    const auto bytes = korm::zip::ReadFileEntry(path_, name, bound);
+    const korm::zip::Bounds bounds = SiteArchiveBounds();
+    const auto bytes = korm::zip::ReadFileEntry(path_, name, bounds);
     if (!bytes) {
       runtime::Log(runtime::NowText() + " clsCNIPRV1Server:DownXML: " + name + " in " + path_ +
-                   " does not read or holds more than " + std::to_string(bound) + " bytes");
+                   " does not read or holds more than " + std::to_string(bounds.entryBytes) + " bytes");
       return false;
     }
     std::ofstream out(target, std::ios::binary | std::ios::trunc);

@@ -90,7 +90,7 @@ bool IsMergeable(const std::filesystem::path& file) {
 
 // The merge's files: a ZIP page file is unpacked beside itself into the
 // folder of its number, emptied first, by the common archive rules (no entry
-// outside that folder, none past the entry bound), and its PDF and image
+// outside that folder, none past the archive bounds), and its PDF and image
 // entries stand in its place in name order. An archive that does not unpack
 // whole is a failed download of the document: it goes, so the next run
 // fetches it again, and there is no merge (null).
@@ -104,9 +104,9 @@ com::DictionaryRef MergeInput(int32_t lngCurWork, const com::Dictionary& files) 
       continue;
     }
     const std::filesystem::path folder = file.parent_path() / file.stem();
-    if (!UnzipAfresh(file.string(), folder.string())) {
+    if (std::string fault; !UnzipAfresh(file.string(), folder.string(), fault)) {
       runtime::Log(runtime::NowText() + ":" + std::string(kClassName) + ":DownDoc:archive refused:" + file.string() +
-                   ";ID:" + ThreadAdapterState().g_strQueryOrIPID);
+                   ":" + fault + ";ID:" + ThreadAdapterState().g_strQueryOrIPID);
       fs.DeleteFile(file.string(), true);
       mc::AddErrInfo(lngCurWork, "The file is missing or damaged:" + file.string());
       return nullptr;

@@ -19,6 +19,7 @@
 #include "dal/state/library_state.h"
 #include "tests/adapters/site_rows.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/zip_bomb.h"
 
 namespace {
 
@@ -323,10 +324,12 @@ TEST_P(WipoCaseTest, MixedRowsMergeTheArchivesPages) {
 // An archive that does not unpack whole is a failed download of the
 // document, never merged in part: an entry climbing out of its folder, one
 // inflating past ZipEntryBound (4 MiB of zeros in a few KB against a 1 MiB
-// bound), an archive cut short or one with a flipped byte. Nothing of it
-// stays: neither the archive (the next run fetches it again) nor its folder,
-// and no entry is written past the bound. Files an earlier run left in the
-// folder are never merged with a whole archive.
+// bound), entries that together inflate past four times that (whose data
+// overlap, in a few KB), more entries than DocPageBound, an archive cut
+// short or one with a flipped byte. Nothing of it stays: neither the archive
+// (the next run fetches it again) nor its folder, and no entry is written
+// past the bound; the log says why. Files an earlier run left in the folder
+// are never merged with a whole archive.
 TEST_P(WipoCaseTest, AnArchiveThatDoesNotUnpackWholeFailsTheDocument) {
   Exec("DELETE FROM SystemConfig WHERE NameE = 'ZipEntryBound'");
   Exec("INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES "
@@ -347,15 +350,23 @@ TEST_P(WipoCaseTest, AnArchiveThatDoesNotUnpackWholeFailsTheDocument) {
     const char* name;
     std::string zip;  // "" for the fixture that climbs out
     bool merged;
+    const char* fault;  // what the log gives as the reason
+    const char* pageBound = "5000";
   } cases[] = {
-      {"entry outside its folder", "", false},
-      {"entry past the bound", MakeZip({{"000001.pdf", page}, {"000002.pdf", std::string(4 << 20, '\0')}}), false},
-      {"cut short", whole.substr(0, whole.size() / 2), false},
-      {"a flipped byte", flipped, false},
-      {"whole, beside what an earlier run left", whole, true},
+      {"entry outside its folder", "", false, "lies outside the folder"},
+      {"entry past the bound", MakeZip({{"000001.pdf", page}, {"000002.pdf", std::string(4 << 20, '\0')}}), false,
+       "inflates past 1048576 bytes"},
+      {"entries past the archive's bound", testsupport::OverlappingZip(8, 1000000), false,
+       "inflate past 4194304 bytes together"},
+      {"more entries than the page bound", MakeZip({{"000001.pdf", page}, {"000002.pdf", page}, {"000003.pdf", page}}),
+       false, "more than 3 entries", "3"},
+      {"cut short", whole.substr(0, whole.size() / 2), false, "not a zip archive"},
+      {"a flipped byte", flipped, false, "does not read to its end"},
+      {"whole, beside what an earlier run left", whole, true, "", "3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    SetSetting("DocPageBound", c.pageBound);
     made.clear();
     if (!c.zip.empty()) made[kZip1] = c.zip;
     // What an earlier run left in the archive's folder.
@@ -378,10 +389,12 @@ TEST_P(WipoCaseTest, AnArchiveThatDoesNotUnpackWholeFailsTheDocument) {
     if (c.merged) {
       EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + Pdf("Doc.pdf") + "'").find("Pages:           3"),
                 std::string::npos);
+    } else {
+      EXPECT_NE(EngineLog().find(":archive refused:" + Pdf("Pages/000001.zip") + ":"), std::string::npos);
+      EXPECT_NE(EngineLog().find(c.fault), std::string::npos) << EngineLog();
     }
   }
   beforeDown = nullptr;
-  EXPECT_NE(EngineLog().find("archive refused"), std::string::npos);
 }
 
 // The rows of the documents table are downloads a site's page sets: more

@@ -2,6 +2,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "platform/com/error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/com_error.h"
+#include "tests/support/zip_bomb.h"
 
 namespace {
 
@@ -132,6 +134,7 @@ TEST_F(ZipFiles, WhatDoesNotOpenRaisesNoObject) {
 // refused entry (no cut one either) and still writes the entries that fit.
 TEST_F(ZipFiles, EntriesAreReadUpToTheirBound) {
   constexpr std::size_t kBound = 1 << 20;
+  constexpr korm::zip::Bounds bounds{kBound, 4 * kBound, 5000};
   const std::string zeros(4 * kBound, '\0');
   const struct {
     const char* name;
@@ -152,7 +155,7 @@ TEST_F(ZipFiles, EntriesAreReadUpToTheirBound) {
     if (c.content.size() == zeros.size()) {
       EXPECT_LT(ReadFileBytes(zip).size(), 64u * 1024);
     }
-    const auto bytes = korm::zip::ReadFileEntry(zip, "part/doc.xml", kBound);
+    const auto bytes = korm::zip::ReadFileEntry(zip, "part/doc.xml", bounds);
     ASSERT_EQ(bytes.has_value(), c.read);
     if (c.read) {
       EXPECT_EQ(*bytes, c.content);
@@ -161,12 +164,82 @@ TEST_F(ZipFiles, EntriesAreReadUpToTheirBound) {
     CraftZip(zip, {{"part/doc.xml", c.content}, {"part/small.txt", "fits"}}, c.declared);
     const std::string out = dir / "out";
     fs.DeleteFolder(out, true, false);
-    EXPECT_EQ(fs.UnzipFile(zip, out, true, kBound).ToBool(), c.read);
+    EXPECT_EQ(fs.UnzipFile(zip, out, true, bounds).ToBool(), c.read);
     EXPECT_EQ(fs.FileExists(out + "/part/doc.xml"), c.read);
     if (c.read) {
       EXPECT_EQ(ReadFileBytes(out + "/part/doc.xml"), c.content);
     }
     EXPECT_EQ(ReadFileBytes(out + "/part/small.txt"), "fits");
+  }
+}
+
+// A small archive of many entries, each within its bound, can still inflate
+// to far more than the disk holds, and one whose entries overlap does so in
+// a few KB. The unpacking stops where the whole archive passes its bound
+// (or its count of entries), before writing past it: what it wrote is whole
+// files only, never more than the bound, and it says why. Many small
+// entries, and entries that fill the bound exactly, still unpack.
+TEST_F(ZipFiles, AWholeArchiveIsBoundedInBytesAndEntries) {
+  constexpr std::size_t kBound = 1 << 20;
+  constexpr korm::zip::Bounds small{kBound, 4 * kBound, 50};
+  const auto entries = [this](std::size_t count, std::size_t size, bool declared = true) {
+    std::vector<std::pair<std::string, std::string>> made;
+    for (std::size_t i = 0; i < count; ++i) made.push_back({"part/" + std::to_string(i) + ".bin", std::string(size, '\0')});
+    CraftZip(dir / "many.zip", made, declared);
+  };
+  const auto overlapping = [this](std::size_t count, std::size_t zeros) {
+    dir.Write("many.zip", testsupport::OverlappingZip(count, zeros));
+  };
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    korm::zip::Bounds bounds;
+    std::size_t fileSize;  // what each whole file holds at least
+    const char* fault;     // a part of the reason given; "" for a whole archive
+    bool listed;           // the list of entries reads
+  } cases[] = {
+      {"30 entries of the entry bound", [&] { entries(30, kBound); }, small, kBound,
+       "inflate past 4194304 bytes together", true},
+      {"30 such entries without their sizes", [&] { entries(30, kBound, false); }, small, kBound,
+       "inflate past 4194304 bytes together", true},
+      {"40 entries whose data overlap", [&] { overlapping(40, kBound - 4096); }, small, kBound - 4096,
+       "inflate past 4194304 bytes together", true},
+      {"overlapping entries at the default bounds", [&] { overlapping(5, 60u << 20); }, korm::zip::kDefaultBounds,
+       60u << 20, "inflate past 268435456 bytes together", true},
+      {"one entry more than the count", [&] { entries(51, 10); }, small, 10, "more than 50 entries", false},
+      {"entries filling the bound exactly", [&] { entries(4, kBound); }, small, kBound, "", true},
+      {"as many entries as the count", [&] { entries(50, 10); }, small, 10, "", true},
+      {"many small entries at the default bounds", [&] { entries(3000, 10); }, korm::zip::kDefaultBounds, 10, "",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string zip = dir / "many.zip";
+    c.make();
+    EXPECT_LT(std::filesystem::file_size(zip), 512u * 1024);
+    const std::string out = dir / "out";
+    fs.DeleteFolder(out, true, false);
+    std::string fault;
+    const bool whole = *c.fault == '\0';
+    EXPECT_EQ(fs.UnzipFile(zip, out, true, c.bounds, &fault).ToBool(), whole);
+    if (whole) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+    // Only whole files are left, and no more than the bounds allow.
+    std::uintmax_t written = 0;
+    std::size_t files = 0;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(out)) {
+      if (!item.is_regular_file()) continue;
+      ++files;
+      written += item.file_size();
+      EXPECT_GE(item.file_size(), c.fileSize) << item.path();
+    }
+    EXPECT_LE(written, c.bounds.totalBytes);
+    EXPECT_LE(files, c.bounds.entries);
+    // A list of the entries keeps to the count as well.
+    EXPECT_EQ(korm::zip::Entries(zip, c.bounds).has_value(), c.listed);
   }
 }
 
