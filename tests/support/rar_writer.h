@@ -43,6 +43,14 @@ struct RarTestOptions {
   std::optional<uint64_t> firstDataSize;
 };
 
+// The options with the first file's header crafted to claim these sizes.
+inline RarTestOptions WithSizes(RarTestOptions options, std::optional<uint64_t> headerSize,
+                                std::optional<uint64_t> dataSize) {
+  options.firstHeaderSize = headerSize;
+  options.firstDataSize = dataSize;
+  return options;
+}
+
 std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});
 std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});
 // A plain RAR 5 archive (stored or packed, as any RAR made it) encrypted as

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::RarTestEntry;
 using testsupport::RarTestOptions;
+using testsupport::WithSizes;
 using updatertest::kPassword;
 using updatertest::PasswordScope;
 using updatertest::World;
@@ -131,21 +132,16 @@ TEST(ArchiveDamage, AHeaderClaimingAHugeSizeAppliesNothing) {
   headers.password = kPassword;
   headers.kdfCount = 4;
   headers.encryptHeaders = true;
-  const auto size = [](RarTestOptions o, uint64_t header, uint64_t data) {
-    if (header) o.firstHeaderSize = header;
-    if (data) o.firstDataSize = data;
-    return o;
-  };
   const struct {
     const char* label;
     bool rar5;
     RarTestOptions options;
   } cases[] = {
       // 4 + 10 bytes before the header's fields: its end wraps to byte 2.
-      {"rar5 encrypted headers, header size wraps", true, size(headers, kMax - 11, 0)},
-      {"rar5 plain, header size 2^64-1", true, size({}, kMax, 0)},
-      {"rar5 encrypted headers, data size 2^64-1", true, size(headers, 0, kMax)},
-      {"rar4 encrypted headers, data size 2^64-1", false, size(headers, 0, kMax)},
+      {"rar5 encrypted headers, header size wraps", true, WithSizes(headers, kMax - 11, {})},
+      {"rar5 plain, header size 2^64-1", true, WithSizes({}, kMax, {})},
+      {"rar5 encrypted headers, data size 2^64-1", true, WithSizes(headers, {}, kMax)},
+      {"rar4 encrypted headers, data size 2^64-1", false, WithSizes(headers, {}, kMax)},
   };
   const auto untouched = UntouchedClient();
   for (const auto& c : cases) {

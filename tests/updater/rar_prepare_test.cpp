@@ -54,10 +54,13 @@ TEST(PrepareArchive, CutOrFlippedArchivesGiveAStatusAndNeverReadPastTheEnd) {
   }
 }
 
-// Sizes a header claims, up to 2^64 - 1, with the header's checksum made to
-// fit: each is weighed against what is left of the archive before any sum on
-// it, so none wraps to a small one (the sanitizers watch the reads).
-TEST(PrepareArchive, HugeSizesInAFileHeaderAreBrokenHeaders) {
+// Headers that do not open: sizes a header claims, up to 2^64 - 1, with the
+// header's checksum made to fit, are each weighed against what is left of
+// the archive before any sum on it, so none wraps to a small one (the
+// sanitizers watch the reads); and a wrong password for encrypted headers,
+// which RAR 5's check value tells from damage and RAR 4 cannot.
+TEST(PrepareArchive, HeadersThatDoNotOpenGiveTheirCause) {
+  using testsupport::WithSizes;
   using tarnex::PrepareStatus;
   constexpr uint64_t kMax = ~uint64_t{0};
   // After a checksum and a 10-byte size field, this size wraps the end of
@@ -68,69 +71,44 @@ TEST(PrepareArchive, HugeSizesInAFileHeaderAreBrokenHeaders) {
   encrypted.kdfCount = 1;
   RarTestOptions headers = encrypted;
   headers.encryptHeaders = true;
-  RarTestOptions uncheckedHeaders = headers;
-  uncheckedHeaders.checkValue = false;
-  const auto size = [](RarTestOptions o, uint64_t header, uint64_t data) {
-    if (header) o.firstHeaderSize = header;
-    if (data) o.firstDataSize = data;
-    return o;
-  };
-  const struct {
-    const char* label;
-    bool rar5;
-    RarTestOptions options;
-    PrepareStatus expected;
-  } cases[] = {
-      {"rar5 encrypted headers, header size wraps", true, size(headers, kWrapsToTwo, 0), PrepareStatus::kBrokenHeader},
-      {"rar5 encrypted headers, header size 2^64-1", true, size(headers, kMax, 0), PrepareStatus::kBrokenHeader},
-      {"rar5 encrypted headers, header size 2^63", true, size(headers, uint64_t{1} << 63, 0),
-       PrepareStatus::kBrokenHeader},
-      {"rar5 encrypted headers without check value, header size wraps", true, size(uncheckedHeaders, kWrapsToTwo, 0),
-       PrepareStatus::kBrokenHeaderOrWrongPassword},
-      {"rar5 encrypted headers, data size 2^64-1", true, size(headers, 0, kMax), PrepareStatus::kBrokenHeader},
-      {"rar5 plain, header size wraps", true, size({}, kWrapsToTwo, 0), PrepareStatus::kBrokenHeader},
-      {"rar5 plain, header size 2^64-1", true, size({}, kMax, 0), PrepareStatus::kBrokenHeader},
-      {"rar5 plain, data size 2^64-1", true, size({}, 0, kMax), PrepareStatus::kBrokenHeader},
-      {"rar5 encrypted data, data size wraps", true, size(encrypted, 0, kMax - 40), PrepareStatus::kBrokenHeader},
-      {"rar4 plain, data size 2^64-1", false, size({}, 0, kMax), PrepareStatus::kBrokenHeader},
-      {"rar4 encrypted headers, data size 2^64-1", false, size(headers, 0, kMax), PrepareStatus::kBrokenHeader},
-  };
-  for (const auto& c : cases) {
-    const std::string archive =
-        c.rar5 ? testsupport::WriteRar5Archive(kEntries, c.options) : testsupport::WriteRar4Archive(kEntries, c.options);
-    tarnex::PreparedArchive out;
-    EXPECT_EQ(tarnex::PrepareArchive({archive.begin(), archive.end()}, [&] { return c.options.password; }, out),
-              c.expected)
-        << c.label;
-  }
-}
-
-// Encrypted headers and a wrong password: RAR 5's check value tells it from
-// damage; without one, and in RAR 4, either may be the cause.
-TEST(PrepareArchive, AWrongPasswordForEncryptedHeadersIsToldApartWhereTheFormatCan) {
-  using tarnex::PrepareStatus;
-  RarTestOptions headers;
-  headers.password = "pw";
-  headers.kdfCount = 1;
-  headers.encryptHeaders = true;
   RarTestOptions unchecked = headers;
   unchecked.checkValue = false;
   const struct {
     const char* label;
     bool rar5;
     RarTestOptions options;
+    const char* password;  // null: the archive's own
     PrepareStatus expected;
   } cases[] = {
-      {"rar5 with check value", true, headers, PrepareStatus::kWrongPassword},
-      {"rar5 without check value", true, unchecked, PrepareStatus::kBrokenHeaderOrWrongPassword},
-      {"rar4", false, headers, PrepareStatus::kBrokenHeaderOrWrongPassword},
+      {"rar5 encrypted headers, header size wraps", true, WithSizes(headers, kWrapsToTwo, {}), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar5 encrypted headers, header size 2^64-1", true, WithSizes(headers, kMax, {}), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar5 encrypted headers, header size 2^63", true, WithSizes(headers, uint64_t{1} << 63, {}), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar5 encrypted headers without check value, header size wraps", true, WithSizes(unchecked, kWrapsToTwo, {}),
+       nullptr, PrepareStatus::kBrokenHeaderOrWrongPassword},
+      {"rar5 encrypted headers, data size 2^64-1", true, WithSizes(headers, {}, kMax), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar5 plain, header size wraps", true, WithSizes({}, kWrapsToTwo, {}), nullptr, PrepareStatus::kBrokenHeader},
+      {"rar5 plain, header size 2^64-1", true, WithSizes({}, kMax, {}), nullptr, PrepareStatus::kBrokenHeader},
+      {"rar5 plain, data size 2^64-1", true, WithSizes({}, {}, kMax), nullptr, PrepareStatus::kBrokenHeader},
+      {"rar5 encrypted data, data size wraps", true, WithSizes(encrypted, {}, kMax - 40), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar4 plain, data size 2^64-1", false, WithSizes({}, {}, kMax), nullptr, PrepareStatus::kBrokenHeader},
+      {"rar4 encrypted headers, data size 2^64-1", false, WithSizes(headers, {}, kMax), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar5 encrypted headers, wrong password", true, headers, "wrong", PrepareStatus::kWrongPassword},
+      {"rar5 encrypted headers without check value, wrong password", true, unchecked, "wrong",
+       PrepareStatus::kBrokenHeaderOrWrongPassword},
+      {"rar4 encrypted headers, wrong password", false, headers, "wrong", PrepareStatus::kBrokenHeaderOrWrongPassword},
   };
   for (const auto& c : cases) {
     const std::string archive =
         c.rar5 ? testsupport::WriteRar5Archive(kEntries, c.options) : testsupport::WriteRar4Archive(kEntries, c.options);
+    const std::string password = c.password ? c.password : c.options.password;
     tarnex::PreparedArchive out;
-    EXPECT_EQ(tarnex::PrepareArchive({archive.begin(), archive.end()}, [] { return std::string("wrong"); }, out),
-              c.expected)
+    EXPECT_EQ(tarnex::PrepareArchive({archive.begin(), archive.end()}, [&] { return password; }, out), c.expected)
         << c.label;
   }
 }
