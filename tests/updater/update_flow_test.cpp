@@ -138,6 +138,16 @@ TEST(UpdateFlow, AClientPathThatNamesNoProgramInAFolderIsRefusedAndNothingIsAppl
   }
 }
 
+TEST(UpdateFlow, DotEntriesInTheClientPathLeadToTheFolderTheyName) {
+  PasswordScope password(kPassword);
+  World w;
+  w.WriteArchive(kUpdate);
+  const std::string program = w.clientDir + "/../client/./client.bin";
+  EXPECT_EQ(tarnex::Main("/p:" + program + " /r:" + w.archive, w.processes), tarnex::kExitApplied);
+  EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
+  EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/new.txt"), "added");
+}
+
 TEST(UpdateFlow, MissingArchiveIsLoggedAndNothingElseHappensEvenWithRestart) {
   PasswordScope password(kPassword);
   World w;
