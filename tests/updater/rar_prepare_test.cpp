@@ -13,6 +13,15 @@ using testsupport::RarTestOptions;
 const std::vector<testsupport::RarTestEntry> kEntries = {
     {"dir", "", true}, {"dir/a.txt", "alpha alpha alpha"}, {"b.bin", std::string(70, 'b')}};
 
+// Encrypted with the password "pw" and a quick key derivation.
+RarTestOptions Encrypted(bool headers) {
+  RarTestOptions o;
+  o.password = "pw";
+  o.kdfCount = 1;
+  o.encryptHeaders = headers;
+  return o;
+}
+
 struct DamageCase {
   std::string label;
   bool rar5;
@@ -21,11 +30,8 @@ struct DamageCase {
 };
 
 TEST(PrepareArchive, CutOrFlippedArchivesGiveAStatusAndNeverReadPastTheEnd) {
-  RarTestOptions encrypted;
-  encrypted.password = "pw";
-  encrypted.kdfCount = 1;
-  RarTestOptions headers = encrypted;
-  headers.encryptHeaders = true;
+  const RarTestOptions encrypted = Encrypted(false);
+  const RarTestOptions headers = Encrypted(true);
   // RAR 4 keys take long to derive: fewer cuts there.
   const DamageCase cases[] = {
       {"rar4_plain", false, {}, 1},          {"rar5_plain", true, {}, 1},
@@ -66,11 +72,8 @@ TEST(PrepareArchive, HeadersThatDoNotOpenGiveTheirCause) {
   // After a checksum and a 10-byte size field, this size wraps the end of
   // the header to 2 bytes past its start.
   constexpr uint64_t kWrapsToTwo = kMax - 11;
-  RarTestOptions encrypted;
-  encrypted.password = "pw";
-  encrypted.kdfCount = 1;
-  RarTestOptions headers = encrypted;
-  headers.encryptHeaders = true;
+  const RarTestOptions encrypted = Encrypted(false);
+  const RarTestOptions headers = Encrypted(true);
   RarTestOptions unchecked = headers;
   unchecked.checkValue = false;
   const struct {
@@ -114,11 +117,8 @@ TEST(PrepareArchive, HeadersThatDoNotOpenGiveTheirCause) {
 }
 
 TEST(PrepareArchive, AnArchiveCutAtABlockBoundaryIsBroken) {
-  RarTestOptions encrypted;
-  encrypted.password = "pw";
-  encrypted.kdfCount = 1;
-  RarTestOptions headers = encrypted;
-  headers.encryptHeaders = true;
+  const RarTestOptions encrypted = Encrypted(false);
+  const RarTestOptions headers = Encrypted(true);
   const struct {
     const char* label;
     bool rar5;
@@ -143,10 +143,7 @@ TEST(PrepareArchive, AnArchiveCutAtABlockBoundaryIsBroken) {
 }
 
 TEST(PrepareArchive, PlainArchivesPassUnchangedAndEncryptedOnesLoseTheirEncryption) {
-  RarTestOptions encrypted;
-  encrypted.password = "pw";
-  encrypted.kdfCount = 1;
-  encrypted.encryptHeaders = true;
+  const RarTestOptions encrypted = Encrypted(true);
   for (bool rar5 : {false, true}) {
     const std::string plain = rar5 ? testsupport::WriteRar5Archive(kEntries) : testsupport::WriteRar4Archive(kEntries);
     tarnex::PreparedArchive out;
