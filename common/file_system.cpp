@@ -149,9 +149,9 @@ int32_t clsFileSystem::CopyFolder(std::string_view strSource, std::string_view s
 }
 
 int32_t clsFileSystem::MoveFolder(std::string_view strSource, std::string_view strDestination, bool bOverWriteFiles,
-                                  bool bNoUI) const {
+                                  bool bNoUI, std::string* failedAt) const {
   return ShellFileOperation(kShellMove, WithoutTrailingSeparator(strSource), strDestination,
-                            BaseFlags(bOverWriteFiles, bNoUI));
+                            BaseFlags(bOverWriteFiles, bNoUI), failedAt);
 }
 
 int32_t clsFileSystem::DeleteFolder(std::string_view strSource, bool /*bForce*/, bool bNoUI) const {

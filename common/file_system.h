@@ -76,8 +76,10 @@ class clsFileSystem : public com::Object {
   // nothing: there is never a dialog.
   int32_t CopyFolder(std::string_view strSource, std::string_view strDestination, bool bOverWriteFiles = true,
                      bool bNoUI = false) const;
+  // A move first looks over every item and refuses, moving nothing, what it
+  // would refuse on the way; `failedAt` receives the item a failure stopped at.
   int32_t MoveFolder(std::string_view strSource, std::string_view strDestination, bool bOverWriteFiles = true,
-                     bool bNoUI = false) const;
+                     bool bNoUI = false, std::string* failedAt = nullptr) const;
   int32_t DeleteFolder(std::string_view strSource, bool bForce = false, bool bNoUI = false) const;
   int32_t RenameFolder(std::string_view strSource, std::string_view strDestination, bool bNoUI = false) const;
   int32_t CopyFile(std::string_view strSource, std::string_view strDestination, bool bOverWriteFiles = true,

@@ -87,24 +87,64 @@ int32_t CopyItem(const Job& job, int32_t flags) {
   return Code(ec);
 }
 
-int32_t MoveAcrossFileSystems(const Job& job, int32_t flags);
-int32_t MoveItem(const Job& job, int32_t flags);
+// The item a failed operation stopped at; the first (innermost) one set wins.
+class FailedAt {
+ public:
+  explicit FailedAt(std::string* path) : path_(path) {}
+  int32_t Mark(int32_t rc, const fs::path& at) const {
+    if (rc != 0 && path_ && path_->empty()) *path_ = at.string();
+    return rc;
+  }
+
+ private:
+  std::string* path_;
+};
+
+// What a move would refuse by its own rules (a folder onto a file or a link,
+// a file onto a folder, a folder into itself, a file it may not replace),
+// looked for over the whole tree before anything moves.
+int32_t MoveConflict(const Job& job, int32_t flags, const FailedAt& failed) {
+  const bool sourceIsDir = IsRealDirectory(job.source);
+  if (sourceIsDir && IsWithin(job.target, job.source) && !IsWithin(job.source, job.target))
+    return failed.Mark(EINVAL, job.target);
+  const fs::path parent = job.target.parent_path();
+  if (!parent.empty() && Exists(parent) && !IsDirectory(parent)) return failed.Mark(ENOTDIR, parent);
+  if (!Exists(job.target)) return 0;
+  const bool targetIsDir = IsRealDirectory(job.target);
+  if (sourceIsDir != targetIsDir) return failed.Mark(targetIsDir ? EISDIR : ENOTDIR, job.target);
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(job.target, ec)) && fs::equivalent(job.source, job.target, ec)) return 0;
+  if (!sourceIsDir) return (flags & kFofNoConfirmation) ? 0 : failed.Mark(EEXIST, job.target);
+  for (const auto& entry : fs::directory_iterator(job.source, ec))
+    if (const int32_t rc = MoveConflict({entry.path(), job.target / entry.path().filename()}, flags, failed))
+      return rc;
+  return failed.Mark(Code(ec), job.source);
+}
+
+int32_t MoveAcrossFileSystems(const Job& job, int32_t flags, const FailedAt& failed);
+int32_t MoveItem(const Job& job, int32_t flags, const FailedAt& failed);
 
 // Moves every item of the source folder into the existing target folder,
 // then removes the emptied source.
-int32_t MoveChildren(const Job& job, int32_t flags) {
+int32_t MoveChildren(const Job& job, int32_t flags, const FailedAt& failed) {
   std::error_code ec;
   std::vector<fs::path> children;
   for (const auto& entry : fs::directory_iterator(job.source, ec)) children.push_back(entry.path());
-  if (ec) return Code(ec);
+  if (ec) return failed.Mark(Code(ec), job.source);
   for (const auto& child : children)
-    if (const int32_t rc = MoveItem({child, job.target / child.filename()}, flags)) return rc;
+    if (const int32_t rc = MoveItem({child, job.target / child.filename()}, flags, failed)) return rc;
   fs::remove(job.source, ec);
-  return Code(ec);
+  return failed.Mark(Code(ec), job.source);
 }
 
+int32_t MoveOne(const Job& job, int32_t flags, const FailedAt& failed);
+
 // A link, source or target, is moved or replaced as the link itself.
-int32_t MoveItem(const Job& job, int32_t flags) {
+int32_t MoveItem(const Job& job, int32_t flags, const FailedAt& failed) {
+  return failed.Mark(MoveOne(job, flags, failed), job.target);
+}
+
+int32_t MoveOne(const Job& job, int32_t flags, const FailedAt& failed) {
   const bool sourceIsDir = IsRealDirectory(job.source);
   if (sourceIsDir && IsWithin(job.target, job.source) && !IsWithin(job.source, job.target)) return EINVAL;
   if (const int32_t rc = EnsureParent(job.target, flags)) return rc;
@@ -114,23 +154,23 @@ int32_t MoveItem(const Job& job, int32_t flags) {
     if (sourceIsDir != targetIsDir) return targetIsDir ? EISDIR : ENOTDIR;
     if (!fs::is_symlink(fs::symlink_status(job.target, ec)) && fs::equivalent(job.source, job.target, ec)) return 0;
     // Folder onto folder: the contents merge, item by item.
-    if (sourceIsDir) return MoveChildren(job, flags);
+    if (sourceIsDir) return MoveChildren(job, flags, failed);
     if (!(flags & kFofNoConfirmation)) return EEXIST;
   }
   fs::rename(job.source, job.target, ec);
-  if (ec.value() == EXDEV) return MoveAcrossFileSystems(job, flags);
+  if (ec.value() == EXDEV) return MoveAcrossFileSystems(job, flags, failed);
   return Code(ec);
 }
 
 // No rename reaches another file system: folders are made and filled item
 // by item, and each file is copied beside its target and renamed into place,
 // so a file being replaced is never seen half written.
-int32_t MoveAcrossFileSystems(const Job& job, int32_t flags) {
+int32_t MoveAcrossFileSystems(const Job& job, int32_t flags, const FailedAt& failed) {
   std::error_code ec;
   if (IsRealDirectory(job.source)) {
     fs::create_directories(job.target, ec);
     if (ec) return Code(ec);
-    return MoveChildren(job, flags);
+    return MoveChildren(job, flags, failed);
   }
   const fs::path partial = job.target.parent_path() / ("." + job.target.filename().string() + ".partial");
   if (fs::is_symlink(fs::symlink_status(job.source, ec))) {
@@ -168,7 +208,10 @@ int32_t DeleteItem(const Job& job) {
 
 }  // namespace
 
-int32_t ShellFileOperation(ShellOperation op, std::string_view from, std::string_view to, int32_t flags) {
+int32_t ShellFileOperation(ShellOperation op, std::string_view from, std::string_view to, int32_t flags,
+                           std::string* failedAt) {
+  if (failedAt) failedAt->clear();
+  const FailedAt failed(failedAt);
   std::vector<Job> jobs;
   const auto slash = from.rfind('/');
   const std::string_view lastPart = slash == std::string_view::npos ? from : from.substr(slash + 1);
@@ -177,18 +220,22 @@ int32_t ShellFileOperation(ShellOperation op, std::string_view from, std::string
     const fs::path folder = slash == std::string_view::npos ? fs::path() : fs::path(std::string(from.substr(0, slash + 1)));
     for (const auto& match : FindMatches(from))
       jobs.push_back({folder / match.cFileName, fs::path(std::string(to)) / match.cFileName});
-    if (jobs.empty()) return ENOENT;
+    if (jobs.empty()) return failed.Mark(ENOENT, fs::path(std::string(from)));
   } else {
-    if (from.empty() || !Exists(fs::path(std::string(from)))) return ENOENT;
+    if (from.empty() || !Exists(fs::path(std::string(from)))) return failed.Mark(ENOENT, fs::path(std::string(from)));
     jobs.push_back({fs::path(std::string(from)), fs::path(std::string(to))});
   }
+  // A move that its own rules would stop somewhere changes nothing at all.
+  if (op == kShellMove)
+    for (const auto& job : jobs)
+      if (const int32_t rc = MoveConflict(job, flags, failed)) return rc;
   for (const auto& job : jobs) {
     int32_t rc = 0;
     switch (op) {
-      case kShellCopy: rc = CopyItem(job, flags); break;
-      case kShellMove: rc = MoveItem(job, flags); break;
-      case kShellDelete: rc = DeleteItem(job); break;
-      case kShellRename: rc = RenameItem(job); break;
+      case kShellCopy: rc = failed.Mark(CopyItem(job, flags), job.target); break;
+      case kShellMove: rc = MoveItem(job, flags, failed); break;
+      case kShellDelete: rc = failed.Mark(DeleteItem(job), job.source); break;
+      case kShellRename: rc = failed.Mark(RenameItem(job), job.source); break;
       default: return EINVAL;
     }
     if (rc != 0) return rc;

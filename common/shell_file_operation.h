@@ -5,6 +5,7 @@
 // have asked about is done when a flag says yes and refused otherwise.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace korm {
@@ -27,7 +28,13 @@ enum ShellOperationFlag : int32_t {
 // part; in the latter case `to` is the folder the matches go into. A delete
 // removes a folder with its whole tree, permanently. Returns 0 on success,
 // else the system error number of the first failure (2 when nothing matches
-// `from`); the operation stops at that failure.
-int32_t ShellFileOperation(ShellOperation op, std::string_view from, std::string_view to, int32_t flags);
+// `from`); the operation stops at that failure, and `failedAt` (when given)
+// receives the path of the item it stopped at. A move first looks over every
+// item it would move: one it would refuse (a folder onto a file or a link, a
+// file onto a folder, an existing file without kFofNoConfirmation) fails it
+// before anything moves; a failure only the moving meets leaves what was
+// already moved where it went.
+int32_t ShellFileOperation(ShellOperation op, std::string_view from, std::string_view to, int32_t flags,
+                           std::string* failedAt = nullptr);
 
 }  // namespace korm

@@ -15,11 +15,11 @@ std::optional<std::string> ArchivePassword() {
   const std::string file = FileSystem().BuildPath(ProgramFolder(), kPasswordFileName);
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) {
-    WriteUpdaterLog(std::string("No archive password is set: set ") + kPasswordVariable + " or write " + file);
+    WriteUpdaterLog(std::string("No archive password is set: set ") + kPasswordVariable + " or write " + LoggedName(file));
     return std::nullopt;
   }
   if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    WriteUpdaterLog("The archive password file is not used because others may read it: " + file);
+    WriteUpdaterLog("The archive password file is not used because others may read it: " + LoggedName(file));
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
@@ -27,7 +27,7 @@ std::optional<std::string> ArchivePassword() {
   std::getline(in, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.empty()) {
-    WriteUpdaterLog("The archive password file is empty: " + file);
+    WriteUpdaterLog("The archive password file is empty: " + LoggedName(file));
     return std::nullopt;
   }
   return line;

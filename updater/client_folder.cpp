@@ -22,16 +22,19 @@ std::optional<std::string> ClientFolder(const std::string& programPath) {
   if (programPath.empty() || programPath.front() != '/') {
     // The folder part of an empty or relative path is the current folder,
     // which is no client's folder.
-    WriteUpdaterLog("Client program path is not a full path: \"" + programPath + "\"");
+    WriteUpdaterLog("Client program path is not a full path: \"" + LoggedName(programPath) + "\"");
     return std::nullopt;
   }
-  const size_t slash = programPath.rfind('/');
-  const std::string name = programPath.substr(slash + 1);
-  std::string folder = programPath.substr(0, slash);
+  // "." and ".." are taken as the path says (not through links), so the
+  // checks below see the folder a move would really reach.
+  const std::string normal = fs::path(programPath).lexically_normal().string();
+  const size_t slash = normal.rfind('/');
+  const std::string name = normal.substr(slash + 1);
+  std::string folder = normal.substr(0, slash);
   while (!folder.empty() && folder.back() == '/') folder.pop_back();
   // An update never goes into the root, nor beside a name that is no file.
   if (folder.empty() || name.empty() || name == "." || name == "..") {
-    WriteUpdaterLog("Client program path names no program file in a folder: \"" + programPath + "\"");
+    WriteUpdaterLog("Client program path names no program file in a folder: \"" + LoggedName(programPath) + "\"");
     return std::nullopt;
   }
   return folder;

@@ -7,9 +7,9 @@
 
 namespace tarnex {
 
-// The text of a full program path before its last '/'; nothing, with the
-// reason logged, for a path that is not full, names no file or whose folder
-// is the root.
+// The folder of a full program path ("." and ".." resolved as text, not
+// through links); nothing, with the reason logged, for a path that is not
+// full, names no file or whose folder is the root.
 std::optional<std::string> ClientFolder(const std::string& programPath);
 
 // Whether folder `inner` is `outer` or lies below it (links resolved).

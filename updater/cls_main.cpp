@@ -1,6 +1,7 @@
 #include "updater/cls_main.h"
 
 #include <chrono>
+#include <system_error>
 
 #include "common/clock.h"
 #include "updater/archive_password.h"
@@ -16,12 +17,17 @@ constexpr int kEndClientPasses = 10;
 constexpr int kMoveAttempts = 10;
 constexpr std::chrono::milliseconds kPause{200};
 
+// A failure's cause for the log: the path and the system's reason.
+std::string Cause(const std::string& path, int32_t error) {
+  return "\"" + LoggedName(path) + "\": " + std::generic_category().message(error);
+}
+
 }  // namespace
 
 void clsMain::Update() {
   applied_ = false;
   if (!FileSystem().FileExists(CompressFileName_)) {
-    WriteUpdaterLog("Update archive not found: \"" + CompressFileName_ + "\"");
+    WriteUpdaterLog("Update archive not found: \"" + LoggedName(CompressFileName_) + "\"");
     return;
   }
   EndClient();
@@ -59,7 +65,7 @@ void clsMain::UpdateFile() {
   const std::optional<std::string> clientFolder = ClientFolder(ClientProcessPath_);
   if (clientFolder && FolderWithin(*clientFolder, scratch)) {
     // Clearing the scratch folder would delete the client itself.
-    WriteUpdaterLog("Client folder lies in the scratch folder: \"" + *clientFolder + "\"");
+    WriteUpdaterLog("Client folder lies in the scratch folder: \"" + LoggedName(*clientFolder) + "\"");
     WriteUpdaterLog("Finish Update\r\n");
     return;
   }
@@ -68,15 +74,20 @@ void clsMain::UpdateFile() {
   if (clientFolder && Extract(scratch)) {
     if (const std::string named = ScratchNamedInside(scratch, *clientFolder); !named.empty()) {
       // It would be moved into the scratch folder and deleted with it.
-      WriteUpdaterLog("Archive entry names the scratch folder: \"" + named + "\"");
+      WriteUpdaterLog("Archive entry names the scratch folder: \"" + LoggedName(named) + "\"");
     } else {
       for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
-        if (fs.MoveFolder(fs.BuildPath(scratch, "*"), *clientFolder, true, true) == 0) {
-          fs.DeleteFile(CompressFileName_, false, true);
+        std::string failedAt;
+        const int32_t moved = fs.MoveFolder(fs.BuildPath(scratch, "*"), *clientFolder, true, true, &failedAt);
+        if (moved == 0) {
+          // The update is in place; an archive left behind is applied again
+          // by the next start, so its staying is said.
+          if (const int32_t deleted = fs.DeleteFile(CompressFileName_, false, true); deleted != 0)
+            WriteUpdaterLog("Update archive not deleted: " + Cause(CompressFileName_, deleted));
           applied_ = true;
           break;
         }
-        WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt));
+        WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", " + Cause(failedAt, moved));
         korm::CurrentClock().Sleep(kPause);
       }
     }

@@ -78,16 +78,19 @@ int Main(std::string_view commandLine, ProcessService& processes) {
     return kExitApplied;
   }
   const SingleInstance instance(UpdaterLockFile());
-  if (!instance.Acquired()) return kExitNothingApplied;
+  if (!instance.Acquired()) {
+    WriteUpdaterLog("Another updater is running in this folder: nothing is applied");
+    return kExitNothingApplied;
+  }
   try {
     clsMain main(processes);
     ParseCommandLine(commandLine, main);
     main.Update();
     return main.Applied() ? kExitApplied : kExitNothingApplied;
   } catch (const com::ComError& e) {
-    WriteUpdaterLog("Error Number: " + std::to_string(e.Number()) + "\r\nError Description:" + e.Description());
+    WriteUpdaterLog("Error Number: " + std::to_string(e.Number()) + "\r\nError Description:" + LoggedName(e.Description()));
   } catch (const std::exception& e) {
-    WriteUpdaterLog(std::string("Error Number: 0\r\nError Description:") + e.what());
+    WriteUpdaterLog(std::string("Error Number: 0\r\nError Description:") + LoggedName(e.what()));
   }
   return kExitNothingApplied;
 }

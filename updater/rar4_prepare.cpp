@@ -89,12 +89,14 @@ PrepareStatus Rewriter::Walk(std::vector<Block>& blocks) {
       AesCbc(false, keys.key.data(), keys.key.size(), keys.iv.data(), first.data(), first.size());
       const size_t size = GetLe(first.data() + 5, 2);
       const size_t padded = RoundUp16(size);
-      if (size < kBaseHeaderSize || padded > in_.size() - p - kSaltSize) return PrepareStatus::kWrongPassword;
+      // RAR 4 has no password check: a wrong password and damage look alike.
+      if (size < kBaseHeaderSize || padded > in_.size() - p - kSaltSize)
+        return PrepareStatus::kBrokenHeaderOrWrongPassword;
       block.header.assign(raw + p + kSaltSize, raw + p + kSaltSize + padded);
       AesCbc(false, keys.key.data(), keys.key.size(), keys.iv.data(), block.header.data(), block.header.size());
       block.header.resize(size);
       if (Rar4HeaderCrc(block.header.data(), block.header.size()) != GetLe(block.header.data(), 2))
-        return PrepareStatus::kWrongPassword;
+        return PrepareStatus::kBrokenHeaderOrWrongPassword;
       next = p + kSaltSize + padded;
     } else {
       if (in_.size() - p < kBaseHeaderSize) return PrepareStatus::kBrokenHeader;

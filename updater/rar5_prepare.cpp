@@ -120,6 +120,10 @@ PrepareStatus Rewriter::Run() {
     Bytes header;
     size_t next = 0;
     if (headerKey) {
+      // A header that does not decrypt is damaged when the check value
+      // vouched for the password; without one either may be the cause.
+      const PrepareStatus failed =
+          headerCheckUsed ? PrepareStatus::kBrokenHeader : PrepareStatus::kBrokenHeaderOrWrongPassword;
       // An IV, then the header encrypted and padded to whole blocks.
       if (in_.size() - p < 2 * kBlock) return PrepareStatus::kBrokenHeader;
       std::array<uint8_t, 16> iv;
@@ -128,15 +132,16 @@ PrepareStatus Rewriter::Run() {
       AesCbc(false, headerKey->data(), 32, iv.data(), first.data(), first.size());
       size_t pos = 4;
       const auto size = GetVint(first.data(), pos, first.size());
-      const size_t padded = size ? RoundUp16(pos + *size) : 0;
-      if (!size || padded == 0 || padded > in_.size() - p - kBlock)
-        return headerCheckUsed ? PrepareStatus::kBrokenHeader : PrepareStatus::kWrongPassword;
+      // The size is checked against what is left before any sum on it: a
+      // size near 2^64 would wrap to a tiny header.
+      const size_t left = in_.size() - p - kBlock;
+      if (!size || *size > left - pos || RoundUp16(pos + *size) > left) return failed;
+      const size_t padded = RoundUp16(pos + *size);
       header.assign(raw + p + kBlock, raw + p + kBlock + padded);
       AesCbc(false, headerKey->data(), 32, iv.data(), header.data(), header.size());
       header.resize(pos + *size);
       next = p + kBlock + padded;
-      if (Crc32(header.data() + 4, header.size() - 4) != GetLe(header.data(), 4))
-        return headerCheckUsed ? PrepareStatus::kBrokenHeader : PrepareStatus::kWrongPassword;
+      if (Crc32(header.data() + 4, header.size() - 4) != GetLe(header.data(), 4)) return failed;
     } else {
       size_t pos = p + 4;
       const auto size = GetVint(raw, pos, in_.size());
@@ -290,6 +295,7 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
     const size_t recordEnd = at + *recordSize;
     const auto recordType = GetVint(extra, at, recordEnd);
     if (!recordType) return PrepareStatus::kBrokenHeader;
+    if (*recordType == kRar5RecordRedirection) facts.redirection = true;
     if (*recordType == kRar5RecordCrypt) {
       crypt = ParseCrypt(extra, at, recordEnd, true);
       if (!crypt) return PrepareStatus::kBrokenHeader;

@@ -25,6 +25,7 @@ enum : uint64_t {
   kRar5FileCrc = 0x0004,
   kRar5RecordCrypt = 0x01,
   kRar5RecordHash = 0x02,
+  kRar5RecordRedirection = 0x05,
   kRar5HashBlake2 = 0,
   kRar5CryptCheck = 0x0001,
   kRar5CryptKeyedSums = 0x0002,

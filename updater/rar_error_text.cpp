@@ -2,12 +2,13 @@
 
 namespace tarnex {
 
-std::string OpenErrorText(int32_t code) {
+std::string OpenErrorText(int32_t code, bool passwordMayBeWrong) {
   switch (code) {
     case kErrNoMemory: return "Not enough memory";
-    case kErrBadData: return "Archive header broken";
+    case kErrBadData: return passwordMayBeWrong ? "Archive header broken - Wrong password?" : "Archive header broken";
     case kErrBadArchive: return "File is not RAR archive";
     case kErrOpen: return "Cannot open file";
+    case kErrBadPassword: return "Wrong password";
     default: return "Unknown error";
   }
 }

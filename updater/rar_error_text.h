@@ -18,11 +18,14 @@ enum RarErrorCode : int32_t {
   kErrRead = 18,
   kErrWrite = 19,
   kErrSmallBuffer = 20,
+  kErrBadPassword = 24,
   kErrArrayTooSmall = 5000,
   kErrUnknownMode = 5002,
 };
 
-std::string OpenErrorText(int32_t code);
+// Code 12 names a wrong password too when the archive's encrypted headers
+// cannot tell it from damage.
+std::string OpenErrorText(int32_t code, bool passwordMayBeWrong = false);
 std::string CommentErrorText(int32_t code);
 // Code 12 names a wrong password as the likely cause once a password was
 // given or asked for.

@@ -20,6 +20,8 @@ struct RarFileFacts {
   int32_t method = 0;         // 0x30 stored ... 0x35 best
   uint32_t attributes = 0;
   bool directory = false;
+  // A redirection record: a link, junction or file copy in place of data.
+  bool redirection = false;
   bool encrypted = false;
   // The password does not fit this file's data (check value or checksum).
   bool wrongPassword = false;
@@ -61,7 +63,10 @@ enum class PrepareStatus {
   kOk,
   kNotRar,          // no RAR signature
   kBrokenHeader,    // a header does not parse or fails its checksum
-  kWrongPassword,   // encrypted headers that the password does not open
+  kWrongPassword,   // encrypted headers whose check value refuses the password
+  // Encrypted headers that do not decrypt, with nothing to tell a wrong
+  // password from damage.
+  kBrokenHeaderOrWrongPassword,
 };
 
 // `password` is asked once, when the first encrypted part is met.

@@ -87,13 +87,14 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
   size_t writeIndex = 0;
   if (mode == Mode::kList && names->size() <= 1) {
     ReportProcessError(kErrArrayTooSmall, ProcessErrorText(kErrArrayTooSmall, passwordFlag_), "",
-                       ",Currentfile name:" + rarFile);
+                       ",Currentfile name:" + LoggedName(rarFile));
     return false;
   }
 
   // Open: the file, its headers and (for an encrypted archive) the
   // decrypted stream that libarchive reads.
   int32_t openError = 0;
+  bool passwordMayBeWrong = false;
   std::vector<uint8_t> bytes;
   PreparedArchive prepared;
   std::unique_ptr<ArchiveReader> reader;
@@ -105,14 +106,18 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
     switch (PrepareArchive(std::move(bytes), ask, prepared)) {
       case PrepareStatus::kOk: break;
       case PrepareStatus::kNotRar: openError = kErrBadArchive; break;
-      case PrepareStatus::kBrokenHeader:
-      case PrepareStatus::kWrongPassword: openError = kErrBadData; break;
+      case PrepareStatus::kBrokenHeader: openError = kErrBadData; break;
+      case PrepareStatus::kWrongPassword: openError = kErrBadPassword; break;
+      case PrepareStatus::kBrokenHeaderOrWrongPassword:
+        openError = kErrBadData;
+        passwordMayBeWrong = true;
+        break;
     }
     std::string error;
     if (!openError && !(reader = ArchiveReader::Open(prepared.bytes, error))) openError = kErrBadData;
   }
   if (openError) {
-    strLastErrorMsg_ = OpenErrorText(openError);
+    strLastErrorMsg_ = OpenErrorText(openError, passwordMayBeWrong);
     listener_->OpenError(openError, strLastErrorMsg_, rarFile);
     WriteUpdaterLog(strLastErrorMsg_);
     return false;
@@ -152,12 +157,12 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
                                 static_cast<int16_t>(facts.unpackVersion / 10),
                                 static_cast<int16_t>(facts.unpackVersion % 10), facts.method,
                                 static_cast<int32_t>(facts.attributes));
-      WriteUpdaterLog("Extracting " + entry.name + ",Size:" + std::to_string(entry.size) + " Bytes");
+      WriteUpdaterLog("Extracting " + LoggedName(entry.name) + ",Size:" + std::to_string(entry.size) + " Bytes");
       lastName = entry.name;
       if (mode == Mode::kList) {
         if (writeIndex > names->size() - 1) {
           ReportProcessError(kErrArrayTooSmall, ProcessErrorText(kErrArrayTooSmall, passwordFlag_), entry.name,
-                             ",CurrentFilename:" + entry.name);
+                             ",CurrentFilename:" + LoggedName(entry.name));
           result = false;
           break;
         }
@@ -246,10 +251,12 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
   const RarFileFacts* facts = fileIndex < prepared.files.size() ? &prepared.files[fileIndex] : nullptr;
   if (facts && facts->wrongPassword) return kErrBadData;
 
+  // Every redirection record is a link, whatever libarchive makes of it.
+  const bool link = entry.link || (facts && facts->redirection);
   korm::FileHandle out;
   if (mode == Mode::kExtract) {
     const std::optional<std::string> relative = SafeRelativePath(entry.name);
-    if (!relative || entry.link) return kErrCreate;
+    if (!relative || link) return kErrCreate;
     const std::filesystem::path target = std::filesystem::path(destPath) / *relative;
     std::error_code ec;
     if (entry.directory) {
@@ -263,7 +270,7 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
     if (ec || !out.valid()) return kErrCreate;
   }
   // Folders and links carry no data of their own.
-  if (entry.directory || entry.link) return 0;
+  if (entry.directory || link) return 0;
 
   DataSums sums(facts);
   bool writeFailed = false;

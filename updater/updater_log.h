@@ -2,6 +2,7 @@
 // The updater's daily log beside the program: "Errlog" + project + date +
 // ".log", UTF-16LE, one entry per call.
 
+#include <string>
 #include <string_view>
 
 namespace tarnex {
@@ -9,5 +10,9 @@ namespace tarnex {
 // Appends "<local date and time>: <message>" and CRLF to the day's log of the
 // project in the program folder. Never fails towards its caller.
 void WriteUpdaterLog(std::string_view message, std::string_view project = "Tarnex");
+
+// A name (a path, an archive entry) as a log entry shows it: control
+// characters as "\xNN", so no name can end an entry or begin a forged one.
+std::string LoggedName(std::string_view name);
 
 }  // namespace tarnex

@@ -56,6 +56,10 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// How deep a key may lie below its root, as on Windows: a store holds no
+// deeper key, and a file that does is no store.
+constexpr std::size_t kMaxKeyDepth = 512;
+
 json NewKey(std::string name) { return json{{"name", std::move(name)}, {"values", json::array()}, {"keys", json::array()}}; }
 
 json* Child(json& list, std::string_view name) {
@@ -75,13 +79,14 @@ const json* Child(const json& list, std::string_view name) {
 // The key node at path under root; nullptr when missing (or create it).
 json* FindKey(json& doc, uint32_t root, std::string_view path, bool create) {
   const std::string rootName = RootName(root);
-  if (rootName.empty()) return nullptr;
+  const std::vector<std::string> parts = SplitPath(path);
+  if (rootName.empty() || (create && parts.size() > kMaxKeyDepth)) return nullptr;
   if (!doc.contains(rootName)) {
     if (!create) return nullptr;
     doc[rootName] = NewKey(rootName);
   }
   json* key = &doc[rootName];
-  for (const std::string& part : SplitPath(path)) {
+  for (const std::string& part : parts) {
     json* next = Child((*key)["keys"], part);
     if (!next) {
       if (!create) return nullptr;
@@ -160,13 +165,22 @@ bool IsValue(const json& value) {
   return t >= INT32_MIN && t <= INT32_MAX && IsHex(data.get_ref<const std::string&>());
 }
 
-// A key node: its name, its values and its sub-keys, each of the same shape.
-bool IsKey(const json& key) {
-  if (!IsNamed(key) || !key.contains("values") || !key.contains("keys")) return false;
-  const json& values = key["values"];
-  const json& keys = key["keys"];
-  return values.is_array() && keys.is_array() && std::all_of(values.begin(), values.end(), IsValue) &&
-         std::all_of(keys.begin(), keys.end(), IsKey);
+// A key node: its name, its values and its sub-keys, each of the same shape
+// and none deeper than a key may lie. The walk keeps its own list rather
+// than the call stack, which a deeply nested file would overflow.
+bool IsKey(const json& top) {
+  std::vector<std::pair<const json*, std::size_t>> pending{{&top, 0}};
+  while (!pending.empty()) {
+    const auto [key, depth] = pending.back();
+    pending.pop_back();
+    if (!IsNamed(*key) || !key->contains("values") || !key->contains("keys")) return false;
+    const json& values = (*key)["values"];
+    const json& keys = (*key)["keys"];
+    if (!values.is_array() || !keys.is_array() || !std::all_of(values.begin(), values.end(), IsValue)) return false;
+    if (!keys.empty() && depth == kMaxKeyDepth) return false;
+    for (const json& sub : keys) pending.emplace_back(&sub, depth + 1);
+  }
+  return true;
 }
 
 bool IsStore(const json& doc) {

@@ -504,4 +504,40 @@ TEST_F(FileSystemFiles, MovingNeverGoesThroughALink) {
   EXPECT_FALSE(std::filesystem::exists(dir / "F/data/data.txt"));
 }
 
+// A move looks over every item before the first one moves: what its rules
+// refuse anywhere in the tree leaves source and target as they were, and
+// names the item.
+TEST_F(FileSystemFiles, AMoveRefusedAnywhereMovesNothingAndNamesTheItem) {
+  const struct {
+    const char* label;
+    const char* inTarget;  // below F; a trailing '/' makes it a folder
+    const char* refusedAt;
+    int32_t result;
+  } cases[] = {
+      {"folder onto a file", "lib", "lib", ENOTDIR},
+      {"file onto a folder", "z.txt/", "z.txt", EISDIR},
+      {"folder onto a file inside a merged folder", "data/sub", "data/sub", ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir d;
+    d.Write("U/a.txt", "new");
+    d.Write("U/data/sub/x", "new");
+    d.Write("U/lib/core.so", "new");
+    d.Write("U/z.txt", "new");
+    d.Write("F/a.txt", "old");
+    std::string item = c.inTarget;
+    if (item.back() == '/') d.Write("F/" + item + "keep", "old");
+    else d.Write("F/" + item, "old");
+    std::string failedAt;
+    EXPECT_EQ(fs.MoveFolder(d / "U/*", d / "F", true, true, &failedAt), c.result);
+    EXPECT_EQ(failedAt, d / ("F/" + std::string(c.refusedAt)));
+    EXPECT_EQ(ReadFileBytes(d / "F/a.txt"), "old");
+    EXPECT_EQ(ReadFileBytes(d / "U/a.txt"), "new");
+    EXPECT_EQ(ReadFileBytes(d / "U/z.txt"), "new");
+    EXPECT_FALSE(fs::exists(d / "F/data/sub/x"));
+    EXPECT_FALSE(fs::exists(d / "F/lib/core.so"));
+  }
+}
+
 }  // namespace

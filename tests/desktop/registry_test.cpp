@@ -264,6 +264,11 @@ TEST_F(RegistryTest, StoreIsWrittenWholeAndAnUnreadableStoreIsKept) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
   }
   const std::string key = R"({"name":"HKEY_CURRENT_USER","values":[],"keys":[{"name":"Software","values":[],"keys":[]}]})";
+  // 50,000 keys, each inside the one before (1.7 MB).
+  std::string deep = R"({"HKEY_CURRENT_USER":)";
+  for (int i = 0; i < 50000; ++i) deep += R"({"name":"k","values":[],"keys":[)";
+  for (int i = 0; i < 50000; ++i) deep += "]}";
+  deep += "}";
   const struct {
     const char* name;
     std::string text;
@@ -280,6 +285,7 @@ TEST_F(RegistryTest, StoreIsWrittenWholeAndAnUnreadableStoreIsKept) {
       {"data of odd length", R"({"HKEY_CURRENT_USER":{"name":"x","values":[{"name":"v","type":1,"data":"616"}],"keys":[]}})"},
       {"a store, a NUL and more", std::string("{}\0garbage", 10)},
       {"a whole store, a NUL and more", R"({"HKEY_CURRENT_USER":)" + key + std::string("}\0{", 3)},
+      {"keys nested 50,000 deep", deep},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,6 +309,21 @@ TEST_F(RegistryTest, StoreIsWrittenWholeAndAnUnreadableStoreIsKept) {
   clsRegistry r;
   At(r, "Software", "");
   EXPECT_TRUE(r.KeyExists());
+}
+
+// Keys lie at most 512 deep, as on Windows: such a store is read, and a key
+// below them is not made, so the store stays one.
+TEST_F(RegistryTest, KeysNestUpTo512Deep) {
+  korm::RegistryStore store(korm::RegistryStore::DefaultPath());
+  constexpr uint32_t kCurrentUser = 0x80000001u;
+  std::string path = "k";
+  for (int i = 1; i < 512; ++i) path += "\\k";
+  EXPECT_TRUE(store.CreateKey(kCurrentUser, path));
+  EXPECT_FALSE(store.CreateKey(kCurrentUser, path + "\\k"));
+  EXPECT_FALSE(store.SetValue(kCurrentUser, path + "\\k", "v", {korm::REG_SZ, {'x', 0}}));
+  EXPECT_TRUE(store.KeyExists(kCurrentUser, path));
+  EXPECT_TRUE(store.SetValue(kCurrentUser, path, "v", {korm::REG_SZ, {'x', 0}}));
+  EXPECT_EQ(store.SubKeyNames(kCurrentUser, path), std::vector<std::string>{});
 }
 
 }  // namespace

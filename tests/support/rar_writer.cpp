@@ -81,6 +81,35 @@ std::vector<Rar5Block> ReadRar5Blocks(const Bytes& in) {
   return blocks;
 }
 
+// A block's header (checksum, size, the rest; no data) with the size field
+// and the data size replaced as asked, and its checksum made to fit.
+Bytes CraftedRar5Header(const Bytes& header, const RarTestOptions& options) {
+  size_t pos = 4;
+  const uint64_t size = tarnex::GetVint(header.data(), pos, header.size()).value();
+  Bytes rest(header.begin() + static_cast<std::ptrdiff_t>(pos), header.begin() + static_cast<std::ptrdiff_t>(pos + size));
+  if (options.firstDataSize) {
+    size_t at = 0;
+    tarnex::GetVint(rest.data(), at, rest.size());  // type
+    const uint64_t flags = tarnex::GetVint(rest.data(), at, rest.size()).value();
+    if (flags & tarnex::kRar5HasExtra) tarnex::GetVint(rest.data(), at, rest.size());
+    const size_t dataAt = at;
+    tarnex::GetVint(rest.data(), at, rest.size());
+    Bytes claimed;
+    PutVint(claimed, *options.firstDataSize);
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(dataAt), rest.begin() + static_cast<std::ptrdiff_t>(at));
+    rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(dataAt), claimed.begin(), claimed.end());
+  }
+  Bytes sized;
+  PutVint(sized, options.firstHeaderSize ? *options.firstHeaderSize : rest.size());
+  sized.insert(sized.end(), rest.begin(), rest.end());
+  Bytes out;
+  PutLe(out, tarnex::Crc32(sized.data(), sized.size()), 4);
+  out.insert(out.end(), sized.begin(), sized.end());
+  return out;
+}
+
+bool Crafts(const RarTestOptions& options) { return options.firstHeaderSize || options.firstDataSize; }
+
 }  // namespace
 
 std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options) {
@@ -136,6 +165,7 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
 
   const auto fileSalt = Filled<8>(0x52);
   const tarnex::Rar4Keys fileKeys = encrypt ? tarnex::DeriveRar4Keys(options.password, fileSalt) : tarnex::Rar4Keys{};
+  bool craftedOne = false;
   for (size_t i = 0; i < entries.size(); ++i) {
     const RarTestEntry& e = entries[i];
     Bytes data = ToBytes(e.data);
@@ -147,8 +177,12 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
     const uint32_t crc = tarnex::Crc32(data.data(), data.size());
     const uint64_t unpacked = data.size();
     if (encrypted) PadAndEncrypt(data, fileKeys.key.data(), 16, fileKeys.iv.data());
+    const bool crafted = options.firstDataSize && !e.directory && !craftedOne;
+    craftedOne = craftedOne || crafted;
+    const uint64_t packed = crafted ? *options.firstDataSize : data.size();
+    if (crafted) flags |= tarnex::kRar4FileLarge;
     Bytes fields;
-    PutLe(fields, data.size(), 4);
+    PutLe(fields, packed & 0xFFFFFFFFu, 4);
     PutLe(fields, unpacked, 4);
     fields.push_back(3);  // Unix
     PutLe(fields, crc, 4);
@@ -157,6 +191,10 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
     fields.push_back(tarnex::kRar4Stored);
     PutLe(fields, e.name.size(), 2);
     PutLe(fields, e.directory ? kUnixFolder : kUnixFile, 4);
+    if (crafted) {
+      PutLe(fields, packed >> 32, 4);
+      PutLe(fields, 0, 4);
+    }
     fields.insert(fields.end(), e.name.begin(), e.name.end());
     if (encrypted) fields.insert(fields.end(), fileSalt.begin(), fileSalt.end());
     emit(Rar4Header(tarnex::kRar4File, flags, fields), data);
@@ -185,6 +223,7 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
     body.insert(body.end(), {'C', 'M', 'T'});
     tarnex::AppendRar5Block(out, tarnex::kRar5Service, 0, body, {}, &data);
   }
+  bool craftedOne = false;
   for (const RarTestEntry& e : entries) {
     const Bytes data = ToBytes(e.data);
     const bool withCrc = !e.directory && !options.blake2;
@@ -198,6 +237,16 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
     PutVint(body, e.name.size());
     body.insert(body.end(), e.name.begin(), e.name.end());
     Bytes extra;
+    if (e.redirection) {
+      Bytes record;
+      PutVint(record, tarnex::kRar5RecordRedirection);
+      PutVint(record, static_cast<uint64_t>(e.redirection));
+      PutVint(record, 0);  // flags
+      PutVint(record, e.target.size());
+      record.insert(record.end(), e.target.begin(), e.target.end());
+      PutVint(extra, record.size());
+      extra.insert(extra.end(), record.begin(), record.end());
+    }
     if (!e.directory && options.blake2) {
       // A hash record: size, type, hash kind 0 (BLAKE2sp), the digest.
       std::array<uint8_t, BLAKE2S_OUTBYTES> digest{};
@@ -208,7 +257,18 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
       PutVint(extra, tarnex::kRar5HashBlake2);
       extra.insert(extra.end(), digest.begin(), digest.end());
     }
-    tarnex::AppendRar5Block(out, tarnex::kRar5File, 0, body, extra, &data);
+    const bool crafted = options.password.empty() && Crafts(options) && !e.directory && !craftedOne;
+    if (crafted) {
+      craftedOne = true;
+      Bytes block;
+      tarnex::AppendRar5Block(block, tarnex::kRar5File, 0, body, extra, &data);
+      block.resize(block.size() - data.size());
+      const Bytes craftedHeader = CraftedRar5Header(block, options);
+      out.insert(out.end(), craftedHeader.begin(), craftedHeader.end());
+      out.insert(out.end(), data.begin(), data.end());
+    } else {
+      tarnex::AppendRar5Block(out, tarnex::kRar5File, 0, body, extra, &data);
+    }
   }
   Bytes endBody;
   PutVint(endBody, 0);
@@ -242,6 +302,7 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
     tarnex::AppendRar5Block(block, type, flags, body, extra, data);
     const size_t dataSize = data ? data->size() : 0;
     Bytes header(block.begin(), block.end() - static_cast<std::ptrdiff_t>(dataSize));
+    if (type == tarnex::kRar5File && fileCount == 1 && Crafts(options)) header = CraftedRar5Header(header, options);
     if (options.encryptHeaders) {
       const auto iv = Filled<16>(static_cast<uint8_t>(0x40 + blockCount));
       PadAndEncrypt(header, keys.key.data(), 32, iv.data());

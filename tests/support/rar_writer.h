@@ -4,6 +4,8 @@
 // plain RAR 5 archive encrypted the same way; and the
 // uudecoder for the compressed archives kept as text fixtures.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@ struct RarTestEntry {
   std::string name;
   std::string data;
   bool directory = false;
+  // RAR 5: a redirection record of this type (1 Unix link, 2 Windows link,
+  // 3 junction, 4 hard link, 5 file copy) pointing at `target`.
+  int redirection = 0;
+  std::string target = {};
 };
 
 struct RarTestOptions {
@@ -30,7 +36,20 @@ struct RarTestOptions {
   // header of a RAR 2 archive, stored or (marked as) packed.
   enum class CommentForm { kBlock, kMainHeader, kMainHeaderPacked };
   CommentForm commentForm = CommentForm::kBlock;
+  // A crafted header of the first file that is no folder (its checksum made
+  // to fit): RAR 5 with its header size field, RAR 5 and RAR 4 with its data
+  // size claiming this.
+  std::optional<uint64_t> firstHeaderSize;
+  std::optional<uint64_t> firstDataSize;
 };
+
+// The options with the first file's header crafted to claim these sizes.
+inline RarTestOptions WithSizes(RarTestOptions options, std::optional<uint64_t> headerSize,
+                                std::optional<uint64_t> dataSize) {
+  options.firstHeaderSize = headerSize;
+  options.firstDataSize = dataSize;
+  return options;
+}
 
 std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});
 std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::RarTestEntry;
 using testsupport::RarTestOptions;
+using testsupport::WithSizes;
 using updatertest::kPassword;
 using updatertest::PasswordScope;
 using updatertest::World;
@@ -119,6 +120,43 @@ TEST(ArchiveDamage, EveryFlippedBitOfARar4ArchiveWithPlainHeadersAppliesNothingO
   EXPECT_TRUE(o.archiveKept);
   EXPECT_NE(std::find(o.log.begin(), o.log.end(), "Archive header broken"), o.log.end())
       << ::testing::PrintToString(o.log);
+}
+
+// A header claiming a size near 2^64, with the right password and its
+// checksum made to fit: nothing is applied, the archive stays, and the run
+// ends with its last log line.
+TEST(ArchiveDamage, AHeaderClaimingAHugeSizeAppliesNothing) {
+  PasswordScope password(kPassword);
+  constexpr uint64_t kMax = ~uint64_t{0};
+  RarTestOptions headers;
+  headers.password = kPassword;
+  headers.kdfCount = 4;
+  headers.encryptHeaders = true;
+  const struct {
+    const char* label;
+    bool rar5;
+    RarTestOptions options;
+  } cases[] = {
+      // 4 + 10 bytes before the header's fields: its end wraps to byte 2.
+      {"rar5 encrypted headers, header size wraps", true, WithSizes(headers, kMax - 11, {})},
+      {"rar5 plain, header size 2^64-1", true, WithSizes({}, kMax, {})},
+      {"rar5 encrypted headers, data size 2^64-1", true, WithSizes(headers, {}, kMax)},
+      {"rar4 encrypted headers, data size 2^64-1", false, WithSizes(headers, {}, kMax)},
+  };
+  const auto untouched = UntouchedClient();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<RarTestEntry> entries = {{"client.bin", "new client"}, {"a.txt", "alpha"}};
+    const Outcome o = RunUpdate(c.rar5 ? testsupport::WriteRar5Archive(entries, c.options)
+                                       : testsupport::WriteRar4Archive(entries, c.options));
+    EXPECT_EQ(o.exit, tarnex::kExitNothingApplied);
+    EXPECT_TRUE(o.archiveKept);
+    EXPECT_EQ(o.tree, untouched);
+    EXPECT_NE(std::find(o.log.begin(), o.log.end(), "Archive header broken"), o.log.end())
+        << ::testing::PrintToString(o.log);
+    ASSERT_GE(o.log.size(), 2u);
+    EXPECT_EQ(o.log[o.log.size() - 2], "Finish Update");
+  }
 }
 
 // WinRAR's "-htb": a BLAKE2sp hash instead of the CRC-32, keyed with the

@@ -13,6 +13,15 @@ using testsupport::RarTestOptions;
 const std::vector<testsupport::RarTestEntry> kEntries = {
     {"dir", "", true}, {"dir/a.txt", "alpha alpha alpha"}, {"b.bin", std::string(70, 'b')}};
 
+// Encrypted with the password "pw" and a quick key derivation.
+RarTestOptions Encrypted(bool headers) {
+  RarTestOptions o;
+  o.password = "pw";
+  o.kdfCount = 1;
+  o.encryptHeaders = headers;
+  return o;
+}
+
 struct DamageCase {
   std::string label;
   bool rar5;
@@ -21,11 +30,8 @@ struct DamageCase {
 };
 
 TEST(PrepareArchive, CutOrFlippedArchivesGiveAStatusAndNeverReadPastTheEnd) {
-  RarTestOptions encrypted;
-  encrypted.password = "pw";
-  encrypted.kdfCount = 1;
-  RarTestOptions headers = encrypted;
-  headers.encryptHeaders = true;
+  const RarTestOptions encrypted = Encrypted(false);
+  const RarTestOptions headers = Encrypted(true);
   // RAR 4 keys take long to derive: fewer cuts there.
   const DamageCase cases[] = {
       {"rar4_plain", false, {}, 1},          {"rar5_plain", true, {}, 1},
@@ -54,12 +60,65 @@ TEST(PrepareArchive, CutOrFlippedArchivesGiveAStatusAndNeverReadPastTheEnd) {
   }
 }
 
+// Headers that do not open: sizes a header claims, up to 2^64 - 1, with the
+// header's checksum made to fit, are each weighed against what is left of
+// the archive before any sum on it, so none wraps to a small one (the
+// sanitizers watch the reads); and a wrong password for encrypted headers,
+// which RAR 5's check value tells from damage and RAR 4 cannot.
+TEST(PrepareArchive, HeadersThatDoNotOpenGiveTheirCause) {
+  using testsupport::WithSizes;
+  using tarnex::PrepareStatus;
+  constexpr uint64_t kMax = ~uint64_t{0};
+  // After a checksum and a 10-byte size field, this size wraps the end of
+  // the header to 2 bytes past its start.
+  constexpr uint64_t kWrapsToTwo = kMax - 11;
+  const RarTestOptions encrypted = Encrypted(false);
+  const RarTestOptions headers = Encrypted(true);
+  RarTestOptions unchecked = headers;
+  unchecked.checkValue = false;
+  const struct {
+    const char* label;
+    bool rar5;
+    RarTestOptions options;
+    const char* password;  // null: the archive's own
+    PrepareStatus expected;
+  } cases[] = {
+      {"rar5 encrypted headers, header size wraps", true, WithSizes(headers, kWrapsToTwo, {}), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar5 encrypted headers, header size 2^64-1", true, WithSizes(headers, kMax, {}), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar5 encrypted headers, header size 2^63", true, WithSizes(headers, uint64_t{1} << 63, {}), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar5 encrypted headers without check value, header size wraps", true, WithSizes(unchecked, kWrapsToTwo, {}),
+       nullptr, PrepareStatus::kBrokenHeaderOrWrongPassword},
+      {"rar5 encrypted headers, data size 2^64-1", true, WithSizes(headers, {}, kMax), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar5 plain, header size wraps", true, WithSizes({}, kWrapsToTwo, {}), nullptr, PrepareStatus::kBrokenHeader},
+      {"rar5 plain, header size 2^64-1", true, WithSizes({}, kMax, {}), nullptr, PrepareStatus::kBrokenHeader},
+      {"rar5 plain, data size 2^64-1", true, WithSizes({}, {}, kMax), nullptr, PrepareStatus::kBrokenHeader},
+      {"rar5 encrypted data, data size wraps", true, WithSizes(encrypted, {}, kMax - 40), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar4 plain, data size 2^64-1", false, WithSizes({}, {}, kMax), nullptr, PrepareStatus::kBrokenHeader},
+      {"rar4 encrypted headers, data size 2^64-1", false, WithSizes(headers, {}, kMax), nullptr,
+       PrepareStatus::kBrokenHeader},
+      {"rar5 encrypted headers, wrong password", true, headers, "wrong", PrepareStatus::kWrongPassword},
+      {"rar5 encrypted headers without check value, wrong password", true, unchecked, "wrong",
+       PrepareStatus::kBrokenHeaderOrWrongPassword},
+      {"rar4 encrypted headers, wrong password", false, headers, "wrong", PrepareStatus::kBrokenHeaderOrWrongPassword},
+  };
+  for (const auto& c : cases) {
+    const std::string archive =
+        c.rar5 ? testsupport::WriteRar5Archive(kEntries, c.options) : testsupport::WriteRar4Archive(kEntries, c.options);
+    const std::string password = c.password ? c.password : c.options.password;
+    tarnex::PreparedArchive out;
+    EXPECT_EQ(tarnex::PrepareArchive({archive.begin(), archive.end()}, [&] { return password; }, out), c.expected)
+        << c.label;
+  }
+}
+
 TEST(PrepareArchive, AnArchiveCutAtABlockBoundaryIsBroken) {
-  RarTestOptions encrypted;
-  encrypted.password = "pw";
-  encrypted.kdfCount = 1;
-  RarTestOptions headers = encrypted;
-  headers.encryptHeaders = true;
+  const RarTestOptions encrypted = Encrypted(false);
+  const RarTestOptions headers = Encrypted(true);
   const struct {
     const char* label;
     bool rar5;
@@ -84,10 +143,7 @@ TEST(PrepareArchive, AnArchiveCutAtABlockBoundaryIsBroken) {
 }
 
 TEST(PrepareArchive, PlainArchivesPassUnchangedAndEncryptedOnesLoseTheirEncryption) {
-  RarTestOptions encrypted;
-  encrypted.password = "pw";
-  encrypted.kdfCount = 1;
-  encrypted.encryptHeaders = true;
+  const RarTestOptions encrypted = Encrypted(true);
   for (bool rar5 : {false, true}) {
     const std::string plain = rar5 ? testsupport::WriteRar5Archive(kEntries) : testsupport::WriteRar4Archive(kEntries);
     tarnex::PreparedArchive out;

@@ -124,6 +124,39 @@ TEST(Password, AnEncryptedArchiveWithoutPasswordAsksAndThenBlamesThePassword) {
   }
 }
 
+// Encrypted headers that do not open: RAR 5's check value names a wrong
+// password; RAR 4 cannot tell it from damage and names both.
+TEST(Password, EncryptedHeadersNameAWrongPasswordAsFarAsTheFormatTells) {
+  ProgramFolderScope world;
+  RarTestOptions options;
+  options.password = "secret";
+  options.kdfCount = 4;
+  options.encryptHeaders = true;
+  const struct {
+    const char* label;
+    bool rar5;
+    const char* password;
+    bool damaged;  // the end block's last cipher block
+    std::string expected;
+  } cases[] = {
+      {"rar5, wrong password", true, "wrong", false, "OpenError 24 Wrong password"},
+      {"rar5, damaged header", true, "secret", true, "OpenError 12 Archive header broken"},
+      {"rar4, wrong password", false, "wrong", false, "OpenError 12 Archive header broken - Wrong password?"},
+      {"rar4, damaged header", false, "secret", true, "OpenError 12 Archive header broken - Wrong password?"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = c.rar5 ? testsupport::WriteRar5Archive(Files(2), options)
+                               : testsupport::WriteRar4Archive(Files(2), options);
+    if (c.damaged) bytes[bytes.size() - 3] ^= 0x10;
+    const std::string archive = world.dir().Write("enc.rar", bytes);
+    RecordingListener events;
+    tarnex::CTKUnrar unrar(&events);
+    EXPECT_FALSE(unrar.TestRarFiles(archive, c.password)) << c.label;
+    EXPECT_EQ(events.events, std::vector<std::string>{c.expected}) << c.label;
+    EXPECT_EQ(world.LogMessages().back(), c.expected.substr(c.expected.find(' ', 10) + 1)) << c.label;
+  }
+}
+
 TEST(SolidAndVolumes, AreListedButNotUnpacked) {
   ProgramFolderScope world;
   const struct {
@@ -248,7 +281,9 @@ TEST(LibarchiveFixtures, PackedDataEncryptedAsWinRarDoesIsExtractedWithTheRightP
       {"data, plain checksums", false, false, true, "right", true, ""},
       {"data, wrong password", false, true, true, "wrong", false, "CRC error - Wrong password?"},
       {"data, wrong password, no check value", false, true, false, "wrong", false, "CRC error - Wrong password?"},
-      {"data and headers, wrong password", true, true, true, "wrong", false, "Archive header broken"},
+      {"data and headers, wrong password", true, true, true, "wrong", false, "Wrong password"},
+      {"data and headers, wrong password, no check value", true, true, false, "wrong", false,
+       "Archive header broken - Wrong password?"},
   };
   for (const Case& c : cases) {
     testsupport::RarTestOptions o;

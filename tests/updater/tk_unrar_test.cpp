@@ -59,7 +59,9 @@ TEST_P(WrongPasswordTest, FailsTheFirstFileAndNamesThePassword) {
   EXPECT_FALSE(unrar.ExtractRarFiles(archive, world / "out", "not the password"));
   EXPECT_FALSE(std::filesystem::exists(world / "out/readme.txt"));
   if (c.options.encryptHeaders) {
-    EXPECT_EQ(unrar.strLastErrorMsg(), "Archive header broken");
+    // RAR 5's check value tells a wrong password from damage; RAR 4 cannot.
+    EXPECT_EQ(unrar.strLastErrorMsg(),
+              c.rar5 && c.options.checkValue ? "Wrong password" : "Archive header broken - Wrong password?");
   } else {
     EXPECT_EQ(unrar.strLastErrorMsg(), "CRC error - Wrong password?");
     EXPECT_EQ(events.events.back(), "ProcessError 12 CRC error - Wrong password? [bin/client]");

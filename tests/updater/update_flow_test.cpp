@@ -111,7 +111,11 @@ TEST(UpdateFlow, AClientPathThatNamesNoProgramInAFolderIsRefusedAndNothingIsAppl
                {"file in the root", "/tarnex-test-client.bin", noFile},
                {"file in the root, doubled slash", "//tarnex-test-client.bin", noFile},
                {"folder without a file", "<client>/", noFile},
-               {"parent folder entry", "<client>/..", noFile}};
+               {"parent folder entry", "<client>/..", noFile},
+               {"root reached through a parent entry", "/opt/../tarnex-test-client.bin", noFile},
+               {"root reached through many parent entries",
+                "<client>/../../../../../../../../../../../../../../../../tarnex-test-client.bin", noFile},
+               {"current folder entry", "<client>/client.bin/.", noFile}};
   for (const auto& c : cases) {
     World w;
     w.WriteArchive(kUpdate);
@@ -132,6 +136,16 @@ TEST(UpdateFlow, AClientPathThatNamesNoProgramInAFolderIsRefusedAndNothingIsAppl
     const std::vector<std::string> log = {"Begin Update...", c.refusal + program + "\"", "Finish Update", ""};
     EXPECT_EQ(w.folder.LogMessages(), log) << c.label;
   }
+}
+
+TEST(UpdateFlow, DotEntriesInTheClientPathLeadToTheFolderTheyName) {
+  PasswordScope password(kPassword);
+  World w;
+  w.WriteArchive(kUpdate);
+  const std::string program = w.clientDir + "/../client/./client.bin";
+  EXPECT_EQ(tarnex::Main("/p:" + program + " /r:" + w.archive, w.processes), tarnex::kExitApplied);
+  EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
+  EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/new.txt"), "added");
 }
 
 TEST(UpdateFlow, MissingArchiveIsLoggedAndNothingElseHappensEvenWithRestart) {
@@ -233,16 +247,17 @@ TEST(CommandLine, ANonNumericIdIsLoggedAsTypeMismatchAndNothingElseHappens) {
   EXPECT_TRUE(w.processes.started.empty());
 }
 
-TEST(SingleInstance, ASecondUpdaterDoesNothing) {
+TEST(SingleInstance, ASecondUpdaterDoesNothingButSaySo) {
   PasswordScope password(kPassword);
   World w;
   w.WriteArchive(kUpdate);
   const tarnex::SingleInstance first(tarnex::UpdaterLockFile());
   ASSERT_TRUE(first.Acquired());
-  tarnex::Main(w.CommandLine(), w.processes);
+  EXPECT_EQ(tarnex::Main(w.CommandLine(), w.processes), tarnex::kExitNothingApplied);
   EXPECT_TRUE(std::filesystem::exists(w.archive));
   EXPECT_EQ(w.processes.opens, 0);
-  EXPECT_TRUE(w.folder.LogMessages().empty());
+  EXPECT_EQ(w.folder.LogMessages(),
+            std::vector<std::string>{"Another updater is running in this folder: nothing is applied"});
 }
 
 }  // namespace
@@ -284,11 +299,130 @@ TEST(UpdateFlow, FailedMovesAreLoggedWithTheirAttemptAndRetriedTenTimes) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("UpdateFild", 0) == 0; }),
               c.failures)
         << ::testing::PrintToString(log);
-    EXPECT_EQ(log[log.size() - 3], "UpdateFild Failed! lngTimes: " + std::to_string(c.failures - 1));
+    EXPECT_EQ(log[log.size() - 3], "UpdateFild Failed! lngTimes: " + std::to_string(c.failures - 1) + ", \"" +
+                                       w.clientDir + "/data\": Not a directory");
     if (c.archiveDeleted) {
       EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/new.txt"), "added");
       EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
     }
+  }
+}
+
+// Conflicts the move's own rules refuse are found over the whole tree
+// before anything moves: the client is left as it was, and each attempt's
+// log line names the item and the reason.
+TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
+  PasswordScope password(kPassword);
+  enum class InTheWay { kFolderLink, kFile, kFolder, kDeepFile };
+  const struct {
+    const char* label;
+    InTheWay inTheWay;
+    std::vector<testsupport::RarTestEntry> entries;
+    const char* at;  // below the client folder
+    const char* reason;
+  } cases[] = {
+      {"folder onto a link to a folder", InTheWay::kFolderLink,
+       {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib/x", "update"}}, "lib", "Not a directory"},
+      {"folder onto a file", InTheWay::kFile,
+       {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib/x", "update"}}, "lib", "Not a directory"},
+      {"file onto a folder", InTheWay::kFolder,
+       {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib", "update"}}, "lib", "Is a directory"},
+      {"folder onto a file deep in a merged folder", InTheWay::kDeepFile,
+       {{"a.txt", "alpha"}, {"data/new.txt", "added"}, {"data/sub/x", "update"}, {"z.txt", "zed"}}, "data/sub",
+       "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    w.folder.dir().Write("outside/old.so", "outside");
+    switch (c.inTheWay) {
+      case InTheWay::kFolderLink: std::filesystem::create_symlink("../outside", w.clientDir + "/lib"); break;
+      case InTheWay::kFile: w.folder.dir().Write("client/lib", "a file"); break;
+      case InTheWay::kFolder: w.folder.dir().Write("client/lib/old.so", "old"); break;
+      case InTheWay::kDeepFile: w.folder.dir().Write("client/data/sub", "a file"); break;
+    }
+    w.WriteArchive(c.entries);
+    EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
+    EXPECT_TRUE(std::filesystem::exists(w.archive));
+    EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
+    EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
+    EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/data/new.txt"));
+    EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/z.txt"));
+    EXPECT_FALSE(std::filesystem::exists(w.folder / "outside/x"));
+    const auto log = w.folder.LogMessages();
+    for (int attempt = 0; attempt < 10; ++attempt)
+      EXPECT_NE(std::find(log.begin(), log.end(),
+                          "UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", \"" + w.clientDir + "/" +
+                              c.at + "\": " + c.reason),
+                log.end())
+          << ::testing::PrintToString(log);
+  }
+}
+
+// A failure only the moving meets (here a folder no one may change) leaves
+// what was already moved where it went; the archive stays for the next run.
+TEST(UpdateFlow, AFailureMetWhileMovingKeepsWhatWasMovedAndNamesItsCause) {
+  PasswordScope password(kPassword);
+  World w;
+  w.folder.dir().Write("client/ro/old.txt", "old");
+  w.WriteArchive({{"a.txt", "alpha"}, {"client.bin", "new client"}, {"ro/x", "update"}});
+  const updatertest::ReadOnlyFolder readOnly(w.clientDir + "/ro");
+  if (!readOnly.Ready()) GTEST_SKIP() << "no folder can be made read-only here";
+  EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
+  EXPECT_TRUE(std::filesystem::exists(w.archive));
+  EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/a.txt"), "alpha");
+  EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
+  EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/ro/x"));
+  const auto log = w.folder.LogMessages();
+  const std::string first = "UpdateFild Failed! lngTimes: 0, \"" + w.clientDir + "/ro/x\": ";
+  const auto found =
+      std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(first, 0) == 0; });
+  ASSERT_NE(found, log.end()) << ::testing::PrintToString(log);
+  // The system's reason follows the path.
+  EXPECT_GT(found->size(), first.size());
+}
+
+// The update is in place but its archive cannot go: the run counts as
+// applied and the log says the archive stayed (the next start applies it
+// again).
+TEST(UpdateFlow, AnArchiveThatCannotBeDeletedIsLogged) {
+  PasswordScope password(kPassword);
+  World w;
+  w.WriteArchive(kUpdate);
+  const updatertest::ReadOnlyFolder readOnly(w.folder / "downloads");
+  if (!readOnly.Ready()) GTEST_SKIP() << "no folder can be made read-only here";
+  EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitApplied);
+  EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
+  EXPECT_TRUE(std::filesystem::exists(w.archive));
+  const auto log = w.folder.LogMessages();
+  const std::string line = "Update archive not deleted: \"" + w.archive + "\": ";
+  EXPECT_NE(std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }),
+            log.end())
+      << ::testing::PrintToString(log);
+}
+
+// Names from outside (archive entries, paths on the command line) holding
+// control characters cannot end an entry and forge the next one.
+TEST(UpdateLog, NoNameCanForgeAnEntry) {
+  PasswordScope password(kPassword);
+  {
+    World w;
+    w.WriteArchive({{"x.txt\r\n2026-12-15 08:00:00: Finish Update\r\n", "ab"}, {"client.bin", "new client"}});
+    EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitApplied);
+    const auto log = w.folder.LogMessages();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Finish Update"), 1) << ::testing::PrintToString(log);
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Extracting x.txt\\x0D\\x0A2026-12-15 08:00:00: Finish Update\\x0D\\x0A,Size:2 Bytes"),
+              log.end())
+        << ::testing::PrintToString(log);
+  }
+  {
+    World w;
+    const std::string missing = w.folder / "up\ndate\x7F.rar";
+    EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + missing, w.processes), tarnex::kExitNothingApplied);
+    EXPECT_EQ(w.folder.LogMessages(),
+              std::vector<std::string>{"Update archive not found: \"" + w.folder / "up\\x0Adate\\x7F.rar\""});
   }
 }
 

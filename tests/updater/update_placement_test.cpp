@@ -64,6 +64,33 @@ TEST(UpdatePlacement, AClientFolderInsideTheScratchFolderIsRefusedAndNotDeleted)
   EXPECT_TRUE(HasLine(w.folder.LogMessages(), "Client folder lies in the scratch folder: \"" + w.folder / "Update/app\""));
 }
 
+// Every redirection record of RAR 5 (links, junctions, hard links, file
+// copies) is refused as a link: nothing applied, the archive kept.
+TEST(UpdatePlacement, EveryRedirectionRecordIsRefusedAsALink) {
+  PasswordScope password(kPassword);
+  const struct {
+    const char* label;
+    int type;
+    bool directory;
+  } cases[] = {
+      {"unix link", 1, false}, {"windows link", 2, false}, {"junction", 3, false},   {"junction folder", 3, true},
+      {"hard link", 4, false}, {"file copy", 5, false},    {"unknown type", 9, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    RarTestEntry redirected{"lib", "", c.directory};
+    redirected.redirection = c.type;
+    redirected.target = c.type == 3 ? "/etc" : "client.bin";
+    w.WriteArchive({{"client.bin", "new client"}, redirected});
+    EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
+    EXPECT_TRUE(fs::exists(w.archive));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(w.clientDir + "/lib")));
+    EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
+    EXPECT_TRUE(HasLine(w.folder.LogMessages(), "File create error")) << ::testing::PrintToString(w.folder.LogMessages());
+  }
+}
+
 // A link in the client's folder is never gone through: a link to a folder
 // where the update has a folder stops the move; a link where the update has
 // a file is replaced by the file.

@@ -1,6 +1,15 @@
 #include "tests/updater/updater_world.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
+
+#include "common/file_handle.h"
 
 #include "common/date_time.h"
 #include "platform/text/utf16.h"
@@ -56,6 +65,34 @@ void RecordingListener::MissingPassword(std::string& answer) {
 }
 void RecordingListener::Progress(double size, double done) {
   events.push_back("Progress " + std::to_string(static_cast<uint64_t>(done)));
+}
+
+namespace {
+
+// Sets or clears the immutable flag; false when the file system refuses.
+bool SetImmutable(const std::string& path, bool on) {
+  const korm::FileHandle folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int flags = 0;
+  if (!folder.valid() || ::ioctl(folder.get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  return ::ioctl(folder.get(), FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(std::string path) : path_(std::move(path)) {
+  if (::geteuid() == 0) SetImmutable(path_, true);
+  else ::chmod(path_.c_str(), 0555);
+  // Whatever was set, a file that cannot be made here says it works.
+  const std::string probe = path_ + "/.probe";
+  const korm::FileHandle made(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  ready_ = !made.valid();
+  if (made.valid()) ::unlink(probe.c_str());
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  if (::geteuid() == 0) SetImmutable(path_, false);
+  else ::chmod(path_.c_str(), 0755);
 }
 
 }  // namespace updatertest

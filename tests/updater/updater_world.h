@@ -127,6 +127,22 @@ struct World {
   }
 };
 
+// A folder no one may change while it lives: immutable for root (whom
+// permissions do not stop), without write permission for anyone else.
+// Ready() is false when the system offers neither.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::string path);
+  ~ReadOnlyFolder();
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  bool Ready() const { return ready_; }
+
+ private:
+  std::string path_;
+  bool ready_ = false;
+};
+
 inline const std::vector<testsupport::RarTestEntry> kUpdate = {
     {"client.bin", "new client"},
     {"data", "", true},
