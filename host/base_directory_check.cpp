@@ -40,7 +40,7 @@ std::string WayProblem(const fs::path& path) {
     if (!fs::is_directory(st)) return HostText("Host_NotAFolder", {way.string()});
     if (access(way.c_str(), X_OK) != 0) return HostText("Host_MayNotEnterFolder", {way.string()});
   }
-  return ec.message();
+  return SystemReason(ec.value());
 }
 
 // Throws naming the file when this account cannot reach or read it.
@@ -110,9 +110,16 @@ void CheckDatabaseFile(const std::string& base, const std::string& file) {
     throw std::runtime_error(HostText("Host_DatabaseFileEmpty", {file, InitHint(base)}));
   }
   // SQLite also writes beside the file (its journal).
-  const bool writable = access(file.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK | X_OK) == 0;
+  const bool fileWritable = access(file.c_str(), W_OK) == 0;
+  const bool folderWritable = access(folder.c_str(), W_OK | X_OK) == 0;
   const std::string problem = SqliteProblem(file, "SELECT COUNT(*) FROM sqlite_master");
-  if (!problem.empty() && (!writable || IsWriteRefusal(problem))) {
+  if (problem.find("not a database") != std::string::npos) {
+    throw std::runtime_error(HostText("Host_DatabaseFileNotADatabase", {file, problem, base}));
+  }
+  if (!problem.empty() && fileWritable && !folderWritable) {
+    throw std::runtime_error(HostText("Host_DatabaseFolderReadOnly", {folder.string(), file, problem}));
+  }
+  if (!problem.empty() && (!fileWritable || !folderWritable || IsWriteRefusal(problem))) {
     throw std::runtime_error(HostText("Host_DatabaseFileNotWritable", {file, problem, folder.string()}));
   }
   if (!problem.empty()) throw std::runtime_error(HostText("Host_DatabaseFileNotReadable", {file, problem}));
@@ -141,6 +148,26 @@ std::vector<std::string> ConfiguredSqliteFiles(const std::string& base) {
   return files;
 }
 
+std::vector<ConfiguredServer> ConfiguredServers(const std::string& base) {
+  const XmlDocPtr doc = ReadConfiguration(base);
+  std::vector<ConfiguredServer> servers;
+  for (xmlNode* db = xmlDocGetRootElement(doc.get())->children; db; db = db->next) {
+    if (!IsXmlElement(db, "database") || XmlAttribute(db, "class") != "CMySqlDatabase") continue;
+    ConfiguredServer server{XmlAttribute(db, "name"), "localhost", "3306"};
+    for (xmlNode* p = db->children; p; p = p->next) {
+      if (!IsXmlElement(p, "parameter")) continue;
+      const std::string name = XmlAttribute(p, "name");
+      const std::string value = XmlAttribute(p, "value");
+      // The client's own defaults stand for an empty value.
+      if (name == "databaseName" && !value.empty()) server.database = value;
+      if (name == "serverName" && !value.empty()) server.host = value;
+      if (name == "portNumber" && !value.empty()) server.port = value;
+    }
+    servers.push_back(std::move(server));
+  }
+  return servers;
+}
+
 void CheckConfiguration(const std::string& base) {
   ReadConfiguration(base);
   const fs::path log = fs::path(base) / "LogFile";
@@ -158,7 +185,7 @@ void CheckMetadata(const std::string& base) {
     throw std::runtime_error(HostText("Host_MetadataMissing", {file, InitHint(base)}));
   }
   const std::string problem =
-      fs::file_size(file, ec) == 0 ? "it is empty" : SqliteProblem(file, "SELECT COUNT(*) FROM Entity");
+      fs::file_size(file, ec) == 0 ? HostText("Host_ItIsEmpty") : SqliteProblem(file, "SELECT COUNT(*) FROM Entity");
   if (!problem.empty()) {
     throw std::runtime_error(HostText("Host_MetadataDamaged", {file, problem, InitHint(base)}));
   }
@@ -166,6 +193,7 @@ void CheckMetadata(const std::string& base) {
 
 std::string RequiredBase() { return LastRequiredBase(); }
 void ForgetRequiredBase() { LastRequiredBase().clear(); }
+void RememberRequiredBase(const std::string& base) { LastRequiredBase() = base; }
 
 void RequireBaseDirectory(const std::string& base) {
   LastRequiredBase() = base;

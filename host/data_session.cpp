@@ -23,7 +23,7 @@ DataSession::DataSession(const std::string& base, const std::string& userID) {
     dal_ = std::make_shared<korm::dal::clsDalMain>();
     dal_->Init(common_, "KormDal.", "BrivoBll.", "VM");
     helper_ = dal_->GetDBHelper("Default");
-    if (!helper_) throw std::runtime_error("the configuration of " + base + " has no \"Default\" database");
+    if (!helper_) throw std::runtime_error(HostText("Host_NoDefaultDatabase", {base}));
     bll_ = std::make_shared<clsBllMain>();
     bll_->Init(common_, dal_);
     // A file database keeps one session for the command's life instead of
@@ -31,7 +31,7 @@ DataSession::DataSession(const std::string& base, const std::string& userID) {
     if (const auto database = helper_->Database(); database && database->IsFileDatabase()) held_.emplace(database);
   } catch (const com::ComError& e) {
     UnbindThreadBllState();
-    throw std::runtime_error("cannot open the database of " + base + ": " + e.Description());
+    throw std::runtime_error(HostText("Host_CannotOpenDatabaseOf", {base, e.Description()}));
   }
 }
 
