@@ -109,20 +109,16 @@ void CheckDatabaseFile(const std::string& base, const std::string& file) {
   if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0) {
     throw std::runtime_error(HostText("Host_DatabaseFileEmpty", {file, InitHint(base)}));
   }
-  // SQLite also writes beside the file (its journal).
-  const bool fileWritable = access(file.c_str(), W_OK) == 0;
-  const bool folderWritable = access(folder.c_str(), W_OK | X_OK) == 0;
   const std::string problem = SqliteProblem(file, "SELECT COUNT(*) FROM sqlite_master");
+  if (problem.empty()) return;
   if (problem.find("not a database") != std::string::npos) {
     throw std::runtime_error(HostText("Host_DatabaseFileNotADatabase", {file, problem, base}));
   }
-  if (!problem.empty() && fileWritable && !folderWritable) {
-    throw std::runtime_error(HostText("Host_DatabaseFolderReadOnly", {folder.string(), file, problem}));
-  }
-  if (!problem.empty() && (!fileWritable || !folderWritable || IsWriteRefusal(problem))) {
+  if (const std::string line = NotWritableLine(file, problem); !line.empty()) throw std::runtime_error(line);
+  if (IsWriteRefusal(problem)) {
     throw std::runtime_error(HostText("Host_DatabaseFileNotWritable", {file, problem, folder.string()}));
   }
-  if (!problem.empty()) throw std::runtime_error(HostText("Host_DatabaseFileNotReadable", {file, problem}));
+  throw std::runtime_error(HostText("Host_DatabaseFileNotReadable", {file, problem}));
 }
 
 std::string& LastRequiredBase() {
@@ -131,6 +127,16 @@ std::string& LastRequiredBase() {
 }
 
 }  // namespace
+
+std::string NotWritableLine(const std::string& file, const std::string& problem) {
+  const std::string folder = fs::path(file).parent_path().string();
+  const bool folderReadOnly = access(folder.c_str(), W_OK | X_OK) != 0;
+  const bool fileReadOnly = access(file.c_str(), W_OK) != 0;
+  if (folderReadOnly && fileReadOnly) return HostText("Host_DatabaseFileNotWritable", {file, problem, folder});
+  if (folderReadOnly) return HostText("Host_DatabaseFolderReadOnly", {folder, file, problem});
+  if (fileReadOnly) return HostText("Host_DatabaseFileReadOnly", {file, problem});
+  return {};
+}
 
 std::vector<std::string> ConfiguredSqliteFiles(const std::string& base) {
   const XmlDocPtr doc = ReadConfiguration(base);
@@ -186,9 +192,10 @@ void CheckMetadata(const std::string& base) {
   }
   const std::string problem =
       fs::file_size(file, ec) == 0 ? HostText("Host_ItIsEmpty") : SqliteProblem(file, "SELECT COUNT(*) FROM Entity");
-  if (!problem.empty()) {
-    throw std::runtime_error(HostText("Host_MetadataDamaged", {file, problem, InitHint(base)}));
-  }
+  if (problem.empty()) return;
+  // Read in WAL mode, it needs its folder writable even to be read.
+  if (const std::string line = NotWritableLine(file, problem); !line.empty()) throw std::runtime_error(line);
+  throw std::runtime_error(HostText("Host_MetadataDamaged", {file, problem, InitHint(base)}));
 }
 
 std::string RequiredBase() { return LastRequiredBase(); }

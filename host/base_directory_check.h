@@ -11,6 +11,12 @@ namespace brivo::host {
 // The SQLite database files the configuration names, as absolute paths.
 std::vector<std::string> ConfiguredSqliteFiles(const std::string& base);
 
+// The line for problem, SQLite's error on the SQLite file, when this
+// account may not write the file or its folder (SQLite writes its journal
+// beside the file): names the one at fault and what to do. Empty when both
+// may be written.
+std::string NotWritableLine(const std::string& file, const std::string& problem);
+
 // A MariaDB / MySQL database the configuration names: its database name
 // (else the element's) and the server's host and port as the client
 // reaches them.

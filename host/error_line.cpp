@@ -1,9 +1,6 @@
 #include "host/error_line.h"
 
-#include <unistd.h>
-
 #include <exception>
-#include <filesystem>
 #include <vector>
 
 #include "common/common_main.h"
@@ -60,14 +57,14 @@ std::string SqliteLine(std::string line, const std::string& base) {
     files = ConfiguredSqliteFiles(base);
   } catch (const std::exception&) {
   }
-  if (files.size() != 1 || line.find(files[0]) != std::string::npos) return line;
-  const std::string& file = files[0];
-  const std::string folder = std::filesystem::path(file).parent_path().string();
   bool atOpen = false;
-  line = WithoutOpening(line, base, &atOpen);
+  const std::string own = WithoutOpening(line, base, &atOpen);
+  // A line that names a file of the base already is whole.
+  if (files.size() != 1 || own.find(base + "/") != std::string::npos) return line;
+  const std::string& file = files[0];
+  line = own;
   if (Holds(line, "not a database")) return HostText("Host_DatabaseFileNotADatabase", {file, line, base});
-  if (access(folder.c_str(), W_OK | X_OK) != 0) return HostText("Host_DatabaseFolderReadOnly", {folder, file, line});
-  if (access(file.c_str(), W_OK) != 0) return HostText("Host_DatabaseFileReadOnly", {file, line});
+  if (const std::string notWritable = NotWritableLine(file, line); !notWritable.empty()) return notWritable;
   return HostText(atOpen ? "Host_DatabaseFileCannotOpen" : "Host_DatabaseFileSays", {file, line});
 }
 

@@ -75,22 +75,58 @@ TEST_F(DatabaseMessages, AFileThatIsNoDatabaseSaysHowToReplaceIt) {
   }
 }
 
-// SQLite writes its journal beside the file: a folder the owner made
-// read-only stops every change although the file itself may be written.
+// SQLite writes its journal beside the file: a read-only folder stops every
+// change, and the line names what this account may not write.
 TEST_F(DatabaseMessages, AReadOnlyFolderOfTheDatabaseIsNamed) {
-  fs::permissions(base + "/Data/Brivo.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                               fs::perms::others_read);
-  fs::permissions(base + "/Data", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const ProgramResult o = RunAsOwner({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"});
-  fs::permissions(base + "/Data", fs::perms::owner_all);
-  EXPECT_EQ(o.exitCode, 1) << o.out;
-  EXPECT_NE(o.err.find("the folder " + base + "/Data is read-only to this account, and SQLite writes the journal of "
-                       "the database file " + base + "/Data/Brivo.db there: give this account write permission on "
-                       "the folder"),
-            std::string::npos)
-      << o.err;
-  EXPECT_EQ(o.err.find("the database file " + base + "/Data/Brivo.db is read-only"), std::string::npos) << o.err;
+  const auto other = OtherAccount();
+  const fs::perms shared = fs::perms::group_all | fs::perms::others_all;
+  const struct {
+    bool owner;         // the base's owner runs brivo, else another account
+    bool shareMetadata;  // the owner let others write the metadata database and its folder
+    std::string shown;
+    std::string absent;
+  } cases[] = {
+      // The owner's file may be written: the folder is the cause.
+      {true, false,
+       "the folder " + base + "/Data is read-only to this account, and SQLite writes the journal of the database "
+       "file " + base + "/Data/Brivo.db there: give this account write permission on the folder",
+       "the database file " + base + "/Data/Brivo.db is read-only"},
+      // Another account may write neither (nor, first, the metadata's).
+      {false, false,
+       "the database file " + base + "/Resources/Brivo.dll cannot be written (attempt to write a readonly database): "
+       "give this account write permission on it and on its folder " + base + "/Resources",
+       "damaged"},
+      {false, true,
+       "the database file " + base + "/Data/Brivo.db cannot be written (attempt to write a readonly database): give "
+       "this account write permission on it and on its folder " + base + "/Data",
+       "is read-only to this account"},
+  };
+  for (const auto& c : cases) {
+    if (!c.owner && !other) continue;  // only root may run brivo as another account
+    fs::permissions(base + "/Data/Brivo.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                 fs::perms::others_read);
+    fs::permissions(base + "/Data", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    if (!c.owner) {
+      // The owner shared the base for reading (its configuration too).
+      GiveTo({geteuid(), getegid()});
+      fs::permissions(base + "/Config", fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                            fs::perms::others_exec, fs::perm_options::add);
+      fs::permissions(base + "/Config/Brivo.xml", fs::perms::group_read | fs::perms::others_read,
+                      fs::perm_options::add);
+      const fs::perms metadata = c.shareMetadata ? shared : fs::perms::group_write | fs::perms::others_write;
+      for (const char* path : {"/Resources", "/Resources/Brivo.dll"}) {
+        fs::permissions(base + path, metadata, c.shareMetadata ? fs::perm_options::add : fs::perm_options::remove);
+      }
+    }
+    const std::vector<std::string> args = {"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"};
+    const ProgramResult o =
+        c.owner ? RunAsOwner(args) : hosttest::RunProgramAs(other->uid, other->gid, scratch.path(), args);
+    fs::permissions(base + "/Data", fs::perms::owner_all);
+    EXPECT_EQ(o.exitCode, 1) << o.out;
+    EXPECT_NE(o.err.find(c.shown), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(c.absent), std::string::npos) << o.err;
+  }
 }
 
 // init over a base another account made: the system's reason, not just
