@@ -16,10 +16,12 @@ namespace brivo::host {
 DataSession::DataSession(const std::string& base, const std::string& userID) {
   RequireBaseDirectory(base);
   RegisterBllClasses();
+  // The run's one language: the host's words and the engine's alike (a
+  // --lang the base has no file of is refused before anything is bound).
+  const std::string language = HostLanguageFor(base);
   try {
     common_ = controller::CreateThreadCommon(base, kAppName, base, userID, "");
-    // The run's one language: the host's words and the engine's alike.
-    common_->g_CurrentLangCode = HostLanguageFor(base);
+    common_->g_CurrentLangCode = language;
     dal_ = std::make_shared<korm::dal::clsDalMain>();
     dal_->Init(common_, "KormDal.", "BrivoBll.", "VM");
     helper_ = dal_->GetDBHelper("Default");
