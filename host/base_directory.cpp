@@ -1,10 +1,12 @@
 #include "host/base_directory.h"
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "common/common_main.h"
@@ -13,6 +15,7 @@
 #include "dal/dal_main.h"
 #include "host/base_directory_check.h"
 #include "host/embedded_files.h"
+#include "host/host_texts.h"
 #include "platform/com/error.h"
 
 namespace brivo::host {
@@ -26,7 +29,7 @@ constexpr fs::perms kWritableByOthers = fs::perms::group_write | fs::perms::othe
 void KeepFromOthers(const fs::path& path) {
   std::error_code ec;
   fs::permissions(path, kWritableByOthers, fs::perm_options::remove | fs::perm_options::nofollow, ec);
-  if (ec) throw std::runtime_error("cannot set the permissions of " + path.string() + ": " + ec.message());
+  if (ec) throw std::runtime_error(HostText("Host_CannotSetPermissions", {path.string(), SystemReason(ec.value())}));
 }
 
 // Makes folder and the folders above it that are missing, each one kept
@@ -37,8 +40,8 @@ void MakeFolder(const fs::path& folder) {
   if (folder.has_parent_path() && folder.parent_path() != folder) MakeFolder(folder.parent_path());
   const bool made = fs::create_directory(folder, ec);
   if (ec || !fs::is_directory(folder)) {
-    throw std::runtime_error("cannot create the folder " + folder.string() + ": " +
-                             (ec ? ec.message() : "a file of that name is in the way"));
+    throw std::runtime_error(
+        HostText("Host_CannotCreateFolder", {folder.string(), ec ? SystemReason(ec.value()) : HostText("Host_FileInTheWay")}));
   }
   if (made) KeepFromOthers(folder);
 }
@@ -51,18 +54,27 @@ void WriteIfMissing(const fs::path& path, std::string_view bytes) {
   MakeFolder(path.parent_path());
   const fs::path partial = path.string() + ".part";
   {
+    errno = 0;
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // The system's reason (say, a folder of another account) is lost to the
+    // next call: taken as the stream fails.
+    int reason = out ? 0 : errno;
+    if (out) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.flush();
+      if (!out) reason = errno;
+    }
     if (!out) {
       fs::remove(partial, ec);
-      throw std::runtime_error("cannot write " + path.string());
+      throw std::runtime_error(HostText(
+          "Host_CannotWrite", {path.string(), SystemReason(reason != 0 ? reason : EIO)}));
     }
   }
   KeepFromOthers(partial);
   fs::rename(partial, path, ec);
   if (ec) {
     fs::remove(partial, ec);
-    throw std::runtime_error("cannot write " + path.string() + ": " + ec.message());
+    throw std::runtime_error(HostText("Host_CannotWrite", {path.string(), SystemReason(ec.value())}));
   }
 }
 
@@ -90,18 +102,19 @@ std::vector<std::string> OpenDatabases(const std::string& base) {
   try {
     std::rethrow_exception(failure);
   } catch (const com::ComError& e) {
-    throw std::runtime_error("cannot open the application database of " + base + ": " + e.Description());
+    throw std::runtime_error(HostText("Host_CannotOpenDatabaseOf", {base, e.Description()}));
   }
 }
 
 }  // namespace
 
 std::vector<std::string> InitBaseDirectory(const std::string& dir) {
-  if (dir.empty()) throw std::runtime_error("no base directory given");
+  if (dir.empty()) throw std::runtime_error(HostText("Host_NoBaseDirectoryGiven"));
   const fs::path base = fs::absolute(dir);
   MakeFolder(base);
   WriteIfMissing(base / "Config" / (std::string(kAppName) + ".xml"), korm::dal::res::HostConfigTemplate());
   CheckConfiguration(base.string());
+  RememberRequiredBase(base.string());
   WriteIfMissing(base / "Resources" / "Languageen-US.xml", korm::dal::res::HostLanguageEnUS());
   WriteIfMissing(base / "Resources" / "Languagezh-CN.xml", korm::dal::res::HostLanguageZhCN());
   WriteIfMissing(base / "Resources" / (std::string(kAppName) + ".dll"), korm::dal::res::MetadataDatabase());

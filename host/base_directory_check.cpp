@@ -40,7 +40,7 @@ std::string WayProblem(const fs::path& path) {
     if (!fs::is_directory(st)) return HostText("Host_NotAFolder", {way.string()});
     if (access(way.c_str(), X_OK) != 0) return HostText("Host_MayNotEnterFolder", {way.string()});
   }
-  return ec.message();
+  return SystemReason(ec.value());
 }
 
 // Throws naming the file when this account cannot reach or read it.
@@ -109,13 +109,16 @@ void CheckDatabaseFile(const std::string& base, const std::string& file) {
   if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0) {
     throw std::runtime_error(HostText("Host_DatabaseFileEmpty", {file, InitHint(base)}));
   }
-  // SQLite also writes beside the file (its journal).
-  const bool writable = access(file.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK | X_OK) == 0;
   const std::string problem = SqliteProblem(file, "SELECT COUNT(*) FROM sqlite_master");
-  if (!problem.empty() && (!writable || IsWriteRefusal(problem))) {
+  if (problem.empty()) return;
+  if (problem.find("not a database") != std::string::npos) {
+    throw std::runtime_error(HostText("Host_DatabaseFileNotADatabase", {file, problem, base}));
+  }
+  if (const std::string line = NotWritableLine(file, problem); !line.empty()) throw std::runtime_error(line);
+  if (IsWriteRefusal(problem)) {
     throw std::runtime_error(HostText("Host_DatabaseFileNotWritable", {file, problem, folder.string()}));
   }
-  if (!problem.empty()) throw std::runtime_error(HostText("Host_DatabaseFileNotReadable", {file, problem}));
+  throw std::runtime_error(HostText("Host_DatabaseFileNotReadable", {file, problem}));
 }
 
 std::string& LastRequiredBase() {
@@ -124,6 +127,16 @@ std::string& LastRequiredBase() {
 }
 
 }  // namespace
+
+std::string NotWritableLine(const std::string& file, const std::string& problem) {
+  const std::string folder = fs::path(file).parent_path().string();
+  const bool folderReadOnly = access(folder.c_str(), W_OK | X_OK) != 0;
+  const bool fileReadOnly = access(file.c_str(), W_OK) != 0;
+  if (folderReadOnly && fileReadOnly) return HostText("Host_DatabaseFileNotWritable", {file, problem, folder});
+  if (folderReadOnly) return HostText("Host_DatabaseFolderReadOnly", {folder, file, problem});
+  if (fileReadOnly) return HostText("Host_DatabaseFileReadOnly", {file, problem});
+  return {};
+}
 
 std::vector<std::string> ConfiguredSqliteFiles(const std::string& base) {
   const XmlDocPtr doc = ReadConfiguration(base);
@@ -139,6 +152,26 @@ std::vector<std::string> ConfiguredSqliteFiles(const std::string& base) {
     }
   }
   return files;
+}
+
+std::vector<ConfiguredServer> ConfiguredServers(const std::string& base) {
+  const XmlDocPtr doc = ReadConfiguration(base);
+  std::vector<ConfiguredServer> servers;
+  for (xmlNode* db = xmlDocGetRootElement(doc.get())->children; db; db = db->next) {
+    if (!IsXmlElement(db, "database") || XmlAttribute(db, "class") != "CMySqlDatabase") continue;
+    ConfiguredServer server{XmlAttribute(db, "name"), "localhost", "3306"};
+    for (xmlNode* p = db->children; p; p = p->next) {
+      if (!IsXmlElement(p, "parameter")) continue;
+      const std::string name = XmlAttribute(p, "name");
+      const std::string value = XmlAttribute(p, "value");
+      // The client's own defaults stand for an empty value.
+      if (name == "databaseName" && !value.empty()) server.database = value;
+      if (name == "serverName" && !value.empty()) server.host = value;
+      if (name == "portNumber" && !value.empty()) server.port = value;
+    }
+    servers.push_back(std::move(server));
+  }
+  return servers;
 }
 
 void CheckConfiguration(const std::string& base) {
@@ -158,14 +191,16 @@ void CheckMetadata(const std::string& base) {
     throw std::runtime_error(HostText("Host_MetadataMissing", {file, InitHint(base)}));
   }
   const std::string problem =
-      fs::file_size(file, ec) == 0 ? "it is empty" : SqliteProblem(file, "SELECT COUNT(*) FROM Entity");
-  if (!problem.empty()) {
-    throw std::runtime_error(HostText("Host_MetadataDamaged", {file, problem, InitHint(base)}));
-  }
+      fs::file_size(file, ec) == 0 ? HostText("Host_ItIsEmpty") : SqliteProblem(file, "SELECT COUNT(*) FROM Entity");
+  if (problem.empty()) return;
+  // Read in WAL mode, it needs its folder writable even to be read.
+  if (const std::string line = NotWritableLine(file, problem); !line.empty()) throw std::runtime_error(line);
+  throw std::runtime_error(HostText("Host_MetadataDamaged", {file, problem, InitHint(base)}));
 }
 
 std::string RequiredBase() { return LastRequiredBase(); }
 void ForgetRequiredBase() { LastRequiredBase().clear(); }
+void RememberRequiredBase(const std::string& base) { LastRequiredBase() = base; }
 
 void RequireBaseDirectory(const std::string& base) {
   LastRequiredBase() = base;

@@ -11,6 +11,22 @@ namespace brivo::host {
 // The SQLite database files the configuration names, as absolute paths.
 std::vector<std::string> ConfiguredSqliteFiles(const std::string& base);
 
+// The line for problem, SQLite's error on the SQLite file, when this
+// account may not write the file or its folder (SQLite writes its journal
+// beside the file): names the one at fault and what to do. Empty when both
+// may be written.
+std::string NotWritableLine(const std::string& file, const std::string& problem);
+
+// A MariaDB / MySQL database the configuration names: its database name
+// (else the element's) and the server's host and port as the client
+// reaches them.
+struct ConfiguredServer {
+  std::string database;
+  std::string host;
+  std::string port;
+};
+std::vector<ConfiguredServer> ConfiguredServers(const std::string& base);
+
 // The configuration file Config/Brivo.xml exists and is well-formed XML with
 // a root element; LogFile, when present, is a folder.
 void CheckConfiguration(const std::string& base);
@@ -30,6 +46,8 @@ void RequireBaseDirectory(const std::string& base);
 // ForgetRequiredBase empties it at the start of a command.
 std::string RequiredBase();
 void ForgetRequiredBase();
+// For init, whose base is the command's before it can pass the checks.
+void RememberRequiredBase(const std::string& base);
 
 // Data/ and Config/ and every configured SQLite database file with its
 // journal lose every permission of group and others (0700 and 0600 as

@@ -60,23 +60,23 @@ BaseDirectoryLock::~BaseDirectoryLock() {
 
 BaseDirectoryLock LockBaseDirectory(const std::string& base, std::string_view command) {
   return LockFile(BaseDirectoryLockFile(base), base,
-                  "process " + std::to_string(getpid()) + ", brivo " + std::string(command));
+                  HostText("Host_HolderProcess", {std::to_string(getpid()), std::string(command)}));
 }
 
 BaseDirectoryLock LockFile(const std::string& file, const std::string& what, const std::string& holder) {
   const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw std::runtime_error("cannot open the lock file " + file + ": " + std::strerror(errno));
+  if (fd < 0) throw std::runtime_error(HostText("Host_CannotOpenLockFile", {file, SystemReason(errno)}));
   BaseDirectoryLock lock(fd);
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) throw std::runtime_error("cannot lock " + file + ": " + std::strerror(errno));
+    if (errno != EWOULDBLOCK) throw std::runtime_error(HostText("Host_CannotLock", {file, SystemReason(errno)}));
     const std::string other = ReadHolder(fd);
     throw std::runtime_error(HostText("Host_AnotherBrivoWorking", {what, HolderOrStarting(other)}));
   }
   lock.held_ = true;
   const std::string line = holder + "\n";
   if (ftruncate(fd, 0) != 0 || pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
-    throw std::runtime_error("cannot write the lock file " + file + ": " + std::strerror(errno));
+    throw std::runtime_error(HostText("Host_CannotWriteLockFile", {file, SystemReason(errno)}));
   }
   return lock;
 }

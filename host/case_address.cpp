@@ -23,15 +23,15 @@ namespace {
 
 struct NumberKind {
   const char* option;
-  const char* words;
+  const char* words;  // language id of the number's name
   void (*set)(CaseInfo&, const std::string&);
 };
 
 const NumberKind kNumbers[] = {
-    {"--app", "application number", [](CaseInfo& c, const std::string& n) { c.SetAppNO(n); }},
-    {"--pub", "publication number", [](CaseInfo& c, const std::string& n) { c.SetPubNO(n); }},
-    {"--reg", "registration number", [](CaseInfo& c, const std::string& n) { c.SetRegNO(n); }},
-    {"--ipno", "own case number", [](CaseInfo& c, const std::string& n) { c.SetIPNO(n); }},
+    {"--app", "Host_WordsAppNO", [](CaseInfo& c, const std::string& n) { c.SetAppNO(n); }},
+    {"--pub", "Host_WordsPubNO", [](CaseInfo& c, const std::string& n) { c.SetPubNO(n); }},
+    {"--reg", "Host_WordsRegNO", [](CaseInfo& c, const std::string& n) { c.SetRegNO(n); }},
+    {"--ipno", "Host_WordsIPNO", [](CaseInfo& c, const std::string& n) { c.SetIPNO(n); }},
 };
 
 // A number kind that gives an address, and the longest number of that kind
@@ -45,7 +45,7 @@ constexpr std::size_t kSampleLength = 13;
 
 std::shared_ptr<CaseInfo> NewCase(DataSession& session, int32_t site) {
   auto model = std::dynamic_pointer_cast<CaseInfo>(session.Bll().CaseInfoCM()->GenerateObj());
-  if (!model) throw std::runtime_error("the case entity is not configured");
+  if (!model) throw std::runtime_error(HostText("Host_CaseEntityMissing"));
   model->SetSiteID(std::to_string(site));
   return model;
 }
@@ -89,11 +89,11 @@ std::optional<std::vector<AddressNumber>> AddressNumbers(DataSession& session, i
 std::string Listed(const std::vector<AddressNumber>& kinds, bool options) {
   std::string text;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    if (i > 0) text += i + 1 == kinds.size() ? " or " : ", ";
+    if (i > 0) text += HostText(i + 1 == kinds.size() ? "Host_ListOr" : "Host_ListComma");
     const NumberKind& kind = *kinds[i].kind;
-    const std::string limit =
-        kinds[i].longest == 0 ? std::string() : " of fewer than " + std::to_string(kinds[i].longest + 1) + " characters";
-    text += options ? std::string(kind.option) + limit : std::string(kind.words) + limit + " (" + kind.option + ")";
+    std::string named = options ? std::string(kind.option) : HostText(kind.words);
+    if (kinds[i].longest != 0) named = HostText("Host_OfFewerThan", {named, std::to_string(kinds[i].longest + 1)});
+    text += options ? named : HostText("Host_NumberWithOption", {named, kind.option});
   }
   return text;
 }
@@ -108,7 +108,10 @@ const AddressNumber* Find(const std::vector<AddressNumber>& kinds, const NumberK
 // Why brivo list cannot walk the site's result lists; empty when it can.
 std::string ListOnlyInDesktopHost(const com::Object& adapter) {
   const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(&adapter);
-  return frame ? std::string(frame->ListNeedsDesktopHost()) : std::string();
+  const std::string_view why = frame ? frame->ListNeedsDesktopHost() : std::string_view();
+  if (why == adapters::kListInFrames) return HostText("Host_ListInFrames");
+  if (why == adapters::kListInHostGrid) return HostText("Host_ListInHostGrid");
+  return std::string(why);
 }
 
 // The address fields of the site's row its adapter needs that are empty,
@@ -132,20 +135,20 @@ std::string EmptyFieldsProblem(DataSession& session, int32_t site) {
 }  // namespace
 
 std::string WhyListNotWalked(int32_t site) {
-  const std::string name = "site " + std::to_string(site);
+  const std::string number = std::to_string(site);
   const auto adapter = SiteAdapter(site);
-  if (!adapter) return name + " has no adapter";
+  if (!adapter) return HostText("Host_SiteHasNoAdapter", {number});
   if (const std::string desktop = ListOnlyInDesktopHost(*adapter); !desktop.empty())
-    return name + "'s result lists are walked only in the desktop host: " + desktop;
+    return HostText("Host_SiteListsDesktopOnly", {number, desktop});
   const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(adapter.get());
-  if (!frame || !frame->HasListWalker()) return name + " has no result-list walker";
+  if (!frame || !frame->HasListWalker()) return HostText("Host_SiteNoListWalker", {number});
   return {};
 }
 
 std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t site) {
-  const std::string name = "site " + std::to_string(site);
+  const std::string number = std::to_string(site);
   const auto adapter = SiteAdapter(site);
-  if (!adapter) return name + " has no adapter: its cases cannot be downloaded";
+  if (!adapter) return HostText("Host_SiteNoAdapterNoDownload", {number});
   // A scratch copy: the URL the driver's step sets is not the stored case's.
   const auto probe = NewCase(session, site);
   probe->SetAppNO(model.AppNO());
@@ -157,19 +160,17 @@ std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t si
   const auto kinds = AddressNumbers(session, site, *adapter);
   if (!kinds || kinds->empty()) {
     if (const std::string desktop = ListOnlyInDesktopHost(*adapter); !desktop.empty()) {
-      return name + " builds no address from a case's numbers, and its cases come from its result lists, which "
-                    "only the desktop host walks (" + desktop + "): brivo cannot download its cases";
+      return HostText("Host_SiteNoAddressDesktop", {number, desktop});
     }
-    return name + " builds no address from a case's numbers: its cases come from its result lists (brivo list)";
+    return HostText("Host_SiteNoAddressList", {number});
   }
   const AddressNumber* own = Find(*kinds, kNumbers[3]);
   const bool ownNumberBlocks =
       !model.IPNO().empty() && (!own || (own->longest != 0 && text::Utf16Length(model.IPNO()) > own->longest));
-  const std::string without = own ? "a case without an --ipno of " + std::to_string(own->longest + 1) +
-                                        " characters or more"
-                                  : std::string("a case without --ipno");
-  return name + " builds a case's address from its " + Listed(*kinds, false) +
-         (ownNumberBlocks ? ", and only for " + without : std::string());
+  const std::string without = own ? HostText("Host_WithoutLongIpno", {std::to_string(own->longest + 1)})
+                                  : HostText("Host_WithoutIpno");
+  return HostText("Host_SiteAddressFrom", {number, Listed(*kinds, false)}) +
+         (ownNumberBlocks ? HostText("Host_AndOnlyFor", {without}) : std::string());
 }
 
 std::string AddressNumbersBySite(DataSession& session) {

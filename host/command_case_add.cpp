@@ -17,7 +17,7 @@ namespace {
 struct Number {
   const char* option;  // "app"
   const char* column;  // "AppNO"
-  const char* words;   // "application number"
+  const char* words;   // language id of its name
   int32_t type;        // IPNOTypeEnum
   std::string text;
 };
@@ -62,10 +62,10 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   if (!siteText) throw UsageError(HostText("Host_OptionRequired", {"site"}));
   const int site = ParseInt("site", *siteText);
   Number numbers[] = {
-      {"app", "AppNO", "application number", ToInt(IPNOTypeEnum::IntAppNO), options.Value("app").value_or("")},
-      {"pub", "PubNO", "publication number", ToInt(IPNOTypeEnum::IntPubNO), options.Value("pub").value_or("")},
-      {"reg", "RegNO", "registration number", ToInt(IPNOTypeEnum::intRegNO), options.Value("reg").value_or("")},
-      {"ipno", "IPNO", "case number", ToInt(IPNOTypeEnum::intIPNO), options.Value("ipno").value_or("")},
+      {"app", "AppNO", "Host_WordsAppNO", ToInt(IPNOTypeEnum::IntAppNO), options.Value("app").value_or("")},
+      {"pub", "PubNO", "Host_WordsPubNO", ToInt(IPNOTypeEnum::IntPubNO), options.Value("pub").value_or("")},
+      {"reg", "RegNO", "Host_WordsRegNO", ToInt(IPNOTypeEnum::intRegNO), options.Value("reg").value_or("")},
+      {"ipno", "IPNO", "Host_WordsIPNO", ToInt(IPNOTypeEnum::intIPNO), options.Value("ipno").value_or("")},
   };
   bool any = false;
   for (Number& n : numbers) {
@@ -85,14 +85,13 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
     const std::string given = n.text;
     clsBllMain::CheckIPNO(n.text, site, n.type);
     if (n.text.empty())
-      throw std::runtime_error("the " + std::string(n.words) + " '" + given + "' is empty by the rules of site " +
-                               std::to_string(site));
+      throw std::runtime_error(HostText("Host_NumberEmptyByRules", {HostText(n.words), given, std::to_string(site)}));
     const std::string existing = helper.GetFirstFieldValue(
         "SELECT ID FROM CaseInfo WHERE SiteID = " + helper.getValueFor(com::Variant(std::to_string(site))) + " AND " +
         n.column + " = " + helper.getValueFor(com::Variant(n.text)));
     if (!existing.empty())
-      throw std::runtime_error("site " + std::to_string(site) + " already has a case with " + n.words + " " +
-                               n.text + ": " + existing);
+      throw std::runtime_error(
+          HostText("Host_SiteHasCaseWith", {std::to_string(site), HostText(n.words), n.text, existing, existing}));
   }
   const std::string& app = numbers[0].text;
   const std::string& pub = numbers[1].text;
@@ -100,7 +99,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   const std::string& ipno = numbers[3].text;
 
   auto model = std::dynamic_pointer_cast<CaseInfo>(session.Bll().CaseInfoCM()->GenerateObj());
-  if (!model) throw std::runtime_error("the case entity is not configured");
+  if (!model) throw std::runtime_error(HostText("Host_CaseEntityMissing"));
   model->SetSiteID(std::to_string(site));
   if (!ipno.empty()) model->SetIPNO(ipno);
   if (!app.empty()) model->SetAppNO(app);

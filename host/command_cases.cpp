@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <stdexcept>
 
 #include "dal/config/row_fields.h"
 #include "dal/query/query.h"
@@ -61,38 +63,53 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   const Options options(args, {.valued = {"site", "page", "user"}, .flags = {}});
   if (options.Help()) {
     out << "Usage: brivo cases [--site N] [--page N] [--user ID] [--base DIR]\n"
-           "Lists the user's own cases (--user, default brivo: ID, site, numbers,\n"
+           "Lists the user's own cases (--user, default brivo: ID, site, own number\n"
+           "(IPNO), application, publication and registration numbers,\n"
            "download state) a page at a time, oldest first; --site keeps one site's.\n";
     return 0;
   }
   std::string where;
-  if (const auto site = options.Value("site")) where = "SiteID = '" + std::to_string(ParseInt("site", *site)) + "'";
+  const std::optional<int> site =
+      options.Value("site") ? std::optional<int>(ParseInt("site", *options.Value("site"))) : std::nullopt;
+  if (site) where = "SiteID = '" + std::to_string(*site) + "'";
   const int page = options.Value("page") ? ParseInt("page", *options.Value("page")) : 1;
   if (page < 1) throw UsageError(HostText("Host_PageCountsFromOne"));
 
   const std::string user = UserOption(options);
   DataSession session(options.BaseDirectory(), user);
+  // A mistyped site would show as a site without cases.
+  if (site && !session.SiteExists(*site))
+    throw std::runtime_error(HostText("Host_NoSiteNumberedSee", {std::to_string(*site)}));
   where = (where.empty() ? "" : where + " AND ") + OwnCasesCondition(session.Default(), user);
   const com::DictionaryRef queries = session.Dal().QueryDic();
   const com::Variant* item = queries ? queries->Find(com::Variant(kCaseListQueryID)) : nullptr;
   const auto query = item ? std::dynamic_pointer_cast<korm::dal::clsQuery>(item->ToObject()) : nullptr;
-  if (!query) throw std::runtime_error("the database has no stored case list; it predates this program");
+  if (!query) throw std::runtime_error(HostText("Host_NoStoredCaseList"));
 
   std::string countSql;
   const std::string sql = query->GenerateSqlWithFilter(where, &countSql, nullptr, nullptr, false,
                                                        query->RecordsPerPage, page);
   const std::string total = session.Default().GetFirstFieldValue(countSql);
+  const std::string count = total.empty() ? "0" : total;
+  // A page past the last would show an empty page as if it were one.
+  if (query->RecordsPerPage > 0) {
+    const long long pages = PageCount(count, query->RecordsPerPage);
+    if (page > pages) {
+      throw UsageError(HostText("Host_PagePastLast", {std::to_string(page), std::to_string(pages), count,
+                                                      std::to_string(query->RecordsPerPage)}));
+    }
+  }
   const auto rs = session.Default().executeQuerySql(sql);
   out << PadColumns(HostText("Host_ColumnID"), 39) << PadColumns(HostText("Host_ColumnSite"), 6)
-      << PadColumns(HostText("Host_ColumnApplication"), 20) << PadColumns(HostText("Host_ColumnPublication"), 20)
+      << PadColumns(HostText("Host_ColumnIPNO"), 20) << PadColumns(HostText("Host_ColumnApplication"), 20) << PadColumns(HostText("Host_ColumnPublication"), 20)
       << PadColumns(HostText("Host_ColumnRegistration"), 16) << HostText("Host_ColumnStatus") << "\n";
   int shown = 0;
   for (; rs && !rs->Eof(); rs->MoveNext(), ++shown) {
-    out << PadColumns(Text(*rs, "ID"), 39) << PadColumns(Text(*rs, "SiteID"), 6) << PadColumns(Text(*rs, "AppNO"), 20)
+    out << PadColumns(Text(*rs, "ID"), 39) << PadColumns(Text(*rs, "SiteID"), 6) << PadColumns(Text(*rs, "IPNO"), 20)
+        << PadColumns(Text(*rs, "AppNO"), 20)
         << PadColumns(Text(*rs, "PubNO"), 20) << PadColumns(Text(*rs, "RegNO"), 16)
         << StatusText(Text(*rs, "DownloadStatusID")) << "\n";
   }
-  const std::string count = total.empty() ? "0" : total;
   out << HostText("Host_CasesShown", {std::to_string(shown), count});
   if (query->RecordsPerPage > 0) {
     const long long pages = PageCount(count, query->RecordsPerPage);

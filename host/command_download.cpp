@@ -68,9 +68,9 @@ constexpr char kUsage[] =
 void CheckSite(const Selected& c) {
   const std::string threads =
       Helper().GetFirstFieldValue("SELECT MaxThreads FROM Site WHERE ID = " + std::to_string(c.site));
-  if (threads.empty()) throw std::runtime_error("case " + c.id + ": no site with number " + std::to_string(c.site));
+  if (threads.empty()) throw std::runtime_error(HostText("Host_CaseNoSiteNumbered", {c.id, std::to_string(c.site)}));
   if (com::Variant(threads).ToDouble() < 1) {
-    throw std::runtime_error("case " + c.id + ": site " + std::to_string(c.site) + " allows no download threads");
+    throw std::runtime_error(HostText("Host_CaseSiteNoThreads", {c.id, std::to_string(c.site)}));
   }
 }
 
@@ -84,7 +84,7 @@ void CheckNotHeld(const Selected& c, const std::string& status, const std::strin
     return;
   if (owner.empty() || owner == user) return;
   const std::string holder = locks.LiveHostOf(owner);
-  if (!holder.empty()) throw std::runtime_error("case " + c.id + " is being downloaded by " + holder);
+  if (!holder.empty()) throw std::runtime_error(HostText("Host_CaseBeingDownloadedBy", {c.id, holder}));
 }
 
 // The cases of the selection, in the order they were added. IDs are checked
@@ -116,7 +116,7 @@ std::vector<Selected> SelectCases(const Options& options, const std::string& use
     try {
       c.site = ParseInt("site", site);
     } catch (const UsageError&) {
-      throw std::runtime_error("case " + c.id + " has no valid site number ('" + site + "')");
+      throw std::runtime_error(HostText("Host_CaseNoValidSite", {c.id, site}));
     }
     CheckSite(c);
     if (!ids.empty()) CheckNotHeld(c, Text(*rs, "DownloadStatusID"), Text(*rs, "CreatedBy"), user, locks);
@@ -212,7 +212,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   if (lockLost && !lockLost->empty()) {
     // The cases may be another host's now: what they show is not this run's.
     out.flush();
-    err << "brivo download: " << *lockLost << "\n";
+    err << HostText("Host_CommandSays", {"download", *lockLost}) << "\n";
     return 1;
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;

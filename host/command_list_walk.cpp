@@ -71,7 +71,7 @@ std::string EnsureQuery(const std::string& name) {
                                              kQueryTreeTop + "'");
   if (!id.empty()) return id;
   if (helper.GetFirstFieldValue(std::string("SELECT ID FROM Query WHERE ID = '") + kCaseListQueryID + "'").empty())
-    throw std::runtime_error("the database has no stored case list; it predates this program");
+    throw std::runtime_error(HostText("Host_NoStoredCaseList"));
   const auto& common = ThreadAdapterState().g_Common;
   id = common->GetGUID();
   if (!helper.executeOtherSql("INSERT INTO Query (ID, ParentID, OrderNum, Name, FromName, QueryType, SearchOnClick, "
@@ -79,7 +79,7 @@ std::string EnsureQuery(const std::string& name) {
                               id + "', '" + kQueryTreeTop + "', 2, " + quoted +
                               ", FromName, QueryType, SearchOnClick, RecordsPerPage, LayoutXml, OrderByXml, CFlags "
                               "FROM Query WHERE ID = '" + kCaseListQueryID + "'")) {
-    throw std::runtime_error("the query '" + name + "' could not be stored");
+    throw std::runtime_error(HostText("Host_QueryNotStored", {name}));
   }
   return id;
 }
@@ -164,7 +164,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     siteUrl = LoadSite(session, site)->URL();
   }
   if (const std::string why = WhyListNotWalked(site); !why.empty())
-    throw std::runtime_error(why + ", so brivo list cannot walk them");
+    throw std::runtime_error(HostText("Host_ListCannotWalk", {why}));
   const std::string progId = modCommon::GetServerProgID(site);
   auto browser = std::make_shared<PageBrowser>(proxyIP.empty() ? "" : proxyIP + ":" + proxyPort);
   {
@@ -269,7 +269,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   if (lockLost && !lockLost->empty()) {
     // The cases may be another host's now: what they show is not this run's.
     out.flush();
-    err << "brivo list: " << *lockLost << "\n";
+    err << HostText("Host_CommandSays", {"list", *lockLost}) << "\n";
     return 1;
   }
   const bool anyError = PrintSummary(cases, base, user, runLog, out) || stalled;

@@ -43,17 +43,15 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   const com::DictionaryRef rows = session.Default().GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");
   if (!rows || rows->Empty()) throw std::runtime_error(HostText("Host_NoSiteNumbered", {std::to_string(site)}));
   const auto record = std::dynamic_pointer_cast<Site>(rows->begin()->item.ToObject());
-  if (!record) throw std::runtime_error("the site entity is not configured");
+  if (!record) throw std::runtime_error(HostText("Host_SiteEntityMissing"));
   // A site's own login step reads the login in its form; without one the
   // engine posts it to the site's LoginURL, and without that nothing reads it.
   const auto adapter = SiteAdapter(site);
   const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(adapter.get());
   const std::optional<adapters::LoginForm> form = frame ? frame->OwnLoginForm() : std::nullopt;
   if (!form && record->LoginURL().empty()) {
-    throw std::runtime_error("site " + std::to_string(site) + " (" + record->Name() +
-                             ") has no login step, so it needs no login (a login is posted only to a site's "
-                             "Site.LoginURL, which is empty: 'brivo site set " +
-                             std::to_string(site) + " LoginURL ADDRESS')");
+    throw std::runtime_error(
+        HostText("Host_SiteNoLoginStep", {std::to_string(site), record->Name(), std::to_string(site)}));
   }
 
   std::string login;
@@ -66,8 +64,11 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   if (!login.empty() && login.back() == '\r') login.pop_back();
   if (login.empty()) throw std::runtime_error(HostText("Host_NoLoginOnInput"));
   if (form && !form->accepts(login)) {
-    throw std::runtime_error("site " + std::to_string(site) + " cannot use that login: it needs " +
-                             std::string(form->form) + "; nothing was stored");
+    // The form in the run's language where the language files have the site's.
+    const std::string formId = "Host_LoginForm" + std::to_string(site);
+    std::string needed = HostText(formId);
+    if (needed == formId) needed = std::string(form->form);
+    throw std::runtime_error(HostText("Host_LoginFormNeeded", {std::to_string(site), needed}));
   }
 
   MaskInChangeLog(session.Default(), "Site", "LoginPostData");

@@ -1,23 +1,18 @@
 #include "host/commands.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <vector>
 
-#include "common/common_main.h"
-#include "host/base_directory.h"
 #include "host/base_directory_check.h"
-
 #include "host/command_list.h"
+#include "host/error_line.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "platform/com/error.h"
 #include "platform/db/session_keeper.h"
-#include "platform/text/utf16.h"
 
 namespace brivo::host {
 namespace {
@@ -42,8 +37,10 @@ constexpr char kUsage[] =
     "  config set-password   store a database password (read from standard input)\n"
     "\n"
     "Every command takes --base DIR (else $BRIVO_BASE, else\n"
-    "${XDG_DATA_HOME:-~/.local/share}/brivo) and --help. brivo --version prints\n"
-    "the version.\n"
+    "${XDG_DATA_HOME:-~/.local/share}/brivo), --lang CODE (the language of its\n"
+    "words: en-US or zh-CN, also en, zh, zh_CN; else the locale's, else English)\n"
+    "and --help; --base and --lang may also come before the command.\n"
+    "brivo --version prints the version.\n"
     "\n"
     "A real download from EPO Open Patent Services (site 11) with your own OPS\n"
     "account (its consumer key and secret):\n"
@@ -52,53 +49,6 @@ constexpr char kUsage[] =
     "  brivo download --site 11\n";
 
 using Command = std::function<int(const Args&, std::ostream&, std::ostream&)>;
-
-// What the user is told of an engine error: its text, never a bare number
-// or a language key that found no text.
-std::string ErrorText(const com::ComError& e) {
-  const std::string& text = e.Description();
-  const bool rawKey = text.find(' ') == std::string::npos && text.ends_with("_Des");
-  if (!text.empty() && !rawKey) return text;
-  std::string known = com::RuntimeErrorText(e.Number());
-  if (known.empty()) known = "an internal error" + (rawKey ? " (" + text + ")" : std::string());
-  return known + " in " + (e.Source().empty() ? std::string("the engine") : e.Source()) + " (error " +
-         std::to_string(e.Number()) + ")";
-}
-
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
-
-// The one line the user reads of an engine error; a longer report (the
-// procedures it passed, the statement) goes to the base directory's log.
-// An error of the database names the file.
-std::string ErrorLine(const std::string& text) {
-  std::string line = FirstLine(text);
-  const std::string base = RequiredBase();
-  if (base.empty()) return line;
-  if (text::FoldCase(line).find("database") != std::string::npos) {
-    std::vector<std::string> files;
-    try {
-      files = ConfiguredSqliteFiles(base);
-    } catch (const std::exception&) {
-    }
-    if (files.size() == 1 && line.find(files[0]) == std::string::npos) {
-      const bool readOnly = access(files[0].c_str(), W_OK) != 0 ||
-                            access(std::filesystem::path(files[0]).parent_path().c_str(), W_OK) != 0;
-      const std::string opening = "cannot open the database of " + base + ": ";
-      const bool atOpen = line.starts_with(opening);
-      if (atOpen) line.erase(0, opening.size());
-      line = "the database file " + files[0] + (readOnly ? " is read-only: " : atOpen ? " cannot be opened: " : ": ") +
-             line;
-    }
-  }
-  if (line.size() == text.size()) return line;
-  try {
-    const korm::CommonMainRef common = korm::CreateCommonMain(base, kAppName, base);
-    common->WriteLog(text, "brivo", false);
-    line += HostText("Host_FullReportIn", {base + "/LogFile"});
-  } catch (...) {  // the line alone, then
-  }
-  return line;
-}
 
 // The --lang value among args, so that a refusal before the command reads
 // its options speaks that language already.
@@ -125,39 +75,58 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
       {"list", {{"", RunList}}},
       {"config", {{"set-password", RunConfigSetPassword}}},
   };
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    (args.empty() ? err : out) << kUsage;
-    return args.empty() ? 2 : 0;
+  // The options every command takes may come before the command too:
+  // "brivo --base DIR cases" is "brivo cases --base DIR".
+  Args leading;
+  std::size_t first = 0;
+  while (first < args.size()) {
+    const std::string& arg = args[first];
+    if (arg == "--base" || arg == "--lang") {
+      leading.insert(leading.end(), args.begin() + first, args.begin() + std::min(first + 2, args.size()));
+      first += 2;
+    } else if (arg.starts_with("--base=") || arg.starts_with("--lang=")) {
+      leading.push_back(arg);
+      ++first;
+    } else {
+      break;
+    }
   }
-  if (args[0] == "--version" || args[0] == "version") {
+  const Args words(args.begin() + std::min(first, args.size()), args.end());
+  if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+    (words.empty() ? err : out) << kUsage;
+    return words.empty() ? 2 : 0;
+  }
+  if (words[0] == "--version" || words[0] == "version") {
     out << "brivo " << BRIVO_VERSION << "\n";
     return 0;
   }
   ForgetRequiredBase();
   ForgetHostLanguage(WantedLanguage(args));
-  const auto group = commands.find(args[0]);
-  std::string name = args[0];
+  const auto group = commands.find(words[0]);
+  std::string name = words[0];
   // The help offered after a mistake: of the command as far as it is known.
-  std::string helpOf = group == commands.end() ? std::string() : " " + args[0];
+  std::string helpOf = group == commands.end() ? std::string() : " " + words[0];
   try {
-    if (group == commands.end()) throw UsageError(HostText("Host_UnknownCommand", {args[0]}));
-    Args rest(args.begin() + 1, args.end());
+    if (words[0].starts_with("-")) throw UsageError(HostText("Host_OptionBeforeCommand"));
+    if (group == commands.end()) throw UsageError(HostText("Host_UnknownCommand", {words[0]}));
+    Args rest(words.begin() + 1, words.end());
     auto command = group->second.find("");
     if (command == group->second.end()) {
       // A command of two words: "case add", "config set-password".
-      std::string words;
-      for (const auto& [sub, run] : group->second) words += (words.empty() ? "" : ", ") + args[0] + " " + sub;
+      std::string list;
+      for (const auto& [sub, run] : group->second) list += (list.empty() ? "" : ", ") + words[0] + " " + sub;
       if (rest.empty() || rest[0] == "--help" || rest[0] == "-h") {
-        out << "Usage: brivo " << args[0] << " SUBCOMMAND [OPTIONS]\nSubcommands: " << words
+        out << "Usage: brivo " << words[0] << " SUBCOMMAND [OPTIONS]\nSubcommands: " << list
             << "\nUse --help after a subcommand for its options.\n";
         return rest.empty() ? 2 : 0;
       }
       command = group->second.find(rest[0]);
-      if (command == group->second.end()) throw UsageError(HostText("Host_UnknownCommand", {args[0] + " " + rest[0]}));
+      if (command == group->second.end()) throw UsageError(HostText("Host_UnknownCommand", {words[0] + " " + rest[0]}));
       name += " " + rest[0];
       helpOf = " " + name;
       rest.erase(rest.begin());
     }
+    rest.insert(rest.end(), leading.begin(), leading.end());
     // However many steps of the command read a database file (checks,
     // loading, the work, a summary), its thread opens the file once.
     const db::SessionKeeper keeper;

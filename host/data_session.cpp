@@ -16,14 +16,16 @@ namespace brivo::host {
 DataSession::DataSession(const std::string& base, const std::string& userID) {
   RequireBaseDirectory(base);
   RegisterBllClasses();
+  // The run's one language: the host's words and the engine's alike (a
+  // --lang the base has no file of is refused before anything is bound).
+  const std::string language = HostLanguageFor(base);
   try {
     common_ = controller::CreateThreadCommon(base, kAppName, base, userID, "");
-    // The run's one language: the host's words and the engine's alike.
-    common_->g_CurrentLangCode = HostLanguageFor(base);
+    common_->g_CurrentLangCode = language;
     dal_ = std::make_shared<korm::dal::clsDalMain>();
     dal_->Init(common_, "KormDal.", "BrivoBll.", "VM");
     helper_ = dal_->GetDBHelper("Default");
-    if (!helper_) throw std::runtime_error("the configuration of " + base + " has no \"Default\" database");
+    if (!helper_) throw std::runtime_error(HostText("Host_NoDefaultDatabase", {base}));
     bll_ = std::make_shared<clsBllMain>();
     bll_->Init(common_, dal_);
     // A file database keeps one session for the command's life instead of
@@ -31,7 +33,7 @@ DataSession::DataSession(const std::string& base, const std::string& userID) {
     if (const auto database = helper_->Database(); database && database->IsFileDatabase()) held_.emplace(database);
   } catch (const com::ComError& e) {
     UnbindThreadBllState();
-    throw std::runtime_error("cannot open the database of " + base + ": " + e.Description());
+    throw std::runtime_error(HostText("Host_CannotOpenDatabaseOf", {base, e.Description()}));
   }
 }
 

@@ -22,12 +22,12 @@ DatabaseFileLock LockDatabaseFile(const std::string& file, const std::string& pa
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return {};
-    throw std::runtime_error("cannot open the database file " + file + ": " + std::strerror(errno));
+    throw std::runtime_error(HostText("Host_CannotOpenDatabaseFile", {file, SystemReason(errno)}));
   }
   DatabaseFileLock lock(fd);
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) throw std::runtime_error("cannot lock " + file + ": " + std::strerror(errno));
+    if (errno != EWOULDBLOCK) throw std::runtime_error(HostText("Host_CannotLock", {file, SystemReason(errno)}));
     const std::optional<std::string> holder = HeldLockFileText(pathLockFile);
     throw std::runtime_error(HostText(
         "Host_AnotherBrivoWorking",

@@ -35,13 +35,12 @@ std::string ConnectionStringOf(korm::dal::CRelationalDatabase& database) {
 
 std::string HostName() {
   char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return "unknown";
+  if (gethostname(name, sizeof name - 1) != 0) return HostText("Host_UnknownHostName");
   return name;
 }
 
 std::string Holder(const std::string& user, std::string_view command, const std::string& base) {
-  return "process " + std::to_string(getpid()) + " on " + HostName() + ", brivo " + std::string(command) + " in " +
-         base + " as user " + user;
+  return HostText("Host_HolderProcessOn", {std::to_string(getpid()), HostName(), std::string(command), base, user});
 }
 
 // The first field of the first row, empty for none or NULL.
@@ -56,13 +55,13 @@ std::string FirstValue(const db::ConnectionRef& conn, const std::string& sql) {
 // Who holds the lock, as far as the server shows it to this account.
 std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockName) {
   const std::string id = FirstValue(conn, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(lockName) + ")");
-  if (id.empty()) return "a host that just ended";
-  std::string text = "server connection " + id;
+  if (id.empty()) return HostText("Host_HostJustEnded");
+  std::string text = HostText("Host_ServerConnection", {id});
   db::Recordset rs;
   rs.Open("SELECT HOST, TIME FROM information_schema.PROCESSLIST WHERE ID = " + std::to_string(std::stoll(id)), conn);
   if (!rs.Eof()) {
-    text += " from " + rs.Fields().Item(0).Value().ToString() + ", connected for " +
-            rs.Fields().Item(1).Value().ToString() + " s";
+    text += HostText("Host_ServerConnectionFrom",
+                     {rs.Fields().Item(0).Value().ToString(), rs.Fields().Item(1).Value().ToString()});
   }
   return text;
 }
@@ -72,7 +71,7 @@ std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockN
 std::string ServerName(const std::string& name) {
   const auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
   if (name.empty() || name.size() > 64 || !std::all_of(name.begin(), name.end(), plain))
-    throw std::runtime_error("the server names an unexpected collation '" + name + "'");
+    throw std::runtime_error(HostText("Host_UnexpectedCollation", {name}));
   return name;
 }
 
@@ -89,8 +88,7 @@ std::string TakeLock(const db::ConnectionRef& conn, const std::string& lockName)
 }
 
 std::string Refusal(const std::string& user, const std::string& where, const std::string& holder) {
-  return "another brivo of user " + user + " is working on " + where + " (" + holder +
-         "); wait for it to end, then run this again";
+  return HostText("Host_AnotherUserBrivoWorking", {user, where, holder});
 }
 
 }  // namespace
@@ -139,9 +137,9 @@ std::string DatabaseLocks::LiveHostOf(const std::string& user) {
       const std::string quoted = korm::dal::QuoteSqlText(name);
       if (FirstValue(lock.session, "SELECT IFNULL(IS_USED_LOCK(" + quoted + ") <> CONNECTION_ID(), 0)") != "1")
         continue;
-      return "another brivo of user " + user + " on " + lock.where + " (" + ServerHolder(lock.session, name) + ")";
+      return HostText("Host_AnotherUserBrivoOn", {user, lock.where, ServerHolder(lock.session, name)});
     } catch (const com::ComError& e) {
-      throw std::runtime_error("cannot ask " + lock.where + " which hosts work on it: " + e.Description());
+      throw std::runtime_error(HostText("Host_CannotAskServer", {lock.where, e.Description()}));
     }
   }
   return {};
@@ -170,7 +168,7 @@ std::string ServerLockName(const db::ConnectionRef& conn, const std::string& dat
     schema.Open("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                 "WHERE SCHEMA_NAME = DATABASE()",
                 conn);
-    if (schema.Eof()) throw std::runtime_error("the server does not show the database " + databaseName);
+    if (schema.Eof()) throw std::runtime_error(HostText("Host_ServerDoesNotShowDatabase", {databaseName}));
     charset = schema.Fields().Item(0).Value().ToString();
     collation = schema.Fields().Item(1).Value().ToString();
   }
@@ -214,22 +212,23 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
         if (there) inodes.push_back(id);
         locks.databaseFiles_.push_back(LockDatabaseFile(resolved, byPath));
       }
-      locks.files_.push_back(LockFile(byPath, "the database file " + resolved, Holder(user, command, base)));
+      locks.files_.push_back(LockFile(byPath, HostText("Host_TheDatabaseFileNamed", {resolved}), Holder(user, command, base)));
     } else if (dynamic_cast<korm::dal::CMySqlDatabase*>(database.get())) {
       DatabaseLocks::ServerLock lock;
       lock.connStr = ConnectionStringOf(*database);
       const db::ConnectionString parts = db::ConnectionString::Parse(lock.connStr);
       lock.database = parts.Has("Database") ? parts.Get("Database") : parts.Get("Initial Catalog");
-      lock.where = "the database " + lock.database + " on " + parts.Get("Server") +
-                   (parts.Get("Port").empty() ? "" : ":" + parts.Get("Port"));
+      lock.where = HostText("Host_TheDatabaseOn", {lock.database, parts.Get("Server") + (parts.Get("Port").empty()
+                                                                                         ? std::string()
+                                                                                         : ":" + parts.Get("Port"))});
       try {
         lock.session = OpenSession(lock.connStr);
         lock.name = ServerLockName(lock.session, lock.database, user);
         const std::string got = TakeLock(lock.session, lock.name);
         if (got == "0") throw std::runtime_error(Refusal(user, lock.where, ServerHolder(lock.session, lock.name)));
-        if (got != "1") throw std::runtime_error("the server of " + lock.where + " did not give this run its lock");
+        if (got != "1") throw std::runtime_error(HostText("Host_ServerGaveNoLock", {lock.where}));
       } catch (const com::ComError& e) {
-        throw std::runtime_error("cannot hold " + lock.where + " for this run: " + e.Description());
+        throw std::runtime_error(HostText("Host_CannotHoldForRun", {lock.where, e.Description()}));
       }
       locks.servers_.push_back(std::move(lock));
     }

@@ -72,20 +72,6 @@ void RegisterEngineClasses() {
   ResetThreadAdapterState();
 }
 
-std::string ResolveLanguage(const std::string& base, const std::string& lang) {
-  if (lang.empty()) return HostLanguageFor(base);
-  const std::vector<std::string> codes = AvailableLanguages(base);
-  std::string code = MatchLanguage(codes, lang);
-  if (code.empty()) {
-    std::string available;
-    for (const std::string& c : codes) available += (available.empty() ? "" : ", ") + c;
-    throw UsageError(HostText("Host_NoLanguageFile", {lang, base + "/Resources",
-                                                       available.empty() ? HostText("Host_NoneRunInit") : available}));
-  }
-  UseHostLanguage(base, code);
-  return code;
-}
-
 std::string LanguageHelp(const std::string& choices) {
   return "--lang chooses the language of the run (progress, errors, summary): " + choices +
          ",\n"
@@ -124,7 +110,7 @@ std::string InitController(clsIPDownloadController& controller, const std::share
 
 korm::dal::clsDBHelper& Helper() {
   const auto& helper = ThreadAdapterState().g_DefaultDBHelper;
-  if (!helper) throw std::runtime_error("the download engine has no database");
+  if (!helper) throw std::runtime_error(HostText("Host_EngineHasNoDatabase"));
   return *helper;
 }
 
@@ -237,7 +223,7 @@ RunOptions ReadRunOptions(const Options& options) {
   if (const auto proxy = options.Value("proxy")) SplitProxy(*proxy, run.proxyIP, run.proxyPort);
   run.base = options.BaseDirectory();
   RequireBaseDirectory(run.base);
-  run.lang = ResolveLanguage(run.base, options.Value("lang").value_or(""));
+  run.lang = HostLanguageFor(run.base);
   run.user = UserOption(options);
   return run;
 }

@@ -31,11 +31,6 @@ korm::dal::clsDBHelper& Helper();
 // site adapters) and starts the calling thread's engine state afresh.
 void RegisterEngineClasses();
 
-// The code of base's language file that lang names (MatchLanguage); a usage
-// error listing the available ones when none does. An empty lang is the
-// user's locale among the configured languages.
-std::string ResolveLanguage(const std::string& base, const std::string& lang);
-
 // The languages --lang takes, for a command's help: base's, else the built-in ones.
 std::string LanguageChoices(const Options& options);
 // The help's lines on --lang with those choices.

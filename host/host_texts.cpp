@@ -1,5 +1,7 @@
 #include "host/host_texts.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <thread>
@@ -7,6 +9,7 @@
 #include "common/common_main.h"
 #include "host/base_directory.h"
 #include "host/embedded_files.h"
+#include "host/options.h"
 #include "host/user_language.h"
 #include "platform/xml/document.h"
 
@@ -94,22 +97,22 @@ void ForgetHostLanguage(const std::string& wanted) {
   if (state.code.empty() || wanted.empty()) state.code = LanguageForLocale({"zh-CN", "en-US"}, EnvironmentLocale());
 }
 
-void UseHostLanguage(const std::string& base, const std::string& code) {
-  HostLanguageState& state = State();
-  state.base = base;
-  state.code = code;
-  state.common.reset();
-  if (base.empty() || code.empty()) return;
-  // A broken configuration leaves the built-in words.
-  state.common = ContextOf(base);
-  if (state.common) state.common->g_CurrentLangCode = code;
-}
-
 std::string HostLanguageFor(const std::string& base) {
   HostLanguageState& state = State();
   if (state.base == base && !base.empty()) return state.code;
+  std::string code;
+  if (!state.wanted.empty()) {
+    const std::vector<std::string> codes = AvailableLanguages(base);
+    code = MatchLanguage(codes, state.wanted);
+    if (code.empty()) {
+      std::string available;
+      for (const std::string& c : codes) available += (available.empty() ? "" : ", ") + c;
+      throw UsageError(HostText("Host_NoLanguageFile", {state.wanted, base + "/Resources",
+                                                         available.empty() ? HostText("Host_NoneRunInit") : available}));
+    }
+  }
+  // A broken configuration leaves the built-in words.
   korm::CommonMainRef common = ContextOf(base);
-  std::string code = state.wanted.empty() ? std::string() : MatchLanguage(AvailableLanguages(base), state.wanted);
   if (code.empty() && common) code = UserLanguage(*common);
   if (code.empty()) code = state.code;
   if (common) common->g_CurrentLangCode = code;
@@ -121,6 +124,17 @@ std::string HostLanguageFor(const std::string& base) {
 
 std::string HostText(std::string_view id, std::initializer_list<std::string> args) {
   return FillText(Lookup(id), args);
+}
+
+std::string SystemReason(int error) {
+  // The reasons a user meets with a base directory; the rest as the system says them.
+  static const std::map<int, const char*> ids = {
+      {ENOENT, "Host_ErrnoNoEntry"}, {EACCES, "Host_ErrnoAccess"},   {EPERM, "Host_ErrnoPermission"},
+      {EROFS, "Host_ErrnoReadOnly"}, {ENOSPC, "Host_ErrnoNoSpace"},  {EISDIR, "Host_ErrnoIsFolder"},
+      {ENOTDIR, "Host_ErrnoNotFolder"}, {EEXIST, "Host_ErrnoExists"},
+  };
+  if (const auto it = ids.find(error); it != ids.end()) return HostText(it->second);
+  return std::strerror(error);
 }
 
 std::string FillText(std::string text, std::initializer_list<std::string> args) {

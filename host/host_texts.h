@@ -16,15 +16,18 @@ namespace brivo::host {
 // base's language later is the wanted one too when base has its file.
 void ForgetHostLanguage(const std::string& wanted = {});
 
-// The host's words speak code, from base's language files.
-void UseHostLanguage(const std::string& base, const std::string& code);
-
-// The language of base's words: the one chosen for base, else the user's
-// locale among base's configured languages (then chosen).
+// The language of base's words: the one chosen for base, else the wanted
+// one (--lang) among base's language files, else the user's locale among
+// base's configured languages (then chosen). A wanted language base has no
+// file of is a UsageError naming those it has.
 std::string HostLanguageFor(const std::string& base);
 
 // The text of id; each "%s" in it takes the next of args.
 std::string HostText(std::string_view id, std::initializer_list<std::string> args = {});
+
+// The system's reason for the errno value error, in the run's language
+// where the language files have it, else the system's own words.
+std::string SystemReason(int error);
 
 // text with each "%s" taking the next of args: for a text looked up on the
 // main thread and completed on a worker's.

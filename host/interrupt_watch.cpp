@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+#include "host/host_texts.h"
 
 namespace brivo::host {
 namespace {
@@ -38,7 +41,7 @@ extern "C" void OnSignal(int signal) {
 }  // namespace
 
 InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort) {
-  if (pipe2(pipe_, O_CLOEXEC) != 0) throw std::runtime_error("cannot create the interrupt pipe");
+  if (pipe2(pipe_, O_CLOEXEC) != 0) throw std::runtime_error(HostText("Host_CannotCreatePipe", {SystemReason(errno)}));
   g_presses = 0;
   g_firstSignal = SIGINT;
   g_writeEnd = pipe_[1];

@@ -1,12 +1,15 @@
 #include "host/list_browser.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 
+#include "host/host_texts.h"
 #include "platform/http/charset.h"
 #include "platform/http/request.h"
 
@@ -32,8 +35,9 @@ std::string PercentDecode(const std::string& text) {
 }
 
 std::string ReadFile(const std::string& path) {
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the page " + path);
+  if (!in) throw std::runtime_error(HostText("Host_CannotReadPage", {path, SystemReason(errno != 0 ? errno : EIO)}));
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -64,8 +68,8 @@ void PageBrowser::Navigate(const std::string& url) {
     request.Open("GET", url);
     request.Send();
     if (request.Status() != 200) {
-      throw std::runtime_error("the page " + url + " answered " + std::to_string(request.Status()) + " " +
-                               request.StatusText());
+      throw std::runtime_error(
+          HostText("Host_PageAnswered", {url, std::to_string(request.Status()), request.StatusText()}));
     }
     Show(request.ResponseText(), url);
     return;

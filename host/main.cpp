@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -9,6 +11,9 @@
 int main(int argc, char** argv) {
   // A reader that went away shows as a failed write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  // What a run makes in the base (logs, case folders and files) is, as what
+  // init makes, writable by its owner alone, whatever the umask.
+  umask(umask(0) | S_IWGRP | S_IWOTH);
   int code = brivo::host::RunBrivo(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   // A command that failed has said so in its one line, the lost output among
   // it; only a success that could not be written is told here.

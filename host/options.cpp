@@ -11,6 +11,7 @@ namespace brivo::host {
 
 Options::Options(const std::vector<std::string>& args, OptionSpec spec) {
   spec.valued.insert("base");
+  spec.valued.insert("lang");
   spec.flags.insert("help");
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

@@ -25,7 +25,7 @@ struct OptionSpec {
 
 class Options {
  public:
-  // "--base" is known to every command; "--help" too. UsageError on an
+  // "--base" and "--lang" are known to every command; "--help" too. UsageError on an
   // unknown option, a missing value or an unexpected argument.
   Options(const std::vector<std::string>& args, OptionSpec spec);
 

@@ -14,7 +14,7 @@ std::shared_ptr<Site> LoadSite(DataSession& session, int site) {
   if (!rows || rows->Empty())
     throw std::runtime_error(HostText("Host_NoSuchSite", {std::to_string(site)}));
   const auto record = std::dynamic_pointer_cast<Site>(rows->begin()->item.ToObject());
-  if (!record) throw std::runtime_error("the site entity is not configured");
+  if (!record) throw std::runtime_error(HostText("Host_SiteEntityMissing"));
   return record;
 }
 

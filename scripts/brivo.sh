@@ -49,9 +49,23 @@ if [ -z "$base" ]; then
   base="${BRIVO_BASE:-$data/brivo}"
   export BRIVO_BASE="$base"
 fi
-case "${1:-}" in
-  "" | init | --help | -h | help | --version) ;;
-  *)
+# The command: after the options brivo also takes before it. Only a command
+# that reads a base directory makes one; anything else (init, help, a
+# mistyped command or option) goes to brivo as it is, which refuses a mistake
+# before anything is made.
+command=""
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case "${args[$i]}" in
+    --base | --lang) i=$((i + 1)) ;;
+    --base=* | --lang=*) ;;
+    *)
+      command="${args[$i]}"
+      break
+      ;;
+  esac
+done
+case "$command" in
+  site | setting | case | download | cases | list | config)
     if [ ! -f "$base/Config/Brivo.xml" ]; then
       echo "brivo.sh: first use: making the base directory $base" >&2
       "$brivo" init --base "$base" >&2

@@ -7,6 +7,7 @@
 #include "adapters/frame/file_claim.h"
 #include "engine/adapter_runtime.h"
 #include "engine/runtime/response_status.h"
+#include "platform/http/errors.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -15,7 +16,7 @@ namespace {
 
 void Trapped(const com::ComError& e, int32_t lngCurWork, std::string_view member, std::string_view className) {
   try {
-    mc::AddErrInfo(lngCurWork, e.Description());
+    mc::AddErrInfo(lngCurWork, mc::TransportText(http::WinHttpCodeOf(e.Number()), e.Description()));
     runtime::Log(runtime::ErrText(e, member, className));
   } catch (const std::exception&) {
     // Nothing of a trapped error leaves the member, not even its record.

@@ -271,13 +271,23 @@ bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const 
   return true;
 }
 
+std::string TransportText(int32_t code, const std::string& text) {
+  const AdapterState& s = ThreadAdapterState();
+  const std::string english = code == 0 ? std::string() : http::WinHttpErrorText(code);
+  if (english.empty() || !text.starts_with(english) || !s.g_Common) return text;
+  // The request object's own sentence in the run's language; the transport's
+  // words after it (the refused address, the TLS reason) stay as they came.
+  const std::string own = s.g_Common->GetString(com::Variant("Net_" + std::to_string(code)), 1, english);
+  return own + text.substr(english.size());
+}
+
 std::string LastResponseStatus() {
   const AdapterState& s = ThreadAdapterState();
   if (!s.g_Http) return "Status:;statusText:";
   try {
     return "Status:" + std::to_string(s.g_Http->Status()) + ";statusText:" + s.g_Http->StatusText();
   } catch (const com::ComError&) {
-    return "Status:;statusText:" + http::LastTransportFailure();
+    return "Status:;statusText:" + TransportText(http::LastTransportFailureCode(), http::LastTransportFailure());
   }
 }
 

@@ -7,9 +7,11 @@
 #include "engine/json/json_reader.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/filled_text.h"
+#include "engine/runtime/response_status.h"
 #include "engine/runtime/runtime_log.h"
 #include "engine/runtime/session.h"
 #include "platform/com/error.h"
+#include "platform/http/errors.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::modCommon {
@@ -189,7 +191,8 @@ bool LoginServer(clsSiteServer& adapter) {
     AppendErrInfo(s, s.Err_LoginServer + "Status:" + std::to_string(status) + ";statusText:" + s.g_Http->StatusText());
     return false;
   } catch (const com::ComError& e) {
-    AppendErrInfo(s, s.WN_ConnectToServer + ":" + e.Description() + "\r\n");
+    AppendErrInfo(s, s.WN_ConnectToServer + ":" + TransportText(http::WinHttpCodeOf(e.Number()), e.Description()) +
+                         "\r\n");
     runtime::Log(runtime::ErrText(e, "LoginServer"));
     return s.g_bLogin;
   }

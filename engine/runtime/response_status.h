@@ -2,6 +2,7 @@
 // The status line of an adapter thread's last request, as the error texts
 // of a case quote it.
 
+#include <cstdint>
 #include <string>
 
 namespace brivo::modCommon {
@@ -10,5 +11,9 @@ namespace brivo::modCommon {
 // got none has no status, and its text is why: the transport's reason (a
 // name not resolved, a refused connection, a TLS failure).
 std::string LastResponseStatus();
+
+// text, a transfer error's description, with the request object's sentence
+// for the WinHTTP code in the run's language (language key "Net_<code>").
+std::string TransportText(int32_t code, const std::string& text);
 
 }  // namespace brivo::modCommon

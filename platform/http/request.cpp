@@ -35,6 +35,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* userdata) {
 bool IsFinite(int32_t ms) { return ms > 0; }
 
 thread_local std::string g_lastFailure;
+thread_local int32_t g_lastFailureCode = 0;
 
 // Runs step; the text of a ComError it raises becomes the thread's last
 // transport failure on its way out.
@@ -44,6 +45,7 @@ void NotingFailure(Step&& step) {
     step();
   } catch (const com::ComError& e) {
     g_lastFailure = e.Description();
+    g_lastFailureCode = WinHttpCodeOf(e.Number());
     throw;
   }
 }
@@ -51,6 +53,7 @@ void NotingFailure(Step&& step) {
 }  // namespace
 
 const std::string& LastTransportFailure() { return g_lastFailure; }
+int32_t LastTransportFailureCode() { return g_lastFailure.empty() ? 0 : g_lastFailureCode; }
 
 struct Request::Impl {
   enum class State { kIdle, kOpen, kSent };

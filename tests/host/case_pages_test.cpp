@@ -27,19 +27,57 @@ TEST(CasePages, EachPageNamesTheNext) {
   conn.Close();
   const struct {
     std::vector<std::string> args;
-    std::string footer;
+    int code;
+    std::string footer;  // the end of the output, or of the refusal
   } cases[] = {
-      {{"cases", "--base", base}, "50 of 120 cases (page 1 of 3; next: brivo cases --base '" + base + "' --page 2)\n"},
-      {{"cases", "--base", base, "--site", "1", "--page", "2"},
+      {{"cases", "--base", base}, 0, "50 of 120 cases (page 1 of 3; next: brivo cases --base '" + base + "' --page 2)\n"},
+      {{"cases", "--base", base, "--site", "1", "--page", "2"}, 0,
        "50 of 120 cases (page 2 of 3; next: brivo cases --base '" + base + "' --site 1 --page 3)\n"},
-      {{"cases", "--page=3", "--base", base}, "20 of 120 cases (page 3 of 3)\n"},
-      {{"cases", "--base", base, "--page", "4"}, "0 of 120 cases (page 4 of 3)\n"},
-      {{"cases", "--base", base, "--site", "2"}, "0 of 0 cases (page 1 of 1)\n"},
+      {{"cases", "--page=3", "--base", base}, 0, "20 of 120 cases (page 3 of 3)\n"},
+      {{"cases", "--base", base, "--site", "2"}, 0, "0 of 0 cases (page 1 of 1)\n"},
+      // A page past the last is no empty page of the list.
+      {{"cases", "--base", base, "--page", "4"}, 2,
+       "brivo cases: there is no page 4; the last is page 3 (120 cases, 50 a page)\nTry 'brivo cases --help'.\n"},
+      {{"cases", "--base", base, "--site", "2", "--page", "2"}, 2, "there is no page 2; the last is page 1 (0 cases, "
+                                                                   "50 a page)\nTry 'brivo cases --help'.\n"},
   };
   for (const auto& c : cases) {
     const hosttest::Outcome o = hosttest::RunInProcess(c.args);
-    ASSERT_EQ(o.code, 0) << o.err;
-    EXPECT_TRUE(o.out.ends_with(c.footer)) << o.out.substr(o.out.rfind('\n', o.out.size() - 2));
+    ASSERT_EQ(o.code, c.code) << o.err;
+    const std::string& shown = c.code == 0 ? o.out : o.err;
+    EXPECT_TRUE(shown.ends_with(c.footer)) << shown;
+    if (c.code != 0) EXPECT_TRUE(o.out.empty()) << o.out;
+  }
+}
+
+// Sites whose cases go by their own number (US granted patents, Google
+// Patents) showed rows with no number at all.
+TEST(CasePages, EachCaseShowsItsOwnNumber) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  brivo::host::InitBaseDirectory(base);
+  const struct {
+    const char* id;
+    const char* site;
+    const char* ipno;
+  } rows[] = {
+      {"{0B0B0B0B-0000-4000-8000-000000000030}", "30", "D51234"},
+      {"{0B0B0B0B-0000-4000-8000-000000000250}", "250", "US7654321B2"},
+  };
+  db::Connection conn;
+  conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+  for (const auto& r : rows) {
+    conn.Execute(std::string("INSERT INTO CaseInfo (ID, SiteID, IPNO, DownloadStatusID, IsDeleted, CreatedBy) VALUES ('") +
+                 r.id + "', '" + r.site + "', '" + r.ipno + "', '0', '0', 'brivo')");
+  }
+  conn.Close();
+  const hosttest::Outcome o = hosttest::RunInProcess({"cases", "--base", base});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("IPNO"), std::string::npos) << o.out;
+  for (const auto& r : rows) {
+    const std::size_t line = o.out.find(r.id);
+    ASSERT_NE(line, std::string::npos) << o.out;
+    EXPECT_NE(o.out.substr(line, o.out.find('\n', line) - line).find(r.ipno), std::string::npos) << o.out;
   }
 }
 

@@ -66,6 +66,11 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
        "option --page-url goes with --page FILE"},
       {{"list", "--site", "30", "--query", "Q", "--page", "f.html", "--page-url", "f.html"},
        "option --page-url needs the page's http:// or https:// address"},
+      // Before the command only the options every command takes.
+      {{"--frob", "cases"}, "only --base and --lang may come before the command"},
+      {{"--base", "/nowhere", "-x", "cases"}, "only --base and --lang may come before the command"},
+      {{"--base", "/nowhere", "--lang", "en", "frob"}, "unknown command 'frob'"},
+      {{"--lang", "en", "cases", "--lang", "zh"}, "option --lang is given more than once"},
   };
   for (const UsageCase& c : cases) {
     const Outcome o = Brivo(c.args);
@@ -200,6 +205,32 @@ TEST(BrivoCommandLine, BaseDirectoryFromOptionEnvironmentOrDataFolder) {
       ::unsetenv(name.c_str());
     }
   }
+}
+
+// --base and --lang before the command are the command's own: a wrapper
+// that puts them first once made the base and then failed on them.
+TEST(BrivoCommandLine, OptionsBeforeTheCommandAreItsOwn) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  brivo::host::InitBaseDirectory(base);
+  const struct {
+    std::vector<std::string> args;
+    const char* shown;
+  } cases[] = {
+      {{"--base", base, "cases"}, "0 of 0 cases"},
+      {{"--base=" + base, "--lang", "zh", "cases"}, "显示 0 个案件"},
+      {{"--lang=en", "--base", base, "case", "add", "--site", "1", "--app", "CN201010123456.7"}, "{"},
+      {{"--base", base, "site", "show", "1"}, "URL"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Brivo(c.args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find(c.shown), std::string::npos) << o.out;
+  }
+  // Without a command: the usage, as for a bare "brivo".
+  const Outcome bare = Brivo({"--base", base});
+  EXPECT_EQ(bare.code, 2);
+  EXPECT_EQ(bare.err.rfind("Usage: brivo", 0), 0u) << bare.err;
 }
 
 TEST(BrivoInit, SecondInitKeepsTheDataAndCompletesWhatIsMissing) {

@@ -1,8 +1,10 @@
 #include "tests/host/program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
@@ -43,6 +45,34 @@ ProgramResult RunProgram(const std::string& scratch, const std::vector<std::stri
   }
   posix_spawn_file_actions_destroy(&actions);
   if (stdoutPath.empty()) result.out = testsupport::ReadFileBytes(out);
+  result.err = testsupport::ReadFileBytes(err);
+  return result;
+}
+
+ProgramResult RunProgramAs(unsigned uid, unsigned gid, const std::string& scratch,
+                           const std::vector<std::string>& args) {
+  const std::string out = scratch + "/stdout.txt", err = scratch + "/stderr.txt";
+  std::vector<std::string> argv = {BRIVO_PROGRAM};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (auto& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ProgramResult result;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only calls that are safe after fork in a process with threads.
+    if (dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(126);
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(126);
+    execve(raw[0], raw.data(), environ);
+    _exit(127);
+  }
+  for (const int fd : {inFd, outFd, errFd}) close(fd);
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.out = testsupport::ReadFileBytes(out);
   result.err = testsupport::ReadFileBytes(err);
   return result;
 }

@@ -19,6 +19,12 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& scratch, const std::vector<std::string>& args,
                          const std::string& stdinText = "", const std::string& stdoutPath = "");
 
+// RunProgram by another account: the process becomes uid and gid before
+// it starts brivo (which only root may ask). The captured streams are opened
+// by this process.
+ProgramResult RunProgramAs(unsigned uid, unsigned gid, const std::string& scratch,
+                           const std::vector<std::string>& args);
+
 // brivo's commands run in this process, with their output captured.
 struct Outcome {
   int code = -1;

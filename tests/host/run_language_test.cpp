@@ -13,8 +13,12 @@
 #include "host/base_directory.h"
 #include "host/embedded_files.h"
 #include "host/user_language.h"
+#include "platform/http/errors.h"
 #include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -105,10 +109,11 @@ std::vector<std::string> EnglishWords(const std::string& english, const std::str
   return words;
 }
 
-std::map<std::string, std::string> HostIDs(std::string_view file) {
+// The texts of a language file whose ids begin with prefix.
+std::map<std::string, std::string> LanguageIDs(std::string_view file, const std::string& prefix) {
   std::map<std::string, std::string> ids;
   const std::string text(file);
-  const std::regex entry(R"re(<string id="(Host_[^"]+)" value="([^"]*)"/>)re");
+  const std::regex entry("<string id=\"(" + prefix + "[^\"]+)\" value=\"([^\"]*)\"/>");
   for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it)
     ids.emplace((*it)[1].str(), (*it)[2].str());
   return ids;
@@ -124,8 +129,8 @@ std::size_t Placeholders(const std::string& text) {
 // in a Chinese run; a translation that lost or gained a "%s" drops or
 // misplaces what the line names.
 TEST(RunLanguage, BothLanguageFilesHoldTheSameHostTexts) {
-  const auto english = HostIDs(korm::dal::res::HostLanguageEnUS());
-  const auto chinese = HostIDs(korm::dal::res::HostLanguageZhCN());
+  const auto english = LanguageIDs(korm::dal::res::HostLanguageEnUS(), "Host_");
+  const auto chinese = LanguageIDs(korm::dal::res::HostLanguageZhCN(), "Host_");
   EXPECT_GT(english.size(), 90U);
   for (const auto& [id, text] : english) {
     const auto it = chinese.find(id);
@@ -152,10 +157,18 @@ class RunLanguageOfABase : public ::testing::Test {
 };
 
 TEST_F(RunLanguageOfABase, LangIsRefusedNamingTheAvailableOnes) {
-  const Outcome o = RunInProcess({"download", "--base", base, "--all", "--lang", "fr"});
-  EXPECT_EQ(o.code, 2);
-  EXPECT_NE(o.err.find("no language file for 'fr'"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("(available: en-US, zh-CN)"), std::string::npos) << o.err;
+  // Every command takes --lang, also before the command, and refuses a
+  // language the base has no file of.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"download", "--base", base, "--all", "--lang", "fr"},
+        {"cases", "--base", base, "--lang", "fr"},
+        {"--lang", "fr", "site", "list", "--base", base},
+        {"setting", "show", "--lang=fr", "--base", base}}) {
+    const Outcome o = RunInProcess(args);
+    EXPECT_EQ(o.code, 2) << args[0];
+    EXPECT_NE(o.err.find("no language file for 'fr'"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("(available: en-US, zh-CN)"), std::string::npos) << o.err;
+  }
   for (const char* command : {"download", "list"}) {
     const Outcome help = RunInProcess({command, "--base", base, "--help"});
     EXPECT_NE(help.out.find("en-US, zh-CN"), std::string::npos) << help.out;
@@ -202,7 +215,8 @@ TEST_F(RunLanguageOfABase, ListingsSpeakTheLocalesLanguage) {
     std::vector<std::string> absent;
   } cases[] = {
       {"zh_CN.UTF-8", {"cases"}, {"网站", "状态", "等待", "第 1 页，共 1 页"}, {"SITE", "STATUS", "Waiting", "page"}},
-      {"C", {"cases"}, {"SITE", "STATUS", "Waiting", "1 of 1 cases (page 1 of 1)"}, {"网站", "等待"}},
+      {"C", {"cases"}, {"SITE", "IPNO", "STATUS", "Waiting", "1 of 1 cases (page 1 of 1)"}, {"网站", "等待"}},
+      {"zh_CN.UTF-8", {"cases"}, {"自编号"}, {"IPNO"}},
       {"zh_CN.UTF-8", {"site", "list"}, {"网站", "名称"}, {"SITE", "NAME"}},
       {"zh_CN.UTF-8", {"init"}, {"基础目录已就绪"}, {"Base directory ready"}},
       {"zh_CN.UTF-8", {"cases", "--page", "x"}, {"用法见“brivo cases --help”"}, {"Try 'brivo"}},
@@ -215,6 +229,53 @@ TEST_F(RunLanguageOfABase, ListingsSpeakTheLocalesLanguage) {
     const std::string all = o.out + o.err;
     for (const std::string& text : c.shown) EXPECT_NE(all.find(text), std::string::npos) << text << "\n" << all;
     for (const std::string& text : c.absent) EXPECT_EQ(all.find(text), std::string::npos) << text << "\n" << all;
+  }
+}
+
+// Each sentence the request object gives a transfer that got no answer
+// has its text in both language files, the English one word for word, so
+// the run's language can take its place.
+TEST(RunLanguage, EveryTransportSentenceIsInBothLanguageFiles) {
+  const std::map<std::string, std::string> english = LanguageIDs(korm::dal::res::HostLanguageEnUS(), "Net_");
+  const std::map<std::string, std::string> chinese = LanguageIDs(korm::dal::res::HostLanguageZhCN(), "Net_");
+  for (const int32_t code : {http::kErrTimeout, http::kErrInternal, http::kErrInvalidUrl, http::kErrUnrecognizedScheme,
+                             http::kErrNameNotResolved, http::kErrOperationCancelled, http::kErrCannotConnect,
+                             http::kErrConnectionError, http::kErrInvalidServerResponse, http::kErrRedirectFailed,
+                             http::kErrSecureChannel, http::kErrSecureFailure}) {
+    const std::string id = "Net_" + std::to_string(code);
+    EXPECT_EQ(english.contains(id) ? english.at(id) : "", http::WinHttpErrorText(code)) << id;
+    EXPECT_TRUE(chinese.contains(id)) << id;
+  }
+}
+
+// A request that got no answer is told in the run's language too: the
+// request object's sentence, then the transport's own words.
+TEST_F(RunLanguageOfABase, TransportFailuresSpeakTheRunsLanguage) {
+  std::string closed;
+  {
+    const testsupport::FixtureServer gone;
+    closed = gone.Url("");
+  }
+  hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + closed + "' WHERE NameE = 'USPatFTServer'");
+  const std::string us = "{0B0B0B0B-0000-4000-8000-000000000031}";
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, RegNO, DownloadStatusID, IsDeleted, CreatedBy) "
+                             "VALUES ('" + us + "', '30', '7654321', '0', '0', 'brivo')");
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+  const struct {
+    const char* locale;
+    const char* shown;
+    const char* absent;
+  } cases[] = {
+      {"zh_CN.UTF-8", "statusText:无法与服务器建立连接 (", "could not be established"},
+      {"C", "statusText:A connection with the server could not be established (", "无法与服务器"},
+  };
+  for (const auto& c : cases) {
+    const ScopedLocale locale(c.locale);
+    const Outcome o = RunInProcess({"download", "--base", base, "--items", "basic", us});
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_NE(o.out.find(c.shown), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find(c.absent), std::string::npos) << o.out;
   }
 }
 
@@ -236,8 +297,10 @@ TEST_F(RunLanguageOfABase, AnOlderLanguageFileFallsBackToTheBuiltInOne) {
 // a run in "C" keeps them English, word for word.
 TEST_F(RunLanguageOfABase, RefusalsSpeakTheRunsLanguage) {
   const std::string site1 = "{0B0B0B0B-0000-4000-8000-000000000001}";
-  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted, CreatedBy) "
-                             "VALUES ('" + site1 + "', '1', 'CN1234567A', '0', '0', 'brivo')");
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, PubNO, AppNO, DownloadStatusID, IsDeleted, CreatedBy) "
+                             "VALUES ('" + site1 + "', '1', 'CN1234567A', '201010123456.7', '0', '0', 'brivo')");
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, IPNO, DownloadStatusID, IsDeleted, CreatedBy) "
+                             "VALUES ('{0B0B0B0B-0000-4000-8000-000000000030}', '30', 'D51234', '0', '0', 'brivo')");
   const std::string missing = work / "missing";
   enum class Chosen { kLangOption, kLcAll, kLang };
   const struct {
@@ -280,6 +343,35 @@ TEST_F(RunLanguageOfABase, RefusalsSpeakTheRunsLanguage) {
        {"setting", "show", "NoSuchKey", "--base", base},
        "没有设置项“NoSuchKey”（见“brivo setting show”）",
        "no setting 'NoSuchKey' (see 'brivo setting show')"},
+      {Chosen::kLcAll,
+       {"case", "add", "--site", "1", "--app", "CN201010123456.7", "--base", base},
+       "网站 1 已有申请号为 201010123456.7 的案件：" + site1 + "（用“brivo download " + site1 + "”下载它）",
+       "site 1 already has a case with application number 201010123456.7: " + site1 + " (download it with 'brivo "
+       "download " + site1 + "')"},
+      {Chosen::kLangOption,
+       {"site", "set-login", "1", "--base", base},
+       "没有登录步骤，因此不需要登录信息（登录信息只会提交到网站的 Site.LoginURL，而它为空",
+       "has no login step, so it needs no login (a login is posted only to a site's Site.LoginURL, which is empty"},
+      {Chosen::kLcAll,
+       {"list", "--site", "250", "--query", "Q", "--page", missing + ".html", "--base", base},
+       "无法读取页面 " + missing + ".html：没有那个文件或目录",
+       "cannot read the page " + missing + ".html: No such file or directory"},
+      {Chosen::kLang,
+       {"list", "--site", "90", "--query", "Q", "--url", "http://127.0.0.1:9/", "--base", base},
+       "网站 90 没有适配器，因此 brivo list 无法遍历",
+       "site 90 has no adapter, so brivo list cannot walk them"},
+      {Chosen::kLcAll,
+       {"cases", "--page", "2", "--base", base},
+       "没有第 2 页；最后一页是第 1 页（3 个案件，每页 50 个）",
+       "there is no page 2; the last is page 1 (3 cases, 50 a page)"},
+      {Chosen::kLangOption,
+       {"cases", "--site", "999", "--base", base},
+       "没有编号为 999 的网站（见“brivo site list”）",
+       "no site with number 999 (see 'brivo site list')"},
+      {Chosen::kLcAll,
+       {"--frob", "cases", "--base", base},
+       "命令之前只能给出 --base 和 --lang",
+       "only --base and --lang may come before the command"},
       {Chosen::kLang,
        {"cases", "--base", missing},
        "brivo cases：" + missing + " 处没有基础目录（缺少 " + missing + "/Config/Brivo.xml）；请先运行“brivo init " +

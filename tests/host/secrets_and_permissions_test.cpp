@@ -1,6 +1,7 @@
 // What a base directory keeps from others: no site login in the change log
 // (also on a base whose metadata predates the mask), and nothing init makes
-// writable by another account, whatever the umask.
+// writable by another account, whatever the umask; nor what a later run
+// makes in it (the engine's log, the case folders).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "host/base_directory.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -118,6 +120,30 @@ TEST(SecretsAndPermissions, InitMakesNothingWritableByOthersUnderAnyUmask) {
   for (const std::string& path : {base + "/Data", base + "/Config", base + "/Data/Brivo.db"})
     EXPECT_EQ(fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
         << path;
+}
+
+// The program's own run (its log, a case's folder), not only init: a run
+// under umask 000 once left the engine's log writable by everyone.
+TEST(SecretsAndPermissions, ARunMakesNothingWritableByOthersUnderAnyUmask) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  brivo::host::InitBaseDirectory(base);
+  // A site without adapter: the case ends in error, which the engine logs.
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted, CreatedBy) "
+                             "VALUES ('{0B0B0B0B-0000-4000-8000-000000000090}', '90', 'GB2345678', '0', '0', 'brivo')");
+  hosttest::ProgramResult run;
+  {
+    const ScopedUmask open(0);
+    run = hosttest::RunProgram(work.path(), {"download", "--base", base, "--all"});
+  }
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  bool logged = false;
+  for (const auto& entry : fs::recursive_directory_iterator(base)) {
+    logged = logged || entry.path().filename().string().starts_with("ErrlogBrivoServer");
+    const fs::perms perms = fs::symlink_status(entry.path()).permissions();
+    EXPECT_EQ(perms & (fs::perms::group_write | fs::perms::others_write), fs::perms::none) << entry.path();
+  }
+  EXPECT_TRUE(logged) << "the run wrote no engine log to check";
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+// A database the commands cannot use, as a user meets it: the line names
+// the cause (the file, its folder, the server) and the next step.
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "host/base_directory.h"
+#include "tests/host/program_run.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using hosttest::Outcome;
+using hosttest::ProgramResult;
+using hosttest::RunInProcess;
+
+struct Account {
+  uid_t uid;
+  gid_t gid;
+};
+
+// An account other than this process's that it may run brivo as: only root
+// may; nobody is then the other account.
+std::optional<Account> OtherAccount() {
+  if (geteuid() != 0) return std::nullopt;
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) return std::nullopt;
+  return Account{nobody->pw_uid, nobody->pw_gid};
+}
+
+class DatabaseMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    brivo::host::InitBaseDirectory(base);
+    // Another account reaches the base as a user's own folder would be.
+    fs::permissions(work.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+  // Gives base and all in it to account.
+  void GiveTo(const Account& account) const {
+    ASSERT_EQ(::chown(base.c_str(), account.uid, account.gid), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(base))
+      ASSERT_EQ(::lchown(entry.path().c_str(), account.uid, account.gid), 0) << entry.path();
+  }
+  // The program run by the base's owner: the other account when this
+  // process is root (which no permission stops), else this account.
+  ProgramResult RunAsOwner(const std::vector<std::string>& args) const {
+    if (const auto other = OtherAccount()) {
+      GiveTo(*other);
+      return hosttest::RunProgramAs(other->uid, other->gid, scratch.path(), args);
+    }
+    return hosttest::RunProgram(scratch.path(), args);
+  }
+
+  testsupport::TempDir work, scratch;
+  std::string base = work / "base";
+};
+
+TEST_F(DatabaseMessages, AFileThatIsNoDatabaseSaysHowToReplaceIt) {
+  work.Write("base/Data/Brivo.db", std::string(4096, 'Z'));
+  const std::string expected = "the database file " + base +
+                               "/Data/Brivo.db is not a database (file is not a database): restore it from a backup, "
+                               "or move it aside and run 'brivo init " + base + "' to make a new, empty one";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"cases", "--base", base}, {"init", base}}) {
+    const Outcome o = RunInProcess(args);
+    EXPECT_EQ(o.code, 1) << args[0];
+    EXPECT_NE(o.err.find(expected), std::string::npos) << o.err;
+  }
+}
+
+// SQLite writes its journal beside the file: a read-only folder stops every
+// change, and the line names what this account may not write.
+TEST_F(DatabaseMessages, AReadOnlyFolderOfTheDatabaseIsNamed) {
+  const auto other = OtherAccount();
+  const fs::perms shared = fs::perms::group_all | fs::perms::others_all;
+  const struct {
+    bool owner;         // the base's owner runs brivo, else another account
+    bool shareMetadata;  // the owner let others write the metadata database and its folder
+    std::string shown;
+    std::string absent;
+  } cases[] = {
+      // The owner's file may be written: the folder is the cause.
+      {true, false,
+       "the folder " + base + "/Data is read-only to this account, and SQLite writes the journal of the database "
+       "file " + base + "/Data/Brivo.db there: give this account write permission on the folder",
+       "the database file " + base + "/Data/Brivo.db is read-only"},
+      // Another account may write neither (nor, first, the metadata's).
+      {false, false,
+       "the database file " + base + "/Resources/Brivo.dll cannot be written (attempt to write a readonly database): "
+       "give this account write permission on it and on its folder " + base + "/Resources",
+       "damaged"},
+      {false, true,
+       "the database file " + base + "/Data/Brivo.db cannot be written (attempt to write a readonly database): give "
+       "this account write permission on it and on its folder " + base + "/Data",
+       "is read-only to this account"},
+  };
+  for (const auto& c : cases) {
+    if (!c.owner && !other) continue;  // only root may run brivo as another account
+    fs::permissions(base + "/Data/Brivo.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                 fs::perms::others_read);
+    fs::permissions(base + "/Data", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    if (!c.owner) {
+      // The owner shared the base for reading (its configuration too).
+      GiveTo({geteuid(), getegid()});
+      fs::permissions(base + "/Config", fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                            fs::perms::others_exec, fs::perm_options::add);
+      fs::permissions(base + "/Config/Brivo.xml", fs::perms::group_read | fs::perms::others_read,
+                      fs::perm_options::add);
+      const fs::perms metadata = c.shareMetadata ? shared : fs::perms::group_write | fs::perms::others_write;
+      for (const char* path : {"/Resources", "/Resources/Brivo.dll"}) {
+        fs::permissions(base + path, metadata, c.shareMetadata ? fs::perm_options::add : fs::perm_options::remove);
+      }
+    }
+    const std::vector<std::string> args = {"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"};
+    const ProgramResult o =
+        c.owner ? RunAsOwner(args) : hosttest::RunProgramAs(other->uid, other->gid, scratch.path(), args);
+    fs::permissions(base + "/Data", fs::perms::owner_all);
+    EXPECT_EQ(o.exitCode, 1) << o.out;
+    EXPECT_NE(o.err.find(c.shown), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(c.absent), std::string::npos) << o.err;
+  }
+}
+
+// init over a base another account made: the system's reason, not just
+// that the file could not be written.
+TEST_F(DatabaseMessages, InitOnABaseOfAnotherAccountGivesTheReason) {
+  const auto other = OtherAccount();
+  if (!other) GTEST_SKIP() << "only root may run brivo as another account";
+  const ProgramResult o = hosttest::RunProgramAs(other->uid, other->gid, scratch.path(), {"init", base});
+  EXPECT_EQ(o.exitCode, 1) << o.out;
+  EXPECT_NE(o.err.find("cannot write " + base + "/Config/Brivo.xml: Permission denied"), std::string::npos) << o.err;
+}
+
+// A MariaDB database whose server is not running: host, port and what to
+// start or correct, on every command that opens it.
+TEST_F(DatabaseMessages, AServerThatDoesNotAnswerIsNamedByHostAndPort) {
+  std::string port;
+  {
+    const testsupport::FixtureServer gone;
+    port = gone.HostPort().substr(gone.HostPort().rfind(':') + 1);
+  }
+  work.Write("base/Config/Brivo.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<Config LangCode=\"zh-CN:简体中文|en-US:English\" LogLevel=\"15\" SysID=\"\" SysVer=\"1.0\">\n"
+             "  <database name=\"Default\" class=\"CMySqlDatabase\">\n"
+             "    <parameter name=\"serverName\" value=\"127.0.0.1\"/>\n"
+             "    <parameter name=\"portNumber\" value=\"" + port + "\"/>\n"
+             "    <parameter name=\"databaseName\" value=\"brivo\"/>\n"
+             "    <parameter name=\"userName\" value=\"brivo\"/>\n"
+             "  </database>\n"
+             "</Config>\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"cases", "--base", base}, {"init", base}}) {
+    const Outcome o = RunInProcess(args);
+    EXPECT_EQ(o.code, 1) << args[0];
+    EXPECT_NE(o.err.find("the database server 127.0.0.1 port " + port + " (database brivo) does not answer ("),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("): start it, or correct its serverName and portNumber in " + base + "/Config/Brivo.xml"),
+              std::string::npos)
+        << o.err;
+  }
+}
+
+}  // namespace
