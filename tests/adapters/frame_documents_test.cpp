@@ -331,6 +331,7 @@ TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
       {"one page naming one 400 MiB stream three times, default bounds", "", pdftest::ZeroPages(1, 3, 400, true), true},
       {"a progressive 16000 x 16000 JPEG", "", pdftest::JpegPicture(pdftest::ProgressiveHeader(jpeg, 16000, 16000)), false},
       {"a progressive 24000 x 24000 JPEG", "", pdftest::JpegPicture(pdftest::ProgressiveHeader(jpeg, 24000, 24000)), false},
+      {"a 16000 x 16000 JPEG", "", pdftest::JpegPicture(pdftest::GreyJpeg(16000, 16000)), false},
       {"a JPEG", "", pdftest::JpegPicture(jpeg), true},
       {"a JPEG under Flate", "", pdftest::JpegPicture(Deflated(jpeg), "[/FlateDecode /DCTDecode]"), true},
       {"a JPEG cut in its data", "", pdftest::JpegPicture(jpeg.substr(0, jpeg.size() / 2)), false},

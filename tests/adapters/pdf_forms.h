@@ -51,6 +51,10 @@ std::string ZeroPages(int pages, int names, uint64_t mebibytes, bool shared);
 // under filter.
 std::string JpegPicture(const std::string& jpeg, const std::string& filter = "/DCTDecode");
 
+// A baseline JPEG of one grey, made a row at a time (a picture of
+// 16000 x 16000 pixels is about 1 MB and never in memory).
+std::string GreyJpeg(int width, int height);
+
 // The JPEG with a progressive header of the given size over its own data,
 // as a huge picture in a small file claims.
 std::string ProgressiveHeader(const std::string& jpeg, int width, int height);
