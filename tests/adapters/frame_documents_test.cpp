@@ -1,7 +1,8 @@
 // The frame's document side on damaged answers as sites send them: which
 // files open (truncated PDFs and pictures, a wrong stream length, a page
 // that is no PDF, a PDF update cut short, a multi-page TIFF or animated
-// GIF cut after its first picture), the page counts a page may give (huge, negative, not a
+// GIF cut after its first picture; a writer's slip or a server's tail that
+// is no damage; small PDFs that claim gigabytes), the page counts a page may give (huge, negative, not a
 // number) under the page bound, the claim step of the work-item epilogue,
 // and the page loop's requests for damaged pages (retried, then failed;
 // a gzip header over a plain body leaves no file).
