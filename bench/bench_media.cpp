@@ -7,9 +7,10 @@
 //  - the download claim's check of a whole 300-page document (qpdf's strict
 //    reading with every stream decoded, then the toolkit's load) against
 //    the merge that made it from its 300 one-page files;
-//  - the peak resident memory the same check adds on small files that claim
-//    gigabytes (deflate bombs named many times, shared by many pages, a
-//    16000 x 16000 progressive JPEG) against the plain 300-page document.
+//  - the peak resident memory of the same check, each run in a process of
+//    its own, on small files that claim gigabytes (deflate bombs named many
+//    times, shared by many pages, 16000 x 16000 JPEG pictures) against
+//    the plain 300-page document.
 // Prints the time ratios ours / theirs and the memory ratios bomb / plain
 // at the end (below 1: we are faster, or the bomb costs less).
 
@@ -24,10 +25,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,6 +144,7 @@ void MakeFixture() {
   const std::vector<uint8_t> small = img::EncodeJpeg(img::Bitmap::Create(40, 30, 3, 128), 80);
   bomb("BM_CheckPeak_Jpeg16000", pdftest::JpegPicture(
                                      pdftest::ProgressiveHeader(std::string(small.begin(), small.end()), 16000, 16000)));
+  bomb("BM_CheckPeak_GreyJpeg16000", pdftest::JpegPicture(pdftest::GreyJpeg(16000, 16000)));
 }
 
 // Runs a program with its output discarded; true when it exits with 0.
@@ -190,22 +190,6 @@ bool ClaimCheck(const std::string& file) {
   return kit.PageCount() == kClaimPages;
 }
 
-// What the resident set grew to at most while work ran, in MiB: the peak is
-// reset before (Linux keeps it in VmHWM).
-double PeakRiseMiB(const std::function<void()>& work) {
-  const auto status = [](const char* key) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-      if (line.starts_with(key)) return std::strtod(line.c_str() + std::strlen(key), nullptr) / 1024;
-    }
-    return 0.0;
-  };
-  std::ofstream("/proc/self/clear_refs") << "5";
-  const double before = status("VmRSS:");
-  work();
-  return status("VmHWM:") - before;
-}
-
 // The claim's check of a file, whatever its verdict: the toolkit loads
 // only what qpdf's reading passes.
 void CheckAnyVerdict(const std::string& file) {
@@ -214,6 +198,31 @@ void CheckAnyVerdict(const std::string& file) {
   pdf::PdfToolkit kit;
   kit.LoadFromFile(file);
   benchmark::DoNotOptimize(kit.PageCount());
+}
+
+constexpr char kPeakOf[] = "--peak-of";
+
+// The peak resident memory of this process so far, in MiB.
+double PeakMiB() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmHWM:")) return std::strtod(line.c_str() + 6, nullptr) / 1024;
+  }
+  return 0;
+}
+
+// The check run in a process of its own, so that no memory an earlier run
+// left to the allocator hides its peak: the program itself, called with
+// kPeakOf and the file, answers its peak in MiB.
+double PeakOfCheckMiB(const std::string& file) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "'" + self + "' " + kPeakOf + " '" + file + "'";
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) return 0;
+  double peak = 0;
+  if (std::fscanf(out, "%lf", &peak) != 1) peak = 0;
+  ::pclose(out);
+  return peak;
 }
 
 std::map<std::string, double>& Peaks() {
@@ -225,9 +234,10 @@ void PeakOfCheck(benchmark::State& state, const std::string& name, const std::st
   double peak = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    peak = std::max(peak, PeakRiseMiB([&file] { CheckAnyVerdict(file); }));
+    peak = std::max(peak, PeakOfCheckMiB(file));
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  if (peak <= 0) state.SkipWithError("the check's process answered no peak");
   state.counters["peak_MiB"] = peak;
   Peaks()[name] = peak;
 }
@@ -304,6 +314,8 @@ BENCHMARK_CAPTURE(BM_CheckPeak_Bomb, 5000Share500MiB, "BM_CheckPeak_5000Share500
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_CheckPeak_Bomb, Jpeg16000, "BM_CheckPeak_Jpeg16000")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CheckPeak_Bomb, GreyJpeg16000, "BM_CheckPeak_GreyJpeg16000")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Thumbnail_Ours(benchmark::State& state) {
   Timed(state, [] {
@@ -328,6 +340,15 @@ void PrintRatio(const benchsupport::RatioReporter& r, const char* what, const ch
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kPeakOf) {
+    try {
+      CheckAnyVerdict(argv[2]);
+    } catch (const std::exception&) {
+      // A file the toolkit refuses has been checked all the same.
+    }
+    std::printf("%.1f\n", PeakMiB());
+    return 0;
+  }
   MakeFixture();
   // Both sides must do the same job, or the comparison means nothing.
   const Fixture& f = Files();
