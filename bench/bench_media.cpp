@@ -6,8 +6,13 @@
 //    against ImageMagick's `convert <tif> -thumbnail 50x50 <jpg>`;
 //  - the download claim's check of a whole 300-page document (qpdf's strict
 //    reading with every stream decoded, then the toolkit's load) against
-//    the merge that made it from its 300 one-page files.
-// Prints the time ratios ours / theirs at the end (below 1: we are faster).
+//    the merge that made it from its 300 one-page files;
+//  - the peak resident memory of the same check, each run in a process of
+//    its own, on small files that claim gigabytes (deflate bombs named many
+//    times, shared by many pages, 16000 x 16000 JPEG pictures) against
+//    the plain 300-page document.
+// Prints the time ratios ours / theirs and the memory ratios bomb / plain
+// at the end (below 1: we are faster, or the bomb costs less).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,10 +21,12 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +39,7 @@
 #include "platform/pdf/whole_file.h"
 
 #include "bench/ratio_reporter.h"
+#include "tests/adapters/pdf_forms.h"
 
 extern char** environ;
 
@@ -48,6 +56,7 @@ struct Fixture {
   std::string tiff;
   std::vector<std::string> claimPages;  // one-page files with text and a photo
   std::string claimed;                  // their merge
+  std::map<std::string, std::string> bombs;  // benchmark name -> file
 };
 
 Fixture& Files() {
@@ -124,6 +133,18 @@ void MakeFixture() {
     kit.RemoveDocument(id);
   }
   f.claimed = f.dir + "/claimed.pdf";
+  const auto bomb = [&f](const std::string& name, const std::string& bytes) {
+    f.bombs[name] = f.dir + "/" + name + ".pdf";
+    std::ofstream(f.bombs[name], std::ios::binary) << bytes;
+  };
+  bomb("BM_CheckPeak_Names400MiBThrice", pdftest::ZeroPages(1, 3, 400, true));
+  bomb("BM_CheckPeak_One500MiB", pdftest::ZeroPages(1, 1, 500, true));
+  bomb("BM_CheckPeak_TenShare500MiB", pdftest::ZeroPages(10, 1, 500, true));
+  bomb("BM_CheckPeak_5000Share500MiB", pdftest::ZeroPages(5000, 1, 500, true));
+  const std::vector<uint8_t> small = img::EncodeJpeg(img::Bitmap::Create(40, 30, 3, 128), 80);
+  bomb("BM_CheckPeak_Jpeg16000", pdftest::JpegPicture(
+                                     pdftest::ProgressiveHeader(std::string(small.begin(), small.end()), 16000, 16000)));
+  bomb("BM_CheckPeak_GreyJpeg16000", pdftest::JpegPicture(pdftest::GreyJpeg(16000, 16000)));
 }
 
 // Runs a program with its output discarded; true when it exits with 0.
@@ -163,10 +184,62 @@ void MergeOurs(const std::string& out) { MergeFiles(Files().pdfs, out); }
 // toolkit's load and page count.
 bool ClaimCheck(const std::string& file) {
   const std::vector<uint8_t> bytes = img::ReadFileBytes(file, "bench");
-  if (!pdf::WholePdfFault(bytes).empty()) return false;
+  if (!pdf::WholePdfFault(bytes, pdf::BoundsForPages(5000)).empty()) return false;
   pdf::PdfToolkit kit;
   kit.LoadFromFile(file);
   return kit.PageCount() == kClaimPages;
+}
+
+// The claim's check of a file, whatever its verdict: the toolkit loads
+// only what qpdf's reading passes.
+void CheckAnyVerdict(const std::string& file) {
+  const std::vector<uint8_t> bytes = img::ReadFileBytes(file, "bench");
+  if (!pdf::WholePdfFault(bytes, pdf::BoundsForPages(5000)).empty()) return;
+  pdf::PdfToolkit kit;
+  kit.LoadFromFile(file);
+  benchmark::DoNotOptimize(kit.PageCount());
+}
+
+constexpr char kPeakOf[] = "--peak-of";
+
+// The peak resident memory of this process so far, in MiB.
+double PeakMiB() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmHWM:")) return std::strtod(line.c_str() + 6, nullptr) / 1024;
+  }
+  return 0;
+}
+
+// The check run in a process of its own, so that no memory an earlier run
+// left to the allocator hides its peak: the program itself, called with
+// kPeakOf and the file, answers its peak in MiB.
+double PeakOfCheckMiB(const std::string& file) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = "'" + self + "' " + kPeakOf + " '" + file + "'";
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) return 0;
+  double peak = 0;
+  if (std::fscanf(out, "%lf", &peak) != 1) peak = 0;
+  ::pclose(out);
+  return peak;
+}
+
+std::map<std::string, double>& Peaks() {
+  static std::map<std::string, double> peaks;
+  return peaks;
+}
+
+void PeakOfCheck(benchmark::State& state, const std::string& name, const std::string& file) {
+  double peak = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    peak = std::max(peak, PeakOfCheckMiB(file));
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (peak <= 0) state.SkipWithError("the check's process answered no peak");
+  state.counters["peak_MiB"] = peak;
+  Peaks()[name] = peak;
 }
 
 bool MergeQpdf(const std::string& out) {
@@ -223,6 +296,27 @@ void BM_Check300_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Check300_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_CheckPeak_Plain300(benchmark::State& state) {
+  PeakOfCheck(state, "BM_CheckPeak_Plain300", Files().claimed);
+}
+BENCHMARK(BM_CheckPeak_Plain300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CheckPeak_Bomb(benchmark::State& state, const char* name) {
+  PeakOfCheck(state, name, Files().bombs.at(name));
+}
+BENCHMARK_CAPTURE(BM_CheckPeak_Bomb, Names400MiBThrice, "BM_CheckPeak_Names400MiBThrice")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CheckPeak_Bomb, One500MiB, "BM_CheckPeak_One500MiB")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CheckPeak_Bomb, TenShare500MiB, "BM_CheckPeak_TenShare500MiB")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CheckPeak_Bomb, 5000Share500MiB, "BM_CheckPeak_5000Share500MiB")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CheckPeak_Bomb, Jpeg16000, "BM_CheckPeak_Jpeg16000")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CheckPeak_Bomb, GreyJpeg16000, "BM_CheckPeak_GreyJpeg16000")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_Thumbnail_Ours(benchmark::State& state) {
   Timed(state, [] {
     ThumbnailOurs(Files().dir + "/ours.jpg");
@@ -246,6 +340,15 @@ void PrintRatio(const benchsupport::RatioReporter& r, const char* what, const ch
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kPeakOf) {
+    try {
+      CheckAnyVerdict(argv[2]);
+    } catch (const std::exception&) {
+      // A file the toolkit refuses has been checked all the same.
+    }
+    std::printf("%.1f\n", PeakMiB());
+    return 0;
+  }
   MakeFixture();
   // Both sides must do the same job, or the comparison means nothing.
   const Fixture& f = Files();
@@ -274,6 +377,12 @@ int main(int argc, char** argv) {
              "BM_Merge300_Ours", "merge");
   PrintRatio(reporter, "50 px JPEG thumbnail of a 2500x3300 G4 TIFF", "BM_Thumbnail_Ours", "BM_Thumbnail_Convert",
              "ImageMagick convert");
+  const auto plain = Peaks().find("BM_CheckPeak_Plain300");
+  for (const auto& [name, peak] : Peaks()) {
+    if (plain == Peaks().end() || name == plain->first || plain->second <= 0) continue;
+    std::printf("peak memory ratio bomb/plain (%s, %.0f MiB against %.0f MiB): %.3f\n", name.c_str(), peak,
+                plain->second, peak / plain->second);
+  }
   std::error_code ec;
   std::filesystem::remove_all(f.dir, ec);
   return 0;

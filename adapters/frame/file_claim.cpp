@@ -29,9 +29,19 @@ std::string_view View(const std::vector<uint8_t>& bytes) {
 
 bool IsPdf(std::string_view text) { return text.substr(0, kHeaderWindow).find("%PDF-") != std::string_view::npos; }
 
-// Whole by qpdf's strict reading, and loaded by the toolkit that merges it.
+// Whole by qpdf's strict reading within the bounds of one document, and
+// loaded by the toolkit that merges it: a file the check refuses never
+// reaches the toolkit, which reads it whole into memory.
 bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes) {
-  if (!pdf::WholePdfFault(bytes).empty()) return false;
+  const std::string& id = ThreadAdapterState().g_strQueryOrIPID;
+  const std::string fault =
+      pdf::WholePdfFault(bytes, pdf::BoundsForPages(DocPageBound()), [&](const std::string& note) {
+        runtime::Log(runtime::NowText() + ":PDF " + file + ": " + note + ";ID:" + id);
+      });
+  if (!fault.empty()) {
+    runtime::Log(runtime::NowText() + ":damaged PDF " + file + ": " + fault + ";ID:" + id);
+    return false;
+  }
   pdf::PdfToolkit& kit = mc::ThreadPdf(ThreadAdapterState());
   const int document = kit.LoadFromFile(file);
   struct Remove {

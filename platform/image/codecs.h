@@ -3,13 +3,17 @@
 // corrupt or truncated input.
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 
 #include "platform/image/bitmap.h"
 
 namespace img::detail {
 
 Bitmap DecodeJpeg(std::span<const uint8_t> bytes);
+// A JPEG read to its end without keeping its pixels; see CheckWholeJpeg.
+void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn);
 Bitmap DecodePng(std::span<const uint8_t> bytes);
 Bitmap DecodeGif(std::span<const uint8_t> bytes);
 Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page);

@@ -68,6 +68,11 @@ int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages) {
   RaiseUnknownFormat();
 }
 
+void CheckWholeJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn) {
+  if (SniffFormat(bytes) != ImageFormat::Jpeg) RaiseUnknownFormat();
+  detail::CheckJpeg(bytes, warn);
+}
+
 Bitmap LoadImageFile(const std::string& path, int page) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path, "img.LoadImageFile");
   try {

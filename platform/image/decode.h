@@ -6,6 +6,7 @@
 // makes an opaque JPEG or PDF page of it.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -28,6 +29,14 @@ Bitmap DecodeImage(std::span<const uint8_t> bytes, int page = 0);
 // frames. Raises as DecodeImage does, and kErrImageData for more than
 // maxPages pages or frames.
 int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages);
+
+// Reads a JPEG to its end as ReadWholeImage does, without keeping its
+// pixels: a row at a time, libjpeg's own memory (a progressive picture's
+// coefficients) bounded by what the largest bitmap would take. Raises as
+// DecodeImage does, a picture above the pixel bound as too large. The
+// first warning about odd but readable data goes to warn, never to the
+// standard streams.
+void CheckWholeJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn = {});
 
 // ReadFileBytes + DecodeImage.
 Bitmap LoadImageFile(const std::string& path, int page = 0);

@@ -77,9 +77,44 @@ bool Decompress(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, Bi
   return true;
 }
 
+// Every scan line decoded into one row and dropped. libjpeg's own memory (a
+// progressive picture keeps all its coefficients) may not pass what the
+// largest bitmap DecodeJpeg makes would take.
+bool ReadRows(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, bool* tooLarge) {
+  if (setjmp(err->jump)) return false;
+  cinfo->mem->max_memory_to_use = static_cast<long>(kMaxPixels * 3);
+  jpeg_start_decompress(cinfo);
+  const int64_t w = cinfo->output_width;
+  const int64_t h = cinfo->output_height;
+  if (w <= 0 || h <= 0 || w * h > kMaxPixels) {
+    *tooLarge = true;
+    return false;
+  }
+  JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                               static_cast<JDIMENSION>(w * cinfo->output_components), 1);
+  while (cinfo->output_scanline < cinfo->output_height) jpeg_read_scanlines(cinfo, row, 1);
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
+
+void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn) {
+  JpegErrorManager err;
+  err.warn = &warn;
+  jpeg_decompress_struct cinfo{};
+  cinfo.err = InstallErrorManager(&err);
+  const bool created = ReadHeader(&cinfo, &err, bytes);
+  DecompressGuard guard{&cinfo};
+  if (!created) RaiseBadImage(kSource, "JPEG", err.message);
+  bool tooLarge = false;
+  if (!ReadRows(&cinfo, &err, &tooLarge)) {
+    if (tooLarge) CheckDimensions(kSource, "JPEG", cinfo.output_width, cinfo.output_height);
+    RaiseBadImage(kSource, "JPEG", err.message);
+  }
+}
 
 Bitmap DecodeJpeg(std::span<const uint8_t> bytes) {
   JpegErrorManager err;

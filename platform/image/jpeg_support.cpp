@@ -13,10 +13,21 @@ void ErrorExit(j_common_ptr cinfo) {
 }
 
 void EmitMessage(j_common_ptr cinfo, int msgLevel) {
-  // Warnings about odd but readable data are ignored; running out of data
-  // is fatal.
-  if (msgLevel < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
-  if (msgLevel < 0) cinfo->err->num_warnings++;
+  // Warnings about odd but readable data are passed on (the first one, as
+  // libjpeg itself would print it), never printed; running out of data is
+  // fatal.
+  if (msgLevel >= 0) return;
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  if (cinfo->err->num_warnings++ == 0 && err->warn != nullptr && *err->warn) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    try {
+      (*err->warn)(text);
+    } catch (...) {
+      // Nothing may unwind through libjpeg's frames.
+    }
+  }
 }
 
 void OutputMessage(j_common_ptr) {}

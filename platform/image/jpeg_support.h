@@ -7,6 +7,8 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 // After <cstdio>: jpeglib.h uses size_t and FILE without declaring them.
 #include <jpeglib.h>
@@ -18,6 +20,8 @@ struct JpegErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  // Where the first warning about odd but readable data goes; none: dropped.
+  const std::function<void(const std::string&)>* warn = nullptr;
 };
 
 // Installs the handlers on err and returns &err->pub for cinfo.err.

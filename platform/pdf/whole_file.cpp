@@ -1,6 +1,6 @@
 #include "platform/pdf/whole_file.h"
 
-#include <qpdf/Pipeline.hh>
+#include <qpdf/Constants.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
@@ -8,10 +8,14 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
-#include <stdexcept>
+#include <optional>
 #include <vector>
+
+#include "platform/pdf/decode_budget.h"
+#include "platform/pdf/picture_stream.h"
 
 namespace pdf {
 
@@ -22,7 +26,12 @@ constexpr std::string_view kEndMarker = "%%EOF";
 // The most one stream may decode to: above the largest picture the image
 // layer takes (120 million pixels of four bytes). A stream that inflates
 // past it is a bomb, not a page.
-constexpr std::size_t kMaxDecodedStream = std::size_t{512} << 20;
+constexpr uint64_t kMaxDecodedStream = uint64_t{512} << 20;
+// What a document may decode to, a page's share of it: text pages decode to
+// tens of KiB, a page scanned in grey at 200 dpi to 4 MiB, so a document of
+// scans of every page the page bound admits fits (5,000 MiB at its default
+// of 5,000 pages), while a bomb is stopped within seconds.
+constexpr uint64_t kDecodedPerPage = uint64_t{1} << 20;
 
 bool IsWhite(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
@@ -31,37 +40,48 @@ bool IsDelimiter(char c) {
          c == '}' || c == '/' || c == '%';
 }
 
-// Whether word stands in text as a PDF keyword of its own, not inside a
-// longer word ("object", "href=xref.html").
-bool HoldsKeyword(std::string_view text, std::string_view word) {
-  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
-    const std::size_t end = at + word.size();
-    if ((at == 0 || IsDelimiter(text[at - 1])) && (end == text.size() || IsDelimiter(text[end]))) return true;
-  }
-  return false;
+// Whether text begins with the keyword word (then a delimiter or its end),
+// or is all a cut start of it.
+bool BeginsWithKeyword(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return !text.empty() && word.starts_with(text);
+  return text.starts_with(word) && (text.size() == word.size() || IsDelimiter(text[word.size()]));
 }
 
-// Discards what it is given, up to the bound.
-class BoundedDiscard : public Pipeline {
- public:
-  BoundedDiscard() : Pipeline("bounded discard", nullptr) {}
-  void write(unsigned char const*, size_t len) override {
-    if (len > kMaxDecodedStream - written_) throw std::length_error("a stream decodes to more than the bound");
-    written_ += len;
+// Warnings of qpdf about a writer's slip that moves no byte: the reader
+// reads every object where the cross-reference says.
+bool Harmless(const QPDFExc& warning) {
+  if (warning.getErrorCode() != qpdf_e_damaged_pdf) return false;
+  const std::string& text = warning.getMessageDetail();
+  return text == "stream keyword followed by carriage return only" ||
+         text == "stream keyword followed by extraneous whitespace" ||
+         text == "extraneous whitespace seen before xref" || text.starts_with("dictionary has duplicated key ") ||
+         (text.starts_with("reported number of objects (") &&
+          text.find(") is not one plus the highest object number (") != std::string::npos);
+}
+
+// The first warning that means damage; the harmless ones are dropped.
+std::optional<std::string> Damage(QPDF& pdf) {
+  for (const QPDFExc& warning : pdf.getWarnings()) {
+    if (!Harmless(warning)) return std::string(warning.what());
   }
-  void finish() override {}
+  return std::nullopt;
+}
 
- private:
-  std::size_t written_ = 0;
-};
-
-std::string FirstWarning(QPDF& pdf) {
-  const std::vector<QPDFExc> warnings = pdf.getWarnings();
-  return warnings.empty() ? std::string("a warning") : std::string(warnings.front().what());
+// What a page shows: a stream, an array of streams, or nothing. Each
+// stream is decoded once with the others, never joined here.
+bool ContentsHold(QPDFObjectHandle page) {
+  QPDFObjectHandle contents = page.getKey("/Contents");
+  if (contents.isNull() || contents.isStream()) return true;
+  if (!contents.isArray()) return false;
+  for (QPDFObjectHandle item : contents.aitems()) {
+    if (!item.isStream()) return false;
+  }
+  return true;
 }
 
 // qpdf's strict reading of the bytes up to the last end-of-file marker.
-std::string ReadFault(std::string_view bytes) {
+std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
+                      const std::function<void(const std::string&)>& note) {
   QPDF pdf;
   // A private logger: nothing reaches the standard streams, and threads
   // reading files at once share no output state.
@@ -74,25 +94,33 @@ std::string ReadFault(std::string_view bytes) {
   pdf.setAttemptRecovery(false);
   try {
     pdf.processMemoryFile("downloaded file", bytes.data(), bytes.size());
-    if (pdf.anyWarnings()) return FirstWarning(pdf);
+    if (auto damage = Damage(pdf)) return *damage;
+    // Pages first: a document above the bound is refused before anything
+    // of it is decoded.
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    if (auto damage = Damage(pdf)) return *damage;
+    if (pages.empty()) return "the document has no pages";
+    if (static_cast<int64_t>(pages.size()) > bounds.pages) {
+      return "the document has more than " + std::to_string(bounds.pages) + " pages";
+    }
+    detail::DecodeBudget budget(bounds.decodedBytes, kMaxDecodedStream);
+    const std::function<void(const std::string&)> warn = [&note](const std::string& text) {
+      if (note) note("a picture: " + text);
+    };
     for (const auto& [id, entry] : pdf.getXRefTable()) {
       QPDFObjectHandle object = pdf.getObjectByObjGen(id);
-      if (object.isStream()) {
-        BoundedDiscard sink;
+      if (object.isStream() && !detail::CheckPictureStream(object, budget, warn)) {
+        detail::BudgetSink sink(budget);
         if (!object.pipeStreamData(&sink, nullptr, 0, qpdf_dl_all)) {
-          return "stream " + id.unparse(' ') + " does not decode";
+          return sink.Fault().empty() ? "stream " + id.unparse(' ') + " does not decode" : sink.Fault();
         }
       }
-      if (pdf.anyWarnings()) return FirstWarning(pdf);
+      if (auto damage = Damage(pdf)) return *damage;
     }
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    if (pdf.anyWarnings()) return FirstWarning(pdf);
-    if (pages.empty()) return "the document has no pages";
     for (QPDFPageObjectHelper& page : pages) {
-      BoundedDiscard sink;
-      page.pipeContents(&sink);
-      if (pdf.anyWarnings()) return FirstWarning(pdf);
+      if (!ContentsHold(page.getObjectHandle())) return "a page's contents are not streams";
     }
+    if (auto damage = Damage(pdf)) return *damage;
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -101,21 +129,34 @@ std::string ReadFault(std::string_view bytes) {
 
 }  // namespace
 
-bool TailHoldsRevision(std::string_view tail) {
-  for (const std::string_view word : {"obj", "xref", "trailer", "startxref"}) {
-    if (HoldsKeyword(tail, word)) return true;
-  }
-  std::size_t start = 0;
-  while (start < tail.size() && IsWhite(tail[start])) ++start;
-  const std::string_view rest = tail.substr(start);
-  if (rest.empty()) return false;
-  // A revision begins with an object ("5 0 obj") or a cross-reference
-  // ("xref"): one cut before its keyword is still the start of one.
-  if (std::isdigit(static_cast<unsigned char>(rest.front())) != 0) return true;
-  return rest.size() < 4 && std::string_view("xref").starts_with(rest);
+WholeFileBounds BoundsForPages(int64_t pages) {
+  return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kDecodedPerPage};
 }
 
-std::string WholePdfFault(std::span<const uint8_t> bytes) {
+bool TailHoldsRevision(std::string_view tail) {
+  std::size_t at = 0;
+  while (at < tail.size() && IsWhite(tail[at])) ++at;
+  const std::string_view rest = tail.substr(at);
+  if (rest.empty()) return false;
+  // A revision begins with a cross-reference ("xref") or an object
+  // ("5 0 obj"); one cut anywhere in its first words is still one.
+  if (BeginsWithKeyword(rest, "xref")) return true;
+  std::size_t pos = 0;
+  const auto skip = [&](auto&& is) {
+    const std::size_t from = pos;
+    while (pos < rest.size() && is(rest[pos])) ++pos;
+    return pos > from;
+  };
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  for (const bool number : {true, false, true, false}) {
+    if (!(number ? skip(digit) : skip(IsWhite))) return false;
+    if (pos == rest.size()) return true;
+  }
+  return BeginsWithKeyword(rest.substr(pos), "obj");
+}
+
+std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds& bounds,
+                          const std::function<void(const std::string&)>& note) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.substr(0, kHeaderWindow).find("%PDF-") == std::string_view::npos) return "no PDF header";
   const std::size_t end = text.rfind(kEndMarker);
@@ -124,7 +165,7 @@ std::string WholePdfFault(std::span<const uint8_t> bytes) {
   if (TailHoldsRevision(text.substr(after))) return "a revision cut short after the last end-of-file marker";
   // What follows the marker is no part of the file: a reader that looks for
   // the cross-reference near the end must not be misled by a long tail.
-  return ReadFault(text.substr(0, after));
+  return ReadFault(text.substr(0, after), bounds, note);
 }
 
 }  // namespace pdf

@@ -1,26 +1,45 @@
 #pragma once
 // Whether a downloaded PDF is whole: read through qpdf with its recovery
 // off, every object of the cross-reference table (the last revision's, and
-// the earlier ones it leads to) read and every stream decoded, every page's
-// content piped. A file that reads only by reconstruction (a cross-reference
-// that does not hold, a stream length that does not hold, an object cut
-// short) is not whole; nor is one whose bytes after the last end-of-file
-// marker begin another revision (an update cut short, where a reader would
-// quietly open the revision before it).
+// the earlier ones it leads to) read and every stream decoded once, every
+// page's contents streams. A file that reads only by reconstruction (a
+// cross-reference that does not hold, a stream length that does not hold,
+// an object cut short) is not whole; nor is one whose bytes after the last
+// end-of-file marker begin another revision (an update cut short, where a
+// reader would quietly open the revision before it). A writer's slip that
+// moves nothing (a line end after "stream", a trailer /Size that is off, a
+// key given twice) is no damage.
+//
+// What one file may cost is bounded: its pages, what each stream and all
+// of them decode to, a JPEG's pixels by the picture layer's bound. Nothing
+// decoded is kept but a JPEG's data for its check, and nothing reaches the
+// standard streams.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace pdf {
 
-// Empty when the bytes are a whole PDF; else what is wrong with them.
-std::string WholePdfFault(std::span<const uint8_t> bytes);
+struct WholeFileBounds {
+  int64_t pages;          // more pages: damaged
+  uint64_t decodedBytes;  // all streams decoding to more: damaged
+};
 
-// Whether the bytes that follow the last end-of-file marker hold the start of
-// a further revision (an object, a cross-reference, a trailer), as opposed to
-// blanks or a tail some servers add (an HTML page).
+// The bounds for documents of up to `pages` pages, the downloads' page bound.
+WholeFileBounds BoundsForPages(int64_t pages);
+
+// Empty when the bytes are a whole PDF within the bounds; else what is wrong
+// with them. note takes what is odd but no damage (a picture's warnings).
+std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds& bounds,
+                          const std::function<void(const std::string&)>& note = {});
+
+// Whether the bytes that follow the last end-of-file marker begin a further
+// revision (an object header or a cross-reference, or a cut start of one),
+// as opposed to blanks or a tail some servers add (an HTML page, an error
+// text).
 bool TailHoldsRevision(std::string_view tail);
 
 }  // namespace pdf

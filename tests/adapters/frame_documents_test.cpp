@@ -1,13 +1,15 @@
 // The frame's document side on damaged answers as sites send them: which
 // files open (truncated PDFs and pictures, a wrong stream length, a page
 // that is no PDF, a PDF update cut short, a multi-page TIFF or animated
-// GIF cut after its first picture), the page counts a page may give (huge, negative, not a
+// GIF cut after its first picture; a writer's slip or a server's tail that
+// is no damage; small PDFs that claim gigabytes), the page counts a page may give (huge, negative, not a
 // number) under the page bound, the claim step of the work-item epilogue,
 // and the page loop's requests for damaged pages (retried, then failed;
 // a gzip header over a plain body leaves no file).
 
 #include <gtest/gtest.h>
 #include <qpdf/QPDFWriter.hh>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,18 @@ std::size_t StreamData(const std::string& pdf, int n) { return pdftest::Find(pdf
 std::string Bytes(const std::string& path) {
   const std::vector<uint8_t> bytes = mediatest::ReadBytes(path);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// The first `from` in pdf replaced by `to`.
+std::string Replaced(std::string pdf, const std::string& from, const std::string& to) {
+  return pdf.replace(pdf.find(from), from.size(), to);
+}
+
+// The number after the last `key` changed by delta.
+std::string NumberOff(const std::string& pdf, const std::string& key, int delta) {
+  const std::size_t at = pdf.rfind(key) + key.size();
+  const std::size_t end = pdf.find_first_not_of("0123456789", at);
+  return pdf.substr(0, at) + std::to_string(std::stoll(pdf.substr(at, end - at)) + delta) + pdf.substr(end);
 }
 
 std::string Cut(const std::string& bytes, double share) {
@@ -202,6 +216,29 @@ TEST_P(FrameDocumentsTest, PdfFilesOpenOnlyWhole) {
       {"a scanned page in CCITT G4", pdftest::WithScannedPicture(hand, "/CCITTFaxDecode"), true},
       {"a scanned page in JBIG2", pdftest::WithScannedPicture(hand, "/JBIG2Decode"), true},
       {"no line break after the end marker", hand.substr(0, hand.size() - 1), true},
+      {"an HTML tail whose script holds \"var obj =\"",
+       hand + "<html><head><script>var obj = {page: 1};</script></head><body>x</body></html>\n", true},
+      {"a page holding the word \"trailer\" after the end marker",
+       hand + "\r\n<html><body><p>See the trailer\nof the film</p></body></html>", true},
+      {"404 Not Found after the end marker", hand + "404 Not Found", true},
+      {"a number after the end marker", hand + "\n12", false},
+      {"an object header after the end marker", hand + "\r\n12 0 obj\n<< /Type /Page", false},
+      {"an object header cut in its keyword", hand + "\n12 0 ob", false},
+      {"a cross-reference after the end marker", hand + "xref\n0 1", false},
+      // A writer's slips that move no byte: both readers take every object
+      // where the cross-reference says.
+      {"a carriage return alone after \"stream\"", Replaced(hand, "\nstream\n", "\nstream\r"), true},
+      {"a space after \"stream\"", pdftest::WithXrefRebuilt(Replaced(hand, "\nstream\n", "\nstream \n")), true},
+      {"a trailer /Size too large", NumberOff(hand, "/Size ", 5), true},
+      {"a trailer /Size too small", NumberOff(hand, "/Size ", -2), true},
+      {"a key given twice",
+       pdftest::WithXrefRebuilt(
+           Replaced(hand, "/MediaBox [0 0 595 842]", "/MediaBox [0 0 595 842] /MediaBox [0 0 595 842]")),
+       true},
+      {"startxref one byte early", NumberOff(hand, "startxref\n", -1), true},
+      {"startxref one byte late", NumberOff(hand, "startxref\n", 1), false},
+      {"a byte lost before an object", Replaced(hand, "endobj\n4 0 obj", "endobj4 0 obj"), false},
+      {"a byte sent twice before an object", Replaced(hand, "endobj\n4 0 obj", "endobj\nn4 0 obj"), false},
       {"a stream length three bytes long", FirstLengthOff(hand, 3), false},
       {"a stream length three bytes short", FirstLengthOff(hand, -3), false},
       {"an indirect stream length three bytes long",
@@ -262,6 +299,73 @@ TEST_P(FrameDocumentsTest, PdfFilesOpenOnlyWhole) {
     EXPECT_EQ(FileOpens(path, FileKind::kPdf), row.opens) << row.label;
     EXPECT_EQ(FileOpens(path, FileKind::kAny), row.opens) << row.label << ", any kind";
   }
+}
+
+std::string Deflated(const std::string& bytes) {
+  uLongf size = compressBound(bytes.size());
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+  out.resize(size);
+  return out;
+}
+
+// Files as small as a few KB that claim gigabytes: each stream is decoded
+// once however often pages name it, and a document is refused once its
+// pages, one stream or all of them pass the bounds (lowered here through
+// the page bound, which the decoded bound follows at a MiB a page), a
+// picture once it passes the picture layer's pixel bound, before anything
+// is inflated into memory.
+TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string jpeg = Jpeg();
+  const struct {
+    const char* label;
+    const char* bound;  // DocPageBound; "" keeps the default
+    std::string bytes;
+    bool opens;
+  } cases[] = {
+      {"one page naming one 3 MiB stream three times, 4 MiB allowed", "4", pdftest::ZeroPages(1, 3, 3, true), true},
+      {"ten pages sharing one 3 MiB stream, 10 MiB allowed", "10", pdftest::ZeroPages(10, 1, 3, true), true},
+      {"eleven pages under a bound of ten", "10", pdftest::ZeroPages(11, 1, 0, true), false},
+      {"two pages of a 3 MiB stream each, 4 MiB allowed", "4", pdftest::ZeroPages(2, 1, 3, false), false},
+      {"one 600 MiB stream, default bounds", "", pdftest::ZeroPages(1, 1, 600, true), false},
+      {"one page naming one 400 MiB stream three times, default bounds", "", pdftest::ZeroPages(1, 3, 400, true), true},
+      {"a progressive 16000 x 16000 JPEG", "", pdftest::JpegPicture(pdftest::ProgressiveHeader(jpeg, 16000, 16000)), false},
+      {"a progressive 24000 x 24000 JPEG", "", pdftest::JpegPicture(pdftest::ProgressiveHeader(jpeg, 24000, 24000)), false},
+      {"a 16000 x 16000 JPEG", "", pdftest::JpegPicture(pdftest::GreyJpeg(16000, 16000)), false},
+      {"a JPEG", "", pdftest::JpegPicture(jpeg), true},
+      {"a JPEG under Flate", "", pdftest::JpegPicture(Deflated(jpeg), "[/FlateDecode /DCTDecode]"), true},
+      {"a JPEG cut in its data", "", pdftest::JpegPicture(jpeg.substr(0, jpeg.size() / 2)), false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SetBound(c.bound);
+    const std::string path = Write("bomb" + std::to_string(++n) + ".pdf", c.bytes);
+    EXPECT_EQ(FileOpens(path, FileKind::kPdf), c.opens) << c.label;
+  }
+  SetBound("");
+  // A refusal says why in the log.
+  EXPECT_NE(EngineLog().find("the document has more than 10 pages"), std::string::npos) << EngineLog();
+  EXPECT_NE(EngineLog().find("a stream decodes to more than 512 MiB"), std::string::npos);
+  EXPECT_NE(EngineLog().find("the image is too large (16000 x 16000 pixels)"), std::string::npos);
+}
+
+// libjpeg's warning on a picture it still reads goes to the log, never to
+// the standard streams; the picture is no damage.
+TEST_P(FrameDocumentsTest, PictureWarningsGoToTheLog) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string jpeg = Jpeg();
+  // Stray bytes between two markers, as some scanners leave them.
+  const std::size_t tables = jpeg.find("\xff\xdb");
+  const std::string stray = jpeg.substr(0, tables) + std::string(3, '\0') + jpeg.substr(tables);
+  const std::string path = Write("stray.pdf", pdftest::JpegPicture(stray));
+  testing::internal::CaptureStderr();
+  const bool opens = FileOpens(path, FileKind::kPdf);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(opens);
+  EXPECT_EQ(printed, "");
+  EXPECT_NE(EngineLog().find("Corrupt JPEG data: 3 extraneous bytes before marker 0xdb"), std::string::npos)
+      << EngineLog();
 }
 
 TEST_P(FrameDocumentsTest, PageCountsUnderTheBound) {

@@ -4,10 +4,17 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <zlib.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <stdexcept>
 #include <vector>
+
+// After <cstddef> and <cstdio>: jpeglib.h uses size_t and FILE.
+#include <jpeglib.h>
 
 namespace pdftest {
 
@@ -124,18 +131,130 @@ std::string WithPageAdded(const std::string& pdf, std::size_t* update_size) {
 }
 
 std::string WithScannedPicture(const std::string& pdf, const std::string& filter) {
+  // Data qpdf has no decoder for: the check must read it as it stands.
+  return WithPicture(pdf, std::string("\x26\xa0\x12\x34\x56\x78\x00\x10\x01", 9),
+                     "<< /Type /XObject /Subtype /Image /Width 200 /Height 100 /BitsPerComponent 1 "
+                     "/ColorSpace /DeviceGray /Filter " +
+                         filter + " /DecodeParms << /K -1 /Columns 200 /Rows 100 >> >>");
+}
+
+std::string Edited(const std::string& pdf, const std::function<void(QPDF&)>& edit) {
   QPDF in;
   in.processMemoryFile("form", pdf.data(), pdf.size());
-  // Data qpdf has no decoder for: the check must read it as it stands.
-  QPDFObjectHandle picture = QPDFObjectHandle::newStream(&in, std::string("\x26\xa0\x12\x34\x56\x78\x00\x10\x01"));
-  picture.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image /Width 200 /Height 100 "
-                                              "/BitsPerComponent 1 /ColorSpace /DeviceGray /Filter " +
-                                              filter + " /DecodeParms << /K -1 /Columns 200 /Rows 100 >> >>"));
-  QPDFObjectHandle page = in.getAllPages().front();
-  page.getKey("/Resources").replaceKey("/XObject", QPDFObjectHandle::parse("<< >>"));
-  page.getKey("/Resources").getKey("/XObject").replaceKey("/Im1", picture);
-  page.addPageContents(QPDFObjectHandle::newStream(&in, std::string("q 200 0 0 100 72 600 cm /Im1 Do Q")), false);
-  return WriteOut(in);
+  edit(in);
+  return WriteOut(in, [](QPDFWriter& w) {
+    w.setDecodeLevel(qpdf_dl_none);
+    w.setCompressStreams(false);
+  });
+}
+
+std::string WithPicture(const std::string& pdf, const std::string& data, const std::string& dict) {
+  return Edited(pdf, [&](QPDF& in) {
+    QPDFObjectHandle picture = QPDFObjectHandle::newStream(&in, data);
+    picture.replaceDict(QPDFObjectHandle::parse(dict));
+    QPDFObjectHandle page = in.getAllPages().front();
+    page.getKey("/Resources").replaceKey("/XObject", QPDFObjectHandle::parse("<< >>"));
+    page.getKey("/Resources").getKey("/XObject").replaceKey("/Im1", picture);
+    page.addPageContents(QPDFObjectHandle::newStream(&in, std::string("q 200 0 0 100 72 600 cm /Im1 Do Q")), false);
+  });
+}
+
+std::string ZeroBomb(uint64_t mebibytes) {
+  const std::vector<unsigned char> zeros(std::size_t{1} << 20);
+  std::vector<unsigned char> out(zeros.size());
+  // A raw deflate block flushed whole: it needs nothing before it, so its
+  // copies follow each other.
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  z.next_in = const_cast<unsigned char*>(zeros.data());
+  z.avail_in = static_cast<uInt>(zeros.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FULL_FLUSH);
+  const std::string block(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+  deflateEnd(&z);
+  std::string data = "\x78\xda";
+  for (uint64_t i = 0; i < mebibytes; ++i) data += block;
+  data += std::string("\x03\x00", 2);  // the last, empty block
+  // Adler-32 of n zeros: 1, and n to the second sum.
+  const uint32_t adler = static_cast<uint32_t>(((mebibytes << 20) % 65521) << 16 | 1);
+  for (const int shift : {24, 16, 8, 0}) data += static_cast<char>((adler >> shift) & 0xff);
+  return data;
+}
+
+std::string ZeroPages(int pages, int names, uint64_t mebibytes, bool shared) {
+  return Edited(HandWritten(pages), [&](QPDF& in) {
+    const std::string data = ZeroBomb(mebibytes);
+    QPDFObjectHandle stream;
+    for (QPDFObjectHandle page : in.getAllPages()) {
+      if (!shared || !stream.isInitialized()) {
+        stream = QPDFObjectHandle::newStream(&in, data);
+        stream.replaceDict(QPDFObjectHandle::parse("<< /Filter /FlateDecode >>"));
+      }
+      std::vector<QPDFObjectHandle> contents(static_cast<std::size_t>(names), stream);
+      page.replaceKey("/Contents", QPDFObjectHandle::newArray(contents));
+    }
+  });
+}
+
+std::string JpegPicture(const std::string& jpeg, const std::string& filter) {
+  return WithPicture(HandWritten(1), jpeg,
+                     "<< /Type /XObject /Subtype /Image /Width 40 /Height 30 /BitsPerComponent 8 "
+                     "/ColorSpace /DeviceRGB /Filter " +
+                         filter + " >>");
+}
+
+std::string GreyJpeg(int width, int height) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width), 200);
+  JSAMPROW rows[1] = {row.data()};
+  while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, rows, 1);
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string jpeg(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return jpeg;
+}
+
+std::string ProgressiveHeader(const std::string& jpeg, int width, int height) {
+  std::string bytes = jpeg;
+  const std::size_t sof = bytes.find("\xff\xc0");
+  if (sof == std::string::npos) throw std::runtime_error("no baseline frame header");
+  bytes[sof + 1] = '\xc2';
+  bytes[sof + 5] = static_cast<char>(height >> 8);
+  bytes[sof + 6] = static_cast<char>(height & 0xff);
+  bytes[sof + 7] = static_cast<char>(width >> 8);
+  bytes[sof + 8] = static_cast<char>(width & 0xff);
+  return bytes;
+}
+
+std::string WithXrefRebuilt(const std::string& pdf) {
+  const std::size_t xref = pdf.rfind("\nxref\n") + 1;
+  const std::size_t trailer = pdf.find("trailer", xref);
+  const std::size_t startxref = pdf.find("startxref", trailer);
+  const std::string body = pdf.substr(0, xref);
+  std::vector<std::size_t> offsets;
+  const std::regex header("\n(\\d+) 0 obj");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), header); it != std::sregex_iterator(); ++it) {
+    const std::size_t id = std::stoul((*it)[1]);
+    if (offsets.size() < id) offsets.resize(id);
+    offsets[id - 1] = static_cast<std::size_t>(it->position()) + 1;
+  }
+  std::string out = body + "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t at : offsets) out += Offset(at);
+  return out + pdf.substr(trailer, startxref - trailer) + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
 std::size_t Find(const std::string& pdf, const std::string& what, int n) {

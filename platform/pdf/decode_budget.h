@@ -1,0 +1,51 @@
+#pragma once
+// What the whole-file check lets one PDF's streams decode to: each stream
+// alone and all of them together. A stream that passes either bound stops
+// decoding there, so no bomb costs more than the bound in time, and nothing
+// decoded is kept but a picture's data for its own check.
+
+#include <qpdf/Pipeline.hh>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace pdf::detail {
+
+class DecodeBudget {
+ public:
+  DecodeBudget(uint64_t fileBound, uint64_t streamBound)
+      : fileBound_(fileBound), fileLeft_(fileBound), streamBound_(streamBound) {}
+
+  // Counts `bytes` more of a stream that has decoded to `stream` bytes so
+  // far; false, with Fault() saying why, past a bound.
+  bool Spend(uint64_t stream, uint64_t bytes);
+  const std::string& Fault() const { return fault_; }
+
+ private:
+  uint64_t fileBound_;
+  uint64_t fileLeft_;
+  uint64_t streamBound_;
+  std::string fault_;
+};
+
+// The end of one stream's decoding: counts what comes against the budget
+// and drops it, or keeps it up to `keep` bytes.
+class BudgetSink : public Pipeline {
+ public:
+  explicit BudgetSink(DecodeBudget& budget, std::size_t keep = 0);
+  void write(unsigned char const* data, size_t len) override;
+  void finish() override {}
+  const std::string& Kept() const { return kept_; }
+  // Why the decoding was stopped; empty when it was not.
+  const std::string& Fault() const { return fault_; }
+
+ private:
+  DecodeBudget& budget_;
+  std::size_t keep_;
+  uint64_t written_ = 0;
+  std::string kept_;
+  std::string fault_;
+};
+
+}  // namespace pdf::detail
