@@ -251,27 +251,30 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
   EXPECT_EQ(States(), "8,8,8");
 }
 
-// bob names one of alice's cases: refused while alice's live host has it
-// waiting or downloading; a paused one, or one whose host ended, is bob's.
+// bob names one of alice's cases: refused while a live host of alice holds
+// it in its run, whatever its state; a case alice's live host does not hold
+// (a new one no run started, while her run works another), or whose host
+// ended, is bob's.
 TEST_F(RunLock, ACaseALiveHostOfAnotherUserHoldsIsRefused) {
   const std::string bob = work / "bob";
   ASSERT_EQ(hosttest::MakeServerHost(bob, database->name(), scratch.path()).code, 0);
   const struct {
     const char* state;
-    bool aliceLive;
+    int aliceHolds;  // the case alice's live host holds; 0: no live host
     bool refused;
-  } cases[] = {{"2", true, true}, {"0", true, true}, {"1", true, false}, {"2", false, false}};
+  } cases[] = {{"2", 1, true}, {"0", 1, true}, {"1", 1, true}, {"0", 2, false}, {"2", 0, false}};
   testsupport::FastClock fast;
   testsupport::ScopedClock scoped{fast};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.state) + (c.aliceLive ? " live" : " ended"));
+    SCOPED_TRACE(std::string(c.state) + " alice holds " + std::to_string(c.aliceHolds));
     database->Exec(std::string("UPDATE CaseInfo SET CreatedBy = 'alice', DownloadStatusID = '") + c.state +
                    "' WHERE ID = '" + CaseId(1) + "'");
     std::optional<brivo::host::DatabaseLocks> aliceHost;
-    if (c.aliceLive) {
+    if (c.aliceHolds != 0) {
       auto taken = SecondHost("alice");
       ASSERT_TRUE(taken);
       aliceHost.emplace(std::move(*taken));
+      ASSERT_EQ(aliceHost->HoldCase(CaseId(c.aliceHolds), "alice"), "");
     }
     g_started = 0;
     const Outcome o = Brivo({"download", "--base", bob, "--user", "bob", CaseId(1)});
@@ -294,6 +297,16 @@ TEST_F(RunLock, ACaseALiveHostOfAnotherUserHoldsIsRefused) {
                 "bob|8");
     }
   }
+  // A case held by a run whose lock session the server ended is free again;
+  // the run takes it again with its lock, unless another host took it.
+  auto aliceHost = SecondHost("alice");
+  ASSERT_TRUE(aliceHost);
+  ASSERT_EQ(aliceHost->HoldCase(CaseId(1), "alice"), "");
+  database->Exec("KILL " + LockHolder("alice"));
+  auto bobHost = SecondHost("bob");
+  ASSERT_TRUE(bobHost);
+  EXPECT_EQ(bobHost->HoldCase(CaseId(1), "alice"), "");
+  EXPECT_NE(aliceHost->Check().find("another brivo holds one of its cases now"), std::string::npos);
 }
 
 }  // namespace
