@@ -61,7 +61,8 @@ constexpr char kUsage[] =
     "in error or the output cannot be written, 130 on Ctrl-C, 143 on SIGTERM.\n"
     "--site and --all take the user's own cases (--user, default brivo). One\n"
     "download runs on a base directory at a time, and one on a SQLite file (one\n"
-    "per user on a MariaDB or MySQL database).\n";
+    "per user on a MariaDB or MySQL database, where a case that another live run\n"
+    "holds is refused, naming that run).\n";
 
 // A case whose site has no row, or no download thread, would wait forever.
 void CheckSite(const Selected& c) {

@@ -151,7 +151,8 @@ std::string DatabaseLocks::HoldCase(const std::string& id, const std::string& ow
         continue;
       }
       const std::string holder = ServerHolder(lock.session, name);
-      const std::string session = FirstValue(lock.session, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(name) + ")");
+      const std::string session =
+          FirstValue(lock.session, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(name) + ")");
       const std::string ownerLock = owner.empty() ? std::string() : ServerLockName(lock.session, lock.database, owner);
       const bool ownersRun =
           !session.empty() && !ownerLock.empty() &&

@@ -110,7 +110,8 @@ std::string FillDefaultRows(const db::ConnectionRef& conn) {
   }
   std::string restored;
   for (const std::string& table : tables) {
-    if (const int32_t rows = added[table]; rows > 0) restored += (restored.empty() ? "" : ", ") + table + " (" + std::to_string(rows) + ")";
+    const int32_t rows = added[table];
+    if (rows > 0) restored += (restored.empty() ? "" : ", ") + table + " (" + std::to_string(rows) + ")";
   }
   return restored;
 }
