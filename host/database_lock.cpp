@@ -88,6 +88,13 @@ std::string TakeLock(const db::ConnectionRef& conn, const std::string& lockName)
   return FirstValue(conn, "SELECT GET_LOCK(" + korm::dal::QuoteSqlText(lockName) + ", 0)");
 }
 
+// A case's lock name, as an expression of the server: a hash of database
+// and case ID.
+std::string CaseLockExpression(const std::string& databaseName, const std::string& id) {
+  return "CONCAT('brivo-case:', LEFT(SHA2(CONCAT(" + korm::dal::QuoteSqlText(databaseName) + ", '\\n', UPPER(" +
+         korm::dal::QuoteSqlText(id) + ")), 256), 40))";
+}
+
 std::string Refusal(const std::string& user, const std::string& where, const std::string& holder) {
   return "another brivo of user " + user + " is working on " + where + " (" + holder +
          "); wait for it to end, then run this again";
@@ -137,16 +144,17 @@ std::string DatabaseLocks::Check() {
   return {};
 }
 
-std::string CaseLockName(const db::ConnectionRef& conn, const std::string& databaseName, const std::string& id) {
-  return "brivo-case:" + FirstValue(conn, "SELECT LEFT(SHA2(CONCAT(" + korm::dal::QuoteSqlText(databaseName) +
-                                              ", '\\n', UPPER(" + korm::dal::QuoteSqlText(id) + ")), 256), 40)");
-}
-
 std::string DatabaseLocks::HoldCase(const std::string& id, const std::string& owner) {
   for (ServerLock& lock : servers_) {
     try {
-      const std::string name = CaseLockName(lock.session, lock.database, id);
-      if (TakeLock(lock.session, name) == "1") {
+      // Named and taken in one exchange: a run may hold thousands.
+      db::Recordset rs;
+      rs.Open("SELECT k.name, GET_LOCK(k.name, 0) FROM (SELECT " + CaseLockExpression(lock.database, id) +
+                  " AS name) AS k",
+              lock.session);
+      const std::string name = rs.Fields().Item(0).Value().ToString();
+      const com::Variant& got = rs.Fields().Item(1).Value();
+      if (!got.IsNull() && got.ToString() == "1") {
         lock.cases.push_back(name);
         continue;
       }

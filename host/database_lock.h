@@ -82,9 +82,6 @@ std::string DatabaseLockFile(const std::string& file);
 // computed on conn, a session on that database.
 std::string ServerLockName(const db::ConnectionRef& conn, const std::string& databaseName, const std::string& user);
 
-// The server's lock name of the case id on the database databaseName.
-std::string CaseLockName(const db::ConnectionRef& conn, const std::string& databaseName, const std::string& id);
-
 // Takes each database for the run of command by user from base (databases
 // met twice are taken once; others than SQLite and MariaDB / MySQL are not
 // locked). Throws std::runtime_error naming the other host when one holds a
