@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bll/enums.h"
@@ -128,6 +130,13 @@ class RunLock : public ::testing::Test {
     const db::ConnectionRef conn = database->Connect();
     return database->Query("SELECT IFNULL(IS_USED_LOCK('" +
                            brivo::host::ServerLockName(conn, database->name(), user) + "'), 0)");
+  }
+  // The server frees a lock once it has seen its session end (a host's end,
+  // a KILL), a moment after the client let go.
+  void WaitUntilFree(const std::string& user) const {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (LockHolder(user) != "0" && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::string States() const {
     return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID");
@@ -269,6 +278,8 @@ TEST_F(RunLock, ACaseALiveHostOfAnotherUserHoldsIsRefused) {
     SCOPED_TRACE(std::string(c.state) + " alice holds " + std::to_string(c.aliceHolds));
     database->Exec(std::string("UPDATE CaseInfo SET CreatedBy = 'alice', DownloadStatusID = '") + c.state +
                    "' WHERE ID = '" + CaseId(1) + "'");
+    WaitUntilFree("alice");
+    WaitUntilFree("bob");
     std::optional<brivo::host::DatabaseLocks> aliceHost;
     if (c.aliceHolds != 0) {
       auto taken = SecondHost("alice");
@@ -299,10 +310,12 @@ TEST_F(RunLock, ACaseALiveHostOfAnotherUserHoldsIsRefused) {
   }
   // A case held by a run whose lock session the server ended is free again;
   // the run takes it again with its lock, unless another host took it.
+  WaitUntilFree("alice");
   auto aliceHost = SecondHost("alice");
   ASSERT_TRUE(aliceHost);
   ASSERT_EQ(aliceHost->HoldCase(CaseId(1), "alice"), "");
   database->Exec("KILL " + LockHolder("alice"));
+  WaitUntilFree("alice");
   auto bobHost = SecondHost("bob");
   ASSERT_TRUE(bobHost);
   EXPECT_EQ(bobHost->HoldCase(CaseId(1), "alice"), "");

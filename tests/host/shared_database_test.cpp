@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,13 +194,30 @@ TEST_F(SharedServerDatabase, NamesTheCaseListCountsAsOneShareOneLock) {
       {"utf8mb4_unicode_ci", "\u3000u1", false},
       {"utf8mb4_unicode_ci", "u2\u3000", false},
   };
+  std::optional<brivo::host::DatabaseLocks> held;
+  const char* heldUnder = "";
   for (const auto& n : names) {
     SCOPED_TRACE(std::string("'") + n.user + "' " + (n.collation ? n.collation : ""));
-    if (n.collation) {
-      database->Exec(std::string("ALTER TABLE CaseInfo MODIFY CreatedBy VARCHAR(38) CHARACTER SET utf8mb4 COLLATE ") +
-                     n.collation);
+    if (!held || n.collation != heldUnder) {
+      // u1's host, its lock named under the collation of the names that follow.
+      if (held) {
+        const db::ConnectionRef conn = database->Connect();
+        const std::string name = brivo::host::ServerLockName(conn, database->name(), "u1");
+        held.reset();
+        // The server frees the lock once it has seen the session end.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (database->Query("SELECT IS_FREE_LOCK('" + name + "')") != "1" &&
+               std::chrono::steady_clock::now() < limit)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (n.collation) {
+        database->Exec(std::string("ALTER TABLE CaseInfo MODIFY CreatedBy VARCHAR(38) CHARACTER SET utf8mb4 "
+                                   "COLLATE ") +
+                       n.collation);
+      }
+      held.emplace(brivo::host::LockDatabases({server}, "u1", "download", work / "a"));
+      heldUnder = n.collation;
     }
-    const brivo::host::DatabaseLocks held = brivo::host::LockDatabases({server}, "u1", "download", work / "a");
     // The list of the user's own cases, as the host asks for it.
     const std::string own = database->Query("SELECT COUNT(*) FROM CaseInfo WHERE CreatedBy = '" +
                                             std::string(n.user) + "'");
