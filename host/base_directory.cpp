@@ -82,11 +82,11 @@ void WriteIfMissing(const fs::path& path, std::string_view bytes) {
 // opens the configured databases the way the engine does on a thread's first
 // use, which creates a missing SQLite application database with its schema
 // and default rows. Runs on a thread of its own so the caller's thread keeps
-// its own context object and data-access state. Returns the names of the
-// server databases it filled.
-std::vector<std::string> OpenDatabases(const std::string& base) {
+// its own context object and data-access state. Returns the server
+// databases it changed.
+std::vector<korm::dal::MySqlSetUp> OpenDatabases(const std::string& base) {
   std::exception_ptr failure;
-  std::vector<std::string> made;
+  std::vector<korm::dal::MySqlSetUp> made;
   std::thread opener([&] {
     try {
       const korm::CommonMainRef common = korm::CreateCommonMain(base, kAppName, base);
@@ -108,7 +108,7 @@ std::vector<std::string> OpenDatabases(const std::string& base) {
 
 }  // namespace
 
-std::vector<std::string> InitBaseDirectory(const std::string& dir) {
+std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
   if (dir.empty()) throw std::runtime_error(HostText("Host_NoBaseDirectoryGiven"));
   const fs::path base = fs::absolute(dir);
   MakeFolder(base);

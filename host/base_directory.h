@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dal/config/mysql_bootstrap.h"
+
 namespace brivo::host {
 
 inline constexpr const char* kAppName = "Brivo";
@@ -17,8 +19,9 @@ inline constexpr const char* kAppName = "Brivo";
 // owner only, whatever the umask, and Data/, Config/ and the database files
 // are private to their owner.
 // A configured MariaDB / MySQL database without tables receives them with
-// their default rows; one that has them is kept. Returns the names of those
-// it filled. Throws std::runtime_error with a clear message on failure.
-std::vector<std::string> InitBaseDirectory(const std::string& dir);
+// their default rows; one that has them is kept, its missing default rows
+// put back. Returns those it changed. Throws std::runtime_error with a clear
+// message on failure.
+std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir);
 
 }  // namespace brivo::host

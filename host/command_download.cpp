@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "dal/config/row_fields.h"
-#include "bll/enums.h"
 #include "bll/register_classes.h"
 #include "dal/maps/class_map.h"
 #include "engine/controller/ip_download_controller.h"
@@ -62,7 +61,8 @@ constexpr char kUsage[] =
     "in error or the output cannot be written, 130 on Ctrl-C, 143 on SIGTERM.\n"
     "--site and --all take the user's own cases (--user, default brivo). One\n"
     "download runs on a base directory at a time, and one on a SQLite file (one\n"
-    "per user on a MariaDB or MySQL database).\n";
+    "per user on a MariaDB or MySQL database, where a case that another live run\n"
+    "holds is refused, naming that run).\n";
 
 // A case whose site has no row, or no download thread, would wait forever.
 void CheckSite(const Selected& c) {
@@ -74,22 +74,34 @@ void CheckSite(const Selected& c) {
   }
 }
 
-// A case named by its ID that a live host of another user has in its run
-// (waiting or downloading) stays with that host; one whose host ended is
-// taken, as any case named.
-void CheckNotHeld(const Selected& c, const std::string& status, const std::string& owner, const std::string& user,
-                  DatabaseLocks& locks) {
-  if (status != std::to_string(ToInt(StatusEnum::Waiting)) &&
-      status != std::to_string(ToInt(StatusEnum::Downloading)))
-    return;
-  if (owner.empty() || owner == user) return;
-  const std::string holder = locks.LiveHostOf(owner);
-  if (!holder.empty()) throw std::runtime_error(HostText("Host_CaseBeingDownloadedBy", {c.id, holder}));
+struct Row {
+  Selected c;
+  std::string owner;
+};
+
+std::vector<Row> ReadCases(const std::string& where) {
+  const auto rs = Helper().executeQuerySql("SELECT ID, SiteID, CreatedBy FROM CaseInfo WHERE " + where +
+                                           " ORDER BY CreatedOn, ID");
+  std::vector<Row> rows;
+  for (; rs && !rs->Eof(); rs->MoveNext()) {
+    const std::string site = Text(*rs, "SiteID");
+    Row row{{Text(*rs, "ID"), 0}, Text(*rs, "CreatedBy")};
+    try {
+      row.c.site = ParseInt("site", site);
+    } catch (const UsageError&) {
+      throw std::runtime_error(HostText("Host_CaseNoValidSite", {row.c.id, site}));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
-// The cases of the selection, in the order they were added. IDs are checked
-// to be braced GUIDs before they reach the statement. A site's cases and
-// the unfinished ones are the user's own.
+// The cases of the selection, in the order they were added, each held for
+// this run: a case another host holds (in its run's list or under way) is
+// refused, naming that host; one whose host ended, or that no live run has
+// taken, is this run's. IDs are checked to be braced GUIDs before they
+// reach the statement. A site's cases and the unfinished ones are the
+// user's own.
 std::vector<Selected> SelectCases(const Options& options, const std::string& user, DatabaseLocks& locks) {
   std::string where;
   const auto& ids = options.Positional();
@@ -107,25 +119,26 @@ std::vector<Selected> SelectCases(const Options& options, const std::string& use
   } else {
     where = "(DownloadStatusID IS NULL OR DownloadStatusID <> '8') AND " + OwnCasesCondition(Helper(), user);
   }
-  const auto rs = Helper().executeQuerySql("SELECT ID, SiteID, DownloadStatusID, CreatedBy FROM CaseInfo WHERE " +
-                                           where + " ORDER BY CreatedOn, ID");
-  std::vector<Selected> cases;
-  for (; rs && !rs->Eof(); rs->MoveNext()) {
-    const std::string site = Text(*rs, "SiteID");
-    Selected c{Text(*rs, "ID"), 0};
-    try {
-      c.site = ParseInt("site", site);
-    } catch (const UsageError&) {
-      throw std::runtime_error(HostText("Host_CaseNoValidSite", {c.id, site}));
-    }
-    CheckSite(c);
-    if (!ids.empty()) CheckNotHeld(c, Text(*rs, "DownloadStatusID"), Text(*rs, "CreatedBy"), user, locks);
-    cases.push_back(std::move(c));
-  }
+  std::vector<Row> rows = ReadCases(where);
+  for (const Row& row : rows) CheckSite(row.c);
   for (const std::string& id : ids) {
-    if (std::none_of(cases.begin(), cases.end(), [&](const Selected& c) { return c.id == id; }))
+    if (std::none_of(rows.begin(), rows.end(), [&](const Row& r) { return r.c.id == id; }))
       throw std::runtime_error(HostText("Host_NoCaseWithID", {id}));
   }
+  for (const Row& row : rows) {
+    const std::string refusal = locks.HoldCase(row.c.id, row.owner);
+    if (!refusal.empty()) throw std::runtime_error(refusal);
+  }
+  if (ids.empty() && !rows.empty()) {
+    // A case another user's run took and let go of between the reading and
+    // the hold is no longer this user's.
+    const std::vector<Row> still = ReadCases(where);
+    std::erase_if(rows, [&](const Row& r) {
+      return std::none_of(still.begin(), still.end(), [&](const Row& s) { return s.c.id == r.c.id; });
+    });
+  }
+  std::vector<Selected> cases;
+  for (Row& row : rows) cases.push_back(std::move(row.c));
   return cases;
 }
 

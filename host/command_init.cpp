@@ -33,9 +33,10 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
            "client). The order: 'brivo init DIR' (a SQLite base directory), edit the\n"
            "element, 'brivo config set-password --base DIR' (kept enciphered), then\n"
            "'brivo init DIR' again. init creates the tables and default rows on a\n"
-           "database that has none, keeps one that has them, finishes one whose creation\n"
-           "stopped after its tables, and refuses one with only some of them, naming\n"
-           "what is missing.\n";
+           "database that has none, keeps one that has them, puts back the default rows\n"
+           "missing from one (all of them when its creation stopped after its tables),\n"
+           "naming the tables, and refuses one with only some of the tables, naming\n"
+           "what is missing. Several inits at once on one database make it once.\n";
     return 0;
   }
   if (options.Positional().size() > 1) throw UsageError(HostText("Host_InitTakesOneDirectory"));
@@ -47,9 +48,13 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
   }
   const std::string dir = options.Positional().empty() ? options.BaseDirectory()
                                                        : std::filesystem::absolute(options.Positional()[0]).string();
-  const std::vector<std::string> filled = InitBaseDirectory(dir);
+  const std::vector<korm::dal::MySqlSetUp> changed = InitBaseDirectory(dir);
   HostLanguageFor(dir);
-  for (const std::string& database : filled) out << HostText("Host_DatabaseFilled", {database}) << "\n";
+  for (const auto& [database, restored] : changed) {
+    out << (restored.empty() ? HostText("Host_DatabaseFilled", {database})
+                             : HostText("Host_DatabaseRowsRestored", {database, restored}))
+        << "\n";
+  }
   out << HostText("Host_BaseReady", {dir}) << "\n";
   return 0;
 }

@@ -87,6 +87,13 @@ std::string TakeLock(const db::ConnectionRef& conn, const std::string& lockName)
   return FirstValue(conn, "SELECT GET_LOCK(" + korm::dal::QuoteSqlText(lockName) + ", 0)");
 }
 
+// A case's lock name, as an expression of the server: a hash of database
+// and case ID.
+std::string CaseLockExpression(const std::string& databaseName, const std::string& id) {
+  return "CONCAT('brivo-case:', LEFT(SHA2(CONCAT(" + korm::dal::QuoteSqlText(databaseName) + ", '\\n', UPPER(" +
+         korm::dal::QuoteSqlText(id) + ")), 256), 40))";
+}
+
 std::string Refusal(const std::string& user, const std::string& where, const std::string& holder) {
   return HostText("Host_AnotherUserBrivoWorking", {user, where, holder});
 }
@@ -113,6 +120,11 @@ std::string DatabaseLocks::Check() {
     try {
       db::ConnectionRef session = OpenSession(lock.connStr);
       const std::string got = TakeLock(session, lock.name);
+      const std::string caseHolder = got == "1" ? TakeCasesAgain(session, lock) : std::string();
+      if (!caseHolder.empty()) {
+        lost_ = FillText(lostCaseText_, {lock.where, caseHolder});
+        return lost_;
+      }
       if (got == "1") {
         try {
           lock.session->Close();
@@ -130,17 +142,39 @@ std::string DatabaseLocks::Check() {
   return {};
 }
 
-std::string DatabaseLocks::LiveHostOf(const std::string& user) {
-  for (const ServerLock& lock : servers_) {
+std::string DatabaseLocks::HoldCase(const std::string& id, const std::string& owner) {
+  for (ServerLock& lock : servers_) {
     try {
-      const std::string name = ServerLockName(lock.session, lock.database, user);
-      const std::string quoted = korm::dal::QuoteSqlText(name);
-      if (FirstValue(lock.session, "SELECT IFNULL(IS_USED_LOCK(" + quoted + ") <> CONNECTION_ID(), 0)") != "1")
+      // Named and taken in one exchange: a run may hold thousands.
+      db::Recordset rs;
+      rs.Open("SELECT k.name, GET_LOCK(k.name, 0) FROM (SELECT " + CaseLockExpression(lock.database, id) +
+                  " AS name) AS k",
+              lock.session);
+      const std::string name = rs.Fields().Item(0).Value().ToString();
+      const com::Variant& got = rs.Fields().Item(1).Value();
+      if (!got.IsNull() && got.ToString() == "1") {
+        lock.cases.push_back(name);
         continue;
-      return HostText("Host_AnotherUserBrivoOn", {user, lock.where, ServerHolder(lock.session, name)});
+      }
+      const std::string holder = ServerHolder(lock.session, name);
+      const std::string session =
+          FirstValue(lock.session, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(name) + ")");
+      const std::string ownerLock = owner.empty() ? std::string() : ServerLockName(lock.session, lock.database, owner);
+      const bool ownersRun =
+          !session.empty() && !ownerLock.empty() &&
+          FirstValue(lock.session, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(ownerLock) + ")") == session;
+      return ownersRun ? HostText("Host_CaseHeldByUser", {id, owner, lock.where, holder})
+                       : HostText("Host_CaseHeld", {id, lock.where, holder});
     } catch (const com::ComError& e) {
       throw std::runtime_error(HostText("Host_CannotAskServer", {lock.where, e.Description()}));
     }
+  }
+  return {};
+}
+
+std::string DatabaseLocks::TakeCasesAgain(const db::ConnectionRef& session, const ServerLock& lock) {
+  for (const std::string& name : lock.cases) {
+    if (TakeLock(session, name) != "1") return ServerHolder(session, name);
   }
   return {};
 }
@@ -173,11 +207,20 @@ std::string ServerLockName(const db::ConnectionRef& conn, const std::string& dat
     collation = schema.Fields().Item(1).Value().ToString();
   }
   const std::string as = " USING " + ServerName(charset) + ") COLLATE " + ServerName(collation);
-  const std::string value = "CONVERT(" + korm::dal::QuoteSqlText(user) + as;
-  // A PAD SPACE collation compares without trailing blanks; its sort key
-  // keeps them.
-  const bool padded = FirstValue(conn, "SELECT CONVERT('a'" + as + " = CONVERT('a '" + as) == "1";
-  const std::string key = padded ? "CONVERT(TRIM(TRAILING ' ' FROM " + korm::dal::QuoteSqlText(user) + ")" + as : value;
+  const auto value = [&](const std::string& text) { return "CONVERT(" + korm::dal::QuoteSqlText(text) + as; };
+  // A PAD SPACE collation compares without the trailing characters it pads
+  // with (U+0020, under UCA also U+00A0, U+2002, U+3000 ...), which its sort
+  // key keeps: the server says which of the name's last characters compare
+  // away.
+  std::string name = user;
+  while (!name.empty()) {
+    std::size_t last = name.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(name[last]) & 0xC0) == 0x80) --last;
+    const std::string shorter = name.substr(0, last);
+    if (FirstValue(conn, "SELECT " + value(name) + " = " + value(shorter)) != "1") break;
+    name = shorter;
+  }
+  const std::string key = value(name);
   // Lock names are short and server-wide: a hash of database and sort key.
   return "brivo:" + FirstValue(conn, "SELECT LEFT(SHA2(CONCAT(" + korm::dal::QuoteSqlText(databaseName) +
                                          ", '\\n', HEX(WEIGHT_STRING(" + key + "))), 256), 40)");
@@ -189,6 +232,7 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
   locks.user_ = user;
   locks.lostTakenText_ = HostText("Host_LockLostTaken");
   locks.lostFailedText_ = HostText("Host_LockLostFailed");
+  locks.lostCaseText_ = HostText("Host_LockLostCase");
   std::vector<const korm::dal::CRelationalDatabase*> seen;
   std::vector<std::string> files;
   std::vector<std::pair<dev_t, ino_t>> inodes;

@@ -9,7 +9,9 @@
 // process ends. The user's part of the server lock's name is the server's
 // sort key of the name under the collation of CaseInfo.CreatedBy, so that
 // names the user's own cases are found by share one lock. Hosts of other
-// users work on one server database side by side, each on its own cases.
+// users work on one server database side by side, each on its own cases;
+// each case a run works is held by a lock of its own on the same session,
+// so that of several hosts naming one case only one works it.
 
 #include <string>
 #include <string_view>
@@ -39,9 +41,13 @@ class DatabaseLocks {
   // apart).
   std::string Check();
 
-  // The other host, in one line, that holds the server lock of user on one
-  // of the databases; empty when none does (this run's own lock aside).
-  std::string LiveHostOf(const std::string& user);
+  // Holds the case id for this run on each server database, for the run's
+  // life: of several hosts that name one case, the one that holds it works
+  // it. Empty when held (or no server database is locked); else the
+  // refusal, in one line, naming the host that holds it (by owner, the
+  // case's user, when that user's run is the one). A host of the owner
+  // that does not hold the case leaves it free. On the main thread only.
+  std::string HoldCase(const std::string& id, const std::string& owner);
 
  private:
   struct ServerLock {
@@ -50,7 +56,12 @@ class DatabaseLocks {
     std::string where;
     std::string name;
     db::ConnectionRef session;
+    // The lock names of the cases the run holds.
+    std::vector<std::string> cases;
   };
+  // Takes the run's cases again on session, which took the run's lock
+  // again; empty when it did, else who holds one now.
+  static std::string TakeCasesAgain(const db::ConnectionRef& session, const ServerLock& lock);
   friend DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>& databases,
                                      const std::string& user, std::string_view command, const std::string& base);
   std::vector<DatabaseFileLock> databaseFiles_;
@@ -61,6 +72,7 @@ class DatabaseLocks {
   // The lost-lock lines, looked up in the run's language on the main thread.
   std::string lostTakenText_;
   std::string lostFailedText_;
+  std::string lostCaseText_;
 };
 
 // The lock file of a SQLite database file beside its resolved path.

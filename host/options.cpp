@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "host/host_texts.h"
+#include "host/user_name.h"
 
 namespace brivo::host {
 
@@ -45,6 +46,9 @@ Options::Options(const std::vector<std::string>& args, OptionSpec spec) {
       throw UsageError(HostText("Host_UnknownOption", {name}));
     }
   }
+  // Every command that works as a user checks the name here, before it
+  // reads or writes anything.
+  if (const auto user = Value("user")) CheckUserName(*user);
 }
 
 bool Options::Has(const std::string& name) const { return flags_.contains(name) || values_.contains(name); }

@@ -1,8 +1,10 @@
 #include "dal/config/mysql_bootstrap.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <regex>
+#include <set>
 
 #include "dal/config/config_loader.h"
 #include "dal/config/embedded_resources.h"
@@ -59,12 +61,44 @@ bool HasRows(const db::ConnectionRef& conn, const std::string& table) {
   return !rs.Eof();
 }
 
-// All default rows or none: a creation stopped among them leaves none.
-void FillDefaultRows(const db::ConnectionRef& conn) {
+// Whether a row of the table is known by a key, so that a default row is
+// found again by it.
+bool HasKey(const db::ConnectionRef& conn, const std::string& table) {
+  db::Recordset rs;
+  rs.Open("SELECT 1 FROM information_schema.TABLE_CONSTRAINTS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '" +
+              table + "' AND CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') LIMIT 1",
+          conn);
+  return !rs.Eof();
+}
+
+// Puts in the default rows that are missing, all in one transaction: every
+// row of a table that has none, and in a table that has some, the rows its
+// key does not find (a keyless table that has rows is kept as it is).
+// Returns the tables given rows, with their counts: "Site (2)".
+std::string FillDefaultRows(const db::ConnectionRef& conn) {
+  static const std::regex insert(R"(^((?:\s*--[^\n]*\n)*\s*)INSERT\s+INTO\b)", std::regex::icase);
+  std::vector<std::string> tables;  // in script order
+  std::map<std::string, int32_t> added;
+  std::set<std::string> empty;  // the tables without rows before
   conn->BeginTrans();
   try {
     for (const std::string& statement : SplitUpgradeScript(res::MariaDbApplicationSchema())) {
-      if (!FilledTable(statement).empty()) conn->Execute(statement);
+      const std::string table = FilledTable(statement);
+      if (table.empty()) continue;
+      if (!added.contains(table)) {
+        tables.push_back(table);
+        added[table] = 0;
+        if (!HasRows(conn, table)) empty.insert(table);
+      }
+      int32_t rows = 0;
+      if (empty.contains(table)) {
+        conn->Execute(statement, &rows);
+      } else if (HasKey(conn, table)) {
+        conn->Execute(std::regex_replace(statement, insert, "$1INSERT IGNORE INTO",
+                                         std::regex_constants::format_first_only),
+                      &rows);
+      }
+      added[table] += rows;
     }
     conn->CommitTrans();
   } catch (...) {
@@ -74,7 +108,43 @@ void FillDefaultRows(const db::ConnectionRef& conn) {
     }
     throw;
   }
+  std::string restored;
+  for (const std::string& table : tables) {
+    const int32_t rows = added[table];
+    if (rows > 0) restored += (restored.empty() ? "" : ", ") + table + " (" + std::to_string(rows) + ")";
+  }
+  return restored;
 }
+
+// The database's own lock of the server while init sets it up: several
+// inits at once on an empty database make it once, the others find it whole.
+class SetUpLock {
+ public:
+  explicit SetUpLock(const db::ConnectionRef& conn, const std::string& name) : conn_(conn) {
+    db::Recordset rs;
+    rs.Open("SELECT GET_LOCK(CONCAT('brivo-init:', LEFT(SHA2(DATABASE(), 256), 40)), " +
+                std::to_string(kWaitSeconds) + ")",
+            conn_);
+    const com::Variant& got = rs.Fields().Item(0).Value();
+    if (got.IsNull() || got.ToString() != "1") {
+      com::Raise(com::kErrInvalidArgument, kSource,
+                 "the database of \"" + name + "\" has been held by another brivo init for " +
+                     std::to_string(kWaitSeconds) + " s; run init again when it has ended");
+    }
+  }
+  ~SetUpLock() {
+    try {
+      conn_->Execute("DO RELEASE_LOCK(CONCAT('brivo-init:', LEFT(SHA2(DATABASE(), 256), 40)))");
+    } catch (const com::ComError&) {  // the server frees it with the session anyway
+    }
+  }
+  SetUpLock(const SetUpLock&) = delete;
+  SetUpLock& operator=(const SetUpLock&) = delete;
+
+ private:
+  static constexpr int kWaitSeconds = 300;
+  db::ConnectionRef conn_;
+};
 
 // Opens and closes the database's own connection around the work, so the
 // session runs as the dialect sets it up (character set, SQL mode).
@@ -120,29 +190,25 @@ std::vector<std::string> MySqlDefaultRowTables() {
   return tables;
 }
 
-bool EnsureMySqlApplicationDatabase(CRelationalDatabase& database) {
-  if (!dynamic_cast<CMySqlDatabase*>(&database)) return false;
+std::optional<std::string> EnsureMySqlApplicationDatabase(CRelationalDatabase& database) {
+  if (!dynamic_cast<CMySqlDatabase*>(&database)) return std::nullopt;
   const std::vector<std::string> tables = MySqlApplicationTables();
   const OpenedFor opened(database);
+  const SetUpLock lock(opened.conn(), database.Name());
   const std::vector<std::string> present = PresentTables(opened.conn(), tables);
   const std::string interrupted =
       "; an earlier creation was interrupted or the database belongs to another program: "
       "empty it, or name an empty database, and run init again";
   if (present.size() == tables.size()) {
     const std::vector<std::string> defaults = MySqlDefaultRowTables();
-    std::vector<std::string> empty;
-    for (const std::string& table : defaults)
-      if (!HasRows(opened.conn(), table)) empty.push_back(table);
-    if (empty.empty()) return false;
-    // The default rows go in as one transaction: none at all is a creation
-    // interrupted after its tables, which is finished here.
-    if (empty.size() < defaults.size()) {
-      com::Raise(com::kErrInvalidArgument, kSource,
-                 "the database of \"" + database.Name() + "\" has the application tables but not all their " +
-                     "default rows (none in: " + Join(empty) + ")" + interrupted);
-    }
-    FillDefaultRows(opened.conn());
-    return true;
+    const bool none = std::none_of(defaults.begin(), defaults.end(),
+                                   [&](const std::string& table) { return HasRows(opened.conn(), table); });
+    // No default rows at all is a creation interrupted after its tables,
+    // which is finished here.
+    std::string restored = FillDefaultRows(opened.conn());
+    if (none) return std::string();
+    if (restored.empty()) return std::nullopt;
+    return restored;
   }
   if (!present.empty()) {
     std::vector<std::string> missing;
@@ -158,10 +224,10 @@ bool EnsureMySqlApplicationDatabase(CRelationalDatabase& database) {
     if (FilledTable(statement).empty()) opened.conn()->Execute(statement);
   }
   FillDefaultRows(opened.conn());
-  return true;
+  return std::string();
 }
 
-std::vector<std::string> EnsureConfiguredMySqlDatabases(const CommonMainRef& context, const std::string& dalProjName) {
+std::vector<MySqlSetUp> EnsureConfiguredMySqlDatabases(const CommonMainRef& context, const std::string& dalProjName) {
   RegisterDalClasses();
   LibraryState& state = ThreadState();
   state.g_clsCommon = context;
@@ -169,14 +235,16 @@ std::vector<std::string> EnsureConfiguredMySqlDatabases(const CommonMainRef& con
   CConfigLoader loader;
   xml::Document doc;
   if (!doc.Load(loader.FileName)) RaiseDal(kErrXMLFileNotExist, kSource, {com::Variant(loader.FileName)});
-  std::vector<std::string> made;
+  std::vector<MySqlSetUp> made;
   const std::optional<xml::Node> root = doc.DocumentElement();
   if (!root) return made;
   for (const xml::Node& node : root->ChildNodes()) {
     if (node.NodeType() != xml::NodeKind::kElement || node.TagName() != "database") continue;
     if (node.GetAttribute("class").value_or("") != "CMySqlDatabase") continue;
     const RelationalDatabaseRef database = loader.getRelationalDatabase(node);
-    if (database && EnsureMySqlApplicationDatabase(*database)) made.push_back(database->Name());
+    if (!database) continue;
+    if (std::optional<std::string> restored = EnsureMySqlApplicationDatabase(*database))
+      made.push_back({database->Name(), std::move(*restored)});
   }
   return made;
 }

@@ -4,6 +4,7 @@
 // resources/defaults/mariadb). Only `brivo init` asks for it: other
 // programs refuse a database without its tables.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,28 @@ std::vector<std::string> MySqlApplicationTables();
 std::vector<std::string> MySqlDefaultRowTables();
 
 // For a CMySqlDatabase that holds none of the application tables: creates
-// them with their default rows and returns true. One that holds them all
-// with their default rows is kept as it is (false); one that holds them all
-// but none of the default rows (a creation interrupted after its tables) is
-// given them (true). One that holds only some of the tables, or default rows
-// in only some of their tables (an interrupted creation, or another
-// program's database), raises naming what is missing; nothing is changed.
-// Any other database is left alone.
-bool EnsureMySqlApplicationDatabase(CRelationalDatabase& database);
+// them with their default rows and returns an empty text. One that holds
+// them all is kept as it is (nullopt) when no default row is missing; its
+// missing default rows (a creation interrupted after its tables, or rows
+// deleted since) are put back, and the tables that had others are named
+// with their counts ("Site (2), SystemConfig (1)"; empty when none had
+// any). One that holds only some of the tables (an interrupted creation, or
+// another program's database) raises naming what is missing; nothing is
+// changed. The database's own named lock of the server is held meanwhile,
+// so that several at once make it once. Any other database is left alone
+// (nullopt).
+std::optional<std::string> EnsureMySqlApplicationDatabase(CRelationalDatabase& database);
+
+// A database EnsureMySqlApplicationDatabase changed: restored empty when it
+// was made, else the tables whose missing default rows it put back.
+struct MySqlSetUp {
+  std::string name;
+  std::string restored;
+};
 
 // EnsureMySqlApplicationDatabase for every MariaDB / MySQL database of the
 // context's configuration file, on the calling thread (which it binds to
-// context, as clsDalMain.Init does). Returns the names of the databases it
-// created.
-std::vector<std::string> EnsureConfiguredMySqlDatabases(const CommonMainRef& context, const std::string& dalProjName);
+// context, as clsDalMain.Init does). Returns those it changed.
+std::vector<MySqlSetUp> EnsureConfiguredMySqlDatabases(const CommonMainRef& context, const std::string& dalProjName);
 
 }  // namespace korm::dal

@@ -233,6 +233,50 @@ TEST(BrivoCommandLine, OptionsBeforeTheCommandAreItsOwn) {
   EXPECT_EQ(bare.err.rfind("Usage: brivo", 0), 0u) << bare.err;
 }
 
+// A user name is stamped into every case the user works: an empty one
+// stored cases no list of own cases finds, and one longer than the case
+// tables' user columns failed only inside the engine. Every command that
+// takes --user refuses both before it reads or writes anything; the bound
+// counts characters, as the columns do.
+TEST(BrivoCommandLine, UserNamesTheCaseTablesCannotHoldAreRefused) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  ASSERT_EQ(Brivo({"init", base}).code, 0);
+  std::string longest;
+  for (int i = 0; i < 38; ++i) longest += "\xe7\x94\xa8";  // 38 characters, 114 bytes
+  const std::string tooLong = longest + "x";
+  const std::vector<std::vector<std::string>> commands = {
+      {"case", "add", "--site", "1", "--app", "CN201010123456.7"},
+      {"cases"},
+      {"download", "--all"},
+      {"list", "--site", "30", "--query", "Q", "--page", work / "none.html"},
+      {"site", "list"},
+      {"site", "show", "7"},
+      {"site", "set", "7", "PageURL", "https://cprs.example.org/d"},
+      {"site", "set-login", "5"},
+      {"setting", "show"},
+      {"setting", "set", "DFCacheDays", "3"},
+  };
+  for (const auto& command : commands) {
+    for (const auto& [user, message] :
+         {std::pair<std::string, std::string>{"", "the user name of --user is empty"},
+          {tooLong, "the user name of --user has 39 characters; at most 38 fit the case tables"}}) {
+      SCOPED_TRACE(command[0] + " '" + user + "'");
+      std::vector<std::string> args = command;
+      args.insert(args.end(), {"--base", base, "--user", user});
+      const Outcome o = Brivo(args);
+      EXPECT_EQ(o.code, 2) << o.out << o.err;
+      EXPECT_NE(o.err.find(message), std::string::npos) << o.err;
+      EXPECT_EQ(o.out, "");
+    }
+  }
+  EXPECT_NE(Brivo({"cases", "--base", base}).out.find("0 of 0 cases"), std::string::npos);
+  const Outcome added = Brivo({"case", "add", "--site", "1", "--app", "CN201010123456.7", "--base", base, "--user",
+                               longest});
+  EXPECT_EQ(added.code, 0) << added.err;
+  EXPECT_NE(Brivo({"cases", "--base", base, "--user", longest}).out.find("1 of 1 cases"), std::string::npos);
+}
+
 TEST(BrivoInit, SecondInitKeepsTheDataAndCompletesWhatIsMissing) {
   testsupport::TempDir work;
   const std::string base = work / "base";

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bll/enums.h"
@@ -128,6 +130,13 @@ class RunLock : public ::testing::Test {
     const db::ConnectionRef conn = database->Connect();
     return database->Query("SELECT IFNULL(IS_USED_LOCK('" +
                            brivo::host::ServerLockName(conn, database->name(), user) + "'), 0)");
+  }
+  // The server frees a lock once it has seen its session end (a host's end,
+  // a KILL), a moment after the client let go.
+  void WaitUntilFree(const std::string& user) const {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (LockHolder(user) != "0" && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::string States() const {
     return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID");
@@ -251,27 +260,32 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
   EXPECT_EQ(States(), "8,8,8");
 }
 
-// bob names one of alice's cases: refused while alice's live host has it
-// waiting or downloading; a paused one, or one whose host ended, is bob's.
+// bob names one of alice's cases: refused while a live host of alice holds
+// it in its run, whatever its state; a case alice's live host does not hold
+// (a new one no run started, while her run works another), or whose host
+// ended, is bob's.
 TEST_F(RunLock, ACaseALiveHostOfAnotherUserHoldsIsRefused) {
   const std::string bob = work / "bob";
   ASSERT_EQ(hosttest::MakeServerHost(bob, database->name(), scratch.path()).code, 0);
   const struct {
     const char* state;
-    bool aliceLive;
+    int aliceHolds;  // the case alice's live host holds; 0: no live host
     bool refused;
-  } cases[] = {{"2", true, true}, {"0", true, true}, {"1", true, false}, {"2", false, false}};
+  } cases[] = {{"2", 1, true}, {"0", 1, true}, {"1", 1, true}, {"0", 2, false}, {"2", 0, false}};
   testsupport::FastClock fast;
   testsupport::ScopedClock scoped{fast};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.state) + (c.aliceLive ? " live" : " ended"));
+    SCOPED_TRACE(std::string(c.state) + " alice holds " + std::to_string(c.aliceHolds));
     database->Exec(std::string("UPDATE CaseInfo SET CreatedBy = 'alice', DownloadStatusID = '") + c.state +
                    "' WHERE ID = '" + CaseId(1) + "'");
+    WaitUntilFree("alice");
+    WaitUntilFree("bob");
     std::optional<brivo::host::DatabaseLocks> aliceHost;
-    if (c.aliceLive) {
+    if (c.aliceHolds != 0) {
       auto taken = SecondHost("alice");
       ASSERT_TRUE(taken);
       aliceHost.emplace(std::move(*taken));
+      ASSERT_EQ(aliceHost->HoldCase(CaseId(c.aliceHolds), "alice"), "");
     }
     g_started = 0;
     const Outcome o = Brivo({"download", "--base", bob, "--user", "bob", CaseId(1)});
@@ -294,6 +308,18 @@ TEST_F(RunLock, ACaseALiveHostOfAnotherUserHoldsIsRefused) {
                 "bob|8");
     }
   }
+  // A case held by a run whose lock session the server ended is free again;
+  // the run takes it again with its lock, unless another host took it.
+  WaitUntilFree("alice");
+  auto aliceHost = SecondHost("alice");
+  ASSERT_TRUE(aliceHost);
+  ASSERT_EQ(aliceHost->HoldCase(CaseId(1), "alice"), "");
+  database->Exec("KILL " + LockHolder("alice"));
+  WaitUntilFree("alice");
+  auto bobHost = SecondHost("bob");
+  ASSERT_TRUE(bobHost);
+  EXPECT_EQ(bobHost->HoldCase(CaseId(1), "alice"), "");
+  EXPECT_NE(aliceHost->Check().find("another brivo holds one of its cases now"), std::string::npos);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
 #include "tests/support/fixture_server.h"
@@ -91,8 +93,8 @@ TEST_F(SharedServerDatabase, InitFillsAnEmptyDatabaseAndKeepsOneWithItsTables) {
 }
 
 // A creation stopped after the tables and before the default rows is
-// finished by the next init; default rows in only some of their tables are
-// refused, naming the tables without them.
+// finished by the next init; default rows missing from some tables are put
+// back, naming the tables.
 TEST_F(SharedServerDatabase, InitFinishesACreationStoppedBeforeTheDefaultRows) {
   ASSERT_EQ(MakeHost(work / "a").code, 0);
   const std::vector<std::string> tables = korm::dal::MySqlDefaultRowTables();
@@ -106,29 +108,116 @@ TEST_F(SharedServerDatabase, InitFinishesACreationStoppedBeforeTheDefaultRows) {
   EXPECT_NE(finished.out.find(kMade), std::string::npos) << finished.out;
   EXPECT_EQ(database->Query(counts), full);
 
-  database->Exec("DELETE FROM Site");
-  const hosttest::Outcome refused = RunInProcess({"init", work / "a"});
-  EXPECT_EQ(refused.code, 1);
-  EXPECT_NE(refused.err.find("has the application tables but not all their default rows (none in: Site)"),
-            std::string::npos)
-      << refused.err;
-  EXPECT_EQ(database->Query("SELECT COUNT(*) FROM Site"), "0");
+  // Default rows deleted since: put back, the tables named; the rows still
+  // there are kept as they are.
+  const struct {
+    std::vector<std::string> deleted;
+    const char* said;
+  } gone[] = {
+      {{"DELETE FROM Site WHERE ID IN (11, 250)", "DELETE FROM SystemConfig WHERE NameE = 'DocPageBound'"},
+       "missing default rows put back in SystemConfig (1), Site (2)"},
+      {{"DELETE FROM Site"}, "missing default rows put back in Site ("},
+  };
+  for (const auto& g : gone) {
+    SCOPED_TRACE(g.deleted[0]);
+    database->Exec("UPDATE Site SET PageURL = 'https://kept.example.org/' WHERE ID = 7");
+    for (const std::string& statement : g.deleted) database->Exec(statement);
+    const hosttest::Outcome restored = RunInProcess({"init", work / "a"});
+    EXPECT_EQ(restored.code, 0) << restored.err;
+    EXPECT_NE(restored.out.find(std::string("Database \"Default\": ") + g.said), std::string::npos) << restored.out;
+    EXPECT_EQ(database->Query(counts), full);
+    EXPECT_EQ(database->Query("SELECT Name FROM Site WHERE ID = 250"), "GOOGLE");
+    EXPECT_EQ(database->Query("SELECT NameE FROM SystemConfig WHERE NameE = 'DocPageBound'"), "DocPageBound");
+    EXPECT_EQ(database->Query("SELECT COUNT(*) FROM Site WHERE PageURL = 'https://kept.example.org/'"),
+              g.deleted.size() == 2 ? "1" : "0");
+    // Nothing missing: nothing said.
+    const hosttest::Outcome again = RunInProcess({"init", work / "a"});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out.find("Database \"Default\""), std::string::npos) << again.out;
+  }
 }
 
-// Names the own-cases query counts as one (letter case, trailing blanks,
-// under the tables' collation) share one lock; others do not.
+// Several inits at once on one empty database: one makes it, the others
+// find it whole.
+TEST_F(SharedServerDatabase, InitsAtOnceMakeTheDatabaseOnce) {
+  const std::vector<std::string> bases = {work / "a", work / "b", work / "c"};
+  for (const std::string& base : bases) ASSERT_EQ(MakeHost(base).code, 0);
+  // Emptied again, as a new database is.
+  db::ConnectionRef admin = database->Connect();
+  for (const std::string& table : korm::dal::MySqlApplicationTables()) admin->Execute("DROP TABLE " + table);
+  ASSERT_EQ(database->Query("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"), "0");
+  std::vector<hosttest::ProgramResult> runs(bases.size());
+  std::vector<std::unique_ptr<testsupport::TempDir>> scratches;
+  for (std::size_t i = 0; i < bases.size(); ++i) scratches.push_back(std::make_unique<testsupport::TempDir>());
+  {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < bases.size(); ++i)
+      threads.emplace_back([&, i] { runs[i] = hosttest::RunProgram(scratches[i]->path(), {"init", bases[i]}); });
+    for (std::thread& t : threads) t.join();
+  }
+  int made = 0;
+  for (const hosttest::ProgramResult& run : runs) {
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    made += run.out.find(kMade) != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(database->Query("SELECT COUNT(*) FROM SystemInfo"), "1");
+  EXPECT_EQ(database->Query("SELECT Name FROM Site WHERE ID = 250"), "GOOGLE");
+}
+
+// Names the own-cases query counts as one (letter case, trailing pad,
+// under the tables' collation) share one lock; others do not. Under a UCA
+// collation the pad is more than U+0020: the ideographic space, the
+// no-break space and the en space at the end of a name compare away too.
 TEST_F(SharedServerDatabase, NamesTheCaseListCountsAsOneShareOneLock) {
   ASSERT_EQ(MakeHost(work / "a").code, 0);
   database->Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, CreatedBy) VALUES ('{K}', '250', 'US1', 'u1')");
   auto server = std::make_shared<korm::dal::CMySqlDatabase>();
   server->SetConnStr(hosttest::ServerConnectionString(database->name()));
-  const brivo::host::DatabaseLocks held = brivo::host::LockDatabases({server}, "u1", "download", work / "a");
   const struct {
+    const char* collation;  // of CaseInfo.CreatedBy; null: the schema's
     const char* user;
     bool same;
-  } names[] = {{"U1", true}, {"u1 ", true}, {"U1  ", true}, {"u2", false}, {" u1", false}, {"u1\t", false}};
+  } names[] = {
+      {nullptr, "U1", true},
+      {nullptr, "u1 ", true},
+      {nullptr, "U1  ", true},
+      {nullptr, "u2", false},
+      {nullptr, " u1", false},
+      {nullptr, "u1\t", false},
+      {"utf8mb4_unicode_ci", "U1 ", true},
+      {"utf8mb4_unicode_ci", "u1\u3000", true},
+      {"utf8mb4_unicode_ci", "u1\u00a0", true},
+      {"utf8mb4_unicode_ci", "u1\u2002", true},
+      {"utf8mb4_unicode_ci", "U1\u3000 \u00a0", true},
+      {"utf8mb4_unicode_ci", "u1\u3000x", false},
+      {"utf8mb4_unicode_ci", "\u3000u1", false},
+      {"utf8mb4_unicode_ci", "u2\u3000", false},
+  };
+  std::optional<brivo::host::DatabaseLocks> held;
+  const char* heldUnder = "";
   for (const auto& n : names) {
-    SCOPED_TRACE(std::string("'") + n.user + "'");
+    SCOPED_TRACE(std::string("'") + n.user + "' " + (n.collation ? n.collation : ""));
+    if (!held || n.collation != heldUnder) {
+      // u1's host, its lock named under the collation of the names that follow.
+      if (held) {
+        const db::ConnectionRef conn = database->Connect();
+        const std::string name = brivo::host::ServerLockName(conn, database->name(), "u1");
+        held.reset();
+        // The server frees the lock once it has seen the session end.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (database->Query("SELECT IS_FREE_LOCK('" + name + "')") != "1" &&
+               std::chrono::steady_clock::now() < limit)
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (n.collation) {
+        database->Exec(std::string("ALTER TABLE CaseInfo MODIFY CreatedBy VARCHAR(38) CHARACTER SET utf8mb4 "
+                                   "COLLATE ") +
+                       n.collation);
+      }
+      held.emplace(brivo::host::LockDatabases({server}, "u1", "download", work / "a"));
+      heldUnder = n.collation;
+    }
     // The list of the user's own cases, as the host asks for it.
     const std::string own = database->Query("SELECT COUNT(*) FROM CaseInfo WHERE CreatedBy = '" +
                                             std::string(n.user) + "'");
@@ -293,6 +382,101 @@ TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {
   }
 }
 
+// Runs brivo as each of users at once on bases (one each, or all on the
+// first), while the case's page is held: the one run that fetches it holds
+// it until the others have ended, or until a second fetch shows they did
+// not. ready, when given, lets the runs go together once they all wait.
+struct AtOnce {
+  std::vector<hosttest::ProgramResult> runs;
+  int fetched = 0;
+};
+
+AtOnce DownloadAtOnce(const std::vector<std::string>& users, const std::vector<std::string>& bases,
+                      testsupport::FixtureServer& server, const std::string& path, const std::string& id,
+                      const std::shared_ptr<testsupport::Gate>& held, const std::function<void()>& ready = {}) {
+  AtOnce result;
+  result.runs.resize(users.size());
+  std::vector<std::unique_ptr<testsupport::TempDir>> scratches;
+  for (std::size_t i = 0; i < users.size(); ++i) scratches.push_back(std::make_unique<testsupport::TempDir>());
+  std::atomic<int> ended{0};
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    threads.emplace_back([&, i] {
+      result.runs[i] = hosttest::RunProgram(
+          scratches[i]->path(),
+          {"download", "--base", bases[i % bases.size()], "--user", users[i], "--items", "basic", id});
+      ++ended;
+    });
+  }
+  const auto fetches = [&] {
+    int n = 0;
+    for (const auto& r : server.Requests()) n += r.path == path ? 1 : 0;
+    return n;
+  };
+  if (ready) ready();
+  // Waits for the programs, not for time: the limit only ends a broken run.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < limit &&
+         !(ended == static_cast<int>(users.size()) - 1 && fetches() == 1) && fetches() < 2 &&
+         ended < static_cast<int>(users.size()))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  held->Open();
+  for (std::thread& t : threads) t.join();
+  result.fetched = fetches();
+  return result;
+}
+
+// Users who name one case at the same moment: one run takes it and fetches
+// it, the others are refused in one line; the case ends the taker's.
+TEST_F(SharedServerDatabase, UsersNamingOneCaseAtOnceFetchItOnce) {
+  const std::vector<std::string> users = {"v1", "v2", "v3"};
+  std::vector<std::string> bases;
+  for (const std::string& user : users) {
+    bases.push_back(work / user);
+    ASSERT_EQ(MakeHost(bases.back()).code, 0);
+  }
+  testsupport::FixtureServer server;
+  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+  database->Exec("UPDATE Site SET URL = '" + server.Url("/") + "', ItemInterval = '0' WHERE ID = 250");
+  database->Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                 "VALUES ('" + CaseId(1) + "', '250', 'US7654321', '99', '0', '0', 'u3')");
+  auto held = std::make_shared<testsupport::Gate>();
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(page).WaitFor(held));
+
+  // The runs read the case together: each waits on the table until all do.
+  const db::ConnectionRef blocker = database->Connect();
+  blocker->Execute("LOCK TABLES CaseInfo WRITE");
+  const auto together = [&] {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < limit &&
+           database->Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" + database->name() +
+                           "' AND STATE LIKE 'Waiting for table%'") != std::to_string(users.size()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    blocker->Execute("UNLOCK TABLES");
+  };
+  const AtOnce at = DownloadAtOnce(users, bases, server, "/patents/US7654321", CaseId(1), held, together);
+
+  EXPECT_EQ(at.fetched, 1);
+  std::string taker;
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    SCOPED_TRACE(users[i]);
+    const hosttest::ProgramResult& run = at.runs[i];
+    if (run.exitCode == 0) {
+      EXPECT_EQ(taker, "") << "taken twice";
+      taker = users[i];
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.err.rfind("brivo download: case " + CaseId(1) + " is being downloaded by another brivo ", 0), 0u)
+        << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+  ASSERT_NE(taker, "");
+  EXPECT_EQ(database->Query("SELECT DownloadStatusID, CreatedBy, ModifiedBy FROM CaseInfo WHERE ID = '" + CaseId(1) +
+                            "'"),
+            "8|" + taker + "|" + taker);
+}
+
 // Two base directories naming one SQLite file: while one works on it, the
 // other is refused, whatever way its configuration reaches the file, and
 // neither leaves a file in the temporary folder.
@@ -369,6 +553,33 @@ TEST(SharedSqliteFile, ASecondBaseDirectoryOnOneFileIsRefused) {
     EXPECT_NE(after.out.find("No cases to download."), std::string::npos) << after.out;
   }
   EXPECT_TRUE(fs::is_empty(temporary.path()));
+}
+
+// On one SQLite file one run works at a time: users who name one case at
+// the same moment fetch it once.
+TEST(SharedSqliteFile, UsersNamingOneCaseAtOnceFetchItOnce) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  ASSERT_EQ(RunInProcess({"init", base}).code, 0);
+  testsupport::FixtureServer server;
+  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+  hosttest::ExecInBase(base, "UPDATE Site SET URL = '" + server.Url("/") + "', ItemInterval = '0' WHERE ID = 250");
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, IPNO, CaseTypeID, DownloadStatusID, IsDeleted, "
+                             "CreatedBy) VALUES ('" + CaseId(1) + "', '250', 'US7654321', '99', '0', '0', 'u3')");
+  auto held = std::make_shared<testsupport::Gate>();
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(page).WaitFor(held));
+  const std::vector<std::string> users = {"v1", "v2", "v3"};
+  const AtOnce at = DownloadAtOnce(users, {base}, server, "/patents/US7654321", CaseId(1), held);
+  EXPECT_EQ(at.fetched, 1);
+  int taken = 0;
+  for (const hosttest::ProgramResult& run : at.runs) {
+    taken += run.exitCode == 0 ? 1 : 0;
+    if (run.exitCode != 0) {
+      EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+      EXPECT_NE(run.err.find("another brivo is working on"), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_EQ(taken, 1);
 }
 
 }  // namespace
