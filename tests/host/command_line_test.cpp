@@ -260,6 +260,7 @@ TEST(BrivoCommandLine, UserNamesTheCaseTablesCannotHoldAreRefused) {
   for (const auto& command : commands) {
     for (const auto& [user, message] :
          {std::pair<std::string, std::string>{"", "the user name of --user is empty"},
+          {"  ", "the user name of --user is empty"},
           {tooLong, "the user name of --user has 39 characters; at most 38 fit the case tables"}}) {
       SCOPED_TRACE(command[0] + " '" + user + "'");
       std::vector<std::string> args = command;
