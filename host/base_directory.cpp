@@ -12,6 +12,7 @@
 #include "dal/config/mysql_bootstrap.h"
 #include "dal/dal_main.h"
 #include "host/base_directory_check.h"
+#include "host/config_xml.h"
 #include "host/embedded_files.h"
 #include "platform/com/error.h"
 
@@ -100,7 +101,11 @@ std::vector<std::string> InitBaseDirectory(const std::string& dir) {
   if (dir.empty()) throw std::runtime_error("no base directory given");
   const fs::path base = fs::absolute(dir);
   MakeFolder(base);
-  WriteIfMissing(base / "Config" / (std::string(kAppName) + ".xml"), korm::dal::res::HostConfigTemplate());
+  std::error_code ec;
+  if (const fs::path config = base / "Config" / (std::string(kAppName) + ".xml"); !fs::exists(config, ec)) {
+    MakeFolder(config.parent_path());
+    WriteConfigurationFile(config.string(), korm::dal::res::HostConfigTemplate());
+  }
   CheckConfiguration(base.string());
   WriteIfMissing(base / "Resources" / "Languageen-US.xml", korm::dal::res::HostLanguageEnUS());
   WriteIfMissing(base / "Resources" / "Languagezh-CN.xml", korm::dal::res::HostLanguageZhCN());

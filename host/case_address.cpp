@@ -111,10 +111,9 @@ std::string ListOnlyInDesktopHost(const com::Object& adapter) {
   return frame ? std::string(frame->ListNeedsDesktopHost()) : std::string();
 }
 
-// The address fields of the site's row its adapter needs that are empty,
-// as a sentence naming the command that sets them; empty when none is.
-std::string EmptyFieldsProblem(DataSession& session, int32_t site) {
-  const std::string name = "site " + std::to_string(site);
+}  // namespace
+
+std::string SiteFieldsProblem(DataSession& session, int32_t site) {
   const auto record = LoadSite(session, site);
   if (const auto empty = EmptyNeededSiteFields(*record, site); !empty.empty()) {
     std::string fields;
@@ -128,8 +127,6 @@ std::string EmptyFieldsProblem(DataSession& session, int32_t site) {
   }
   return {};
 }
-
-}  // namespace
 
 std::string WhyListNotWalked(int32_t site) {
   const std::string name = "site " + std::to_string(site);
@@ -153,7 +150,7 @@ std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t si
   probe->SetRegNO(model.RegNO());
   probe->SetIPNO(model.IPNO());
   const auto ask = BasePageAsk(*probe, site, *adapter);
-  if (!ask || !ask->empty()) return EmptyFieldsProblem(session, site);
+  if (!ask || !ask->empty()) return SiteFieldsProblem(session, site);
   const auto kinds = AddressNumbers(session, site, *adapter);
   if (!kinds || kinds->empty()) {
     if (const std::string desktop = ListOnlyInDesktopHost(*adapter); !desktop.empty()) {

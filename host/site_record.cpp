@@ -42,6 +42,26 @@ std::vector<std::string> EmptyNeededSiteFields(Site& record, int site) {
   return empty;
 }
 
+namespace {
+
+std::optional<adapters::LoginForm> OwnLoginForm(int site) {
+  const auto adapter = SiteAdapter(site);
+  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(adapter.get());
+  return frame ? frame->OwnLoginForm() : std::nullopt;
+}
+
+}  // namespace
+
+bool HasLoginStep(Site& record, int site) { return OwnLoginForm(site) || !record.LoginURL().empty(); }
+
+std::string MissingLoginProblem(Site& record, int site) {
+  const auto form = OwnLoginForm(site);
+  if (!form || !record.LoginPostData().empty()) return {};
+  // The form's first words are its pattern: "KEY:SECRET, the consumer key ...".
+  const std::string pattern(form->form.substr(0, form->form.find(',')));
+  return HostText("Host_NoLoginStored", {std::to_string(site), pattern, std::to_string(site)});
+}
+
 std::string SiteSetCommand(int site, const std::string& field) {
   return "brivo site set " + std::to_string(site) + " " + field + " ADDRESS";
 }

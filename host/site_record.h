@@ -27,6 +27,14 @@ std::optional<std::string> SiteAddressField(std::string_view name);
 // are empty in its row, each as "Site.PageURL".
 std::vector<std::string> EmptyNeededSiteFields(Site& record, int site);
 
+// Whether the site has a login step: its adapter's own, or a Site.LoginURL
+// the engine posts the login to.
+bool HasLoginStep(Site& record, int site);
+
+// That the site's own login step has no login stored, with the command
+// that stores one, in one line; empty when one is stored or none is needed.
+std::string MissingLoginProblem(Site& record, int site);
+
 // The command that sets a site's address field.
 std::string SiteSetCommand(int site, const std::string& field);
 

@@ -1,0 +1,36 @@
+#include "host/address_check.h"
+
+#include <cctype>
+
+namespace brivo::host {
+
+std::string_view SchemeOf(std::string_view value) {
+  return value.starts_with("https://") ? "https://" : "http://";
+}
+
+AddressFault CheckAddressText(std::string_view value) {
+  for (const char c : value) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return AddressFault::kBlank;
+  }
+  if (!value.starts_with("http://") && !value.starts_with("https://")) return AddressFault::kScheme;
+  std::string_view rest = value.substr(SchemeOf(value).size());
+  std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+  // A port after the host: digits only.
+  if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos && !host.ends_with(']')) {
+    const std::string_view port = host.substr(colon + 1);
+    for (const char c : port) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return AddressFault::kHost;
+    }
+    host = host.substr(0, colon);
+  }
+  if (host.empty()) return AddressFault::kHost;
+  for (const char c : host) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && c != '.' && c != '-' && c != '_' && c != '[' && c != ']' && c != ':' && u < 0x80)
+      return AddressFault::kHost;
+  }
+  return AddressFault::kNone;
+}
+
+}  // namespace brivo::host
