@@ -35,7 +35,12 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
            "registration number (at least one), normalised by the site's rules.\n"
            "--ipno is the case's own number; without it the download builds the case's\n"
            "address from the other numbers and numbers the case when it is finished.\n"
-           "A case the download could never fetch is refused, with what the site needs.\n"
+           "Blanks around a number and after a leading CN go. A number that holds no\n"
+           "digit or a character no patent number has is refused, and so is an --app\n"
+           "not of the form its site's adapter knows (sites 1, 2, 7, 251: a Chinese\n"
+           "application number such as CN201010123456.7), and a number the site has.\n"
+           "A case the download could never fetch is refused, with what the site needs;\n"
+           "a site whose login step has no login stored is named (brivo site set-login).\n"
            "Prints the new case ID.\n";
     try {
       DataSession session(options.BaseDirectory(), UserOption(options));

@@ -10,7 +10,6 @@
 #include "bll/bll_main.h"
 #include "bll/entities/case_info.h"
 #include "bll/entities/query_case_info.h"
-#include "bll/enums.h"
 #include "dal/maps/class_map.h"
 #include "engine/files/case_folder.h"
 #include "host/base_directory_lock.h"
@@ -24,24 +23,9 @@ namespace brivo::host {
 namespace {
 
 std::shared_ptr<CaseInfo> LoadCase(DataSession& session, const std::string& id) {
-  const com::DictionaryRef rows =
-      session.Bll().CaseInfoDB()->GetPersistentObjectDic("CaseInfo", "ID = '" + id + "'", "ID");
-  if (!rows || rows->Empty()) throw std::runtime_error(HostText("Host_NoCaseWithID", {id}));
-  auto model = std::dynamic_pointer_cast<CaseInfo>(rows->begin()->item.ToObject());
-  if (!model) throw std::runtime_error("the case entity is not configured");
+  auto model = session.FindCase(id);
+  if (!model) throw std::runtime_error(HostText("Host_NoCaseWithID", {id}));
   return model;
-}
-
-// A waiting or downloading case of another user whose host still runs is
-// that run's.
-void CheckNotHeld(CaseInfo& c, const std::string& user, DatabaseLocks& locks) {
-  const std::string& status = c.DownloadStatusID();
-  if (status != std::to_string(ToInt(StatusEnum::Waiting)) &&
-      status != std::to_string(ToInt(StatusEnum::Downloading)))
-    return;
-  if (c.CreatedBy().empty() || c.CreatedBy() == user) return;
-  if (const std::string holder = locks.LiveHostOf(c.CreatedBy()); !holder.empty())
-    throw std::runtime_error(HostText("Host_CaseHeldByRun", {c.ID(), holder}));
 }
 
 void DeleteLinks(DataSession& session, const std::string& id) {
@@ -81,7 +65,9 @@ int RunCaseDelete(const Args& args, std::ostream& out, std::ostream&) {
   for (const std::string& id : ids) {
     if (std::any_of(cases.begin(), cases.end(), [&](const auto& c) { return c->ID() == id; })) continue;
     cases.push_back(LoadCase(session, id));
-    CheckNotHeld(*cases.back(), user, locks);
+    const CaseInfo& c = *cases.back();
+    if (const std::string holder = locks.HolderOfCase(c.DownloadStatusID(), c.CreatedBy(), user); !holder.empty())
+      throw std::runtime_error(HostText("Host_CaseHeldByRun", {c.ID(), holder}));
   }
   for (const auto& c : cases) {
     DeleteLinks(session, c->ID());

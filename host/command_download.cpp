@@ -80,11 +80,7 @@ void CheckSite(const Selected& c) {
 // taken, as any case named.
 void CheckNotHeld(const Selected& c, const std::string& status, const std::string& owner, const std::string& user,
                   DatabaseLocks& locks) {
-  if (status != std::to_string(ToInt(StatusEnum::Waiting)) &&
-      status != std::to_string(ToInt(StatusEnum::Downloading)))
-    return;
-  if (owner.empty() || owner == user) return;
-  const std::string holder = locks.LiveHostOf(owner);
+  const std::string holder = locks.HolderOfCase(status, owner, user);
   if (!holder.empty()) throw std::runtime_error("case " + c.id + " is being downloaded by " + holder);
 }
 

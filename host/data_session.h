@@ -31,6 +31,9 @@ class DataSession {
 
   // True when a Site row of that number exists.
   bool SiteExists(int site) const;
+  // The case of that ID (a braced GUID, as the caller checked), loaded;
+  // null when there is none.
+  std::shared_ptr<CaseInfo> FindCase(const std::string& id) const;
 
  private:
   korm::CommonMainRef common_;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "bll/enums.h"
 #include "dal/dialects/my_sql_database.h"
 #include "dal/dialects/sqlite_database.h"
 #include "dal/sql_literal.h"
@@ -145,6 +146,15 @@ std::string DatabaseLocks::LiveHostOf(const std::string& user) {
     }
   }
   return {};
+}
+
+std::string DatabaseLocks::HolderOfCase(const std::string& status, const std::string& owner,
+                                        const std::string& user) {
+  if (status != std::to_string(ToInt(StatusEnum::Waiting)) &&
+      status != std::to_string(ToInt(StatusEnum::Downloading)))
+    return {};
+  if (owner.empty() || owner == user) return {};
+  return LiveHostOf(owner);
 }
 
 std::string DatabaseLockFile(const std::string& file) {

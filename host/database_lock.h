@@ -42,6 +42,9 @@ class DatabaseLocks {
   // The other host, in one line, that holds the server lock of user on one
   // of the databases; empty when none does (this run's own lock aside).
   std::string LiveHostOf(const std::string& user);
+  // The live host of another user than user that has a case of owner in
+  // its run (status waiting or downloading); empty when none has.
+  std::string HolderOfCase(const std::string& status, const std::string& owner, const std::string& user);
 
  private:
   struct ServerLock {

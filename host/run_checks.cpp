@@ -17,10 +17,7 @@ namespace brivo::host {
 namespace {
 
 void MarkFailed(DataSession& session, const std::string& id, const std::string& problem) {
-  const com::DictionaryRef rows =
-      session.Bll().CaseInfoDB()->GetPersistentObjectDic("CaseInfo", "ID = '" + id + "'", "ID");
-  if (!rows || rows->Empty()) return;
-  const auto model = std::dynamic_pointer_cast<CaseInfo>(rows->begin()->item.ToObject());
+  const auto model = session.FindCase(id);
   if (!model) return;
   model->SetDownloadStatusID(std::to_string(ToInt(StatusEnum::Error)));
   model->SetErrInfo(problem);

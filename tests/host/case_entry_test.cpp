@@ -4,14 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
-#include "platform/db/connection.h"
-#include "platform/db/recordset.h"
 #include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
@@ -27,17 +24,7 @@ class CaseEntry : public ::testing::Test {
     args.insert(args.end(), {"--base", base});
     return hosttest::RunInProcess(args);
   }
-  std::string Value(const std::string& sql) const {
-    const auto conn = std::make_shared<db::Connection>();
-    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    db::Recordset rs;
-    rs.Open(sql, conn);
-    std::string value = rs.Eof() || rs.Fields().Item(0).Value().IsNull() ? std::string()
-                                                                         : rs.Fields().Item(0).Value().ToString();
-    rs.Close();
-    conn->Close();
-    return value;
-  }
+  std::string Value(const std::string& sql) const { return hosttest::ValueInBase(base, sql); }
   std::string Added(const std::vector<std::string>& numbers) const {
     std::vector<std::string> args = {"case", "add"};
     args.insert(args.end(), numbers.begin(), numbers.end());

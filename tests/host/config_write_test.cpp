@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 #include "host/base_directory.h"
@@ -20,15 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using hosttest::Outcome;
 
-Outcome BrivoWithInput(const std::vector<std::string>& args, const std::string& input) {
-  std::istringstream in(input);
-  std::streambuf* const saved = std::cin.rdbuf(in.rdbuf());
-  const Outcome o = hosttest::RunInProcess(args);
-  std::cin.rdbuf(saved);
-  std::cin.clear();
-  return o;
-}
-
 TEST(ConfigWrite, AnOverlongPasswordLeavesTheConfigurationAsItWas) {
   testsupport::TempDir work;
   const std::string base = work / "base";
@@ -36,14 +25,14 @@ TEST(ConfigWrite, AnOverlongPasswordLeavesTheConfigurationAsItWas) {
   const std::string config = base + "/Config/Brivo.xml";
   const std::string before = testsupport::ReadFileBytes(config);
 
-  const Outcome huge = BrivoWithInput({"config", "set-password", "--base", base}, std::string(3000000, 'p') + "\n");
+  const Outcome huge = hosttest::RunInProcess({"config", "set-password", "--base", base}, std::string(3000000, 'p') + "\n");
   EXPECT_EQ(huge.code, 1);
   EXPECT_NE(huge.err.find("the password is too long: 3000000 characters, at most 1024"), std::string::npos)
       << huge.err.substr(0, 300);
   EXPECT_EQ(testsupport::ReadFileBytes(config), before);
   EXPECT_EQ(hosttest::RunInProcess({"cases", "--base", base}).code, 0);
 
-  const Outcome bound = BrivoWithInput({"config", "set-password", "--base", base}, std::string(1024, 'p') + "\n");
+  const Outcome bound = hosttest::RunInProcess({"config", "set-password", "--base", base}, std::string(1024, 'p') + "\n");
   EXPECT_EQ(bound.code, 0) << bound.err;
   EXPECT_EQ(hosttest::RunInProcess({"cases", "--base", base}).code, 0);
 }

@@ -24,12 +24,7 @@ Outcome Brivo(const std::vector<std::string>& args) { return hosttest::RunInProc
 
 // brivo with its standard input (site set-login reads the login there).
 Outcome BrivoWithInput(const std::vector<std::string>& args, const std::string& input) {
-  std::istringstream in(input);
-  std::streambuf* const saved = std::cin.rdbuf(in.rdbuf());
-  const Outcome o = Brivo(args);
-  std::cin.rdbuf(saved);
-  std::cin.clear();
-  return o;
+  return hosttest::RunInProcess(args, input);
 }
 
 class SiteSetup : public ::testing::Test {
@@ -39,17 +34,7 @@ class SiteSetup : public ::testing::Test {
     args.insert(args.end(), {"--base", base});
     return args;
   }
-  std::string Value(const std::string& sql) const {
-    const auto conn = std::make_shared<db::Connection>();
-    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    db::Recordset rs;
-    rs.Open(sql, conn);
-    std::string value = rs.Eof() || rs.Fields().Item(0).Value().IsNull() ? std::string()
-                                                                         : rs.Fields().Item(0).Value().ToString();
-    rs.Close();
-    conn->Close();
-    return value;
-  }
+  std::string Value(const std::string& sql) const { return hosttest::ValueInBase(base, sql); }
 
   testsupport::TempDir work;
   std::string base = work / "base";
