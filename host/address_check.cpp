@@ -4,15 +4,28 @@
 
 namespace brivo::host {
 
+namespace {
+
+// Schemes are read in any letter case ("HTTP://" too).
+bool StartsWithScheme(std::string_view value, std::string_view scheme) {
+  if (value.size() < scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(value[i])) != scheme[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string_view SchemeOf(std::string_view value) {
-  return value.starts_with("https://") ? "https://" : "http://";
+  return StartsWithScheme(value, "https://") ? "https://" : "http://";
 }
 
 AddressFault CheckAddressText(std::string_view value) {
   for (const char c : value) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return AddressFault::kBlank;
   }
-  if (!value.starts_with("http://") && !value.starts_with("https://")) return AddressFault::kScheme;
+  if (!StartsWithScheme(value, "http://") && !StartsWithScheme(value, "https://")) return AddressFault::kScheme;
   std::string_view rest = value.substr(SchemeOf(value).size());
   std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
   if (const std::size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);

@@ -1,6 +1,6 @@
 #pragma once
-// What makes a text an address the download can ask: http:// or https://,
-// a host, and no blanks or control characters.
+// What makes a text an address the download can ask: http:// or https://
+// (in any letter case), a host, and no blanks or control characters.
 
 #include <string_view>
 
@@ -16,7 +16,8 @@ enum class AddressFault {
 // The first fault of a non-empty address.
 AddressFault CheckAddressText(std::string_view value);
 
-// The scheme value begins with ("http://"), or "http://" when it has none.
+// The scheme value begins with, in lower case ("http://"); "http://" when
+// it has none.
 std::string_view SchemeOf(std::string_view value);
 
 }  // namespace brivo::host

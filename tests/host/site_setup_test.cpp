@@ -152,6 +152,7 @@ TEST_F(SiteSetup, SettingsAreCheckedByTheirKind) {
       {"ZipEntryBound", "99999999999", "setting ZipEntryBound needs a whole number of 1 or more"},
       {"SIPOUrlCorrect", "2", "setting SIPOUrlCorrect needs a whole number from 0 to 1, not '2'"},
       {"SIPOSearchServer", "http://127.0.0.1:8080", nullptr},
+      {"SIPOSearchServer", "HTTP://127.0.0.1:8080", nullptr},
       {"SIPOSearchServer", "", nullptr},
       {"DFCacheDays", "-1", nullptr},
       {"DocPageBound", "10", nullptr},
