@@ -113,8 +113,8 @@ std::string ListOnlyInDesktopHost(const com::Object& adapter) {
 
 }  // namespace
 
-std::string SiteFieldsProblem(DataSession& session, int32_t site) {
-  const auto record = LoadSite(session, site);
+std::string SiteFieldsProblem(korm::dal::clsDBHelper& helper, int32_t site) {
+  const auto record = LoadSite(helper, site);
   if (const auto empty = EmptyNeededSiteFields(*record, site); !empty.empty()) {
     std::string fields;
     std::string commands;
@@ -150,7 +150,7 @@ std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t si
   probe->SetRegNO(model.RegNO());
   probe->SetIPNO(model.IPNO());
   const auto ask = BasePageAsk(*probe, site, *adapter);
-  if (!ask || !ask->empty()) return SiteFieldsProblem(session, site);
+  if (!ask || !ask->empty()) return SiteFieldsProblem(session.Default(), site);
   const auto kinds = AddressNumbers(session, site, *adapter);
   if (!kinds || kinds->empty()) {
     if (const std::string desktop = ListOnlyInDesktopHost(*adapter); !desktop.empty()) {

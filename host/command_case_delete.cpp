@@ -23,7 +23,7 @@ namespace brivo::host {
 namespace {
 
 std::shared_ptr<CaseInfo> LoadCase(DataSession& session, const std::string& id) {
-  auto model = session.FindCase(id);
+  auto model = FindCase(*session.Bll().CaseInfoDB(), id);
   if (!model) throw std::runtime_error(HostText("Host_NoCaseWithID", {id}));
   return model;
 }

@@ -180,7 +180,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     // Before any case is handed out: none may end without work to do.
     CheckItemsForSites(cases, workType);
     // A site that cannot serve its cases now fails them with the reason.
-    const std::vector<Selected> runnable = LeaveOutUnrunnable(base, user, cases);
+    const std::vector<Selected> runnable = LeaveOutUnrunnable(cases);
     if (!runnable.empty()) {
       auto dic = com::Dictionary::Create();
       for (const Selected& c : runnable) {

@@ -46,8 +46,8 @@ bool DataSession::SiteExists(int site) const {
   return !helper_->GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty();
 }
 
-std::shared_ptr<CaseInfo> DataSession::FindCase(const std::string& id) const {
-  const com::DictionaryRef rows = bll_->CaseInfoDB()->GetPersistentObjectDic("CaseInfo", "ID = '" + id + "'", "ID");
+std::shared_ptr<CaseInfo> FindCase(korm::dal::clsDBHelper& helper, const std::string& id) {
+  const com::DictionaryRef rows = helper.GetPersistentObjectDic("CaseInfo", "ID = '" + id + "'", "ID");
   if (!rows || rows->Empty()) return nullptr;
   return std::dynamic_pointer_cast<CaseInfo>(rows->begin()->item.ToObject());
 }

@@ -31,9 +31,6 @@ class DataSession {
 
   // True when a Site row of that number exists.
   bool SiteExists(int site) const;
-  // The case of that ID (a braced GUID, as the caller checked), loaded;
-  // null when there is none.
-  std::shared_ptr<CaseInfo> FindCase(const std::string& id) const;
 
  private:
   korm::CommonMainRef common_;
@@ -43,6 +40,10 @@ class DataSession {
   // A file database's session, held for the command's life.
   std::optional<korm::dal::SessionHold> held_;
 };
+
+// The case of that ID (a braced GUID, as the caller checked), loaded
+// through helper, the case database's; null when there is none.
+std::shared_ptr<CaseInfo> FindCase(korm::dal::clsDBHelper& helper, const std::string& id);
 
 // Drops what the business rules keep bound to the calling thread (its data
 // access among it), so the thread's data-access state ends with its users.

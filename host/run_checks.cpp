@@ -1,14 +1,14 @@
 #include "host/run_checks.h"
 
-#include <exception>
 #include <map>
 #include <memory>
-#include <thread>
 
 #include "bll/entities/case_info.h"
 #include "bll/enums.h"
+#include "engine/runtime/adapter_state.h"
 #include "host/address_check.h"
 #include "host/case_address.h"
+#include "host/data_session.h"
 #include "host/host_texts.h"
 #include "host/setting_kinds.h"
 #include "host/site_record.h"
@@ -16,8 +16,8 @@
 namespace brivo::host {
 namespace {
 
-void MarkFailed(DataSession& session, const std::string& id, const std::string& problem) {
-  const auto model = session.FindCase(id);
+void MarkFailed(korm::dal::clsDBHelper& cases, const std::string& id, const std::string& problem) {
+  const auto model = FindCase(cases, id);
   if (!model) return;
   model->SetDownloadStatusID(std::to_string(ToInt(StatusEnum::Error)));
   model->SetErrInfo(problem);
@@ -26,10 +26,10 @@ void MarkFailed(DataSession& session, const std::string& id, const std::string& 
 
 }  // namespace
 
-std::string SiteRunProblem(DataSession& session, int32_t site) {
-  if (const std::string empty = SiteFieldsProblem(session, site); !empty.empty())
+std::string SiteRunProblem(korm::dal::clsDBHelper& helper, int32_t site) {
+  if (const std::string empty = SiteFieldsProblem(helper, site); !empty.empty())
     return HostText("Host_CaseNeverDownloads", {empty});
-  const auto record = LoadSite(session, site);
+  const auto record = LoadSite(helper, site);
   for (const std::string& field : SiteAddressFields()) {
     const std::string value = record->getValueByAttribute(field).ToString();
     if (!value.empty() && CheckAddressText(value) != AddressFault::kNone) {
@@ -39,36 +39,27 @@ std::string SiteRunProblem(DataSession& session, int32_t site) {
   }
   for (const SettingRule* rule : AddressSettingsOfSite(site)) {
     const std::string key(rule->key);
-    const std::string value = session.Default().GetSystemConfig(key);
+    const std::string value = helper.GetSystemConfig(key);
     if (!value.empty() && CheckAddressText(value) != AddressFault::kNone)
       return HostText("Host_SettingNotAddress", {key, value, key, std::string(rule->example)});
   }
   return MissingLoginProblem(*record, site);
 }
 
-std::vector<Selected> LeaveOutUnrunnable(const std::string& base, const std::string& user,
-                                         const std::vector<Selected>& cases) {
+std::vector<Selected> LeaveOutUnrunnable(const std::vector<Selected>& cases) {
+  const AdapterState& state = ThreadAdapterState();
+  korm::dal::clsDBHelper& caseHelper = state.g_CaseInfoDBHelper ? *state.g_CaseInfoDBHelper : Helper();
   std::vector<Selected> runnable;
-  std::exception_ptr failure;
-  std::thread checker([&] {
-    try {
-      DataSession session(base, user);
-      std::map<int32_t, std::string> problems;
-      for (const Selected& c : cases) {
-        auto it = problems.find(c.site);
-        if (it == problems.end()) it = problems.emplace(c.site, SiteRunProblem(session, c.site)).first;
-        if (it->second.empty()) {
-          runnable.push_back(c);
-        } else {
-          MarkFailed(session, c.id, it->second);
-        }
-      }
-    } catch (...) {
-      failure = std::current_exception();
+  std::map<int32_t, std::string> problems;
+  for (const Selected& c : cases) {
+    auto it = problems.find(c.site);
+    if (it == problems.end()) it = problems.emplace(c.site, SiteRunProblem(Helper(), c.site)).first;
+    if (it->second.empty()) {
+      runnable.push_back(c);
+    } else {
+      MarkFailed(caseHelper, c.id, it->second);
     }
-  });
-  checker.join();
-  if (failure) std::rethrow_exception(failure);
+  }
   return runnable;
 }
 

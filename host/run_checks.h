@@ -8,19 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "host/data_session.h"
+#include "dal/helper/db_helper.h"
 #include "host/download_run.h"
 
 namespace brivo::host {
 
 // Why no case of site can download now, in one line; empty when nothing keeps them.
-std::string SiteRunProblem(DataSession& session, int32_t site);
+// helper is the default database's.
+std::string SiteRunProblem(korm::dal::clsDBHelper& helper, int32_t site);
 
 // The cases whose site has a problem end in error with it as their error
 // text (the summary and brivo cases show it) and are left out; returns the
-// others. The check runs on a thread of its own, so the engine's data
-// access bound to the calling thread stays as it is.
-std::vector<Selected> LeaveOutUnrunnable(const std::string& base, const std::string& user,
-                                         const std::vector<Selected>& cases);
+// others. Through the engine's data access on the calling thread.
+std::vector<Selected> LeaveOutUnrunnable(const std::vector<Selected>& cases);
 
 }  // namespace brivo::host

@@ -9,8 +9,10 @@
 
 namespace brivo::host {
 
-std::shared_ptr<Site> LoadSite(DataSession& session, int site) {
-  const com::DictionaryRef rows = session.Default().GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");
+std::shared_ptr<Site> LoadSite(DataSession& session, int site) { return LoadSite(session.Default(), site); }
+
+std::shared_ptr<Site> LoadSite(korm::dal::clsDBHelper& helper, int site) {
+  const com::DictionaryRef rows = helper.GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");
   if (!rows || rows->Empty())
     throw std::runtime_error(HostText("Host_NoSuchSite", {std::to_string(site)}));
   const auto record = std::dynamic_pointer_cast<Site>(rows->begin()->item.ToObject());

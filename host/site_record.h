@@ -15,6 +15,8 @@ namespace brivo::host {
 
 // The site entity of that number; std::runtime_error "no such site" without one.
 std::shared_ptr<Site> LoadSite(DataSession& session, int site);
+// The same through the default database's helper.
+std::shared_ptr<Site> LoadSite(korm::dal::clsDBHelper& helper, int site);
 
 // The Site columns that hold the addresses a site is fetched from.
 const std::vector<std::string>& SiteAddressFields();
