@@ -14,6 +14,7 @@
 #include "dal/config/mysql_bootstrap.h"
 #include "dal/dal_main.h"
 #include "host/base_directory_check.h"
+#include "host/config_xml.h"
 #include "host/embedded_files.h"
 #include "host/host_texts.h"
 #include "platform/com/error.h"
@@ -112,7 +113,11 @@ std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
   if (dir.empty()) throw std::runtime_error(HostText("Host_NoBaseDirectoryGiven"));
   const fs::path base = fs::absolute(dir);
   MakeFolder(base);
-  WriteIfMissing(base / "Config" / (std::string(kAppName) + ".xml"), korm::dal::res::HostConfigTemplate());
+  std::error_code ec;
+  if (const fs::path config = base / "Config" / (std::string(kAppName) + ".xml"); !fs::exists(config, ec)) {
+    MakeFolder(config.parent_path());
+    WriteConfigurationFile(config.string(), korm::dal::res::HostConfigTemplate());
+  }
   CheckConfiguration(base.string());
   RememberRequiredBase(base.string());
   WriteIfMissing(base / "Resources" / "Languageen-US.xml", korm::dal::res::HostLanguageEnUS());

@@ -114,11 +114,10 @@ std::string ListOnlyInDesktopHost(const com::Object& adapter) {
   return std::string(why);
 }
 
-// The address fields of the site's row its adapter needs that are empty,
-// as a sentence naming the command that sets them; empty when none is.
-std::string EmptyFieldsProblem(DataSession& session, int32_t site) {
-  const std::string name = "site " + std::to_string(site);
-  const auto record = LoadSite(session, site);
+}  // namespace
+
+std::string SiteFieldsProblem(korm::dal::clsDBHelper& helper, int32_t site) {
+  const auto record = LoadSite(helper, site);
   if (const auto empty = EmptyNeededSiteFields(*record, site); !empty.empty()) {
     std::string fields;
     std::string commands;
@@ -131,8 +130,6 @@ std::string EmptyFieldsProblem(DataSession& session, int32_t site) {
   }
   return {};
 }
-
-}  // namespace
 
 std::string WhyListNotWalked(int32_t site) {
   const std::string number = std::to_string(site);
@@ -156,7 +153,7 @@ std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t si
   probe->SetRegNO(model.RegNO());
   probe->SetIPNO(model.IPNO());
   const auto ask = BasePageAsk(*probe, site, *adapter);
-  if (!ask || !ask->empty()) return EmptyFieldsProblem(session, site);
+  if (!ask || !ask->empty()) return SiteFieldsProblem(session.Default(), site);
   const auto kinds = AddressNumbers(session, site, *adapter);
   if (!kinds || kinds->empty()) {
     if (const std::string desktop = ListOnlyInDesktopHost(*adapter); !desktop.empty()) {

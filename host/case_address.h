@@ -18,6 +18,11 @@ namespace brivo::host {
 // when nothing does.
 std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t site);
 
+// The address fields of the site's row its adapter needs that are empty,
+// as a sentence naming the command that sets them; empty when none is.
+// case add refuses a case for it, and download the site's cases.
+std::string SiteFieldsProblem(korm::dal::clsDBHelper& helper, int32_t site);
+
 // Why brivo list cannot walk the site's result lists, as a sentence; empty
 // when it can.
 std::string WhyListNotWalked(int32_t site);

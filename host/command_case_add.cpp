@@ -6,10 +6,12 @@
 #include "bll/bll_main.h"
 #include "bll/entities/case_info.h"
 #include "host/case_address.h"
+#include "host/case_numbers.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/host_texts.h"
 #include "host/options.h"
+#include "host/site_record.h"
 
 namespace brivo::host {
 namespace {
@@ -22,23 +24,9 @@ struct Number {
   std::string text;
 };
 
-// Blanks around a pasted number go; a control character inside it is a
-// mistake that would end up in file names and addresses.
-std::string CleanNumber(const Number& n) {
-  const std::string_view blanks = " \t\r\n";
-  const std::size_t first = n.text.find_first_not_of(blanks);
-  std::string text = first == std::string::npos ? std::string()
-                                                : n.text.substr(first, n.text.find_last_not_of(blanks) - first + 1);
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      throw UsageError(HostText("Host_OptionHoldsControl", {n.option}));
-  }
-  return text;
-}
-
 }  // namespace
 
-int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
+int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
   const Options options(args, {.valued = {"site", "app", "pub", "reg", "ipno", "user"}, .flags = {}});
   if (options.Help()) {
     out << "Usage: brivo case add --site N [--app NO] [--pub NO] [--reg NO] [--ipno NO]\n"
@@ -47,7 +35,12 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
            "registration number (at least one), normalised by the site's rules.\n"
            "--ipno is the case's own number; without it the download builds the case's\n"
            "address from the other numbers and numbers the case when it is finished.\n"
-           "A case the download could never fetch is refused, with what the site needs.\n"
+           "Blanks around a number and after a leading CN go. A number that holds no\n"
+           "digit or a character no patent number has is refused, and so is an --app\n"
+           "not of the form its site's adapter knows (sites 1, 2, 7, 251: a Chinese\n"
+           "application number such as CN201010123456.7), and a number the site has.\n"
+           "A case the download could never fetch is refused, with what the site needs;\n"
+           "a site whose login step has no login stored is named (brivo site set-login).\n"
            "Prints the new case ID.\n";
     try {
       DataSession session(options.BaseDirectory(), UserOption(options));
@@ -70,7 +63,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   bool any = false;
   for (Number& n : numbers) {
     const bool given = options.Has(n.option);
-    n.text = CleanNumber(n);
+    n.text = TypedNumber(n.option, n.text);
     if (given && n.text.empty()) throw UsageError(HostText("Host_OptionNeedsNumber", {n.option}));
     any = any || given;
   }
@@ -79,19 +72,19 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   DataSession session(options.BaseDirectory(), UserOption(options));
   if (!session.SiteExists(site))
     throw std::runtime_error(HostText("Host_NoSiteNumberedSee", {std::to_string(site)}));
-  korm::dal::clsDBHelper& helper = session.Default();
   for (Number& n : numbers) {
     if (n.text.empty()) continue;
+    CheckNumberText(session, n.option, n.column, n.text);
     const std::string given = n.text;
-    clsBllMain::CheckIPNO(n.text, site, n.type);
+    n.text = StoredNumber(n.text, site, n.type);
+    CheckSiteNumberForm(site, n.option, given, n.text);
     if (n.text.empty())
       throw std::runtime_error(HostText("Host_NumberEmptyByRules", {HostText(n.words), given, std::to_string(site)}));
-    const std::string existing = helper.GetFirstFieldValue(
-        "SELECT ID FROM CaseInfo WHERE SiteID = " + helper.getValueFor(com::Variant(std::to_string(site))) + " AND " +
-        n.column + " = " + helper.getValueFor(com::Variant(n.text)));
-    if (!existing.empty())
-      throw std::runtime_error(
-          HostText("Host_SiteHasCaseWith", {std::to_string(site), HostText(n.words), n.text, existing, existing}));
+    // The duplicate rule of the result lists, on the number as stored.
+    std::shared_ptr<CaseInfo> existing;
+    if (session.Bll().CheckIPExist(n.text, site, ireSkip, existing, n.type, intCreate) == ireSkip && existing)
+      throw std::runtime_error(HostText("Host_SiteHasCaseWith", {std::to_string(site), HostText(n.words), n.text,
+                                                                  existing->ID(), existing->ID()}));
   }
   const std::string& app = numbers[0].text;
   const std::string& pub = numbers[1].text;
@@ -110,6 +103,9 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream&) {
   model->SetDownloadStatusID(std::to_string(ToInt(StatusEnum::Waiting)));
   model->Save();
   out << model->ID() << "\n";
+  // Stored all the same: the login may come later, before the download.
+  if (const std::string login = MissingLoginProblem(*LoadSite(session, site), site); !login.empty())
+    err << HostText("Host_WarningSays", {"case add", login}) << "\n";
   return 0;
 }
 

@@ -1,10 +1,6 @@
 // brivo config set-password: stores a database password, enciphered, in the
 // configuration file. The password is read from standard input only, so it
 // never shows in a process list, a shell history or a log.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -20,9 +16,14 @@
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/terminal_echo.h"
+#include "platform/text/utf16.h"
 
 namespace brivo::host {
 namespace {
+
+// Far above any database's own limit; an enciphered password many times
+// longer would pass what the configuration's reader takes in one value.
+constexpr std::size_t kPasswordBound = 1024;
 
 xmlNode* FindChild(xmlNode* parent, const char* tag, const std::string& name) {
   for (xmlNode* child = parent->children; child; child = child->next)
@@ -63,23 +64,15 @@ void SetPassword(xmlNode* element, const std::string& enciphered) {
   }
 }
 
-void SaveConfig(xmlDoc& doc, const std::string& file) {
-  // Written beside the file and moved over it, so a failure keeps the old one.
-  const std::string partial = file + ".part";
-  std::error_code ec;
-  // It holds an enciphered password: readable by its owner only, for good.
-  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  const bool made = fd >= 0 && ::fchmod(fd, 0600) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!made || xmlSaveFileEnc(partial.c_str(), &doc, "UTF-8") < 0) {
-    std::filesystem::remove(partial, ec);
-    throw std::runtime_error("cannot write the configuration file " + file);
-  }
-  std::filesystem::rename(partial, file, ec);
-  if (ec) {
-    std::filesystem::remove(partial, ec);
-    throw std::runtime_error("cannot write the configuration file " + file);
-  }
+// The document as its file's bytes, in UTF-8.
+std::string DocumentText(xmlDoc& doc) {
+  xmlChar* text = nullptr;
+  int size = 0;
+  xmlDocDumpMemoryEnc(&doc, &text, &size, "UTF-8");
+  if (!text) throw std::runtime_error("cannot write the configuration");
+  std::string bytes(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+  xmlFree(text);
+  return bytes;
 }
 
 }  // namespace
@@ -90,7 +83,8 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
     out << "Usage: brivo config set-password [--database NAME] [--base DIR]\n"
            "Reads a password from standard input (one line, not echoed) and stores it\n"
            "enciphered under the key KORM_CIPHER_KEY as the password of the database\n"
-           "NAME (default \"Default\") in Config/Brivo.xml.\n";
+           "NAME (default \"Default\") in Config/Brivo.xml; at most 1024 characters. The\n"
+           "file is replaced only once the new one reads back with the password.\n";
     return 0;
   }
   const std::string base = options.BaseDirectory();
@@ -110,6 +104,10 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
   }
   if (!password.empty() && password.back() == '\r') password.pop_back();
   if (password.empty()) throw std::runtime_error("no password on standard input");
+  if (const std::size_t length = text::Utf16Length(password); length > kPasswordBound) {
+    throw std::runtime_error(
+        HostText("Host_PasswordTooLong", {std::to_string(length), std::to_string(kPasswordBound)}));
+  }
 
   if (const char* key = std::getenv("KORM_CIPHER_KEY"); !key || !*key) {
     err << "warning: KORM_CIPHER_KEY is not set; the password is enciphered under the built-in default key,\n"
@@ -117,8 +115,15 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
   }
   korm::clsBlowfish cipher;
   cipher.SetHexKey(korm::CipherKeyHex());
-  SetPassword(element, cipher.EncodeCBCToHex(password));
-  SaveConfig(*doc, file);
+  const std::string enciphered = cipher.EncodeCBCToHex(password);
+  SetPassword(element, enciphered);
+  // Stored only when the file reads back with this very password.
+  WriteConfigurationFile(file, DocumentText(*doc), [&](xmlDoc& written) {
+    xmlNode* root = xmlDocGetRootElement(&written);
+    xmlNode* stored = root ? FindChild(root, "database", database) : nullptr;
+    xmlNode* parameter = stored ? FindChild(stored, "parameter", "password") : nullptr;
+    return parameter && XmlAttribute(parameter, "value") == enciphered;
+  });
   out << HostText("Host_PasswordStored", {database, file}) << "\n";
   return 0;
 }

@@ -32,6 +32,7 @@
 #include "host/options.h"
 #include "host/own_cases.h"
 #include "host/progress_host.h"
+#include "host/run_checks.h"
 #include "host/run_log.h"
 #include "host/run_stop.h"
 #include "host/site_items.h"
@@ -195,28 +196,32 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     }
     // Before any case is handed out: none may end without work to do.
     CheckItemsForSites(cases, workType);
-    auto dic = com::Dictionary::Create();
-    for (const Selected& c : cases) {
-      dic->Add(com::Variant(c.id), com::Variant(c.site));
-      host->Expect(c.id);
-    }
+    // A site that cannot serve its cases now fails them with the reason.
+    const std::vector<Selected> runnable = LeaveOutUnrunnable(cases);
+    if (!runnable.empty()) {
+      auto dic = com::Dictionary::Create();
+      for (const Selected& c : runnable) {
+        dic->Add(com::Variant(c.id), com::Variant(c.site));
+        host->Expect(c.id);
+      }
 
-    RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
-    guard->Lock().OnLost(stop.LockLostHandler());
-    out << (cases.size() == 1 ? HostText("Host_DownloadingOne")
-                              : HostText("Host_DownloadingMany", {std::to_string(cases.size())}))
-        << "\n"
-        << std::flush;
-    controller->StartDownload(dic, workType);
-    host->CheckAll();
-    const bool stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
-    stop.Finish();
-    interrupted = stop.Interrupted();
-    outputLost = stop.OutputLost();
-    if (stalled) {
-      out << (terminal ? "\n" : "")
-          << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}) << "\n";
-      anyStalled = true;
+      RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
+      guard->Lock().OnLost(stop.LockLostHandler());
+      out << (runnable.size() == 1 ? HostText("Host_DownloadingOne")
+                                   : HostText("Host_DownloadingMany", {std::to_string(runnable.size())}))
+          << "\n"
+          << std::flush;
+      controller->StartDownload(dic, workType);
+      host->CheckAll();
+      const bool stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
+      stop.Finish();
+      interrupted = stop.Interrupted();
+      outputLost = stop.OutputLost();
+      if (stalled) {
+        out << (terminal ? "\n" : "")
+            << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}) << "\n";
+        anyStalled = true;
+      }
     }
   }
   if (stillWorking) {

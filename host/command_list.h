@@ -15,6 +15,7 @@ using Args = std::vector<std::string>;
 int RunInit(const Args& args, std::ostream& out, std::ostream& err);
 int RunSiteList(const Args& args, std::ostream& out, std::ostream& err);
 int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err);
+int RunCaseDelete(const Args& args, std::ostream& out, std::ostream& err);
 int RunDownload(const Args& args, std::ostream& out, std::ostream& err);
 int RunCases(const Args& args, std::ostream& out, std::ostream& err);
 int RunList(const Args& args, std::ostream& out, std::ostream& err);

@@ -32,6 +32,7 @@
 #include "host/list_browser.h"
 #include "host/options.h"
 #include "host/run_stop.h"
+#include "host/saved_page.h"
 #include "host/site_record.h"
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
@@ -159,6 +160,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string& user = run.user;
 
   std::string siteUrl;
+  std::string pageUrlNote;  // the address a saved page's links were read against
   {
     DataSession session(base, user);
     siteUrl = LoadSite(session, site)->URL();
@@ -178,7 +180,9 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
           throw std::runtime_error("site " + std::to_string(site) +
                                    " has no Site.URL to read a saved page's links against: give --page-url");
         }
+        CheckSavedPageIsText(*page);
         browser->ShowSaved(*page, address);
+        pageUrlNote = HostText("Host_PageUrlUsed", {address});
       } else {
         browser->Navigate(*options.Value("url"));
       }
@@ -282,6 +286,17 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
+  if (cases.empty()) {
+    // Nothing listed: most likely not the site's result page, or a saved
+    // one whose links were read against the wrong address.
+    const std::string number = std::to_string(site);
+    const auto page = options.Value("page");
+    err << HostText("Host_CommandSays",
+                    {"list", page ? HostText("Host_PageNoCases", {*page, number, pageUrlNote})
+                                  : HostText("Host_UrlNoCases", {*options.Value("url"), number})})
+        << "\n";
+    return 1;
+  }
   if (anyError) err << HostText("Host_CommandSays", {"list", HostText("Host_CaseEndedInError")}) << "\n";
   return anyError ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include "host/data_session.h"
 #include "host/host_texts.h"
 #include "host/options.h"
+#include "host/setting_kinds.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -72,7 +73,9 @@ int RunSettingSet(const Args& args, std::ostream& out, std::ostream&) {
     out << "Usage: brivo setting set KEY VALUE [--base DIR]\n"
            "Stores VALUE as the system setting KEY (the NameE of its SystemConfig row, in\n"
            "its exact letter case); an empty VALUE ('') empties it. brivo setting show\n"
-           "lists the keys.\n";
+           "lists the keys. A server setting takes an address (http:// or https:// and a\n"
+           "host; empty: the real server), a count or bound a whole number in its range\n"
+           "(DFCacheDays -1 or more, SIPOUrlCorrect 0 or 1, the bounds 1 or more).\n";
     return 0;
   }
   if (options.Positional().size() != 2) throw UsageError(HostText("Host_GiveSettingKeyAndValue"));
@@ -82,6 +85,7 @@ int RunSettingSet(const Args& args, std::ostream& out, std::ostream&) {
   }
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto row = Setting(session, options.Positional()[0]);
+  if (const std::string problem = SettingValueProblem(Key(*row), value); !problem.empty()) throw UsageError(problem);
   // A password setting's old and new values stay out of the change log.
   if (Key(*row).find("Password") != std::string::npos) MaskInChangeLog(session.Default(), "SystemConfig", "Value");
   row->setAttributeValue("Value", com::Variant(value));

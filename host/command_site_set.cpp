@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <stdexcept>
 
+#include "host/address_check.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/host_texts.h"
@@ -21,16 +22,20 @@ std::string FieldList() {
   return text;
 }
 
-// An address the download can ask: absolute HTTP(S), no blanks or control
-// characters; empty clears the field.
+// An address the download can ask: absolute HTTP(S) with a host, no
+// blanks or control characters; empty clears the field.
 void CheckAddress(const std::string& field, const std::string& value) {
   if (value.empty()) return;
-  for (const char c : value) {
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
+  switch (CheckAddressText(value)) {
+    case AddressFault::kNone:
+      return;
+    case AddressFault::kBlank:
       throw UsageError(HostText("Host_AddressHoldsBlank", {field}));
+    case AddressFault::kScheme:
+      throw UsageError(HostText("Host_AddressNotHttp", {field, value}));
+    case AddressFault::kHost:
+      throw UsageError(HostText("Host_AddressNoHost", {field, std::string(SchemeOf(value)), value}));
   }
-  if (!value.starts_with("http://") && !value.starts_with("https://"))
-    throw UsageError(HostText("Host_AddressNotHttp", {field, value}));
 }
 
 }  // namespace
@@ -59,10 +64,11 @@ int RunSiteShow(const Args& args, std::ostream& out, std::ostream&) {
                            : HostText("Host_SiteFieldEmpty"))
         << "\n";
   }
-  out << "  " << PadColumns(HostText("Host_SiteLogin"), 10)
-      << HostText(record->LoginPostData().empty() ? "Host_SiteLoginNotStored" : "Host_SiteLoginStored",
-                  {std::to_string(site)})
-      << "\n";
+  // set-login takes a login only for a site with a login step.
+  const char* login = !record->LoginPostData().empty() ? "Host_SiteLoginStored"
+                      : HasLoginStep(*record, site)    ? "Host_SiteLoginNotStored"
+                                                       : "Host_SiteLoginNotNeeded";
+  out << "  " << PadColumns(HostText("Host_SiteLogin"), 10) << HostText(login, {std::to_string(site)}) << "\n";
   return 0;
 }
 

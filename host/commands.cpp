@@ -31,6 +31,7 @@ constexpr char kUsage[] =
     "  setting show [KEY]    show the system settings, or one\n"
     "  setting set KEY VALUE store a system setting\n"
     "  case add              store a case for a site by its numbers\n"
+    "  case delete ID...     delete cases, never to be downloaded again\n"
     "  download              download cases through the site adapters\n"
     "  cases                 list the stored cases\n"
     "  list                  walk a site's result page and download its cases\n"
@@ -69,7 +70,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
       {"init", {{"", RunInit}}},
       {"site", {{"list", RunSiteList}, {"set-login", RunSiteSetLogin}, {"show", RunSiteShow}, {"set", RunSiteSet}}},
       {"setting", {{"show", RunSettingShow}, {"set", RunSettingSet}}},
-      {"case", {{"add", RunCaseAdd}}},
+      {"case", {{"add", RunCaseAdd}, {"delete", RunCaseDelete}}},
       {"download", {{"", RunDownload}}},
       {"cases", {{"", RunCases}}},
       {"list", {{"", RunList}}},

@@ -5,8 +5,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace brivo::host {
 
@@ -18,5 +20,13 @@ using XmlDocPtr = std::unique_ptr<xmlDoc, FreeXmlDoc>;
 // The attribute's text; empty when the element has none.
 std::string XmlAttribute(xmlNode* node, const char* name);
 bool IsXmlElement(xmlNode* node, const char* tag);
+
+// Writes bytes as the configuration file file, readable by its owner only:
+// beside it first, read back as the commands read it (and passed to check,
+// when given, which says whether it holds what was meant), and only then
+// moved over the old one, so a failed write never leaves an unreadable
+// configuration. Throws naming the file and the cause.
+void WriteConfigurationFile(const std::string& file, std::string_view bytes,
+                            const std::function<bool(xmlDoc&)>& check = {});
 
 }  // namespace brivo::host

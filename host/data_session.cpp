@@ -48,4 +48,10 @@ bool DataSession::SiteExists(int site) const {
   return !helper_->GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty();
 }
 
+std::shared_ptr<CaseInfo> FindCase(korm::dal::clsDBHelper& helper, const std::string& id) {
+  const com::DictionaryRef rows = helper.GetPersistentObjectDic("CaseInfo", "ID = '" + id + "'", "ID");
+  if (!rows || rows->Empty()) return nullptr;
+  return std::dynamic_pointer_cast<CaseInfo>(rows->begin()->item.ToObject());
+}
+
 }  // namespace brivo::host

@@ -41,6 +41,10 @@ class DataSession {
   std::optional<korm::dal::SessionHold> held_;
 };
 
+// The case of that ID (a braced GUID, as the caller checked), loaded
+// through helper, the case database's; null when there is none.
+std::shared_ptr<CaseInfo> FindCase(korm::dal::clsDBHelper& helper, const std::string& id);
+
 // Drops what the business rules keep bound to the calling thread (its data
 // access among it), so the thread's data-access state ends with its users.
 void UnbindThreadBllState();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "bll/enums.h"
 #include "dal/dialects/my_sql_database.h"
 #include "dal/dialects/sqlite_database.h"
 #include "dal/sql_literal.h"

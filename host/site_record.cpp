@@ -9,8 +9,10 @@
 
 namespace brivo::host {
 
-std::shared_ptr<Site> LoadSite(DataSession& session, int site) {
-  const com::DictionaryRef rows = session.Default().GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");
+std::shared_ptr<Site> LoadSite(DataSession& session, int site) { return LoadSite(session.Default(), site); }
+
+std::shared_ptr<Site> LoadSite(korm::dal::clsDBHelper& helper, int site) {
+  const com::DictionaryRef rows = helper.GetPersistentObjectDic("Site", "ID=" + std::to_string(site), "ID");
   if (!rows || rows->Empty())
     throw std::runtime_error(HostText("Host_NoSuchSite", {std::to_string(site)}));
   const auto record = std::dynamic_pointer_cast<Site>(rows->begin()->item.ToObject());
@@ -40,6 +42,26 @@ std::vector<std::string> EmptyNeededSiteFields(Site& record, int site) {
     if (value.find_first_not_of(" \t") == std::string::npos) empty.push_back("Site." + std::string(field));
   }
   return empty;
+}
+
+namespace {
+
+std::optional<adapters::LoginForm> OwnLoginForm(int site) {
+  const auto adapter = SiteAdapter(site);
+  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(adapter.get());
+  return frame ? frame->OwnLoginForm() : std::nullopt;
+}
+
+}  // namespace
+
+bool HasLoginStep(Site& record, int site) { return OwnLoginForm(site) || !record.LoginURL().empty(); }
+
+std::string MissingLoginProblem(Site& record, int site) {
+  const auto form = OwnLoginForm(site);
+  if (!form || !record.LoginPostData().empty()) return {};
+  // The form's first words are its pattern: "KEY:SECRET, the consumer key ...".
+  const std::string pattern(form->form.substr(0, form->form.find(',')));
+  return HostText("Host_NoLoginStored", {std::to_string(site), pattern, std::to_string(site)});
 }
 
 std::string SiteSetCommand(int site, const std::string& field) {

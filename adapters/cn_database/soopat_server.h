@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "adapters/frame/chinese_numbers.h"
 #include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
@@ -16,6 +17,9 @@ class clsSooPATServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
   std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   bool HasListWalker() const override { return true; }
+  std::optional<NumberForm> ApplicationNumberForm() const override {
+    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber};
+  }
 
  protected:
   void GetIPList() override;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "adapters/frame/chinese_numbers.h"
 #include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
@@ -15,6 +16,9 @@ class clsCPRSServer : public SiteServerBase {
   std::optional<bool> GetIPUrl() override;
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
+  std::optional<NumberForm> ApplicationNumberForm() const override {
+    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber};
+  }
   std::vector<std::string_view> NeededSiteFields() const override { return {"URL", "PageURL"}; }
 
  protected:

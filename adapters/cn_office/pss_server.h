@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "adapters/frame/chinese_numbers.h"
 #include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
@@ -17,6 +18,9 @@ class clsPSSServer : public SiteServerBase {
   std::optional<bool> GetIPUrl() override;
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
+  std::optional<NumberForm> ApplicationNumberForm() const override {
+    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber};
+  }
   std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   // The documents come from an EPO_OPS helper adapter; the statuses from its final report.
   bool DownDoc(int32_t lngCurWork) override { return DownByHelper("DownDoc", lngCurWork); }

@@ -2,7 +2,9 @@
 // clsSIPOServer: the adapter of the Chinese patent office case pages (site 1).
 
 #include <cstdint>
+#include <optional>
 
+#include "adapters/frame/chinese_numbers.h"
 #include "adapters/frame/list_walk.h"
 #include "adapters/frame/site_server_base.h"
 
@@ -12,6 +14,9 @@ class clsSIPOServer : public SiteServerBase {
  public:
   clsSIPOServer();
   bool HasListWalker() const override { return true; }
+  std::optional<NumberForm> ApplicationNumberForm() const override {
+    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber};
+  }
 
  protected:
   void GetIPList() override;

@@ -21,6 +21,13 @@ enum class ChineseBy {
 bool IsChineseNumber(std::string_view number, ChineseBy rule = ChineseBy::kPrefixOrDigit);
 void SetTypeAndCountry(CaseInfo& c, const std::string& appNO, ChineseBy rule = ChineseBy::kPrefixOrDigit);
 
+// A Chinese office application number as users write it: "CN" (in any
+// letter case, or left out), 8 digits (before 2003) or 12, and the check
+// digit (a digit or X), after a dot or not, or left out.
+bool IsChineseApplicationNumber(std::string_view number);
+// The form of IsChineseApplicationNumber, for a site class to name.
+inline constexpr std::string_view kChineseApplicationFormId = "Host_FormChineseApplication";
+
 // The duplicate-check key of a listed number: "CN" and the number when it
 // begins with a digit, else the number.
 std::string ChineseKey(const std::string& number);

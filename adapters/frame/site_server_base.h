@@ -62,6 +62,11 @@ struct LoginForm {
 };
 // "NAME:SECRET" with both parts non-empty (split at the first colon).
 bool IsNameColonSecret(std::string_view login);
+// The form of a number a class's site takes.
+struct NumberForm {
+  std::string_view textId;  // the language files' words for the form
+  bool (*accepts)(std::string_view number);
+};
 
 // The reasons a result list is walked only in the desktop host.
 inline constexpr std::string_view kListInFrames = "its result pages sit in frames, which only the desktop host loads";
@@ -114,6 +119,9 @@ class SiteServerBase : public clsSiteServer {
   // The login the class's own login step reads; nullopt for a class
   // without one (the engine's login then posts the login to Site.LoginURL).
   virtual std::optional<LoginForm> OwnLoginForm() const { return std::nullopt; }
+  // The form of the application numbers the class's site has; nullopt when
+  // the class knows none. The host asks before storing a case.
+  virtual std::optional<NumberForm> ApplicationNumberForm() const { return std::nullopt; }
   // What the base-page step asks the site for this case (address or search
   // body), for a case whose URL the driver's address step has set; empty
   // when the case's numbers give nothing to ask. nullopt for a class whose

@@ -103,6 +103,11 @@ TEST_F(BrivoListTest, RefusesWhatItCannotWalk) {
       {{"list", "--base", base, "--site", "30", "--query", "Q", "--page", work / "missing.html"},
        "cannot read the page"},
       {{"list", "--base", base, "--site", "30", "--query", "Q"}, "--page FILE or --url URL"},
+      {{"list", "--base", base, "--site", "30", "--query", "Q", "--page", work.path()},
+       "cannot be read as HTML: it is a folder"},
+      {{"list", "--base", base, "--site", "30", "--query", "Q", "--page",
+        work.Write("shot.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16))},
+       "cannot be read as HTML: it holds binary data, not text"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
@@ -111,6 +116,31 @@ TEST_F(BrivoListTest, RefusesWhatItCannotWalk) {
     EXPECT_NE(err.str().find(row.message), std::string::npos) << err.str();
   }
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Query WHERE Name = 'Q'"), "0");
+}
+
+// A page that lists no case is not taken for an empty result: the run
+// says what the page likely is and fails. A saved page of another site's
+// results, or one whose links were read against the wrong address, looks
+// so to the walker.
+TEST_F(BrivoListTest, APageThatGivesNoCaseSaysWhy) {
+  const std::string foreign = testsupport::FixturePath("sites/google/results_1.html");
+  const Outcome saved = List({"--page", foreign});
+  EXPECT_EQ(saved.code, 1) << saved.out;
+  EXPECT_NE(saved.out.find("Cases collected: 0"), std::string::npos) << saved.out;
+  EXPECT_NE(saved.err.find("brivo list: the page " + foreign + " gave no case: it is not a result page of site 30, "
+                           "or its links need the address it was saved from (--page-url) (its links were read as "
+                           "those of http://patft.uspto.gov/)"),
+            std::string::npos)
+      << saved.err;
+
+  server.On({.method = "GET", .path = "/nothing.html"}, testsupport::Reply::Ok("<html><body><p>No hits.</p></body></html>"));
+  const Outcome fetched = List({"--url", server.Url("/nothing.html")});
+  EXPECT_EQ(fetched.code, 1) << fetched.out;
+  EXPECT_NE(fetched.err.find("the page " + server.Url("/nothing.html") + " gave no case: it is not a result page of "
+                             "site 30\n"),
+            std::string::npos)
+      << fetched.err;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM CaseInfo"), "0");
 }
 
 // A saved result page has lost its address: its links are read against the

@@ -7,5 +7,7 @@
 namespace hosttest {
 
 void ExecInBase(const std::string& base, const std::string& sql);
+// The first field of the first row of sql; empty for none or NULL.
+std::string ValueInBase(const std::string& base, const std::string& sql);
 
 }  // namespace hosttest

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iostream>
 #include <sstream>
 
 #include "host/commands.h"
@@ -81,6 +82,15 @@ Outcome RunInProcess(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   const int code = brivo::host::RunBrivo(args, out, err);
   return {code, out.str(), err.str()};
+}
+
+Outcome RunInProcess(const std::vector<std::string>& args, const std::string& input) {
+  std::istringstream in(input);
+  std::streambuf* const saved = std::cin.rdbuf(in.rdbuf());
+  const Outcome o = RunInProcess(args);
+  std::cin.rdbuf(saved);
+  std::cin.clear();
+  return o;
 }
 
 }  // namespace hosttest

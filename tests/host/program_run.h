@@ -32,5 +32,7 @@ struct Outcome {
   std::string err;
 };
 Outcome RunInProcess(const std::vector<std::string>& args);
+// The same with input as the commands' standard input.
+Outcome RunInProcess(const std::vector<std::string>& args, const std::string& input);
 
 }  // namespace hosttest

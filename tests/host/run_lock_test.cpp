@@ -323,3 +323,35 @@ TEST_F(RunLock, ACaseALiveHostOfAnotherUserHoldsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// bob deletes one of alice's cases: refused while alice's live host holds it
+// in its run, naming that host; alice's own live host keeps her from
+// deleting any case; once her host ended, the case goes.
+TEST_F(RunLock, ACaseALiveHostHoldsIsNotDeleted) {
+  const std::string bob = work / "bob";
+  ASSERT_EQ(hosttest::MakeServerHost(bob, database->name(), scratch.path()).code, 0);
+  {
+    auto aliceHost = SecondHost("alice");
+    ASSERT_TRUE(aliceHost);
+    ASSERT_EQ(aliceHost->HoldCase(CaseId(1), "alice"), "");
+    const Outcome byBob = Brivo({"case", "delete", "--base", bob, "--user", "bob", CaseId(1)});
+    EXPECT_EQ(byBob.code, 1);
+    EXPECT_NE(byBob.err.find("brivo case delete: case " + CaseId(1) + " is being downloaded by another brivo of "
+                             "user alice on the database " + database->name()),
+              std::string::npos)
+        << byBob.err;
+    const Outcome byAlice = Brivo({"case", "delete", "--base", alice, "--user", "alice", CaseId(1)});
+    EXPECT_EQ(byAlice.code, 1);
+    EXPECT_NE(byAlice.err.find("another brivo of user alice is working on the database " + database->name()),
+              std::string::npos)
+        << byAlice.err;
+    EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"), "1");
+  }
+  const Outcome after = Brivo({"case", "delete", "--base", bob, "--user", "bob", CaseId(1)});
+  EXPECT_EQ(after.code, 0) << after.err;
+  EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"), "0");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "host/base_directory.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,12 +24,7 @@ Outcome Brivo(const std::vector<std::string>& args) { return hosttest::RunInProc
 
 // brivo with its standard input (site set-login reads the login there).
 Outcome BrivoWithInput(const std::vector<std::string>& args, const std::string& input) {
-  std::istringstream in(input);
-  std::streambuf* const saved = std::cin.rdbuf(in.rdbuf());
-  const Outcome o = Brivo(args);
-  std::cin.rdbuf(saved);
-  std::cin.clear();
-  return o;
+  return hosttest::RunInProcess(args, input);
 }
 
 class SiteSetup : public ::testing::Test {
@@ -38,17 +34,7 @@ class SiteSetup : public ::testing::Test {
     args.insert(args.end(), {"--base", base});
     return args;
   }
-  std::string Value(const std::string& sql) const {
-    const auto conn = std::make_shared<db::Connection>();
-    conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    db::Recordset rs;
-    rs.Open(sql, conn);
-    std::string value = rs.Eof() || rs.Fields().Item(0).Value().IsNull() ? std::string()
-                                                                         : rs.Fields().Item(0).Value().ToString();
-    rs.Close();
-    conn->Close();
-    return value;
-  }
+  std::string Value(const std::string& sql) const { return hosttest::ValueInBase(base, sql); }
 
   testsupport::TempDir work;
   std::string base = work / "base";
@@ -104,6 +90,9 @@ TEST_F(SiteSetup, SiteSetRefusesWhatIsNoAddressField) {
       {{"site", "set", "7", "Config", "x"}, 2, "unknown field 'Config'; the fields are URL, PageURL, LoginURL"},
       {{"site", "set", "7", "PageURL", "www.example.org/detail"}, 2, "must be an address beginning with http://"},
       {{"site", "set", "7", "PageURL", "http://a b"}, 2, "holds a blank or a control character"},
+      {{"site", "set", "7", "PageURL", "http://"}, 2, "the PageURL must name a host after http://, not 'http://'"},
+      {{"site", "set", "7", "URL", "https://:8080/detail"}, 2, "the URL must name a host after https://"},
+      {{"site", "set", "7", "URL", "http://cprs.example.org:80x/"}, 2, "the URL must name a host"},
       {{"site", "set", "7", "PageURL"}, 2, "give the site number, the field and the address"},
       {{"site", "set", "4242", "URL", "http://x/"}, 1, "no such site: 4242"},
       {{"site", "show", "4242"}, 1, "no such site: 4242"},
@@ -142,6 +131,112 @@ TEST_F(SiteSetup, SettingsByTheirKey) {
   EXPECT_NE(unknown.err.find("no setting 'NoSuchKey' (see 'brivo setting show')"), std::string::npos) << unknown.err;
   EXPECT_EQ(Value("SELECT COUNT(*) FROM SystemConfig WHERE NameE = 'dfcachedays' OR NameE = 'NoSuchKey'"), "0");
   EXPECT_EQ(Value("SELECT Value FROM SystemConfig WHERE NameE = 'DFCacheDays'"), "30");
+}
+
+// A known setting takes only a value of its kind; the refusal names the
+// kind, and the stored value stays.
+TEST_F(SiteSetup, SettingsAreCheckedByTheirKind) {
+  const struct {
+    const char* key;
+    const char* value;
+    const char* refusal;  // nullptr: stored
+  } cases[] = {
+      {"SIPOSearchServer", "garbage", "setting SIPOSearchServer needs an address: http:// or https:// and a host, "
+                                      "such as http://211.157.104.87:8080; not 'garbage'"},
+      {"SIPOSearchServer", "http://", "setting SIPOSearchServer needs an address"},
+      {"USImageServer", "ftp://images.example.org", "setting USImageServer needs an address"},
+      {"DFCacheDays", "abc", "setting DFCacheDays needs a whole number, not 'abc'"},
+      {"DFCacheDays", "7 days", "setting DFCacheDays needs a whole number, not '7 days'"},
+      {"DFCacheDays", "-2", "setting DFCacheDays needs a whole number of -1 or more, not '-2'"},
+      {"DocPageBound", "-1", "setting DocPageBound needs a whole number of 1 or more, not '-1'"},
+      {"ZipEntryBound", "99999999999", "setting ZipEntryBound needs a whole number of 1 or more"},
+      {"SIPOUrlCorrect", "2", "setting SIPOUrlCorrect needs a whole number from 0 to 1, not '2'"},
+      {"SIPOSearchServer", "http://127.0.0.1:8080", nullptr},
+      {"SIPOSearchServer", "HTTP://127.0.0.1:8080", nullptr},
+      {"SIPOSearchServer", "", nullptr},
+      {"DFCacheDays", "-1", nullptr},
+      {"DocPageBound", "10", nullptr},
+      {"SIPOUrlCorrect", "1", nullptr},
+      {"PSSCookie", "any text at all", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " '" + c.value + "'");
+    const std::string before = Value(std::string("SELECT Value FROM SystemConfig WHERE NameE = '") + c.key + "'");
+    const Outcome o = Brivo(Args({"setting", "set", c.key, c.value}));
+    const std::string after = Value(std::string("SELECT Value FROM SystemConfig WHERE NameE = '") + c.key + "'");
+    if (c.refusal) {
+      EXPECT_EQ(o.code, 2);
+      EXPECT_NE(o.err.find(c.refusal), std::string::npos) << o.err;
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_EQ(o.code, 0) << o.err;
+      EXPECT_EQ(after, c.value);
+    }
+  }
+}
+
+// What a download cannot use is named before any case goes out, with the
+// command that mends it: a field cleared after the case was added, a field
+// or setting an older brivo stored that is no address, a missing login.
+TEST_F(SiteSetup, DownloadNamesTheFieldOrSettingThatKeepsASiteFromRunning) {
+  ASSERT_EQ(Brivo(Args({"site", "set", "7", "PageURL", "http://cprs.example.org/detail"})).code, 0);
+  struct Row {
+    std::vector<std::string> add;
+    std::string breakIt;  // SQL, as an older brivo or a hand left it
+    std::string error;
+  };
+  const Row rows[] = {
+      {{"--site", "7", "--app", "CN200810012345.6"}, "UPDATE Site SET PageURL = '' WHERE ID = 7",
+       "the case would never download: site 7 needs its Site.PageURL, which is empty: set it with 'brivo site set 7 "
+       "PageURL ADDRESS'"},
+      {{"--site", "1", "--app", "CN201010123456.7"},
+       "UPDATE SystemConfig SET Value = 'garbage' WHERE NameE = 'SIPOSearchServer'",
+       "setting SIPOSearchServer is not an address ('garbage'): set it with 'brivo setting set SIPOSearchServer "
+       "ADDRESS', or '' for http://211.157.104.87:8080"},
+      {{"--site", "80", "--app", "2010201234"}, "UPDATE Site SET URL = 'pericles' WHERE ID = 80",
+       "site 80's Site.URL is not an address ('pericles'): set it with 'brivo site set 80 URL ADDRESS'"},
+      {{"--site", "11", "--pub", "EP1234567"}, "",
+       "no login stored for site 11: echo 'KEY:SECRET' | brivo site set-login 11"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.error);
+    std::vector<std::string> add = {"case", "add"};
+    add.insert(add.end(), row.add.begin(), row.add.end());
+    const Outcome added = Brivo(Args(add));
+    ASSERT_EQ(added.code, 0) << added.err;
+    const std::string id = added.out.substr(0, added.out.find('\n'));
+    if (!row.breakIt.empty()) {
+      EXPECT_EQ(added.err, "");
+      hosttest::ExecInBase(base, row.breakIt);
+    } else {
+      EXPECT_EQ(added.err, "brivo case add: warning: " + row.error + "\n");
+    }
+    const Outcome o = Brivo(Args({"download", id}));
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.out.find("Downloading"), std::string::npos) << "no case went out: " << o.out;
+    EXPECT_NE(o.out.find(id + "  site " + row.add[1] + "  Error\n    error: " + row.error + "\n"), std::string::npos)
+        << o.out;
+    EXPECT_EQ(Value("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "3");
+  }
+}
+
+// site show offers set-login only where a login step reads the login.
+TEST_F(SiteSetup, SiteShowOffersALoginOnlyWhereOneIsRead) {
+  const struct {
+    const char* site;
+    const char* login;
+  } cases[] = {
+      {"1", "Login     none needed: the site has no login step"},
+      {"11", "Login     not stored (brivo site set-login 11)"},
+      {"5", "Login     not stored (brivo site set-login 5)"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Brivo(Args({"site", "show", c.site}));
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find(c.login), std::string::npos) << o.out;
+  }
+  ASSERT_EQ(Brivo(Args({"site", "set", "1", "LoginURL", "http://sipo.example.org/login"})).code, 0);
+  EXPECT_NE(Brivo(Args({"site", "show", "1"})).out.find("not stored (brivo site set-login 1)"), std::string::npos);
 }
 
 // A login is stored only in the form the site's login step reads.

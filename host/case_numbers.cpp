@@ -1,0 +1,94 @@
+#include "host/case_numbers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "adapters/frame/site_server_base.h"
+#include "dal/maps/class_map.h"
+#include "host/host_texts.h"
+#include "host/options.h"
+#include "host/site_adapter.h"
+#include "platform/text/utf16.h"
+
+namespace brivo::host {
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\n";
+// The number columns' length in the server schemas, for a database whose
+// metadata gives none (SQLite).
+constexpr std::size_t kNumberColumnLength = 255;
+// Punctuation that patent numbers are written with ("PCT/EP2009/054321",
+// "6,123,456", "JP,2005-123456,A", "CN201010123456.7").
+constexpr std::string_view kNumberPunctuation = " .,/-_():";
+
+std::string Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
+// The longest number column may hold, in characters.
+std::size_t ColumnLength(DataSession& session, const std::string& column) {
+  const korm::dal::ClassMapRef cm = session.Bll().CaseInfoCM();
+  const auto attribute = cm ? cm->getAttributeMapByString(column) : nullptr;
+  const auto columnMap = attribute ? attribute->ColumnMap() : nullptr;
+  // Lengths come as the metadata of SQL Server gives them: bytes of UTF-16.
+  if (columnMap && columnMap->Length > 0) return static_cast<std::size_t>(columnMap->Length) / 2;
+  return kNumberColumnLength;
+}
+
+}  // namespace
+
+std::string TypedNumber(const std::string& option, const std::string& text) {
+  if (text::ToUtf8(text::ToUtf16(text)) != text) throw UsageError(HostText("Host_NumberNotUtf8", {option}));
+  const std::string trimmed = Trimmed(text);
+  for (const char c : trimmed) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      throw UsageError(HostText("Host_OptionHoldsControl", {option}));
+  }
+  return trimmed;
+}
+
+void CheckNumberText(DataSession& session, const std::string& option, const std::string& column,
+                     const std::string& text) {
+  const std::size_t length = text::Utf16Length(text);
+  const std::size_t bound = ColumnLength(session, column);
+  if (length > bound) {
+    throw UsageError(HostText("Host_NumberTooLong", {option, std::to_string(length), std::to_string(bound),
+                                                     "CaseInfo." + column}));
+  }
+  if (std::none_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    throw UsageError(HostText("Host_NumberHasNoDigit", {option, text}));
+  // Letters of any script stand in numbers ("特願2005-123456"); of ASCII,
+  // only letters, digits and the punctuation numbers are written with.
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || std::isalnum(u) || kNumberPunctuation.find(c) != std::string_view::npos) continue;
+    throw UsageError(HostText("Host_NumberBadCharacter", {option, std::string(1, c)}));
+  }
+}
+
+void CheckSiteNumberForm(int32_t site, const std::string& option, const std::string& given,
+                         const std::string& stored) {
+  if (option != "app") return;
+  const auto adapter = SiteAdapter(site);
+  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(adapter.get());
+  const auto form = frame ? frame->ApplicationNumberForm() : std::nullopt;
+  if (!form || form->accepts(stored)) return;
+  throw UsageError(
+      HostText("Host_NumberNotSiteForm", {given, option, std::to_string(site), HostText(form->textId)}));
+}
+
+std::string StoredNumber(const std::string& text, int32_t site, int32_t type) {
+  std::string number = text;
+  // "CN 201010123456.7": the office prefix goes with the blanks after it.
+  if (number.size() > 2 && text::EqualsIgnoreCase(number.substr(0, 2), "CN") &&
+      kBlanks.find(number[2]) != std::string_view::npos) {
+    number = number.substr(0, 2) + Trimmed(number.substr(2));
+  }
+  clsBllMain::CheckIPNO(number, site, type);
+  return Trimmed(number);
+}
+
+}  // namespace brivo::host

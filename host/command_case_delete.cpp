@@ -1,0 +1,82 @@
+// brivo case delete: removes cases through the case entity's own delete,
+// with their links to stored queries. A case a live run of another host
+// holds stays; so does every case while a run works on the base or the
+// user's database.
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "bll/bll_main.h"
+#include "bll/entities/case_info.h"
+#include "bll/entities/query_case_info.h"
+#include "dal/maps/class_map.h"
+#include "engine/files/case_folder.h"
+#include "host/base_directory_lock.h"
+#include "host/command_list.h"
+#include "host/data_session.h"
+#include "host/database_lock.h"
+#include "host/host_texts.h"
+#include "host/options.h"
+
+namespace brivo::host {
+namespace {
+
+std::shared_ptr<CaseInfo> LoadCase(DataSession& session, const std::string& id) {
+  auto model = FindCase(*session.Bll().CaseInfoDB(), id);
+  if (!model) throw std::runtime_error(HostText("Host_NoCaseWithID", {id}));
+  return model;
+}
+
+void DeleteLinks(DataSession& session, const std::string& id) {
+  const com::DictionaryRef links =
+      session.Bll().CaseInfoDB()->GetPersistentObjectDic("Query_CaseInfo", "CaseInfoID = '" + id + "'", "ID");
+  if (!links) return;
+  for (const auto& entry : *links) {
+    if (const auto link = std::dynamic_pointer_cast<Query_CaseInfo>(entry.item.ToObject())) link->Delete();
+  }
+}
+
+}  // namespace
+
+int RunCaseDelete(const Args& args, std::ostream& out, std::ostream&) {
+  const Options options(args, {.valued = {"user"}, .flags = {}, .positional = true});
+  if (options.Help()) {
+    out << "Usage: brivo case delete ID... [--user ID] [--base DIR]\n"
+           "Deletes the cases with these IDs (as brivo cases shows them) and their links\n"
+           "to stored queries; a deleted case is never downloaded again. The files of a\n"
+           "case stay in its folder. A case that a run of another host holds is refused,\n"
+           "and so is every case while a download or list works on the base directory\n"
+           "or on the user's database.\n";
+    return 0;
+  }
+  const auto& ids = options.Positional();
+  if (ids.empty()) throw UsageError(HostText("Host_GiveCaseIDs"));
+  for (const std::string& id : ids) {
+    if (!IsCaseFolderID(id)) throw UsageError(HostText("Host_NoCaseID", {id}));
+  }
+  const std::string base = options.BaseDirectory();
+  const std::string user = UserOption(options);
+  DataSession session(base, user);
+  const BaseDirectoryLock lock = LockBaseDirectory(base, "case delete");
+  DatabaseLocks locks =
+      LockDatabases({session.Default().Database(), session.Bll().CaseInfoDB()->Database()}, user, "case delete", base);
+  std::vector<std::shared_ptr<CaseInfo>> cases;
+  for (const std::string& id : ids) {
+    if (std::any_of(cases.begin(), cases.end(), [&](const auto& c) { return c->ID() == id; })) continue;
+    cases.push_back(LoadCase(session, id));
+    const CaseInfo& c = *cases.back();
+    // Held for the delete as a download holds it: a run that has the case
+    // in its list keeps it.
+    if (const std::string refusal = locks.HoldCase(c.ID(), c.CreatedBy()); !refusal.empty())
+      throw std::runtime_error(refusal);
+  }
+  for (const auto& c : cases) {
+    DeleteLinks(session, c->ID());
+    c->Delete();
+    out << HostText("Host_CaseDeleted", {c->ID()}) << "\n";
+  }
+  return 0;
+}
+
+}  // namespace brivo::host

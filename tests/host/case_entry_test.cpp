@@ -1,0 +1,160 @@
+// Cases as users type them and take them back: numbers pasted with blanks,
+// bytes that are no text, numbers no site has, the same number twice, and
+// the deletion of a case, which the download then never meets again.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/base_directory.h"
+#include "host/base_directory_lock.h"
+#include "tests/host/base_sql.h"
+#include "tests/host/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using hosttest::Outcome;
+
+class CaseEntry : public ::testing::Test {
+ protected:
+  void SetUp() override { brivo::host::InitBaseDirectory(base); }
+  Outcome Brivo(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--base", base});
+    return hosttest::RunInProcess(args);
+  }
+  std::string Value(const std::string& sql) const { return hosttest::ValueInBase(base, sql); }
+  std::string Added(const std::vector<std::string>& numbers) const {
+    std::vector<std::string> args = {"case", "add"};
+    args.insert(args.end(), numbers.begin(), numbers.end());
+    const Outcome o = Brivo(args);
+    EXPECT_EQ(o.code, 0) << o.err;
+    return o.out.substr(0, o.out.find('\n'));
+  }
+
+  testsupport::TempDir work;
+  std::string base = work / "base";
+};
+
+// A number is stored in the form the site's rules give it, without the
+// blanks a paste leaves, so the same application is found again however
+// it was typed.
+TEST_F(CaseEntry, NumbersAreStoredTrimmedAndFoundAgain) {
+  const struct {
+    const char* site;
+    const char* typed;
+    const char* column;
+    const char* stored;
+    const char* again;  // the same number typed another way
+  } cases[] = {
+      {"1", "CN 201010123456.7", "AppNO", "201010123456.7", "CN201010123456.7"},
+      {"1", "  cn  200810012345.6 ", "AppNO", "200810012345.6", "200810012345.6"},
+      {"2", "CN  201010123456.7", "AppNO", "CN201010123456", "201010123456.7"},
+      {"7", "CN 200910123456.X", "AppNO", "200910123456", "CN200910123456.X"},
+      {"80", " 2010201234 ", "AppNO", "2010201234", "2010201234"},
+      {"31", "20100054321\t", "PubNO", "20100054321", " 20100054321"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " '" + c.typed + "'");
+    const std::string option = std::string(c.column) == "AppNO" ? "--app" : "--pub";
+    if (std::string(c.site) == "7") {
+      ASSERT_EQ(Brivo({"site", "set", "7", "PageURL", "http://cprs.example.org/detail"}).code, 0);
+    }
+    const std::string id = Added({"--site", c.site, option, c.typed});
+    EXPECT_EQ(Value(std::string("SELECT ") + c.column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
+    const Outcome twice = Brivo({"case", "add", "--site", c.site, option, c.again});
+    EXPECT_EQ(twice.code, 1);
+    EXPECT_NE(twice.err.find("already has a case with"), std::string::npos) << twice.err;
+    EXPECT_NE(twice.err.find(": " + id), std::string::npos) << twice.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "6");
+}
+
+// What cannot be a patent number, or not one of the site, is refused with
+// what is wrong, and nothing is stored.
+TEST_F(CaseEntry, WhatIsNoNumberIsRefused) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--site", "1", "--app", "2008\xff\xfe" "100000"}, "option --app is not UTF-8 text"},
+      {{"--site", "80", "--app", std::string(120000, '7')},
+       "option --app is too long: 120000 characters, at most 255 (the length of CaseInfo.AppNO)"},
+      {{"--site", "80", "--app", "hello"}, "option --app holds no digit: 'hello' is no patent number"},
+      {{"--site", "11", "--app", "garbage"}, "option --app holds no digit"},
+      {{"--site", "11", "--pub", "EP1234567<script>"}, "option --pub holds '<', which no patent number has"},
+      {{"--site", "30", "--reg", "7654321;DROP"}, "option --reg holds ';'"},
+      {{"--site", "1", "--app", "123"},
+       "'123' (--app) is not an application number of site 1, which takes a Chinese application number: CN "
+       "(which may be left out), 8 or 12 digits and the check digit after a dot, such as CN201010123456.7"},
+      {{"--site", "1", "--app", "CN2010101234567.8"}, "is not an application number of site 1"},
+      {{"--site", "2", "--app", "EP1234567"}, "is not an application number of site 2"},
+      {{"--site", "251", "--app", "CN20101012345.6"}, "is not an application number of site 251"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {"case", "add"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = Brivo(args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err.substr(0, 300);
+    EXPECT_LT(o.err.size(), 1000u) << "a refusal is one line";
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
+  // Numbers other offices write with letters and punctuation still go in.
+  Added({"--site", "110", "--app", "1234/DEL/2005"});
+  Added({"--site", "1", "--app", "98123456.1"});
+  Added({"--site", "1", "--app", "2010101234567"});
+}
+
+// A deleted case is gone with its query links: cases no longer lists it,
+// the download never meets it again, and its number can be added anew.
+TEST_F(CaseEntry, DeleteRemovesACaseForGood) {
+  const std::string id = Added({"--site", "1", "--app", "CN201010123456.7"});
+  const std::string kept = Added({"--site", "1", "--app", "CN201010654321.0"});
+  hosttest::ExecInBase(base, "INSERT INTO Query_CaseInfo (ID, QueryID, CaseInfoID) VALUES "
+                             "('{0C0C0C0C-0000-4000-8000-000000000001}', '{00000000-0500-0000-0000-000000000001}', '" +
+                                 id + "')");
+
+  const Outcome deleted = Brivo({"case", "delete", id});
+  ASSERT_EQ(deleted.code, 0) << deleted.err;
+  EXPECT_EQ(deleted.out, "Case " + id + " deleted\n");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo WHERE ID = '" + id + "'"), "0");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Query_CaseInfo WHERE CaseInfoID = '" + id + "'"), "0");
+  const Outcome listed = Brivo({"cases"});
+  EXPECT_EQ(listed.out.find(id), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find(kept), std::string::npos) << listed.out;
+
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } refused[] = {
+      {{"case", "delete", id}, 1, "no case with ID " + id},
+      {{"case", "delete", "42"}, 2, "'42' is no case ID"},
+      {{"case", "delete"}, 2, "give the IDs of the cases to delete"},
+      {{"download", id}, 1, "no case with ID " + id},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.message);
+    const Outcome o = Brivo(r.args);
+    EXPECT_EQ(o.code, r.code);
+    EXPECT_NE(o.err.find(r.message), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo WHERE ID = '" + kept + "'"), "1");
+  Added({"--site", "1", "--app", "CN201010123456.7"});
+
+  // While a run works on the base, no case of it is taken from under it.
+  {
+    const brivo::host::BaseDirectoryLock run = brivo::host::LockBaseDirectory(base, "download");
+    const Outcome held = Brivo({"case", "delete", kept});
+    EXPECT_EQ(held.code, 1);
+    EXPECT_NE(held.err.find("another brivo is working on " + base), std::string::npos) << held.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo WHERE ID = '" + kept + "'"), "1");
+  const Outcome help = Brivo({"case", "--help"});
+  EXPECT_NE(help.out.find("case add, case delete"), std::string::npos) << help.out;
+}
+
+}  // namespace
