@@ -46,7 +46,9 @@ TEST(CasePages, EachPageNamesTheNext) {
     ASSERT_EQ(o.code, c.code) << o.err;
     const std::string& shown = c.code == 0 ? o.out : o.err;
     EXPECT_TRUE(shown.ends_with(c.footer)) << shown;
-    if (c.code != 0) EXPECT_TRUE(o.out.empty()) << o.out;
+    if (c.code != 0) {
+      EXPECT_TRUE(o.out.empty()) << o.out;
+    }
   }
 }
 
