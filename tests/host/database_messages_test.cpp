@@ -136,7 +136,7 @@ TEST_F(DatabaseMessages, InitOnABaseOfAnotherAccountGivesTheReason) {
   if (!other) GTEST_SKIP() << "only root may run brivo as another account";
   const ProgramResult o = hosttest::RunProgramAs(other->uid, other->gid, scratch.path(), {"init", base});
   EXPECT_EQ(o.exitCode, 1) << o.out;
-  EXPECT_NE(o.err.find("cannot write " + base + "/Config/Brivo.xml: Permission denied"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("cannot write the configuration file " + base + "/Config/Brivo.xml (Permission denied)"), std::string::npos) << o.err;
 }
 
 // A MariaDB database whose server is not running: host, port and what to
