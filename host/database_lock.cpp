@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <utility>
 #include <filesystem>
 #include <stdexcept>
@@ -12,8 +13,10 @@
 #include "dal/dialects/my_sql_database.h"
 #include "dal/dialects/sqlite_database.h"
 #include "dal/sql_literal.h"
+#include "common/clock.h"
 #include "engine/runtime/adapter_state.h"
 #include "host/host_texts.h"
+#include "host/interrupt_watch.h"
 #include "platform/com/error.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/recordset.h"
@@ -25,6 +28,16 @@ namespace {
 // The longest wait_timeout the server takes: an idle session would otherwise
 // be ended after eight hours, and its lock with it.
 constexpr char kKeepSessionOpen[] = "SET SESSION wait_timeout = 31536000";
+
+// How long a server that went away (a restart) is waited for: tries, one
+// pause apart.
+constexpr int kServerTries = 30;
+constexpr std::chrono::milliseconds kServerPause{1000};
+
+// One row per lock: how many times a host took it.
+constexpr char kLockTakersTable[] =
+    "CREATE TABLE IF NOT EXISTS HostLock (Name VARCHAR(64) NOT NULL PRIMARY KEY, Generation BIGINT NOT NULL) "
+    "DEFAULT CHARSET=utf8mb4";
 
 std::string ConnectionStringOf(korm::dal::CRelationalDatabase& database) {
   if (!database.ConnStr().empty()) return database.ConnStr();
@@ -88,6 +101,20 @@ std::string TakeLock(const db::ConnectionRef& conn, const std::string& lockName)
   return FirstValue(conn, "SELECT GET_LOCK(" + korm::dal::QuoteSqlText(lockName) + ", 0)");
 }
 
+// The count of the lock's takers, empty before the first.
+std::string Generation(const db::ConnectionRef& conn, const std::string& lockName) {
+  return FirstValue(conn, "SELECT Generation FROM HostLock WHERE Name = " + korm::dal::QuoteSqlText(lockName));
+}
+
+// Counts this run as the lock's next taker; the caller holds the lock.
+// Returns the count.
+std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockName) {
+  conn->Execute(kLockTakersTable);
+  conn->Execute("INSERT INTO HostLock (Name, Generation) VALUES (" + korm::dal::QuoteSqlText(lockName) +
+                ", 1) ON DUPLICATE KEY UPDATE Generation = Generation + 1");
+  return Generation(conn, lockName);
+}
+
 std::string Refusal(const std::string& user, const std::string& where, const std::string& holder) {
   return "another brivo of user " + user + " is working on " + where + " (" + holder +
          "); wait for it to end, then run this again";
@@ -112,23 +139,47 @@ std::string DatabaseLocks::Check() {
       if (FirstValue(lock.session, "SELECT IS_USED_LOCK(" + quoted + ") = CONNECTION_ID()") == "1") continue;
     } catch (const com::ComError&) {  // the session ended: taken again below where the lock is free
     }
-    try {
-      db::ConnectionRef session = OpenSession(lock.connStr);
-      const std::string got = TakeLock(session, lock.name);
-      if (got == "1") {
-        try {
-          lock.session->Close();
-        } catch (const com::ComError&) {
-        }
-        lock.session = std::move(session);
-        continue;
-      }
-      lost_ = FillText(lostTakenText_, {lock.where, user_, ServerHolder(session, lock.name)});
-    } catch (const com::ComError& e) {
-      lost_ = FillText(lostFailedText_, {lock.where, e.Description()});
-    }
-    return lost_;
+    lost_ = TakeAgain(lock);
+    if (!lost_.empty()) return lost_;
   }
+  return {};
+}
+
+std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
+  db::ConnectionRef session;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      session = OpenSession(lock.connStr);
+      break;
+    } catch (const com::ComError& e) {
+      // A stop asked for does not wait: its pause is left out either way.
+      if (attempt >= kServerTries || InterruptWatch::Signalled()) {
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(kServerPause * (attempt - 1));
+        return FillText(lostServerText_, {lock.where, std::to_string(waited.count()), e.Description()});
+      }
+      korm::CurrentClock().Sleep(kServerPause);
+    }
+  }
+  try {
+    if (TakeLock(session, lock.name) != "1")
+      return FillText(lostTakenText_, {lock.where, user_, ServerHolder(session, lock.name)});
+    // A free lock does not tell that no other host worked meanwhile; the
+    // count of its takers does. Closing the session lets the lock go.
+    if (Generation(session, lock.name) != lock.generation) {
+      try {
+        session->Close();
+      } catch (const com::ComError&) {  // the server frees the lock with the session anyway
+      }
+      return FillText(lostMeanwhileText_, {lock.where, user_});
+    }
+  } catch (const com::ComError& e) {
+    return FillText(lostFailedText_, {lock.where, e.Description()});
+  }
+  try {
+    lock.session->Close();
+  } catch (const com::ComError&) {
+  }
+  lock.session = std::move(session);
   return {};
 }
 
@@ -191,6 +242,8 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
   locks.user_ = user;
   locks.lostTakenText_ = HostText("Host_LockLostTaken");
   locks.lostFailedText_ = HostText("Host_LockLostFailed");
+  locks.lostMeanwhileText_ = HostText("Host_LockHeldMeanwhile");
+  locks.lostServerText_ = HostText("Host_ServerLost");
   std::vector<const korm::dal::CRelationalDatabase*> seen;
   std::vector<std::string> files;
   std::vector<std::pair<dev_t, ino_t>> inodes;
@@ -228,6 +281,7 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
         const std::string got = TakeLock(lock.session, lock.name);
         if (got == "0") throw std::runtime_error(Refusal(user, lock.where, ServerHolder(lock.session, lock.name)));
         if (got != "1") throw std::runtime_error("the server of " + lock.where + " did not give this run its lock");
+        lock.generation = CountTaker(lock.session, lock.name);
       } catch (const com::ComError& e) {
         throw std::runtime_error("cannot hold " + lock.where + " for this run: " + e.Description());
       }

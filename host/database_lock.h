@@ -10,6 +10,9 @@
 // sort key of the name under the collation of CaseInfo.CreatedBy, so that
 // names the user's own cases are found by share one lock. Hosts of other
 // users work on one server database side by side, each on its own cases.
+// Each taker of a server lock counts one more in the lock's row of the
+// table HostLock, so a run that takes its lock again can tell whether
+// another host held it meanwhile.
 
 #include <string>
 #include <string_view>
@@ -33,10 +36,11 @@ class DatabaseLocks {
   ~DatabaseLocks();
 
   // Empty while every lock is held. A server session that ended (killed,
-  // timed out, a server restart) is opened again and takes its lock again
-  // where it is free. Otherwise the cause, in one line; a lock once lost
-  // stays lost. Not for several threads at once (CaseWriteLock keeps them
-  // apart).
+  // timed out, a server restart) is opened again, the server waited for a
+  // while when it does not answer (not once a signal came), and takes its
+  // lock again where it is free and no other host held it meanwhile.
+  // Otherwise the cause, in one line; a lock once lost stays lost. Not for
+  // several threads at once (CaseWriteLock keeps them apart).
   std::string Check();
 
   // The other host, in one line, that holds the server lock of user on one
@@ -49,8 +53,12 @@ class DatabaseLocks {
     std::string database;
     std::string where;
     std::string name;
+    // The lock's count of takers when this run took it.
+    std::string generation;
     db::ConnectionRef session;
   };
+  // The cause when lock cannot be taken again, empty when it was.
+  std::string TakeAgain(ServerLock& lock);
   friend DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>& databases,
                                      const std::string& user, std::string_view command, const std::string& base);
   std::vector<DatabaseFileLock> databaseFiles_;
@@ -61,6 +69,8 @@ class DatabaseLocks {
   // The lost-lock lines, looked up in the run's language on the main thread.
   std::string lostTakenText_;
   std::string lostFailedText_;
+  std::string lostMeanwhileText_;
+  std::string lostServerText_;
 };
 
 // The lock file of a SQLite database file beside its resolved path.
