@@ -99,8 +99,10 @@ void ProgressHost::CheckAll() {
 }
 
 bool ProgressHost::Stalled() {
+  const bool quiet = QuietSinceLastLook();
+  // Read after the look, which may have waited for the database.
   const auto now = std::chrono::steady_clock::now();
-  if (!QuietSinceLastLook()) {
+  if (!quiet) {
     lastMove_ = now;
     return false;
   }
