@@ -125,8 +125,11 @@ bool ProgressHost::QuietSinceLastLook() {
   for (const auto& [id, final] : cases_) {
     if (!final && StatusOf(id) == downloading) return false;
   }
-  // A database that did not answer is not an engine that stands still.
-  return !readFailed_;
+  // A database that stopped answering is not an engine that stands still;
+  // one that never answers again is.
+  const bool firstFailure = readFailed_ && !failedBefore_;
+  failedBefore_ = readFailed_;
+  return !firstFailure;
 }
 
 std::vector<std::string> ProgressHost::Unfinished() const {

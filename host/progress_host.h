@@ -30,8 +30,8 @@ class ProgressHost : public DownloadHost {
   // Runs once, on the first write that fails (nobody reads the output).
   void OnOutputLost(std::function<void()> onOutputLost) { onOutputLost_ = std::move(onOutputLost); }
   // Runs on each read of a case's state that fails (the database went
-  // away); such a case counts as not final, and as moving for the stall
-  // check.
+  // away); such a case counts as not final, and the first stall check that
+  // meets failed reads as a move.
   void OnReadFailed(std::function<void()> onReadFailed) { onReadFailed_ = std::move(onReadFailed); }
   void UpdateIP(const std::string& strIPID) override;
   void IPStausChanged(const std::string& strIPID, const std::string& strStatus) override;
@@ -62,7 +62,8 @@ class ProgressHost : public DownloadHost {
   std::function<void()> onOutputLost_;
   std::function<void()> onReadFailed_;
   bool outputLost_ = false;
-  bool readFailed_ = false;  // since the last stall check
+  bool readFailed_ = false;    // in this stall check
+  bool failedBefore_ = false;  // in the one before
   std::map<std::string, bool> cases_;  // ID -> final
   std::size_t done_ = 0;
   bool reported_ = false;
