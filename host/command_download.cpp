@@ -188,6 +188,9 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     databaseLocks.emplace(LockEngineDatabases(user, "download", base));
     guard.emplace(*databaseLocks);
     lockLost = guard->Lock().Lost();
+    // A state the database did not give may be a server that went away:
+    // the locks wait for it, and a run that lost it stops.
+    host->OnReadFailed([&lock = guard->Lock()] { lock.MayWrite(); });
 
     cases = SelectCases(options, user, *databaseLocks);
     if (cases.empty()) {

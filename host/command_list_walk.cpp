@@ -219,6 +219,9 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     databaseLocks.emplace(LockEngineDatabases(user, "list", base));
     guard.emplace(*databaseLocks);
     lockLost = guard->Lock().Lost();
+    // A state the database did not give may be a server that went away:
+    // the locks wait for it, and a run that lost it stops.
+    host->OnReadFailed([&lock = guard->Lock()] { lock.MayWrite(); });
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
       throw std::runtime_error(HostText("Host_NoSiteNumbered", {std::to_string(site)}));
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <utility>
 #include <filesystem>
 #include <stdexcept>
@@ -13,8 +14,10 @@
 #include "dal/dialects/my_sql_database.h"
 #include "dal/dialects/sqlite_database.h"
 #include "dal/sql_literal.h"
+#include "common/clock.h"
 #include "engine/runtime/adapter_state.h"
 #include "host/host_texts.h"
+#include "host/interrupt_watch.h"
 #include "platform/com/error.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/recordset.h"
@@ -26,6 +29,16 @@ namespace {
 // The longest wait_timeout the server takes: an idle session would otherwise
 // be ended after eight hours, and its lock with it.
 constexpr char kKeepSessionOpen[] = "SET SESSION wait_timeout = 31536000";
+
+// How long a server that went away (a restart) is waited for: tries, one
+// pause apart.
+constexpr int kServerTries = 30;
+constexpr std::chrono::milliseconds kServerPause{1000};
+
+// One row per lock: how many times a host took it.
+constexpr char kLockTakersTable[] =
+    "CREATE TABLE IF NOT EXISTS HostLock (Name VARCHAR(64) NOT NULL PRIMARY KEY, Generation BIGINT NOT NULL) "
+    "DEFAULT CHARSET=utf8mb4";
 
 std::string ConnectionStringOf(korm::dal::CRelationalDatabase& database) {
   if (!database.ConnStr().empty()) return database.ConnStr();
@@ -95,6 +108,20 @@ std::string CaseLockExpression(const std::string& databaseName, const std::strin
          korm::dal::QuoteSqlText(id) + ")), 256), 40))";
 }
 
+// The count of the lock's takers, empty before the first.
+std::string Generation(const db::ConnectionRef& conn, const std::string& lockName) {
+  return FirstValue(conn, "SELECT Generation FROM HostLock WHERE Name = " + korm::dal::QuoteSqlText(lockName));
+}
+
+// Counts this run as the lock's next taker; the caller holds the lock.
+// Returns the count.
+std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockName) {
+  conn->Execute(kLockTakersTable);
+  conn->Execute("INSERT INTO HostLock (Name, Generation) VALUES (" + korm::dal::QuoteSqlText(lockName) +
+                ", 1) ON DUPLICATE KEY UPDATE Generation = Generation + 1");
+  return Generation(conn, lockName);
+}
+
 std::string Refusal(const std::string& user, const std::string& where, const std::string& holder) {
   return HostText("Host_AnotherUserBrivoWorking", {user, where, holder});
 }
@@ -118,28 +145,55 @@ std::string DatabaseLocks::Check() {
       if (FirstValue(lock.session, "SELECT IS_USED_LOCK(" + quoted + ") = CONNECTION_ID()") == "1") continue;
     } catch (const com::ComError&) {  // the session ended: taken again below where the lock is free
     }
-    try {
-      db::ConnectionRef session = OpenSession(lock.connStr);
-      const std::string got = TakeLock(session, lock.name);
-      const std::string caseHolder = got == "1" ? TakeCasesAgain(session, lock) : std::string();
-      if (!caseHolder.empty()) {
-        lost_ = FillText(lostCaseText_, {lock.where, caseHolder});
-        return lost_;
-      }
-      if (got == "1") {
-        try {
-          lock.session->Close();
-        } catch (const com::ComError&) {
-        }
-        lock.session = std::move(session);
-        continue;
-      }
-      lost_ = FillText(lostTakenText_, {lock.where, user_, ServerHolder(session, lock.name)});
-    } catch (const com::ComError& e) {
-      lost_ = FillText(lostFailedText_, {lock.where, e.Description()});
-    }
-    return lost_;
+    lost_ = TakeAgain(lock);
+    if (!lost_.empty()) return lost_;
   }
+  return {};
+}
+
+std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
+  db::ConnectionRef session;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      session = OpenSession(lock.connStr);
+      break;
+    } catch (const com::ComError& e) {
+      // A stop asked for does not wait: its pause is left out either way.
+      if (attempt >= kServerTries || InterruptWatch::Signalled()) {
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(kServerPause * (attempt - 1));
+        return FillText(lostServerText_, {lock.where, std::to_string(waited.count()), e.Description()});
+      }
+      korm::CurrentClock().Sleep(kServerPause);
+    }
+  }
+  try {
+    if (TakeLock(session, lock.name) != "1")
+      return FillText(lostTakenText_, {lock.where, user_, ServerHolder(session, lock.name)});
+    // A free lock does not tell that no other host worked meanwhile; the
+    // count of its takers does. Closing the session lets the lock go.
+    if (Generation(session, lock.name) != lock.generation) {
+      try {
+        session->Close();
+      } catch (const com::ComError&) {  // the server frees the lock with the session anyway
+      }
+      return FillText(lostMeanwhileText_, {lock.where, user_});
+    }
+    // The run's cases went with the old session: another host may hold one now.
+    if (const std::string caseHolder = TakeCasesAgain(session, lock); !caseHolder.empty()) {
+      try {
+        session->Close();
+      } catch (const com::ComError&) {
+      }
+      return FillText(lostCaseText_, {lock.where, caseHolder});
+    }
+  } catch (const com::ComError& e) {
+    return FillText(lostFailedText_, {lock.where, e.Description()});
+  }
+  try {
+    lock.session->Close();
+  } catch (const com::ComError&) {
+  }
+  lock.session = std::move(session);
   return {};
 }
 
@@ -234,6 +288,8 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
   locks.lostTakenText_ = HostText("Host_LockLostTaken");
   locks.lostFailedText_ = HostText("Host_LockLostFailed");
   locks.lostCaseText_ = HostText("Host_LockLostCase");
+  locks.lostMeanwhileText_ = HostText("Host_LockHeldMeanwhile");
+  locks.lostServerText_ = HostText("Host_ServerLost");
   std::vector<const korm::dal::CRelationalDatabase*> seen;
   std::vector<std::string> files;
   std::vector<std::pair<dev_t, ino_t>> inodes;
@@ -272,6 +328,7 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
         const std::string got = TakeLock(lock.session, lock.name);
         if (got == "0") throw std::runtime_error(Refusal(user, lock.where, ServerHolder(lock.session, lock.name)));
         if (got != "1") throw std::runtime_error(HostText("Host_ServerGaveNoLock", {lock.where}));
+        lock.generation = CountTaker(lock.session, lock.name);
       } catch (const com::ComError& e) {
         throw std::runtime_error(HostText("Host_CannotHoldForRun", {lock.where, e.Description()}));
       }

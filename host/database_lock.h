@@ -11,7 +11,10 @@
 // names the user's own cases are found by share one lock. Hosts of other
 // users work on one server database side by side, each on its own cases;
 // each case a run works is held by a lock of its own on the same session,
-// so that of several hosts naming one case only one works it.
+// so that of several hosts naming one case only one works it. Each taker of
+// a server lock counts one more in the lock's row of the table HostLock, so
+// a run that takes its lock again can tell whether another host held it
+// meanwhile.
 
 #include <string>
 #include <string_view>
@@ -35,10 +38,11 @@ class DatabaseLocks {
   ~DatabaseLocks();
 
   // Empty while every lock is held. A server session that ended (killed,
-  // timed out, a server restart) is opened again and takes its lock again
-  // where it is free. Otherwise the cause, in one line; a lock once lost
-  // stays lost. Not for several threads at once (CaseWriteLock keeps them
-  // apart).
+  // timed out, a server restart) is opened again, the server waited for a
+  // while when it does not answer (not once a signal came), and takes its
+  // lock again where it is free and no other host held it meanwhile.
+  // Otherwise the cause, in one line; a lock once lost stays lost. Not for
+  // several threads at once (CaseWriteLock keeps them apart).
   std::string Check();
 
   // Holds the case id for this run on each server database, for the run's
@@ -55,6 +59,8 @@ class DatabaseLocks {
     std::string database;
     std::string where;
     std::string name;
+    // The lock's count of takers when this run took it.
+    std::string generation;
     db::ConnectionRef session;
     // The lock names of the cases the run holds.
     std::vector<std::string> cases;
@@ -62,6 +68,8 @@ class DatabaseLocks {
   // Takes the run's cases again on session, which took the run's lock
   // again; empty when it did, else who holds one now.
   static std::string TakeCasesAgain(const db::ConnectionRef& session, const ServerLock& lock);
+  // The cause when lock cannot be taken again, empty when it was.
+  std::string TakeAgain(ServerLock& lock);
   friend DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>& databases,
                                      const std::string& user, std::string_view command, const std::string& base);
   std::vector<DatabaseFileLock> databaseFiles_;
@@ -73,6 +81,8 @@ class DatabaseLocks {
   std::string lostTakenText_;
   std::string lostFailedText_;
   std::string lostCaseText_;
+  std::string lostMeanwhileText_;
+  std::string lostServerText_;
 };
 
 // The lock file of a SQLite database file beside its resolved path.

@@ -180,13 +180,18 @@ bool ServeUntilDone(apt::Apartment& apartment, ProgressHost& host, const bool& i
   const com::ObjectRef owner = host.shared_from_this();
   std::function<void()> watchdog = [&] {
     stallTimer = 0;
-    if (host.AllDone() || interrupted) return;
-    if (host.Stalled()) {
-      stalled = true;
+    if (host.AllDone()) return;
+    // A stopped run ends here too, should its pause not have ended the loop.
+    if (interrupted) {
       apartment.Quit();
       return;
     }
-    if (!host.AllDone()) stallTimer = apt::AddTimer(owner, kStallCheck, watchdog);
+    // Armed again first: nothing that fails below leaves the run unwatched.
+    stallTimer = apt::AddTimer(owner, kStallCheck, watchdog);
+    if (host.Stalled()) {
+      stalled = true;
+      apartment.Quit();
+    }
   };
   stallTimer = apt::AddTimer(owner, kStallCheck, watchdog);
   if (!host.AllDone() && !interrupted) apartment.Run();

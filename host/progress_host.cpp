@@ -10,6 +10,7 @@
 #include "bll/enums.h"
 #include "host/case_status.h"
 #include "host/text_columns.h"
+#include "platform/com/error.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -98,8 +99,10 @@ void ProgressHost::CheckAll() {
 }
 
 bool ProgressHost::Stalled() {
+  const bool quiet = QuietSinceLastLook();
+  // Read after the look, which may have waited for the database.
   const auto now = std::chrono::steady_clock::now();
-  if (!QuietSinceLastLook()) {
+  if (!quiet) {
     lastMove_ = now;
     return false;
   }
@@ -115,13 +118,18 @@ bool ProgressHost::QuietSinceLastLook() {
   // A case saved final whose report is still on its way is progress: its
   // worker is about to take the next case.
   const std::size_t doneBefore = done_;
+  readFailed_ = false;
   CheckAll();
   if (done_ != doneBefore || AllDone()) return false;
   const std::string downloading = std::to_string(ToInt(StatusEnum::Downloading));
   for (const auto& [id, final] : cases_) {
-    if (!final && statusOf_(id) == downloading) return false;
+    if (!final && StatusOf(id) == downloading) return false;
   }
-  return true;
+  // A database that stopped answering is not an engine that stands still;
+  // one that never answers again is.
+  const bool firstFailure = readFailed_ && !failedBefore_;
+  failedBefore_ = readFailed_;
+  return !firstFailure;
 }
 
 std::vector<std::string> ProgressHost::Unfinished() const {
@@ -134,7 +142,7 @@ std::vector<std::string> ProgressHost::Unfinished() const {
 void ProgressHost::Check(const std::string& id) {
   const auto it = cases_.find(id);
   if (it == cases_.end() || it->second) return;
-  const std::string status = statusOf_(id);
+  const std::string status = StatusOf(id);
   if (!IsFinalStatus(status)) return;
   it->second = true;
   ++done_;
@@ -143,6 +151,16 @@ void ProgressHost::Check(const std::string& id) {
     reported_ = true;
     if (terminal_ && barShown_) out_ << "\n";
     onAllDone_();
+  }
+}
+
+std::string ProgressHost::StatusOf(const std::string& id) {
+  try {
+    return statusOf_(id);
+  } catch (const com::ComError&) {
+    readFailed_ = true;
+    if (onReadFailed_) onReadFailed_();
+    return {};
   }
 }
 

@@ -29,6 +29,10 @@ class ProgressHost : public DownloadHost {
   void Expect(const std::string& id) { cases_.emplace(id, false); }
   // Runs once, on the first write that fails (nobody reads the output).
   void OnOutputLost(std::function<void()> onOutputLost) { onOutputLost_ = std::move(onOutputLost); }
+  // Runs on each read of a case's state that fails (the database went
+  // away); such a case counts as not final, and the first stall check that
+  // meets failed reads as a move.
+  void OnReadFailed(std::function<void()> onReadFailed) { onReadFailed_ = std::move(onReadFailed); }
   void UpdateIP(const std::string& strIPID) override;
   void IPStausChanged(const std::string& strIPID, const std::string& strStatus) override;
   // Looks at every case's state again (after the start, or an interrupt).
@@ -46,6 +50,8 @@ class ProgressHost : public DownloadHost {
  private:
   bool QuietSinceLastLook();
   void Check(const std::string& id);
+  // The case's state; empty when it cannot be read.
+  std::string StatusOf(const std::string& id);
   void Show(const std::string& line);
   void NoteFailedWrite();
 
@@ -54,7 +60,10 @@ class ProgressHost : public DownloadHost {
   std::function<std::string(const std::string&)> statusOf_;
   std::function<void()> onAllDone_;
   std::function<void()> onOutputLost_;
+  std::function<void()> onReadFailed_;
   bool outputLost_ = false;
+  bool readFailed_ = false;    // in this stall check
+  bool failedBefore_ = false;  // in the one before
   std::map<std::string, bool> cases_;  // ID -> final
   std::size_t done_ = 0;
   bool reported_ = false;

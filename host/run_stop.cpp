@@ -1,5 +1,6 @@
 #include "host/run_stop.h"
 
+#include "engine/runtime/case_write_gate.h"
 #include "host/abort_pause.h"
 #include "host/host_texts.h"
 #include "platform/http/transfer_control.h"
@@ -23,7 +24,11 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
               PauseAll(apartment, controller, host);
             });
           },
-          [base, user] { PauseDownloadingCases(base, user); }) {
+          [base, user] {
+            // A run that lost its lock leaves the cases alone: they may be
+            // another host's now.
+            if (CaseWritesAllowed()) PauseDownloadingCases(base, user);
+          }) {
   host_.OnOutputLost([state = state_, &apartment, &controller, &host] {
     apartment.Post([state, &apartment, &controller, &host] {
       if (state->stopped || state->finished) return;
@@ -49,11 +54,15 @@ RunStop::~RunStop() {
 }
 
 void RunStop::PauseAll(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host) {
+  // The loop ends whatever fails below (a database that went away).
+  struct QuitAtEnd {
+    apt::Apartment& apartment;
+    ~QuitAtEnd() { apartment.Quit(); }
+  } quit{apartment};
   controller.PauseAllDownload(nullptr, false);
   // Requests under way end now; the end of the run lets new ones go again.
   http::CancelTransfers();
   host.CheckAll();
-  apartment.Quit();
 }
 
 }  // namespace brivo::host

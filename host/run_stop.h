@@ -5,7 +5,7 @@
 // the run, cancels the requests under way so that no site that hangs holds
 // the end, and ends the apartment's loop. A second signal pauses the cases
 // still marked as downloading (their workers may never answer now) and ends
-// the process.
+// the process; a run that lost its lock writes none of these pauses.
 
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "dal/dialects/names.h"
 #include "dal/sql_literal.h"
+#include "platform/com/error.h"
 #include "platform/db/connection_string.h"
 
 namespace korm::dal {
@@ -30,9 +31,20 @@ std::string CMySqlDatabase::BuildConnectionString() const {
 bool CMySqlDatabase::OpenConnection(db::ConnectionRef* conn) {
   if (ConnStr().empty()) SetConnStr(BuildConnectionString());
   const bool opened = CRelationalDatabase::OpenConnection(conn);
+  if (!opened) return false;
   // The original switched to GBK, which loses every character outside it.
-  if (opened) Connection()->Execute(kSetNames);
-  return opened;
+  try {
+    Connection()->Execute(kSetNames);
+  } catch (...) {
+    // A session the server dropped at once (a restart): left open, every
+    // later statement of this database would meet it dead.
+    try {
+      Connection()->Close();
+    } catch (const com::ComError&) {
+    }
+    throw;
+  }
+  return true;
 }
 
 std::string CMySqlDatabase::getValueFor(const com::Variant& tempValue, int32_t) {

@@ -2,6 +2,8 @@
 // Runs brivo as a user would, with its output captured: the built program,
 // or its commands in this process.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,24 @@ ProgramResult RunProgram(const std::string& scratch, const std::vector<std::stri
 // by this process.
 ProgramResult RunProgramAs(unsigned uid, unsigned gid, const std::string& scratch,
                            const std::vector<std::string>& args);
+
+// The program started as RunProgram starts it, for a test that acts on it
+// while it runs (signals); waited for at the end.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& scratch, const std::vector<std::string>& args);
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Waits for the end; once.
+  ProgramResult Wait();
+
+ private:
+  std::string scratch_;
+  pid_t pid_ = -1;
+};
 
 // brivo's commands run in this process, with their output captured.
 struct Outcome {

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "host/progress_host.h"
+#include "platform/com/error.h"
+#include "platform/db/errors.h"
 
 namespace {
 
@@ -30,6 +32,33 @@ TEST(ProgressStall, QuietChecksTellMovingFromStuck) {
   status["B"] = "0";
   EXPECT_TRUE(host.Stalled());
   EXPECT_EQ(host.Unfinished(), (std::vector<std::string>{"B", "C"}));
+}
+
+// A database that stops answering (a server restart) is waited for once,
+// neither a final state nor a stall; one that never answers again is a
+// stall, not a run that waits for ever.
+TEST(ProgressStall, ADatabaseThatStopsAnsweringIsAStallOnlyWhenItStaysAway) {
+  bool away = false;
+  int failedReads = 0;
+  std::ostringstream out;
+  brivo::host::ProgressHost host(
+      out, false,
+      [&](const std::string&) {
+        if (away) com::Raise(db::kErrUnspecified, "test", "Can't connect to server");
+        return std::string("0");
+      },
+      [] {});
+  host.OnReadFailed([&] { ++failedReads; });
+  host.Expect("A");
+  host.SetStallFloor(std::chrono::steady_clock::duration::zero());
+  away = true;
+  EXPECT_FALSE(host.Stalled());
+  EXPECT_GT(failedReads, 0);
+  EXPECT_EQ(host.Unfinished(), std::vector<std::string>{"A"});
+  EXPECT_TRUE(host.Stalled());
+  // Back again: a read that answers is a look like any other.
+  away = false;
+  EXPECT_TRUE(host.Stalled());
 }
 
 TEST(ProgressStall, ASlowMachineIsNotAStuckEngine) {

@@ -1,9 +1,10 @@
 // A download run on a server database holds its user's lock from its first
 // case to its last write: a lock whose session the server ended (a KILL, a
 // restart) is taken again where it is free; one another host of the user
-// took meanwhile stops the run, which starts no further case and writes
-// nothing to the cases that host holds now. A case a live host of another
-// user holds is refused; one whose host ended is taken.
+// took meanwhile, or held and let go, stops the run, which starts no
+// further case and writes nothing to the cases that host holds now. A case
+// a live host of another user holds is refused; one whose host ended is
+// taken.
 
 #include <gtest/gtest.h>
 
@@ -19,67 +20,21 @@
 
 #include "bll/enums.h"
 #include "dal/dialects/my_sql_database.h"
-#include "engine/controller/server_prog_id.h"
-#include "engine/controller/site_server.h"
-#include "engine/runtime/adapter_state.h"
-#include "engine/runtime/mod_common.h"
-#include "engine/runtime/per_case_driver.h"
 #include "engine/runtime/case_write_gate.h"
 #include "host/commands.h"
 #include "host/database_lock.h"
-#include "platform/com/class_registry.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "tests/host/hooked_site.h"
 #include "tests/host/server_database.h"
-#include "tests/support/scoped_class.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
 #include "tests/support/mariadb_server.h"
-#include "tests/support/stub_site_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr int32_t kSite = 20;
-
-// What happens while the run's n-th case (from 1) is in the adapter.
-std::function<void(int)> g_during;
-std::atomic<int> g_started{0};
-std::string g_connection;  // the server database
-
-// Finishes every item of its case after g_during; the case's end, its
-// final save included, is the engine's own.
-class LockTestAdapter : public testsupport::StubSiteServer {
- public:
-  ~LockTestAdapter() override {
-    if (initialized_) brivo::modCommon::Clean();
-  }
-  std::string TypeName() const override { return "clsTestServer"; }
-  int32_t Init(apt::Proxy controller, const std::string& base, const std::string& app, const std::string& vmBase,
-               const std::string& user, const std::string& lang, const std::string& proxyIP,
-               const std::string& proxyPort) override {
-    initialized_ = true;
-    return brivo::modCommon::Init(std::move(controller), base, app, vmBase, user, lang, proxyIP, proxyPort);
-  }
-  void BeginWork(int32_t site, const std::string& id, int32_t workType, apt::Proxy browser) override {
-    brivo::modCommon::BeginWork(shared_from_this(), site, id, workType, std::move(browser));
-  }
-  void DoWork() override {
-    brivo::modCommon::InitDoWork();
-    const int n = ++g_started;
-    if (g_during) g_during(n);
-    brivo::AdapterState& s = brivo::ThreadAdapterState();
-    try {
-      brivo::modCommon::LoadCurrentIP();
-      s.g_ret = s.g_lngWorkType;
-    } catch (const com::ComError&) {  // FinishIP records the case as failed
-    }
-    brivo::modCommon::FinishIP();
-  }
-
- private:
-  bool initialized_ = false;
-};
 
 std::string CaseId(int n) {
   char id[40];
@@ -102,12 +57,11 @@ Outcome Brivo(const std::vector<std::string>& args) {
 class RunLock : public ::testing::Test {
  protected:
   // The site's real class comes back after each test.
-  std::optional<testsupport::ScopedClass> testClass;
+  std::optional<hosttest::HookedSite> site;
   void SetUp() override {
     KORM_REQUIRE_MARIADB();
     database = std::make_unique<hosttest::OwnServerDatabase>();
-    g_connection = hosttest::ServerConnectionString(database->name());
-    testClass.emplace(brivo::modCommon::GetServerProgID(kSite), [] { return std::make_shared<LockTestAdapter>(); });
+    site.emplace(kSite);
     ASSERT_EQ(hosttest::MakeServerHost(alice, database->name(), scratch.path()).code, 0);
     database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
     for (int n = 1; n <= 3; ++n) {
@@ -115,11 +69,9 @@ class RunLock : public ::testing::Test {
                      "VALUES ('" + CaseId(n) + "', '20', 'WO" + std::to_string(n) + "', '99', '0', '0', 'alice')");
     }
     server = std::make_shared<korm::dal::CMySqlDatabase>();
-    server->SetConnStr(g_connection);
+    server->SetConnStr(hosttest::ServerConnectionString(database->name()));
   }
   void TearDown() override {
-    g_during = nullptr;
-    g_started = 0;
     // A run that lost its lock leaves its refusing gate for the life of the
     // process; the tests that follow in this program start without one.
     brivo::SetCaseWriteGate(nullptr);
@@ -216,16 +168,32 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
                         CaseId(1) + "'");
        },
        1, lost, "2,0,0", "2|second", 1},
+      // Another spelling of the user takes the free lock, downloads every
+      // case and ends before the first run takes its lock again: that run
+      // writes nothing more, its case under way included.
+      {"the lock's session killed and a second host of the user working meanwhile",
+       [&] {
+         database->Exec("KILL " + LockHolder("alice"));
+         auto taken = SecondHost("ALICE");
+         ASSERT_TRUE(taken);
+         database->Exec("UPDATE CaseInfo SET DownloadStatusID = '8', ModifiedBy = 'ALICE' WHERE PubNO LIKE 'WO%'");
+       },
+       1,
+       "brivo download: this run lost its lock on " + where +
+           " (its server session ended) and another brivo of user alice held it meanwhile; this run stopped and "
+           "wrote nothing more",
+       "8,8,8", "8|ALICE", 1},
   };
   testsupport::FastClock fast;
   testsupport::ScopedClock scoped{fast};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0', ModifiedBy = NULL WHERE PubNO LIKE 'WO%'");
-    g_started = 0;
+    site->Reset();
     std::string refused;
     std::string killed;
-    g_during = [&](int n) {
+    hosttest::SiteMoments moments;
+    moments.during = [&](int n) {
       if (n == 1) {
         killed = LockHolder("alice");
         c.act();
@@ -235,13 +203,14 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
         EXPECT_NE(LockHolder("alice"), killed);
       }
     };
+    site->At(moments);
     const Outcome o = Brivo({"download", "--base", alice, "--user", "alice", "--all"});
-    g_during = nullptr;
+    site->At({});
     EXPECT_EQ(o.code, c.code) << o.out << o.err;
     EXPECT_EQ(States(), c.states);
     EXPECT_EQ(database->Query("SELECT DownloadStatusID, ModifiedBy FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"),
               c.first);
-    EXPECT_EQ(g_started.load(), c.started);
+    EXPECT_EQ(site->Started(), c.started);
     if (c.err.empty()) {
       EXPECT_EQ(o.err, "");
       EXPECT_NE(refused.find("another brivo of user alice is working on " + where), std::string::npos) << refused;
@@ -287,7 +256,7 @@ TEST_F(RunLock, ACaseALiveHostOfAnotherUserHoldsIsRefused) {
       aliceHost.emplace(std::move(*taken));
       ASSERT_EQ(aliceHost->HoldCase(CaseId(c.aliceHolds), "alice"), "");
     }
-    g_started = 0;
+    site->Reset();
     const Outcome o = Brivo({"download", "--base", bob, "--user", "bob", CaseId(1)});
     if (c.refused) {
       EXPECT_EQ(o.code, 1);
@@ -298,12 +267,12 @@ TEST_F(RunLock, ACaseALiveHostOfAnotherUserHoldsIsRefused) {
                                LockHolder("alice") + " from 127.0.0.1:";
       EXPECT_EQ(o.err.rfind(line, 0), 0u) << o.err;
       EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
-      EXPECT_EQ(g_started.load(), 0);
+      EXPECT_EQ(site->Started(), 0);
       EXPECT_EQ(database->Query("SELECT CreatedBy, DownloadStatusID FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"),
                 std::string("alice|") + c.state);
     } else {
       EXPECT_EQ(o.code, 0) << o.out << o.err;
-      EXPECT_EQ(g_started.load(), 1);
+      EXPECT_EQ(site->Started(), 1);
       EXPECT_EQ(database->Query("SELECT CreatedBy, DownloadStatusID FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"),
                 "bob|8");
     }

@@ -15,24 +15,23 @@
 
 namespace hosttest {
 
-std::string ServerConnectionString(const std::string& database) {
-  const auto& server = testsupport::TestMariaDb();
+std::string ServerConnectionString(const std::string& database, const testsupport::MariaDbServer& server) {
   return "Driver={MariaDB};Server=" + server.host + ";Port=" + std::to_string(server.port) + ";Database=" + database +
          ";User Id=" + server.user + ";Password=" + server.password;
 }
 
-OwnServerDatabase::OwnServerDatabase() {
+OwnServerDatabase::OwnServerDatabase(const testsupport::MariaDbServer& server) : server_(server) {
   static std::atomic<int> counter{0};
   name_ = "korm_hosts_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
   db::Connection admin;
-  admin.Open(ServerConnectionString(testsupport::TestMariaDb().database));
+  admin.Open(ServerConnectionString(server_.database, server_));
   admin.Execute("CREATE DATABASE " + name_ + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
 }
 
 OwnServerDatabase::~OwnServerDatabase() {
   try {
     db::Connection admin;
-    admin.Open(ServerConnectionString(testsupport::TestMariaDb().database));
+    admin.Open(ServerConnectionString(server_.database, server_));
     admin.Execute("DROP DATABASE IF EXISTS " + name_);
   } catch (const com::ComError& e) {
     ADD_FAILURE() << "cleanup: " << e.Description();
@@ -41,7 +40,7 @@ OwnServerDatabase::~OwnServerDatabase() {
 
 db::ConnectionRef OwnServerDatabase::Connect() const {
   auto conn = std::make_shared<db::Connection>();
-  conn->Open(ServerConnectionString(name_));
+  conn->Open(ServerConnectionString(name_, server_));
   return conn;
 }
 
@@ -61,10 +60,10 @@ std::string OwnServerDatabase::Query(const std::string& sql) const {
   return out;
 }
 
-Outcome MakeServerHost(const std::string& base, const std::string& database, const std::string& scratch) {
+Outcome MakeServerHost(const std::string& base, const std::string& database, const std::string& scratch,
+                       const testsupport::MariaDbServer& server) {
   const Outcome first = RunInProcess({"init", base});
   EXPECT_EQ(first.code, 0) << first.err;
-  const auto& server = testsupport::TestMariaDb();
   const std::string config =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<Config LangCode=\"en-US:English\" LogLevel=\"15\" SysID=\"\" SysVer=\"1.0\" WebServer=\"\">\n"

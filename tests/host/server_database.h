@@ -6,16 +6,18 @@
 
 #include "platform/db/connection.h"
 #include "tests/host/program_run.h"
+#include "tests/support/mariadb_server.h"
 
 namespace hosttest {
 
-// The connection string of database on the test server.
-std::string ServerConnectionString(const std::string& database);
+// The connection string of database on the test server (or on server).
+std::string ServerConnectionString(const std::string& database,
+                                   const testsupport::MariaDbServer& server = testsupport::TestMariaDb());
 
 // Created empty, dropped at the end.
 class OwnServerDatabase {
  public:
-  OwnServerDatabase();
+  explicit OwnServerDatabase(const testsupport::MariaDbServer& server = testsupport::TestMariaDb());
   ~OwnServerDatabase();
   OwnServerDatabase(const OwnServerDatabase&) = delete;
   OwnServerDatabase& operator=(const OwnServerDatabase&) = delete;
@@ -27,12 +29,14 @@ class OwnServerDatabase {
   std::string Query(const std::string& sql) const;
 
  private:
+  testsupport::MariaDbServer server_;
   std::string name_;
 };
 
 // Makes base a base directory whose default database is database, the way
 // the README tells a user: init, the element, the password, init. scratch
 // takes the program's streams. Returns what init's second run gave.
-Outcome MakeServerHost(const std::string& base, const std::string& database, const std::string& scratch);
+Outcome MakeServerHost(const std::string& base, const std::string& database, const std::string& scratch,
+                       const testsupport::MariaDbServer& server = testsupport::TestMariaDb());
 
 }  // namespace hosttest

@@ -6,6 +6,7 @@
 // directory on one SQLite file refused, whatever path or link reaches it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -259,6 +260,49 @@ TEST_F(SharedServerDatabase, TheLastSaveWritesWhoChangedTheCase) {
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(database->Query("SELECT DownloadStatusID, ModifiedBy FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"),
             "8|alice");
+}
+
+// A host whose lock session was killed while it fetched, and whose lock
+// another host of the user took and started a case under: two SIGTERM
+// 2 ms apart pause nothing, that host's case under way included.
+TEST_F(SharedServerDatabase, AHostThatLostItsLockPausesNothingOnASignal) {
+  ASSERT_EQ(MakeHost(work / "a").code, 0);
+  testsupport::FixtureServer site;
+  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+  database->Exec("UPDATE Site SET URL = '" + site.Url("/") + "', ItemInterval = '0' WHERE ID = 250");
+  for (int n : {1, 2}) {
+    database->Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                   "VALUES ('" + CaseId(n) + "', '250', 'US765432" + std::to_string(n) + "', '99', '0', '0', 'u1')");
+  }
+  auto held = std::make_shared<testsupport::Gate>();
+  site.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(page).WaitFor(held));
+  site.On({.path = "/patents/US7654322", .query = "cl=en&hl=en"}, Reply::Ok(page));
+  struct Opening {
+    std::shared_ptr<testsupport::Gate> gate;
+    ~Opening() { gate->Open(); }
+  } opening{held};
+  hosttest::StartedProgram first(scratch.path(),
+                                 {"download", "--base", work / "a", "--user", "u1", "--all", "--items", "basic"});
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (site.Requests().empty() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(site.Requests().empty());
+
+  const std::string lockName = brivo::host::ServerLockName(database->Connect(), database->name(), "u1");
+  database->Exec("KILL " + database->Query("SELECT IS_USED_LOCK('" + lockName + "')"));
+  auto server = std::make_shared<korm::dal::CMySqlDatabase>();
+  server->SetConnStr(hosttest::ServerConnectionString(database->name()));
+  const brivo::host::DatabaseLocks second = brivo::host::LockDatabases({server}, "U1", "download", work / "b");
+  database->Exec("UPDATE CaseInfo SET DownloadStatusID = '2', ModifiedBy = 'U1' WHERE ID = '" + CaseId(2) + "'");
+
+  ::kill(first.pid(), SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ::kill(first.pid(), SIGTERM);
+  const hosttest::ProgramResult ended = first.Wait();
+  EXPECT_EQ(ended.exitCode, 143) << ended.out << ended.err;
+  EXPECT_EQ(database->Query("SELECT DownloadStatusID, ModifiedBy FROM CaseInfo WHERE ID = '" + CaseId(2) + "'"),
+            "2|U1");
+  EXPECT_EQ(database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + CaseId(1) + "'"), "2");
 }
 
 // A site's address fields and the system settings are set through their

@@ -21,10 +21,10 @@ bool ServerInstalled() {
   return false;
 }
 
-MariaDbServer Load() {
+}  // namespace
+
+MariaDbServer ReadMariaDbInfo(const std::string& path) {
   MariaDbServer server;
-  const char* env = std::getenv("KORM_MARIADB_INFO");
-  const std::string path = env && *env ? env : KORM_MARIADB_INFO_FILE;
   std::ifstream in(path);
   if (!in) {
     if (!ServerInstalled()) {
@@ -58,10 +58,11 @@ MariaDbServer Load() {
   return server;
 }
 
-}  // namespace
-
 const MariaDbServer& TestMariaDb() {
-  static const MariaDbServer server = Load();
+  static const MariaDbServer server = [] {
+    const char* env = std::getenv("KORM_MARIADB_INFO");
+    return ReadMariaDbInfo(env && *env ? env : KORM_MARIADB_INFO_FILE);
+  }();
   return server;
 }
 

@@ -21,6 +21,9 @@ struct MariaDbServer {
 // Read once from KORM_MARIADB_INFO, else from the build tree's info file.
 const MariaDbServer& TestMariaDb();
 
+// The server an info file written by mariadb_server.sh describes.
+MariaDbServer ReadMariaDbInfo(const std::string& path);
+
 }  // namespace testsupport
 
 // In SetUp or a test body: skip when no server is installed, fail when one

@@ -7,6 +7,9 @@
 #                                   (who may also make databases korm_*);
 #                                   writes <dir>/server.info (key=value lines)
 #   mariadb_server.sh stop <dir>    stops that server and removes its data
+#   mariadb_server.sh halt <dir>    stops that server and keeps its data
+#   mariadb_server.sh resume <dir>  starts a halted server again on its data,
+#                                   port and socket
 #
 # When no server binary is installed, start writes "status=absent" and exits
 # 0, and the tests skip with that message.
@@ -44,6 +47,27 @@ stop_server() {
   fi
 }
 
+# Runs the server on the data directory at port and socket; true once it
+# answers, its PID in $server_pid.
+launch_server() {
+  local port=$1 socket=$2 admin=$3
+  setsid "$server" --no-defaults "${user_args[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
+    --socket="$socket" --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
+    --log-error="$dir/error.log" --skip-name-resolve --skip-log-bin \
+    --innodb-buffer-pool-size=32M --innodb-flush-log-at-trx-commit=2 \
+    > /dev/null 2>&1 &
+  server_pid=$!
+  for _ in $(seq 1 600); do
+    if ! kill -0 "$server_pid" 2>/dev/null; then return 1; fi
+    if "$admin" --no-defaults --socket="$socket" -uroot ping > /dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+user_args=()
+if [ "$(id -u)" -eq 0 ]; then user_args=(--user=root); fi
+
 case "$action" in
   stop)
     stop_server
@@ -52,8 +76,24 @@ case "$action" in
     rm -f "$info"
     exit 0
     ;;
+  halt)
+    stop_server
+    exit 0
+    ;;
+  resume)
+    server=$(find_program mariadbd mysqld)
+    admin=$(find_program mariadb-admin mysqladmin)
+    port=$(sed -n 's/^port=//p' "$info")
+    socket=$(sed -n 's/^socket=//p' "$info")
+    if ! launch_server "$port" "$socket" "$admin"; then
+      cat "$dir/error.log" >&2 || true
+      exit 1
+    fi
+    echo "$server_pid" > "$dir/mariadbd.pid"
+    exit 0
+    ;;
   start) ;;
-  *) echo "usage: $0 start|stop <dir>" >&2; exit 2 ;;
+  *) echo "usage: $0 start|stop|halt|resume <dir>" >&2; exit 2 ;;
 esac
 
 mkdir -p "$dir"
@@ -69,9 +109,6 @@ fi
 install_db=$(find_program mariadb-install-db mysql_install_db) || { echo "mariadb-install-db not found" >&2; exit 1; }
 client=$(find_program mariadb mysql) || { echo "mariadb client not found" >&2; exit 1; }
 admin=$(find_program mariadb-admin mysqladmin) || { echo "mariadb-admin not found" >&2; exit 1; }
-
-user_args=()
-if [ "$(id -u)" -eq 0 ]; then user_args=(--user=root); fi
 
 rm -rf "$dir/data" "$dir/tmp"
 mkdir -p "$dir/data" "$dir/tmp"
@@ -95,21 +132,10 @@ started=0
 for attempt in 1 2 3 4 5; do
   port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
   port_in_use "$port" && continue
-  setsid "$server" --no-defaults "${user_args[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
-    --socket="$socket" --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
-    --log-error="$dir/error.log" --skip-name-resolve --skip-log-bin \
-    --innodb-buffer-pool-size=32M --innodb-flush-log-at-trx-commit=2 \
-    > /dev/null 2>&1 &
-  server_pid=$!
-  for _ in $(seq 1 600); do
-    if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
-    if "$admin" --no-defaults --socket="$socket" -uroot ping > /dev/null 2>&1; then
-      started=1
-      break
-    fi
-    sleep 0.1
-  done
-  [ "$started" -eq 1 ] && break
+  if launch_server "$port" "$socket" "$admin"; then
+    started=1
+    break
+  fi
   kill -TERM "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   echo "attempt $attempt: the server did not start on port $port" >&2

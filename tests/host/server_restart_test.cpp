@@ -1,0 +1,233 @@
+// A MariaDB server that goes away while a download runs, on a private server
+// of this suite's own (the other suites' server stays up): restarted before
+// the first case or in the middle of a case, the run waits for it and
+// finishes every case once; restarted between two cases, the run ends by
+// itself with no case left downloading; one that stays away ends the run
+// with one line naming the server and its error, exit 1, no case written
+// after. A run once it is back finishes the rest, fetching again only the
+// case that was under way.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/runtime/case_write_gate.h"
+#include "tests/host/hooked_site.h"
+#include "tests/host/program_run.h"
+#include "tests/host/server_database.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/mariadb_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int32_t kSite = 20;
+
+std::string CaseId(int n) {
+  char id[40];
+  std::snprintf(id, sizeof id, "{5E2FE200-0000-0000-0000-%012d}", n);
+  return id;
+}
+
+// The engine's clock, sped up. While the test restarts the server its
+// sleeps wait for the restart to end, so a restart takes one try of the
+// run's wait for the server however long it lasts in real time.
+class RestartClock : public testsupport::FastClock {
+ public:
+  void Sleep(std::chrono::milliseconds duration) override {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !restarting_; });
+    }
+    FastClock::Sleep(duration);
+  }
+  void Restarting(bool restarting) {
+    {
+      const std::lock_guard lock(mutex_);
+      restarting_ = restarting;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool restarting_ = false;
+};
+
+class ServerRestart : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!testsupport::TestMariaDb().running) return;
+    folder_ = new testsupport::TempDir();
+    if (Script("start") == 0) server_ = testsupport::ReadMariaDbInfo(folder_->path() + "/server.info");
+  }
+  static void TearDownTestSuite() {
+    if (!folder_) return;
+    Script("stop");
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static int Script(const std::string& action) {
+    return std::system(("bash '" MARIADB_SERVER_SCRIPT "' " + action + " '" + folder_->path() + "' >/dev/null")
+                           .c_str());
+  }
+
+  void SetUp() override {
+    KORM_REQUIRE_MARIADB();
+    ASSERT_TRUE(server_.running) << "the suite's own server did not start";
+    database.emplace(server_);
+    site.emplace(kSite);
+    ASSERT_EQ(hosttest::MakeServerHost(base, database->name(), scratch.path(), server_).code, 0);
+    database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
+    for (int n = 1; n <= 3; ++n) {
+      database->Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                     "VALUES ('" + CaseId(n) + "', '20', 'WO" + std::to_string(n) + "', '99', '0', '0', 'alice')");
+    }
+  }
+  void TearDown() override {
+    Resumed();
+    // A run that lost its server leaves its refusing gate behind.
+    brivo::SetCaseWriteGate(nullptr);
+    if (!server_.running) return;
+    if (halted) {
+      EXPECT_EQ(Script("resume"), 0);
+    }
+    site.reset();
+    database.reset();
+  }
+
+  // Stops the server; starts it again when it comes back: at once, or
+  // while the run goes on (Resumed waits for that).
+  void Restart(bool back, bool meanwhile = false) {
+    clock.Restarting(back);
+    ASSERT_EQ(Script("halt"), 0);
+    halted = true;
+    if (!back) return;
+    if (meanwhile) {
+      resuming = std::thread([this] { Resume(); });
+      return;
+    }
+    Resume();
+  }
+  void Resume() {
+    EXPECT_EQ(Script("resume"), 0);
+    halted = false;
+    clock.Restarting(false);
+  }
+  void Resumed() {
+    if (resuming.joinable()) resuming.join();
+  }
+
+  std::string States() const {
+    return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID");
+  }
+
+  static inline testsupport::TempDir* folder_ = nullptr;
+  static inline testsupport::MariaDbServer server_;
+  testsupport::TempDir work;
+  testsupport::TempDir scratch;
+  std::string base = work / "alice";
+  std::optional<hosttest::OwnServerDatabase> database;
+  std::optional<hosttest::HookedSite> site;
+  RestartClock clock;
+  std::atomic<bool> halted{false};
+  std::thread resuming;
+};
+
+enum class Moment { kBeforeFirstCase, kMidCase, kBetweenCases };
+
+TEST_F(ServerRestart, ARunWaitsForItsServerAndEndsWhenItStaysAway) {
+  const struct {
+    const char* name;
+    Moment moment;
+    bool back;
+    // The case the run may have had under way when it met the server gone,
+    // 0 for none.
+    int inFlight;
+  } cases[] = {
+      {"restarted before the first case", Moment::kBeforeFirstCase, true, 0},
+      {"restarted in the middle of the second case", Moment::kMidCase, true, 0},
+      {"restarted between the first and second case", Moment::kBetweenCases, true, 2},
+      {"gone before the first case", Moment::kBeforeFirstCase, false, 0},
+      {"gone in the middle of the second case", Moment::kMidCase, false, 2},
+      // The second case was handed out with the end of the first.
+      {"gone between the first and second case", Moment::kBetweenCases, false, 2},
+  };
+  const std::string where = "the database " + database->name() + " on 127.0.0.1:" + std::to_string(server_.port);
+  testsupport::ScopedClock scoped{clock};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
+    site->Reset();
+    bool once = false;
+    // Between two cases the worker does not wait for the server: the run
+    // meets it gone wherever it goes on.
+    const auto restartOnce = [&] {
+      if (once) return;
+      once = true;
+      Restart(c.back, c.moment == Moment::kBetweenCases);
+    };
+    hosttest::SiteMoments moments;
+    if (c.moment == Moment::kBeforeFirstCase) moments.start = restartOnce;
+    if (c.moment == Moment::kMidCase) moments.during = [&](int n) { if (n == 2) restartOnce(); };
+    if (c.moment == Moment::kBetweenCases) moments.after = [&](int n) { if (n == 1) restartOnce(); };
+    site->At(moments);
+    const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    site->At({});
+    Resumed();
+    ASSERT_TRUE(once);
+    if (c.back && c.moment != Moment::kBetweenCases) {
+      EXPECT_EQ(o.code, 0) << o.out << o.err;
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(States(), "8,8,8");
+      for (int n = 1; n <= 3; ++n) EXPECT_EQ(site->Fetched()[CaseId(n)], 1) << n;
+      continue;
+    }
+    if (c.back) {
+      // A step of the engine that met the server gone may end its case in
+      // error; the run ends by itself, no case left downloading.
+      EXPECT_EQ(States().find('2'), std::string::npos) << States();
+    } else {
+      // One line naming the server and its error; no summary of cases the
+      // run could not read.
+      EXPECT_EQ(o.code, 1) << o.out << o.err;
+      EXPECT_EQ(o.err.rfind("brivo download: this run lost the server of " + where + ": it did not answer for ", 0),
+                0u)
+          << o.err;
+      EXPECT_NE(o.err.find("Can't connect"), std::string::npos) << o.err;
+      EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+      EXPECT_EQ(o.out.find("Summary:"), std::string::npos) << o.out;
+      Resume();
+    }
+    const std::map<std::string, int> first = site->Fetched();
+
+    // A run once the server is back finishes the rest; only the case under
+    // way at the loss may be fetched twice.
+    brivo::SetCaseWriteGate(nullptr);
+    site->Reset();
+    const hosttest::Outcome again = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    EXPECT_EQ(again.code, 0) << again.out << again.err;
+    EXPECT_EQ(States(), "8,8,8");
+    for (int n = 1; n <= 3; ++n) {
+      const auto it = first.find(CaseId(n));
+      const int times = (it == first.end() ? 0 : it->second) + site->Fetched()[CaseId(n)];
+      if (n == c.inFlight) {
+        EXPECT_LE(times, 2) << n;
+      } else {
+        EXPECT_EQ(times, 1) << n;
+      }
+    }
+  }
+}
+
+}  // namespace
