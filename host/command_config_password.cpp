@@ -33,14 +33,14 @@ xmlNode* FindChild(xmlNode* parent, const char* tag, const std::string& name) {
 
 XmlDocPtr LoadConfig(const std::string& file) {
   XmlDocPtr doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET));
-  if (!doc) throw std::runtime_error("cannot read the configuration file " + file);
+  if (!doc) throw std::runtime_error(HostText("Host_ConfigUnreadable", {file}));
   return doc;
 }
 
 xmlNode* FindDatabase(xmlDoc& doc, const std::string& file, const std::string& database) {
   xmlNode* root = xmlDocGetRootElement(&doc);
   xmlNode* element = root ? FindChild(root, "database", database) : nullptr;
-  if (!element) throw std::runtime_error("no database \"" + database + "\" in " + file);
+  if (!element) throw std::runtime_error(HostText("Host_NoDatabaseInConfig", {database, file}));
   return element;
 }
 
@@ -69,7 +69,7 @@ std::string DocumentText(xmlDoc& doc) {
   xmlChar* text = nullptr;
   int size = 0;
   xmlDocDumpMemoryEnc(&doc, &text, &size, "UTF-8");
-  if (!text) throw std::runtime_error("cannot write the configuration");
+  if (!text) throw std::runtime_error(HostText("Host_ConfigNotSerialized"));
   std::string bytes(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
   xmlFree(text);
   return bytes;
@@ -103,15 +103,14 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
     if (quiet.Active()) err << "\n";
   }
   if (!password.empty() && password.back() == '\r') password.pop_back();
-  if (password.empty()) throw std::runtime_error("no password on standard input");
+  if (password.empty()) throw std::runtime_error(HostText("Host_NoPasswordOnInput"));
   if (const std::size_t length = text::Utf16Length(password); length > kPasswordBound) {
     throw std::runtime_error(
         HostText("Host_PasswordTooLong", {std::to_string(length), std::to_string(kPasswordBound)}));
   }
 
   if (const char* key = std::getenv("KORM_CIPHER_KEY"); !key || !*key) {
-    err << "warning: KORM_CIPHER_KEY is not set; the password is enciphered under the built-in default key,\n"
-           "which anyone holding this program can undo. Set KORM_CIPHER_KEY for every brivo run.\n";
+    err << HostText("Host_WarningSays", {"config set-password", HostText("Host_DefaultCipherKey")}) << "\n";
   }
   korm::clsBlowfish cipher;
   cipher.SetHexKey(korm::CipherKeyHex());

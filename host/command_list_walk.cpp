@@ -177,8 +177,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       if (const auto page = options.Value("page")) {
         const std::string address = options.Value("page-url").value_or(siteUrl);
         if (address.empty()) {
-          throw std::runtime_error("site " + std::to_string(site) +
-                                   " has no Site.URL to read a saved page's links against: give --page-url");
+          throw std::runtime_error(HostText("Host_NoSiteUrlForSavedPage", {std::to_string(site)}));
         }
         CheckSavedPageIsText(*page);
         browser->ShowSaved(*page, address);

@@ -64,10 +64,10 @@ void WriteConfigurationFile(const std::string& file, std::string_view bytes,
     std::filesystem::remove(partial, ec);
     throw std::runtime_error(HostText("Host_ConfigNotWritten", {file, why}));
   };
-  if (!WriteNewFile(partial, bytes)) fail(std::strerror(errno));
+  if (!WriteNewFile(partial, bytes)) fail(SystemReason(errno));
   if (!ReadsBack(partial, check)) fail(HostText("Host_ConfigDidNotReadBack"));
   std::filesystem::rename(partial, file, ec);
-  if (ec) fail(ec.message());
+  if (ec) fail(SystemReason(ec.value()));
 }
 
 }  // namespace brivo::host

@@ -36,11 +36,14 @@ brivo="$build_dir/host/brivo"
 
 # The base directory the command will use, made on first use.
 base=""
+lang=()  # the first use speaks the language the command asks for
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   case "${args[$i]}" in
     --base) base="${args[$((i + 1))]:-}" ;;
     --base=*) base="${args[$i]#--base=}" ;;
+    --lang) lang=(--lang "${args[$((i + 1))]:-}") ;;
+    --lang=*) lang=("${args[$i]}") ;;
   esac
 done
 if [ -z "$base" ]; then
@@ -68,7 +71,7 @@ case "$command" in
   site | setting | case | download | cases | list | config)
     if [ ! -f "$base/Config/Brivo.xml" ]; then
       echo "brivo.sh: first use: making the base directory $base" >&2
-      "$brivo" init --base "$base" >&2
+      "$brivo" init --base "$base" "${lang[@]}" >&2
     fi
     ;;
 esac

@@ -134,9 +134,19 @@ TEST_F(DatabaseMessages, AReadOnlyFolderOfTheDatabaseIsNamed) {
 TEST_F(DatabaseMessages, InitOnABaseOfAnotherAccountGivesTheReason) {
   const auto other = OtherAccount();
   if (!other) GTEST_SKIP() << "only root may run brivo as another account";
-  const ProgramResult o = hosttest::RunProgramAs(other->uid, other->gid, scratch.path(), {"init", base});
-  EXPECT_EQ(o.exitCode, 1) << o.out;
-  EXPECT_NE(o.err.find("cannot write the configuration file " + base + "/Config/Brivo.xml (Permission denied)"), std::string::npos) << o.err;
+  const struct {
+    const char* lang;
+    std::string shown;
+  } cases[] = {
+      {"en", "cannot write the configuration file " + base + "/Config/Brivo.xml (Permission denied)"},
+      {"zh", "无法写入配置文件 " + base + "/Config/Brivo.xml（权限不够）"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult o =
+        hosttest::RunProgramAs(other->uid, other->gid, scratch.path(), {"init", base, "--lang", c.lang});
+    EXPECT_EQ(o.exitCode, 1) << o.out;
+    EXPECT_NE(o.err.find(c.shown), std::string::npos) << o.err;
+  }
 }
 
 // A MariaDB database whose server is not running: host, port and what to

@@ -301,6 +301,7 @@ TEST_F(RunLanguageOfABase, RefusalsSpeakTheRunsLanguage) {
                              "VALUES ('" + site1 + "', '1', 'CN1234567A', '201010123456.7', '0', '0', 'brivo')");
   hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, IPNO, DownloadStatusID, IsDeleted, CreatedBy) "
                              "VALUES ('{0B0B0B0B-0000-4000-8000-000000000030}', '30', 'D51234', '0', '0', 'brivo')");
+  hosttest::ExecInBase(base, "UPDATE Site SET URL = '' WHERE ID = 251");
   const std::string missing = work / "missing";
   enum class Chosen { kLangOption, kLcAll, kLang };
   const struct {
@@ -369,6 +370,18 @@ TEST_F(RunLanguageOfABase, RefusalsSpeakTheRunsLanguage) {
        "没有编号为 999 的网站（见“brivo site list”）",
        "no site with number 999 (see 'brivo site list')"},
       {Chosen::kLcAll,
+       {"list", "--site", "251", "--query", "Q", "--page", missing + ".html", "--base", base},
+       "网站 251 没有 Site.URL 可用来解读保存页面中的链接：请给出 --page-url",
+       "site 251 has no Site.URL to read a saved page's links against: give --page-url"},
+      {Chosen::kLang,
+       {"config", "set-password", "--base", base},
+       "brivo config set-password：标准输入上没有密码",
+       "brivo config set-password: no password on standard input"},
+      {Chosen::kLangOption,
+       {"config", "set-password", "--database", "Nope", "--base", base},
+       "没有数据库“Nope”（在 " + base + "/Config/Brivo.xml 中）",
+       "no database \"Nope\" in " + base + "/Config/Brivo.xml"},
+      {Chosen::kLcAll,
        {"--frob", "cases", "--base", base},
        "命令之前只能给出 --base 和 --lang",
        "only --base and --lang may come before the command"},
@@ -387,7 +400,7 @@ TEST_F(RunLanguageOfABase, RefusalsSpeakTheRunsLanguage) {
       const ScopedEnv lang("LANG", c.chosen == Chosen::kLang ? "zh_CN.UTF-8" : "C");
       std::vector<std::string> args = c.args;
       if (c.chosen == Chosen::kLangOption) args.insert(args.end(), {"--lang", "zh"});
-      const Outcome o = RunInProcess(args);
+      const Outcome o = RunInProcess(args, "");
       EXPECT_NE(o.code, 0);
       EXPECT_NE(o.err.find(c.chinese), std::string::npos) << o.err;
       // The command line's own words ("case add", option values) stay as typed.
@@ -397,11 +410,36 @@ TEST_F(RunLanguageOfABase, RefusalsSpeakTheRunsLanguage) {
         EXPECT_FALSE(HasWord(o.err, word)) << "'" << word << "' stayed English\n" << o.err;
     }
     const ScopedEnv all("LC_ALL", "C");
-    const Outcome o = RunInProcess(c.args);
+    const Outcome o = RunInProcess(c.args, "");
     EXPECT_NE(o.code, 0);
     EXPECT_NE(o.err.find(c.english), std::string::npos) << o.err;
     EXPECT_TRUE(std::none_of(o.err.begin(), o.err.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
         << "not English alone\n" << o.err;
+  }
+}
+
+// The warning of a password stored under the built-in key is in the run's
+// language too, as the command's other words are.
+TEST_F(RunLanguageOfABase, TheDefaultKeyWarningSpeaksTheRunsLanguage) {
+  const ScopedEnv key("KORM_CIPHER_KEY", nullptr);
+  const ScopedEnv messages("LC_MESSAGES", nullptr);
+  const ScopedEnv lang("LANG", "C");
+  const struct {
+    const char* locale;
+    std::string shown;
+    std::string absent;
+  } cases[] = {
+      {"zh_CN.UTF-8", "brivo config set-password：警告：未设置 KORM_CIPHER_KEY；密码用内置的默认密钥加密", "warning"},
+      {"C", "brivo config set-password: warning: KORM_CIPHER_KEY is not set; the password is enciphered under the "
+            "built-in default key", "警告"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const ScopedEnv all("LC_ALL", c.locale);
+    const Outcome o = RunInProcess({"config", "set-password", "--base", base}, "s3cret\n");
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.err.find(c.shown), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(c.absent), std::string::npos) << o.err;
   }
 }
 
