@@ -81,11 +81,14 @@ void CheckSiteNumberForm(int32_t site, const std::string& option, const std::str
 }
 
 std::string StoredNumber(const std::string& text, int32_t site, int32_t type) {
-  std::string number = text;
-  // "CN 201010123456.7": the office prefix goes with the blanks after it.
-  if (number.size() > 2 && text::EqualsIgnoreCase(number.substr(0, 2), "CN") &&
+  std::string number = Trimmed(text);
+  // "CN 201010123456.7", "EP 1234567": an office prefix goes with the blanks
+  // after it, so the number is stored as it is typed without them.
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (number.size() > 2 && isLetter(number[0]) && isLetter(number[1]) &&
       kBlanks.find(number[2]) != std::string_view::npos) {
-    number = number.substr(0, 2) + Trimmed(number.substr(2));
+    const std::string rest = Trimmed(number.substr(2));
+    if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') number = number.substr(0, 2) + rest;
   }
   clsBllMain::CheckIPNO(number, site, type);
   return Trimmed(number);

@@ -54,6 +54,7 @@ TEST_F(CaseEntry, NumbersAreStoredTrimmedAndFoundAgain) {
       {"7", "CN 200910123456.X", "AppNO", "200910123456", "CN200910123456.X"},
       {"80", " 2010201234 ", "AppNO", "2010201234", "2010201234"},
       {"31", "20100054321\t", "PubNO", "20100054321", " 20100054321"},
+      {"11", " EP 1234567", "PubNO", "EP1234567", "EP1234567"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " '" + c.typed + "'");
@@ -68,7 +69,7 @@ TEST_F(CaseEntry, NumbersAreStoredTrimmedAndFoundAgain) {
     EXPECT_NE(twice.err.find("already has a case with"), std::string::npos) << twice.err;
     EXPECT_NE(twice.err.find(": " + id), std::string::npos) << twice.err;
   }
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "6");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "7");
 }
 
 // What cannot be a patent number, or not one of the site, is refused with
