@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace pdf::detail {
 
@@ -15,7 +16,7 @@ std::string Size(uint64_t n) {
 
 bool DecodeBudget::Spend(uint64_t stream, uint64_t bytes) {
   if (bytes > streamBound_ - std::min(stream, streamBound_)) {
-    fault_ = "a stream decodes to more than " + Size(streamBound_);
+    fault_ = streamKind_ + " decodes to more than " + Size(streamBound_);
     return false;
   }
   if (bytes > fileLeft_) {
@@ -24,6 +25,11 @@ bool DecodeBudget::Spend(uint64_t stream, uint64_t bytes) {
   }
   fileLeft_ -= bytes;
   return true;
+}
+
+void DecodeBudget::BoundStreams(uint64_t bound, std::string kind) {
+  streamBound_ = bound;
+  streamKind_ = std::move(kind);
 }
 
 BudgetSink::BudgetSink(DecodeBudget& budget, std::size_t keep)

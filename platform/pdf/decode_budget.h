@@ -21,11 +21,15 @@ class DecodeBudget {
   // far; false, with Fault() saying why, past a bound.
   bool Spend(uint64_t stream, uint64_t bytes);
   const std::string& Fault() const { return fault_; }
+  // The bound for the streams counted from now on, and what a fault calls
+  // them ("a stream" until then).
+  void BoundStreams(uint64_t bound, std::string kind);
 
  private:
   uint64_t fileBound_;
   uint64_t fileLeft_;
   uint64_t streamBound_;
+  std::string streamKind_ = "a stream";
   std::string fault_;
 };
 

@@ -7,11 +7,14 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFXRefEntry.hh>
 
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/pdf/decode_budget.h"
@@ -32,6 +35,11 @@ constexpr uint64_t kMaxDecodedStream = uint64_t{512} << 20;
 // scans of every page the page bound admits fits (5,000 MiB at its default
 // of 5,000 pages), while a bomb is stopped within seconds.
 constexpr uint64_t kDecodedPerPage = uint64_t{1} << 20;
+// The most one object stream may decode to. It holds small objects and
+// never stream data: kilobytes in real files, a few MiB in the largest.
+// qpdf decodes one whole into memory when it reads any object in it, so a
+// bomb there would cost its full size before any other bound is seen.
+constexpr uint64_t kMaxObjectStream = uint64_t{64} << 20;
 
 bool IsWhite(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
@@ -79,6 +87,35 @@ bool ContentsHold(QPDFObjectHandle page) {
   return true;
 }
 
+// Every object stream the cross-reference names decoded into the budget
+// and dropped, before qpdf reads any object from one; their numbers go to
+// checked. Empty when they all hold.
+std::string ObjectStreamsFault(QPDF& pdf, detail::DecodeBudget& budget, std::set<QPDFObjGen>& checked) {
+  const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
+  std::set<int> containers;
+  for (const auto& [id, entry] : table) {
+    if (entry.getType() == 2) containers.insert(entry.getObjStreamNumber());
+  }
+  budget.BoundStreams(kMaxObjectStream, "an object stream");
+  for (const int number : containers) {
+    const QPDFObjGen id(number, 0);
+    // One held in another could only be read by decoding that one first.
+    const auto entry = table.find(id);
+    if (entry == table.end() || entry->second.getType() != 1) {
+      return "object stream " + std::to_string(number) + " is not an object of its own";
+    }
+    QPDFObjectHandle stream = pdf.getObjectByObjGen(id);
+    if (!stream.isStream()) return "object stream " + std::to_string(number) + " is not a stream";
+    detail::BudgetSink sink(budget);
+    if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_all)) {
+      return sink.Fault().empty() ? "object stream " + std::to_string(number) + " does not decode" : sink.Fault();
+    }
+    checked.insert(id);
+  }
+  budget.BoundStreams(kMaxDecodedStream, "a stream");
+  return {};
+}
+
 // qpdf's strict reading of the bytes up to the last end-of-file marker.
 std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
                       const std::function<void(const std::string&)>& note) {
@@ -95,19 +132,24 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
   try {
     pdf.processMemoryFile("downloaded file", bytes.data(), bytes.size());
     if (auto damage = Damage(pdf)) return *damage;
-    // Pages first: a document above the bound is refused before anything
-    // of it is decoded.
+    // Object streams first: the catalog and the pages may lie in one.
+    detail::DecodeBudget budget(bounds.decodedBytes, kMaxDecodedStream);
+    std::set<QPDFObjGen> objectStreams;
+    if (std::string fault = ObjectStreamsFault(pdf, budget, objectStreams); !fault.empty()) return fault;
+    if (auto damage = Damage(pdf)) return *damage;
+    // Pages next: a document above the bound is refused before any other
+    // stream of it is decoded.
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (auto damage = Damage(pdf)) return *damage;
     if (pages.empty()) return "the document has no pages";
     if (static_cast<int64_t>(pages.size()) > bounds.pages) {
       return "the document has more than " + std::to_string(bounds.pages) + " pages";
     }
-    detail::DecodeBudget budget(bounds.decodedBytes, kMaxDecodedStream);
     const std::function<void(const std::string&)> warn = [&note](const std::string& text) {
       if (note) note("a picture: " + text);
     };
     for (const auto& [id, entry] : pdf.getXRefTable()) {
+      if (objectStreams.contains(id)) continue;  // decoded and counted above
       QPDFObjectHandle object = pdf.getObjectByObjGen(id);
       if (object.isStream() && !detail::CheckPictureStream(object, budget, warn)) {
         detail::BudgetSink sink(budget);

@@ -11,7 +11,8 @@
 // key given twice) is no damage.
 //
 // What one file may cost is bounded: its pages, what each stream and all
-// of them decode to, a JPEG's pixels by the picture layer's bound. Nothing
+// of them decode to (an object stream, which qpdf holds whole in memory,
+// far less than another), a JPEG's pixels by the picture layer's bound. Nothing
 // decoded is kept but a JPEG's data for its check, and nothing reaches the
 // standard streams.
 

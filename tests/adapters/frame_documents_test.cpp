@@ -313,7 +313,8 @@ std::string Deflated(const std::string& bytes) {
 // once however often pages name it, and a document is refused once its
 // pages, one stream or all of them pass the bounds (lowered here through
 // the page bound, which the decoded bound follows at a MiB a page), a
-// picture once it passes the picture layer's pixel bound, before anything
+// picture once it passes the picture layer's pixel bound, an object stream
+// (which qpdf holds whole in memory) once it passes its own, before anything
 // is inflated into memory.
 TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
   ASSERT_TRUE(NewCase("", wtDownDoc));
@@ -330,6 +331,8 @@ TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
       {"two pages of a 3 MiB stream each, 4 MiB allowed", "4", pdftest::ZeroPages(2, 1, 3, false), false},
       {"one 600 MiB stream, default bounds", "", pdftest::ZeroPages(1, 1, 600, true), false},
       {"one page naming one 400 MiB stream three times, default bounds", "", pdftest::ZeroPages(1, 3, 400, true), true},
+      {"catalog and page in an object stream of a few hundred bytes", "", pdftest::ObjectStreamBomb(0), true},
+      {"catalog and page in an object stream of 200 MiB, default bounds", "", pdftest::ObjectStreamBomb(200), false},
       {"a progressive 16000 x 16000 JPEG", "", pdftest::JpegPicture(pdftest::ProgressiveHeader(jpeg, 16000, 16000)), false},
       {"a progressive 24000 x 24000 JPEG", "", pdftest::JpegPicture(pdftest::ProgressiveHeader(jpeg, 24000, 24000)), false},
       {"a 16000 x 16000 JPEG", "", pdftest::JpegPicture(pdftest::GreyJpeg(16000, 16000)), false},
@@ -347,6 +350,7 @@ TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
   // A refusal says why in the log.
   EXPECT_NE(EngineLog().find("the document has more than 10 pages"), std::string::npos) << EngineLog();
   EXPECT_NE(EngineLog().find("a stream decodes to more than 512 MiB"), std::string::npos);
+  EXPECT_NE(EngineLog().find("an object stream decodes to more than 64 MiB"), std::string::npos);
   EXPECT_NE(EngineLog().find("the image is too large (16000 x 16000 pixels)"), std::string::npos);
 }
 

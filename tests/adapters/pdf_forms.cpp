@@ -159,27 +159,82 @@ std::string WithPicture(const std::string& pdf, const std::string& data, const s
   });
 }
 
-std::string ZeroBomb(uint64_t mebibytes) {
-  const std::vector<unsigned char> zeros(std::size_t{1} << 20);
-  std::vector<unsigned char> out(zeros.size());
-  // A raw deflate block flushed whole: it needs nothing before it, so its
-  // copies follow each other.
+namespace {
+
+// Raw deflate of data, flushed whole: it needs nothing before it, so what
+// follows it may be any other such block.
+std::string FlushedBlock(const std::string& data) {
+  std::vector<unsigned char> out(compressBound(static_cast<uLong>(data.size())) + 64);
   z_stream z{};
   if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
-  z.next_in = const_cast<unsigned char*>(zeros.data());
-  z.avail_in = static_cast<uInt>(zeros.size());
+  z.next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
   z.next_out = out.data();
   z.avail_out = static_cast<uInt>(out.size());
   deflate(&z, Z_FULL_FLUSH);
   const std::string block(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
   deflateEnd(&z);
+  return block;
+}
+
+// zlib data of text followed by `mebibytes` MiB of zeros, made without
+// writing them: one block of a MiB, repeated.
+std::string TextThenZeros(const std::string& text, uint64_t mebibytes) {
+  const std::string block = FlushedBlock(std::string(std::size_t{1} << 20, '\0'));
   std::string data = "\x78\xda";
+  if (!text.empty()) data += FlushedBlock(text);
   for (uint64_t i = 0; i < mebibytes; ++i) data += block;
   data += std::string("\x03\x00", 2);  // the last, empty block
   // Adler-32 of n zeros: 1, and n to the second sum.
-  const uint32_t adler = static_cast<uint32_t>(((mebibytes << 20) % 65521) << 16 | 1);
+  const uint64_t zeros = mebibytes << 20;
+  const uLong adler = adler32_combine64(adler32(1, reinterpret_cast<const Bytef*>(text.data()),
+                                                static_cast<uInt>(text.size())),
+                                        ((zeros % 65521) << 16) | 1, static_cast<z_off64_t>(zeros));
   for (const int shift : {24, 16, 8, 0}) data += static_cast<char>((adler >> shift) & 0xff);
   return data;
+}
+
+}  // namespace
+
+std::string ZeroBomb(uint64_t mebibytes) { return TextThenZeros("", mebibytes); }
+
+std::string ObjectStreamBomb(uint64_t mebibytes) {
+  // Objects 1 to 3 (catalog, page tree, page) in object stream 5.
+  const std::string held[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 ") + kFont +
+          " >> >> /Contents 4 0 R >>",
+  };
+  std::string header;
+  std::string objects;
+  for (int i = 0; i < 3; ++i) {
+    header += std::to_string(i + 1) + " " + std::to_string(objects.size()) + " ";
+    objects += held[i] + "\n";
+  }
+  const std::string packed = TextThenZeros(header + objects, mebibytes);
+  std::string pdf = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<std::size_t> offsets;
+  offsets.push_back(pdf.size());
+  pdf += "4 0 obj\n" + Stream(Content(1)) + "\nendobj\n";
+  offsets.push_back(pdf.size());
+  pdf += "5 0 obj\n<< /Type /ObjStm /N 3 /First " + std::to_string(header.size()) +
+         " /Filter /FlateDecode /Length " + std::to_string(packed.size()) + " >>\nstream\n" + packed +
+         "\nendstream\nendobj\n";
+  offsets.push_back(pdf.size());
+  // A cross-reference stream of entries of 1 + 4 + 2 bytes.
+  const auto entry = [](int type, std::size_t field, int second) {
+    std::string bytes(1, static_cast<char>(type));
+    for (const int shift : {24, 16, 8, 0}) bytes += static_cast<char>((field >> shift) & 0xff);
+    return bytes + static_cast<char>((second >> 8) & 0xff) + static_cast<char>(second & 0xff);
+  };
+  std::string table = entry(0, 0, 65535);
+  for (int i = 0; i < 3; ++i) table += entry(2, 5, i);
+  for (const std::size_t at : offsets) table += entry(1, at, 0);
+  pdf += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(table.size()) +
+         " >>\nstream\n" + table + "\nendstream\nendobj\nstartxref\n" + std::to_string(offsets.back()) +
+         "\n%%EOF\n";
+  return pdf;
 }
 
 std::string ZeroPages(int pages, int names, uint64_t mebibytes, bool shared) {

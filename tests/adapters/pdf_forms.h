@@ -42,6 +42,12 @@ std::string WithPicture(const std::string& pdf, const std::string& data, const s
 // them: one deflate block of a MiB, repeated.
 std::string ZeroBomb(uint64_t mebibytes);
 
+// A one-page document whose catalog, page tree and page lie in an object
+// stream, written by hand with a cross-reference stream; after its objects
+// the object stream holds `mebibytes` MiB of zeros (blanks to a reader)
+// that deflate to a KB a MiB.
+std::string ObjectStreamBomb(uint64_t mebibytes);
+
 // A document of `pages` pages whose contents name streams of zeros that
 // deflate to a KB a MiB: each page names `names` times one stream of
 // `mebibytes` MiB, the same stream on every page or one of its own.
