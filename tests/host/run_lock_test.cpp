@@ -36,11 +36,7 @@ namespace {
 
 constexpr int32_t kSite = 20;
 
-std::string CaseId(int n) {
-  char id[40];
-  std::snprintf(id, sizeof id, "{10C4ED00-0000-0000-0000-%012d}", n);
-  return id;
-}
+std::string CaseId(int n) { return hosttest::NumberedCaseId("10C4ED00", n); }
 
 struct Outcome {
   int code;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -77,6 +78,12 @@ Outcome MakeServerHost(const std::string& base, const std::string& database, con
   const auto stored = RunProgram(scratch, {"config", "set-password", "--base", base}, server.password + "\n");
   EXPECT_EQ(stored.exitCode, 0) << stored.err;
   return RunInProcess({"init", base});
+}
+
+std::string NumberedCaseId(const char* group, int n) {
+  char id[40];
+  std::snprintf(id, sizeof id, "{%.8s-0000-0000-0000-%012d}", group, n);
+  return id;
 }
 
 }  // namespace hosttest

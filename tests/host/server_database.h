@@ -39,4 +39,8 @@ class OwnServerDatabase {
 Outcome MakeServerHost(const std::string& base, const std::string& database, const std::string& scratch,
                        const testsupport::MariaDbServer& server = testsupport::TestMariaDb());
 
+// The n-th case ID of a test, its first group the test's own (8 hex
+// digits), so that tests sharing one server never meet each other's cases.
+std::string NumberedCaseId(const char* group, int n);
+
 }  // namespace hosttest

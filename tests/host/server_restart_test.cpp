@@ -32,11 +32,7 @@ namespace {
 
 constexpr int32_t kSite = 20;
 
-std::string CaseId(int n) {
-  char id[40];
-  std::snprintf(id, sizeof id, "{5E2FE200-0000-0000-0000-%012d}", n);
-  return id;
-}
+std::string CaseId(int n) { return hosttest::NumberedCaseId("5E2FE200", n); }
 
 // The engine's clock, sped up. While the test restarts the server its
 // sleeps wait for the restart to end, so a restart takes one try of the

@@ -61,11 +61,7 @@ class SharedServerDatabase : public ::testing::Test {
 
 constexpr char kMade[] = "Database \"Default\": tables and default rows created";
 
-std::string CaseId(int n) {
-  char id[40];
-  std::snprintf(id, sizeof id, "{60061E00-0000-0000-0000-%012d}", n);
-  return id;
-}
+std::string CaseId(int n) { return hosttest::NumberedCaseId("60061E00", n); }
 
 TEST_F(SharedServerDatabase, InitFillsAnEmptyDatabaseAndKeepsOneWithItsTables) {
   const hosttest::Outcome made = MakeHost(work / "a");
