@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "updater/rar_keys.h"
+#include "updater/rar_pieces.h"
 
 namespace tarnex {
 namespace {
@@ -52,24 +53,26 @@ class Rewriter {
     if (!slot) slot = DeriveRar4Keys(password_(), key);
     return *slot;
   }
-  // Appends the file block to `into`, decrypted.
-  PrepareStatus FileBlock(Bytes header, Bytes data, Bytes& into, RarFileFacts& facts);
+  // The file block decrypted: its header rewritten in place; its data
+  // decrypted where it lies in the input, `dataSize` cut to what it holds.
+  PrepareStatus FileBlock(Bytes& header, size_t dataAt, size_t& dataSize, RarFileFacts& facts);
   // Keeps the first archive comment: the comment block of a RAR 3 or later
   // archive as a one-file archive of its own, or the stored comment of an
   // older archive's main header.
-  void SubBlockComment(Bytes header, Bytes data);
+  void SubBlockComment(Bytes header, size_t dataAt, size_t dataSize);
   void MainHeaderComment(const Bytes& header);
-  static void Append(Bytes& into, Bytes header, const Bytes& data) {
+  // A header with its size and checksum made to fit.
+  static Bytes Sealed(Bytes header) {
     SetLe(header.data() + 5, header.size(), 2);
     SetLe(header.data(), Rar4HeaderCrc(header.data(), header.size()), 2);
-    into.insert(into.end(), header.begin(), header.end());
-    into.insert(into.end(), data.begin(), data.end());
+    return header;
   }
 
   Bytes in_;
   const PasswordSource& password_;
   PreparedArchive& out_;
-  Bytes result_{std::begin(kRar4Signature), std::end(kRar4Signature)};
+  // The rewrite, joined only when something was changed.
+  RarPieces pieces_;
   bool changed_ = false;
   std::map<std::array<uint8_t, kSaltSize>, std::optional<Rar4Keys>> cache_;
 };
@@ -137,12 +140,11 @@ PrepareStatus Rewriter::Run() {
   // Every header is read and checked before any file's data is decrypted.
   std::vector<Block> blocks;
   if (const PrepareStatus s = Walk(blocks); s != PrepareStatus::kOk) return s;
+  pieces_.Add(Bytes(std::begin(kRar4Signature), std::end(kRar4Signature)));
   for (Block& block : blocks) {
     Bytes& header = block.header;
     const uint8_t type = header[2];
     const uint16_t flags = static_cast<uint16_t>(GetLe(header.data() + 3, 2));
-    const auto dataStart = in_.begin() + static_cast<std::ptrdiff_t>(block.dataAt);
-    Bytes data(dataStart, dataStart + static_cast<std::ptrdiff_t>(block.dataSize));
     switch (type) {
       case kRar4Main:
         out_.multiVolume = (flags & kRar4MainVolume) != 0;
@@ -152,28 +154,30 @@ PrepareStatus Rewriter::Run() {
           changed_ = true;
           SetLe(header.data() + 3, flags & ~kRar4MainEncryptedHeaders, 2);
         }
-        Append(result_, std::move(header), {});
+        pieces_.Add(Sealed(std::move(header)));
         break;
       case kRar4File: {
         RarFileFacts facts;
-        if (const PrepareStatus s = FileBlock(std::move(header), std::move(data), result_, facts);
-            s != PrepareStatus::kOk)
-          return s;
+        size_t kept = block.dataSize;
+        if (const PrepareStatus s = FileBlock(header, block.dataAt, kept, facts); s != PrepareStatus::kOk) return s;
+        pieces_.Add(Sealed(std::move(header)));
+        pieces_.AddInput(block.dataAt, kept);
         out_.files.push_back(std::move(facts));
         break;
       }
       case kRar4SubBlock:
-        SubBlockComment(std::move(header), std::move(data));
+        SubBlockComment(std::move(header), block.dataAt, block.dataSize);
         break;
       case kRar4End:
-        Append(result_, std::move(header), data);
+        pieces_.Add(Sealed(std::move(header)));
+        pieces_.AddInput(block.dataAt, block.dataSize);
         break;
       default:
         // Recovery records and other service blocks are not needed.
         break;
     }
   }
-  out_.bytes = changed_ ? std::move(result_) : std::move(in_);
+  out_.bytes = changed_ ? pieces_.Join(std::move(in_)) : std::move(in_);
   return PrepareStatus::kOk;
 }
 
@@ -210,7 +214,7 @@ void Rewriter::MainHeaderComment(const Bytes& header) {
   comment.state = RarComment::State::kFound;
 }
 
-void Rewriter::SubBlockComment(Bytes header, Bytes data) {
+void Rewriter::SubBlockComment(Bytes header, size_t dataAt, size_t dataSize) {
   RarComment& comment = out_.comment;
   if (comment.state != RarComment::State::kNone || header.size() < kRar4FileFixedSize) return;
   // A sub-block is laid out as a file block; its name tells its kind.
@@ -223,20 +227,25 @@ void Rewriter::SubBlockComment(Bytes header, Bytes data) {
     return;
   header[2] = kRar4File;
   Bytes archive(std::begin(kRar4Signature), std::end(kRar4Signature));
-  Bytes main{0, 0, kRar4Main, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  Append(archive, std::move(main), {});
-  if (FileBlock(std::move(header), std::move(data), archive, comment.facts) != PrepareStatus::kOk ||
-      comment.facts.wrongPassword) {
+  const Bytes main = Sealed({0, 0, kRar4Main, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  archive.insert(archive.end(), main.begin(), main.end());
+  if (FileBlock(header, dataAt, dataSize, comment.facts) != PrepareStatus::kOk || comment.facts.wrongPassword) {
     comment.state = RarComment::State::kBroken;
     return;
   }
-  Append(archive, Bytes{0, 0, kRar4End, 0x00, 0x40, 0, 0}, {});
+  header = Sealed(std::move(header));
+  archive.insert(archive.end(), header.begin(), header.end());
+  const auto data = in_.begin() + static_cast<std::ptrdiff_t>(dataAt);
+  archive.insert(archive.end(), data, data + static_cast<std::ptrdiff_t>(dataSize));
+  const Bytes end = Sealed({0, 0, kRar4End, 0x00, 0x40, 0, 0});
+  archive.insert(archive.end(), end.begin(), end.end());
   comment.archive = std::move(archive);
   comment.state = RarComment::State::kFound;
 }
 
-PrepareStatus Rewriter::FileBlock(Bytes header, Bytes data, Bytes& into, RarFileFacts& facts) {
+PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize, RarFileFacts& facts) {
   if (header.size() < kRar4FileFixedSize) return PrepareStatus::kBrokenHeader;
+  uint8_t* const data = in_.data() + dataAt;
   const uint8_t* h = header.data();
   uint16_t flags = static_cast<uint16_t>(GetLe(h + 3, 2));
   const size_t nameAt = kRar4FileFixedSize + ((flags & kRar4FileLarge) ? 8 : 0);
@@ -254,10 +263,7 @@ PrepareStatus Rewriter::FileBlock(Bytes header, Bytes data, Bytes& into, RarFile
   const std::string name(reinterpret_cast<const char*>(h + nameAt), nameSize);
   facts.name = name.substr(0, name.find('\0'));
   if (flags & kRar4FileSolid) out_.solid = true;
-  if (!(flags & kRar4FileEncrypted)) {
-    Append(into, std::move(header), data);
-    return PrepareStatus::kOk;
-  }
+  if (!(flags & kRar4FileEncrypted)) return PrepareStatus::kOk;
 
   changed_ = true;
   facts.encrypted = true;
@@ -266,12 +272,12 @@ PrepareStatus Rewriter::FileBlock(Bytes header, Bytes data, Bytes& into, RarFile
     // The ciphers of RAR 2.x archives are not supported.
     facts.wrongPassword = true;
   } else {
-    if (data.size() % kBlock != 0) return PrepareStatus::kBrokenHeader;
+    if (dataSize % kBlock != 0) return PrepareStatus::kBrokenHeader;
     const Rar4Keys& keys = Keys(h + saltAt);
-    AesCbc(false, keys.key.data(), keys.key.size(), keys.iv.data(), data.data(), data.size());
+    AesCbc(false, keys.key.data(), keys.key.size(), keys.iv.data(), data, dataSize);
     if (facts.method == kRar4Stored) {
-      if (facts.unpackedSize <= data.size()) data.resize(facts.unpackedSize);
-      if (Crc32(data.data(), data.size()) != GetLe(h + 16, 4)) facts.wrongPassword = true;
+      if (facts.unpackedSize <= dataSize) dataSize = facts.unpackedSize;
+      if (Crc32(data, dataSize) != GetLe(h + 16, 4)) facts.wrongPassword = true;
     }
     header.erase(header.begin() + static_cast<std::ptrdiff_t>(saltAt),
                  header.begin() + static_cast<std::ptrdiff_t>(saltAt + kSaltSize));
@@ -279,9 +285,8 @@ PrepareStatus Rewriter::FileBlock(Bytes header, Bytes data, Bytes& into, RarFile
   }
   flags &= static_cast<uint16_t>(~kRar4FileEncrypted);
   SetLe(header.data() + 3, flags, 2);
-  SetLe(header.data() + 7, data.size() & 0xFFFFFFFFu, 4);
-  if (flags & kRar4FileLarge) SetLe(header.data() + kRar4FileFixedSize, data.size() >> 32, 4);
-  Append(into, std::move(header), data);
+  SetLe(header.data() + 7, dataSize & 0xFFFFFFFFu, 4);
+  if (flags & kRar4FileLarge) SetLe(header.data() + kRar4FileFixedSize, uint64_t{dataSize} >> 32, 4);
   return PrepareStatus::kOk;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "updater/rar_keys.h"
+#include "updater/rar_pieces.h"
 
 namespace tarnex {
 namespace {
@@ -49,13 +50,13 @@ std::optional<CryptRecord> ParseCrypt(const uint8_t* p, size_t pos, size_t end, 
 // Where a packed stream ends: after its block marked last. Encrypted data
 // is padded to whole cipher blocks, and a reader would take the padding for
 // one more block. Nothing when the blocks do not parse.
-std::optional<size_t> PackedStreamEnd(const Bytes& data) {
+std::optional<size_t> PackedStreamEnd(const uint8_t* data, size_t size) {
   constexpr uint8_t kLastBlock = 0x40;
   size_t pos = 0;
-  while (data.size() - pos >= 2) {
+  while (size - pos >= 2) {
     const uint8_t flags = data[pos];
     const size_t sizeBytes = ((flags >> 3) & 3) + 1;
-    if (sizeBytes > 3 || data.size() - pos < 2 + sizeBytes) return std::nullopt;
+    if (sizeBytes > 3 || size - pos < 2 + sizeBytes) return std::nullopt;
     uint8_t check = 0x5A ^ flags;
     size_t blockSize = 0;
     for (size_t i = 0; i < sizeBytes; ++i) {
@@ -65,7 +66,7 @@ std::optional<size_t> PackedStreamEnd(const Bytes& data) {
     }
     if (check != data[pos + 1]) return std::nullopt;
     pos += 2 + sizeBytes;
-    if (blockSize > data.size() - pos) return std::nullopt;
+    if (blockSize > size - pos) return std::nullopt;
     pos += blockSize;
     if (flags & kLastBlock) return pos;
   }
@@ -80,10 +81,13 @@ class Rewriter {
   PrepareStatus Run();
 
  private:
-  const Rar5Keys& Keys(const CryptRecord& r) {
-    auto& slot = cache_[{r.salt, r.kdfCount}];
-    if (!slot) slot = DeriveRar5Keys(password_(), r.salt, r.kdfCount);
-    return *slot;
+  // The keys of a salt and round count, derived once; null when the
+  // archive asks for more derivations than kRar5MaxKeyDerivations.
+  const Rar5Keys* Keys(const CryptRecord& r) {
+    const auto key = std::make_pair(r.salt, r.kdfCount);
+    if (const auto found = cache_.find(key); found != cache_.end()) return &found->second;
+    if (cache_.size() >= kRar5MaxKeyDerivations) return nullptr;
+    return &cache_.emplace(key, DeriveRar5Keys(password_(), r.salt, r.kdfCount)).first->second;
   }
   // Whether the check value says the password is wrong (a damaged check
   // value says nothing).
@@ -95,19 +99,26 @@ class Rewriter {
     if (!std::equal(r.check.begin() + 8, r.check.end(), sum.begin() + 8)) return false;
     return stored != keys.passwordCheck;
   }
-  // Appends the file (or service) block to `into`, decrypted.
+  // The file (or service) block decrypted: its new header in `header`; its
+  // data decrypted where it lies in the input, `dataSize` cut to what it
+  // holds.
   PrepareStatus FileBlock(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
-                          size_t extraSize, Bytes data, Bytes& into, RarFileFacts& facts);
+                          size_t extraSize, size_t dataAt, size_t& dataSize, Bytes& header, RarFileFacts& facts);
   // Keeps the first archive comment as a one-file archive of its own.
-  void Comment(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra, size_t extraSize,
-               Bytes data);
+  PrepareStatus Comment(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
+                        size_t extraSize, size_t dataAt, size_t dataSize);
 
   Bytes in_;
   const PasswordSource& password_;
   PreparedArchive& out_;
-  Bytes result_{std::begin(kRar5Signature), std::end(kRar5Signature)};
+  // The rewrite, joined only when something was changed.
+  RarPieces pieces_;
   bool changed_ = false;
-  std::map<std::pair<std::array<uint8_t, 16>, int>, std::optional<Rar5Keys>> cache_;
+  // Once a file has refused the password, no further keys are derived:
+  // the wrapper stops at that file, and a wrong password must not cost one
+  // derivation per salt the archive names.
+  bool passwordRefused_ = false;
+  std::map<std::pair<std::array<uint8_t, 16>, int>, Rar5Keys> cache_;
 };
 
 PrepareStatus Rewriter::Run() {
@@ -116,6 +127,7 @@ PrepareStatus Rewriter::Run() {
   bool ended = false;
   size_t p = sizeof kRar5Signature;
   const uint8_t* raw = in_.data();
+  pieces_.Add(Bytes(std::begin(kRar5Signature), std::end(kRar5Signature)));
   while (p < in_.size()) {
     Bytes header;
     size_t next = 0;
@@ -174,17 +186,18 @@ PrepareStatus Rewriter::Run() {
     const uint8_t* body = h + pos;
     const size_t bodySize = extraStart - pos;
     const uint8_t* extra = h + extraStart;
-    Bytes data(raw + next, raw + next + dataSize);
+    const size_t dataAt = next;
     p = next + dataSize;
 
     switch (*type) {
       case kRar5Crypt: {
         const auto record = ParseCrypt(body, 0, bodySize, false);
         if (!record) return PrepareStatus::kBrokenHeader;
-        const Rar5Keys& keys = Keys(*record);
-        if (CheckFails(*record, keys)) return PrepareStatus::kWrongPassword;
+        const Rar5Keys* keys = Keys(*record);
+        if (!keys) return PrepareStatus::kTooManyKeyDerivations;
+        if (CheckFails(*record, *keys)) return PrepareStatus::kWrongPassword;
         headerCheckUsed = record->hasCheck;
-        headerKey = keys.key;
+        headerKey = keys->key;
         changed_ = true;
         break;
       }
@@ -195,70 +208,91 @@ PrepareStatus Rewriter::Run() {
         out_.multiVolume = (*archiveFlags & kRar5MainVolume) != 0;
         out_.solid = (*archiveFlags & kRar5MainSolid) != 0;
         // The locator in the extra area points at offsets that change here.
-        AppendRar5Block(result_, *type, *flags, Bytes(body, body + bodySize), {}, nullptr);
+        pieces_.Add(Rar5BlockHeader(*type, *flags, Bytes(body, body + bodySize), {}, std::nullopt));
         break;
       }
       case kRar5File: {
         RarFileFacts facts;
-        if (const PrepareStatus s = FileBlock(*flags, body, bodySize, extra, extraSize, std::move(data), result_, facts);
+        Bytes fileHeader;
+        size_t kept = dataSize;
+        if (const PrepareStatus s =
+                FileBlock(*flags, body, bodySize, extra, extraSize, dataAt, kept, fileHeader, facts);
             s != PrepareStatus::kOk)
           return s;
+        passwordRefused_ = passwordRefused_ || facts.wrongPassword;
+        pieces_.Add(std::move(fileHeader));
+        pieces_.AddInput(dataAt, kept);
         out_.files.push_back(std::move(facts));
         break;
       }
       case kRar5Service:
         // Only the archive comment is kept: quick-open copies, recovery
         // records and the like are not needed.
-        Comment(*flags, body, bodySize, extra, extraSize, std::move(data));
+        if (const PrepareStatus s = Comment(*flags, body, bodySize, extra, extraSize, dataAt, dataSize);
+            s != PrepareStatus::kOk)
+          return s;
         break;
-      default:
-        AppendRar5Block(result_, *type, *flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
-                        (*flags & kRar5HasData) ? &data : nullptr);
+      default: {
+        const bool hasData = (*flags & kRar5HasData) != 0;
+        pieces_.Add(Rar5BlockHeader(*type, *flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
+                                    hasData ? std::optional<uint64_t>(dataSize) : std::nullopt));
+        if (hasData) pieces_.AddInput(dataAt, dataSize);
         if (*type == kRar5End) {
           ended = true;
           p = in_.size();
         }
         break;
+      }
     }
   }
   // An archive cut after a whole block lacks its end block: it is broken.
   if (!ended) return PrepareStatus::kBrokenHeader;
-  out_.bytes = changed_ ? std::move(result_) : std::move(in_);
+  out_.bytes = changed_ ? pieces_.Join(std::move(in_)) : std::move(in_);
   return PrepareStatus::kOk;
 }
 
-void Rewriter::Comment(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra, size_t extraSize,
-                       Bytes data) {
-  if (out_.comment.state != RarComment::State::kNone) return;
+PrepareStatus Rewriter::Comment(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
+                                size_t extraSize, size_t dataAt, size_t dataSize) {
+  if (out_.comment.state != RarComment::State::kNone) return PrepareStatus::kOk;
   // The name follows the flags, sizes, attributes, time, CRC and the
   // compression and host fields, as in a file block.
   size_t pos = 0;
   const auto fileFlags = GetVint(body, pos, bodySize);
-  if (!fileFlags || !GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return;
+  if (!fileFlags || !GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return PrepareStatus::kOk;
   if (*fileFlags & kRar5FileTime) pos += 4;
   if (*fileFlags & kRar5FileCrc) pos += 4;
-  if (!GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return;
+  if (!GetVint(body, pos, bodySize) || !GetVint(body, pos, bodySize)) return PrepareStatus::kOk;
   const auto nameSize = GetVint(body, pos, bodySize);
   constexpr std::string_view kCommentName = "CMT";
   if (!nameSize || *nameSize != kCommentName.size() || bodySize - pos < *nameSize ||
       std::string_view(reinterpret_cast<const char*>(body + pos), *nameSize) != kCommentName)
-    return;
+    return PrepareStatus::kOk;
   RarComment& comment = out_.comment;
   Bytes archive(std::begin(kRar5Signature), std::end(kRar5Signature));
   AppendRar5Block(archive, kRar5Main, 0, Bytes{0}, {}, nullptr);
-  if (FileBlock(flags, body, bodySize, extra, extraSize, std::move(data), archive, comment.facts) !=
-          PrepareStatus::kOk ||
-      comment.facts.wrongPassword) {
+  Bytes header;
+  const PrepareStatus s = FileBlock(flags, body, bodySize, extra, extraSize, dataAt, dataSize, header, comment.facts);
+  if (s == PrepareStatus::kTooManyKeyDerivations) return s;
+  if (s != PrepareStatus::kOk || comment.facts.wrongPassword) {
     comment.state = RarComment::State::kBroken;
-    return;
+    return PrepareStatus::kOk;
   }
+  archive.insert(archive.end(), header.begin(), header.end());
+  const auto data = in_.begin() + static_cast<std::ptrdiff_t>(dataAt);
+  archive.insert(archive.end(), data, data + static_cast<std::ptrdiff_t>(dataSize));
   AppendRar5Block(archive, kRar5End, 0, Bytes{0}, {}, nullptr);
   comment.archive = std::move(archive);
   comment.state = RarComment::State::kFound;
+  return PrepareStatus::kOk;
 }
 
 PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
-                                  size_t extraSize, Bytes data, Bytes& into, RarFileFacts& facts) {
+                                  size_t extraSize, size_t dataAt, size_t& dataSize, Bytes& header,
+                                  RarFileFacts& facts) {
+  uint8_t* const data = in_.data() + dataAt;
+  const auto headerDataSize = [&] {
+    return (flags & kRar5HasData) ? std::optional<uint64_t>(dataSize) : std::nullopt;
+  };
   size_t pos = 0;
   const auto fileFlags = GetVint(body, pos, bodySize);
   const auto unpackedSize = GetVint(body, pos, bodySize);
@@ -295,7 +329,18 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
     const size_t recordEnd = at + *recordSize;
     const auto recordType = GetVint(extra, at, recordEnd);
     if (!recordType) return PrepareStatus::kBrokenHeader;
-    if (*recordType == kRar5RecordRedirection) facts.redirection = true;
+    if (*recordType == kRar5RecordRedirection) {
+      facts.redirection = true;
+      // Its type, flags and target name.
+      size_t field = at;
+      const auto kind = GetVint(extra, field, recordEnd);
+      const auto redirectionFlags = GetVint(extra, field, recordEnd);
+      const auto targetSize = GetVint(extra, field, recordEnd);
+      if (!kind || !redirectionFlags || !targetSize || *targetSize > recordEnd - field)
+        return PrepareStatus::kBrokenHeader;
+      facts.redirectionType = *kind;
+      facts.redirectionTarget.assign(reinterpret_cast<const char*>(extra + field), *targetSize);
+    }
     if (*recordType == kRar5RecordCrypt) {
       crypt = ParseCrypt(extra, at, recordEnd, true);
       if (!crypt) return PrepareStatus::kBrokenHeader;
@@ -318,37 +363,44 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   facts.hasCrc = (*fileFlags & kRar5FileCrc) != 0;
   if (!crypt) {
     facts.storedCrc = crc;
-    AppendRar5Block(into, kRar5File, flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
-                    (flags & kRar5HasData) ? &data : nullptr);
+    header = Rar5BlockHeader(kRar5File, flags, Bytes(body, body + bodySize), Bytes(extra, extra + extraSize),
+                             headerDataSize());
     return PrepareStatus::kOk;
   }
 
   changed_ = true;
   facts.encrypted = true;
   uint64_t newFileFlags = *fileFlags;
-  const Rar5Keys& keys = Keys(*crypt);
-  if (CheckFails(*crypt, keys)) {
+  const Rar5Keys* keys = nullptr;
+  if (!passwordRefused_) {
+    keys = Keys(*crypt);
+    if (!keys) return PrepareStatus::kTooManyKeyDerivations;
+  }
+  if (!keys || CheckFails(*crypt, *keys)) {
     facts.wrongPassword = true;
   } else {
-    if (data.size() % kBlock != 0) return PrepareStatus::kBrokenHeader;
-    AesCbc(false, keys.key.data(), keys.key.size(), crypt->iv.data(), data.data(), data.size());
-    if (method == 0 && *unpackedSize <= data.size()) data.resize(*unpackedSize);
+    if (dataSize % kBlock != 0) return PrepareStatus::kBrokenHeader;
+    AesCbc(false, keys->key.data(), keys->key.size(), crypt->iv.data(), data, dataSize);
+    if (method == 0 && *unpackedSize <= dataSize) dataSize = *unpackedSize;
     if (method != 0)
-      if (const auto end = PackedStreamEnd(data)) data.resize(*end);
+      if (const auto end = PackedStreamEnd(data, dataSize)) dataSize = *end;
+    // A link or file copy has no data of its own to check: it is refused
+    // as what it is, never taken for a wrong password.
+    const bool ownData = !facts.redirection;
     if (crypt->keyedSums && (*fileFlags & kRar5FileCrc)) {
       if (method == 0) {
         // Stored data is checked here and its plain checksum put back.
-        const uint32_t plain = Crc32(data.data(), data.size());
-        if (Rar5KeyedCrc(plain, keys.hashKey) != crc) facts.wrongPassword = true;
+        const uint32_t plain = Crc32(data, dataSize);
+        if (ownData && Rar5KeyedCrc(plain, keys->hashKey) != crc) facts.wrongPassword = true;
         crc = plain;
       } else {
         // Packed data is checked by the reader after unpacking.
         facts.keyedCrc = true;
         facts.storedCrc = crc;
-        facts.hashKey = keys.hashKey;
+        facts.hashKey = keys->hashKey;
         newFileFlags &= ~static_cast<uint64_t>(kRar5FileCrc);
       }
-    } else if (method == 0 && (*fileFlags & kRar5FileCrc) && Crc32(data.data(), data.size()) != crc) {
+    } else if (ownData && method == 0 && (*fileFlags & kRar5FileCrc) && Crc32(data, dataSize) != crc) {
       facts.wrongPassword = true;
     }
     if (crypt->keyedSums) {
@@ -366,7 +418,7 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
       }
       keptExtra = std::move(withoutHash);
       facts.keyedBlake2 = facts.hasBlake2;
-      facts.hashKey = keys.hashKey;
+      facts.hashKey = keys->hashKey;
     }
   }
 
@@ -378,29 +430,38 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   if (*fileFlags & kRar5FileTime) newBody.insert(newBody.end(), body + timeAt, body + timeAt + 4);
   if (newFileFlags & kRar5FileCrc) PutLe(newBody, crc, 4);
   newBody.insert(newBody.end(), body + restAt, body + bodySize);
-  AppendRar5Block(into, kRar5File, flags, newBody, keptExtra, (flags & kRar5HasData) ? &data : nullptr);
+  header = Rar5BlockHeader(kRar5File, flags, newBody, keptExtra, headerDataSize());
   return PrepareStatus::kOk;
 }
 
 }  // namespace
 
-void AppendRar5Block(Bytes& out, uint64_t type, uint64_t flags, const Bytes& body, const Bytes& extra,
-                     const Bytes* data) {
+Bytes Rar5BlockHeader(uint64_t type, uint64_t flags, const Bytes& body, const Bytes& extra,
+                      std::optional<uint64_t> dataSize) {
   Bytes header;
   PutVint(header, type);
   flags &= ~static_cast<uint64_t>(kRar5HasExtra | kRar5HasData);
   if (!extra.empty()) flags |= kRar5HasExtra;
-  if (data) flags |= kRar5HasData;
+  if (dataSize) flags |= kRar5HasData;
   PutVint(header, flags);
   if (!extra.empty()) PutVint(header, extra.size());
-  if (data) PutVint(header, data->size());
+  if (dataSize) PutVint(header, *dataSize);
   header.insert(header.end(), body.begin(), body.end());
   header.insert(header.end(), extra.begin(), extra.end());
   Bytes sized;
   PutVint(sized, header.size());
   sized.insert(sized.end(), header.begin(), header.end());
+  Bytes out;
   PutLe(out, Crc32(sized.data(), sized.size()), 4);
   out.insert(out.end(), sized.begin(), sized.end());
+  return out;
+}
+
+void AppendRar5Block(Bytes& out, uint64_t type, uint64_t flags, const Bytes& body, const Bytes& extra,
+                     const Bytes* data) {
+  const Bytes header =
+      Rar5BlockHeader(type, flags, body, extra, data ? std::optional<uint64_t>(data->size()) : std::nullopt);
+  out.insert(out.end(), header.begin(), header.end());
   if (data) out.insert(out.end(), data->begin(), data->end());
 }
 

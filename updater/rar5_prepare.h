@@ -1,6 +1,8 @@
 #pragma once
 // RAR 5 archives: headers read and, when encrypted, rewritten unencrypted.
 
+#include <optional>
+
 #include "updater/rar4_prepare.h"
 
 namespace tarnex {
@@ -27,12 +29,20 @@ enum : uint64_t {
   kRar5RecordHash = 0x02,
   kRar5RecordRedirection = 0x05,
   kRar5HashBlake2 = 0,
+  kRar5UnixLink = 1,
+  kRar5WindowsLink = 2,
+  kRar5Junction = 3,
+  kRar5HardLink = 4,
+  kRar5FileCopy = 5,
   kRar5CryptCheck = 0x0001,
   kRar5CryptKeyedSums = 0x0002,
 };
 
-// Appends one header block: CRC-32, size, type, flags (the extra and data
-// bits set from what is given), the sizes, body, extra area and data.
+// One block's header: CRC-32, size, type, flags (the extra and data bits
+// set from what is given), the sizes, body and extra area.
+Bytes Rar5BlockHeader(uint64_t type, uint64_t flags, const Bytes& body, const Bytes& extra,
+                      std::optional<uint64_t> dataSize);
+// Appends that header and the data.
 void AppendRar5Block(Bytes& out, uint64_t type, uint64_t flags, const Bytes& body, const Bytes& extra,
                      const Bytes* data);
 

@@ -1,9 +1,14 @@
+// The RAR 5 chain runs HMAC-SHA256 rounds on SHA-256 states keyed once,
+// which the low-level interface gives without an allocation per round.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "updater/rar_keys.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "platform/text/utf16.h"
@@ -13,13 +18,46 @@ namespace tarnex {
 namespace {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using Digest = std::array<uint8_t, SHA256_DIGEST_LENGTH>;
 
-std::array<uint8_t, 32> Pbkdf2(const std::string& password, const std::array<uint8_t, 16>& salt, int iterations) {
-  std::array<uint8_t, 32> out{};
-  PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
-                    iterations, EVP_sha256(), static_cast<int>(out.size()), out.data());
-  return out;
-}
+std::atomic<uint64_t> derivationsDone{0};
+std::atomic<uint64_t> roundsDone{0};
+
+// HMAC-SHA256 under one key: the inner and outer states are keyed once and
+// copied for each message.
+class Hmac {
+ public:
+  explicit Hmac(const std::string& key) {
+    std::array<uint8_t, SHA256_CBLOCK> block{};
+    if (key.size() > block.size()) {
+      SHA256(reinterpret_cast<const uint8_t*>(key.data()), key.size(), block.data());
+    } else {
+      std::copy(key.begin(), key.end(), block.begin());
+    }
+    std::array<uint8_t, SHA256_CBLOCK> pad{};
+    for (size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ 0x36;
+    SHA256_Init(&inner_);
+    SHA256_Update(&inner_, pad.data(), pad.size());
+    for (size_t i = 0; i < pad.size(); ++i) pad[i] = block[i] ^ 0x5C;
+    SHA256_Init(&outer_);
+    SHA256_Update(&outer_, pad.data(), pad.size());
+  }
+  Digest operator()(const uint8_t* message, size_t size) const {
+    Digest innerSum{};
+    SHA256_CTX ctx = inner_;
+    SHA256_Update(&ctx, message, size);
+    SHA256_Final(innerSum.data(), &ctx);
+    Digest out{};
+    ctx = outer_;
+    SHA256_Update(&ctx, innerSum.data(), innerSum.size());
+    SHA256_Final(out.data(), &ctx);
+    return out;
+  }
+
+ private:
+  SHA256_CTX inner_{};
+  SHA256_CTX outer_{};
+};
 
 }  // namespace
 
@@ -46,15 +84,34 @@ Rar4Keys DeriveRar4Keys(const std::string& password, const std::array<uint8_t, 8
 }
 
 Rar5Keys DeriveRar5Keys(const std::string& password, const std::array<uint8_t, 16>& salt, int kdfCount) {
-  // The hash key and the password check continue the same PBKDF2 chain 16
-  // and 32 rounds further, which is PBKDF2 with that many more iterations.
-  const int iterations = 1 << kdfCount;
+  // One PBKDF2-HMAC-SHA256 chain (one 32-byte block): the key is its value
+  // after 2^kdfCount rounds, the hash key 16 rounds and the password check
+  // 32 rounds further on the same chain.
+  kdfCount = std::clamp(kdfCount, 0, kRar5MaxKdfCount);
+  const uint64_t iterations = uint64_t{1} << kdfCount;
+  const uint64_t last = iterations + 32;
+  const Hmac hmac(password);
+  std::array<uint8_t, 20> first{};
+  std::copy(salt.begin(), salt.end(), first.begin());
+  first[19] = 1;  // block number 1, big-endian
+  Digest u = hmac(first.data(), first.size());
+  Digest sum = u;
   Rar5Keys keys;
-  keys.key = Pbkdf2(password, salt, iterations);
-  keys.hashKey = Pbkdf2(password, salt, iterations + 16);
-  const std::array<uint8_t, 32> check = Pbkdf2(password, salt, iterations + 32);
-  for (size_t i = 0; i < check.size(); ++i) keys.passwordCheck[i % 8] ^= check[i];
+  for (uint64_t round = 1;; ++round) {
+    if (round == iterations) keys.key = sum;
+    if (round == iterations + 16) keys.hashKey = sum;
+    if (round == last) break;
+    u = hmac(u.data(), u.size());
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] ^= u[i];
+  }
+  for (size_t i = 0; i < sum.size(); ++i) keys.passwordCheck[i % 8] ^= sum[i];
+  derivationsDone.fetch_add(1, std::memory_order_relaxed);
+  roundsDone.fetch_add(last, std::memory_order_relaxed);
   return keys;
+}
+
+Rar5KdfWork Rar5KdfWorkDone() {
+  return {derivationsDone.load(std::memory_order_relaxed), roundsDone.load(std::memory_order_relaxed)};
 }
 
 std::array<uint8_t, 12> Rar5CheckValue(const std::array<uint8_t, 8>& passwordCheck) {
@@ -93,14 +150,21 @@ bool AesCbc(bool encrypt, const uint8_t* key, size_t keySize, const uint8_t* iv,
   const EVP_CIPHER* cipher = keySize == 16 ? EVP_aes_128_cbc() : EVP_aes_256_cbc();
   if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key, iv, encrypt ? 1 : 0) != 1) return false;
   EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-  std::vector<uint8_t> out(size + 16);
-  int written = 0;
+  // In place and in slices: the data of a large entry is never held twice,
+  // and no slice exceeds what the cipher's int sizes hold. Without padding
+  // the cipher keeps nothing back between slices.
+  constexpr size_t kSlice = size_t{1} << 20;
+  for (size_t done = 0; done < size;) {
+    const size_t n = std::min(kSlice, size - done);
+    int written = 0;
+    if (EVP_CipherUpdate(ctx.get(), data + done, &written, data + done, static_cast<int>(n)) != 1 ||
+        static_cast<size_t>(written) != n)
+      return false;
+    done += n;
+  }
   int last = 0;
-  if (EVP_CipherUpdate(ctx.get(), out.data(), &written, data, static_cast<int>(size)) != 1) return false;
-  if (EVP_CipherFinal_ex(ctx.get(), out.data() + written, &last) != 1) return false;
-  if (static_cast<size_t>(written + last) != size) return false;
-  std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size), data);
-  return true;
+  uint8_t tail[16];
+  return EVP_CipherFinal_ex(ctx.get(), tail, &last) == 1 && last == 0;
 }
 
 }  // namespace tarnex

@@ -20,8 +20,11 @@ struct RarFileFacts {
   int32_t method = 0;         // 0x30 stored ... 0x35 best
   uint32_t attributes = 0;
   bool directory = false;
-  // A redirection record: a link, junction or file copy in place of data.
+  // A redirection record: a link, junction or file copy in place of data,
+  // with its type and target (RAR 5).
   bool redirection = false;
+  uint64_t redirectionType = 0;
+  std::string redirectionTarget;
   bool encrypted = false;
   // The password does not fit this file's data (check value or checksum).
   bool wrongPassword = false;
@@ -67,6 +70,8 @@ enum class PrepareStatus {
   // Encrypted headers that do not decrypt, with nothing to tell a wrong
   // password from damage.
   kBrokenHeaderOrWrongPassword,
+  // More key derivations asked for than kRar5MaxKeyDerivations.
+  kTooManyKeyDerivations,
 };
 
 // `password` is asked once, when the first encrypted part is met.

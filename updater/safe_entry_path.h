@@ -8,7 +8,8 @@
 namespace tarnex {
 
 // The name as a relative path below the folder; nullopt for an empty,
-// absolute or drive-qualified name, or one with a ".." part.
-std::optional<std::string> SafeRelativePath(std::string_view entryName);
+// absolute or drive-qualified name, or one with a ".." part, with the
+// reason in `refusal` when given.
+std::optional<std::string> SafeRelativePath(std::string_view entryName, std::string* refusal = nullptr);
 
 }  // namespace tarnex

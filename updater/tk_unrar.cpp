@@ -1,18 +1,21 @@
 #include "updater/tk_unrar.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include "common/date_time.h"
 #include "common/file_handle.h"
 #include "updater/archive_reader.h"
 #include "updater/rar_error_text.h"
+#include "updater/rar5_prepare.h"
 #include "updater/rar_data_sums.h"
+#include "updater/rar_keys.h"
 #include "updater/rar_prepare.h"
 #include "updater/safe_entry_path.h"
 #include "updater/updater_log.h"
@@ -20,21 +23,54 @@
 namespace tarnex {
 namespace {
 
+// Read at its size in one buffer: the archive is the largest thing the
+// updater holds, so it is never held twice while the buffer grows.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const korm::FileHandle in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  bytes.resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(in.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  // A file that shrank while read is taken as it was read.
+  bytes.resize(done);
+  return true;
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
+// 0, or the errno of the write that failed (a full disk, a quota).
+int WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
-    if (n <= 0) return false;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     data += n;
     size -= static_cast<size_t>(n);
   }
-  return true;
+  return 0;
+}
+
+std::string SystemReason(int error) { return std::generic_category().message(error); }
+
+// What a redirection record makes of an entry, for the log.
+std::string LinkKind(const RarFileFacts* facts) {
+  if (!facts || !facts->redirection) return "a link";
+  std::string kind;
+  switch (facts->redirectionType) {
+    case kRar5UnixLink: kind = "a symbolic link"; break;
+    case kRar5WindowsLink: kind = "a Windows symbolic link"; break;
+    case kRar5Junction: kind = "a junction"; break;
+    case kRar5HardLink: kind = "a hard link"; break;
+    case kRar5FileCopy: kind = "a file copy (a link to another entry)"; break;
+    default: kind = "a link of unknown type " + std::to_string(facts->redirectionType); break;
+  }
+  return kind + " to \"" + LoggedName(facts->redirectionTarget) + "\"";
 }
 
 }  // namespace
@@ -94,6 +130,7 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
   // Open: the file, its headers and (for an encrypted archive) the
   // decrypted stream that libarchive reads.
   int32_t openError = 0;
+  std::string openCause;
   bool passwordMayBeWrong = false;
   std::vector<uint8_t> bytes;
   PreparedArchive prepared;
@@ -105,6 +142,11 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
     const auto ask = [&] { return password.empty() ? AskPassword() : password; };
     switch (PrepareArchive(std::move(bytes), ask, prepared)) {
       case PrepareStatus::kOk: break;
+      case PrepareStatus::kTooManyKeyDerivations:
+        openError = kErrBadData;
+        openCause = "the archive asks for more than " + std::to_string(kRar5MaxKeyDerivations) +
+                    " password key derivations (each costs seconds)";
+        break;
       case PrepareStatus::kNotRar: openError = kErrBadArchive; break;
       case PrepareStatus::kBrokenHeader: openError = kErrBadData; break;
       case PrepareStatus::kWrongPassword: openError = kErrBadPassword; break;
@@ -119,7 +161,7 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
   if (openError) {
     strLastErrorMsg_ = OpenErrorText(openError, passwordMayBeWrong);
     listener_->OpenError(openError, strLastErrorMsg_, rarFile);
-    WriteUpdaterLog(strLastErrorMsg_);
+    WriteUpdaterLog(openCause.empty() ? strLastErrorMsg_ : strLastErrorMsg_ + ": " + openCause);
     return false;
   }
 
@@ -169,9 +211,12 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
         (*names)[writeIndex++] = entry.name;
       }
     }
+    cause_.clear();
     const int32_t code = ProcessEntry(mode, *reader, entry, destPath, prepared, fileIndex);
     if (code != 0) {
-      ReportProcessError(code, ProcessErrorText(code, passwordFlag_), entry.name);
+      // The log names why, where the library's code alone would not.
+      ReportProcessError(code, ProcessErrorText(code, passwordFlag_), entry.name,
+                         cause_.empty() ? "" : ": " + cause_ + ": \"" + LoggedName(entry.name) + "\"");
       result = false;
       break;
     }
@@ -249,48 +294,68 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
   }
   if (prepared.rar4 && prepared.solid) return kErrUnknownFormat;
   const RarFileFacts* facts = fileIndex < prepared.files.size() ? &prepared.files[fileIndex] : nullptr;
+
+  // Every redirection record is a link, whatever libarchive makes of it: a
+  // file copy too, which carries no data of its own.
+  const bool link = entry.link || (facts && facts->redirection);
+  std::optional<std::string> relative;
+  if (mode == Mode::kExtract) {
+    relative = SafeRelativePath(entry.name, &cause_);
+    if (!relative) return kErrCreate;
+    if (link) {
+      cause_ = "the entry is " + LinkKind(facts);
+      return kErrCreate;
+    }
+  }
   if (facts && facts->wrongPassword) return kErrBadData;
 
-  // Every redirection record is a link, whatever libarchive makes of it.
-  const bool link = entry.link || (facts && facts->redirection);
   korm::FileHandle out;
   if (mode == Mode::kExtract) {
-    const std::optional<std::string> relative = SafeRelativePath(entry.name);
-    if (!relative || link) return kErrCreate;
     const std::filesystem::path target = std::filesystem::path(destPath) / *relative;
     std::error_code ec;
     if (entry.directory) {
       std::filesystem::create_directories(target, ec);
+      if (ec) cause_ = ec.message();
       return ec ? kErrCreate : 0;
     }
     std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) {
+      cause_ = ec.message();
+      return kErrCreate;
+    }
     // Never follows a link at the name.
     const mode_t mode = (entry.permissions & 0777) ? (entry.permissions & 0777) : 0644;
     out = korm::FileHandle(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (ec || !out.valid()) return kErrCreate;
+    if (!out.valid()) {
+      cause_ = SystemReason(errno);
+      return kErrCreate;
+    }
   }
   // Folders and links carry no data of their own.
   if (entry.directory || link) return 0;
 
   DataSums sums(facts);
-  bool writeFailed = false;
+  int writeError = 0;
   std::string error;
   const bool unpacked = reader.ReadData(
       [&](const uint8_t* data, size_t size) {
         sums.Add(data, size);
-        if (out.valid() && !WriteAll(out.get(), data, size)) {
-          writeFailed = true;
-          return false;
-        }
+        if (out.valid() && (writeError = WriteAll(out.get(), data, size)) != 0) return false;
         Delivered(size);
         return true;
       },
       error);
-  if (writeFailed) return kErrWrite;
+  if (writeError) {
+    cause_ = SystemReason(writeError);
+    return kErrWrite;
+  }
   if (!unpacked) return kErrBadData;
   if (!sums.Match()) return kErrBadData;
   // Closed here, so a write the kernel could not finish is seen.
-  if (out.valid() && ::close(out.release()) != 0) return kErrClose;
+  if (out.valid() && ::close(out.release()) != 0) {
+    cause_ = SystemReason(errno);
+    return kErrClose;
+  }
   return 0;
 }
 

@@ -76,6 +76,9 @@ class CTKUnrar {
   double currentFileSize_ = 0;
   double bytesDelivered_ = 0;
   int16_t percentShown_ = 0;
+  // Why the entry in work failed, where the error code alone does not say
+  // (the name refused, the system's reason); empty otherwise.
+  std::string cause_;
 };
 
 }  // namespace tarnex

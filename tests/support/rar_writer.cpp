@@ -226,12 +226,18 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
   bool craftedOne = false;
   for (const RarTestEntry& e : entries) {
     const Bytes data = ToBytes(e.data);
+    // A file copy holds nothing; its header tells the copied entry's size
+    // and checksum.
+    Bytes content = data;
+    if (e.redirection == tarnex::kRar5FileCopy)
+      for (const RarTestEntry& copied : entries)
+        if (copied.name == e.target) content = ToBytes(copied.data);
     const bool withCrc = !e.directory && !options.blake2;
     Bytes body;
     PutVint(body, e.directory ? uint64_t{tarnex::kRar5FileDirectory} : withCrc ? uint64_t{tarnex::kRar5FileCrc} : 0);
-    PutVint(body, data.size());
+    PutVint(body, content.size());
     PutVint(body, e.directory ? kUnixFolder : kUnixFile);
-    if (withCrc) PutLe(body, tarnex::Crc32(data.data(), data.size()), 4);
+    if (withCrc) PutLe(body, tarnex::Crc32(content.data(), content.size()), 4);
     PutVint(body, 0);  // stored, so never solid
     PutVint(body, 1);  // Unix
     PutVint(body, e.name.size());
@@ -250,7 +256,7 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
     if (!e.directory && options.blake2) {
       // A hash record: size, type, hash kind 0 (BLAKE2sp), the digest.
       std::array<uint8_t, BLAKE2S_OUTBYTES> digest{};
-      blake2sp(digest.data(), data.data(), nullptr, digest.size(), data.size(), 0);
+      blake2sp(digest.data(), content.data(), nullptr, digest.size(), content.size(), 0);
       if (options.wrongHash) digest[5] ^= 0x10;
       PutVint(extra, 2 + digest.size());
       PutVint(extra, tarnex::kRar5RecordHash);
@@ -281,17 +287,18 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
   const auto salt = Filled<16>(0x13);
   const tarnex::Rar5Keys keys = tarnex::DeriveRar5Keys(options.password, salt, options.kdfCount);
   const std::array<uint8_t, 12> check = tarnex::Rar5CheckValue(keys.passwordCheck);
+  const uint8_t claimedKdfCount = static_cast<uint8_t>(options.claimedKdfCount.value_or(options.kdfCount));
   const auto cryptFlags = [&](bool withKeyedSums) {
     return (options.checkValue ? uint64_t{tarnex::kRar5CryptCheck} : 0) |
            (withKeyedSums && options.keyedSums ? uint64_t{tarnex::kRar5CryptKeyedSums} : 0);
   };
   // WinRAR keys a checksum with an HMAC-SHA256 under the hash key: a CRC-32
   // becomes the digest folded to 32 bits, a BLAKE2 digest the HMAC itself.
-  const auto keyedHash = [&](const uint8_t* digest) {
+  const auto keyedHash = [&](const tarnex::Rar5Keys& fileKeys, const uint8_t* digest) {
     std::array<uint8_t, 32> mac{};
     unsigned int size = 0;
-    HMAC(EVP_sha256(), keys.hashKey.data(), static_cast<int>(keys.hashKey.size()), digest, mac.size(), mac.data(),
-         &size);
+    HMAC(EVP_sha256(), fileKeys.hashKey.data(), static_cast<int>(fileKeys.hashKey.size()), digest, mac.size(),
+         mac.data(), &size);
     return mac;
   };
 
@@ -317,7 +324,7 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
     Bytes body;
     PutVint(body, 0);
     PutVint(body, cryptFlags(false));
-    body.push_back(static_cast<uint8_t>(options.kdfCount));
+    body.push_back(claimedKdfCount);
     body.insert(body.end(), salt.begin(), salt.end());
     if (options.checkValue) body.insert(body.end(), check.begin(), check.end());
     tarnex::AppendRar5Block(out, tarnex::kRar5Crypt, 0, body, {}, nullptr);
@@ -332,11 +339,16 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
     }
     // A file: its checksums keyed, an encryption record first in its extra
     // area and its data padded to whole blocks and encrypted.
+    const auto fileSalt = options.saltPerFile ? Filled<16>(static_cast<uint8_t>(0x60 + fileCount)) : salt;
+    const tarnex::Rar5Keys fileKeys =
+        options.saltPerFile ? tarnex::DeriveRar5Keys(options.password, fileSalt, options.kdfCount) : keys;
+    const std::array<uint8_t, 12> fileCheck = tarnex::Rar5CheckValue(fileKeys.passwordCheck);
     tarnex::GetVint(b.body.data(), at, b.body.size());  // unpacked size
     tarnex::GetVint(b.body.data(), at, b.body.size());  // attributes
     if (fileFlags & tarnex::kRar5FileTime) at += 4;
     if ((fileFlags & tarnex::kRar5FileCrc) && options.keyedSums) {
-      const uint32_t keyed = tarnex::Rar5KeyedCrc(static_cast<uint32_t>(tarnex::GetLe(b.body.data() + at, 4)), keys.hashKey);
+      const uint32_t keyed =
+          tarnex::Rar5KeyedCrc(static_cast<uint32_t>(tarnex::GetLe(b.body.data() + at, 4)), fileKeys.hashKey);
       tarnex::SetLe(b.body.data() + at, keyed, 4);
     }
     Bytes records;
@@ -345,10 +357,10 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
     PutVint(crypt, tarnex::kRar5RecordCrypt);
     PutVint(crypt, 0);
     PutVint(crypt, cryptFlags(true));
-    crypt.push_back(static_cast<uint8_t>(options.kdfCount));
-    crypt.insert(crypt.end(), salt.begin(), salt.end());
+    crypt.push_back(claimedKdfCount);
+    crypt.insert(crypt.end(), fileSalt.begin(), fileSalt.end());
     crypt.insert(crypt.end(), iv.begin(), iv.end());
-    if (options.checkValue) crypt.insert(crypt.end(), check.begin(), check.end());
+    if (options.checkValue) crypt.insert(crypt.end(), fileCheck.begin(), fileCheck.end());
     PutVint(records, crypt.size());
     records.insert(records.end(), crypt.begin(), crypt.end());
     for (size_t r = 0; r < b.extra.size();) {
@@ -359,13 +371,13 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
       Bytes record(b.extra.begin() + start, b.extra.begin() + recordEnd);
       // A BLAKE2 record: size, type, hash kind 0, then the 32-byte digest.
       if (recordType == tarnex::kRar5RecordHash && options.keyedSums && recordEnd - r == 33) {
-        const auto mac = keyedHash(b.extra.data() + r + 1);
+        const auto mac = keyedHash(fileKeys, b.extra.data() + r + 1);
         std::copy(mac.begin(), mac.end(), record.end() - 32);
       }
       records.insert(records.end(), record.begin(), record.end());
       r = recordEnd;
     }
-    PadAndEncrypt(b.data, keys.key.data(), 32, iv.data());
+    PadAndEncrypt(b.data, fileKeys.key.data(), 32, iv.data());
     emit(b.type, b.flags, b.body, records, &b.data);
   }
   return ToString(out);

@@ -16,7 +16,9 @@ struct RarTestEntry {
   std::string data;
   bool directory = false;
   // RAR 5: a redirection record of this type (1 Unix link, 2 Windows link,
-  // 3 junction, 4 hard link, 5 file copy) pointing at `target`.
+  // 3 junction, 4 hard link, 5 file copy) pointing at `target`. A file copy
+  // is written as RAR writes it: no data of its own, the size and checksum
+  // of the entry it copies.
   int redirection = 0;
   std::string target = {};
 };
@@ -31,6 +33,10 @@ struct RarTestOptions {
   bool wrongHash = false;       // RAR 5: that hash with one bit flipped (the header's checksum fits)
   bool checkValue = true;       // RAR 5: password check value present
   int kdfCount = 15;            // RAR 5: log2 of the PBKDF2 rounds
+  // RAR 5: the round count the records claim, when it differs from the
+  // one the keys are derived with (a damaged or hostile record).
+  std::optional<int> claimedKdfCount;
+  bool saltPerFile = false;     // RAR 5: each file's data under a salt (and key) of its own
   std::string comment;          // empty: none
   // Where the comment lies: its own block (RAR 3 and later), or the main
   // header of a RAR 2 archive, stored or (marked as) packed.

@@ -2,6 +2,7 @@
 // (the example hashes of password-recovery tools, password "hashcat").
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <string>
 
@@ -29,6 +30,46 @@ TEST(RarKeys, Rar4KeyOpensAnEncryptedEndOfArchiveHeader) {
 TEST(RarKeys, Rar5PasswordCheckMatchesThePublishedValue) {
   const tarnex::Rar5Keys keys = tarnex::DeriveRar5Keys("hashcat", Hex<16>("74575567518807622265582327032280"), 15);
   EXPECT_EQ(keys.passwordCheck, Hex<8>("9843834ed0f7c754"));
+}
+
+// The key, the hash key and the password check are one PBKDF2 chain read
+// after 2^n, 2^n + 16 and 2^n + 32 rounds: one pass gives all three, each
+// equal to a PBKDF2 of its own length.
+TEST(RarKeys, Rar5KeysComeFromOneChainOfPbkdf2) {
+  const auto pbkdf2 = [](const std::string& password, const std::array<uint8_t, 16>& salt, int iterations) {
+    std::array<uint8_t, 32> out{};
+    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                      iterations, EVP_sha256(), static_cast<int>(out.size()), out.data());
+    return out;
+  };
+  const struct {
+    const char* label;
+    std::string password;
+    int kdfCount;
+  } cases[] = {
+      {"one round", "pw", 0},
+      {"two rounds", "pw", 1},
+      {"sixteen rounds", "Update-Password-2026", 4},
+      {"empty password", "", 3},
+      // Longer than a SHA-256 block: HMAC keys with its hash.
+      {"long password", std::string(70, 'p') + "\xE5\xAF\x86", 2},
+  };
+  const auto salt = Hex<16>("74575567518807622265582327032280");
+  for (const auto& c : cases) {
+    const tarnex::Rar5KdfWork before = tarnex::Rar5KdfWorkDone();
+    const tarnex::Rar5Keys keys = tarnex::DeriveRar5Keys(c.password, salt, c.kdfCount);
+    const tarnex::Rar5KdfWork after = tarnex::Rar5KdfWorkDone();
+    const int iterations = 1 << c.kdfCount;
+    EXPECT_EQ(keys.key, pbkdf2(c.password, salt, iterations)) << c.label;
+    EXPECT_EQ(keys.hashKey, pbkdf2(c.password, salt, iterations + 16)) << c.label;
+    const auto check = pbkdf2(c.password, salt, iterations + 32);
+    std::array<uint8_t, 8> folded{};
+    for (size_t i = 0; i < check.size(); ++i) folded[i % 8] ^= check[i];
+    EXPECT_EQ(keys.passwordCheck, folded) << c.label;
+    // One chain: 2^n + 32 rounds, not three chains of 3 * 2^n + 48.
+    EXPECT_EQ(after.derivations - before.derivations, 1u) << c.label;
+    EXPECT_EQ(after.rounds - before.rounds, static_cast<uint64_t>(iterations) + 32) << c.label;
+  }
 }
 
 TEST(RarKeys, AesRefusesPartialBlocks) {

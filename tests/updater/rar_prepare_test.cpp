@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/rar_writer.h"
+#include "updater/rar_keys.h"
 #include "updater/rar_prepare.h"
 
 namespace {
@@ -158,6 +159,63 @@ TEST(PrepareArchive, PlainArchivesPassUnchangedAndEncryptedOnesLoseTheirEncrypti
               tarnex::PrepareStatus::kOk);
     EXPECT_EQ(std::string(out.bytes.begin(), out.bytes.end()), plain) << rar5;
     for (const auto& file : out.files) EXPECT_FALSE(file.wrongPassword) << file.name;
+  }
+}
+
+// Each RAR 5 salt and round count costs one PBKDF2 chain, seconds of work
+// at 2^24 rounds: a small archive whose every file names a salt of its own
+// once kept the updater busy for minutes. Keys are derived once per salt and
+// count, not at all after the first file refuses the password, and an
+// archive asking for more than the bound is refused; a round count past
+// 2^24 is damage. (Small round counts here: the work is counted, not timed.)
+TEST(PrepareArchive, KeyDerivationsAreBoundedPerArchive) {
+  using tarnex::PrepareStatus;
+  constexpr size_t kBound = tarnex::kRar5MaxKeyDerivations;
+  const auto files = [](size_t count) {
+    std::vector<testsupport::RarTestEntry> out;
+    for (size_t i = 0; i < count; ++i) out.push_back({"f" + std::to_string(i), "data " + std::to_string(i)});
+    return out;
+  };
+  const auto options = [](bool saltPerFile, bool headers, std::optional<int> claimed = {}) {
+    RarTestOptions o = Encrypted(headers);
+    o.kdfCount = 2;
+    o.saltPerFile = saltPerFile;
+    o.claimedKdfCount = claimed;
+    return o;
+  };
+  const struct {
+    const char* label;
+    size_t files;
+    RarTestOptions options;
+    const char* password;
+    PrepareStatus expected;
+    uint64_t derivations;
+  } cases[] = {
+      {"one salt for twenty files", 20, options(false, false), "pw", PrepareStatus::kOk, 1},
+      {"a salt per file, as many as the bound", kBound, options(true, false), "pw", PrepareStatus::kOk, kBound},
+      {"headers and files, as many salts as the bound", kBound - 1, options(true, true), "pw", PrepareStatus::kOk,
+       kBound},
+      {"a salt per file, twenty files", 20, options(true, false), "pw", PrepareStatus::kTooManyKeyDerivations,
+       kBound},
+      {"a salt per file, twenty files, wrong password", 20, options(true, false), "wrong", PrepareStatus::kOk, 1},
+      {"encrypted headers, wrong password", 20, options(true, true), "wrong", PrepareStatus::kWrongPassword, 1},
+      {"round count 2^25", 2, options(false, false, 25), "pw", PrepareStatus::kBrokenHeader, 0},
+      {"round count 2^255", 2, options(false, true, 255), "pw", PrepareStatus::kBrokenHeader, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string archive = testsupport::WriteRar5Archive(files(c.files), c.options);
+    const std::string password = c.password;
+    tarnex::PreparedArchive out;
+    const tarnex::Rar5KdfWork before = tarnex::Rar5KdfWorkDone();
+    EXPECT_EQ(tarnex::PrepareArchive({archive.begin(), archive.end()}, [&] { return password; }, out), c.expected)
+        << c.label;
+    EXPECT_EQ(tarnex::Rar5KdfWorkDone().derivations - before.derivations, c.derivations) << c.label;
+    if (c.expected == PrepareStatus::kOk) {
+      ASSERT_EQ(out.files.size(), c.files) << c.label;
+      // A wrong password is told by the first file; the others are not
+      // worked on, and are never unpacked.
+      for (const auto& file : out.files) EXPECT_EQ(file.wrongPassword, password == "wrong") << c.label;
+    }
   }
 }
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/support/rar_writer.h"
 #include "tests/updater/updater_world.h"
+#include "updater/rar_keys.h"
 #include "updater/tk_unrar.h"
 
 namespace {
@@ -302,6 +305,85 @@ TEST(LibarchiveFixtures, PackedDataEncryptedAsWinRarDoesIsExtractedWithTheRightP
       EXPECT_EQ(unrar.strLastErrorMsg(), c.error) << c.label;
     }
   }
+}
+
+// A refused entry says why in the log; the error text and event stay the
+// library's. A file copy, as RAR writes it (no data, the copied entry's
+// size and checksum), is refused as the link it is, never taken for a
+// wrong password.
+TEST(Refusals, TheLogNamesWhyAnEntryIsNotCreated) {
+  ProgramFolderScope world;
+  const auto link = [](const char* name, int type, const char* target) {
+    RarTestEntry e{name, ""};
+    e.redirection = type;
+    e.target = target;
+    return e;
+  };
+  const struct {
+    const char* label;
+    RarTestEntry entry;
+    std::string cause;
+  } cases[] = {
+      {"absolute", {"/tmp/escaped.txt", "outside"}, "the name is an absolute path"},
+      {"parent", {"../escaped.txt", "outside"}, "the name has a \"..\" part"},
+      {"parent inside", {"a/../../escaped.txt", "outside"}, "the name has a \"..\" part"},
+      {"drive", {"C:/escaped.txt", "outside"}, "the name starts with a drive"},
+      {"symbolic link", link("lib", 1, "/etc/passwd"), "the entry is a symbolic link to \"/etc/passwd\""},
+      {"junction", link("lib", 3, "/etc"), "the entry is a junction to \"/etc\""},
+      {"hard link", link("lib", 4, "f1.txt"), "the entry is a hard link to \"f1.txt\""},
+      {"file copy", link("lib", 5, "f1.txt"), "the entry is a file copy (a link to another entry) to \"f1.txt\""},
+  };
+  for (bool encrypted : {false, true}) {
+    RarTestOptions options;
+    if (encrypted) options.password = "secret";
+    options.kdfCount = 2;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (encrypted ? ", encrypted" : ""));
+      const std::string archive =
+          world.dir().Write("refused.rar", testsupport::WriteRar5Archive({{"f1.txt", "first"}, c.entry}, options));
+      RecordingListener events;
+      tarnex::CTKUnrar unrar(&events);
+      EXPECT_FALSE(unrar.ExtractRarFiles(archive, world / "out", options.password));
+      EXPECT_EQ(unrar.strLastErrorMsg(), "File create error");
+      EXPECT_EQ(events.events.back(), "ProcessError 16 File create error [" + c.entry.name + "]");
+      EXPECT_EQ(world.LogMessages().back(), "File create error: " + c.cause + ": \"" + c.entry.name + "\"");
+    }
+  }
+}
+
+// A disk that fills while a file is written: the log gives the system's
+// reason. The wrapper writes below any folder it is given, so /dev serves
+// as the destination and its "full" as the entry.
+TEST(Refusals, AWriteThatFailsLogsTheSystemsReason) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ProgramFolderScope world;
+  const std::string archive =
+      world.dir().Write("full.rar", testsupport::WriteRar5Archive({{"full", std::string(100000, 'f')}}));
+  RecordingListener events;
+  tarnex::CTKUnrar unrar(&events);
+  EXPECT_FALSE(unrar.ExtractRarFiles(archive, "/dev", ""));
+  EXPECT_EQ(unrar.strLastErrorMsg(), "Write error");
+  EXPECT_EQ(events.events.back(), "ProcessError 19 Write error [full]");
+  EXPECT_EQ(world.LogMessages().back(), "Write error: No space left on device: \"full\"");
+}
+
+// An archive whose files each name a salt of their own asks for a key
+// derivation each: past the bound it is refused at once, with the reason.
+TEST(Refusals, AnArchiveAskingForTooManyKeyDerivationsIsRefused) {
+  ProgramFolderScope world;
+  RarTestOptions options;
+  options.password = "secret";
+  options.kdfCount = 2;
+  options.saltPerFile = true;
+  const std::string archive = world.dir().Write("salts.rar", testsupport::WriteRar5Archive(Files(20), options));
+  RecordingListener events;
+  tarnex::CTKUnrar unrar(&events);
+  EXPECT_FALSE(unrar.ExtractRarFiles(archive, world / "out", "secret"));
+  EXPECT_EQ(events.events, std::vector<std::string>{"OpenError 12 Archive header broken"});
+  EXPECT_EQ(world.LogMessages().back(),
+            "Archive header broken: the archive asks for more than " + std::to_string(tarnex::kRar5MaxKeyDerivations) +
+                " password key derivations (each costs seconds)");
+  EXPECT_FALSE(std::filesystem::exists(world / "out/f1.txt"));
 }
 
 }  // namespace

@@ -65,16 +65,23 @@ TEST(UpdatePlacement, AClientFolderInsideTheScratchFolderIsRefusedAndNotDeleted)
 }
 
 // Every redirection record of RAR 5 (links, junctions, hard links, file
-// copies) is refused as a link: nothing applied, the archive kept.
+// copies) is refused as a link, named as what it is: nothing applied, the
+// archive kept.
 TEST(UpdatePlacement, EveryRedirectionRecordIsRefusedAsALink) {
   PasswordScope password(kPassword);
   const struct {
     const char* label;
     int type;
     bool directory;
+    std::string kind;
   } cases[] = {
-      {"unix link", 1, false}, {"windows link", 2, false}, {"junction", 3, false},   {"junction folder", 3, true},
-      {"hard link", 4, false}, {"file copy", 5, false},    {"unknown type", 9, false},
+      {"unix link", 1, false, "a symbolic link"},
+      {"windows link", 2, false, "a Windows symbolic link"},
+      {"junction", 3, false, "a junction"},
+      {"junction folder", 3, true, "a junction"},
+      {"hard link", 4, false, "a hard link"},
+      {"file copy", 5, false, "a file copy (a link to another entry)"},
+      {"unknown type", 9, false, "a link of unknown type 9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -87,7 +94,9 @@ TEST(UpdatePlacement, EveryRedirectionRecordIsRefusedAsALink) {
     EXPECT_TRUE(fs::exists(w.archive));
     EXPECT_FALSE(fs::exists(fs::symlink_status(w.clientDir + "/lib")));
     EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
-    EXPECT_TRUE(HasLine(w.folder.LogMessages(), "File create error")) << ::testing::PrintToString(w.folder.LogMessages());
+    EXPECT_TRUE(HasLine(w.folder.LogMessages(),
+                        "File create error: the entry is " + c.kind + " to \"" + redirected.target + "\": \"lib\""))
+        << ::testing::PrintToString(w.folder.LogMessages());
   }
 }
 
