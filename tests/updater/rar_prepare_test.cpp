@@ -5,6 +5,7 @@
 
 #include "tests/support/rar_writer.h"
 #include "updater/rar_keys.h"
+#include "updater/rar_pieces.h"
 #include "updater/rar_prepare.h"
 
 namespace {
@@ -216,6 +217,30 @@ TEST(PrepareArchive, KeyDerivationsAreBoundedPerArchive) {
       // worked on, and are never unpacked.
       for (const auto& file : out.files) EXPECT_EQ(file.wrongPassword, password == "wrong") << c.label;
     }
+  }
+}
+
+// A rewrite is joined inside the archive read in where every piece lies at
+// or after where it goes; a header that grew would overwrite data not yet
+// moved, so such a rewrite is joined in a buffer of its own.
+TEST(RarPieces, JoinsInPlaceOnlyWhereNothingIsOverwritten) {
+  const auto bytes = [](const std::string& s) { return tarnex::Bytes(s.begin(), s.end()); };
+  const struct {
+    const char* label;
+    std::vector<std::pair<std::string, std::pair<size_t, size_t>>> pieces;  // own bytes, or a range
+    std::string expected;
+  } cases[] = {
+      {"shrinking headers", {{"AB", {}}, {"", {3, 3}}, {"C", {}}, {"", {8, 2}}}, "AB345C89"},
+      {"a header that grew", {{"ABCDEF", {}}, {"", {2, 3}}}, "ABCDEF234"},
+      {"ranges only", {{"", {0, 4}}, {"", {6, 4}}}, "01236789"},
+  };
+  for (const auto& c : cases) {
+    tarnex::RarPieces pieces;
+    for (const auto& [own, range] : c.pieces) {
+      if (own.empty()) pieces.AddInput(range.first, range.second);
+      else pieces.Add(bytes(own));
+    }
+    EXPECT_EQ(pieces.Join(bytes("0123456789")), bytes(c.expected)) << c.label;
   }
 }
 
