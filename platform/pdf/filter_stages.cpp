@@ -1,0 +1,287 @@
+#include "platform/pdf/filter_stages.h"
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/Pl_Discard.hh>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/pdf/predictor_rows.h"
+
+namespace pdf::detail {
+
+namespace {
+
+const std::string kFlate = "/FlateDecode";
+const std::string kLzw = "/LZWDecode";
+
+// The filters qpdf decodes itself, under the names and abbreviations it
+// takes; empty for any other.
+std::string DecodedFilter(const std::string& name) {
+  static const std::map<std::string, std::string> names = {
+      {"/FlateDecode", kFlate},
+      {"/Fl", kFlate},
+      {"/LZWDecode", kLzw},
+      {"/LZW", kLzw},
+      {"/ASCIIHexDecode", "/ASCIIHexDecode"},
+      {"/AHx", "/ASCIIHexDecode"},
+      {"/ASCII85Decode", "/ASCII85Decode"},
+      {"/A85", "/ASCII85Decode"},
+      {"/RunLengthDecode", "/RunLengthDecode"},
+      {"/RL", "/RunLengthDecode"},
+  };
+  const auto found = names.find(name);
+  return found == names.end() ? std::string() : found->second;
+}
+
+bool IsPictureFilter(const std::string& name) { return name == "/DCTDecode" || name == "/DCT"; }
+
+struct Stage {
+  std::string filter;
+  QPDFObjectHandle parms;  // a direct copy of what qpdf reads; null for none
+  PredictorParms predictor;
+};
+
+struct Chain {
+  std::vector<Stage> stages;
+  bool picture = false;
+};
+
+std::vector<QPDFObjectHandle> FilterNames(QPDFObjectHandle filters) {
+  if (filters.isName()) return {filters};
+  if (filters.isArray()) return filters.getArrayAsVector();
+  return {};
+}
+
+// The filters to decode, with their parameters; none when their form is
+// not one read here (qpdf then decides about the stream as a whole).
+std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
+  QPDFObjectHandle filters = dict.getKey("/Filter");
+  if (!filters.isNull() && !filters.isName() && !filters.isArray()) return std::nullopt;
+  std::vector<QPDFObjectHandle> names = FilterNames(filters);
+  QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+  if (parms.isArray() && static_cast<std::size_t>(parms.getArrayNItems()) != names.size()) return std::nullopt;
+  Chain chain;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!names[i].isName()) return std::nullopt;
+    const std::string name = names[i].getName();
+    if (IsPictureFilter(name)) {
+      chain.picture = true;
+      break;
+    }
+    Stage stage{DecodedFilter(name), QPDFObjectHandle::newNull(), {}};
+    if (stage.filter.empty()) break;
+    QPDFObjectHandle given = parms.isArray() ? parms.getArrayItem(static_cast<int>(i)) : parms;
+    if (given.isDictionary() && (stage.filter == kFlate || stage.filter == kLzw)) {
+      stage.parms = QPDFObjectHandle::newDictionary();
+      std::vector<std::pair<const char*, int64_t*>> keys = {
+          {"/Predictor", &stage.predictor.predictor},
+          {"/Columns", &stage.predictor.columns},
+          {"/Colors", &stage.predictor.colors},
+          {"/BitsPerComponent", &stage.predictor.bitsPerComponent},
+      };
+      if (stage.filter == kLzw) keys.emplace_back("/EarlyChange", nullptr);
+      bool taken = true;
+      for (const auto& [key, field] : keys) {
+        QPDFObjectHandle value = given.getKey(key);
+        if (value.isNull()) continue;
+        // qpdf's decoder takes integers only and leaves the data alone
+        // otherwise; so is it left here.
+        if (!value.isInteger()) {
+          taken = false;
+          break;
+        }
+        stage.parms.replaceKey(key, QPDFObjectHandle::newInteger(value.getIntValue()));
+        if (field) *field = value.getIntValue();
+      }
+      if (!taken) break;
+    }
+    chain.stages.push_back(std::move(stage));
+  }
+  return chain;
+}
+
+// What one stream's decoding costs: every stage's output, counted in the
+// budget as this stream's, and the first reason it was stopped.
+class StreamCost {
+ public:
+  StreamCost(DecodeBudget& budget, QPDFObjGen id) : budget_(budget), id_(id) {}
+  void Spend(uint64_t bytes) {
+    if (!budget_.Spend(spent_, bytes)) Fail(budget_.Fault());
+    spent_ += bytes;
+  }
+  // Throws the first reason given; qpdf may catch it on the way, so it is
+  // kept for the caller.
+  [[noreturn]] void Fail(const std::string& why) {
+    if (fault_.empty()) fault_ = why;
+    throw std::runtime_error(fault_);
+  }
+  [[noreturn]] void FailToDecode() { Fail("stream " + id_.unparse(' ') + " does not decode"); }
+
+ private:
+  DecodeBudget& budget_;
+  QPDFObjGen id_;
+  uint64_t spent_ = 0;
+  std::string fault_;
+};
+
+// One stage's output counted on its way to the next.
+class Counted : public Pipeline {
+ public:
+  Counted(Pipeline* next, StreamCost& cost, uint64_t& bytes) : Pipeline("counted", next), cost_(cost), bytes_(bytes) {}
+  void write(unsigned char const* data, size_t len) override {
+    cost_.Spend(len);
+    bytes_ += len;
+    getNext()->write(data, len);
+  }
+  void finish() override { getNext()->finish(); }
+
+ private:
+  StreamCost& cost_;
+  uint64_t& bytes_;
+};
+
+// Flate data on its way to qpdf's decoder, inflated on the side by zlib
+// to its end, where zlib verifies the data's Adler-32. It runs at most a
+// slice ahead of the decoder, whose output the budget bounds.
+class FlateCheck : public Pipeline {
+ public:
+  FlateCheck(Pipeline* next, StreamCost& cost) : Pipeline("flate check", next), cost_(cost) {
+    if (inflateInit_(&zlib_, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) throw std::bad_alloc();
+  }
+  ~FlateCheck() override { inflateEnd(&zlib_); }
+  FlateCheck(const FlateCheck&) = delete;
+  FlateCheck& operator=(const FlateCheck&) = delete;
+
+  void write(unsigned char const* data, size_t len) override {
+    while (len > 0) {
+      const std::size_t slice = std::min(len, kSlice);
+      Check(data, slice);
+      getNext()->write(data, slice);
+      data += slice;
+      len -= slice;
+    }
+  }
+  void finish() override { getNext()->finish(); }
+
+ private:
+  static constexpr std::size_t kSlice = 4096;
+
+  void Check(unsigned char const* data, std::size_t len) {
+    if (done_) return;
+    zlib_.next_in = const_cast<Bytef*>(data);
+    zlib_.avail_in = static_cast<uInt>(len);
+    while (zlib_.avail_in > 0) {
+      zlib_.next_out = scratch_.data();
+      zlib_.avail_out = static_cast<uInt>(scratch_.size());
+      const int status = inflate(&zlib_, Z_NO_FLUSH);
+      if (status == Z_DATA_ERROR) {
+        cost_.Fail(std::string("Flate data that does not hold (") + (zlib_.msg ? zlib_.msg : "data error") + ")");
+      }
+      // At its end, or at what qpdf's decoder stops at in its turn.
+      if (status != Z_OK) {
+        done_ = true;
+        return;
+      }
+    }
+  }
+
+  StreamCost& cost_;
+  z_stream zlib_{};
+  std::array<Bytef, 16384> scratch_{};
+  bool done_ = false;
+};
+
+// The input of one stage: the raw data of the stream, or what the stage
+// before decodes it to, counted.
+class StageInput : public QPDFObjectHandle::StreamDataProvider {
+ public:
+  StageInput(QPDFObjectHandle from, bool raw, bool flate, StreamCost& cost, uint64_t& counted)
+      : from_(from), raw_(raw), flate_(flate), cost_(cost), counted_(counted) {}
+
+  void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
+    std::optional<FlateCheck> check;
+    std::optional<Counted> count;
+    Pipeline* head = pipeline;
+    if (flate_) head = &check.emplace(head, cost_);
+    if (!raw_) head = &count.emplace(head, cost_, counted_);
+    bool decoded = false;
+    const bool ok = from_.pipeStreamData(head, &decoded, 0, raw_ ? qpdf_dl_none : qpdf_dl_all, true);
+    if (!ok || (!raw_ && !decoded)) cost_.FailToDecode();
+  }
+
+ private:
+  QPDFObjectHandle from_;
+  bool raw_;
+  bool flate_;
+  StreamCost& cost_;
+  uint64_t& counted_;
+};
+
+}  // namespace
+
+StageDecoder::StageDecoder(std::shared_ptr<QPDFLogger> logger) {
+  scratch_.setLogger(std::move(logger));
+  scratch_.setSuppressWarnings(true);
+  scratch_.emptyPDF();
+}
+
+QPDFObjectHandle StageDecoder::Scratch(std::size_t i) {
+  while (streams_.size() <= i) streams_.push_back(QPDFObjectHandle::newStream(&scratch_));
+  // qpdf notes what a stream's data came to and holds it to that next time.
+  streams_[i].getDict().removeKey("/Length");
+  return streams_[i];
+}
+
+StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget) {
+  StreamCost cost(budget, stream.getObjGen());
+  Pl_Discard discard;
+  StagesDecoded result;
+  const std::optional<Chain> chain = ReadChain(stream.getDict());
+  if (!chain) {
+    // A form qpdf decides about alone: its decoders in one, the output
+    // counted, a picture left to the picture layer.
+    for (QPDFObjectHandle name : FilterNames(stream.getDict().getKey("/Filter"))) {
+      if (name.isName() && IsPictureFilter(name.getName())) return {0, true};
+    }
+    Counted count(&discard, cost, result.lastBytes);
+    if (!stream.pipeStreamData(&count, nullptr, 0, qpdf_dl_all, true)) cost.FailToDecode();
+    return result;
+  }
+  result.picture = chain->picture;
+  if (chain->stages.empty() && chain->picture) return result;
+  // The rows qpdf makes for a predictor cost their bytes before any data.
+  for (const Stage& stage : chain->stages) {
+    if (std::string fault = PredictorFault(stage.predictor, budget.StreamBound()); !fault.empty()) cost.Fail(fault);
+    cost.Spend(2 * PredictorRowBytes(stage.predictor));
+  }
+  QPDFObjectHandle last = stream;
+  bool raw = true;
+  uint64_t between = 0;  // bounded as it comes; the total is not needed
+  for (std::size_t i = 0; i < chain->stages.size(); ++i) {
+    const Stage& stage = chain->stages[i];
+    QPDFObjectHandle next = Scratch(i);
+    next.replaceStreamData(std::make_shared<StageInput>(last, raw, stage.filter == kFlate, cost, between),
+                           QPDFObjectHandle::newName(stage.filter), stage.parms);
+    // Parameters qpdf's decoder does not take leave the data unread there.
+    if (!next.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_all, true)) break;
+    last = next;
+    raw = false;
+  }
+  Counted count(&discard, cost, result.lastBytes);
+  bool decoded = false;
+  if (!last.pipeStreamData(&count, &decoded, 0, raw ? qpdf_dl_none : qpdf_dl_all, true) || (!raw && !decoded)) {
+    cost.FailToDecode();
+  }
+  return result;
+}
+
+}  // namespace pdf::detail
