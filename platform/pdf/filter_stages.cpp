@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <memory>
 #include <new>
@@ -21,6 +20,9 @@ namespace pdf::detail {
 namespace {
 
 const std::string kFlate = "/FlateDecode";
+// Writers put a filter or two on a stream; each one decoded here takes a
+// level of the stack.
+constexpr std::size_t kMostFilters = 16;
 const std::string kLzw = "/LZWDecode";
 
 // The filters qpdf decodes itself, under the names and abbreviations it
@@ -149,22 +151,28 @@ class Counted : public Pipeline {
   uint64_t& bytes_;
 };
 
-// Flate data on its way to qpdf's decoder, inflated on the side by zlib
-// to its end, where zlib verifies the data's Adler-32. It runs at most a
-// slice ahead of the decoder, whose output the budget bounds.
-class FlateCheck : public Pipeline {
+// Flate data inflated by zlib, which verifies its Adler-32 at its end
+// (qpdf's own decoder skips that check). It passes on what it inflates,
+// decoding the stage itself, or, where qpdf's decoder applies a predictor
+// after it, the data itself, checked at most a slice ahead of qpdf's
+// decoder, whose output the budget bounds.
+class Inflater : public Pipeline {
  public:
-  FlateCheck(Pipeline* next, StreamCost& cost) : Pipeline("flate check", next), cost_(cost) {
+  enum class Passes { kInflated, kData };
+
+  Inflater(Pipeline* next, StreamCost& cost, Passes passes)
+      : Pipeline("inflater", next), cost_(cost), passes_(passes), scratch_(kScratch) {
     if (inflateInit_(&zlib_, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) throw std::bad_alloc();
   }
-  ~FlateCheck() override { inflateEnd(&zlib_); }
-  FlateCheck(const FlateCheck&) = delete;
-  FlateCheck& operator=(const FlateCheck&) = delete;
+  ~Inflater() override { inflateEnd(&zlib_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
 
   void write(unsigned char const* data, size_t len) override {
+    if (passes_ == Passes::kInflated) return Inflate(data, len);
     while (len > 0) {
       const std::size_t slice = std::min(len, kSlice);
-      Check(data, slice);
+      Inflate(data, slice);
       getNext()->write(data, slice);
       data += slice;
       len -= slice;
@@ -174,54 +182,73 @@ class FlateCheck : public Pipeline {
 
  private:
   static constexpr std::size_t kSlice = 4096;
+  static constexpr std::size_t kScratch = 65536;
 
-  void Check(unsigned char const* data, std::size_t len) {
-    if (done_) return;
+  void Inflate(unsigned char const* data, std::size_t len) {
+    if (done_) return;  // what follows the end is dropped, as qpdf drops it
     zlib_.next_in = const_cast<Bytef*>(data);
     zlib_.avail_in = static_cast<uInt>(len);
-    while (zlib_.avail_in > 0) {
+    for (;;) {
       zlib_.next_out = scratch_.data();
       zlib_.avail_out = static_cast<uInt>(scratch_.size());
       const int status = inflate(&zlib_, Z_NO_FLUSH);
-      if (status == Z_DATA_ERROR) {
-        cost_.Fail(std::string("Flate data that does not hold (") + (zlib_.msg ? zlib_.msg : "data error") + ")");
-      }
-      // At its end, or at what qpdf's decoder stops at in its turn.
-      if (status != Z_OK) {
+      const std::size_t made = scratch_.size() - zlib_.avail_out;
+      if (made > 0 && passes_ == Passes::kInflated) getNext()->write(scratch_.data(), made);
+      if (status == Z_STREAM_END) {
         done_ = true;
         return;
       }
+      if (status == Z_MEM_ERROR) throw std::bad_alloc();
+      if (status == Z_BUF_ERROR) return;  // more data to come
+      if (status != Z_OK) {
+        cost_.Fail(std::string("Flate data that does not hold (") + (zlib_.msg ? zlib_.msg : "no zlib data") + ")");
+      }
+      if (zlib_.avail_in == 0 && zlib_.avail_out > 0) return;
     }
   }
 
   StreamCost& cost_;
+  Passes passes_;
   z_stream zlib_{};
-  std::array<Bytef, 16384> scratch_{};
+  std::vector<Bytef> scratch_;
   bool done_ = false;
 };
 
-// The input of one stage: the raw data of the stream, or what the stage
-// before decodes it to, counted.
+// Where a stage's input comes from: the raw data of the stream, or what
+// the stage before decodes to (through a filter of qpdf's, or not).
+struct Source {
+  QPDFObjectHandle stream;
+  bool raw = true;
+  bool filtered = false;
+};
+
+// Pipes the source into `into`; false when it does not decode.
+bool Pipe(const Source& source, Pipeline* into) {
+  bool decoded = false;
+  QPDFObjectHandle stream = source.stream;
+  const bool ok = stream.pipeStreamData(into, &decoded, 0, source.raw ? qpdf_dl_none : qpdf_dl_all, true);
+  return ok && (decoded || !source.filtered);
+}
+
+// The input of one stage: its source counted (unless raw), inflated or
+// checked on the way for a Flate stage.
 class StageInput : public QPDFObjectHandle::StreamDataProvider {
  public:
-  StageInput(QPDFObjectHandle from, bool raw, bool flate, StreamCost& cost, uint64_t& counted)
-      : from_(from), raw_(raw), flate_(flate), cost_(cost), counted_(counted) {}
+  StageInput(Source source, std::optional<Inflater::Passes> flate, StreamCost& cost, uint64_t& counted)
+      : source_(std::move(source)), flate_(flate), cost_(cost), counted_(counted) {}
 
   void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
-    std::optional<FlateCheck> check;
+    std::optional<Inflater> inflater;
     std::optional<Counted> count;
     Pipeline* head = pipeline;
-    if (flate_) head = &check.emplace(head, cost_);
-    if (!raw_) head = &count.emplace(head, cost_, counted_);
-    bool decoded = false;
-    const bool ok = from_.pipeStreamData(head, &decoded, 0, raw_ ? qpdf_dl_none : qpdf_dl_all, true);
-    if (!ok || (!raw_ && !decoded)) cost_.FailToDecode();
+    if (flate_) head = &inflater.emplace(head, cost_, *flate_);
+    if (!source_.raw) head = &count.emplace(head, cost_, counted_);
+    if (!Pipe(source_, head)) cost_.FailToDecode();
   }
 
  private:
-  QPDFObjectHandle from_;
-  bool raw_;
-  bool flate_;
+  Source source_;
+  std::optional<Inflater::Passes> flate_;
   StreamCost& cost_;
   uint64_t& counted_;
 };
@@ -245,6 +272,9 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
   StreamCost cost(budget, stream.getObjGen());
   Pl_Discard discard;
   StagesDecoded result;
+  if (FilterNames(stream.getDict().getKey("/Filter")).size() > kMostFilters) {
+    cost.Fail("a stream under more than " + std::to_string(kMostFilters) + " filters");
+  }
   const std::optional<Chain> chain = ReadChain(stream.getDict());
   if (!chain) {
     // A form qpdf decides about alone: its decoders in one, the output
@@ -263,24 +293,24 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
     if (std::string fault = PredictorFault(stage.predictor, budget.StreamBound()); !fault.empty()) cost.Fail(fault);
     cost.Spend(2 * PredictorRowBytes(stage.predictor));
   }
-  QPDFObjectHandle last = stream;
-  bool raw = true;
+  Source last{stream};
   uint64_t between = 0;  // bounded as it comes; the total is not needed
   for (std::size_t i = 0; i < chain->stages.size(); ++i) {
     const Stage& stage = chain->stages[i];
     QPDFObjectHandle next = Scratch(i);
-    next.replaceStreamData(std::make_shared<StageInput>(last, raw, stage.filter == kFlate, cost, between),
-                           QPDFObjectHandle::newName(stage.filter), stage.parms);
+    // Flate alone is inflated here; under a predictor by qpdf, checked here.
+    const bool inflated = stage.filter == kFlate && stage.predictor.predictor == 1;
+    std::optional<Inflater::Passes> flate;
+    if (stage.filter == kFlate) flate = inflated ? Inflater::Passes::kInflated : Inflater::Passes::kData;
+    next.replaceStreamData(std::make_shared<StageInput>(last, flate, cost, between),
+                           inflated ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newName(stage.filter),
+                           inflated ? QPDFObjectHandle::newNull() : stage.parms);
     // Parameters qpdf's decoder does not take leave the data unread there.
-    if (!next.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_all, true)) break;
-    last = next;
-    raw = false;
+    if (!inflated && !next.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_all, true)) break;
+    last = {next, false, !inflated};
   }
   Counted count(&discard, cost, result.lastBytes);
-  bool decoded = false;
-  if (!last.pipeStreamData(&count, &decoded, 0, raw ? qpdf_dl_none : qpdf_dl_all, true) || (!raw && !decoded)) {
-    cost.FailToDecode();
-  }
+  if (!Pipe(last, &count)) cost.FailToDecode();
   return result;
 }
 

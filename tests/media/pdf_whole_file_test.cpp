@@ -153,7 +153,13 @@ TEST(PdfWholeFile, PageTreesWithinTheBounds) {
 // reads the file.
 TEST(PdfWholeFile, StreamsWithinTheBounds) {
   const std::string hex = "30203020 6d203130 30203130 30206c20 530a";  // Drawing() in hex, with blanks
+  std::string manyFilters;
+  for (int i = 0; i < 10'000; ++i) manyFilters += "/AHx ";
   ExpectFaults({
+      {"a stream under 10,000 filters", OnePage(Stream("/Filter [" + manyFilters + "]", Hex(Drawing()))), 5000,
+       "a stream under more than 16 filters"},
+      {"a stream under 2 hex filters", OnePage(Stream("/Filter [/AHx /AHx]", Hex(Hex(Drawing()).substr(0, 36)))), 5000,
+       ""},
       {"an unused stream of PNG rows of 4 bytes",
        OnePage(Stream("", Drawing()),
                Stream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>", PngUpRows(4, 3))),
@@ -177,6 +183,14 @@ TEST(PdfWholeFile, StreamsWithinTheBounds) {
        OnePage(Stream("/Filter [/Fl /AHx]", Deflated(hex, 4096, ' '))), 4, "the streams decode to more than 4 MiB"},
       {"a flipped bit in Flate data's checksum", OnePage(Stream("/Filter /FlateDecode", WrongChecksum())), 5000,
        "incorrect data check"},
+      {"PNG rows, a bit of their checksum flipped",
+       OnePage(Stream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>",
+                      [] {
+                        std::string data = PngUpRows(4, 3);
+                        data.back() = static_cast<char>(data.back() ^ 0x01);
+                        return data;
+                      }())),
+       5000, "incorrect data check"},
       {"Flate data in hex", OnePage(Stream("/Filter [/AHx /Fl]", Hex(Deflated(Drawing())))), 5000, ""},
       {"Flate data in hex, a bit of its checksum flipped", OnePage(Stream("/Filter [/AHx /Fl]", Hex(WrongChecksum()))),
        5000, "incorrect data check"},
