@@ -13,8 +13,8 @@ namespace {
 // Far deeper than any writer makes a tree (a few levels hold thousands of
 // pages), yet well inside a thread's stack for qpdf's recursive walk.
 constexpr int64_t kDeepestTree = 2048;
-// Levels a tree may have beyond one a page: a writer's extra levels over
-// a document of one or two pages.
+// A tree needs no more levels than it has pages; a writer may add a few
+// over a document of one or two.
 constexpr int64_t kSpareLevels = 8;
 
 struct Level {

@@ -197,6 +197,14 @@ TEST(PdfWholeFile, StreamsWithinTheBounds) {
       {"a cross-reference stream", WithCrossReferencePadded(0), 5000, ""},
       {"a cross-reference stream padded to 1 GiB", WithCrossReferencePadded(1024), 5000,
        "a cross-reference stream decodes to more than 64 MiB (object 6 0)"},
+      {"a cross-reference stream of PNG rows of 536,870,911 bytes",
+       [] {
+         const std::string pdf = WithCrossReferencePadded(0);
+         const std::string entries = "/W [1 4 2]";
+         return pdf.substr(0, pdf.find(entries)) + entries + " /DecodeParms << /Predictor 12 /Columns 536870911 >>" +
+                pdf.substr(pdf.find(entries) + entries.size());
+       }(),
+       5000, "a predictor's rows of 536870911 bytes"},
       {"an object stream's length in another object stream", LengthInAnotherObjectStream(0), 5000, ""},
       {"an object stream's length in another object stream of 1 GiB", LengthInAnotherObjectStream(1024), 5000,
        "an object stream decodes to more than 64 MiB (object 3 0)"},
