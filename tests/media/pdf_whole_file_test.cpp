@@ -1,5 +1,5 @@
 // The whole-file check on PDFs built to cost a reader far more than their
-// size (a page tree 25,000 levels deep, a page listed a million times,
+// size (a page tree 25,000 levels deep, a page listed 100,000 times,
 // predictor rows of a gigabyte, blanks that one filter inflates and the
 // next drops, cross-reference and object streams of a gigabyte) and on
 // Flate data whose checksum does not hold: each refused early, saying
@@ -21,7 +21,6 @@ namespace {
 using pdfbytes::Deflated;
 using pdfbytes::Document;
 using pdfbytes::Stream;
-
 
 // A one-page document whose page shows `contents` (a stream object's body);
 // extra objects follow, unused.
