@@ -6,6 +6,7 @@
 
 #include <qpdf/Pipeline.hh>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,9 @@ class DecodeBudget {
   // The bound for the streams counted from now on, and what a fault calls
   // them ("a stream" until then).
   void BoundStreams(uint64_t bound, std::string kind);
+  uint64_t StreamBound() const { return streamBound_; }
+  // Gives back bytes counted once already that another reader counts again.
+  void Refund(uint64_t bytes) { fileLeft_ = std::min(fileBound_, fileLeft_ + std::min(bytes, fileBound_)); }
 
  private:
   uint64_t fileBound_;

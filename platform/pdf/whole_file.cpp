@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "platform/pdf/decode_budget.h"
+#include "platform/pdf/filter_stages.h"
+#include "platform/pdf/packed_streams.h"
+#include "platform/pdf/page_tree.h"
 #include "platform/pdf/picture_stream.h"
 
 namespace pdf {
@@ -90,7 +93,8 @@ bool ContentsHold(QPDFObjectHandle page) {
 // Every object stream the cross-reference names decoded into the budget
 // and dropped, before qpdf reads any object from one; their numbers go to
 // checked. Empty when they all hold.
-std::string ObjectStreamsFault(QPDF& pdf, detail::DecodeBudget& budget, std::set<QPDFObjGen>& checked) {
+std::string ObjectStreamsFault(QPDF& pdf, detail::StageDecoder& decoder, detail::DecodeBudget& budget,
+                               std::set<QPDFObjGen>& checked) {
   const std::map<QPDFObjGen, QPDFXRefEntry> table = pdf.getXRefTable();
   std::set<int> containers;
   for (const auto& [id, entry] : table) {
@@ -106,10 +110,7 @@ std::string ObjectStreamsFault(QPDF& pdf, detail::DecodeBudget& budget, std::set
     }
     QPDFObjectHandle stream = pdf.getObjectByObjGen(id);
     if (!stream.isStream()) return "object stream " + std::to_string(number) + " is not a stream";
-    detail::BudgetSink sink(budget);
-    if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_all)) {
-      return sink.Fault().empty() ? "object stream " + std::to_string(number) + " does not decode" : sink.Fault();
-    }
+    decoder.Decode(stream, budget);
     checked.insert(id);
   }
   budget.BoundStreams(kMaxDecodedStream, "a stream");
@@ -130,15 +131,20 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
   pdf.setSuppressWarnings(true);
   pdf.setAttemptRecovery(false);
   try {
+    // qpdf decodes these whole before the bounds below are seen.
+    detail::DecodeBudget packed(bounds.decodedBytes, kMaxObjectStream);
+    if (std::string fault = detail::PackedStreamsFault(bytes, kMaxObjectStream, packed); !fault.empty()) return fault;
     pdf.processMemoryFile("downloaded file", bytes.data(), bytes.size());
     if (auto damage = Damage(pdf)) return *damage;
     // Object streams first: the catalog and the pages may lie in one.
     detail::DecodeBudget budget(bounds.decodedBytes, kMaxDecodedStream);
+    detail::StageDecoder decoder(logger);
     std::set<QPDFObjGen> objectStreams;
-    if (std::string fault = ObjectStreamsFault(pdf, budget, objectStreams); !fault.empty()) return fault;
+    if (std::string fault = ObjectStreamsFault(pdf, decoder, budget, objectStreams); !fault.empty()) return fault;
     if (auto damage = Damage(pdf)) return *damage;
     // Pages next: a document above the bound is refused before any other
-    // stream of it is decoded.
+    // stream of it is decoded, a tree past the bounds before qpdf walks it.
+    if (std::string fault = detail::PageTreeFault(pdf, bounds.pages); !fault.empty()) return fault;
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (auto damage = Damage(pdf)) return *damage;
     if (pages.empty()) return "the document has no pages";
@@ -151,10 +157,13 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
     for (const auto& [id, entry] : pdf.getXRefTable()) {
       if (objectStreams.contains(id)) continue;  // decoded and counted above
       QPDFObjectHandle object = pdf.getObjectByObjGen(id);
-      if (object.isStream() && !detail::CheckPictureStream(object, budget, warn)) {
-        detail::BudgetSink sink(budget);
-        if (!object.pipeStreamData(&sink, nullptr, 0, qpdf_dl_all)) {
-          return sink.Fault().empty() ? "stream " + id.unparse(' ') + " does not decode" : sink.Fault();
+      if (object.isStream()) {
+        const detail::StagesDecoded decoded = decoder.Decode(object, budget);
+        if (decoded.picture) {
+          // The picture layer decodes the filters before the picture again
+          // and counts what they give.
+          budget.Refund(decoded.lastBytes);
+          detail::CheckPictureStream(object, budget, warn);
         }
       }
       if (auto damage = Damage(pdf)) return *damage;

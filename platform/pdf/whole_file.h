@@ -10,11 +10,16 @@
 // moves nothing (a line end after "stream", a trailer /Size that is off, a
 // key given twice) is no damage.
 //
-// What one file may cost is bounded: its pages, what each stream and all
-// of them decode to (an object stream, which qpdf holds whole in memory,
-// far less than another), a JPEG's pixels by the picture layer's bound. Nothing
-// decoded is kept but a JPEG's data for its check, and nothing reaches the
-// standard streams.
+// What one file may cost is bounded: its pages; its page tree, walked
+// before qpdf walks it (no more levels and nodes than a tree of the page
+// bound's pages needs, no node twice); what each stream, every filter of
+// it, and all of them decode to (an object stream, which qpdf holds whole
+// in memory, far less than another; a cross-reference stream and each
+// object stream also before qpdf reads the file); a predictor's rows
+// before qpdf makes them; a JPEG's pixels by the picture layer's bound.
+// Flate data whose checksum does not hold is damage. Nothing decoded is
+// kept but a JPEG's data for its check, and nothing reaches the standard
+// streams.
 
 #include <cstdint>
 #include <functional>

@@ -1,0 +1,49 @@
+#pragma once
+// One stream decoded a filter at a time through qpdf's own decoders, the
+// output of every filter counted in the budget as it comes: a filter whose
+// output the next one shrinks or drops (blanks under ASCIIHexDecode) still
+// costs what it decoded to. Flate data is also inflated on the side by
+// zlib, whose data check (Adler-32) qpdf's decoder skips, and a
+// predictor's rows are checked before qpdf makes them.
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/pdf/decode_budget.h"
+
+namespace pdf::detail {
+
+struct StagesDecoded {
+  // What the last filter decoded gave (the raw data when none was).
+  uint64_t lastBytes = 0;
+  // A picture filter (DCTDecode) follows those decoded: the picture layer
+  // reads the stream on from there.
+  bool picture = false;
+};
+
+// Decodes streams' filters up to the first one qpdf has no decoder for or
+// a picture's; what comes from there on is left unread, as qpdf leaves it.
+// The stages run as scratch streams of a document of its own, made once
+// and used again for every stream.
+class StageDecoder {
+ public:
+  // logger takes what qpdf would print.
+  explicit StageDecoder(std::shared_ptr<QPDFLogger> logger);
+  // Raises std::exception with the reason when a filter's data does not
+  // decode or a bound is passed.
+  StagesDecoded Decode(QPDFObjectHandle stream, DecodeBudget& budget);
+
+ private:
+  // The i-th scratch stream, its data and filters to be given.
+  QPDFObjectHandle Scratch(std::size_t i);
+
+  QPDF scratch_;
+  std::vector<QPDFObjectHandle> streams_;
+};
+
+}  // namespace pdf::detail

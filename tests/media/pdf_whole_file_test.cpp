@@ -1,0 +1,213 @@
+// The whole-file check on PDFs built to cost a reader far more than their
+// size (a page tree 25,000 levels deep, a page listed 100,000 times,
+// predictor rows of a gigabyte, blanks that one filter inflates and the
+// next drops, cross-reference and object streams of a gigabyte) and on
+// Flate data whose checksum does not hold: each refused early, saying
+// why, while trees, predictors and filter chains as writers make them
+// stay whole.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/pdf/whole_file.h"
+#include "tests/media/pdf_bytes.h"
+
+namespace {
+
+using pdfbytes::Deflated;
+using pdfbytes::Document;
+using pdfbytes::Stream;
+
+// A one-page document whose page shows `contents` (a stream object's body);
+// extra objects follow, unused.
+std::string OnePage(const std::string& contents, const std::string& unused = "") {
+  Document d;
+  d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
+  d.Loose("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  d.Loose("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
+  d.Loose(contents);
+  if (!unused.empty()) d.Loose(unused);
+  return d.Bytes();
+}
+
+std::string Drawing() { return "0 0 m 100 100 l S\n"; }
+
+// A page tree listing its one page `times` times, in an object stream.
+std::string PageListed(int times) {
+  Document d;
+  d.Loose("<< /Type /Catalog /Pages 3 0 R >>");
+  const int container = d.ObjectStream();
+  std::string kids;
+  for (int i = 0; i < times; ++i) kids += "4 0 R ";
+  d.Packed(container, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(times) + " >>");
+  d.Packed(container, "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>");
+  d.Loose(Stream("", Drawing()));
+  return d.Bytes();
+}
+
+// A page-tree node whose kid is the node above it.
+std::string PageTreeLoop() {
+  Document d;
+  d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
+  d.Loose("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  d.Loose("<< /Type /Pages /Kids [2 0 R] /Count 1 /Parent 2 0 R >>");
+  return d.Bytes();
+}
+
+// Rows of a predictor of `columns` bytes under PNG Up, deflated.
+std::string PngUpRows(int columns, int rows) {
+  std::string data;
+  for (int r = 0; r < rows; ++r) data += '\x02' + std::string(static_cast<std::size_t>(columns), '\x01');
+  return Deflated(data);
+}
+
+// One page whose contents lie in an object stream's neighbour: object
+// stream 2 holds the page tree, its /Length held in object stream 3, which
+// holds `blankMiB` MiB of blanks after its objects.
+std::string LengthInAnotherObjectStream(uint64_t blankMiB) {
+  Document d;
+  d.Loose("<< /Type /Catalog /Pages 5 0 R >>");
+  const int tree = d.ObjectStream();
+  const int lengths = d.ObjectStream(blankMiB);
+  d.LengthOf(tree, lengths);
+  d.Packed(tree, "<< /Type /Pages /Kids [6 0 R] /Count 1 >>");
+  d.Packed(tree, "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 612 792] /Contents 7 0 R >>");
+  d.Loose(Stream("/Filter /FlateDecode", Deflated(Drawing())));
+  return d.Bytes();
+}
+
+std::string WithCrossReferencePadded(uint64_t zeroMiB) {
+  Document d = pdfbytes::FlatTree(1, true);
+  d.PadCrossReference(zeroMiB);
+  return d.Bytes();
+}
+
+// Flate data of the drawing with a bit of its checksum flipped.
+std::string WrongChecksum() {
+  std::string data = Deflated(Drawing());
+  data.back() = static_cast<char>(data.back() ^ 0x01);
+  return data;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += digits[static_cast<unsigned char>(c) >> 4];
+    hex += digits[static_cast<unsigned char>(c) & 0xf];
+  }
+  return hex + ">";
+}
+
+struct Case {
+  std::string label;
+  std::string bytes;
+  int64_t pages;      // the page bound
+  std::string fault;  // a part of the reason; empty: whole
+};
+
+void ExpectFaults(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    const std::string fault = pdf::WholePdfFault(bytes, pdf::BoundsForPages(c.pages));
+    if (c.fault.empty()) {
+      EXPECT_EQ(fault, "") << c.label;
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.label << ": " << fault;
+    }
+  }
+}
+
+// Trees as writers make them stay whole; a tree that would end qpdf's
+// stack or cost it a copy of a page for each listing is refused before
+// qpdf walks it. Depth and nodes are bounded by what a tree of the page
+// bound's pages needs, at most 2048 levels.
+TEST(PdfWholeFile, PageTreesWithinTheBounds) {
+  ExpectFaults({
+      {"a page under Flate", OnePage(Stream("/Filter /FlateDecode", Deflated(Drawing()))), 5000, ""},
+      {"3 pages", pdfbytes::FlatTree(3, false).Bytes(), 5000, ""},
+      {"5,000 pages in an object stream", pdfbytes::FlatTree(5000, true).Bytes(), 5000, ""},
+      {"5,001 pages", pdfbytes::FlatTree(5001, true).Bytes(), 5000, "more than 5000 pages"},
+      {"a tree 1,000 levels deep", pdfbytes::DeepTree(1000, 100).Bytes(), 5000, ""},
+      {"a tree 2,048 levels deep", pdfbytes::DeepTree(2048, 100).Bytes(), 5000, ""},
+      {"a tree 2,049 levels deep", pdfbytes::DeepTree(2049, 100).Bytes(), 5000, "more than 2048 levels deep"},
+      {"a tree 25,000 levels deep in object streams", pdfbytes::DeepTree(25000, 100).Bytes(), 5000,
+       "more than 2048 levels deep"},
+      {"a tree 11 levels deep under a bound of 3 pages", pdfbytes::DeepTree(11, 0).Bytes(), 3, ""},
+      {"a tree 12 levels deep under a bound of 3 pages", pdfbytes::DeepTree(12, 0).Bytes(), 3,
+       "more than 11 levels deep"},
+      {"a page listed twice", PageListed(2), 5000, "lists object 4 0 twice"},
+      {"a page listed 100,000 times", PageListed(100'000), 5000, "the page tree has more than 12048 nodes"},
+      {"a page tree whose node is its own grandchild", PageTreeLoop(), 5000, "loops back to object 2 0"},
+  });
+}
+
+// Predictor rows are bounded before qpdf makes them; every filter's output
+// counts, also one the next filter drops; Flate data must pass its
+// checksum; cross-reference and object streams are bounded before qpdf
+// reads the file.
+TEST(PdfWholeFile, StreamsWithinTheBounds) {
+  const std::string hex = "30203020 6d203130 30203130 30206c20 530a";  // Drawing() in hex, with blanks
+  std::string manyFilters;
+  for (int i = 0; i < 10'000; ++i) manyFilters += "/AHx ";
+  ExpectFaults({
+      {"a stream under 10,000 filters", OnePage(Stream("/Filter [" + manyFilters + "]", Hex(Drawing()))), 5000,
+       "a stream under more than 16 filters"},
+      {"a stream under 2 hex filters", OnePage(Stream("/Filter [/AHx /AHx]", Hex(Hex(Drawing()).substr(0, 36)))), 5000,
+       ""},
+      {"an unused stream of PNG rows of 4 bytes",
+       OnePage(Stream("", Drawing()),
+               Stream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>", PngUpRows(4, 3))),
+       5000, ""},
+      {"an unused stream of PNG rows of 536,870,911 bytes",
+       OnePage(Stream("", Drawing()),
+               Stream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 536870911 >>", PngUpRows(4, 3))),
+       5000, "a predictor's rows of 536870911 bytes"},
+      {"a predictor of no colours",
+       OnePage(Stream("", Drawing()),
+               Stream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 /Colors 0 >>", PngUpRows(4, 3))),
+       5000, "a predictor of 4 columns of 0 colours at 8 bits makes no sense"},
+      {"a predictor of 3 bits a colour",
+       OnePage(Stream("", Drawing()),
+               Stream("/Filter /FlateDecode /DecodeParms [<< /Predictor 2 /BitsPerComponent 3 >>]", PngUpRows(4, 3))),
+       5000, "makes no sense"},
+      {"hex under Flate", OnePage(Stream("/Filter [/FlateDecode /ASCIIHexDecode]", Deflated(hex + ">"))), 5000, ""},
+      {"hex under Flate followed by 2 MiB of blanks, 4 MiB allowed",
+       OnePage(Stream("/Filter [/FlateDecode /ASCIIHexDecode]", Deflated(hex, 2, ' '))), 4, ""},
+      {"hex under Flate followed by 4 GiB of blanks, 4 MiB allowed",
+       OnePage(Stream("/Filter [/Fl /AHx]", Deflated(hex, 4096, ' '))), 4, "the streams decode to more than 4 MiB"},
+      {"a flipped bit in Flate data's checksum", OnePage(Stream("/Filter /FlateDecode", WrongChecksum())), 5000,
+       "incorrect data check"},
+      {"PNG rows, a bit of their checksum flipped",
+       OnePage(Stream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>",
+                      [] {
+                        std::string data = PngUpRows(4, 3);
+                        data.back() = static_cast<char>(data.back() ^ 0x01);
+                        return data;
+                      }())),
+       5000, "incorrect data check"},
+      {"Flate data in hex", OnePage(Stream("/Filter [/AHx /Fl]", Hex(Deflated(Drawing())))), 5000, ""},
+      {"Flate data in hex, a bit of its checksum flipped", OnePage(Stream("/Filter [/AHx /Fl]", Hex(WrongChecksum()))),
+       5000, "incorrect data check"},
+      {"a cross-reference stream", WithCrossReferencePadded(0), 5000, ""},
+      {"a cross-reference stream padded to 1 GiB", WithCrossReferencePadded(1024), 5000,
+       "a cross-reference stream decodes to more than 64 MiB (object 6 0)"},
+      {"a cross-reference stream of PNG rows of 536,870,911 bytes",
+       [] {
+         const std::string pdf = WithCrossReferencePadded(0);
+         const std::string entries = "/W [1 4 2]";
+         return pdf.substr(0, pdf.find(entries)) + entries + " /DecodeParms << /Predictor 12 /Columns 536870911 >>" +
+                pdf.substr(pdf.find(entries) + entries.size());
+       }(),
+       5000, "a predictor's rows of 536870911 bytes"},
+      {"an object stream's length in another object stream", LengthInAnotherObjectStream(0), 5000, ""},
+      {"an object stream's length in another object stream of 1 GiB", LengthInAnotherObjectStream(1024), 5000,
+       "an object stream decodes to more than 64 MiB (object 3 0)"},
+  });
+}
+
+}  // namespace
