@@ -244,7 +244,9 @@ Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page) {
 }
 
 int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages, uint64_t budget) {
-  if (const std::string fault = TiffDirectoryFault(bytes, maxPages); !fault.empty()) RaiseBadImage(kSource, "TIFF", fault);
+  if (const std::string fault = TiffDirectoryFault(bytes, maxPages); !fault.empty()) {
+    RaiseBadImage(kSource, "TIFF", fault);
+  }
   MemorySource src{bytes};
   TiffPtr tif = Open(&src);
   TIFF* t = tif.get();

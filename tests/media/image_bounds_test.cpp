@@ -166,7 +166,9 @@ std::vector<uint8_t> WithScans(const std::vector<uint8_t>& jpeg, int scans) {
   const std::size_t last = LastMarker(jpeg, 0xDA);
   const std::size_t end = jpeg.size() - 2;  // the end-of-image marker
   std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(end));
-  for (int n = own; n < scans; ++n) out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(last), jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+  const std::vector<uint8_t> scan(jpeg.begin() + static_cast<std::ptrdiff_t>(last),
+                                  jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+  for (int n = own; n < scans; ++n) out.insert(out.end(), scan.begin(), scan.end());
   out.insert(out.end(), {0xFF, 0xD9});
   return out;
 }
