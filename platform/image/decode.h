@@ -44,8 +44,9 @@ uint64_t WholeImageBudget(int maxPages);
 // pixels: a row at a time. Every JPEG decode, this one included, refuses a
 // picture above the pixel bound from its header, keeps libjpeg's own memory
 // (a progressive picture's coefficients) within what the picture needs, and
-// stops past kMaxJpegScans (image_error.h) scans, each with its reason. The first warning
-// about odd but readable data goes to warn, never to the standard streams.
+// stops past kMaxJpegScans (image_error.h) scans, each with its reason. The
+// first warning about odd but readable data goes to warn, never to the
+// standard streams.
 void CheckWholeJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn = {});
 
 // ReadFileBytes + DecodeImage.
