@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/image/bitmap.h"
 
@@ -20,8 +21,14 @@ Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page);
 int CountTiffPages(std::span<const uint8_t> bytes);
 
 // Every page of a TIFF, every frame of a GIF (up to its trailer) read to
-// its end; the number of them. More than the bound raises kErrImageData.
-int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages);
-int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames);
+// its end; the number of them. More than maxPages of them, or all of them
+// decoding to more than budget bytes (see WholeImageBudget), raises
+// kErrImageData before any is decoded.
+int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages, uint64_t budget);
+int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames, uint64_t budget);
+
+// The reason pages ("pages") or frames ("frames") passing a budget are
+// refused.
+std::string OverBudget(std::string_view what, uint64_t budget);
 
 }  // namespace img::detail

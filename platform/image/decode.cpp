@@ -1,5 +1,7 @@
 #include "platform/image/decode.h"
 
+#include <algorithm>
+
 #include "platform/image/codecs.h"
 #include "platform/image/file_bytes.h"
 #include "platform/image/image_error.h"
@@ -10,6 +12,13 @@ namespace img {
 namespace {
 
 constexpr char kSource[] = "img.DecodeImage";
+
+// A page's share of what a file's pages may decode to, as a PDF's: a page
+// scanned bilevel at 300 dpi packs into about 1 MiB.
+constexpr uint64_t kDecodedPerPage = uint64_t{1} << 20;
+// The most one page decodes to: the RGBA raster of a picture of the pixel
+// bound.
+constexpr uint64_t kLargestPage = static_cast<uint64_t>(kMaxPixels) * 4;
 
 [[noreturn]] void RaiseUnknownFormat() {
   com::Raise(kErrImageFormat, kSource, "Unsupported image format (not JPEG, PNG, TIFF or GIF)");
@@ -52,12 +61,16 @@ Bitmap DecodeImage(std::span<const uint8_t> bytes, int page) {
   RaiseUnknownFormat();
 }
 
+uint64_t WholeImageBudget(int maxPages) {
+  return std::max(static_cast<uint64_t>(std::max(maxPages, 1)) * kDecodedPerPage, kLargestPage);
+}
+
 int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages) {
   switch (SniffFormat(bytes)) {
     case ImageFormat::Tiff:
-      return detail::CheckTiffPages(bytes, maxPages);
+      return detail::CheckTiffPages(bytes, maxPages, WholeImageBudget(maxPages));
     case ImageFormat::Gif:
-      return detail::CheckGifFrames(bytes, maxPages);
+      return detail::CheckGifFrames(bytes, maxPages, WholeImageBudget(maxPages));
     case ImageFormat::Jpeg:
     case ImageFormat::Png:
       DecodeImage(bytes);
@@ -82,5 +95,13 @@ Bitmap LoadImageFile(const std::string& path, int page) {
     throw com::ComError(e.Number(), e.Source(), e.Description() + " (" + path + ")");
   }
 }
+
+namespace detail {
+
+std::string OverBudget(std::string_view what, uint64_t budget) {
+  return "its " + std::string(what) + " decode to more than " + std::to_string(budget >> 20) + " MiB together";
+}
+
+}  // namespace detail
 
 }  // namespace img

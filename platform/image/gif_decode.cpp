@@ -1,7 +1,7 @@
 // GIF decoding over giflib: the first frame, laid on a white logical screen.
 // Frames are read record by record so that a corrupt header is refused
 // before any large allocation; a decode reads no later frame, the check of
-// the whole file reads every frame to the trailer.
+// the whole file measures every frame to the trailer, then reads them.
 
 #include <gif_lib.h>
 
@@ -69,12 +69,20 @@ std::vector<int> RowOrder(int height, bool interlaced) {
   return order;
 }
 
-Bitmap ReadFrame(GifFileType* gif, int transparentIndex) {
+// Reads the descriptor of the frame whose record comes next: a frame
+// within the pixel bound, with colours.
+const GifImageDesc& FrameDesc(GifFileType* gif) {
   if (DGifGetImageDesc(gif) == GIF_ERROR) RaiseGif(gif);
   const GifImageDesc& desc = gif->Image;
   CheckDimensions(kSource, "GIF", desc.Width, desc.Height);
   const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
   if (map == nullptr || map->ColorCount <= 0) RaiseBadImage(kSource, "GIF", "no colour map");
+  return desc;
+}
+
+Bitmap ReadFrame(GifFileType* gif, int transparentIndex) {
+  const GifImageDesc& desc = FrameDesc(gif);
+  const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
   // The logical screen, grown when a frame lies partly outside it.
   const int64_t screenW = std::max<int64_t>(gif->SWidth, int64_t{desc.Left} + desc.Width);
   const int64_t screenH = std::max<int64_t>(gif->SHeight, int64_t{desc.Top} + desc.Height);
@@ -149,25 +157,40 @@ Bitmap DecodeGif(std::span<const uint8_t> bytes) {
   return std::move(*first);
 }
 
-int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames) {
+int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames, uint64_t budget) {
+  // Every frame measured before any is decoded: a frame's compressed data
+  // is skipped block by block, never expanded.
+  int frames = 0;
+  {
+    MemorySource src{bytes};
+    GifPtr gif = Open(&src);
+    uint64_t decoded = 0;
+    WalkRecords(gif.get(), [&](int) {
+      if (++frames > maxFrames) RaiseBadImage(kSource, "GIF", "more than " + std::to_string(maxFrames) + " frames");
+      const GifImageDesc& desc = FrameDesc(gif.get());
+      decoded += static_cast<uint64_t>(desc.Width) * static_cast<uint64_t>(desc.Height);
+      if (decoded > budget) RaiseBadImage(kSource, "GIF", OverBudget("frames", budget));
+      int codeSize = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) RaiseGif(gif.get());
+      while (block != nullptr) {
+        if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) RaiseGif(gif.get());
+      }
+      return true;
+    });
+  }
+  if (frames == 0) RaiseBadImage(kSource, "GIF", "the file holds no image");
   MemorySource src{bytes};
   GifPtr gif = Open(&src);
-  int frames = 0;
   std::vector<GifPixelType> line;
   WalkRecords(gif.get(), [&](int) {
-    if (++frames > maxFrames) RaiseBadImage(kSource, "GIF", "more than " + std::to_string(maxFrames) + " frames");
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) RaiseGif(gif.get());
-    const GifImageDesc& desc = gif->Image;
-    CheckDimensions(kSource, "GIF", desc.Width, desc.Height);
-    const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-    if (map == nullptr || map->ColorCount <= 0) RaiseBadImage(kSource, "GIF", "no colour map");
+    const GifImageDesc& desc = FrameDesc(gif.get());
     line.resize(static_cast<std::size_t>(desc.Width));
     for (int y = 0; y < desc.Height; ++y) {
       if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) RaiseGif(gif.get());
     }
     return true;
   });
-  if (frames == 0) RaiseBadImage(kSource, "GIF", "the file holds no image");
   return frames;
 }
 

@@ -18,6 +18,12 @@ inline constexpr int32_t kErrImageWrite = com::kObjectErrorBase + 30003;   // th
 // gigabytes. 12,000 x 10,000 covers an A3 page scanned at 600 dpi.
 inline constexpr int64_t kMaxPixels = 120'000'000;
 
+// Most scans of a JPEG. Encoders write about ten (libjpeg's own progression:
+// 10 in colour, 6 in grey); each scan is a pass over every block of its
+// components, so a few KB of tiny refinement scans would keep the decoder
+// busy for minutes. TurboJPEG's bound when told to limit scans.
+inline constexpr int kMaxJpegScans = 500;
+
 // Raises kErrImageData: "<format> image could not be decoded: <detail>".
 [[noreturn]] void RaiseBadImage(std::string_view source, std::string_view format, std::string_view detail);
 

@@ -35,17 +35,13 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, st
   return true;
 }
 
-bool Decompress(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, Bitmap* out, bool* tooLarge) {
+bool Decompress(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, Bitmap* out) {
   if (setjmp(err->jump)) return false;
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cinfo->jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(cinfo);
   const int64_t w = cinfo->output_width;
   const int64_t h = cinfo->output_height;
-  if (w <= 0 || h <= 0 || w * h > kMaxPixels) {
-    *tooLarge = true;
-    return false;
-  }
   const int comps = cinfo->output_components;
   out->width = static_cast<int>(w);
   out->height = static_cast<int>(h);
@@ -77,21 +73,12 @@ bool Decompress(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, Bi
   return true;
 }
 
-// Every scan line decoded into one row and dropped. libjpeg's own memory (a
-// progressive picture keeps all its coefficients) may not pass what the
-// largest bitmap DecodeJpeg makes would take.
-bool ReadRows(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, bool* tooLarge) {
+// Every scan line decoded into one row and dropped.
+bool ReadRows(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err) {
   if (setjmp(err->jump)) return false;
-  cinfo->mem->max_memory_to_use = static_cast<long>(kMaxPixels * 3);
   jpeg_start_decompress(cinfo);
-  const int64_t w = cinfo->output_width;
-  const int64_t h = cinfo->output_height;
-  if (w <= 0 || h <= 0 || w * h > kMaxPixels) {
-    *tooLarge = true;
-    return false;
-  }
   JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                               static_cast<JDIMENSION>(w * cinfo->output_components), 1);
+                                               cinfo->output_width * cinfo->output_components, 1);
   while (cinfo->output_scanline < cinfo->output_height) jpeg_read_scanlines(cinfo, row, 1);
   jpeg_finish_decompress(cinfo);
   return true;
@@ -109,11 +96,9 @@ void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const st
   const bool created = ReadHeader(&cinfo, &err, bytes);
   DecompressGuard guard{&cinfo};
   if (!created) RaiseBadImage(kSource, "JPEG", err.message);
-  bool tooLarge = false;
-  if (!ReadRows(&cinfo, &err, &tooLarge)) {
-    if (tooLarge) CheckDimensions(kSource, "JPEG", cinfo.output_width, cinfo.output_height);
-    RaiseBadImage(kSource, "JPEG", err.message);
-  }
+  JpegScanWatch watch;
+  BoundDecompression(kSource, &cinfo, &err, &watch);
+  if (!ReadRows(&cinfo, &err)) RaiseBadImage(kSource, "JPEG", err.message);
 }
 
 Bitmap DecodeJpeg(std::span<const uint8_t> bytes) {
@@ -123,12 +108,10 @@ Bitmap DecodeJpeg(std::span<const uint8_t> bytes) {
   const bool created = ReadHeader(&cinfo, &err, bytes);
   DecompressGuard guard{&cinfo};
   if (!created) RaiseBadImage(kSource, "JPEG", err.message);
+  JpegScanWatch watch;
+  BoundDecompression(kSource, &cinfo, &err, &watch);
   Bitmap out;
-  bool tooLarge = false;
-  if (!Decompress(&cinfo, &err, &out, &tooLarge)) {
-    if (tooLarge) CheckDimensions(kSource, "JPEG", cinfo.output_width, cinfo.output_height);
-    RaiseBadImage(kSource, "JPEG", err.message);
-  }
+  if (!Decompress(&cinfo, &err, &out)) RaiseBadImage(kSource, "JPEG", err.message);
   out.dpiX = DensityToDpi(cinfo, cinfo.X_density);
   out.dpiY = DensityToDpi(cinfo, cinfo.Y_density);
   return out;

@@ -1,6 +1,10 @@
 #include "platform/image/jpeg_support.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/image/image_error.h"
 
 namespace img::detail {
 
@@ -32,6 +36,16 @@ void EmitMessage(j_common_ptr cinfo, int msgLevel) {
 
 void OutputMessage(j_common_ptr) {}
 
+void WatchScans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxJpegScans) return;
+  auto* watch = reinterpret_cast<JpegScanWatch*>(cinfo->progress);
+  std::snprintf(watch->err->message, sizeof watch->err->message, "the picture has more than %d scans", kMaxJpegScans);
+  std::longjmp(watch->err->jump, 1);
+}
+
+uint64_t RoundUp(uint64_t value, uint64_t step) { return (value + step - 1) / step * step; }
+
 }  // namespace
 
 jpeg_error_mgr* InstallErrorManager(JpegErrorManager* err) {
@@ -41,6 +55,34 @@ jpeg_error_mgr* InstallErrorManager(JpegErrorManager* err) {
   pub->output_message = OutputMessage;
   err->message[0] = '\0';
   return pub;
+}
+
+long JpegMemoryBound(const jpeg_decompress_struct& cinfo) {
+  uint64_t coefficients = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    coefficients += RoundUp(comp.width_in_blocks, comp.h_samp_factor) *
+                    RoundUp(comp.height_in_blocks, comp.v_samp_factor) * sizeof(JBLOCK);
+  }
+  // Strips: the rows each component is decoded into (a little more than an
+  // iMCU row, for the context upsampling needs) and the upsampled rows, under
+  // two iMCU rows of each component at full width; twice that, and 1 MiB for
+  // libjpeg's tables.
+  const uint64_t rowSamples = RoundUp(cinfo.image_width, static_cast<uint64_t>(DCTSIZE) * cinfo.max_h_samp_factor);
+  const uint64_t imcuRows = static_cast<uint64_t>(DCTSIZE) * cinfo.max_v_samp_factor;
+  const uint64_t strips =
+      rowSamples * static_cast<uint64_t>(cinfo.num_components) * 4 * imcuRows + (uint64_t{1} << 20);
+  return static_cast<long>(coefficients + strips);
+}
+
+void BoundDecompression(std::string_view source, jpeg_decompress_struct* cinfo, JpegErrorManager* err,
+                        JpegScanWatch* watch) {
+  CheckDimensions(source, "JPEG", cinfo->image_width, cinfo->image_height);
+  cinfo->mem->max_memory_to_use = JpegMemoryBound(*cinfo);
+  watch->pub = {};
+  watch->pub.progress_monitor = WatchScans;
+  watch->err = err;
+  cinfo->progress = &watch->pub;
 }
 
 }  // namespace img::detail

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // After <cstdio>: jpeglib.h uses size_t and FILE without declaring them.
 #include <jpeglib.h>
@@ -28,5 +29,28 @@ struct JpegErrorManager {
 // A premature end of the data counts as an error: a truncated download must
 // not pass for a picture.
 jpeg_error_mgr* InstallErrorManager(JpegErrorManager* err);
+
+// Watches a decompression's scans; see BoundDecompression. Lives as long
+// as the decompressor.
+struct JpegScanWatch {
+  jpeg_progress_mgr pub;
+  JpegErrorManager* err;
+};
+
+// What libjpeg may allocate for the picture whose header cinfo has read: a
+// picture in several scans (every progressive one) keeps all its
+// coefficients, a 2-byte JCOEF for each sample of each component in blocks
+// padded to whole MCUs; the strip buffers besides hold a few block rows as
+// wide as the picture. libjpeg has no backing store: whole-picture buffers
+// past its memory cap are refused, so the cap must fit every valid picture.
+long JpegMemoryBound(const jpeg_decompress_struct& cinfo);
+
+// Before jpeg_start_decompress, with the header read: raises kErrImageData
+// for a picture above the pixel bound (as CheckDimensions does), then caps
+// libjpeg's memory at JpegMemoryBound and has watch stop the decompression
+// past kMaxJpegScans (image_error.h) scans (a longjmp to err->jump, the reason in
+// err->message).
+void BoundDecompression(std::string_view source, jpeg_decompress_struct* cinfo, JpegErrorManager* err,
+                        JpegScanWatch* watch);
 
 }  // namespace img::detail

@@ -164,34 +164,62 @@ void ReadRgba(TIFF* tif, const MemorySource& src, bool grey, Bitmap* out) {
   }
 }
 
-// The current page of an open file.
-Bitmap DecodePage(TIFF* t, const MemorySource& src) {
+// The size of the current page of an open file and how it is decoded.
+struct PageShape {
   uint32_t width = 0;
   uint32_t height = 0;
+  bool bilevel = false;  // 1-bit grey strips, read directly; else the RGBA reader
+  bool grey = false;
+  uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+};
+
+// Raises for a page without a size or above the pixel bound.
+PageShape ReadShape(TIFF* t, const MemorySource& src) {
+  PageShape shape;
   uint16_t bitsPerSample = 1;
   uint16_t samplesPerPixel = 1;
-  uint16_t photometric = PHOTOMETRIC_MINISWHITE;
-  if (TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) != 1 || TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height) != 1) {
+  if (TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &shape.width) != 1 ||
+      TIFFGetField(t, TIFFTAG_IMAGELENGTH, &shape.height) != 1) {
     RaiseTiff(src, "missing image size");
   }
-  CheckDimensions(kSource, "TIFF", width, height);
+  CheckDimensions(kSource, "TIFF", shape.width, shape.height);
   TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
   TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
-  const bool hasPhotometric = TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric) == 1;
+  const bool hasPhotometric = TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &shape.photometric) == 1;
+  shape.grey = shape.photometric == PHOTOMETRIC_MINISWHITE || shape.photometric == PHOTOMETRIC_MINISBLACK;
+  shape.bilevel = bitsPerSample == 1 && samplesPerPixel == 1 && (shape.grey || !hasPhotometric) && !TIFFIsTiled(t);
+  if (!hasPhotometric) shape.photometric = PHOTOMETRIC_MINISWHITE;
+  return shape;
+}
+
+// What the page decodes to in libtiff: packed rows, or the RGBA raster.
+uint64_t DecodedBytes(const PageShape& shape) {
+  const uint64_t height = shape.height;
+  return shape.bilevel ? (uint64_t{shape.width} + 7) / 8 * height : uint64_t{shape.width} * height * 4;
+}
+
+// The current page of an open file.
+Bitmap DecodePage(TIFF* t, const MemorySource& src) {
+  const PageShape shape = ReadShape(t, src);
   Bitmap out;
-  out.width = static_cast<int>(width);
-  out.height = static_cast<int>(height);
+  out.width = static_cast<int>(shape.width);
+  out.height = static_cast<int>(shape.height);
   out.dpiX = Dpi(t, TIFFTAG_XRESOLUTION);
   out.dpiY = Dpi(t, TIFFTAG_YRESOLUTION);
-  const bool greyPhotometric = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
-  if (bitsPerSample == 1 && samplesPerPixel == 1 && (greyPhotometric || !hasPhotometric) && !TIFFIsTiled(t)) {
+  if (shape.bilevel) {
     out.channels = 1;
     out.pixels.resize(out.Stride() * out.height);
-    ReadBilevel(t, src, hasPhotometric ? photometric : PHOTOMETRIC_MINISWHITE, &out);
+    ReadBilevel(t, src, shape.photometric, &out);
   } else {
-    ReadRgba(t, src, greyPhotometric, &out);
+    ReadRgba(t, src, shape.grey, &out);
   }
   return out;
+}
+
+// Moves to the page after the current one; a link to a page that is not
+// there (a file cut short) is an error, not the end of the file.
+void NextPage(TIFF* t, const MemorySource& src, int next) {
+  if (!TIFFReadDirectory(t)) RaiseTiff(src, "cannot read page " + std::to_string(next));
 }
 
 }  // namespace
@@ -215,18 +243,28 @@ Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page) {
   return DecodePage(t, src);
 }
 
-int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages) {
-  if (const std::string fault = TiffDirectoryFault(bytes, maxPages); !fault.empty()) RaiseBadImage(kSource, "TIFF", fault);
+int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages, uint64_t budget) {
+  if (const std::string fault = TiffDirectoryFault(bytes, maxPages); !fault.empty()) {
+    RaiseBadImage(kSource, "TIFF", fault);
+  }
   MemorySource src{bytes};
   TiffPtr tif = Open(&src);
   TIFF* t = tif.get();
-  for (int pages = 1;; ++pages) {
+  // Every page measured before any is decoded: pages sharing one strip cost
+  // a few bytes of the file each.
+  int pages = 1;
+  for (uint64_t decoded = 0;; ++pages) {
     if (pages > maxPages) RaiseBadImage(kSource, "TIFF", "more than " + std::to_string(maxPages) + " pages");
+    decoded += DecodedBytes(ReadShape(t, src));
+    if (decoded > budget) RaiseBadImage(kSource, "TIFF", OverBudget("pages", budget));
+    if (TIFFLastDirectory(t)) break;
+    NextPage(t, src, pages + 1);
+  }
+  if (!TIFFSetDirectory(t, 0)) RaiseTiff(src, "cannot read page 1");
+  for (int page = 1;; ++page) {
     DecodePage(t, src);
-    if (TIFFLastDirectory(t)) return pages;
-    // A link to a page that is not there (a file cut short) is an error,
-    // not the end of the file.
-    if (!TIFFReadDirectory(t)) RaiseTiff(src, "cannot read page " + std::to_string(pages + 1));
+    if (page == pages) return pages;
+    NextPage(t, src, page + 1);
   }
 }
 

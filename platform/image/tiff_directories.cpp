@@ -63,7 +63,8 @@ std::string TiffDirectoryFault(std::span<const uint8_t> bytes, int maxDirectorie
   uint64_t next = big ? file.Number(8, 8) : file.Number(4, 4);
   if (next == 0) return "no directory";
   std::set<uint64_t> seen;
-  for (int n = 1; next != 0 && n <= maxDirectories + 1; ++n) {
+  for (int n = 1; next != 0; ++n) {
+    if (n > maxDirectories) return "more than " + std::to_string(maxDirectories) + " pages";
     const std::string directory = "directory " + std::to_string(n);
     if (!seen.insert(next).second) return directory + " is one read before";
     if (!file.Fits(next, countBytes)) return directory + " lies past the end of the file";

@@ -11,10 +11,12 @@
 
 namespace img::detail {
 
-// Empty when the header and each directory of the chain (the first
-// maxDirectories + 1 of them) fit in the file: its entries, the values they
-// point to, and its link to the next. Otherwise what does not fit. Classic
-// TIFF and BigTIFF, either byte order.
+// Empty when the chain holds at most maxDirectories directories and the
+// header and each of them fit in the file: its entries, the values they
+// point to, and its link to the next. Otherwise what does not fit, or that
+// there are more (every directory a page: "more than N pages"), seen
+// before anything past the directories is read. Classic TIFF and BigTIFF,
+// either byte order.
 std::string TiffDirectoryFault(std::span<const uint8_t> bytes, int maxDirectories);
 
 }  // namespace img::detail

@@ -1,8 +1,9 @@
 #pragma once
 // A picture stream of the whole-file check: a JPEG (DCTDecode) is checked
-// by the picture layer within its pixel bound, not by qpdf's own decoder,
-// which holds the whole picture in memory whatever its size and lets
-// libjpeg print its warnings.
+// by the picture layer within its bounds (its pixels from the header,
+// libjpeg's memory, its scans), as a JPEG file alone is, not by qpdf's own
+// decoder, which holds the whole picture in memory whatever its size and
+// lets libjpeg print its warnings.
 
 #include <qpdf/QPDFObjectHandle.hh>
 

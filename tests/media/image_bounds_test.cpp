@@ -1,0 +1,436 @@
+// Pictures that would cost more than their bounds: a JPEG header declaring
+// billions of pixels, a progressive JPEG of thousands of scans, TIFF pages
+// and GIF frames that share or repeat a few KB of data. Each is refused with
+// its reason before the work; the valid pictures beside them are read.
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// After <cstdio>: jpeglib.h uses size_t and FILE without declaring them.
+#include <jpeglib.h>
+
+#include "platform/image/decode.h"
+#include "platform/image/image_error.h"
+#include "platform/image/jpeg_info.h"
+#include "platform/pdf/toolkit.h"
+#include "platform/pdf/whole_file.h"
+#include "tests/media/media_fixtures.h"
+#include "tests/support/com_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testsupport::ErrorOf;
+
+// A blank progressive JPEG written by libjpeg with its own progression.
+// Colour pictures have their luma sampled lumaH x lumaV times the chroma
+// (1 x 1: 4:4:4, 2 x 2: 4:2:0); four components are CMYK.
+std::vector<uint8_t> ProgressiveJpeg(int width, int height, int components, int lumaH = 1, int lumaV = 1) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  cinfo.comp_info[0].h_samp_factor = lumaH;
+  cinfo.comp_info[0].v_samp_factor = lumaV;
+  for (int c = 1; c < components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * components, 180);
+  JSAMPROW rows[1] = {row.data()};
+  while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, rows, 1);
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> jpeg(out, out + size);
+  std::free(out);
+  return jpeg;
+}
+
+// Bits into JPEG entropy-coded bytes: an 0xFF byte is followed by a
+// stuffed zero, the last byte is padded with ones.
+class EntropyWriter {
+ public:
+  void Put(uint32_t value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) {
+      byte_ = static_cast<uint8_t>(byte_ << 1 | ((value >> i) & 1));
+      if (++used_ == 8) Flush();
+    }
+  }
+  // Zero bits in bulk: whole zero bytes need no stuffing.
+  void PutZeros(uint64_t bits) {
+    for (; bits > 0 && used_ != 0; --bits) Put(0, 1);
+    bytes_.insert(bytes_.end(), bits / 8, 0);
+    Put(0, static_cast<int>(bits % 8));
+  }
+  std::vector<uint8_t> Finish() {
+    if (used_ != 0) Put(0xFF, 8 - used_);
+    return std::move(bytes_);
+  }
+
+ private:
+  void Flush() {
+    bytes_.push_back(byte_);
+    if (byte_ == 0xFF) bytes_.push_back(0);
+    byte_ = 0;
+    used_ = 0;
+  }
+  std::vector<uint8_t> bytes_;
+  uint8_t byte_ = 0;
+  int used_ = 0;
+};
+
+// A blank (mid-grey) progressive JPEG of full chroma written by hand, as
+// fast as its bytes: every coefficient is zero, so a DC scan of one bit a
+// block and, for each component, an AC scan of end-of-band runs say it all.
+std::vector<uint8_t> BlankProgressiveJpeg(int width, int height, int components) {
+  std::vector<uint8_t> out = {0xFF, 0xD8};
+  const auto segment = [&](uint8_t marker, const std::vector<uint8_t>& body) {
+    const std::size_t length = body.size() + 2;
+    out.insert(out.end(), {0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF)});
+    out.insert(out.end(), body.begin(), body.end());
+  };
+  std::vector<uint8_t> tables(65, 1);
+  tables[0] = 0;  // 8-bit table 0, every step 1
+  segment(0xDB, tables);
+  std::vector<uint8_t> frame = {8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height & 0xFF),
+                                static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width & 0xFF),
+                                static_cast<uint8_t>(components)};
+  for (int c = 1; c <= components; ++c) frame.insert(frame.end(), {static_cast<uint8_t>(c), 0x11, 0});
+  segment(0xC2, frame);
+  // DC: one code, "0", for a difference of nothing. AC: the 15 end-of-band
+  // runs EOBr (2^r blocks and r more bits), four bits each.
+  std::vector<uint8_t> dc = {0x00, 1};
+  dc.resize(17, 0);
+  dc.push_back(0);
+  segment(0xC4, dc);
+  std::vector<uint8_t> ac = {0x10, 0, 0, 0, 15};
+  ac.resize(17, 0);
+  for (uint8_t r = 0; r < 15; ++r) ac.push_back(static_cast<uint8_t>(r << 4));
+  segment(0xC4, ac);
+  const uint64_t blocks = static_cast<uint64_t>((width + 7) / 8) * static_cast<uint64_t>((height + 7) / 8);
+  std::vector<uint8_t> dcScan = {static_cast<uint8_t>(components)};
+  for (int c = 1; c <= components; ++c) dcScan.insert(dcScan.end(), {static_cast<uint8_t>(c), 0x00});
+  dcScan.insert(dcScan.end(), {0, 0, 0});
+  segment(0xDA, dcScan);
+  EntropyWriter dcBits;
+  dcBits.PutZeros(blocks * static_cast<uint64_t>(components));
+  const std::vector<uint8_t> dcData = dcBits.Finish();
+  out.insert(out.end(), dcData.begin(), dcData.end());
+  for (int c = 1; c <= components; ++c) {
+    segment(0xDA, {1, static_cast<uint8_t>(c), 0x00, 1, 63, 0});
+    EntropyWriter acBits;
+    for (uint64_t left = blocks; left > 0;) {
+      const uint64_t run = std::min<uint64_t>(left, 32767);
+      int r = 0;
+      while ((run >> (r + 1)) != 0) ++r;
+      acBits.Put(static_cast<uint32_t>(r), 4);
+      acBits.Put(static_cast<uint32_t>(run - (uint64_t{1} << r)), r);
+      left -= run;
+    }
+    const std::vector<uint8_t> acData = acBits.Finish();
+    out.insert(out.end(), acData.begin(), acData.end());
+  }
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+// Where the last marker `code` stands (entropy-coded data never holds one).
+std::size_t LastMarker(const std::vector<uint8_t>& jpeg, uint8_t code) {
+  for (std::size_t i = jpeg.size() - 1; i > 0; --i) {
+    if (jpeg[i - 1] == 0xFF && jpeg[i] == code) return i - 1;
+  }
+  throw std::runtime_error("no such marker");
+}
+
+// The picture with its last scan (a refinement of every AC coefficient)
+// given again until it has `scans` scans: each one more pass over every
+// block, a dozen bytes of the file.
+std::vector<uint8_t> WithScans(const std::vector<uint8_t>& jpeg, int scans) {
+  int own = 0;
+  for (std::size_t i = 1; i < jpeg.size(); ++i) own += jpeg[i - 1] == 0xFF && jpeg[i] == 0xDA;
+  const std::size_t last = LastMarker(jpeg, 0xDA);
+  const std::size_t end = jpeg.size() - 2;  // the end-of-image marker
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+  const std::vector<uint8_t> scan(jpeg.begin() + static_cast<std::ptrdiff_t>(last),
+                                  jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+  for (int n = own; n < scans; ++n) out.insert(out.end(), scan.begin(), scan.end());
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+// The progressive picture's frame header changed to declare width x height.
+std::vector<uint8_t> Declaring(std::vector<uint8_t> jpeg, int width, int height) {
+  const std::size_t sof = LastMarker(jpeg, 0xC2);
+  jpeg[sof + 5] = static_cast<uint8_t>(height >> 8);
+  jpeg[sof + 6] = static_cast<uint8_t>(height & 0xFF);
+  jpeg[sof + 7] = static_cast<uint8_t>(width >> 8);
+  jpeg[sof + 8] = static_cast<uint8_t>(width & 0xFF);
+  return jpeg;
+}
+
+std::string DescriptionOf(const std::function<void()>& action) { return ErrorOf(action).Description(); }
+
+// A bomb refused with its reason; a valid picture passing.
+void ExpectRefusal(const std::string& description, const char* reason) {
+  if (reason == nullptr) {
+    EXPECT_EQ(description, "");
+  } else {
+    EXPECT_NE(description.find(reason), std::string::npos) << description;
+  }
+}
+
+// A one-page PDF showing the picture, embedded as it is (DCTDecode).
+std::vector<uint8_t> PdfShowing(const testsupport::TempDir& dir, const std::vector<uint8_t>& jpeg) {
+  mediatest::WriteBytes(dir / "picture.jpg", jpeg);
+  pdf::PdfToolkit kit;
+  const int id = kit.NewDocument();
+  kit.AddPage();
+  kit.SetPageSize("A4");
+  kit.LoadImageFile(dir / "picture.jpg");
+  kit.DrawImage(0, kit.PageHeight(), kit.PageWidth(), kit.PageHeight());
+  kit.DeletePages(1, 1);
+  kit.SaveToFile(dir / "picture.pdf");
+  kit.RemoveDocument(id);
+  return mediatest::ReadBytes(dir / "picture.pdf");
+}
+
+// A 134-byte progressive JPEG may declare 60000 x 60000 pixels; libjpeg
+// sets out a buffer for every coefficient before it reads a scan, so the
+// bound holds from the header, in every way a JPEG is read.
+TEST(PictureBounds, AJpegDeclaringMoreThanThePixelBoundIsRefusedFromItsHeader) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> jpeg;
+    const char* reason;
+  } cases[] = {
+      {"grey, 60000 x 60000", Declaring(ProgressiveJpeg(8, 8, 1), 60000, 60000), "too large (60000 x 60000 pixels)"},
+      {"colour 4:2:0, 65000 x 40000", Declaring(ProgressiveJpeg(16, 16, 3, 2, 2), 65000, 40000),
+       "too large (65000 x 40000 pixels)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectRefusal(DescriptionOf([&] { img::ReadWholeImage(c.jpeg, 5000); }), c.reason);
+    ExpectRefusal(DescriptionOf([&] { img::CheckWholeJpeg(c.jpeg); }), c.reason);
+  }
+}
+
+// libjpeg's memory is capped at what the picture's coefficients and strips
+// take: a progressive picture keeps two bytes for every sample of every
+// component, more than a bitmap of it. Every sampling, wide and tall ones
+// and a 8000 x 8000 colour picture at full chroma among them, is read alone
+// and inside a PDF alike.
+TEST(PictureBounds, ProgressiveJpegsOfEverySamplingAreReadWithinTheMemoryCap) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> jpeg;
+  } cases[] = {
+      {"grey", ProgressiveJpeg(33, 17, 1)},
+      {"colour 4:4:4", ProgressiveJpeg(33, 17, 3)},
+      {"colour 4:2:0", ProgressiveJpeg(33, 17, 3, 2, 2)},
+      {"colour 4:2:2", ProgressiveJpeg(33, 17, 3, 2, 1)},
+      {"CMYK", ProgressiveJpeg(33, 17, 4)},
+      {"wide colour 4:2:0", ProgressiveJpeg(65500, 17, 3, 2, 2)},
+      {"wide CMYK", ProgressiveJpeg(65500, 9, 4)},
+      {"tall colour 4:4:4", ProgressiveJpeg(17, 65500, 3)},
+      {"colour 4:4:4, 8000 x 8000", BlankProgressiveJpeg(8000, 8000, 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t>& jpeg = c.jpeg;
+    ExpectRefusal(DescriptionOf([&] { EXPECT_EQ(img::ReadWholeImage(jpeg, 1), 1); }), nullptr);
+    if (img::ReadJpegInfo(jpeg).components == 4) {
+      ExpectRefusal(DescriptionOf([&] { img::CheckWholeJpeg(jpeg); }), nullptr);
+    } else {
+      EXPECT_EQ(pdf::WholePdfFault(PdfShowing(dir, jpeg), pdf::BoundsForPages(5000)), "");
+    }
+  }
+}
+
+// Each scan of a progressive picture is a pass over every block: the last
+// one given again ten thousand times costs a few hundred KB and, on a
+// large picture, a quarter of an hour. Past the bound the picture is
+// refused; libjpeg's warnings about the odd progression never reach the
+// standard streams.
+TEST(PictureBounds, AJpegOfMoreScansThanTheBoundIsRefused) {
+  const std::vector<uint8_t> own = ProgressiveJpeg(64, 48, 1);
+  const std::string refusal = "more than " + std::to_string(img::kMaxJpegScans) + " scans";
+  const struct {
+    const char* name;
+    std::vector<uint8_t> jpeg;
+    const char* reason;
+  } cases[] = {
+      {"libjpeg's own progression", own, nullptr},
+      {"scans up to the bound", WithScans(own, img::kMaxJpegScans), nullptr},
+      {"a scan past the bound", WithScans(own, img::kMaxJpegScans + 1), refusal.c_str()},
+      {"ten thousand scans", WithScans(own, 10'000), refusal.c_str()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    ExpectRefusal(DescriptionOf([&] { img::ReadWholeImage(c.jpeg, 1); }), c.reason);
+    ExpectRefusal(DescriptionOf([&] { img::CheckWholeJpeg(c.jpeg); }), c.reason);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+}
+
+enum class PageKind { Fax, GreyDeflate };
+
+// A TIFF of `pages` blank width x height pages that all read one strip, as
+// a bomb shares it: the page written by libtiff, the directories by hand,
+// a hundred-odd bytes each.
+std::vector<uint8_t> SharedStripTiff(const testsupport::TempDir& dir, int pages, uint32_t width, uint32_t height,
+                                     PageKind kind) {
+  const bool fax = kind == PageKind::Fax;
+  const std::string path = dir / "page.tif";
+  TIFF* tif = TIFFOpen(path.c_str(), "wl");
+  if (tif == nullptr) throw std::runtime_error("TIFFOpen " + path);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, fax ? 1 : 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, fax ? COMPRESSION_CCITTFAX4 : COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+  std::vector<uint8_t> row(fax ? (width + 7) / 8 : width, 0);
+  for (uint32_t y = 0; y < height; ++y) TIFFWriteScanline(tif, row.data(), y, 0);
+  TIFFClose(tif);
+  tif = TIFFOpen(path.c_str(), "r");
+  std::vector<uint8_t> strip(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)));
+  TIFFReadRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+  TIFFClose(tif);
+
+  std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
+  const auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  out.insert(out.end(), strip.begin(), strip.end());
+  if (out.size() % 2 != 0) out.push_back(0);
+  const auto first = static_cast<uint32_t>(out.size());
+  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(first >> (8 * i));
+  const struct {
+    uint16_t tag, type;
+    uint32_t value;
+  } entries[] = {
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, width},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, height},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, fax ? 1u : 8u},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, fax ? uint32_t{COMPRESSION_CCITTFAX4} : uint32_t{COMPRESSION_ADOBE_DEFLATE}},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, fax ? uint32_t{PHOTOMETRIC_MINISWHITE} : uint32_t{PHOTOMETRIC_MINISBLACK}},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 8},
+      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height},
+      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, static_cast<uint32_t>(strip.size())},
+  };
+  for (int page = 0; page < pages; ++page) {
+    put(std::size(entries), 2);
+    for (const auto& e : entries) {
+      put(e.tag, 2);
+      put(e.type, 2);
+      put(1, 4);
+      put(e.value, 4);
+    }
+    put(page + 1 < pages ? static_cast<uint32_t>(out.size()) + 4 : 0, 4);
+  }
+  return out;
+}
+
+// A 631 KB TIFF of 5,000 fax pages sharing one strip was read page by page
+// for most of an hour (a Deflate one for hours), and one of a page more
+// than the bound was read to the bound before it was refused. The pages
+// are counted and measured from the directories before any is decoded.
+TEST(PictureBounds, TiffPagesPastTheBoundOrTheBudgetAreRefusedBeforeAnyIsDecoded) {
+  testsupport::TempDir dir;
+  const std::string budget = "its pages decode to more than 5000 MiB together";
+  const struct {
+    const char* name;
+    int pages;
+    uint32_t width, height;
+    PageKind kind;
+    int bound;
+    const char* reason;
+  } cases[] = {
+      {"5,001 fax pages of 10000 x 12000 under a bound of 5,000", 5001, 10000, 12000, PageKind::Fax, 5000,
+       "more than 5000 pages"},
+      {"5,000 fax pages of 10000 x 12000", 5000, 10000, 12000, PageKind::Fax, 5000, budget.c_str()},
+      {"5,000 grey Deflate pages of 4000 x 3000", 5000, 4000, 3000, PageKind::GreyDeflate, 5000, budget.c_str()},
+      {"12 fax pages of A4 at 300 dpi", 12, 2480, 3508, PageKind::Fax, 12, nullptr},
+      {"12 grey Deflate pages of 400 x 300", 12, 400, 300, PageKind::GreyDeflate, 12, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> tiff = SharedStripTiff(dir, c.pages, c.width, c.height, c.kind);
+    int pages = 0;
+    ExpectRefusal(DescriptionOf([&] { pages = img::ReadWholeImage(tiff, c.bound); }), c.reason);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(pages, c.pages);
+    }
+  }
+}
+
+// A GIF of `frames` blank width x height frames: one encoded by giflib,
+// its record given again.
+std::vector<uint8_t> BlankGif(int frames, int width, int height) {
+  std::vector<uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* data, int length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(g->UserData);
+    bytes->insert(bytes->end(), data, data + length);
+    return length;
+  }, &error);
+  const GifColorType colours[2] = {{255, 255, 255}, {0, 0, 0}};
+  ColorMapObject* map = GifMakeMapObject(2, colours);
+  EGifPutScreenDesc(gif, width, height, 1, 0, map);
+  EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+  std::vector<GifPixelType> row(static_cast<std::size_t>(width), 0);
+  for (int y = 0; y < height; ++y) EGifPutLine(gif, row.data(), width);
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  // Header, screen and two colours come first; the trailer last.
+  const std::size_t record = 6 + 7 + 6;
+  const std::vector<uint8_t> frame(out.begin() + record, out.end() - 1);
+  out.resize(out.size() - 1);
+  for (int n = 1; n < frames; ++n) out.insert(out.end(), frame.begin(), frame.end());
+  out.push_back(0x3B);
+  return out;
+}
+
+// GIF frames are measured from their descriptors, their data skipped, before
+// any is decoded.
+TEST(PictureBounds, GifFramesPastTheBoundOrTheBudgetAreRefusedBeforeAnyIsDecoded) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> gif;
+    int bound;
+    const char* reason;
+  } cases[] = {
+      {"5 frames of 10000 x 12000", BlankGif(5, 10000, 12000), 10, "its frames decode to more than"},
+      {"11 frames under a bound of 10", BlankGif(11, 40, 30), 10, "more than 10 frames"},
+      {"3 frames of 400 x 300", BlankGif(3, 400, 300), 10, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int frames = 0;
+    ExpectRefusal(DescriptionOf([&] { frames = img::ReadWholeImage(c.gif, c.bound); }), c.reason);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(frames, 3);
+    }
+  }
+}
+
+}  // namespace
