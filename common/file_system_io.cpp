@@ -39,10 +39,18 @@ bool ReadAll(int fd, uint8_t* data, size_t size) {
   return true;
 }
 
-// A read-only item is made writable before it is opened for writing.
+// What a handle may be opened on: a regular file named by the path itself.
+// Writes never go through a link (nor make a file where one points), and
+// nothing waits on a FIFO or device standing at the name.
+constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// A read-only file of our own is made writable before it is opened for
+// writing; the mode is changed on the file opened, never through a link.
 void ResetReadOnly(const std::string& path) {
+  const FileHandle fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags));
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+  if (!(st.st_mode & S_IWUSR)) ::fchmod(fd.get(), (st.st_mode & 07777) | S_IWUSR);
 }
 
 }  // namespace
@@ -54,14 +62,15 @@ int32_t clsFileSystem::GetFileHandle(std::string_view Filename, int32_t lngMode)
   int lock = 0;
   switch (lngMode) {
     case kHandleRead: flags = O_RDONLY; lock = LOCK_SH; break;
-    case kHandleWrite: flags = O_WRONLY | O_CREAT; lock = LOCK_EX; break;
-    case kHandleAppend: flags = O_WRONLY | O_CREAT | O_APPEND; lock = LOCK_EX; break;
+    case kHandleWrite: flags = O_WRONLY | O_CREAT | O_NOFOLLOW; lock = LOCK_EX; break;
+    case kHandleAppend: flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW; lock = LOCK_EX; break;
     default: return -1;
   }
-  FileHandle fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666));
+  FileHandle fd(::open(path.c_str(), flags | kOpenFlags, 0666));
   if (!fd.valid()) return -1;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) return -1;
   // Sharing: readers share with readers; a writer shares with no one. Nothing waits.
   if (::flock(fd.get(), lock | LOCK_NB) != 0) return -1;
   // Emptied only once the lock is held, so a refused writer destroys nothing.

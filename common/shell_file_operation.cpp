@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/file_find.h"
+#include "common/replace_by_copy.h"
 
 namespace korm {
 namespace {
@@ -157,14 +158,14 @@ int32_t MoveOne(const Job& job, int32_t flags, const FailedAt& failed) {
     if (sourceIsDir) return MoveChildren(job, flags, failed);
     if (!(flags & kFofNoConfirmation)) return EEXIST;
   }
+  if (CrossDeviceSeamsForTests().everyMoveCrossesFileSystems) return MoveAcrossFileSystems(job, flags, failed);
   fs::rename(job.source, job.target, ec);
   if (ec.value() == EXDEV) return MoveAcrossFileSystems(job, flags, failed);
   return Code(ec);
 }
 
 // No rename reaches another file system: folders are made and filled item
-// by item, and each file is copied beside its target and renamed into place,
-// so a file being replaced is never seen half written.
+// by item, and each file is replaced by a copy renamed into place.
 int32_t MoveAcrossFileSystems(const Job& job, int32_t flags, const FailedAt& failed) {
   std::error_code ec;
   if (IsRealDirectory(job.source)) {
@@ -172,21 +173,7 @@ int32_t MoveAcrossFileSystems(const Job& job, int32_t flags, const FailedAt& fai
     if (ec) return Code(ec);
     return MoveChildren(job, flags, failed);
   }
-  const fs::path partial = job.target.parent_path() / ("." + job.target.filename().string() + ".partial");
-  if (fs::is_symlink(fs::symlink_status(job.source, ec))) {
-    fs::remove(partial, ec);
-    fs::copy_symlink(job.source, partial, ec);
-  } else {
-    fs::copy_file(job.source, partial, fs::copy_options::overwrite_existing, ec);
-  }
-  if (!ec) fs::rename(partial, job.target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    return Code(ec);
-  }
-  fs::remove(job.source, ec);
-  return Code(ec);
+  return ReplaceByCopy(job.source, job.target);
 }
 
 int32_t RenameItem(const Job& job) {

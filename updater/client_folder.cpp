@@ -37,6 +37,12 @@ std::optional<std::string> ClientFolder(const std::string& programPath) {
     WriteUpdaterLog("Client program path names no program file in a folder: \"" + LoggedName(programPath) + "\"");
     return std::nullopt;
   }
+  // The client's program lives in its folder: an update never makes one.
+  std::error_code ec;
+  if (!fs::is_directory(fs::status(folder, ec))) {
+    WriteUpdaterLog("Client program folder is not an existing folder: \"" + LoggedName(folder) + "\"");
+    return std::nullopt;
+  }
   return folder;
 }
 

@@ -9,10 +9,12 @@ namespace tarnex {
 
 // The folder of a full program path ("." and ".." resolved as text, not
 // through links); nothing, with the reason logged, for a path that is not
-// full, names no file or whose folder is the root.
+// full, names no file, whose folder is the root or whose folder does not
+// exist.
 std::optional<std::string> ClientFolder(const std::string& programPath);
 
-// Whether folder `inner` is `outer` or lies below it (links resolved).
+// Whether `inner` (a folder or a file) is folder `outer` or lies below it
+// (links resolved).
 bool FolderWithin(const std::string& inner, const std::string& outer);
 
 // The scratch folder's path relative to the client folder when the scratch

@@ -1,7 +1,12 @@
 #include "updater/cls_main.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "common/clock.h"
 #include "updater/archive_password.h"
@@ -20,6 +25,18 @@ constexpr std::chrono::milliseconds kPause{200};
 // A failure's cause for the log: the path and the system's reason.
 std::string Cause(const std::string& path, int32_t error) {
   return "\"" + LoggedName(path) + "\": " + std::generic_category().message(error);
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// What a name holds: its device and inode (of a link, the link itself).
+std::optional<std::pair<dev_t, ino_t>> HeldBy(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return std::pair{st.st_dev, st.st_ino};
 }
 
 }  // namespace
@@ -69,8 +86,17 @@ void clsMain::UpdateFile() {
     WriteUpdaterLog("Finish Update\r\n");
     return;
   }
+  if (FolderWithin(CompressFileName_, scratch)) {
+    // Clearing the scratch folder would delete the archive before it is read.
+    WriteUpdaterLog("Update archive lies in the scratch folder: \"" + LoggedName(CompressFileName_) + "\"");
+    WriteUpdaterLog("Finish Update\r\n");
+    return;
+  }
   if (fs.FolderExists(scratch)) fs.DeleteFolder(scratch, false, false);
   fs.CreateFolder(scratch);
+  // Only the archive read is ever deleted, not a file of the update that
+  // the move put at its name.
+  const auto archive = HeldBy(CompressFileName_);
   if (clientFolder && Extract(scratch)) {
     if (const std::string named = ScratchNamedInside(scratch, *clientFolder); !named.empty()) {
       // It would be moved into the scratch folder and deleted with it.
@@ -82,9 +108,19 @@ void clsMain::UpdateFile() {
         if (moved == 0) {
           // The update is in place; an archive left behind is applied again
           // by the next start, so its staying is said.
-          if (const int32_t deleted = fs.DeleteFile(CompressFileName_, false, true); deleted != 0)
+          if (!archive || HeldBy(CompressFileName_) != archive)
+            WriteUpdaterLog("Update archive replaced by a file of the update, which stays: \"" +
+                            LoggedName(CompressFileName_) + "\"");
+          else if (const int32_t deleted = fs.DeleteFile(CompressFileName_, false, true); deleted != 0)
             WriteUpdaterLog("Update archive not deleted: " + Cause(CompressFileName_, deleted));
           applied_ = true;
+          break;
+        }
+        if (moved == ENOTDIR && IsLink(failedAt)) {
+          // A link the user put in the client's folder stays whatever the
+          // wait: the move never goes through it, so no retry can help.
+          WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", \"" + LoggedName(failedAt) +
+                          "\": is a link, which no update goes through: not retried");
           break;
         }
         WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", " + Cause(failedAt, moved));

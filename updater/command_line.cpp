@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <system_error>
 
 #include "platform/com/error.h"
 #include "updater/cls_main.h"
@@ -79,7 +80,11 @@ int Main(std::string_view commandLine, ProcessService& processes) {
   }
   const SingleInstance instance(UpdaterLockFile());
   if (!instance.Acquired()) {
-    WriteUpdaterLog("Another updater is running in this folder: nothing is applied");
+    if (instance.Error() != 0)
+      WriteUpdaterLog("Updater lock file cannot be used: \"" + LoggedName(UpdaterLockFile()) +
+                      "\": " + std::generic_category().message(instance.Error()) + ": nothing is applied");
+    else
+      WriteUpdaterLog("Another updater is running in this folder: nothing is applied");
     return kExitNothingApplied;
   }
   try {

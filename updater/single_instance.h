@@ -13,11 +13,15 @@ class SingleInstance {
  public:
   explicit SingleInstance(const std::string& lockFile);
 
-  // False when another holder has the lock (or the file cannot be opened).
+  // False when another holder has the lock or the file cannot be locked.
   bool Acquired() const { return file_.valid(); }
+  // Why the lock file could not be opened or locked (0 when another holds
+  // the lock, or when it was acquired).
+  int Error() const { return error_; }
 
  private:
   korm::FileHandle file_;
+  int error_ = 0;
 };
 
 // The lock file of the updater in its program folder.

@@ -11,8 +11,10 @@ namespace tarnex {
 // project in the program folder. Never fails towards its caller.
 void WriteUpdaterLog(std::string_view message, std::string_view project = "Tarnex");
 
-// A name (a path, an archive entry) as a log entry shows it: control
-// characters as "\xNN", so no name can end an entry or begin a forged one.
+// A name (a path, an archive entry) as a log entry shows it: the bytes of
+// control characters (C0, C1, DEL), of the line and paragraph separators
+// and of anything not UTF-8 as "\xNN", so no name can end an entry or begin
+// a forged one for any reader.
 std::string LoggedName(std::string_view name);
 
 }  // namespace tarnex

@@ -165,6 +165,11 @@ bool IsValue(const json& value) {
   return t >= INT32_MIN && t <= INT32_MAX && IsHex(data.get_ref<const std::string&>());
 }
 
+// How deep anything in the file may nest: a key takes two levels (its node
+// and its list of sub-keys), and a few more hold the roots and the values.
+// Anything deeper is no store, and is never written back (writing recurses).
+constexpr int kMaxDocumentDepth = 2 * static_cast<int>(kMaxKeyDepth) + 8;
+
 // A key node: its name, its values and its sub-keys, each of the same shape
 // and none deeper than a key may lie. The walk keeps its own list rather
 // than the call stack, which a deeply nested file would overflow.
@@ -202,8 +207,16 @@ std::optional<json> Load(const std::filesystem::path& file) {
   // The reader takes a NUL for the end of its input: whatever follows one
   // would go unread, and the file is then no store.
   if (whole.find('\0') != std::string::npos) return std::nullopt;
-  json doc = json::parse(whole, nullptr, false);
-  if (doc.is_discarded() || !IsStore(doc)) return std::nullopt;
+  bool tooDeep = false;
+  json doc = json::parse(
+      whole,
+      [&](int depth, json::parse_event_t, json&) {
+        // From there on nothing is kept: the file is refused whole.
+        if (depth > kMaxDocumentDepth) tooDeep = true;
+        return !tooDeep;
+      },
+      false);
+  if (tooDeep || doc.is_discarded() || !IsStore(doc)) return std::nullopt;
   return doc;
 }
 
@@ -217,7 +230,10 @@ bool Save(const std::filesystem::path& file, const json& doc) {
     // fails and the file stays as it was.
     return false;
   }
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Whatever a crashed run left at the name goes; the file is made new, so
+  // no link or other item standing there is written through.
+  ::unlink(tmp.c_str());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   std::size_t done = 0;
   bool ok = true;

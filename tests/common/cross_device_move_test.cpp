@@ -52,7 +52,9 @@ TEST(CrossDeviceMove, ReplacesFilesByRenameAndMergesFolders) {
   EXPECT_EQ(testsupport::ReadFileBytes(target.path + "/old-link"), "old client");
   EXPECT_EQ(testsupport::ReadFileBytes(target.path + "/data/new.txt"), "added");
   EXPECT_EQ(testsupport::ReadFileBytes(target.path + "/data/keep.txt"), "kept");
-  EXPECT_FALSE(fs::exists(target.path + "/.client.bin.partial"));
+  // No copy is left behind under a name of its own.
+  for (const auto& entry : fs::recursive_directory_iterator(target.path))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
   EXPECT_TRUE(fs::is_empty(source / "U"));
 }
 

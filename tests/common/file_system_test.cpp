@@ -282,6 +282,36 @@ TEST_F(FileSystemFiles, UnknownHandleModesFailYetResetReadOnly) {
   EXPECT_FALSE(st.st_mode & S_IWUSR);
 }
 
+// A link or a FIFO standing at the name: writing never goes through the link
+// (nor changes the mode of what it points at), and nothing waits on a FIFO.
+TEST_F(FileSystemFiles, HandlesNeverWriteThroughALinkNorWaitOnAFifo) {
+  const std::string outside = dir.Write("outside/kept", "kept");
+  ASSERT_EQ(::chmod(outside.c_str(), 0444), 0);
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string link = dir / "link";
+  std::filesystem::create_symlink(outside, link);
+  const struct {
+    const char* label;
+    std::string path;
+    int mode;
+    bool opens;
+  } cases[] = {
+      {"write through a link", link, 2, false},  {"append through a link", link, 3, false},
+      {"read through a link", link, 1, true},    {"read a FIFO", fifo, 1, false},
+      {"write a FIFO", fifo, 2, false},          {"append to a FIFO", fifo, 3, false},
+  };
+  for (const auto& c : cases) {
+    const FileHandle h(fs.GetFileHandle(c.path, c.mode));
+    EXPECT_EQ(h.valid(), c.opens) << c.label;
+  }
+  EXPECT_FALSE(fs.WriteBytesToFile(link, Bytes("new"), true, true));
+  EXPECT_EQ(ReadFileBytes(outside), "kept");
+  struct stat st {};
+  ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
 TEST_F(FileSystemFiles, AWriterSharesWithNoOneAndReadersShareWithReaders) {
   const std::string path = dir.Write("shared.txt", "keep");
   {

@@ -269,6 +269,10 @@ TEST_F(RegistryTest, StoreIsWrittenWholeAndAnUnreadableStoreIsKept) {
   for (int i = 0; i < 50000; ++i) deep += R"({"name":"k","values":[],"keys":[)";
   for (int i = 0; i < 50000; ++i) deep += "]}";
   deep += "}";
+  // A member the store does not know, nested 200,000 deep in the root key:
+  // writing such a document back would recurse that deep.
+  const std::string nested = R"({"HKEY_CURRENT_USER":{"name":"HKEY_CURRENT_USER","values":[],"keys":[],"x":)" +
+                             std::string(200000, '[') + std::string(200000, ']') + "}}";
   const struct {
     const char* name;
     std::string text;
@@ -286,6 +290,7 @@ TEST_F(RegistryTest, StoreIsWrittenWholeAndAnUnreadableStoreIsKept) {
       {"a store, a NUL and more", std::string("{}\0garbage", 10)},
       {"a whole store, a NUL and more", R"({"HKEY_CURRENT_USER":)" + key + std::string("}\0{", 3)},
       {"keys nested 50,000 deep", deep},
+      {"an unknown member nested 200,000 deep", nested},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -260,6 +260,34 @@ TEST(SingleInstance, ASecondUpdaterDoesNothingButSaySo) {
             std::vector<std::string>{"Another updater is running in this folder: nothing is applied"});
 }
 
+// A lock file that cannot be used is named with its cause, never taken for
+// another updater at work.
+TEST(SingleInstance, ALockFileThatCannotBeUsedIsNamedWithItsCause) {
+  PasswordScope password(kPassword);
+  const struct {
+    const char* label;
+    std::function<void(const std::string&)> plant;
+    const char* cause;
+  } cases[] = {
+      {"a folder", [](const std::string& at) { std::filesystem::create_directory(at); }, "Is a directory"},
+      {"a link", [](const std::string& at) { std::filesystem::create_symlink("elsewhere", at); },
+       "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    w.WriteArchive(kUpdate);
+    c.plant(tarnex::UpdaterLockFile());
+    EXPECT_EQ(tarnex::Main(w.CommandLine(), w.processes), tarnex::kExitNothingApplied);
+    EXPECT_TRUE(std::filesystem::exists(w.archive));
+    EXPECT_EQ(w.processes.opens, 0);
+    EXPECT_FALSE(std::filesystem::exists(w.folder / "elsewhere"));
+    EXPECT_EQ(w.folder.LogMessages(), std::vector<std::string>{"Updater lock file cannot be used: \"" +
+                                                               tarnex::UpdaterLockFile() + "\": " + c.cause +
+                                                               ": nothing is applied"});
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -310,7 +338,8 @@ TEST(UpdateFlow, FailedMovesAreLoggedWithTheirAttemptAndRetriedTenTimes) {
 
 // Conflicts the move's own rules refuse are found over the whole tree
 // before anything moves: the client is left as it was, and each attempt's
-// log line names the item and the reason.
+// log line names the item and the reason. A link the user made stays
+// whatever the wait, so it is named as a link once and not retried.
 TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
   PasswordScope password(kPassword);
   enum class InTheWay { kFolderLink, kFile, kFolder, kDeepFile };
@@ -320,9 +349,11 @@ TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
     std::vector<testsupport::RarTestEntry> entries;
     const char* at;  // below the client folder
     const char* reason;
+    long attempts = 10;
   } cases[] = {
       {"folder onto a link to a folder", InTheWay::kFolderLink,
-       {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib/x", "update"}}, "lib", "Not a directory"},
+       {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib/x", "update"}}, "lib",
+       "is a link, which no update goes through: not retried", 1},
       {"folder onto a file", InTheWay::kFile,
        {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib/x", "update"}}, "lib", "Not a directory"},
       {"file onto a folder", InTheWay::kFolder,
@@ -351,12 +382,14 @@ TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/z.txt"));
     EXPECT_FALSE(std::filesystem::exists(w.folder / "outside/x"));
     const auto log = w.folder.LogMessages();
-    for (int attempt = 0; attempt < 10; ++attempt)
+    for (int attempt = 0; attempt < c.attempts; ++attempt)
       EXPECT_NE(std::find(log.begin(), log.end(),
                           "UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", \"" + w.clientDir + "/" +
                               c.at + "\": " + c.reason),
                 log.end())
           << ::testing::PrintToString(log);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("UpdateFild"); }),
+              c.attempts);
   }
 }
 

@@ -137,3 +137,76 @@ TEST(UpdatePlacement, TheMoveNeverFollowsALinkInTheClientFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// An archive the run itself would delete or replace: one in the scratch
+// folder (cleared before the archive is read) is refused before anything is
+// cleared; one in the client's folder whose update ships a file of its name
+// leaves that file in place, never deleting it as the archive.
+TEST(UpdatePlacement, OnlyTheArchiveReadIsEverDeleted) {
+  PasswordScope password(kPassword);
+  const struct {
+    const char* label;
+    const char* archiveAt;  // below the program folder
+    std::vector<RarTestEntry> entries;
+    bool applied;
+    const char* logged;  // a log line, the archive's path following in quotes
+    const char* leftAtArchive;
+  } cases[] = {
+      {"in the scratch folder", "Update/update.rar", updatertest::kUpdate, false,
+       "Update archive lies in the scratch folder: ", nullptr},
+      {"in the client folder, shipping a file of its name", "client/update.rar",
+       {{"client.bin", "new client"}, {"update.rar", "shipped"}}, true,
+       "Update archive replaced by a file of the update, which stays: ", "shipped"},
+      {"in the client folder", "client/update.rar", updatertest::kUpdate, true, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    w.archive = w.folder / c.archiveAt;
+    testsupport::RarTestOptions o;
+    o.password = kPassword;
+    o.kdfCount = 4;
+    w.folder.dir().Write(c.archiveAt, testsupport::WriteRar5Archive(c.entries, o));
+    const int exit = tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes);
+    const auto log = w.folder.LogMessages();
+    EXPECT_EQ(exit, c.applied ? tarnex::kExitApplied : tarnex::kExitNothingApplied) << ::testing::PrintToString(log);
+    EXPECT_EQ(testsupport::ReadFileBytes(w.client), c.applied ? "new client" : "old client");
+    if (c.logged) {
+      EXPECT_TRUE(HasLine(log, c.logged + ("\"" + w.archive + "\""))) << ::testing::PrintToString(log);
+    }
+    if (c.leftAtArchive) {
+      EXPECT_EQ(testsupport::ReadFileBytes(w.archive), c.leftAtArchive);
+    } else {
+      EXPECT_EQ(fs::exists(w.archive), !c.applied);
+    }
+  }
+}
+
+// The client's program lives in its folder: a folder that is not there is
+// never made, and nothing is applied.
+TEST(UpdatePlacement, AClientFolderThatDoesNotExistIsRefused) {
+  PasswordScope password(kPassword);
+  const struct {
+    const char* label;
+    const char* folder;  // below the program folder
+  } cases[] = {{"missing", "nowhere"}, {"missing below a missing folder", "nowhere/deeper"},
+               {"a file", "client/client.bin"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    w.WriteArchive(updatertest::kUpdate);
+    const std::string folder = w.folder / c.folder;
+    const bool wasFile = fs::is_regular_file(folder);
+    EXPECT_EQ(tarnex::Main("/p:" + folder + "/client.bin /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
+    EXPECT_EQ(fs::is_regular_file(folder), wasFile);
+    EXPECT_FALSE(fs::exists(w.folder / "nowhere"));
+    EXPECT_TRUE(fs::exists(w.archive));
+    EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
+    EXPECT_TRUE(HasLine(w.folder.LogMessages(), "Client program folder is not an existing folder: \"" + folder + "\""))
+        << ::testing::PrintToString(w.folder.LogMessages());
+  }
+}
+
+}  // namespace

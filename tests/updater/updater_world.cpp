@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 
 #include "common/file_handle.h"
 
 #include "common/date_time.h"
+#include "common/replace_by_copy.h"
 #include "platform/text/utf16.h"
 #include "updater/program_folder.h"
 
@@ -94,5 +96,23 @@ ReadOnlyFolder::~ReadOnlyFolder() {
   if (::geteuid() == 0) SetImmutable(path_, false);
   else ::chmod(path_.c_str(), 0755);
 }
+
+namespace {
+
+int g_writeError = 0;
+
+ssize_t FailingWrite(int, const void*, size_t) {
+  errno = g_writeError;
+  return -1;
+}
+
+}  // namespace
+
+CopyingMoves::CopyingMoves(int writeError) {
+  g_writeError = writeError;
+  korm::CrossDeviceSeamsForTests() = {true, writeError != 0 ? &FailingWrite : nullptr};
+}
+
+CopyingMoves::~CopyingMoves() { korm::CrossDeviceSeamsForTests() = {}; }
 
 }  // namespace updatertest

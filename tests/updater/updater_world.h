@@ -143,6 +143,16 @@ class ReadOnlyFolder {
   bool ready_ = false;
 };
 
+// Every move made as onto another file system (copied, then renamed into
+// place), with writes that fail with `writeError` when it is not 0.
+class CopyingMoves {
+ public:
+  explicit CopyingMoves(int writeError = 0);
+  ~CopyingMoves();
+  CopyingMoves(const CopyingMoves&) = delete;
+  CopyingMoves& operator=(const CopyingMoves&) = delete;
+};
+
 inline const std::vector<testsupport::RarTestEntry> kUpdate = {
     {"client.bin", "new client"},
     {"data", "", true},
