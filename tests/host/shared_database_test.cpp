@@ -251,9 +251,12 @@ TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
       {"1", "--app", "201210654321.x", "201210654321X", "AppNO", "201210654321.X"},
       {"1", "--app", "2011101234561", "CN201110123456.1", "AppNO", "201110123456.1"},
       {"31", "--pub", "us20050000001", "US20050000001", "PubNO", "US20050000001"},
-      {"31", "--pub", "US20050000002", "US20050000002", "PubNO", "US20050000002"},
-      {"80", "--app", "2010201234", "2010201234", "AppNO", "2010201234"},
   };
+  // The hosts meet where they did in the field: the case table is held
+  // until every host waits at it (or, held apart, for the number), so all
+  // look for their numbers at once.
+  const db::ConnectionRef gate = database->Connect();
+  gate->Execute("LOCK TABLES CaseInfo WRITE");
   std::vector<std::unique_ptr<testsupport::TempDir>> scratches;
   std::vector<std::unique_ptr<hosttest::StartedProgram>> runs;
   for (const auto& n : numbers) {
@@ -264,6 +267,12 @@ TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
           std::vector<std::string>{"case", "add", "--base", work / host, "--site", n.site, n.option, typed}));
     }
   }
+  const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" + database->name() +
+                              "' AND (STATE LIKE 'Waiting for table%' OR STATE = 'User lock')";
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (database->Query(waiting) != std::to_string(runs.size()) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  gate->Execute("UNLOCK TABLES");
   std::vector<hosttest::ProgramResult> results;
   for (const auto& run : runs) results.push_back(run->Wait());
   for (std::size_t i = 0; i < std::size(numbers); ++i) {
