@@ -48,7 +48,11 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
   korm::dal::clsDBHelper& helper = *state.g_CaseInfoDB;
   const std::string site = std::to_string(lngSiteID);
 
-  std::string where = std::string(column) + "=" + helper.getValueFor(com::Variant(strKey), korm::dal::DbTString);
+  // Numbers compare without regard to letter case on every database, as the
+  // servers' usual collations compare them: "us20050000001" is the case
+  // "US20050000001" whatever the column's collation (SQLite's is binary).
+  std::string where = "UPPER(" + std::string(column) + ")=UPPER(" +
+                      helper.getValueFor(com::Variant(strKey), korm::dal::DbTString) + ")";
   if (lngSameInOtherSite == intCreate) where += " AND SiteID = " + site;
   const com::DictionaryRef rows = helper.GetPersistentObjectDic(state.g_CaseInfoCM->Name, where);
   const std::size_t count = rows ? rows->Count() : 0;

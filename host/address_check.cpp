@@ -1,6 +1,9 @@
 #include "host/address_check.h"
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
 
 namespace brivo::host {
 
@@ -15,7 +18,24 @@ bool StartsWithScheme(std::string_view value, std::string_view scheme) {
   return true;
 }
 
+// The host and port part of an address with its scheme.
+std::string_view Authority(std::string_view value) {
+  std::string_view rest = value.substr(std::min(value.size(), SchemeOf(value).size()));
+  std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+  return host;
+}
+
+// The digits after the host's last colon; nullopt without a port.
+std::optional<std::string_view> PortPart(std::string_view authority) {
+  const std::size_t colon = authority.rfind(':');
+  if (colon == std::string_view::npos || authority.ends_with(']')) return std::nullopt;
+  return authority.substr(colon + 1);
+}
+
 }  // namespace
+
+std::string_view PortOf(std::string_view value) { return PortPart(Authority(value)).value_or(""); }
 
 std::string_view SchemeOf(std::string_view value) {
   return StartsWithScheme(value, "https://") ? "https://" : "http://";
@@ -26,24 +46,26 @@ AddressFault CheckAddressText(std::string_view value) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return AddressFault::kBlank;
   }
   if (!StartsWithScheme(value, "http://") && !StartsWithScheme(value, "https://")) return AddressFault::kScheme;
-  std::string_view rest = value.substr(SchemeOf(value).size());
-  std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
-  if (const std::size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
-  // A port after the host: digits only.
-  if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos && !host.ends_with(']')) {
-    const std::string_view port = host.substr(colon + 1);
-    for (const char c : port) {
+  std::string_view host = Authority(value);
+  // A port after the host: digits only, a number a connection can have
+  // (empty: the scheme's own).
+  bool portOutOfRange = false;
+  if (const auto port = PortPart(host)) {
+    for (const char c : *port) {
       if (!std::isdigit(static_cast<unsigned char>(c))) return AddressFault::kHost;
     }
-    host = host.substr(0, colon);
+    const std::string_view digits = port->substr(std::min(port->find_first_not_of('0'), port->size()));
+    portOutOfRange = !port->empty() && (digits.empty() || digits.size() > 5 || std::stoul(std::string(digits)) > 65535);
+    host = host.substr(0, host.size() - port->size() - 1);
   }
-  if (host.empty()) return AddressFault::kHost;
+  // "." and ".." name no host either.
+  if (host.find_first_not_of('.') == std::string_view::npos) return AddressFault::kHost;
   for (const char c : host) {
     const auto u = static_cast<unsigned char>(c);
     if (!std::isalnum(u) && c != '.' && c != '-' && c != '_' && c != '[' && c != ']' && c != ':' && u < 0x80)
       return AddressFault::kHost;
   }
-  return AddressFault::kNone;
+  return portOutOfRange ? AddressFault::kPort : AddressFault::kNone;
 }
 
 }  // namespace brivo::host

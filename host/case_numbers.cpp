@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 #include "adapters/frame/site_server_base.h"
@@ -9,6 +10,7 @@
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/site_adapter.h"
+#include "host/typed_text.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -38,15 +40,19 @@ std::size_t ColumnLength(DataSession& session, const std::string& column) {
   return kNumberColumnLength;
 }
 
+// The form of the site's application numbers, when its adapter knows one.
+std::optional<adapters::NumberForm> ApplicationForm(int32_t site) {
+  const auto adapter = SiteAdapter(site);
+  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(adapter.get());
+  return frame ? frame->ApplicationNumberForm() : std::nullopt;
+}
+
 }  // namespace
 
 std::string TypedNumber(const std::string& option, const std::string& text) {
-  if (text::ToUtf8(text::ToUtf16(text)) != text) throw UsageError(HostText("Host_NumberNotUtf8", {option}));
-  const std::string trimmed = Trimmed(text);
-  for (const char c : trimmed) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      throw UsageError(HostText("Host_OptionHoldsControl", {option}));
-  }
+  // Blanks around it go first: a pasted number often ends in a tab or line break.
+  std::string trimmed = Trimmed(text);
+  CheckTypedOption(option, trimmed);
   return trimmed;
 }
 
@@ -72,9 +78,7 @@ void CheckNumberText(DataSession& session, const std::string& option, const std:
 void CheckSiteNumberForm(int32_t site, const std::string& option, const std::string& given,
                          const std::string& stored) {
   if (option != "app") return;
-  const auto adapter = SiteAdapter(site);
-  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(adapter.get());
-  const auto form = frame ? frame->ApplicationNumberForm() : std::nullopt;
+  const auto form = ApplicationForm(site);
   if (!form || form->accepts(stored)) return;
   throw UsageError(
       HostText("Host_NumberNotSiteForm", {given, option, std::to_string(site), HostText(form->textId)}));
@@ -89,6 +93,12 @@ std::string StoredNumber(const std::string& text, int32_t site, int32_t type) {
       kBlanks.find(number[2]) != std::string_view::npos) {
     const std::string rest = Trimmed(number.substr(2));
     if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') number = number.substr(0, 2) + rest;
+  }
+  // One form for what the site's numbers may be written several ways
+  // (the check digit of "201210123456.X", "201210123456x"), so that the
+  // duplicate check meets it however it was typed.
+  if (type == ToInt(IPNOTypeEnum::IntAppNO)) {
+    if (const auto form = ApplicationForm(site); form && form->written) number = form->written(number);
   }
   clsBllMain::CheckIPNO(number, site, type);
   return Trimmed(number);

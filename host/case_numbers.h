@@ -25,8 +25,10 @@ void CheckNumberText(DataSession& session, const std::string& option, const std:
 void CheckSiteNumberForm(int32_t site, const std::string& option, const std::string& given,
                          const std::string& stored);
 
-// The number as stored for site: a blank after a leading "CN" dropped, the
-// site's rules (CheckIPNO) applied, then trimmed again.
+// The number as stored for site: a blank after a leading "CN" dropped, an
+// application number in the one form its site's adapter writes it (the
+// check digit after a dot), the site's rules (CheckIPNO) applied, then
+// trimmed again.
 std::string StoredNumber(const std::string& text, int32_t site, int32_t type);
 
 }  // namespace brivo::host

@@ -2,10 +2,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "bll/bll_main.h"
 #include "bll/entities/case_info.h"
 #include "host/case_address.h"
+#include "host/case_number_hold.h"
 #include "host/case_numbers.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
@@ -80,6 +82,15 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
     CheckSiteNumberForm(site, n.option, given, n.text);
     if (n.text.empty())
       throw std::runtime_error(HostText("Host_NumberEmptyByRules", {HostText(n.words), given, std::to_string(site)}));
+  }
+  // From the check to the insert no other host checks or stores these numbers.
+  std::vector<HeldNumber> held;
+  for (const Number& n : numbers) {
+    if (!n.text.empty()) held.push_back({n.column, n.words, n.text});
+  }
+  CaseNumberHold hold(session, site, held);
+  for (const Number& n : numbers) {
+    if (n.text.empty()) continue;
     // The duplicate rule of the result lists, on the number as stored.
     std::shared_ptr<CaseInfo> existing;
     if (session.Bll().CheckIPExist(n.text, site, ireSkip, existing, n.type, intCreate) == ireSkip && existing)
@@ -102,6 +113,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
     throw std::runtime_error(HostText("Host_CaseNeverDownloads", {why}));
   model->SetDownloadStatusID(std::to_string(ToInt(StatusEnum::Waiting)));
   model->Save();
+  hold.Commit();
   out << model->ID() << "\n";
   // Stored all the same: the login may come later, before the download.
   if (const std::string login = MissingLoginProblem(*LoadSite(session, site), site); !login.empty())

@@ -19,6 +19,7 @@
 #include "engine/browser/web_browser_main.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/runtime/adapter_state.h"
+#include "host/address_check.h"
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
 #include "host/case_address.h"
@@ -34,6 +35,7 @@
 #include "host/run_stop.h"
 #include "host/saved_page.h"
 #include "host/site_record.h"
+#include "host/typed_text.h"
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/apartment/thread_host.h"
@@ -131,6 +133,26 @@ void WaitForWalk(apt::Apartment& apartment, const apt::Proxy& adapter, int32_t r
   }
 }
 
+// The address of --url or --page-url, checked as every address a user
+// gives (a --url without a scheme is no file to read either).
+void CheckPageAddress(const std::string& option, const std::string& address) {
+  if (TypedTextFaultOf(address) == TypedTextFault::kNotUtf8)
+    throw UsageError(HostText("Host_NumberNotUtf8", {option}));
+  const std::string what = "--" + option;
+  switch (CheckAddressText(address)) {
+    case AddressFault::kNone:
+      return;
+    case AddressFault::kBlank:
+      throw UsageError(HostText("Host_AddressHoldsBlank", {what}));
+    case AddressFault::kScheme:
+      throw UsageError(HostText("Host_OptionNeedsHttp", {option, address}));
+    case AddressFault::kHost:
+      throw UsageError(HostText("Host_AddressNoHost", {what, std::string(SchemeOf(address)), address}));
+    case AddressFault::kPort:
+      throw UsageError(HostText("Host_AddressBadPort", {what, std::string(PortOf(address)), address}));
+  }
+}
+
 }  // namespace
 
 int RunList(const Args& args, std::ostream& out, std::ostream& err) {
@@ -145,9 +167,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   if (!queryName || queryName->empty()) throw UsageError(HostText("Host_QueryNeedsName"));
   if (options.Has("page") == options.Has("url")) throw UsageError(HostText("Host_GiveResultPage"));
   if (options.Has("page-url") && !options.Has("page")) throw UsageError(HostText("Host_PageUrlGoesWithPage"));
-  if (const auto pageUrl = options.Value("page-url");
-      pageUrl && !pageUrl->starts_with("http://") && !pageUrl->starts_with("https://")) {
-    throw UsageError(HostText("Host_PageUrlNeedsHttp"));
+  for (const char* option : {"page-url", "url"}) {
+    if (const auto address = options.Value(option)) CheckPageAddress(option, *address);
   }
   const int32_t site = ParseInt("site", *options.Value("site"));
   const int32_t items = options.Value("items") ? ParseWorkItems(*options.Value("items")) : AllWorkItems();

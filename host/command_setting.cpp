@@ -12,6 +12,7 @@
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/setting_kinds.h"
+#include "host/typed_text.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -80,8 +81,13 @@ int RunSettingSet(const Args& args, std::ostream& out, std::ostream&) {
   }
   if (options.Positional().size() != 2) throw UsageError(HostText("Host_GiveSettingKeyAndValue"));
   const std::string& value = options.Positional()[1];
-  for (const char c : value) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) throw UsageError(HostText("Host_ValueHoldsControl"));
+  switch (TypedTextFaultOf(value)) {
+    case TypedTextFault::kNone:
+      break;
+    case TypedTextFault::kNotUtf8:
+      throw UsageError(HostText("Host_ValueNotUtf8"));
+    case TypedTextFault::kControl:
+      throw UsageError(HostText("Host_ValueHoldsControl"));
   }
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto row = Setting(session, options.Positional()[0]);

@@ -18,6 +18,7 @@
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/terminal_echo.h"
+#include "host/typed_text.h"
 
 namespace brivo::host {
 
@@ -63,6 +64,14 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (!login.empty() && login.back() == '\r') login.pop_back();
   if (login.empty()) throw std::runtime_error(HostText("Host_NoLoginOnInput"));
+  switch (TypedTextFaultOf(login)) {
+    case TypedTextFault::kNone:
+      break;
+    case TypedTextFault::kNotUtf8:
+      throw UsageError(HostText("Host_LoginNotUtf8"));
+    case TypedTextFault::kControl:
+      throw UsageError(HostText("Host_LoginHoldsControl"));
+  }
   if (form && !form->accepts(login)) {
     // The form in the run's language where the language files have the site's.
     const std::string formId = "Host_LoginForm" + std::to_string(site);

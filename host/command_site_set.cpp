@@ -10,8 +10,10 @@
 #include "host/data_session.h"
 #include "host/host_texts.h"
 #include "host/options.h"
+#include "host/site_defaults.h"
 #include "host/site_record.h"
 #include "host/text_columns.h"
+#include "host/typed_text.h"
 
 namespace brivo::host {
 namespace {
@@ -22,10 +24,12 @@ std::string FieldList() {
   return text;
 }
 
-// An address the download can ask: absolute HTTP(S) with a host, no
-// blanks or control characters; empty clears the field.
+// An address the download can ask: UTF-8, absolute HTTP(S) with a host
+// and a port a connection can have, no blanks or control characters; empty
+// clears the field.
 void CheckAddress(const std::string& field, const std::string& value) {
   if (value.empty()) return;
+  if (TypedTextFaultOf(value) == TypedTextFault::kNotUtf8) throw UsageError(HostText("Host_AddressNotUtf8", {field}));
   switch (CheckAddressText(value)) {
     case AddressFault::kNone:
       return;
@@ -35,7 +39,14 @@ void CheckAddress(const std::string& field, const std::string& value) {
       throw UsageError(HostText("Host_AddressNotHttp", {field, value}));
     case AddressFault::kHost:
       throw UsageError(HostText("Host_AddressNoHost", {field, std::string(SchemeOf(value)), value}));
+    case AddressFault::kPort:
+      throw UsageError(HostText("Host_AddressBadPort", {field, std::string(PortOf(value)), value}));
   }
+}
+
+// " (default: ADDRESS)" for a field whose shipped address differs from value.
+std::string DefaultNote(const std::string& shipped, const std::string& value) {
+  return shipped.empty() || shipped == value ? std::string() : HostText("Host_SiteFieldDefault", {shipped});
 }
 
 }  // namespace
@@ -45,7 +56,8 @@ int RunSiteShow(const Args& args, std::ostream& out, std::ostream&) {
   if (options.Help()) {
     out << "Usage: brivo site show N [--base DIR]\n"
            "Shows the address fields of site N (" << FieldList() << "), marks those its\n"
-           "adapter needs that are empty, and whether a login is stored (never the login).\n"
+           "adapter needs that are empty, each field's address in a new base directory\n"
+           "where it differs, and whether a login is stored (never the login).\n"
            "brivo site set changes them.\n";
     return 0;
   }
@@ -54,6 +66,7 @@ int RunSiteShow(const Args& args, std::ostream& out, std::ostream&) {
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto record = LoadSite(session, site);
   const std::vector<std::string> empty = EmptyNeededSiteFields(*record, site);
+  const auto shipped = ShippedSiteAddresses(site);
   out << HostText("Host_SiteHeading", {std::to_string(site), record->Name()}) << "\n";
   for (const std::string& field : SiteAddressFields()) {
     const std::string value = record->getValueByAttribute(field).ToString();
@@ -62,7 +75,7 @@ int RunSiteShow(const Args& args, std::ostream& out, std::ostream&) {
         << (!value.empty() ? value
             : needed       ? HostText("Host_SiteFieldNeeded", {SiteSetCommand(site, field)})
                            : HostText("Host_SiteFieldEmpty"))
-        << "\n";
+        << DefaultNote(shipped.at(field), value) << "\n";
   }
   // set-login takes a login only for a site with a login step.
   const char* login = !record->LoginPostData().empty() ? "Host_SiteLoginStored"
@@ -78,7 +91,8 @@ int RunSiteSet(const Args& args, std::ostream& out, std::ostream&) {
     out << "Usage: brivo site set N FIELD ADDRESS [--base DIR]\n"
            "Stores an address field of site N in the application database. FIELD is one\n"
            "of " << FieldList() << "; ADDRESS begins with http:// or https://, and\n"
-           "an empty ADDRESS ('') clears the field. brivo site show N shows them.\n";
+           "an empty ADDRESS ('') clears the field, unless the site's download needs it.\n"
+           "brivo site show N shows them and their addresses in a new base directory.\n";
     return 0;
   }
   if (options.Positional().size() != 3) throw UsageError(HostText("Host_GiveSiteFieldAddress"));
@@ -90,6 +104,12 @@ int RunSiteSet(const Args& args, std::ostream& out, std::ostream&) {
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto record = LoadSite(session, site);
   record->setAttributeValue(*field, com::Variant(value));
+  // A field the download cannot do without is changed, never cleared.
+  if (const std::vector<std::string> needed = EmptyNeededSiteFields(*record, site);
+      value.empty() && std::find(needed.begin(), needed.end(), "Site." + *field) != needed.end()) {
+    throw UsageError(HostText("Host_SiteFieldKept", {std::to_string(site), record->Name(), *field,
+                                                     DefaultNote(ShippedSiteAddresses(site).at(*field), value)}));
+  }
   record->Save();
   out << HostText(value.empty() ? "Host_SiteFieldCleared" : "Host_SiteFieldStored",
                   {*field, std::to_string(site), record->Name()})

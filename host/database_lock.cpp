@@ -347,4 +347,26 @@ DatabaseLocks LockEngineDatabases(const std::string& user, std::string_view comm
   return LockDatabases(databases, user, command, base);
 }
 
+ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const std::vector<std::string>& keys,
+                              int seconds) {
+  ServerKeyLocks locks;
+  if (!dynamic_cast<korm::dal::CMySqlDatabase*>(&database)) return locks;
+  const std::string connStr = ConnectionStringOf(database);
+  const db::ConnectionString parts = db::ConnectionString::Parse(connStr);
+  const std::string name = parts.Has("Database") ? parts.Get("Database") : parts.Get("Initial Catalog");
+  const std::string port = parts.Get("Port");
+  locks.where = HostText("Host_TheDatabaseOn", {name, parts.Get("Server") + (port.empty() ? "" : ":" + port)});
+  locks.session = std::make_shared<db::Connection>();
+  locks.session->Open(connStr);
+  for (const std::string& key : keys) {
+    // Named as the case locks are (a key is never a case ID).
+    const std::string lockName = CaseLockExpression(name, key);
+    if (FirstValue(locks.session, "SELECT GET_LOCK(" + lockName + ", " + std::to_string(seconds) + ")") != "1") {
+      locks.busy = key;
+      break;
+    }
+  }
+  return locks;
+}
+
 }  // namespace brivo::host

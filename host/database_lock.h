@@ -103,4 +103,23 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
 // on the calling thread.
 DatabaseLocks LockEngineDatabases(const std::string& user, std::string_view command, const std::string& base);
 
+// Locks of a MariaDB / MySQL database taken for a short step that hosts
+// must take one at a time (a check and the write it allows), on a session
+// of their own, which holds them until it ends.
+struct ServerKeyLocks {
+  // Null for another kind of database, which takes no such locks.
+  db::ConnectionRef session;
+  // The database and its server, for a message.
+  std::string where;
+  // The first key another host held for longer than the wait; empty when
+  // every key was taken.
+  std::string busy;
+};
+
+// Takes the server's lock of each key in database (keys that differ only
+// in letter case share one; a key is never a case ID), in the order given, waiting at most seconds
+// for each. A server's error reaches the caller as com::ComError.
+ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const std::vector<std::string>& keys,
+                              int seconds);
+
 }  // namespace brivo::host

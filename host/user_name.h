@@ -12,8 +12,10 @@ namespace brivo::host {
 
 inline constexpr std::size_t kUserNameLimit = 38;
 
-// UsageError naming the bound when user is empty or longer than the limit,
-// counted in characters as the columns count them.
+// UsageError when user is not UTF-8 or holds a control character (the rule
+// of typed numbers), is empty as the tables compare it (only blanks or
+// characters of no weight), or is longer than the limit, counted in
+// characters as the columns count them.
 void CheckUserName(const std::string& user);
 
 }  // namespace brivo::host

@@ -18,7 +18,7 @@ class clsSooPATServer : public SiteServerBase {
   std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   bool HasListWalker() const override { return true; }
   std::optional<NumberForm> ApplicationNumberForm() const override {
-    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber};
+    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber, WrittenChineseApplicationNumber};
   }
 
  protected:

@@ -17,7 +17,7 @@ class clsCPRSServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
   std::optional<NumberForm> ApplicationNumberForm() const override {
-    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber};
+    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber, WrittenChineseApplicationNumber};
   }
   std::vector<std::string_view> NeededSiteFields() const override { return {"URL", "PageURL"}; }
 

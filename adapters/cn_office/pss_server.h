@@ -19,7 +19,7 @@ class clsPSSServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
   std::optional<NumberForm> ApplicationNumberForm() const override {
-    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber};
+    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber, WrittenChineseApplicationNumber};
   }
   std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   // The documents come from an EPO_OPS helper adapter; the statuses from its final report.

@@ -15,7 +15,7 @@ class clsSIPOServer : public SiteServerBase {
   clsSIPOServer();
   bool HasListWalker() const override { return true; }
   std::optional<NumberForm> ApplicationNumberForm() const override {
-    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber};
+    return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber, WrittenChineseApplicationNumber};
   }
 
  protected:

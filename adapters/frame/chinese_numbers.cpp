@@ -1,5 +1,6 @@
 #include "adapters/frame/chinese_numbers.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/text/utf16.h"
@@ -41,6 +42,26 @@ bool IsChineseApplicationNumber(std::string_view number) {
   if (digits != 8 && digits != 12) return false;
   if (check.starts_with('.')) check.remove_prefix(1);
   return check.empty() || (check.size() == 1 && (digit(check[0]) || check[0] == 'X' || check[0] == 'x'));
+}
+
+std::string WrittenChineseApplicationNumber(std::string_view number) {
+  if (!IsChineseApplicationNumber(number)) return std::string(number);
+  std::string written;
+  if (IsChineseNumber(number, ChineseBy::kPrefixOnly)) {
+    written = "CN";
+    number.remove_prefix(2);
+  }
+  std::size_t digits = std::min(number.find_first_not_of("0123456789"), number.size());
+  // A run of 9 or 13 digits ends in the check digit.
+  if (digits == 9 || digits == 13) --digits;
+  written += number.substr(0, digits);
+  std::string_view check = number.substr(digits);
+  if (check.starts_with('.')) check.remove_prefix(1);
+  if (!check.empty()) {
+    written += '.';
+    written += static_cast<char>(std::toupper(static_cast<unsigned char>(check[0])));
+  }
+  return written;
 }
 
 std::string ChineseKey(const std::string& number) { return DigitFirst(number) ? "CN" + number : number; }

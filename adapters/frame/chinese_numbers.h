@@ -25,6 +25,10 @@ void SetTypeAndCountry(CaseInfo& c, const std::string& appNO, ChineseBy rule = C
 // letter case, or left out), 8 digits (before 2003) or 12, and the check
 // digit (a digit or X), after a dot or not, or left out.
 bool IsChineseApplicationNumber(std::string_view number);
+// An accepted number in one form: "CN" in upper case when given, and the
+// check digit, when given, after a dot and in upper case
+// ("cn201210123456x" -> "CN201210123456.X").
+std::string WrittenChineseApplicationNumber(std::string_view number);
 // The form of IsChineseApplicationNumber, for a site class to name.
 inline constexpr std::string_view kChineseApplicationFormId = "Host_FormChineseApplication";
 

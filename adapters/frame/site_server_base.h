@@ -66,6 +66,8 @@ bool IsNameColonSecret(std::string_view login);
 struct NumberForm {
   std::string_view textId;  // the language files' words for the form
   bool (*accepts)(std::string_view number);
+  // The one form the site's cases store an accepted number in; null: as typed.
+  std::string (*written)(std::string_view number) = nullptr;
 };
 
 // The reasons a result list is walked only in the desktop host.

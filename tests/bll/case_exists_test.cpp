@@ -46,6 +46,9 @@ const ExistCase kCases[] = {
     {"ByApplicationNumber", "A-K1", 7, 2, 1, 1, 2, "{K1-7}", "7", true, false},
     {"QuoteInKey", "K'1", 7, 2, 1, 0, 1, "new", "7", false, false},
     {"FirstOfOtherSites", "K4", 7, 2, 0, 0, 0, "{K4-3}", "3", false, true},
+    // A number in another letter case is the same number on every engine.
+    {"KeyInOtherLetterCase", "k1", 7, 2, 1, 0, 2, "{K1-7}", "7", true, false},
+    {"ApplicationNumberInOtherLetterCase", "a-k1", 7, 2, 1, 1, 2, "{K1-7}", "7", true, false},
 };
 
 TEST_P(CheckIPExistMatrix, Rule) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,117 @@ TEST_F(CaseEntry, NumbersAreStoredTrimmedAndFoundAgain) {
     EXPECT_NE(twice.err.find(": " + id), std::string::npos) << twice.err;
   }
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "7");
+}
+
+// One patent is one case however the letters of its number were typed: the
+// check digit of a Chinese application number is stored in one form, and
+// the duplicate check ignores letter case, as a server's collation does,
+// also against rows stored before in another case.
+TEST_F(CaseEntry, OnePatentIsOneCaseHoweverItsLettersAreTyped) {
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, AppNO, CreatedBy) VALUES "
+                             "('{0C0C0C0C-0000-4000-8000-000000000002}', '1', '201310123456.x', 'brivo')");
+  const struct {
+    const char* site;
+    const char* option;
+    const char* typed;
+    const char* column;
+    const char* stored;  // null: stored before, as the row above
+    std::vector<std::string> again;
+  } cases[] = {
+      {"1", "--app", "201210123456.X", "AppNO", "201210123456.X",
+       {"201210123456.x", "201210123456X", "cn201210123456x", "CN 201210123456.x"}},
+      {"1", "--app", "201110123456x", "AppNO", "201110123456.X", {"201110123456.X", "CN201110123456X"}},
+      {"1", "--app", "2009101234567", "AppNO", "200910123456.7", {"200910123456.7", "cn200910123456.7"}},
+      {"2", "--app", "201410123456x", "AppNO", "CN201410123456", {"cn201410123456.X", "CN201410123456"}},
+      {"31", "--pub", "us20050000001", "PubNO", "us20050000001", {"US20050000001", "Us20050000001"}},
+      {"1", "--app", "201310123456.X", "AppNO", nullptr, {"201310123456X", "201310123456.x"}},
+  };
+  int stored = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.typed);
+    std::string id = "{0C0C0C0C-0000-4000-8000-000000000002}";
+    std::vector<std::string> typed = {c.typed};
+    if (c.stored) {
+      id = Added({"--site", c.site, c.option, c.typed});
+      ++stored;
+      EXPECT_EQ(Value(std::string("SELECT ") + c.column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
+      typed.clear();
+    }
+    typed.insert(typed.end(), c.again.begin(), c.again.end());
+    for (const std::string& again : typed) {
+      SCOPED_TRACE(again);
+      const Outcome twice = Brivo({"case", "add", "--site", c.site, c.option, again});
+      EXPECT_EQ(twice.code, 1) << twice.out;
+      EXPECT_NE(twice.err.find("already has a case with"), std::string::npos) << twice.err;
+      EXPECT_NE(twice.err.find(": " + id), std::string::npos) << twice.err;
+    }
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), std::to_string(stored));
+}
+
+// Two hosts adding one number at once to a SQLite base store it once: the
+// check and the insert are one transaction of the file.
+TEST_F(CaseEntry, HostsAddingOneNumberAtOnceStoreOneCase) {
+  const char* numbers[][2] = {{"201210123456.X", "201210123456x"}, {"200810012345.6", "CN200810012345.6"},
+                              {"201010123456.7", "2010101234567"}, {"201410123456.1", "201410123456.1"}};
+  std::vector<std::unique_ptr<testsupport::TempDir>> scratches;
+  std::vector<std::unique_ptr<hosttest::StartedProgram>> runs;
+  for (const auto& pair : numbers) {
+    for (const char* typed : pair) {
+      scratches.push_back(std::make_unique<testsupport::TempDir>());
+      runs.push_back(std::make_unique<hosttest::StartedProgram>(
+          scratches.back()->path(),
+          std::vector<std::string>{"case", "add", "--base", base, "--site", "1", "--app", typed}));
+    }
+  }
+  int added = 0;
+  for (const auto& run : runs) {
+    const hosttest::ProgramResult r = run->Wait();
+    EXPECT_TRUE(r.exitCode == 0 || r.err.find("already has a case with") != std::string::npos) << r.err;
+    added += r.exitCode == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(added, 4);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "4");
+  EXPECT_EQ(Value("SELECT COUNT(DISTINCT UPPER(AppNO)) FROM CaseInfo"), "4");
+}
+
+// A user name is stamped into every case the user stores and finds the
+// user's cases again: one that is not UTF-8 (stored changed, it found
+// another user's case), holds a control character, or is empty as the
+// tables compare it is refused, as a number would be.
+TEST_F(CaseEntry, UserNamesFollowTheRuleOfNumbers) {
+  // What the name 'x\xfe' was stored as: another user's case.
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, AppNO, CreatedBy) VALUES "
+                             "('{0C0C0C0C-0000-4000-8000-000000000003}', '1', '201310123456.1', 'x\xEF\xBF\xBD')");
+  const struct {
+    std::string user;
+    const char* message;
+  } cases[] = {
+      {"x\xfe", "option --user is not UTF-8 text"},
+      {"\xc3", "option --user is not UTF-8 text"},
+      {"a\tb", "option --user holds a control character"},
+      {"ab\x7f", "option --user holds a control character"},
+      {"ab\xc2\x85", "option --user holds a control character"},
+      {"\u3000", "the user name of --user is empty"},
+      {"\u00a0", "the user name of --user is empty"},
+      {" \u200b\u2002", "the user name of --user is empty"},
+      {"\ufeff", "the user name of --user is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"cases", "--user", c.user},
+          std::vector<std::string>{"case", "add", "--site", "1", "--app", "201510123456.1", "--user", c.user}}) {
+      const Outcome o = Brivo(args);
+      EXPECT_EQ(o.code, 2) << o.out;
+      EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+      EXPECT_EQ(o.out.find("{0C0C0C0C"), std::string::npos) << o.out;
+    }
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "1");
+  // Names of other scripts, with blanks inside, are names.
+  const Outcome own = Brivo({"cases", "--user", "\u5f20\u3000\u4e09"});
+  EXPECT_EQ(own.code, 0) << own.err;
 }
 
 // What cannot be a patent number, or not one of the site, is refused with

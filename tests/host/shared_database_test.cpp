@@ -231,6 +231,81 @@ TEST_F(SharedServerDatabase, NamesTheCaseListCountsAsOneShareOneLock) {
   }
 }
 
+// Hosts that add one number at once store one case: the duplicate check
+// and the insert are one step on the server, and the check ignores letter
+// case even where the tables' collation does not (this database's is
+// binary), so "201210123456.x" typed on one host and "201210123456X" on
+// another are one patent.
+TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
+  ASSERT_EQ(MakeHost(work / "a").code, 0);
+  ASSERT_EQ(MakeHost(work / "b").code, 0);
+  const struct {
+    const char* site;
+    const char* option;
+    const char* onA;
+    const char* onB;
+    const char* column;
+    const char* stored;  // in any letter case
+  } numbers[] = {
+      {"1", "--app", "201210123456.X", "201210123456.X", "AppNO", "201210123456.X"},
+      {"1", "--app", "201210654321.x", "201210654321X", "AppNO", "201210654321.X"},
+      {"1", "--app", "2011101234561", "CN201110123456.1", "AppNO", "201110123456.1"},
+      {"31", "--pub", "us20050000001", "US20050000001", "PubNO", "US20050000001"},
+  };
+  // The hosts meet where they did in the field: the case table is held
+  // until every host waits at it (or, held apart, for the number), so all
+  // look for their numbers at once.
+  const db::ConnectionRef gate = database->Connect();
+  gate->Execute("LOCK TABLES CaseInfo WRITE");
+  std::vector<std::unique_ptr<testsupport::TempDir>> scratches;
+  std::vector<std::unique_ptr<hosttest::StartedProgram>> runs;
+  for (const auto& n : numbers) {
+    for (const auto& [host, typed] : {std::pair{"a", n.onA}, std::pair{"b", n.onB}}) {
+      scratches.push_back(std::make_unique<testsupport::TempDir>());
+      runs.push_back(std::make_unique<hosttest::StartedProgram>(
+          scratches.back()->path(),
+          std::vector<std::string>{"case", "add", "--base", work / host, "--site", n.site, n.option, typed}));
+    }
+  }
+  const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" + database->name() +
+                              "' AND (STATE LIKE 'Waiting for table%' OR STATE = 'User lock')";
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (database->Query(waiting) != std::to_string(runs.size()) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  gate->Execute("UNLOCK TABLES");
+  std::vector<hosttest::ProgramResult> results;
+  for (const auto& run : runs) results.push_back(run->Wait());
+  for (std::size_t i = 0; i < std::size(numbers); ++i) {
+    const auto& n = numbers[i];
+    SCOPED_TRACE(std::string(n.onA) + " / " + n.onB);
+    const hosttest::ProgramResult& a = results[2 * i];
+    const hosttest::ProgramResult& b = results[2 * i + 1];
+    EXPECT_EQ(a.exitCode + b.exitCode, 1) << a.err << b.err;
+    const hosttest::ProgramResult& refused = a.exitCode == 1 ? a : b;
+    EXPECT_NE(refused.err.find("already has a case with"), std::string::npos) << refused.err;
+    EXPECT_EQ(database->Query(std::string("SELECT COUNT(*) FROM CaseInfo WHERE SiteID = '") + n.site + "' AND UPPER(" +
+                              n.column + ") = '" + n.stored + "'"),
+              "1");
+  }
+  EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), std::to_string(std::size(numbers)));
+}
+
+// Under a Unicode collation U+3000 and U+00A0 pad as U+0020 does: a user
+// name of them is the empty name there, and is refused as ' ' is.
+TEST_F(SharedServerDatabase, ANameTheCollationReadsAsEmptyIsRefused) {
+  ASSERT_EQ(MakeHost(work / "a").code, 0);
+  database->Exec("ALTER TABLE CaseInfo MODIFY CreatedBy VARCHAR(38) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+  database->Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, CreatedBy) VALUES ('" + CaseId(1) + "', '250', 'US1', '')");
+  for (const char* user : {" ", "\u3000", "\u00a0", "\u3000\u2002 "}) {
+    SCOPED_TRACE(user);
+    EXPECT_EQ(database->Query(std::string("SELECT COUNT(*) FROM CaseInfo WHERE CreatedBy = '") + user + "'"), "1");
+    const hosttest::Outcome o = RunInProcess({"cases", "--base", work / "a", "--user", user});
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(o.err.find("the user name of --user is empty"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find(CaseId(1)), std::string::npos) << o.out;
+  }
+}
+
 // A CreatedBy or ModifiedBy changed while a case downloads: the last save
 // writes who changed the case, the run's user.
 TEST_F(SharedServerDatabase, TheLastSaveWritesWhoChangedTheCase) {

@@ -102,13 +102,120 @@ TEST_F(SiteSetup, SiteSetRefusesWhatIsNoAddressField) {
     EXPECT_EQ(o.code, c.code) << c.message;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
   }
-  // Any letter case names the field; an empty address clears it.
-  ASSERT_EQ(Brivo(Args({"site", "set", "7", "pageurl", "http://cprs.example.org/detail"})).code, 0);
-  EXPECT_EQ(Value("SELECT PageURL FROM Site WHERE ID = 7"), "http://cprs.example.org/detail");
-  const Outcome cleared = Brivo(Args({"site", "set", "7", "PageURL", ""}));
+  // Any letter case names the field; an empty address clears a field the
+  // site's download does without.
+  ASSERT_EQ(Brivo(Args({"site", "set", "7", "loginurl", "http://cprs.example.org/login"})).code, 0);
+  EXPECT_EQ(Value("SELECT LoginURL FROM Site WHERE ID = 7"), "http://cprs.example.org/login");
+  const Outcome cleared = Brivo(Args({"site", "set", "7", "LoginURL", ""}));
   ASSERT_EQ(cleared.code, 0) << cleared.err;
-  EXPECT_NE(cleared.out.find("Site.PageURL of site 7 (CPRS) cleared"), std::string::npos) << cleared.out;
-  EXPECT_EQ(Value("SELECT PageURL FROM Site WHERE ID = 7"), "");
+  EXPECT_NE(cleared.out.find("Site.LoginURL of site 7 (CPRS) cleared"), std::string::npos) << cleared.out;
+  EXPECT_EQ(Value("SELECT LoginURL FROM Site WHERE ID = 7"), "");
+}
+
+// A field the site's download needs is changed, never cleared (init does not
+// put it back); site show names the address a new base directory has.
+TEST_F(SiteSetup, AFieldTheSiteNeedsIsNotCleared) {
+  ASSERT_EQ(Brivo(Args({"site", "set", "7", "PageURL", "http://cprs.example.org/detail"})).code, 0);
+  ASSERT_EQ(Brivo(Args({"site", "set", "7", "URL", "http://mirror.example.org/"})).code, 0);
+  const struct {
+    const char* field;
+    const char* kept;
+    const char* message;
+  } cases[] = {
+      {"URL", "http://mirror.example.org/",
+       "site 7 (CPRS) cannot be fetched without its Site.URL: give an address instead of clearing it (default: "
+       "http://www.cnpat.com.cn/)"},
+      {"pageurl", "http://cprs.example.org/detail",
+       "site 7 (CPRS) cannot be fetched without its Site.PageURL: give an address instead of clearing it\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const Outcome o = Brivo(Args({"site", "set", "7", c.field, ""}));
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(Value(std::string("SELECT ") + c.field + " FROM Site WHERE ID = 7"), c.kept);
+  }
+  ASSERT_EQ(Brivo({"init", base}).code, 0);
+  const Outcome shown = Brivo(Args({"site", "show", "7"}));
+  EXPECT_NE(shown.out.find("URL       http://mirror.example.org/ (default: http://www.cnpat.com.cn/)\n"),
+            std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find("PageURL   http://cprs.example.org/detail\n"), std::string::npos) << shown.out;
+  // A field at its default says nothing more.
+  EXPECT_NE(Brivo(Args({"site", "show", "1"})).out.find("URL       http://211.157.104.87:8080/\n"),
+            std::string::npos);
+}
+
+// Every address a user gives is checked one way (site set, brivo list):
+// the scheme in any letter case, a host that is more than dots, a port a
+// connection can have, and an address, never a file name, for --url.
+TEST_F(SiteSetup, AddressesAreCheckedOneWay) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } refused[] = {
+      {{"site", "set", "7", "URL", "http://cprs.example.org:99999/"},
+       "the URL names port 99999, which is not from 1 to 65535: 'http://cprs.example.org:99999/'"},
+      {{"site", "set", "7", "URL", "http://cprs.example.org:0/"}, "the URL names port 0, which is not from 1"},
+      {{"site", "set", "7", "URL", "http://.:80"}, "the URL must name a host after http://, not 'http://.:80'"},
+      {{"site", "set", "7", "URL", "https://../x"}, "the URL must name a host after https://"},
+      {{"list", "--site", "20", "--query", "Q", "--url", "patents.google.com/patent/US7654321"},
+       "option --url needs the page's http:// or https:// address, not 'patents.google.com/patent/US7654321'"},
+      {{"list", "--site", "20", "--query", "Q", "--url", "http://127.0.0.1:70000/"},
+       "the --url names port 70000, which is not from 1 to 65535"},
+      {{"list", "--site", "20", "--query", "Q", "--page", "p.html", "--page-url", "http://./"},
+       "the --page-url must name a host after http://"},
+      {{"list", "--site", "20", "--query", "Q", "--page", "p.html", "--page-url", "p.html"},
+       "option --page-url needs the page's http:// or https:// address"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.message);
+    const Outcome o = Brivo(Args(r.args));
+    EXPECT_EQ(o.code, 2);
+    EXPECT_NE(o.err.find(r.message), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(Value("SELECT URL FROM Site WHERE ID = 7"), "http://www.cnpat.com.cn/");
+  // The scheme in upper case is an address for both.
+  ASSERT_EQ(Brivo(Args({"site", "set", "7", "URL", "HTTP://CPRS.EXAMPLE.ORG:8080/"})).code, 0);
+  const Outcome page = Brivo(Args({"list", "--site", "20", "--query", "Q", "--page", work / "missing.html",
+                                   "--page-url", "HTTPS://PATENTSCOPE.EXAMPLE.ORG/"}));
+  EXPECT_EQ(page.code, 1);
+  EXPECT_EQ(page.err.find("--page-url"), std::string::npos) << page.err;
+  EXPECT_NE(page.err.find("missing.html"), std::string::npos) << page.err;
+}
+
+// Text that is not UTF-8 would be stored changed (each bad byte as U+FFFD)
+// and reported stored; a control character in a line is invisible. Both
+// are refused, as in a number, and nothing is stored.
+TEST_F(SiteSetup, TextThatIsNoTextIsRefused) {
+  const struct {
+    std::vector<std::string> args;
+    const char* input;  // the login on standard input
+    const char* message;
+    const char* sql;  // what stays as it was
+  } cases[] = {
+      {{"setting", "set", "PSSCookie", "PSEJSSHP=\xfe\xff"}, "", "the value is not UTF-8 text",
+       "SELECT Value FROM SystemConfig WHERE NameE = 'PSSCookie'"},
+      {{"setting", "set", "PSSCookie", "a\xc2\x9b[2J"}, "", "the value holds a control character",
+       "SELECT Value FROM SystemConfig WHERE NameE = 'PSSCookie'"},
+      {{"site", "set", "7", "URL", "http://cprs.example.org/\xe9t\xe9"}, "", "the URL is not UTF-8 text",
+       "SELECT URL FROM Site WHERE ID = 7"},
+      {{"site", "set", "7", "URL", "http://\xff/"}, "", "the URL is not UTF-8 text",
+       "SELECT URL FROM Site WHERE ID = 7"},
+      {{"site", "set-login", "11"}, "KEY:SE\xfe" "CRET\n", "the login is not UTF-8 text",
+       "SELECT LoginPostData FROM Site WHERE ID = 11"},
+      {{"site", "set-login", "11"}, "KEY:SE\tCRET\n", "the login holds a control character",
+       "SELECT LoginPostData FROM Site WHERE ID = 11"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string before = Value(c.sql);
+    const Outcome o = BrivoWithInput(Args(c.args), c.input);
+    EXPECT_EQ(o.code, 2) << o.out;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("stored"), std::string::npos) << o.out;
+    EXPECT_EQ(Value(c.sql), before);
+  }
 }
 
 // The settings are found by NameE, the key the system reads, in its exact
