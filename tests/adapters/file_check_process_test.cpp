@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -134,6 +135,17 @@ std::optional<pid_t> RunningChecker() {
   return std::nullopt;
 }
 
+// Whether a thread of the process waits in the open of a FIFO.
+bool WaitsOnFifo(pid_t pid) {
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream wchan(task.path() / "wchan");
+    std::string where;
+    if (wchan >> where && where == "wait_for_partner") return true;
+  }
+  return false;
+}
+
 class FileCheckProcessTest : public adaptertest::SiteWorld {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {
@@ -223,9 +235,15 @@ TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
 
   const std::string crashing = Fifo("crash.pdf");
   std::atomic<bool> done{false};
+  std::vector<std::string> descriptors;  // what the checker holds open
   std::thread crash([&] {
     for (int i = 0; i < 20000 && !done; ++i) {
-      if (const auto pid = RunningChecker()) {
+      const auto pid = RunningChecker();
+      if (pid && WaitsOnFifo(*pid)) {
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(*pid) + "/fd", ec)) {
+          descriptors.push_back(fd.path().filename().string());
+        }
         ::kill(*pid, SIGSEGV);
         return;
       }
@@ -235,6 +253,9 @@ TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
   EXPECT_FALSE(FileOpens(crashing, FileKind::kPdf));
   done = true;
   crash.join();
+  // Its standard input, output and error, nothing of the host's.
+  std::sort(descriptors.begin(), descriptors.end());
+  EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
   EXPECT_NE(EngineLog().find("the check of " + crashing + " ended: signal 11;ID:"), std::string::npos)
       << EngineLog();
   NextFileIsClaimed("a signal");
