@@ -30,6 +30,26 @@ inline constexpr std::string_view kDamage = "damaged";       // why qpdf's readi
 inline constexpr std::string_view kToolkit = "toolkit";      // why the toolkit refuses a PDF
 inline constexpr std::string_view kRewritten = "rewritten";  // the file was written again for the toolkit
 
+// The name under which the checker writes a file's rewrite before it takes
+// the file's place: the file's own name, a dot, eight hexadecimal digits,
+// ".new". A checker ended before the rename leaves it; the host removes it.
+inline std::string RewriteName(const std::string& file, uint32_t random) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name = file + '.';
+  for (int shift = 28; shift >= 0; shift -= 4) name += kDigits[(random >> shift) & 0xf];
+  return name + ".new";
+}
+
+inline bool IsRewriteOf(std::string_view name, std::string_view fileName) {
+  constexpr std::size_t kTail = 1 + 8 + 4;
+  if (name.size() != fileName.size() + kTail || !name.starts_with(fileName) || !name.ends_with(".new")) return false;
+  if (name[fileName.size()] != '.') return false;
+  for (const char c : name.substr(fileName.size() + 1, 8)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 struct Bounds {
   int32_t pages;         // the downloads' page bound
   int32_t memoryMiB;     // address space

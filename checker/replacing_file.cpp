@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <random>
 #include <system_error>
 #include <utility>
+
+#include "checker/check_protocol.h"
 
 namespace brivo::check {
 
@@ -20,9 +21,7 @@ namespace {
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.new", static_cast<unsigned>(random()));
-    std::string candidate = target_ + suffix;
+    std::string candidate = RewriteName(target_, static_cast<uint32_t>(random()));
     fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ >= 0) {
       path_ = std::move(candidate);

@@ -1,6 +1,6 @@
 #pragma once
 // A file that takes another's place: made under a new name in the same
-// folder (created there, never a name a link or another's file holds),
+// folder (check_protocol.h's RewriteName) (created there, never a name a link or another's file holds),
 // written, flushed to disk and only then renamed over the target. Until
 // then the target stays as it was; an uncommitted file goes.
 

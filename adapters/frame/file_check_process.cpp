@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "adapters/frame/bound_setting.h"
 #include "adapters/frame/case_objects.h"
@@ -53,6 +55,16 @@ std::string Cause(const proc::ChildEnd& end) {
   return {};
 }
 
+// A checker ended before its rewrite took the file's place leaves it.
+void RemoveLeftRewrite(const std::string& file) {
+  const std::filesystem::path path(file);
+  const std::string name = path.filename().string();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+    if (check::IsRewriteOf(entry.path().filename().string(), name)) std::filesystem::remove(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 bool FileOpensInChecker(const std::string& file, FileKind kind) {
@@ -81,6 +93,7 @@ bool FileOpensInChecker(const std::string& file, FileKind kind) {
   }
   if (const std::string cause = Cause(end); !cause.empty()) {
     log("the check of " + file + " ended: " + cause);
+    RemoveLeftRewrite(file);
     return false;
   }
   return end.value == check::kOpens;

@@ -117,8 +117,10 @@ ChildEnd RunBounded(const std::string& program, const std::vector<std::string>& 
   ::fcntl(reading.get(), F_SETFL, O_NONBLOCK);
 
   SpawnActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The pipe first: a parent started without standard streams may hold it
+  // on descriptor 0 or 2.
   posix_spawn_file_actions_adddup2(actions.get(), writing.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // Whatever another thread opened without close-on-exec stays ours.
   posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);

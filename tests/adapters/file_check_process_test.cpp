@@ -262,9 +262,12 @@ TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
 
   SetSetting("CheckTimeBound", "1");
   const std::string stalling = Fifo("stall.pdf");
+  // What a checker ended in the middle of a rewrite leaves beside the file.
+  const std::string leftRewrite = Write("stall.pdf.0123abcd.new", pdftest::HandWritten(1));
   EXPECT_FALSE(FileOpens(stalling, FileKind::kAny));
   SetSetting("CheckTimeBound", "");
   EXPECT_NE(EngineLog().find("the check of " + stalling + " ended: time;ID:"), std::string::npos) << EngineLog();
+  EXPECT_FALSE(std::filesystem::exists(leftRewrite));
   EXPECT_FALSE(RunningChecker()) << "no checker is left running";
   NextFileIsClaimed("time");
 }
