@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -46,7 +45,7 @@ std::string Cause(const proc::ChildEnd& end) {
     case How::kSignal:
       return end.value == SIGXCPU ? "time" : "signal " + std::to_string(end.value);
     case How::kNotStarted:
-      return std::string("not started (") + std::strerror(end.value) + ")";
+      return "not started (" + std::generic_category().message(end.value) + ")";
     case How::kExited:
       if (end.value == check::kOpens || end.value == check::kRefused) return {};
       if (end.value == check::kOutOfMemory) return "out of memory";

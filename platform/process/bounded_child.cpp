@@ -92,6 +92,20 @@ class LineSplitter {
   bool skipping_ = false;
 };
 
+// Reads what the pipe holds; true at its end.
+bool Drain(int fd, LineSplitter& lines) {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got > 0) {
+      lines.Take({chunk, static_cast<std::size_t>(got)});
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+}
+
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 60 * 60 * 1000));
@@ -145,46 +159,35 @@ ChildEnd RunBounded(const std::string& program, const std::vector<std::string>& 
   Fd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   LineSplitter lines(line);
   bool outputDone = false;
-  bool exited = false;
-  int status = 0;
   bool reaped = false;
+  int status = 0;
   for (;;) {
-    if (outputDone && (exited || ended.get() < 0)) {
-      if (ended.get() >= 0) break;
-      const pid_t done = ::waitpid(pid, &status, WNOHANG);
-      if (done == pid || (done < 0 && errno != EINTR)) {
-        reaped = done == pid;
-        break;
-      }
-    }
     const int wait = MillisecondsUntil(deadline);
     if (wait == 0) {
       ::kill(pid, SIGKILL);
       Reap(pid);
       return {ChildEnd::How::kTimedOut, 0};
     }
-    pollfd fds[2] = {{outputDone ? -1 : reading.get(), POLLIN, 0}, {exited ? -1 : ended.get(), POLLIN, 0}};
-    const bool polling = outputDone && ended.get() < 0;
-    const int n = ::poll(fds, 2, polling ? std::min(wait, 1) : wait);
+    pollfd fds[2] = {{outputDone ? -1 : reading.get(), POLLIN, 0}, {ended.get(), POLLIN, 0}};
+    const int n = ::poll(fds, 2, outputDone && ended.get() < 0 ? std::min(wait, 1) : wait);
     if (n < 0 && errno != EINTR) {
+      const int err = errno;
       ::kill(pid, SIGKILL);
       Reap(pid);
-      return {ChildEnd::How::kNotStarted, errno};
+      return {ChildEnd::How::kNotStarted, err};
     }
-    if (n <= 0) continue;
-    if (fds[1].revents != 0) exited = true;
-    if (fds[0].revents != 0) {
-      char chunk[4096];
-      for (;;) {
-        const ssize_t got = ::read(reading.get(), chunk, sizeof chunk);
-        if (got > 0) {
-          lines.Take({chunk, static_cast<std::size_t>(got)});
-          continue;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) outputDone = true;
-        break;
-      }
+    if (n > 0 && fds[0].revents != 0) outputDone = Drain(reading.get(), lines);
+    bool exited = n > 0 && fds[1].revents != 0;
+    if (ended.get() < 0 && outputDone) {
+      const pid_t done = ::waitpid(pid, &status, WNOHANG);
+      reaped = done == pid;
+      exited = reaped;
+    }
+    if (exited) {
+      // All it wrote is in the pipe; a child of its own that holds the pipe
+      // keeps nobody waiting.
+      if (!outputDone) Drain(reading.get(), lines);
+      break;
     }
   }
   lines.Finish();
