@@ -7,6 +7,9 @@
 //  - the download claim's check of a whole 300-page document (qpdf's strict
 //    reading with every stream decoded, then the toolkit's load) against
 //    the merge that made it from its 300 one-page files;
+//  - the same check as the host runs it, in brivo-check (spawn, bounds,
+//    check, exit), against the check in process, on that document and on
+//    one of its one-page files (where the spawn's cost shows most);
 //  - the peak resident memory of the same check, each run in a process of
 //    its own, on small files that claim gigabytes (deflate bombs named many
 //    times, shared by many pages, 16000 x 16000 JPEG pictures) against
@@ -37,8 +40,11 @@
 #include "platform/image/file_bytes.h"
 #include "platform/pdf/toolkit.h"
 #include "platform/pdf/whole_file.h"
+#include "platform/process/bounded_child.h"
 
 #include "bench/ratio_reporter.h"
+#include "checker/check_protocol.h"
+#include "checker/program_path.h"
 #include "tests/adapters/pdf_forms.h"
 
 extern char** environ;
@@ -190,6 +196,24 @@ bool ClaimCheck(const std::string& file) {
   return kit.PageCount() == kClaimPages;
 }
 
+// The same check as the claim step runs it: in brivo-check, under the
+// default bounds.
+bool CheckInChecker(const std::string& file) {
+  const std::string program = brivo::check::CheckerProgram();
+  const proc::ChildEnd end = proc::RunBounded(
+      program, brivo::check::Arguments(program, file, brivo::check::kKindPdf, {5000, 1024, 60}),
+      std::chrono::seconds(60), {});
+  return end.how == proc::ChildEnd::How::kExited && end.value == brivo::check::kOpens;
+}
+
+bool ClaimCheckOfOnePage(const std::string& file) {
+  const std::vector<uint8_t> bytes = img::ReadFileBytes(file, "bench");
+  if (!pdf::WholePdfFault(bytes, pdf::BoundsForPages(5000)).empty()) return false;
+  pdf::PdfToolkit kit;
+  kit.LoadFromFile(file);
+  return kit.PageCount() == 1;
+}
+
 // The claim's check of a file, whatever its verdict: the toolkit loads
 // only what qpdf's reading passes.
 void CheckAnyVerdict(const std::string& file) {
@@ -296,6 +320,21 @@ void BM_Check300_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Check300_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_Check300_Checker(benchmark::State& state) {
+  Timed(state, [] { return CheckInChecker(Files().claimed); });
+}
+BENCHMARK(BM_Check300_Checker)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Check1_Ours(benchmark::State& state) {
+  Timed(state, [] { return ClaimCheckOfOnePage(Files().claimPages.front()); });
+}
+BENCHMARK(BM_Check1_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Check1_Checker(benchmark::State& state) {
+  Timed(state, [] { return CheckInChecker(Files().claimPages.front()); });
+}
+BENCHMARK(BM_Check1_Checker)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_CheckPeak_Plain300(benchmark::State& state) {
   PeakOfCheck(state, "BM_CheckPeak_Plain300", Files().claimed);
 }
@@ -358,7 +397,7 @@ int main(int argc, char** argv) {
   kit.LoadFromFile(f.dir + "/check-ours.pdf");
   const img::Bitmap thumb = img::LoadImageFile(f.dir + "/check-ours.jpg");
   MergeFiles(f.claimPages, f.claimed);
-  if (!ClaimCheck(f.claimed)) {
+  if (!ClaimCheck(f.claimed) || !CheckInChecker(f.claimed) || !CheckInChecker(f.claimPages.front())) {
     std::fprintf(stderr, "bench_media: the merged 300-page document does not pass the claim's check\n");
     return 1;
   }
@@ -375,6 +414,10 @@ int main(int argc, char** argv) {
   PrintRatio(reporter, "merge 100 one-page PDFs", "BM_Merge100_Ours", "BM_Merge100_Qpdf", "qpdf");
   PrintRatio(reporter, "claim check of a 300-page document against its merge", "BM_Check300_Ours",
              "BM_Merge300_Ours", "merge");
+  PrintRatio(reporter, "claim check of a 300-page document in brivo-check against in process",
+             "BM_Check300_Checker", "BM_Check300_Ours", "in-process check");
+  PrintRatio(reporter, "claim check of a one-page document in brivo-check against in process",
+             "BM_Check1_Checker", "BM_Check1_Ours", "in-process check");
   PrintRatio(reporter, "50 px JPEG thumbnail of a 2500x3300 G4 TIFF", "BM_Thumbnail_Ours", "BM_Thumbnail_Convert",
              "ImageMagick convert");
   const auto plain = Peaks().find("BM_CheckPeak_Plain300");

@@ -21,6 +21,8 @@ const std::vector<SettingRule>& Rules() {
       {"ListPageBound", SettingKind::kRange, 1, kInt32Max, {}, {}},
       {"DocPageBound", SettingKind::kRange, 1, kInt32Max, {}, {}},
       {"ZipEntryBound", SettingKind::kRange, 1, kInt32Max, {}, {}},
+      {"CheckMemoryBound", SettingKind::kRange, 1, kInt32Max, {}, {}},
+      {"CheckTimeBound", SettingKind::kRange, 1, kInt32Max, {}, {}},
       {"SIPOSearchServer", SettingKind::kAddress, 0, 0, "http://211.157.104.87:8080", {1}},
       {"SIPOLawStatusServer", SettingKind::kAddress, 0, 0, "http://211.157.104.87:8080", {1}},
       {"SIPOImageServer", SettingKind::kAddress, 0, 0, "http://211.157.104.87:8080", {1}},

@@ -1,98 +1,24 @@
 #include "adapters/frame/file_claim.h"
 
-#include <algorithm>
-#include <cctype>
 #include <exception>
-#include <filesystem>
-#include <string_view>
-#include <vector>
 
 #include "adapters/frame/case_objects.h"
-#include "adapters/frame/page_loop.h"
+#include "adapters/frame/file_check_process.h"
 #include "engine/adapter_runtime.h"
-#include "platform/image/decode.h"
-#include "platform/image/file_bytes.h"
-#include "platform/image/image_format.h"
-#include "platform/pdf/toolkit.h"
-#include "platform/pdf/whole_file.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
-
-namespace {
-
-constexpr std::size_t kHeaderWindow = 1024;
-
-std::string_view View(const std::vector<uint8_t>& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-bool IsPdf(std::string_view text) { return text.substr(0, kHeaderWindow).find("%PDF-") != std::string_view::npos; }
-
-// Whole by qpdf's strict reading within the bounds of one document, and
-// loaded by the toolkit that merges it: a file the check refuses never
-// reaches the toolkit, which reads it whole into memory.
-bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes) {
-  const std::string& id = ThreadAdapterState().g_strQueryOrIPID;
-  const std::string fault =
-      pdf::WholePdfFault(bytes, pdf::BoundsForPages(DocPageBound()), [&](const std::string& note) {
-        runtime::Log(runtime::NowText() + ":PDF " + file + ": " + note + ";ID:" + id);
-      });
-  if (!fault.empty()) {
-    runtime::Log(runtime::NowText() + ":damaged PDF " + file + ": " + fault + ";ID:" + id);
-    return false;
-  }
-  pdf::PdfToolkit& kit = mc::ThreadPdf(ThreadAdapterState());
-  const int document = kit.LoadFromFile(file);
-  struct Remove {
-    pdf::PdfToolkit& kit;
-    int document;
-    ~Remove() { kit.RemoveDocument(document); }
-  } remove{kit, document};
-  return kit.PageCount() > 0;
-}
-
-bool NamesPdfOrPicture(const std::string& file) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  for (const char* named : {".pdf", ".tif", ".tiff", ".jpg", ".jpeg", ".gif", ".png"})
-    if (ext == named) return true;
-  return false;
-}
-
-// Every page of a TIFF and every frame of a GIF: a file cut after its
-// first picture does not open.
-bool ImageOpens(const std::vector<uint8_t>& bytes) {
-  if (img::SniffFormat(bytes) == img::ImageFormat::Unknown) return false;
-  img::ReadWholeImage(bytes, DocPageBound());
-  return true;
-}
-
-}  // namespace
 
 bool FileOpens(const std::string& file, FileKind kind) {
   try {
     korm::clsFileSystem fs;
     if (!fs.FileExists(file)) return false;
-    const std::vector<uint8_t> bytes = img::ReadFileBytes(file, "FileOpens");
-    if (bytes.empty()) return false;
-    switch (kind) {
-      case FileKind::kPdf:
-        return PdfOpens(file, bytes);
-      case FileKind::kImage:
-        return ImageOpens(bytes);
-      case FileKind::kAny:
-        // By content, and a PDF or picture name must hold one of them. Other
-        // files (a ZIP holding a PDF) are PDFs only when they begin as one.
-        if (View(bytes).starts_with("%PDF-") || (IsPdf(View(bytes)) && NamesPdfOrPicture(file)))
-          return PdfOpens(file, bytes);
-        if (img::SniffFormat(bytes) != img::ImageFormat::Unknown) return ImageOpens(bytes);
-        return !NamesPdfOrPicture(file);
-    }
   } catch (const std::exception&) {
-    // A file the toolkit or a decoder cannot read does not open.
+    return false;
   }
-  return false;
+  // Read, decoded and loaded in a process of its own: no file can crash,
+  // exhaust or stall the host.
+  return FileOpensInChecker(file, kind);
 }
 
 std::string ColumnFile(FileColumn column) {

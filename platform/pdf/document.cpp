@@ -2,6 +2,7 @@
 
 #include "platform/image/file_bytes.h"
 #include "platform/pdf/page_import.h"
+#include "platform/pdf/pdf_load.h"
 #include "platform/pdf/pdf_error.h"
 #include "platform/pdf/podofo_guard.h"
 #include "platform/pdf/render.h"
@@ -28,17 +29,8 @@ Document::Document() { InitLibraries(); }
 Document::~Document() = default;
 
 std::unique_ptr<Document> Document::Load(const std::string& path) {
-  const std::vector<uint8_t> bytes = img::ReadFileBytes(path, "PdfToolkit.LoadFromFile");
   auto doc = std::make_unique<Document>();
-  Guard("PdfToolkit.LoadFromFile", kErrPdfData, "Cannot read the PDF file " + path, [&] {
-    doc->pdf_.LoadFromBuffer(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    // Walks the page tree now, so a broken one fails the load.
-    for (int i = 0; i < doc->pdf_.GetPageCount(); ++i) {
-      if (doc->pdf_.GetPage(i) == nullptr) {
-        PODOFO_RAISE_ERROR_INFO(ePdfError_PageNotFound, ("page " + std::to_string(i + 1)).c_str());
-      }
-    }
-  });
+  LoadWhole(doc->pdf_, path);
   return doc;
 }
 

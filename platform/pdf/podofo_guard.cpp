@@ -1,7 +1,6 @@
 #include "platform/pdf/podofo_guard.h"
 
 #include <openssl/provider.h>
-#include <poppler-global.h>
 
 #include <mutex>
 
@@ -15,12 +14,6 @@ std::string Describe(const PoDoFo::PdfError& error) {
   if (!stack.empty() && !stack.front().GetInformation().empty()) text += " (" + stack.front().GetInformation() + ")";
   return text;
 }
-
-namespace {
-
-void DropPopplerMessage(const std::string&, void*) {}
-
-}  // namespace
 
 void InitLibraries() {
   static std::once_flag once;
@@ -42,7 +35,6 @@ void InitLibraries() {
     static const Providers providers;
     PoDoFo::PdfError::EnableLogging(false);
     PoDoFo::PdfError::EnableDebug(false);
-    poppler::set_debug_error_function(DropPopplerMessage, nullptr);
   });
 }
 

@@ -16,7 +16,7 @@ namespace pdf::detail {
 // PoDoFo's text for an error, e.g. "The file content is broken.".
 std::string Describe(const PoDoFo::PdfError& error);
 
-// Once per process: turns off PoDoFo's and poppler's console output and
+// Once per process: turns off PoDoFo's console output and
 // makes the ciphers of older PDF encryption available. Safe to call often.
 void InitLibraries();
 

@@ -1,6 +1,7 @@
 #include "platform/pdf/render.h"
 
 #include <poppler-document.h>
+#include <poppler-global.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/image/image_error.h"
 #include "platform/pdf/pdf_error.h"
@@ -18,9 +21,18 @@ namespace {
 
 constexpr char kSource[] = "PdfToolkit.RenderPageToFile";
 
+void DropPopplerMessage(const std::string&, void*) {}
+
+// Once per process: poppler's messages never reach the standard streams.
+void QuietPoppler() {
+  static std::once_flag once;
+  std::call_once(once, [] { poppler::set_debug_error_function(DropPopplerMessage, nullptr); });
+}
+
 }  // namespace
 
 img::Bitmap RenderPage(PoDoFo::PdfMemDocument& doc, int index, double dpi) {
+  QuietPoppler();
   // poppler reads the document as PoDoFo would save it, crop box included.
   PoDoFo::PdfRefCountedBuffer buffer;
   PoDoFo::PdfOutputDevice device(&buffer);

@@ -35,7 +35,9 @@ INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES
   ('{00000000-0400-0000-0000-000000000051}', 'InnoJoy public pages', 'InnoJoyWebHost', 'http://www.innojoy.com', 10, 'Scheme and host of the InnoJoy site''s public pages, named in the Referer of its requests.'),
   ('{00000000-0400-0000-0000-000000000052}', 'InnoJoy image service', 'InnoJoyImageServer', 'http://www.innojoy.com', 10, 'Scheme and host of the image service that gives InnoJoy the abstract pictures of cases from other countries.'),
   ('{00000000-0400-0000-0000-000000000055}', 'Hong Kong patents register', 'HKPORegister', 'http://esearch.ipd.gov.hk', 10, 'Server of the Hong Kong patents register (its search page and published documents); plain HTTP.'),
-  ('{00000000-0400-0000-0000-000000000090}', 'Size bound of archive entries', 'ZipEntryBound', '67108864', 10, 'Bytes one entry of an archive a site sends may inflate to; a larger entry is a failed part.');
+  ('{00000000-0400-0000-0000-000000000090}', 'Size bound of archive entries', 'ZipEntryBound', '67108864', 10, 'Bytes one entry of an archive a site sends may inflate to; a larger entry is a failed part.'),
+  ('{00000000-0400-0000-0000-000000000091}', 'Memory bound of a file check', 'CheckMemoryBound', '1024', 10, 'MiB of address space the check of one downloaded file may take in its own process; past it the file is refused and the log says so.'),
+  ('{00000000-0400-0000-0000-000000000092}', 'Time bound of a file check', 'CheckTimeBound', '60', 10, 'Seconds of processor and of wall-clock time the check of one downloaded file may take in its own process; past it the file is refused and the log says so.');
 
 -- Site: one row per site number. Time-outs: resolve, connect, send, receive (ms).
 INSERT INTO Site (ID, Name, URL, MaxThreads, ItemInterval, PageInterval, TimeoutSetting, NoUseGlobalProxy, OrderNum, Concurrency) VALUES

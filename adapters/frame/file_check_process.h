@@ -1,0 +1,20 @@
+#pragma once
+// The claim step's check of a file runs in brivo-check, a process of its
+// own, under the bounds the settings give: CheckMemoryBound MiB of address
+// space (1024 when unset or not a positive number), CheckTimeBound seconds
+// of processor and of wall-clock time (60), and the page bound
+// DocPageBound. What the checker says goes to the log with the case's ID.
+// A check that ends by a signal, passes a bound or does not answer is a
+// refusal whose cause is logged ("the check of FILE ended: time"); the
+// thread that asked goes on. Each adapter thread starts its own checks.
+
+#include <string>
+
+#include "adapters/frame/file_claim.h"
+
+namespace brivo::adapters {
+
+// Whether the file, which is there, opens as kind.
+bool FileOpensInChecker(const std::string& file, FileKind kind);
+
+}  // namespace brivo::adapters

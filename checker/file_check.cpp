@@ -1,0 +1,80 @@
+#include "checker/file_check.h"
+
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+#include "checker/check_protocol.h"
+#include "checker/pdf_check.h"
+#include "platform/image/decode.h"
+#include "platform/image/file_bytes.h"
+#include "platform/image/image_format.h"
+
+namespace brivo::check {
+
+namespace {
+
+constexpr std::size_t kHeaderWindow = 1024;
+
+std::string_view View(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+bool IsPdf(std::string_view text) { return text.substr(0, kHeaderWindow).find("%PDF-") != std::string_view::npos; }
+
+bool NamesPdfOrPicture(const std::string& file) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const char* named : {".pdf", ".tif", ".tiff", ".jpg", ".jpeg", ".gif", ".png"})
+    if (ext == named) return true;
+  return false;
+}
+
+// Every page of a TIFF and every frame of a GIF: a file cut after its
+// first picture does not open.
+bool ImageOpens(const std::vector<uint8_t>& bytes, int32_t pageBound) {
+  if (img::SniffFormat(bytes) == img::ImageFormat::Unknown) return false;
+  img::ReadWholeImage(bytes, pageBound);
+  return true;
+}
+
+}  // namespace
+
+bool KindNamed(std::string_view word, FileKind& kind) {
+  if (word == kKindAny) {
+    kind = FileKind::kAny;
+  } else if (word == kKindPdf) {
+    kind = FileKind::kPdf;
+  } else if (word == kKindImage) {
+    kind = FileKind::kImage;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound) {
+  try {
+    const std::vector<uint8_t> bytes = img::ReadFileBytes(file, "FileOpens");
+    if (bytes.empty()) return false;
+    switch (kind) {
+      case FileKind::kPdf:
+        return PdfOpens(file, bytes, pageBound);
+      case FileKind::kImage:
+        return ImageOpens(bytes, pageBound);
+      case FileKind::kAny:
+        // By content, and a PDF or picture name must hold one of them. Other
+        // files (a ZIP holding a PDF) are PDFs only when they begin as one.
+        if (View(bytes).starts_with("%PDF-") || (IsPdf(View(bytes)) && NamesPdfOrPicture(file)))
+          return PdfOpens(file, bytes, pageBound);
+        if (img::SniffFormat(bytes) != img::ImageFormat::Unknown) return ImageOpens(bytes, pageBound);
+        return !NamesPdfOrPicture(file);
+    }
+  } catch (const std::exception&) {
+    // A file the toolkit or a decoder cannot read does not open.
+  }
+  return false;
+}
+
+}  // namespace brivo::check

@@ -1,0 +1,80 @@
+// brivo-check: the check of one downloaded file in a process of its own,
+// so that no file can crash, exhaust or stall the host. The host starts it
+// with the bounds it sets (see check_protocol.h); the checker puts them on
+// itself before it reads the file and answers by its exit status. An
+// allocation that fails under the address-space bound ends it at once as
+// out of memory; a crash or a runaway ends only it.
+//
+//   brivo-check --kind any|pdf|image --pages N --memory MIB --cpu SECONDS -- FILE
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "checker/check_protocol.h"
+#include "checker/file_check.h"
+#include "checker/own_limits.h"
+
+namespace {
+
+using namespace brivo::check;
+
+// Deep enough for every structure the library walks recursively within
+// the page bound (a page tree one page deep per level and more).
+constexpr std::size_t kStackBytes = std::size_t{64} << 20;
+
+struct Request {
+  FileKind kind = FileKind::kAny;
+  int32_t pages = 0;
+  int32_t memoryMiB = 0;
+  int32_t cpuSeconds = 0;
+  std::string file;
+};
+
+bool Positive(std::string_view text, int32_t& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value > 0;
+}
+
+bool Parse(int argc, char** argv, Request& request) {
+  int i = 1;
+  for (; i + 1 < argc; i += 2) {
+    const std::string_view name = argv[i];
+    const std::string_view value = argv[i + 1];
+    if (name == "--") break;
+    const bool ok = name == "--kind"     ? KindNamed(value, request.kind)
+                    : name == "--pages"  ? Positive(value, request.pages)
+                    : name == "--memory" ? Positive(value, request.memoryMiB)
+                    : name == "--cpu"    ? Positive(value, request.cpuSeconds)
+                                         : false;
+    if (!ok) return false;
+  }
+  if (i + 2 != argc || std::string_view(argv[i]) != "--") return false;
+  request.file = argv[i + 1];
+  return request.pages > 0 && request.memoryMiB > 0 && request.cpuSeconds > 0 && !request.file.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Request request;
+  if (!Parse(argc, argv, request)) return kUsage;
+  std::set_new_handler([] { ::_exit(kOutOfMemory); });
+  if (!LimitSelf(request.memoryMiB, request.cpuSeconds)) return kUsage;
+  bool opens = false;
+  const auto check = [&] {
+    try {
+      opens = FileOpens(request.file, request.kind, request.pages);
+    } catch (...) {
+      // Whatever a library throws, the file does not open.
+    }
+  };
+  if (!RunOnStack(kStackBytes, check)) {
+    return kOutOfMemory;
+  }
+  return opens ? kOpens : kRefused;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// A PDF that qpdf reads whole written again by qpdf in the plainest form
+// readers take: one revision with a cross-reference table of the standard
+// form, no object or cross-reference streams, every page a child of the
+// root page node with what it inherited on itself; stream data as it was,
+// encryption as it was. For files a stricter reader refuses for their form
+// alone (cross-reference entries ended by a bare line feed, a long chain of
+// incremental updates, a deep page tree).
+
+#include <cstdint>
+#include <span>
+
+namespace pdf {
+
+// Writes the rewrite of bytes to the open file fd (which stays open).
+// Raises std::exception (qpdf's reasons) when qpdf cannot read or write it.
+void WritePlainPdf(std::span<const uint8_t> bytes, int fd);
+
+}  // namespace pdf
