@@ -310,8 +310,8 @@ std::string LastResponseStatus() {
     return runtime::FilledText(text, kEnglish, {com::Variant(why), com::Variant(address), com::Variant(s.g_lngSite)});
   }
   std::string line = "Status:" + std::to_string(status) + ";statusText:" + s.g_Http->StatusText();
-  // An error status names the address that gave it (after its redirects).
-  if (status >= 400 && !address.empty()) line += ";Url:" + address;
+  // A page not found names the address that answered (after its redirects).
+  if (status == 404 && !address.empty()) line += ";Url:" + address;
   return line;
 }
 

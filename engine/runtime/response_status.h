@@ -8,8 +8,7 @@
 namespace brivo::modCommon {
 
 // "Status:N;statusText:TEXT" of the last response of g_Http, with
-// ";Url:ADDRESS" of the address that answered for an error status (400 and
-// up). A request that got none has no status: the line is why (the
+// ";Url:ADDRESS" of the address that answered for a 404. A request that got none has no status: the line is why (the
 // transport's reason: a name not resolved, a refused connection, a TLS
 // failure), the address asked and where to look (the network, the proxy,
 // the site's address), in the run's language.

@@ -190,7 +190,7 @@ TEST_F(BrivoListTest, ASecondWalkSaysThePagesCasesAreStoredAlready) {
   const struct {
     int site;
     const char* folder;
-  } sites[] = {{30, "us_patft"}, {250, "google"}};
+  } sites[] = {{30, "us_patft"}, {10, "epo"}};
   for (const auto& s : sites) {
     SCOPED_TRACE(s.folder);
     const std::string site = std::to_string(s.site);
