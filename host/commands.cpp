@@ -89,7 +89,7 @@ void ReadLanguageOfBase(const std::vector<std::string>& args, const std::string&
 
 // A command's failure on a base whose database has no tables yet (pointed
 // at an empty one before its second init) is that, whatever statement met
-// it first.
+// it first (its full report is logged all the same).
 std::string WithoutTablesOr(const std::string& failure, const std::string& command) {
   const std::string base = RequiredBase();
   // init makes the tables; set-password comes before that init.
@@ -195,10 +195,10 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
         << HostText("Host_TryHelp", {"brivo" + helpOf}) << "\n";
     return 2;
   } catch (const com::ComError& e) {
-    err << HostText("Host_CommandSays", {name, ErrorLine(WithoutTablesOr(ErrorText(e), name))}) << "\n";
+    err << HostText("Host_CommandSays", {name, WithoutTablesOr(ErrorLine(ErrorText(e)), name)}) << "\n";
     return 1;
   } catch (const std::exception& e) {
-    err << HostText("Host_CommandSays", {name, ErrorLine(WithoutTablesOr(e.what(), name))}) << "\n";
+    err << HostText("Host_CommandSays", {name, WithoutTablesOr(ErrorLine(e.what()), name)}) << "\n";
     return 1;
   }
 }

@@ -301,6 +301,7 @@ std::string LastResponseStatus() {
   try {
     status = s.g_Http->Status();
   } catch (const com::ComError&) {
+    if (why.empty()) return why;  // nothing was asked
     // No answer at all: why, where, and what the user can look at.
     constexpr char kEnglish[] =
         "%s; address: %s; check the network connection, the proxy (--proxy HOST:PORT) and the site's address "

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
 #include "tests/support/mariadb_server.h"
@@ -25,7 +27,7 @@ void WriteConfig(const std::string& base, const std::string& database) {
 }
 
 // Each command that reads the base, refused with the same line.
-void ExpectInitNamed(const std::string& base) {
+void ExpectInitNamed(const std::string& base, const std::string& database) {
   const std::vector<std::vector<std::string>> commands = {
       {"cases"},
       {"case", "add", "--site", "1", "--app", "CN201010123456.7"},
@@ -38,7 +40,7 @@ void ExpectInitNamed(const std::string& base) {
     args.insert(args.end(), {"--base", base});
     const Outcome o = RunInProcess(args);
     EXPECT_EQ(o.code, 1) << o.out;
-    EXPECT_NE(o.err.find("the database Default has no tables yet (AttributeConfig is missing); run 'brivo init " +
+    EXPECT_NE(o.err.find(": the database " + database + " has no tables yet (AttributeConfig is missing); run 'brivo init " +
                          base + "' to make them\n"),
               std::string::npos)
         << o.err;
@@ -46,7 +48,7 @@ void ExpectInitNamed(const std::string& base) {
     EXPECT_EQ(o.err.find("no such table"), std::string::npos) << o.err;
   }
   const Outcome zh = RunInProcess({"cases", "--base", base, "--lang", "zh"});
-  EXPECT_NE(zh.err.find("数据库 Default 还没有数据表（缺少 AttributeConfig）；请运行 'brivo init " + base + "'"),
+  EXPECT_NE(zh.err.find("数据库 " + database + " 还没有数据表（缺少 AttributeConfig）；请运行 'brivo init " + base + "'"),
             std::string::npos)
       << zh.err;
 }
@@ -66,7 +68,13 @@ TEST(DatabaseWithoutTables, ASqliteFileWithoutTablesNamesInit) {
               "  <database name=\"Default\" class=\"CSqliteDatabase\">\n"
               "    <parameter name=\"name\" value=\"Data/Other.db\"/>\n"
               "  </database>\n");
-  ExpectInitNamed(base);
+  ExpectInitNamed(base, base + "/Data/Other.db");
+  // Nothing was made in it.
+  const auto conn = std::make_shared<db::Connection>();
+  conn->Open("Provider=SQLite;Data Source=" + base + "/Data/Other.db");
+  db::Recordset rs;
+  rs.Open("SELECT COUNT(*) FROM sqlite_master", conn);
+  EXPECT_EQ(rs.Fields().Item(0).Value().ToString(), "0");
 }
 
 TEST(DatabaseWithoutTables, AnEmptyServerDatabaseNamesInit) {
@@ -83,7 +91,7 @@ TEST(DatabaseWithoutTables, AnEmptyServerDatabaseNamesInit) {
                     "  </database>\n");
   const auto stored = hosttest::RunProgram(work.path(), {"config", "set-password", "--base", base}, server.password + "\n");
   ASSERT_EQ(stored.exitCode, 0) << stored.err;
-  ExpectInitNamed(base);
+  ExpectInitNamed(base, "Default");
   // The step named mends it.
   ASSERT_EQ(RunInProcess({"init", base}).code, 0);
   EXPECT_EQ(RunInProcess({"cases", "--base", base}).code, 0);
