@@ -17,6 +17,7 @@
 #include "host/options.h"
 #include "platform/com/error.h"
 #include "platform/db/session_keeper.h"
+#include "platform/text/utf16.h"
 
 namespace brivo::host {
 namespace {
@@ -90,12 +91,17 @@ void ReadLanguageOfBase(const std::vector<std::string>& args, const std::string&
 // A command's failure on a base whose database has no tables yet (pointed
 // at an empty one before its second init) is that, whatever statement met
 // it first (its full report is logged all the same).
-std::string WithoutTablesOr(const std::string& failure, const std::string& command) {
+// Only a failure that names a missing table is asked about: a server that
+// froze is not tried again for it.
+std::string WithoutTablesOr(const std::string& what, const std::string& line, const std::string& command) {
   const std::string base = RequiredBase();
   // init makes the tables; set-password comes before that init.
-  if (base.empty() || command == "init" || command == "config set-password") return failure;
-  const std::string line = DatabaseWithoutTables(base);
-  return line.empty() ? failure : line;
+  if (base.empty() || command == "init" || command == "config set-password") return line;
+  const std::string folded = text::FoldCase(what);
+  if (folded.find("doesn't exist") == std::string::npos && folded.find("no such table") == std::string::npos)
+    return line;
+  const std::string noTables = DatabaseWithoutTables(base);
+  return noTables.empty() ? line : noTables;
 }
 
 // brivo --check-args ARGS: 0 when ARGS is a command line brivo would run on
@@ -195,10 +201,11 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
         << HostText("Host_TryHelp", {"brivo" + helpOf}) << "\n";
     return 2;
   } catch (const com::ComError& e) {
-    err << HostText("Host_CommandSays", {name, WithoutTablesOr(ErrorLine(ErrorText(e)), name)}) << "\n";
+    const std::string what = ErrorText(e);
+    err << HostText("Host_CommandSays", {name, WithoutTablesOr(what, ErrorLine(what), name)}) << "\n";
     return 1;
   } catch (const std::exception& e) {
-    err << HostText("Host_CommandSays", {name, WithoutTablesOr(ErrorLine(e.what()), name)}) << "\n";
+    err << HostText("Host_CommandSays", {name, WithoutTablesOr(e.what(), ErrorLine(e.what()), name)}) << "\n";
     return 1;
   }
 }
