@@ -11,8 +11,8 @@
 #include "bll/entities/case_info.h"
 #include "bll/entities/query_case_info.h"
 #include "dal/maps/class_map.h"
-#include "engine/files/case_folder.h"
 #include "host/base_directory_lock.h"
+#include "host/case_ids.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/database_lock.h"
@@ -50,11 +50,8 @@ int RunCaseDelete(const Args& args, std::ostream& out, std::ostream&) {
            "or on the user's database.\n";
     return 0;
   }
-  const auto& ids = options.Positional();
-  if (ids.empty()) throw UsageError(HostText("Host_GiveCaseIDs"));
-  for (const std::string& id : ids) {
-    if (!IsCaseFolderID(id)) throw UsageError(HostText("Host_NoCaseID", {id}));
-  }
+  if (options.Positional().empty()) throw UsageError(HostText("Host_GiveCaseIDs"));
+  const std::vector<std::string> ids = CaseIDArguments(options.Positional());
   const std::string base = options.BaseDirectory();
   const std::string user = UserOption(options);
   DataSession session(base, user);

@@ -13,6 +13,7 @@
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/own_cases.h"
+#include "host/shell_word.h"
 #include "host/text_columns.h"
 #include "platform/db/recordset.h"
 
@@ -33,14 +34,14 @@ long long PageCount(const std::string& total, int perPage) {
   return std::max(1LL, (rows + perPage - 1) / perPage);
 }
 
-// An argument as the shell reads it back.
-std::string ShellWord(const std::string& arg) {
-  const bool plain = !arg.empty() && arg.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                           "0123456789-_./=:@%+,{}") == std::string::npos;
-  if (plain) return arg;
-  std::string quoted = "'";
-  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+// The page of --page; none for a whole number too big to be any list's
+// page. Other text is refused as any number option's.
+std::optional<int> PageNumber(const std::string& text) {
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  int value = 0;
+  if (digits && std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range)
+    return std::nullopt;
+  return ParseInt("page", text);
 }
 
 // The command line that shows that page: the user's own with --page changed.
@@ -72,8 +73,9 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   const std::optional<int> site =
       options.Value("site") ? std::optional<int>(ParseInt("site", *options.Value("site"))) : std::nullopt;
   if (site) where = "SiteID = '" + std::to_string(*site) + "'";
-  const int page = options.Value("page") ? ParseInt("page", *options.Value("page")) : 1;
-  if (page < 1) throw UsageError(HostText("Host_PageCountsFromOne"));
+  const std::string pageText = options.Value("page").value_or("1");
+  const std::optional<int> page = PageNumber(pageText);
+  if (page && *page < 1) throw UsageError(HostText("Host_PageCountsFromOne"));
 
   const std::string user = UserOption(options);
   DataSession session(options.BaseDirectory(), user);
@@ -86,19 +88,23 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   const auto query = item ? std::dynamic_pointer_cast<korm::dal::clsQuery>(item->ToObject()) : nullptr;
   if (!query) throw std::runtime_error(HostText("Host_NoStoredCaseList"));
 
+  // The count first: the statement of a page past the last is never made,
+  // so a page whose rows lie beyond any offset is refused as any other.
   std::string countSql;
-  const std::string sql = query->GenerateSqlWithFilter(where, &countSql, nullptr, nullptr, false,
-                                                       query->RecordsPerPage, page);
+  std::string countWhere = where;
+  query->GenerateSqlWithFilter(countWhere, &countSql, nullptr, nullptr, false, query->RecordsPerPage, 1);
   const std::string total = session.Default().GetFirstFieldValue(countSql);
   const std::string count = total.empty() ? "0" : total;
   // A page past the last would show an empty page as if it were one.
   if (query->RecordsPerPage > 0) {
     const long long pages = PageCount(count, query->RecordsPerPage);
-    if (page > pages) {
-      throw UsageError(HostText("Host_PagePastLast", {std::to_string(page), std::to_string(pages), count,
-                                                      std::to_string(query->RecordsPerPage)}));
+    if (!page || *page > pages) {
+      throw UsageError(HostText("Host_PagePastLast", {page ? std::to_string(*page) : pageText, std::to_string(pages),
+                                                      count, std::to_string(query->RecordsPerPage)}));
     }
   }
+  const std::string sql = query->GenerateSqlWithFilter(where, nullptr, nullptr, nullptr, false,
+                                                       query->RecordsPerPage, page.value_or(1));
   const auto rs = session.Default().executeQuerySql(sql);
   out << PadColumns(HostText("Host_ColumnID"), 39) << PadColumns(HostText("Host_ColumnSite"), 6)
       << PadColumns(HostText("Host_ColumnIPNO"), 20) << PadColumns(HostText("Host_ColumnApplication"), 20) << PadColumns(HostText("Host_ColumnPublication"), 20)
@@ -113,8 +119,9 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   out << HostText("Host_CasesShown", {std::to_string(shown), count});
   if (query->RecordsPerPage > 0) {
     const long long pages = PageCount(count, query->RecordsPerPage);
-    out << " (" << HostText("Host_CasesPage", {std::to_string(page), std::to_string(pages)});
-    if (page < pages) out << "; " << HostText("Host_CasesNextPage", {NextPageCommand(args, page + 1)});
+    out << " (" << HostText("Host_CasesPage", {std::to_string(page.value_or(1)), std::to_string(pages)});
+    if (page.value_or(1) < pages)
+      out << "; " << HostText("Host_CasesNextPage", {NextPageCommand(args, page.value_or(1) + 1)});
     out << ")";
   }
   out << "\n";

@@ -21,6 +21,7 @@
 #include "engine/runtime/adapter_state.h"
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
+#include "host/case_ids.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
@@ -105,12 +106,9 @@ std::vector<Row> ReadCases(const std::string& where) {
 // user's own.
 std::vector<Selected> SelectCases(const Options& options, const std::string& user, DatabaseLocks& locks) {
   std::string where;
-  const auto& ids = options.Positional();
+  const std::vector<std::string> ids = CaseIDArguments(options.Positional());
   if (!ids.empty()) {
-    for (const std::string& id : ids) {
-      if (!IsCaseFolderID(id)) throw UsageError(HostText("Host_NoCaseID", {id}));
-      where += (where.empty() ? "ID IN ('" : "', '") + id;
-    }
+    for (const std::string& id : ids) where += (where.empty() ? "ID IN ('" : "', '") + id;
     where += "')";
   } else if (const auto site = options.Value("site")) {
     const int number = ParseInt("site", *site);

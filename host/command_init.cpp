@@ -42,10 +42,13 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
   if (options.Positional().size() > 1) throw UsageError(HostText("Host_InitTakesOneDirectory"));
   if (!options.Positional().empty()) {
     const std::string& name = options.Positional()[0];
+    // "" (an unset variable in a script) names no directory at all.
+    if (name.empty()) throw UsageError(HostText("Host_InitNeedsDirectory"));
     if (name.starts_with("-"))
       throw UsageError(HostText("Host_LooksLikeOption", {name, name}));
     if (options.Has("base")) throw UsageError(HostText("Host_GiveDirectoryOnce"));
   }
+  StopIfOnlyChecking(false);
   const std::string dir = options.Positional().empty() ? options.BaseDirectory()
                                                        : std::filesystem::absolute(options.Positional()[0]).string();
   const std::vector<korm::dal::MySqlSetUp> changed = InitBaseDirectory(dir);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "host/options.h"
 #include "host/run_stop.h"
 #include "host/saved_page.h"
+#include "host/shell_word.h"
 #include "host/site_record.h"
 #include "host/typed_text.h"
 #include "host/work_items.h"
@@ -66,12 +68,14 @@ constexpr char kQueryTreeTop[] = "{00000000-1000-0000-0000-000000000000}";
 constexpr auto kWalkPoll = std::chrono::milliseconds(20);
 
 // The stored list query of that name at the top of the query tree; made
-// when missing, as a copy of the case list's fields and layout.
-std::string EnsureQuery(const std::string& name) {
+// when missing (made then true), as a copy of the case list's fields and
+// layout.
+std::string EnsureQuery(const std::string& name, bool& made) {
   korm::dal::clsDBHelper& helper = Helper();
   const std::string quoted = "'" + korm::dal::clsDBHelper::SafeString(name) + "'";
   std::string id = helper.GetFirstFieldValue("SELECT ID FROM Query WHERE Name = " + quoted + " AND ParentID = '" +
                                              kQueryTreeTop + "'");
+  made = id.empty();
   if (!id.empty()) return id;
   if (helper.GetFirstFieldValue(std::string("SELECT ID FROM Query WHERE ID = '") + kCaseListQueryID + "'").empty())
     throw std::runtime_error(HostText("Host_NoStoredCaseList"));
@@ -85,6 +89,38 @@ std::string EnsureQuery(const std::string& name) {
     throw std::runtime_error(HostText("Host_QueryNotStored", {name}));
   }
   return id;
+}
+
+// A query this run made goes again when the run linked no case to it: a
+// page whose cases were all stored already leaves no empty query behind.
+class MadeQuery {
+ public:
+  MadeQuery(std::string id, bool made) : id_(std::move(id)), made_(made) {}
+  ~MadeQuery() {
+    if (!made_) return;
+    try {
+      Helper().executeOtherSql("DELETE FROM Query WHERE ID = '" + id_ +
+                               "' AND NOT EXISTS (SELECT 1 FROM Query_CaseInfo WHERE QueryID = '" + id_ + "')");
+    } catch (const std::exception&) {  // the query stays, as an empty one did
+    }
+  }
+  MadeQuery(const MadeQuery&) = delete;
+  MadeQuery& operator=(const MadeQuery&) = delete;
+  const std::string& id() const { return id_; }
+
+ private:
+  std::string id_;
+  bool made_;
+};
+
+// The download of the stored cases a page listed, as the user types it.
+std::string DownloadCommand(const std::vector<std::string>& ids, const Options& options) {
+  std::string command = "brivo download";
+  for (const std::string& id : ids) command += " " + ShellWord(id);
+  for (const char* option : {"base", "user"}) {
+    if (const auto value = options.Value(option)) command += std::string(" --") + option + " " + ShellWord(*value);
+  }
+  return command;
 }
 
 // What the site's adapter reports to in list mode: the reports go on to the
@@ -220,6 +256,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   std::optional<DatabaseLocks> databaseLocks;
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
+  std::vector<std::string> stored;  // listed cases stored already
   bool stillWorking = false;
   bool stalled = false;
   bool interrupted = false;
@@ -253,7 +290,10 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     adapterHost->Create(progId);
     const apt::Proxy adapter = adapterHost->HostedObject();
     // Made before the adapter's Init, whose thread reads the stored queries then.
-    const std::string queryID = EnsureQuery(*queryName);
+    bool made = false;
+    const std::string found = EnsureQuery(*queryName, made);
+    const MadeQuery query(found, made);
+    const std::string& queryID = query.id();
     const apt::Proxy relayProxy = apt::Proxy::Of(relay);
     relay->thread = adapter.Call<clsSiteServer>([&](clsSiteServer& a) {
       return a.Init(relayProxy, base, kAppName, base, user, language, proxyIP, proxyPort);
@@ -271,6 +311,10 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       out << "\n" << std::flush;
       adapter.Call<clsSiteServer>([&](clsSiteServer& a) { a.BeginWork(site, queryID, workType, browserProxy); });
       WaitForWalk(apartment.apartment(), adapter, runs);
+      for (std::string& id :
+           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListedStored(); })) {
+        if (std::find(stored.begin(), stored.end(), id) == stored.end()) stored.push_back(std::move(id));
+      }
       out << "  " << HostText("Host_ListPageCases", {std::to_string(relay->collected.size() - before)}) << "\n"
           << std::flush;
       if (stop.Stopped() || !out) break;
@@ -309,6 +353,13 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
+  if (cases.empty() && !stored.empty()) {
+    // Listed, but stored by an earlier walk or case add: nothing new to fetch.
+    out << HostText("Host_ListedCasesStored", {options.Value("page").value_or(options.Value("url").value_or("")),
+                                               std::to_string(stored.size()), DownloadCommand(stored, options)})
+        << "\n";
+    return 0;
+  }
   if (cases.empty()) {
     // Nothing listed: most likely not the site's result page, or a saved
     // one whose links were read against the wrong address.

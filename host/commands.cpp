@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <vector>
 
 #include "host/base_directory_check.h"
 #include "host/command_list.h"
+#include "host/database_tables.h"
 #include "host/error_line.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "platform/com/error.h"
 #include "platform/db/session_keeper.h"
+#include "platform/text/utf16.h"
 
 namespace brivo::host {
 namespace {
@@ -41,7 +46,9 @@ constexpr char kUsage[] =
     "${XDG_DATA_HOME:-~/.local/share}/brivo), --lang CODE (the language of its\n"
     "words: en-US or zh-CN, also en, zh, zh_CN; else the locale's, else English)\n"
     "and --help; --base and --lang may also come before the command.\n"
-    "brivo --version prints the version.\n"
+    "brivo --version prints the version; brivo --check-args ARGS exits 0 when\n"
+    "'brivo ARGS' is a valid command line that reads a base directory (for\n"
+    "scripts: nothing is read, made or printed).\n"
     "\n"
     "A real download from EPO Open Patent Services (site 11) with your own OPS\n"
     "account (its consumer key and secret):\n"
@@ -59,6 +66,59 @@ std::string WantedLanguage(const std::vector<std::string>& args) {
     if (args[i].starts_with("--lang=")) return args[i].substr(7);
   }
   return {};
+}
+
+// The base's own languages decide a refusal's language before the command
+// reads its base: "cases --page 0" speaks as "cases --page 5" does. A base
+// not made yet, or init's, leaves the built-in ones.
+void ReadLanguageOfBase(const std::vector<std::string>& args, const std::string& command) {
+  if (command == "init") return;
+  std::optional<std::string> given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--base" && i + 1 < args.size()) given = args[i + 1];
+    if (args[i].starts_with("--base=")) given = args[i].substr(7);
+  }
+  try {
+    const std::string base = BaseDirectoryOf(given);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(base) / "Config" / "Brivo.xml", ec)) return;
+    HostLanguageFor(base);
+  } catch (const std::exception&) {
+    // The command meets the same problem where it reads its base, and says it.
+  }
+}
+
+// A command's failure on a base whose database has no tables yet (pointed
+// at an empty one before its second init) is that, whatever statement met
+// it first (its full report is logged all the same).
+// Only a failure that names a missing table is asked about: a server that
+// froze is not tried again for it.
+std::string WithoutTablesOr(const std::string& what, const std::string& line, const std::string& command) {
+  const std::string base = RequiredBase();
+  // init makes the tables; set-password comes before that init.
+  if (base.empty() || command == "init" || command == "config set-password") return line;
+  const std::string folded = text::FoldCase(what);
+  if (folded.find("doesn't exist") == std::string::npos && folded.find("no such table") == std::string::npos)
+    return line;
+  const std::string noTables = DatabaseWithoutTables(base);
+  return noTables.empty() ? line : noTables;
+}
+
+// brivo --check-args ARGS: 0 when ARGS is a command line brivo would run on
+// its base directory, having read and made nothing and printed nothing.
+int CheckArgs(const std::vector<std::string>& args) {
+  struct Checking {
+    Checking() { CheckCommandLineOnly(true); }
+    ~Checking() { CheckCommandLineOnly(false); }
+  } checking;
+  std::ostringstream none;
+  try {
+    // A command that ends without reading a base (help, the version) or
+    // refuses its command line.
+    return RunBrivo(args, none, none) == 0 ? 1 : 2;
+  } catch (const CommandLineChecked& checked) {
+    return checked.readsBase ? 0 : 1;
+  }
 }
 
 }  // namespace
@@ -92,6 +152,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
       break;
     }
   }
+  if (!args.empty() && args[0] == "--check-args") return CheckArgs(Args(args.begin() + 1, args.end()));
   const Args words(args.begin() + std::min(first, args.size()), args.end());
   if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
     (words.empty() ? err : out) << kUsage;
@@ -103,6 +164,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   ForgetRequiredBase();
   ForgetHostLanguage(WantedLanguage(args));
+  if (!OnlyChecking()) ReadLanguageOfBase(args, words[0]);
   const auto group = commands.find(words[0]);
   std::string name = words[0];
   // The help offered after a mistake: of the command as far as it is known.
@@ -121,6 +183,8 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
             << "\nUse --help after a subcommand for its options.\n";
         return rest.empty() ? 2 : 0;
       }
+      // "case --lang zh": an option where the subcommand goes.
+      if (rest[0].starts_with("-")) throw UsageError(HostText("Host_SubcommandFirst", {words[0], list}));
       command = group->second.find(rest[0]);
       if (command == group->second.end()) throw UsageError(HostText("Host_UnknownCommand", {words[0] + " " + rest[0]}));
       name += " " + rest[0];
@@ -137,10 +201,11 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
         << HostText("Host_TryHelp", {"brivo" + helpOf}) << "\n";
     return 2;
   } catch (const com::ComError& e) {
-    err << HostText("Host_CommandSays", {name, ErrorLine(ErrorText(e))}) << "\n";
+    const std::string what = ErrorText(e);
+    err << HostText("Host_CommandSays", {name, WithoutTablesOr(what, ErrorLine(what), name)}) << "\n";
     return 1;
   } catch (const std::exception& e) {
-    err << HostText("Host_CommandSays", {name, ErrorLine(e.what())}) << "\n";
+    err << HostText("Host_CommandSays", {name, WithoutTablesOr(e.what(), ErrorLine(e.what()), name)}) << "\n";
     return 1;
   }
 }

@@ -59,8 +59,30 @@ std::optional<std::string> Options::Value(const std::string& name) const {
   return it->second;
 }
 
+namespace {
+
+thread_local bool checkOnly = false;
+
+}  // namespace
+
+void CheckCommandLineOnly(bool on) { checkOnly = on; }
+bool OnlyChecking() { return checkOnly; }
+
+void StopIfOnlyChecking(bool readsBase) {
+  if (checkOnly) throw CommandLineChecked{readsBase};
+}
+
 std::string Options::BaseDirectory() const {
-  if (auto base = Value("base")) {
+  if (!checkOnly) return BaseDirectoryOf(Value("base"));
+  if (Help()) throw CommandLineChecked{false};
+  // A base that cannot be named is a mistake of the command line too.
+  BaseDirectoryOf(Value("base"));
+  StopIfOnlyChecking(true);
+  return {};
+}
+
+std::string BaseDirectoryOf(const std::optional<std::string>& given) {
+  if (const auto& base = given) {
     if (base->empty()) throw UsageError(HostText("Host_BaseNeedsDirectory"));
     return std::filesystem::absolute(*base).string();
   }

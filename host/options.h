@@ -35,7 +35,7 @@ class Options {
   const std::vector<std::string>& Positional() const { return positional_; }
 
   // --base, else the environment BRIVO_BASE, else $XDG_DATA_HOME/brivo,
-  // else ~/.local/share/brivo.
+  // else ~/.local/share/brivo. See CheckCommandLineOnly.
   std::string BaseDirectory() const;
 
  private:
@@ -43,6 +43,22 @@ class Options {
   std::set<std::string> flags_;
   std::vector<std::string> positional_;
 };
+
+// While set on this thread, a command line is only checked: the first
+// BaseDirectory of a command raises CommandLineChecked instead of giving
+// the base directory, so nothing of it is read or made.
+struct CommandLineChecked {
+  bool readsBase;  // false for help, and for init, which makes its base
+};
+void CheckCommandLineOnly(bool on);
+bool OnlyChecking();
+// Raises CommandLineChecked{readsBase} while only checking: for a command
+// that names its directory otherwise.
+void StopIfOnlyChecking(bool readsBase);
+
+// The base directory of a --base value (none: not given), as
+// Options::BaseDirectory finds it.
+std::string BaseDirectoryOf(const std::optional<std::string>& given);
 
 // An integer; UsageError naming what it is ("the site number") when the
 // text is none or out of range.

@@ -52,27 +52,12 @@ if [ -z "$base" ]; then
   base="${BRIVO_BASE:-$data/brivo}"
   export BRIVO_BASE="$base"
 fi
-# The command: after the options brivo also takes before it. Only a command
-# that reads a base directory makes one; anything else (init, help, a
-# mistyped command or option) goes to brivo as it is, which refuses a mistake
-# before anything is made.
-command=""
-for ((i = 0; i < ${#args[@]}; i++)); do
-  case "${args[$i]}" in
-    --base | --lang) i=$((i + 1)) ;;
-    --base=* | --lang=*) ;;
-    *)
-      command="${args[$i]}"
-      break
-      ;;
-  esac
-done
-case "$command" in
-  site | setting | case | download | cases | list | config)
-    if [ ! -f "$base/Config/Brivo.xml" ]; then
-      echo "brivo.sh: first use: making the base directory $base" >&2
-      "$brivo" init --base "$base" "${lang[@]}" >&2
-    fi
-    ;;
-esac
+# Only a command line that brivo would run on a base directory makes one:
+# brivo --check-args says so without reading or making anything. Anything
+# else (init, --help, a mistyped command, option or value) goes to brivo as
+# it is, which refuses a mistake before anything is made.
+if [ ! -f "$base/Config/Brivo.xml" ] && "$brivo" --check-args "$@" </dev/null >/dev/null 2>&1; then
+  echo "brivo.sh: first use: making the base directory $base" >&2
+  "$brivo" init --base "$base" "${lang[@]}" >&2
+fi
 exec "$brivo" "$@"

@@ -81,6 +81,7 @@ bool StoreByKey(const WalkTrap& trap, const std::string& key, int32_t keyType,
     return true;
   }
   if (!tmpP) return true;
+  if (result != intCreate && result != ireUpdate && tmpP->SiteID() == SiteID()) s.listedStored.push_back(tmpP->ID());
   if (result == intCreate || result == ireUpdate) {
     if (!fill(*tmpP)) return false;
     trap([&] { mc::SaveIPToDic(*tmpP, dic, result); });

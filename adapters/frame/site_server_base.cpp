@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "adapters/frame/front_page.h"
 
@@ -114,6 +115,10 @@ void SiteServerBase::DoWork() {
     return;
   }
   mc::GetOneIP(*this);
+}
+
+std::vector<std::string> SiteServerBase::TakeListedStored() {
+  return std::exchange(ThreadAdapterState().listedStored, {});
 }
 
 bool SiteServerBase::NeedsReLogin() { return mc::IsWorkRequested(wtNeedReLogin); }

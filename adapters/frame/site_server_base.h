@@ -132,6 +132,9 @@ class SiteServerBase : public clsSiteServer {
   virtual std::optional<std::string> CaseAddress(const CaseInfo& /*c*/) const { return std::nullopt; }
   // DoWork runs finished on this object, for a host that waits for a walk.
   int32_t DoWorkCount() const { return m_lngDoWorkCount; }
+  // The cases the list walks since the last call met stored already (their
+  // IDs, in the order met), for a host that says why a page gave none.
+  std::vector<std::string> TakeListedStored();
 
  protected:
   // DoWork step 2: whether to log in again (default: wtNeedReLogin asked),

@@ -89,6 +89,9 @@ struct AdapterState {
   std::shared_ptr<CaseInfo> g_CaseInfo;
   // Tick count at the end of the previous case's pause; 0 before the first.
   uint32_t g_lngLastFinishTick = 0;
+  // The IDs of the listed cases a list walk found stored for its site
+  // already, so that neither stored nor reported them; the host takes them.
+  std::vector<std::string> listedStored;
 
   // ---- HTTP session (time-outs in milliseconds) ----------------------------------------
   int32_t g_lngResolveTimeout = 0;

@@ -271,6 +271,17 @@ bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const 
   return true;
 }
 
+std::string AddressShown(const std::string& url) {
+  // A login in the address ("user:secret@host") is never shown.
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const std::size_t hostStart = scheme + 3;
+  const std::size_t hostEnd = std::min(url.find_first_of("/?#", hostStart), url.size());
+  const std::size_t at = url.rfind('@', hostEnd);
+  if (at == std::string::npos || at < hostStart) return url;
+  return url.substr(0, hostStart) + url.substr(at + 1);
+}
+
 std::string TransportText(int32_t code, const std::string& text) {
   const AdapterState& s = ThreadAdapterState();
   const std::string english = code == 0 ? std::string() : http::WinHttpErrorText(code);
@@ -283,12 +294,26 @@ std::string TransportText(int32_t code, const std::string& text) {
 
 std::string LastResponseStatus() {
   const AdapterState& s = ThreadAdapterState();
-  if (!s.g_Http) return "Status:;statusText:";
+  const std::string why = TransportText(http::LastTransportFailureCode(), http::LastTransportFailure());
+  if (!s.g_Http) return why;
+  const std::string address = AddressShown(s.g_Http->Url());
+  int32_t status = 0;
   try {
-    return "Status:" + std::to_string(s.g_Http->Status()) + ";statusText:" + s.g_Http->StatusText();
+    status = s.g_Http->Status();
   } catch (const com::ComError&) {
-    return "Status:;statusText:" + TransportText(http::LastTransportFailureCode(), http::LastTransportFailure());
+    if (why.empty()) return why;  // nothing was asked
+    // No answer at all: why, where, and what the user can look at.
+    constexpr char kEnglish[] =
+        "%s; address: %s; check the network connection, the proxy (--proxy HOST:PORT) and the site's address "
+        "(brivo site show %d)";
+    const std::string text =
+        s.g_Common ? s.g_Common->GetString(com::Variant("Net_NoAnswerCheck"), 1, kEnglish) : std::string(kEnglish);
+    return runtime::FilledText(text, kEnglish, {com::Variant(why), com::Variant(address), com::Variant(s.g_lngSite)});
   }
+  std::string line = "Status:" + std::to_string(status) + ";statusText:" + s.g_Http->StatusText();
+  // A page not found names the address that answered (after its redirects).
+  if (status == 404 && !address.empty()) line += ";Url:" + address;
+  return line;
 }
 
 bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& strFile,

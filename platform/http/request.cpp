@@ -69,6 +69,7 @@ struct Request::Impl {
 
   Response response;
   bool haveResponse = false;
+  std::string answeredUrl;  // of the response
   mutable std::optional<std::string> text;
 
   int32_t proxySetting = kProxyPreconfig;
@@ -202,6 +203,10 @@ struct Request::Impl {
       RaiseTransferError(WinHttpErrorFromCurl(result, sawRedirect));
     }
     if (!response.HasStatus()) RaiseWinHttp(kErrInvalidServerResponse);
+    const char* effective = nullptr;
+    answeredUrl = curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr
+                      ? std::string(effective)
+                      : url.url;
     haveResponse = true;
   }
 };
@@ -220,6 +225,7 @@ void Request::Open(std::string_view method, std::string_view url, bool async) {
   d.response.Clear();
   d.haveResponse = false;
   d.text.reset();
+  d.url = {};
   NotingFailure([&] {
     if (async) com::Raise(kErrNotImplemented, kErrorSource, "Asynchronous requests are not offered");
     if (!IsHttpToken(method)) RaiseInvalidArg("the method is not a token");
@@ -253,6 +259,8 @@ void Request::Send(std::span<const uint8_t> body) {
   impl_->body.assign(reinterpret_cast<const char*>(body.data()), body.size());
   Send();
 }
+
+std::string Request::Url() const { return impl_->haveResponse ? impl_->answeredUrl : impl_->url.url; }
 
 int32_t Request::Status() const { return impl_->RequireResponse().Status(); }
 

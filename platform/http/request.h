@@ -78,6 +78,10 @@ class Request {
   void Send(std::string_view body);
   void Send(std::span<const uint8_t> body);
 
+  // The address of the last request: after a response, the one that gave
+  // it (the last of its redirects); else the one opened. Empty before any.
+  std::string Url() const;
+
   // The last response; each raises 12101 when there is none.
   int32_t Status() const;
   std::string StatusText() const;

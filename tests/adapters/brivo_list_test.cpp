@@ -180,4 +180,55 @@ TEST_F(BrivoListTest, SavedPagesAreReadAgainstTheSitesAddress) {
   }
 }
 
+// A second walk of a result page finds its cases stored by the first: it
+// says so, with the download that fetches them, and leaves no empty query
+// behind. It once said the page was no result page of the site and, for a
+// saved page, blamed its --page-url.
+TEST_F(BrivoListTest, ASecondWalkSaysThePagesCasesAreStoredAlready) {
+  const std::string address = server.Url("/");
+  Exec("UPDATE Site SET URL = '" + address + "', PageURL = '" + address + "', LoginURL = '" + address + "'");
+  const struct {
+    int site;
+    const char* folder;
+  } sites[] = {{30, "us_patft"}, {10, "epo"}};
+  for (const auto& s : sites) {
+    SCOPED_TRACE(s.folder);
+    const std::string site = std::to_string(s.site);
+    const std::string saved = testsupport::FixturePath(std::string("sites/") + s.folder + "/results_1.html");
+    const std::string path = std::string("/") + s.folder + "/results_1.html";
+    server.On({.method = "GET", .path = path}, testsupport::Reply::Ok(testsupport::ReadFileBytes(saved)));
+    const auto walk = [&](const std::string& query, const std::vector<std::string>& page) {
+      std::vector<std::string> args = {"list", "--base", base, "--site", site, "--query", query, "--items", "basic"};
+      args.insert(args.end(), page.begin(), page.end());
+      std::ostringstream out, err;
+      const int code = brivo::host::RunBrivo(args, out, err);
+      return Outcome{code, out.str(), err.str()};
+    };
+    const Outcome first = walk("First" + site, {"--page", saved});
+    const std::string stored = Count("SELECT COUNT(*) FROM CaseInfo WHERE SiteID = '" + site + "'");
+    ASSERT_NE(stored, "0") << first.out << first.err;
+
+    const struct {
+      std::vector<std::string> page;
+      std::string named;
+    } again[] = {{{"--page", saved}, saved}, {{"--url", server.Url(path)}, server.Url(path)}};
+    for (const auto& a : again) {
+      const Outcome o = walk("Again" + site, a.page);
+      EXPECT_EQ(o.code, 0) << o.out << o.err;
+      EXPECT_NE(o.out.find("the page " + a.named + " lists " + stored + " cases that are stored already, none new: "
+                           "'brivo download {"),
+                std::string::npos)
+          << o.out;
+      EXPECT_NE(o.out.find(" --base " + base + "' downloads them\n"), std::string::npos) << o.out;
+      EXPECT_EQ(o.err.find("gave no case"), std::string::npos) << o.err;
+      const std::string ids = Count("SELECT group_concat(ID, ' ') FROM CaseInfo WHERE SiteID = '" + site + "'");
+      for (std::size_t at = 0; at < ids.size(); at += 39) {
+        EXPECT_NE(o.out.find(ids.substr(at, 38)), std::string::npos) << o.out;
+      }
+      EXPECT_EQ(Count("SELECT COUNT(*) FROM Query WHERE Name = 'Again" + site + "'"), "0");
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Query WHERE Name = 'First" + site + "'"), "1");
+  }
+}
+
 }  // namespace

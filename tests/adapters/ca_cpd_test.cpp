@@ -76,7 +76,7 @@ TEST_P(CaCpdTest, BibliographicData) {
       {"summary_national.html",
        {"a claims request nobody answers still says so", wtDownBasicInf, 0, {}, {},
         "http://127.0.0.1:1/opic-cipo/cpd/eng/patent/2600001/summary.html", {{"Name", "GADGET STAND"}}, {}, true,
-        "[Err_GetPageDataSend]Status:;statusText:"}},
+        "[Err_GetPageDataSend]A connection with the server could not be established ("}},
       {"summary_no_title.html",
        {"no title: the item fails, the page is not saved", wtDownBasicInf, wtSaveHtmlPage, {}, {}, kCase,
         {{"Name", ""}, {"HtmlStatusID", "3"}}, {}, false, "[WN_DownBasicInf]:"}},

@@ -208,7 +208,7 @@ TEST_F(AdapterThreadTest, ParsingFormatAndFailedFetchTexts) {
   adapters::ParsingFormat(wtDownBasicInf, "DownBasicInf", "clsSooPATServer");
   adapters::FetchFailed(wtDownFamily);
   EXPECT_EQ(currentCase().ErrInfo(),
-            "[WN_DownBasicInf]:[Err_ParsingFormat]\r\n[WN_DownFamily]:[Err_GetPageDataSend]Status:;statusText:\r\n");
+            "[WN_DownBasicInf]:[Err_ParsingFormat]\r\n[WN_DownFamily]:[Err_GetPageDataSend]\r\n");
   const std::string log = Log();
   EXPECT_NE(log.find("ID:" + currentCase().ID()), std::string::npos);
   EXPECT_NE(log.find("clsSooPATServer"), std::string::npos);

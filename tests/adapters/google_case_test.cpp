@@ -133,7 +133,7 @@ TEST_P(GoogleCaseTest, BasePageByLayout) {
     Reply reply;
     const char* state;
     const char* name;
-    const char* errInfo;
+    std::string errInfo;
   };
   const Row rows[] = {
       {"both roots: international",
@@ -142,8 +142,9 @@ TEST_P(GoogleCaseTest, BasePageByLayout) {
        "8", "Both", ""},
       {"neither root", Reply::Ok("<html><body><div id=main>Sorry</div></body></html>"), "3", "",
        "[Err_DownBasicPage]Status:200;statusText:OK\r\n"},
+      // A page not found names the address that answered.
       {"not found", Reply::WithStatus(404, "Not Found", "gone"), "3", "",
-       "[Err_DownBasicPage]Status:404;statusText:Not Found\r\n"},
+       "[Err_DownBasicPage]Status:404;statusText:Not Found;Url:" + site.Url("/patents/US1?cl=en&hl=en") + "\r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -151,7 +152,7 @@ TEST_P(GoogleCaseTest, BasePageByLayout) {
     StoreCase(250, "US1");
     site.On({.path = "/patents/US1", .query = "cl=en&hl=en"}, row.reply);
     Run(wtDownBasicInf);
-    ExpectColumns({{"DownloadStatusID", row.state}, {"Name", row.name}, {"ErrInfo", row.errInfo}});
+    ExpectColumns({{"DownloadStatusID", row.state}, {"Name", row.name}, {"ErrInfo", row.errInfo.c_str()}});
   }
 }
 

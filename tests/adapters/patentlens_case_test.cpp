@@ -185,7 +185,8 @@ TEST_P(PatentLensCaseTest, FailedFrontPageFailsTheCase) {
   site.On({.path = "/patentlens/frontpage.html"}, Reply::WithStatus(404, "Not Found", "gone"));
   Run(wtDownBasicInf);
   EXPECT_EQ(Column("DownloadStatusID"), "3");
-  EXPECT_EQ(Column("ErrInfo"), "[Err_DownBasicPage]Status:404;statusText:Not Found\r\n");
+  EXPECT_EQ(Column("ErrInfo"), "[Err_DownBasicPage]Status:404;statusText:Not Found;Url:" +
+                                    site.Url("/patentlens/frontpage.html?patnum=US_1&locale=en_US") + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, PatentLensCaseTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

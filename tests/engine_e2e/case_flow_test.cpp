@@ -99,24 +99,27 @@ TEST_F(CaseFlowTest, TheFinalSaveKeepsWhoChangedTheCase) {
 TEST_F(CaseFlowTest, RefusedLoginOrBasePageEndsTheCaseAsError) {
   site.On({"GET", "/login"}, testsupport::Reply::WithStatus(403, "Forbidden"));
   Exec("UPDATE Site SET LoginURL = '" + site.Url("/login") + "' WHERE ID = 70");
-  const std::string refusedLogin = CaseId(1), refusedPage = CaseId(2), unanswered = CaseId(3);
+  const std::string refusedLogin = CaseId(1), refusedPage = CaseId(2), unanswered = CaseId(3), missing = CaseId(4);
   site.On({"GET", "/base", "id=" + RouteKey(refusedPage)}, testsupport::Reply::WithStatus(503, "Service Unavailable"));
   site.On({"GET", "/base", "id=" + RouteKey(unanswered)}, testsupport::Reply::Failing(testsupport::Fault::kCloseBeforeReply));
+  site.On({"GET", "/base", "id=" + RouteKey(missing)}, testsupport::Reply::WithStatus(404, "Not Found"));
   struct Row {
     std::string id;
     std::string errInfo;  // the whole text; for a request never answered, how it starts
     bool basePageAsked;
   };
   // A request never answered has no status: the transport's reason stands in
-  // its place, the words of the network library after it.
+  // its place, the words of the network library after it, then the address
+  // and where to look. A page not found names the address that answered.
+  const std::string address = "http://" + site.HostPort() + "/base?id=";
   const std::vector<Row> rows{
       {refusedLogin, Text("Err_LoginServer") + "Status:403;statusText:Forbidden", false},
       {refusedPage, Text("Err_DownBasicPage") + "Status:503;statusText:Service Unavailable\r\n", true},
-      {unanswered,
-       Text("Err_DownBasicPage") + "Status:;statusText:The connection with the server was terminated abnormally (",
+      {unanswered, Text("Err_DownBasicPage") + "The connection with the server was terminated abnormally (", true},
+      {missing, Text("Err_DownBasicPage") + "Status:404;statusText:Not Found;Url:" + address + RouteKey(missing) + "\r\n",
        true},
   };
-  const CaseList cases{{refusedLogin, kKrSite}, {refusedPage, kUsSite}, {unanswered, kUsSite}};
+  const CaseList cases{{refusedLogin, kKrSite}, {refusedPage, kUsSite}, {unanswered, kUsSite}, {missing, kUsSite}};
   Start(cases, kBasicAndLaw);
   ASSERT_TRUE(PumpUntilEnded(cases));
 
@@ -127,7 +130,12 @@ TEST_F(CaseFlowTest, RefusedLoginOrBasePageEndsTheCaseAsError) {
     const std::string errInfo = Column(row.id, "ErrInfo");
     if (row.id == unanswered) {
       EXPECT_EQ(errInfo.substr(0, row.errInfo.size()), row.errInfo);
-      EXPECT_TRUE(errInfo.ends_with(")\r\n")) << errInfo;
+      EXPECT_EQ(errInfo.find("Status:"), std::string::npos) << errInfo;
+      EXPECT_NE(errInfo.find("); address: " + address + RouteKey(row.id) +
+                             "; check the network connection, the proxy (--proxy HOST:PORT) and the site's address "
+                             "(brivo site show " + std::to_string(kUsSite) + ")\r\n"),
+                std::string::npos)
+          << errInfo;
     } else {
       EXPECT_EQ(errInfo, row.errInfo);
     }

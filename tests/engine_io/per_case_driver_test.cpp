@@ -259,7 +259,7 @@ TEST_P(PerCaseDriverTest, ASiteWithoutBasePageFailsTheCase) {
   // Nothing was fetched: the failed base page is told as such, without a
   // status, not as an unexpected error of reading one.
   const std::string row = Row("DownloadStatusID, ErrInfo", kOther);
-  EXPECT_EQ(row.substr(0, 26), "3|Err_DownBasicPageStatus:") << row;
+  EXPECT_EQ(row, "3|Err_DownBasicPage\r\n") << row;
   EXPECT_EQ(row.find("Err_GetOneIP"), std::string::npos) << row;
 }
 

@@ -115,7 +115,8 @@ TEST_F(BaseDirectoryTest, InitRepairsAnEmptyDatabaseAndMakesItsFolder) {
 }
 
 // A database the program cannot use is one line naming the file and the
-// cause; the long report of the failure goes to the log.
+// cause; the long report of the failure goes to the log. One that holds
+// none of the system's tables needs init.
 TEST_F(BaseDirectoryTest, AnUnusableDatabaseIsOneLine) {
   fs::remove(base + "/Data/Brivo.db");
   {
@@ -129,7 +130,8 @@ TEST_F(BaseDirectoryTest, AnUnusableDatabaseIsOneLine) {
     const Outcome o = Brivo(args);
     EXPECT_EQ(o.code, 1) << args[0];
     EXPECT_EQ(o.err.rfind("brivo " + args[0], 0), 0u) << o.err;
-    EXPECT_NE(o.err.find("the database file " + base + "/Data/Brivo.db cannot be opened: no such table"),
+    EXPECT_NE(o.err.find("the database " + base + "/Data/Brivo.db has no tables yet (AttributeConfig is missing); "
+                         "run 'brivo init " + base + "' to make them"),
               std::string::npos)
         << o.err;
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/base_directory.h"
 #include "platform/db/connection.h"
+#include "platform/text/utf16.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,6 +83,42 @@ TEST(CasePages, EachCaseShowsItsOwnNumber) {
     const std::size_t line = o.out.find(r.id);
     ASSERT_NE(line, std::string::npos) << o.out;
     EXPECT_NE(o.out.substr(line, o.out.find('\n', line) - line).find(r.ipno), std::string::npos) << o.out;
+  }
+}
+
+// A page number whose rows would lie past any offset the statement can say
+// (50 a page from page 42949674 on) failed as "Overflow" with an error in
+// the log; however large, it is a page past the last, in the run's
+// language.
+TEST(CasePages, APagePastEveryOffsetIsPastTheLast) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  brivo::host::InitBaseDirectory(base);
+  const struct {
+    const char* page;
+    const char* lang;
+    std::string refusal;
+  } cases[] = {
+      {"42949673", "en", "brivo cases: there is no page 42949673; the last is page 1 (0 cases, 50 a page)\n"},
+      {"42949674", "en", "brivo cases: there is no page 42949674; the last is page 1 (0 cases, 50 a page)\n"},
+      {"2147483647", "en", "brivo cases: there is no page 2147483647; the last is page 1"},
+      {"99999999999999999999", "en",
+       "brivo cases: there is no page 99999999999999999999; the last is page 1 (0 cases, 50 a page)\n"},
+      {"42949674", "zh", "brivo cases：没有第 42949674 页；最后一页是第 1 页（0 个案件，每页 50 个）\n"},
+      {"99999999999999999999", "zh", "brivo cases：没有第 99999999999999999999 页"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " " + c.lang);
+    const hosttest::Outcome o = hosttest::RunInProcess({"cases", "--base", base, "--lang", c.lang, "--page", c.page});
+    EXPECT_EQ(o.code, 2) << o.err;
+    EXPECT_EQ(o.err.rfind(c.refusal, 0), 0u) << o.err;
+    EXPECT_TRUE(o.out.empty()) << o.out;
+  }
+  // The log is UTF-16LE text.
+  const auto units = text::ToUtf16LeBytes("Overflow");
+  const std::string overflow(units.begin(), units.end());
+  for (const auto& entry : std::filesystem::directory_iterator(base + "/LogFile")) {
+    EXPECT_EQ(testsupport::ReadFileBytes(entry.path().string()).find(overflow), std::string::npos) << entry.path();
   }
 }
 

@@ -262,20 +262,27 @@ TEST_F(RunLanguageOfABase, TransportFailuresSpeakTheRunsLanguage) {
                              "VALUES ('" + us + "', '30', '7654321', '0', '0', 'brivo')");
   testsupport::FastClock fast;
   testsupport::ScopedClock scoped{fast};
+  // No status to show: the reason, the address and where to look.
   const struct {
     const char* locale;
-    const char* shown;
+    std::vector<std::string> shown;
     const char* absent;
   } cases[] = {
-      {"zh_CN.UTF-8", "statusText:无法与服务器建立连接 (", "could not be established"},
-      {"C", "statusText:A connection with the server could not be established (", "无法与服务器"},
+      {"zh_CN.UTF-8",
+       {"无法与服务器建立连接 (", "；地址：" + closed, "；请检查网络连接、代理（--proxy HOST:PORT）和网站地址（brivo site show 30）"},
+       "could not be established"},
+      {"C",
+       {"A connection with the server could not be established (", "; address: " + closed,
+        "; check the network connection, the proxy (--proxy HOST:PORT) and the site's address (brivo site show 30)"},
+       "无法与服务器"},
   };
   for (const auto& c : cases) {
     const ScopedLocale locale(c.locale);
     const Outcome o = RunInProcess({"download", "--base", base, "--items", "basic", us});
     EXPECT_EQ(o.code, 1) << o.out << o.err;
-    EXPECT_NE(o.out.find(c.shown), std::string::npos) << o.out;
+    for (const std::string& shown : c.shown) EXPECT_NE(o.out.find(shown), std::string::npos) << shown << "\n" << o.out;
     EXPECT_EQ(o.out.find(c.absent), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Status:"), std::string::npos) << o.out;
   }
 }
 
