@@ -96,9 +96,11 @@ TEST_F(FrozenServer, ARunWhoseServerFreezesEndsAsALostServer) {
   // clock takes for far more.
   testsupport::FastClock clock;
   const testsupport::ScopedClock scoped(clock);
-  site.At({.during = [&](int n) {
+  hosttest::SiteMoments moments;
+  moments.during = [&](int n) {
     if (n == 1) proxy->Freeze();
-  }});
+  };
+  site.At(moments);
   const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
   site.At({});
   proxy->Thaw();
