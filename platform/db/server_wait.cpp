@@ -1,6 +1,7 @@
 #include "platform/db/server_wait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -15,6 +16,10 @@ std::shared_ptr<const std::function<bool()>> g_stopped;
 // A wait under way on this thread.
 thread_local int t_waiting = 0;
 
+// Waits that met their server away and have not ended, and the pauses taken.
+std::atomic<int> g_waitsAway{0};
+std::atomic<uint64_t> g_pauses{0};
+
 std::shared_ptr<const std::function<bool()>> Scope() {
   const std::lock_guard lock(g_scopeMutex);
   return g_stopped;
@@ -24,7 +29,10 @@ std::shared_ptr<const std::function<bool()>> Scope() {
 
 ServerWait::ServerWait() { ++t_waiting; }
 
-ServerWait::~ServerWait() { --t_waiting; }
+ServerWait::~ServerWait() {
+  --t_waiting;
+  if (counted_) --g_waitsAway;
+}
 
 void ServerWait::Try(const std::function<void()>& attempt) {
   clk::Clock& clock = clk::CurrentClock();
@@ -43,10 +51,15 @@ void ServerWait::Try(const std::function<void()>& attempt) {
 
 bool ServerWait::Again() {
   ++tries_;
+  if (!counted_) {
+    counted_ = true;
+    ++g_waitsAway;
+  }
   const auto stopped = Scope();
   if (stopped && *stopped && (*stopped)()) return false;
   if (tries_ >= kTries || spent_ >= kBound) return false;
   const std::chrono::milliseconds pause = std::min(kPause, kBound - spent_);
+  ++g_pauses;
   clk::CurrentClock().Sleep(pause);
   spent_ += pause;
   return true;
@@ -65,5 +78,12 @@ ServerWaits::~ServerWaits() {
 }
 
 bool OpensWaitForServer() { return t_waiting == 0 && Scope() != nullptr; }
+
+bool ServerWaitedSince(uint64_t& mark) {
+  const uint64_t pauses = g_pauses.load();
+  const bool waited = g_waitsAway.load() > 0 || pauses != mark;
+  mark = pauses;
+  return waited;
+}
 
 }  // namespace db

@@ -10,6 +10,7 @@
 // says so at once.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace db {
@@ -37,6 +38,7 @@ class ServerWait {
 
  private:
   int tries_ = 0;
+  bool counted_ = false;
   std::chrono::milliseconds spent_{0};
 };
 
@@ -54,5 +56,10 @@ class ServerWaits {
 // Whether opens wait now on this thread: a scope lives and no wait is
 // already under way here.
 bool OpensWaitForServer();
+
+// Whether a thread of the process waits for its server now, or paused for
+// it since mark was taken; mark is taken anew. A watcher of progress tells
+// an engine that waits for its server from one that stands still.
+bool ServerWaitedSince(uint64_t& mark);
 
 }  // namespace db
