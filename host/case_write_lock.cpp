@@ -1,5 +1,9 @@
 #include "host/case_write_lock.h"
 
+#include <exception>
+
+#include "host/interrupt_watch.h"
+
 namespace brivo::host {
 
 void CaseWriteLock::OnLost(std::function<void()> lost) {
@@ -8,23 +12,52 @@ void CaseWriteLock::OnLost(std::function<void()> lost) {
 }
 
 bool CaseWriteLock::MayWrite() {
-  const std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  if (checking_) {
+    // The check under way answers for this write too.
+    const uint64_t under = checks_;
+    checked_.wait(lock, [&] { return checks_ != under; });
+    return lost_->empty();
+  }
   if (!lost_->empty()) return false;
   if (!locks_) return true;
-  *lost_ = locks_->Check();
-  if (lost_->empty()) return true;
-  if (onLost_) onLost_();
-  return false;
+  DatabaseLocks* const locks = locks_;
+  checking_ = true;
+  lock.unlock();
+  std::string lost;
+  try {
+    lost = locks->Check();
+  } catch (const std::exception& e) {  // no check may leave the others waiting
+    lost = e.what();
+  }
+  lock.lock();
+  checking_ = false;
+  ++checks_;
+  if (!lost.empty() && lost_->empty()) *lost_ = lost;
+  const bool held = lost_->empty();
+  std::function<void()> onLost = held ? nullptr : onLost_;
+  if (!held) onLost_ = nullptr;
+  checked_.notify_all();
+  lock.unlock();
+  if (onLost) onLost();
+  return held;
+}
+
+bool CaseWriteLock::InQuestion() {
+  const std::lock_guard lock(mutex_);
+  return checking_ || !lost_->empty();
 }
 
 bool CaseWriteLock::Detach() {
-  const std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  checked_.wait(lock, [&] { return !checking_; });
   locks_ = nullptr;
   onLost_ = nullptr;
   return lost_->empty();
 }
 
-GuardedCaseWrites::GuardedCaseWrites(DatabaseLocks& locks) : lock_(std::make_shared<CaseWriteLock>(locks)) {
+GuardedCaseWrites::GuardedCaseWrites(DatabaseLocks& locks)
+    : serverWaits_([] { return InterruptWatch::Signalled(); }), lock_(std::make_shared<CaseWriteLock>(locks)) {
   SetCaseWriteGate(lock_);
 }
 

@@ -6,6 +6,8 @@
 // started and no case another host holds now is touched, and is reported
 // once.
 
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,7 @@
 
 #include "engine/runtime/case_write_gate.h"
 #include "host/database_lock.h"
+#include "platform/db/server_wait.h"
 
 namespace brivo::host {
 
@@ -26,13 +29,24 @@ class CaseWriteLock final : public CaseWriteGate {
   // run's engine ended.
   std::shared_ptr<const std::string> Lost() const { return lost_; }
 
+  // The check runs on one thread at a time, outside the mutex (it may
+  // wait for the server for a while); a thread that comes meanwhile takes
+  // that check's answer.
   bool MayWrite() override;
+  // Whether the run's hold is in question now: a check is under way (the
+  // server may not answer) or the lock was lost. Never waits.
+  bool InQuestion() override;
   // Lets go of the locks and the handler: a write after this goes ahead
-  // only when no lock was lost. True when none was.
+  // only when no lock was lost. True when none was. Waits for a check
+  // under way.
   bool Detach();
 
  private:
-  std::mutex mutex_;  // the engine's threads write at once; the locks' sessions are one each
+  std::mutex mutex_;  // guards what follows, never held across a server round trip
+  std::condition_variable checked_;
+  bool checking_ = false;
+  // Counts the checks done, so a waiter knows when the one it waited for ended.
+  uint64_t checks_ = 0;
   DatabaseLocks* locks_;
   std::function<void()> onLost_;
   std::shared_ptr<std::string> lost_ = std::make_shared<std::string>();
@@ -50,6 +64,9 @@ class GuardedCaseWrites {
   CaseWriteLock& Lock() { return *lock_; }
 
  private:
+  // While the gate lives, the engine's sessions wait for a server that went
+  // away as the locks do, until a signal comes.
+  db::ServerWaits serverWaits_;
   std::shared_ptr<CaseWriteLock> lock_;
 };
 

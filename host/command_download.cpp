@@ -128,13 +128,21 @@ std::vector<Selected> SelectCases(const Options& options, const std::string& use
     const std::string refusal = locks.HoldCase(row.c.id, row.owner);
     if (!refusal.empty()) throw std::runtime_error(refusal);
   }
-  if (ids.empty() && !rows.empty()) {
-    // A case another user's run took and let go of between the reading and
-    // the hold is no longer this user's.
+  if (!rows.empty()) {
+    // A case deleted between the reading and the hold is gone: a named one
+    // is told, one of a site's or the unfinished cases is left out. A case
+    // another user's run took and let go of meanwhile is no longer this
+    // user's.
     const std::vector<Row> still = ReadCases(where);
-    std::erase_if(rows, [&](const Row& r) {
+    const auto gone = [&](const Row& r) {
       return std::none_of(still.begin(), still.end(), [&](const Row& s) { return s.c.id == r.c.id; });
-    });
+    };
+    if (!ids.empty()) {
+      for (const Row& row : rows) {
+        if (gone(row)) throw std::runtime_error(HostText("Host_CaseDeletedMeanwhile", {row.c.id}));
+      }
+    }
+    std::erase_if(rows, gone);
   }
   std::vector<Selected> cases;
   for (Row& row : rows) cases.push_back(std::move(row.c));

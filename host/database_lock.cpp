@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
+#include <optional>
 #include <utility>
 #include <filesystem>
 #include <stdexcept>
@@ -14,13 +14,14 @@
 #include "dal/dialects/my_sql_database.h"
 #include "dal/dialects/sqlite_database.h"
 #include "dal/sql_literal.h"
-#include "common/clock.h"
 #include "engine/runtime/adapter_state.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "platform/com/error.h"
+#include "platform/com/variant.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/recordset.h"
+#include "platform/db/server_wait.h"
 
 namespace brivo::host {
 namespace fs = std::filesystem;
@@ -30,15 +31,18 @@ namespace {
 // be ended after eight hours, and its lock with it.
 constexpr char kKeepSessionOpen[] = "SET SESSION wait_timeout = 31536000";
 
-// How long a server that went away (a restart) is waited for: tries, one
-// pause apart.
-constexpr int kServerTries = 30;
-constexpr std::chrono::milliseconds kServerPause{1000};
-
-// One row per lock: how many times a host took it.
+// One row per lock: how many times a host took it, and the server session
+// of its last taker with the time it took it (the age of a holder's
+// connection; the server shows only how long it has been in its state).
 constexpr char kLockTakersTable[] =
-    "CREATE TABLE IF NOT EXISTS HostLock (Name VARCHAR(64) NOT NULL PRIMARY KEY, Generation BIGINT NOT NULL) "
-    "DEFAULT CHARSET=utf8mb4";
+    "CREATE TABLE IF NOT EXISTS HostLock (Name VARCHAR(64) NOT NULL PRIMARY KEY, Generation BIGINT NOT NULL, "
+    "Session BIGINT NULL, Since DATETIME NULL) DEFAULT CHARSET=utf8mb4";
+// The table as hosts before the session columns made it.
+constexpr char kLockTakerSessionKnown[] =
+    "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'HostLock' "
+    "AND COLUMN_NAME = 'Since'";
+constexpr char kLockTakerSession[] =
+    "ALTER TABLE HostLock ADD COLUMN IF NOT EXISTS Session BIGINT NULL, ADD COLUMN IF NOT EXISTS Since DATETIME NULL";
 
 std::string ConnectionStringOf(korm::dal::CRelationalDatabase& database) {
   if (!database.ConnStr().empty()) return database.ConnStr();
@@ -71,13 +75,19 @@ std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockN
   const std::string id = FirstValue(conn, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(lockName) + ")");
   if (id.empty()) return HostText("Host_HostJustEnded");
   std::string text = HostText("Host_ServerConnection", {id});
-  db::Recordset rs;
-  rs.Open("SELECT HOST, TIME FROM information_schema.PROCESSLIST WHERE ID = " + std::to_string(std::stoll(id)), conn);
-  if (!rs.Eof()) {
-    text += HostText("Host_ServerConnectionFrom",
-                     {rs.Fields().Item(0).Value().ToString(), rs.Fields().Item(1).Value().ToString()});
+  const std::string session = std::to_string(std::stoll(id));
+  const std::string from = FirstValue(conn, "SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = " + session);
+  if (from.empty()) return text;
+  // The session's own record of when its run took its lock: the latest
+  // row of that session number (one from before a server restart is older).
+  std::string age;
+  try {
+    age = FirstValue(conn, "SELECT TIMESTAMPDIFF(SECOND, Since, NOW()) FROM HostLock WHERE Session = " + session +
+                               " ORDER BY Since DESC LIMIT 1");
+  } catch (const com::ComError&) {  // a database whose hosts record no start
   }
-  return text;
+  return text + (age.empty() ? HostText("Host_ServerConnectionFromOnly", {from})
+                             : HostText("Host_ServerConnectionFrom", {from, age}));
 }
 
 // A character set or collation name as the server gives it, checked before
@@ -89,8 +99,20 @@ std::string ServerName(const std::string& name) {
   return name;
 }
 
-db::ConnectionRef OpenSession(const std::string& connStr) {
+// Seconds as the database's time-out text gives them; nothing for text
+// that is no number.
+std::optional<int32_t> TimeoutSeconds(const std::string& text) {
+  double seconds = 0;
+  if (text.empty() || !com::ParseNumber(text, seconds) || seconds < 0 || seconds > 2147483647.0) return std::nullopt;
+  return static_cast<int32_t>(seconds);
+}
+
+// With the database's own time-outs, as its other sessions have them.
+db::ConnectionRef OpenSession(const std::string& connStr, const std::optional<int32_t>& connectionTimeout,
+                              const std::optional<int32_t>& commandTimeout) {
   auto conn = std::make_shared<db::Connection>();
+  if (connectionTimeout) conn->SetConnectionTimeout(*connectionTimeout);
+  if (commandTimeout) conn->SetCommandTimeout(*commandTimeout);
   conn->Open(connStr);
   conn->Execute(kKeepSessionOpen);
   return conn;
@@ -117,8 +139,10 @@ std::string Generation(const db::ConnectionRef& conn, const std::string& lockNam
 // Returns the count.
 std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockName) {
   conn->Execute(kLockTakersTable);
-  conn->Execute("INSERT INTO HostLock (Name, Generation) VALUES (" + korm::dal::QuoteSqlText(lockName) +
-                ", 1) ON DUPLICATE KEY UPDATE Generation = Generation + 1");
+  if (FirstValue(conn, kLockTakerSessionKnown) == "0") conn->Execute(kLockTakerSession);
+  conn->Execute("INSERT INTO HostLock (Name, Generation, Session, Since) VALUES (" + korm::dal::QuoteSqlText(lockName) +
+                ", 1, CONNECTION_ID(), NOW()) ON DUPLICATE KEY UPDATE Generation = Generation + 1, "
+                "Session = CONNECTION_ID(), Since = NOW()");
   return Generation(conn, lockName);
 }
 
@@ -153,17 +177,16 @@ std::string DatabaseLocks::Check() {
 
 std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
   db::ConnectionRef session;
-  for (int attempt = 1;; ++attempt) {
+  db::ServerWait wait;
+  for (;;) {
     try {
-      session = OpenSession(lock.connStr);
+      wait.Try([&] { session = OpenSession(lock.connStr, lock.connectionTimeout, lock.commandTimeout); });
       break;
     } catch (const com::ComError& e) {
       // A stop asked for does not wait: its pause is left out either way.
-      if (attempt >= kServerTries || InterruptWatch::Signalled()) {
-        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(kServerPause * (attempt - 1));
-        return FillText(lostServerText_, {lock.where, std::to_string(waited.count()), e.Description()});
+      if (InterruptWatch::Signalled() || !wait.Again()) {
+        return FillText(lostServerText_, {lock.where, std::to_string(wait.Waited().count()), e.Description()});
       }
-      korm::CurrentClock().Sleep(kServerPause);
     }
   }
   try {
@@ -186,6 +209,9 @@ std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
       }
       return FillText(lostCaseText_, {lock.where, caseHolder});
     }
+    // The lock's holder is this session now, connected since now.
+    session->Execute("UPDATE HostLock SET Session = CONNECTION_ID(), Since = NOW() WHERE Name = " +
+                     korm::dal::QuoteSqlText(lock.name));
   } catch (const com::ComError& e) {
     return FillText(lostFailedText_, {lock.where, e.Description()});
   }
@@ -322,8 +348,10 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
       lock.where = HostText("Host_TheDatabaseOn", {lock.database, parts.Get("Server") + (parts.Get("Port").empty()
                                                                                          ? std::string()
                                                                                          : ":" + parts.Get("Port"))});
+      lock.connectionTimeout = TimeoutSeconds(database->ConnectionTimeout());
+      lock.commandTimeout = TimeoutSeconds(database->CommandTimeout());
       try {
-        lock.session = OpenSession(lock.connStr);
+        lock.session = OpenSession(lock.connStr, lock.connectionTimeout, lock.commandTimeout);
         lock.name = ServerLockName(lock.session, lock.database, user);
         const std::string got = TakeLock(lock.session, lock.name);
         if (got == "0") throw std::runtime_error(Refusal(user, lock.where, ServerHolder(lock.session, lock.name)));

@@ -16,6 +16,8 @@
 // a run that takes its lock again can tell whether another host held it
 // meanwhile.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,9 @@ class DatabaseLocks {
  private:
   struct ServerLock {
     std::string connStr;
+    // The database's own, for the sessions the lock opens.
+    std::optional<int32_t> connectionTimeout;
+    std::optional<int32_t> commandTimeout;
     std::string database;
     std::string where;
     std::string name;

@@ -11,6 +11,7 @@
 #include "host/case_status.h"
 #include "host/text_columns.h"
 #include "platform/com/error.h"
+#include "platform/db/server_wait.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -114,7 +115,9 @@ bool ProgressHost::Stalled() {
 bool ProgressHost::QuietSinceLastLook() {
   const bool quiet = reports_ == 0;
   reports_ = 0;
-  if (!quiet) return false;
+  // An engine that waits for its server (a restart) does not stand still.
+  const bool serverWaited = db::ServerWaitedSince(serverWaits_);
+  if (!quiet || serverWaited) return false;
   // A case saved final whose report is still on its way is progress: its
   // worker is about to take the next case.
   const std::size_t doneBefore = done_;

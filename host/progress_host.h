@@ -4,6 +4,7 @@
 // when every case of the run has reached a final state.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -71,6 +72,8 @@ class ProgressHost : public DownloadHost {
   std::size_t reports_ = 0;  // reports since the last Stalled
   std::chrono::steady_clock::duration stallFloor_ = std::chrono::seconds(2);
   std::chrono::steady_clock::time_point lastMove_;
+  // The server waits of the process seen at the last look.
+  uint64_t serverWaits_ = 0;
 
 };
 

@@ -1,11 +1,55 @@
 #include "host/run_stop.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/clock/clock.h"
+
 #include "engine/runtime/case_write_gate.h"
 #include "host/abort_pause.h"
 #include "host/host_texts.h"
 #include "platform/http/transfer_control.h"
 
 namespace brivo::host {
+namespace {
+
+// How long the end of a run on a second signal waits for its pause.
+constexpr std::chrono::milliseconds kAbortPauseBound{3000};
+
+// Runs work on a thread of its own and waits for it at most bound (real
+// time on the process clock); work that takes longer is left behind, for
+// the process ends anyway.
+void RunWithin(std::chrono::milliseconds bound, std::function<void()> work) {
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  auto state = std::make_shared<Done>();
+  std::thread worker([state, work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {  // nothing to tell: the process is ending
+    }
+    const std::lock_guard lock(state->mutex);
+    state->done = true;
+    state->changed.notify_all();
+  });
+  const auto real = clk::CurrentClock().RealWait(bound).value_or(std::chrono::nanoseconds(bound));
+  std::unique_lock lock(state->mutex);
+  if (state->changed.wait_for(lock, real, [&] { return state->done; })) {
+    lock.unlock();
+    worker.join();
+  } else {
+    worker.detach();
+  }
+}
+
+}  // namespace
 
 RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host,
                  std::ostream& out, bool terminal, const std::string& base, const std::string& user)
@@ -26,8 +70,13 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
           },
           [base, user] {
             // A run that lost its lock leaves the cases alone: they may be
-            // another host's now.
-            if (CaseWritesAllowed()) PauseDownloadingCases(base, user);
+            // another host's now. One whose server does not answer now
+            // ends without them: the pause would wait for it, and so does
+            // one whose pause takes longer than a moment.
+            if (!CaseWritesUnquestioned()) return;
+            RunWithin(kAbortPauseBound, [base, user] {
+              if (CaseWritesAllowed()) PauseDownloadingCases(base, user);
+            });
           }) {
   host_.OnOutputLost([state = state_, &apartment, &controller, &host] {
     apartment.Post([state, &apartment, &controller, &host] {

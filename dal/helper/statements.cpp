@@ -9,6 +9,7 @@
 #include "dal/helper/helper_errors.h"
 #include "dal/state/mod_main.h"
 #include "platform/db/date_time.h"
+#include "platform/db/server_wait.h"
 
 namespace korm::dal {
 
@@ -46,6 +47,10 @@ std::shared_ptr<db::Recordset> OpenStatic(const std::string& sql, const db::Conn
   return rs;
 }
 
+bool LostWithServer(const db::ConnectionRef& conn) {
+  return conn && conn->Errors().Count() > 0 && conn->Errors().Item(0).ServerAway && db::OpensWaitForServer();
+}
+
 std::string DateTimeText(const com::Variant& value) {
   if (const com::Date* date = value.Get<com::Date>()) return TimeStamp(*date);
   const std::string text = value.ToString();
@@ -74,14 +79,25 @@ std::string DateTimeText(const com::Variant& value) {
 
 std::shared_ptr<db::Recordset> clsDBHelper::executeQuerySql(const std::string& sqlStr,
                                                             const db::ConnectionRef& outConnection) {
-  HeldConnection held;
-  try {
-    Acquire(database_, outConnection, held);
-    auto rs = OpenStatic(sqlStr, held.conn);
-    Release(database_, held);
-    return rs;
-  } catch (const com::ComError& e) {
-    FailStatement(database_, e, "executeQuerySql", sqlStr, held);
+  for (bool again = true;; again = false) {
+    HeldConnection held;
+    try {
+      Acquire(database_, outConnection, held);
+      auto rs = OpenStatic(sqlStr, held.conn);
+      Release(database_, held);
+      return rs;
+    } catch (const com::ComError& e) {
+      // A read on a session of its own that the server dropped (a restart)
+      // is read once more during a run, whose open waits for the server.
+      if (again && held.opened && LostWithServer(held.conn)) {
+        try {
+          Release(database_, held);
+        } catch (const com::ComError&) {  // the session is gone either way
+        }
+        continue;
+      }
+      FailStatement(database_, e, "executeQuerySql", sqlStr, held);
+    }
   }
 }
 

@@ -24,4 +24,13 @@ bool CaseWritesAllowed() {
   return !gate || gate->MayWrite();
 }
 
+bool CaseWritesUnquestioned() {
+  std::shared_ptr<CaseWriteGate> gate;
+  {
+    const std::lock_guard lock(g_gateMutex);
+    gate = g_gate;
+  }
+  return !gate || !gate->InQuestion();
+}
+
 }  // namespace brivo

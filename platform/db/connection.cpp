@@ -3,12 +3,34 @@
 #include "platform/com/error.h"
 #include "platform/db/backend.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/server_wait.h"
 #include "platform/db/session_keeper.h"
 
 namespace db {
 namespace {
 const char kSource[] = "KormDb.Connection";
+
+bool ServerAway(const ProviderError& e) {
+  return !e.Records().empty() && e.Records().front().ServerAway;
 }
+
+// During a run a server that does not answer is waited for (server_wait.h);
+// nothing was sent yet, so trying again is safe.
+std::unique_ptr<Backend> OpenWaiting(const db::ConnectionString& parsed, const OpenOptions& options) {
+  if (!OpensWaitForServer()) return db::OpenBackend(parsed, options);
+  ServerWait wait;
+  std::unique_ptr<Backend> backend;
+  for (;;) {
+    try {
+      wait.Try([&] { backend = db::OpenBackend(parsed, options); });
+      return backend;
+    } catch (const ProviderError& e) {
+      if (!ServerAway(e) || !wait.Again()) throw;
+    }
+  }
+}
+
+}  // namespace
 
 const Error& Errors::Item(int32_t index) const {
   if (index < 0 || index >= Count()) RaiseLayerError(kErrItemNotFound, "KormDb.Errors");
@@ -59,7 +81,7 @@ void Connection::Open(std::string_view connectionString, std::string_view userId
     backend_->SetCommandTimeout(commandTimeout_);
   } else {
     try {
-      backend_ = db::OpenBackend(parsed, options);
+      backend_ = OpenWaiting(parsed, options);
     } catch (const ProviderError& e) {
       RaiseProviderError(e);
     }

@@ -33,6 +33,9 @@ struct Error {
   std::string Description;
   std::string Source;
   std::string SQLState;
+  // The server did not answer or went away (not a refusal): one that comes
+  // back may take the same request.
+  bool ServerAway = false;
 };
 
 // Thrown by backends; the connection turns it into its error list.

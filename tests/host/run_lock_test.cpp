@@ -320,3 +320,43 @@ TEST_F(RunLock, ACaseALiveHostHoldsIsNotDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The refusal of a case another host holds tells how long that host's
+// server session has been connected (not how long it has been idle): a run
+// that took its lock 100 s ago and was quiet since shows 100 s.
+TEST_F(RunLock, ARefusalTellsHowLongTheHoldingSessionHasBeenConnected) {
+  const std::string bob = work / "bob";
+  ASSERT_EQ(hosttest::MakeServerHost(bob, database->name(), scratch.path()).code, 0);
+  auto aliceHost = SecondHost("alice");
+  ASSERT_TRUE(aliceHost);
+  ASSERT_EQ(aliceHost->HoldCase(CaseId(1), "alice"), "");
+  database->Exec("UPDATE HostLock SET Since = Since - INTERVAL 100 SECOND");
+  const Outcome o = Brivo({"download", "--base", bob, "--user", "bob", CaseId(1)});
+  EXPECT_EQ(o.code, 1);
+  const std::string said = ", connected for ";
+  const std::size_t at = o.err.find(said);
+  ASSERT_NE(at, std::string::npos) << o.err;
+  const int seconds = std::stoi(o.err.substr(at + said.size()));
+  EXPECT_GE(seconds, 100) << o.err;
+  EXPECT_LT(seconds, 160) << o.err;
+}
+
+// A case deleted between the run's reading of the cases named and its hold
+// on them (the server deletes it as the run reads the case's site): the run
+// says so and starts no engine.
+TEST_F(RunLock, ANamedCaseDeletedWhileTheRunTakesItIsTold) {
+  database->Exec("RENAME TABLE Site TO SiteRows");
+  database->Exec("CREATE FUNCTION DeleteTheCase() RETURNS INT MODIFIES SQL DATA BEGIN DELETE FROM CaseInfo "
+                 "WHERE ID = '" + CaseId(2) + "'; RETURN 1; END");
+  database->Exec("CREATE VIEW Site AS SELECT * FROM SiteRows WHERE DeleteTheCase() = 1");
+  const Outcome o = Brivo({"download", "--base", alice, "--user", "alice", CaseId(2)});
+  EXPECT_EQ(o.code, 1) << o.out;
+  EXPECT_EQ(o.err, "brivo download: case " + CaseId(2) +
+                       " was deleted while this download was taking it; nothing was downloaded\n");
+  EXPECT_EQ(o.out.find("did not start"), std::string::npos) << o.out;
+  EXPECT_EQ(site->Started(), 0);
+}
+
+}  // namespace

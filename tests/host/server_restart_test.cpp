@@ -1,11 +1,11 @@
 // A MariaDB server that goes away while a download runs, on a private server
-// of this suite's own (the other suites' server stays up): restarted before
-// the first case or in the middle of a case, the run waits for it and
-// finishes every case once; restarted between two cases, the run ends by
-// itself with no case left downloading; one that stays away ends the run
-// with one line naming the server and its error, exit 1, no case written
-// after. A run once it is back finishes the rest, fetching again only the
-// case that was under way.
+// of this suite's own (the other suites' server stays up): restarted while
+// the adapter starts (its settings are read), in the middle of a case
+// (before the case is read) or between two cases, the run waits for it
+// wherever it meets it gone and finishes every case once, none in error;
+// one that stays away ends the run with one line naming the server and its
+// error, exit 1, no case written after. A run once it is back finishes the
+// rest, fetching again only the case that was under way.
 
 #include <gtest/gtest.h>
 
@@ -36,9 +36,12 @@ std::string CaseId(int n) { return hosttest::NumberedCaseId("5E2FE200", n); }
 
 // The engine's clock, sped up. While the test restarts the server its
 // sleeps wait for the restart to end, so a restart takes one try of the
-// run's wait for the server however long it lasts in real time.
+// run's wait for the server however long it lasts in real time. Fast, but
+// not so fast that a refused try on a busy machine counts for much of the
+// wait's bound.
 class RestartClock : public testsupport::FastClock {
  public:
+  RestartClock() : FastClock(50) {}
   void Sleep(std::chrono::milliseconds duration) override {
     {
       std::unique_lock lock(mutex_);
@@ -102,18 +105,13 @@ class ServerRestart : public ::testing::Test {
     database.reset();
   }
 
-  // Stops the server; starts it again when it comes back: at once, or
-  // while the run goes on (Resumed waits for that).
-  void Restart(bool back, bool meanwhile = false) {
+  // Stops the server; when it comes back, starts it again while the run
+  // goes on (Resumed waits for that).
+  void Restart(bool back) {
     clock.Restarting(back);
     ASSERT_EQ(Script("halt"), 0);
     halted = true;
-    if (!back) return;
-    if (meanwhile) {
-      resuming = std::thread([this] { Resume(); });
-      return;
-    }
-    Resume();
+    if (back) resuming = std::thread([this] { Resume(); });
   }
   void Resume() {
     EXPECT_EQ(Script("resume"), 0);
@@ -151,9 +149,9 @@ TEST_F(ServerRestart, ARunWaitsForItsServerAndEndsWhenItStaysAway) {
     // 0 for none.
     int inFlight;
   } cases[] = {
-      {"restarted before the first case", Moment::kBeforeFirstCase, true, 0},
+      {"restarted while the adapter starts", Moment::kBeforeFirstCase, true, 0},
       {"restarted in the middle of the second case", Moment::kMidCase, true, 0},
-      {"restarted between the first and second case", Moment::kBetweenCases, true, 2},
+      {"restarted between the first and second case", Moment::kBetweenCases, true, 0},
       {"gone before the first case", Moment::kBeforeFirstCase, false, 0},
       {"gone in the middle of the second case", Moment::kMidCase, false, 2},
       // The second case was handed out with the end of the first.
@@ -166,12 +164,12 @@ TEST_F(ServerRestart, ARunWaitsForItsServerAndEndsWhenItStaysAway) {
     database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
     site->Reset();
     bool once = false;
-    // Between two cases the worker does not wait for the server: the run
-    // meets it gone wherever it goes on.
+    // The run goes on while the server restarts: it meets it gone wherever
+    // it goes on.
     const auto restartOnce = [&] {
       if (once) return;
       once = true;
-      Restart(c.back, c.moment == Moment::kBetweenCases);
+      Restart(c.back);
     };
     hosttest::SiteMoments moments;
     if (c.moment == Moment::kBeforeFirstCase) moments.start = restartOnce;
@@ -182,29 +180,22 @@ TEST_F(ServerRestart, ARunWaitsForItsServerAndEndsWhenItStaysAway) {
     site->At({});
     Resumed();
     ASSERT_TRUE(once);
-    if (c.back && c.moment != Moment::kBetweenCases) {
+    if (c.back) {
       EXPECT_EQ(o.code, 0) << o.out << o.err;
       EXPECT_EQ(o.err, "");
       EXPECT_EQ(States(), "8,8,8");
       for (int n = 1; n <= 3; ++n) EXPECT_EQ(site->Fetched()[CaseId(n)], 1) << n;
       continue;
     }
-    if (c.back) {
-      // A step of the engine that met the server gone may end its case in
-      // error; the run ends by itself, no case left downloading.
-      EXPECT_EQ(States().find('2'), std::string::npos) << States();
-    } else {
-      // One line naming the server and its error; no summary of cases the
-      // run could not read.
-      EXPECT_EQ(o.code, 1) << o.out << o.err;
-      EXPECT_EQ(o.err.rfind("brivo download: this run lost the server of " + where + ": it did not answer for ", 0),
-                0u)
-          << o.err;
-      EXPECT_NE(o.err.find("Can't connect"), std::string::npos) << o.err;
-      EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
-      EXPECT_EQ(o.out.find("Summary:"), std::string::npos) << o.out;
-      Resume();
-    }
+    // One line naming the server and its error; no summary of cases the
+    // run could not read.
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_EQ(o.err.rfind("brivo download: this run lost the server of " + where + ": it did not answer for ", 0), 0u)
+        << o.err;
+    EXPECT_NE(o.err.find("Can't connect"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_EQ(o.out.find("Summary:"), std::string::npos) << o.out;
+    Resume();
     const std::map<std::string, int> first = site->Fetched();
 
     // A run once the server is back finishes the rest; only the case under

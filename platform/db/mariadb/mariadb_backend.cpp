@@ -1,7 +1,13 @@
 #include "platform/db/mariadb/mariadb_backend.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -15,6 +21,60 @@ namespace db::mariadb {
 namespace {
 
 const char kSource[] = "MariaDB";
+
+// A connection time-out of 0 asks for no limit; a server that never
+// answers must still end the wait.
+constexpr unsigned int kDefaultConnectSeconds = 15;
+// What a read waits when the command time-out asks for no limit: the
+// longest wait any statement of the system asks of the server, and more.
+constexpr unsigned int kUnlimitedCommandSeconds = 600;
+// A statement past its command time-out is ended by the server
+// (max_statement_time) with its own error; the client waits as long again,
+// up to this, before it takes the server for frozen.
+constexpr unsigned int kServerEndsFirstSeconds = 2;
+
+// Connector/C waits once for each read and write (libmysqlclient tries
+// three times): one read time-out is the whole wait for an answer.
+unsigned int ReadTimeoutSeconds(int32_t commandTimeout) {
+  if (commandTimeout <= 0) return kUnlimitedCommandSeconds;
+  const auto seconds = static_cast<unsigned int>(commandTimeout);
+  return seconds + std::min(seconds, kServerEndsFirstSeconds);
+}
+
+// The server stopped answering or went away, as against refusing.
+bool ServerAway(unsigned int number) {
+  switch (number) {
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_SERVER_SHUTDOWN:
+    case ER_CONNECTION_KILLED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An idle session whose peer vanished (a half-open connection) is found by
+// the system's keepalive probes; unacknowledged data gives up after the
+// read time-out. Failures leave the socket as it was (a local socket has
+// no TCP options).
+void KeepAlive(MYSQL* m, unsigned int seconds) {
+  const int fd = static_cast<int>(mysql_get_socket(m));
+  if (fd < 0) return;
+  const int on = 1;
+  const int idle = static_cast<int>(std::min(seconds, 60u));
+  const int interval = std::max(1, idle / 3);
+  const int count = 3;
+  const unsigned int userTimeout = seconds * 1000u;
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+  setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
+}
 
 struct MysqlCloser {
   void operator()(MYSQL* m) const { mysql_close(m); }
@@ -32,6 +92,7 @@ using ResultHandle = std::unique_ptr<MYSQL_RES, ResultFree>;
   e.SQLState = mysql_sqlstate(m);
   e.Source = kSource;
   e.Number = e.SQLState.rfind("23", 0) == 0 ? kErrIntegrity : number;
+  e.ServerAway = ServerAway(mysql_errno(m));
   throw ProviderError({std::move(e)});
 }
 
@@ -163,8 +224,15 @@ std::unique_ptr<Backend> Open(const ConnectionString& cs, const OpenOptions& opt
 
   MysqlHandle mysql(mysql_init(nullptr));
   if (!mysql) throw ProviderError({Error{kErrUnspecified, 0, "out of memory", kSource, "HY001"}});
-  const unsigned int connectTimeout = static_cast<unsigned int>(options.connectionTimeout);
-  if (connectTimeout > 0) mysql_options(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+  // Every wait on the server has a bound: a frozen server or a half-open
+  // connection is a server that went away.
+  const unsigned int connectTimeout = options.connectionTimeout > 0
+                                          ? static_cast<unsigned int>(options.connectionTimeout)
+                                          : kDefaultConnectSeconds;
+  mysql_options(mysql.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+  const unsigned int readTimeout = ReadTimeoutSeconds(options.commandTimeout);
+  mysql_options(mysql.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+  mysql_options(mysql.get(), MYSQL_OPT_WRITE_TIMEOUT, &readTimeout);
   mysql_options(mysql.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
   // Backslashes in literals are plain characters; quotes are doubled by the dialect.
   mysql_options(mysql.get(), MYSQL_INIT_COMMAND,
@@ -185,6 +253,7 @@ std::unique_ptr<Backend> Open(const ConnectionString& cs, const OpenOptions& opt
                           database.empty() ? nullptr : database.c_str(), port, nullptr, CLIENT_FOUND_ROWS)) {
     Fail(mysql.get(), kErrUnspecified);
   }
+  KeepAlive(mysql.get(), readTimeout);
   auto backend = std::make_unique<MariaDbBackend>(std::move(mysql));
   if (options.commandTimeout > 0) backend->SetCommandTimeout(options.commandTimeout);
   return backend;

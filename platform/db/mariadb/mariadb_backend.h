@@ -8,6 +8,13 @@
 // already has still counts it), runs with NO_BACKSLASH_ESCAPES added to its
 // sql_mode, so a quote-doubled literal is safe whatever it holds, and talks
 // utf8mb4.
+//
+// No call waits on the server without a bound: the connection time-out
+// bounds the open (its handshake included), the command time-out and a
+// little more every read and write (the server ends a statement past the
+// command time-out itself), and keepalive probes find an idle session whose
+// peer vanished. A server that stops answering fails the call with an error
+// marked ServerAway.
 
 #include <memory>
 

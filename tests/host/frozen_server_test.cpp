@@ -1,0 +1,170 @@
+// A MariaDB server that freezes while a download runs (a stopped server
+// whose system still takes connections, or a half-open connection), made
+// by a loopback proxy that stops forwarding: the run's calls on it end
+// within the database's own time-outs (Brivo.xml's ConnectionTimeout and
+// CommandTimeout), so the frozen server is a lost server and the run ends
+// by the lost-server rule, exit 1; a second SIGTERM ends such a run at once.
+// A later run, with the server back, finishes every case.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/runtime/case_write_gate.h"
+#include "tests/host/hooked_site.h"
+#include "tests/host/program_run.h"
+#include "tests/host/server_database.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/mariadb_server.h"
+#include "tests/support/tcp_proxy.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testsupport::Reply;
+
+std::string CaseId(int n) { return hosttest::NumberedCaseId("F402E500", n); }
+
+class FrozenServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KORM_REQUIRE_MARIADB();
+    database.emplace();
+    proxy.emplace(testsupport::TestMariaDb().port);
+    testsupport::MariaDbServer throughProxy = testsupport::TestMariaDb();
+    throughProxy.port = proxy->port();
+    ASSERT_EQ(hosttest::MakeServerHost(base, database->name(), scratch.path(), throughProxy).code, 0);
+  }
+  void TearDown() override {
+    if (proxy) proxy->Thaw();
+    // A run that lost its server leaves its refusing gate behind.
+    brivo::SetCaseWriteGate(nullptr);
+  }
+
+  // The database's time-outs in Brivo.xml, in seconds.
+  void TimeOuts(int connection, int command) const {
+    const std::string path = base + "/Config/Brivo.xml";
+    std::ifstream in(path, std::ios::binary);
+    std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t end = config.find("</database>");
+    ASSERT_NE(end, std::string::npos) << config;
+    config.insert(end, "  <parameter name=\"ConnectionTimeout\" value=\"" + std::to_string(connection) +
+                           "\"/>\n    <parameter name=\"CommandTimeout\" value=\"" + std::to_string(command) +
+                           "\"/>\n  ");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
+  }
+  void AddCases(const std::string& site, int count) const {
+    for (int n = 1; n <= count; ++n) {
+      database->Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, IPNO, CaseTypeID, DownloadStatusID, IsDeleted, "
+                     "CreatedBy) VALUES ('" + CaseId(n) + "', '" + site + "', 'WO" + std::to_string(n) +
+                     "', 'US765432" + std::to_string(n) + "', '99', '0', '0', 'alice')");
+    }
+  }
+  std::string States() const {
+    return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID");
+  }
+  std::string Where() const {
+    return "the database " + database->name() + " on 127.0.0.1:" + std::to_string(proxy->port());
+  }
+
+  testsupport::TempDir work;
+  testsupport::TempDir scratch;
+  std::string base = work / "alice";
+  std::optional<hosttest::OwnServerDatabase> database;
+  std::optional<testsupport::TcpProxy> proxy;
+};
+
+TEST_F(FrozenServer, ARunWhoseServerFreezesEndsAsALostServer) {
+  TimeOuts(1, 1);
+  constexpr int32_t kSite = 20;
+  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
+  AddCases("20", 3);
+  hosttest::HookedSite site(kSite);
+  // The run's 30 s wait for its server passes in a moment; each try on the
+  // frozen server costs its second of connection time-out, which this
+  // clock takes for far more.
+  testsupport::FastClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  hosttest::SiteMoments moments;
+  moments.during = [&](int n) {
+    if (n == 1) proxy->Freeze();
+  };
+  site.At(moments);
+  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+  site.At({});
+  proxy->Thaw();
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  EXPECT_EQ(o.err.rfind("brivo download: this run lost the server of " + Where() + ": it did not answer for ", 0), 0u)
+      << o.err;
+  EXPECT_NE(o.err.find("Lost connection"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+  EXPECT_EQ(States().find('3'), std::string::npos) << States();
+
+  brivo::SetCaseWriteGate(nullptr);
+  site.Reset();
+  const hosttest::Outcome again = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+  EXPECT_EQ(again.code, 0) << again.out << again.err;
+  EXPECT_EQ(States(), "8,8,8");
+}
+
+// The case page is held until the server froze; then the engine's next call
+// on the server waits for it. The command time-out is long: only the
+// signals can end the run soon.
+TEST_F(FrozenServer, ASecondSignalEndsARunWhoseServerFroze) {
+  TimeOuts(1, 600);
+  testsupport::FixtureServer site;
+  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+  database->Exec("UPDATE Site SET URL = '" + site.Url("/") + "', MaxThreads = '1', ItemInterval = '0' WHERE ID = 250");
+  AddCases("250", 1);
+  auto held = std::make_shared<testsupport::Gate>();
+  site.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(page).WaitFor(held));
+  struct Opening {
+    std::shared_ptr<testsupport::Gate> gate;
+    ~Opening() { gate->Open(); }
+  } opening{held};
+  hosttest::StartedProgram run(scratch.path(),
+                               {"download", "--base", base, "--user", "alice", "--all", "--items", "basic"});
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (site.Requests().empty() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(site.Requests().empty());
+  proxy->Freeze();
+  held->Open();
+  proxy->WaitForHeldRequest();
+
+  // Ends the run should the signals not, so that a failure is one.
+  std::atomic<bool> ended{false};
+  std::atomic<bool> killed{false};
+  std::thread watchdog([&, pid = run.pid()] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!ended && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!ended) {
+      killed = true;
+      ::kill(pid, SIGKILL);
+    }
+  });
+  ::kill(run.pid(), SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ::kill(run.pid(), SIGTERM);
+  const hosttest::ProgramResult result = run.Wait();
+  ended = true;
+  watchdog.join();
+  EXPECT_FALSE(killed) << "the second SIGTERM did not end the run";
+  EXPECT_EQ(result.exitCode, 143) << result.out << result.err;
+  proxy->Thaw();
+  EXPECT_NE(States(), "3");
+}
+
+}  // namespace

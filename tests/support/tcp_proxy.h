@@ -1,0 +1,50 @@
+#pragma once
+// A loopback TCP proxy in front of a server (the MariaDB test server), for
+// tests of a server that freezes: it accepts, connects to the server and
+// forwards both ways; frozen, it forwards nothing any more, on the
+// connections it has and on those it accepts (a stopped server whose
+// system still takes connections, or a half-open connection). Thawed, it
+// forwards again what it held.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class TcpProxy {
+ public:
+  // Listens on 127.0.0.1 at port (0: a free one).
+  explicit TcpProxy(int serverPort, int port = 0);
+  ~TcpProxy();
+  TcpProxy(const TcpProxy&) = delete;
+  TcpProxy& operator=(const TcpProxy&) = delete;
+
+  int port() const { return port_; }
+  void Freeze();
+  void Thaw();
+  // Waits until a client waits on the frozen proxy: its request, or the
+  // server's greeting of a new connection, is held.
+  void WaitForHeldRequest();
+
+ private:
+  void Run();
+  void Pump(int client);
+
+  int serverPort_;
+  int port_ = 0;
+  int listener_ = -1;
+  int wake_[2] = {-1, -1};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool frozen_ = false;
+  bool ending_ = false;
+  std::size_t held_ = 0;
+  std::vector<std::thread> pumps_;
+  std::thread acceptor_;
+};
+
+}  // namespace testsupport
