@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/blowfish.h"
+#include "common/write_all.h"
 #include "platform/com/error.h"
 
 namespace korm {
@@ -89,13 +90,7 @@ std::size_t ReadFull(int fd, uint8_t* data, std::size_t size, const char* source
 }
 
 void WriteAll(int fd, const uint8_t* data, std::size_t size, const char* source) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) FileUnavailable(source);
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  if (korm::WriteAll(fd, data, size) != 0) FileUnavailable(source);
 }
 
 }  // namespace

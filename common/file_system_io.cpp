@@ -8,23 +8,11 @@
 
 #include "common/file_handle.h"
 #include "common/file_system.h"
+#include "common/write_all.h"
 #include "platform/com/error.h"
 
 namespace korm {
 namespace {
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 bool ReadAll(int fd, uint8_t* data, size_t size) {
   off_t offset = 0;
@@ -108,7 +96,7 @@ bool clsFileSystem::WriteBytesToFile(std::string_view strFileName, const std::ve
     static constexpr uint8_t kBom[] = {0xFF, 0xFE};
     WriteAll(fd.get(), kBom, sizeof kBom);
   }
-  const bool ok = WriteAll(fd.get(), Buffer.data(), Buffer.size());
+  const bool ok = WriteAll(fd.get(), Buffer.data(), Buffer.size()) == 0;
   ::fsync(fd.get());
   return ok;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/file_handle.h"
+#include "common/write_all.h"
 
 namespace korm {
 namespace {
@@ -39,19 +40,6 @@ int32_t MakeUnique(const fs::path& folder, const std::function<int32_t(const fs:
   return EEXIST;
 }
 
-int32_t WriteAll(int fd, const char* data, size_t size) {
-  auto* write = CrossDeviceSeamsForTests().write;
-  while (size > 0) {
-    const ssize_t n = write ? write(fd, data, size) : ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // The bytes and permissions of a regular file into a new file beside the
 // target, flushed to the disk before it takes the target's place.
 int32_t CopyFileNew(const fs::path& source, const fs::path& folder, fs::path& copy) {
@@ -72,7 +60,7 @@ int32_t CopyFileNew(const fs::path& source, const fs::path& folder, fs::path& co
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) break;
-    if (const int32_t rc = WriteAll(out.get(), buffer.data(), static_cast<size_t>(n))) return rc;
+    if (const int32_t rc = WriteAll(out.get(), buffer.data(), static_cast<size_t>(n), CrossDeviceSeamsForTests().write)) return rc;
   }
   if (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::fsync(out.get()) != 0) return errno;
   return ::close(out.release()) == 0 ? 0 : errno;

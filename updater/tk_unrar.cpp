@@ -11,6 +11,7 @@
 
 #include "common/date_time.h"
 #include "common/file_handle.h"
+#include "common/write_all.h"
 #include "updater/archive_reader.h"
 #include "updater/rar_error_text.h"
 #include "updater/rar5_prepare.h"
@@ -41,19 +42,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   // A file that shrank while read is taken as it was read.
   bytes.resize(done);
   return true;
-}
-
-// 0, or the errno of the write that failed (a full disk, a quota).
-int WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
 }
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
@@ -340,7 +328,7 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
   const bool unpacked = reader.ReadData(
       [&](const uint8_t* data, size_t size) {
         sums.Add(data, size);
-        if (out.valid() && (writeError = WriteAll(out.get(), data, size)) != 0) return false;
+        if (out.valid() && (writeError = korm::WriteAll(out.get(), data, size)) != 0) return false;
         Delivered(size);
         return true;
       },

@@ -13,9 +13,6 @@ namespace {
 
 constexpr char kSource[] = "img.DecodeImage";
 
-// A page's share of what a file's pages may decode to, as a PDF's: a page
-// scanned bilevel at 300 dpi packs into about 1 MiB.
-constexpr uint64_t kDecodedPerPage = uint64_t{1} << 20;
 // The most one page decodes to: the RGBA raster of a picture of the pixel
 // bound.
 constexpr uint64_t kLargestPage = static_cast<uint64_t>(kMaxPixels) * 4;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/pdf/predictor_rows.h"
+#include "platform/pdf/strict_reading.h"
 
 namespace pdf::detail {
 
@@ -255,9 +256,8 @@ class StageInput : public QPDFObjectHandle::StreamDataProvider {
 
 }  // namespace
 
-StageDecoder::StageDecoder(std::shared_ptr<QPDFLogger> logger) {
-  scratch_.setLogger(std::move(logger));
-  scratch_.setSuppressWarnings(true);
+StageDecoder::StageDecoder() {
+  ReadStrictlyAndQuietly(scratch_);
   scratch_.emptyPDF();
 }
 

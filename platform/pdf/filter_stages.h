@@ -7,7 +7,6 @@
 // predictor's rows are checked before qpdf makes them.
 
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstdint>
@@ -32,8 +31,7 @@ struct StagesDecoded {
 // and used again for every stream.
 class StageDecoder {
  public:
-  // logger takes what qpdf would print.
-  explicit StageDecoder(std::shared_ptr<QPDFLogger> logger);
+  StageDecoder();
   // Raises std::exception with the reason when a filter's data does not
   // decode or a bound is passed.
   StagesDecoded Decode(QPDFObjectHandle stream, DecodeBudget& budget);

@@ -1,7 +1,6 @@
 #include "platform/pdf/plain_rewrite.h"
 
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/pdf/strict_reading.h"
 
 namespace pdf {
 
@@ -34,13 +35,7 @@ void FlattenPageTree(QPDF& pdf) {
 
 void WritePlainPdf(std::span<const uint8_t> bytes, int fd) {
   QPDF pdf;
-  const std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-  logger->setInfo(logger->discard());
-  logger->setWarn(logger->discard());
-  logger->setError(logger->discard());
-  pdf.setLogger(logger);
-  pdf.setSuppressWarnings(true);
-  pdf.setAttemptRecovery(false);
+  ReadStrictlyAndQuietly(pdf);
   pdf.processMemoryFile("downloaded file", reinterpret_cast<const char*>(bytes.data()), bytes.size());
   FlattenPageTree(pdf);
 

@@ -3,7 +3,6 @@
 #include <qpdf/Constants.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -17,11 +16,13 @@
 #include <set>
 #include <vector>
 
+#include "platform/image/image_error.h"
 #include "platform/pdf/decode_budget.h"
 #include "platform/pdf/filter_stages.h"
 #include "platform/pdf/packed_streams.h"
 #include "platform/pdf/page_tree.h"
 #include "platform/pdf/picture_stream.h"
+#include "platform/pdf/strict_reading.h"
 
 namespace pdf {
 
@@ -33,11 +34,6 @@ constexpr std::string_view kEndMarker = "%%EOF";
 // layer takes (120 million pixels of four bytes). A stream that inflates
 // past it is a bomb, not a page.
 constexpr uint64_t kMaxDecodedStream = uint64_t{512} << 20;
-// What a document may decode to, a page's share of it: text pages decode to
-// tens of KiB, a page scanned in grey at 200 dpi to 4 MiB, so a document of
-// scans of every page the page bound admits fits (5,000 MiB at its default
-// of 5,000 pages), while a bomb is stopped within seconds.
-constexpr uint64_t kDecodedPerPage = uint64_t{1} << 20;
 // The most one object stream may decode to. It holds small objects and
 // never stream data: kilobytes in real files, a few MiB in the largest.
 // qpdf decodes one whole into memory when it reads any object in it, so a
@@ -121,15 +117,7 @@ std::string ObjectStreamsFault(QPDF& pdf, detail::StageDecoder& decoder, detail:
 std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
                       const std::function<void(const std::string&)>& note) {
   QPDF pdf;
-  // A private logger: nothing reaches the standard streams, and threads
-  // reading files at once share no output state.
-  const std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-  logger->setInfo(logger->discard());
-  logger->setWarn(logger->discard());
-  logger->setError(logger->discard());
-  pdf.setLogger(logger);
-  pdf.setSuppressWarnings(true);
-  pdf.setAttemptRecovery(false);
+  ReadStrictlyAndQuietly(pdf);
   try {
     // qpdf decodes these whole before the bounds below are seen.
     detail::DecodeBudget packed(bounds.decodedBytes, kMaxObjectStream);
@@ -138,7 +126,7 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
     if (auto damage = Damage(pdf)) return *damage;
     // Object streams first: the catalog and the pages may lie in one.
     detail::DecodeBudget budget(bounds.decodedBytes, kMaxDecodedStream);
-    detail::StageDecoder decoder(logger);
+    detail::StageDecoder decoder;
     std::set<QPDFObjGen> objectStreams;
     if (std::string fault = ObjectStreamsFault(pdf, decoder, budget, objectStreams); !fault.empty()) return fault;
     if (auto damage = Damage(pdf)) return *damage;
@@ -181,7 +169,7 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
 }  // namespace
 
 WholeFileBounds BoundsForPages(int64_t pages) {
-  return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kDecodedPerPage};
+  return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * img::kDecodedPerPage};
 }
 
 bool TailHoldsRevision(std::string_view tail) {

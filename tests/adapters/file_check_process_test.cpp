@@ -148,12 +148,6 @@ bool WaitsOnFifo(pid_t pid) {
 
 class FileCheckProcessTest : public adaptertest::SiteWorld {
  protected:
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path path = std::filesystem::path(DownloadFolder()) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
   std::string Fifo(const std::string& name) {
     const std::filesystem::path path = std::filesystem::path(DownloadFolder()) / name;
     std::filesystem::create_directories(path.parent_path());

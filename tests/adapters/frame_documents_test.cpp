@@ -88,12 +88,6 @@ std::string Cut(const std::string& bytes, double share) {
 
 class FrameDocumentsTest : public adaptertest::SiteWorld {
  protected:
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path path = std::filesystem::path(DownloadFolder()) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
   void SetBound(const std::string& value) {
     Exec("UPDATE SystemConfig SET Value = '" + value + "' WHERE NameE = 'DocPageBound'");
     korm::dal::ThreadState().g_SystemConfigCache.reset();

@@ -72,6 +72,13 @@ std::string SiteWorld::DownloadFolder() const {
   return brivo::modCommon::GetIPFolder(cm, "", *s.g_CaseInfo, true) + s.g_DownloadSettings.g_strDownFolder;
 }
 
+std::string SiteWorld::Write(const std::string& name, const std::string& bytes) {
+  const std::filesystem::path path = std::filesystem::path(DownloadFolder()) / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path.string();
+}
+
 std::shared_ptr<brivo::CaseInfo> SiteWorld::NewCase(const std::string& url, int32_t workType) {
   auto& s = brivo::ThreadAdapterState();
   auto c = std::dynamic_pointer_cast<brivo::CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());

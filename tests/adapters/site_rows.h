@@ -49,6 +49,8 @@ class SiteWorld : public WalkWorld {
   void SetUp() override;
   // The case folder's download folder of the current case.
   std::string DownloadFolder() const;
+  // Writes bytes to name under the download folder, making the folders; its path.
+  std::string Write(const std::string& name, const std::string& bytes);
   // Plays one row on a new adapter of the class.
   void Play(const std::string& className, const DownMemberRow& row);
   // A new stored-model case as the current case, with url ("{server}" filled).

@@ -14,9 +14,11 @@
 #include "platform/com/error.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/com_error.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
+using testsupport::ScopedEnv;
 using testsupport::ErrorNumberOf;
 
 namespace fs = std::filesystem;
@@ -24,29 +26,6 @@ using korm::clsFileSystem;
 using korm::FileHandle;
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
-
-// Sets (or, with nullopt, removes) an environment variable for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    Apply(value);
-  }
-  ~ScopedEnv() { Apply(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void Apply(const std::optional<std::string>& value) {
-    if (value)
-      ::setenv(name_, value->c_str(), 1);
-    else
-      ::unsetenv(name_);
-    ::tzset();
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 

@@ -12,29 +12,11 @@
 #include "host/base_directory.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
-// Sets LC_ALL for a scope; the previous value comes back.
-class ScopedLocale {
- public:
-  explicit ScopedLocale(const char* locale) {
-    if (const char* now = std::getenv("LC_ALL")) saved_ = now;
-    ::setenv("LC_ALL", locale, 1);
-  }
-  ~ScopedLocale() {
-    if (saved_) {
-      ::setenv("LC_ALL", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("LC_ALL");
-    }
-  }
-  ScopedLocale(const ScopedLocale&) = delete;
-  ScopedLocale& operator=(const ScopedLocale&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
+using testsupport::ScopedEnv;
 
 TEST(BaseLanguage, EarlyAndLateRefusalsSpeakTheBasesLanguage) {
   testsupport::TempDir work;
@@ -62,7 +44,7 @@ TEST(BaseLanguage, EarlyAndLateRefusalsSpeakTheBasesLanguage) {
                                                                                        c.langCode + "\"")
                    : shipped;
     std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
-    const ScopedLocale locale(c.locale);
+    const ScopedEnv locale("LC_ALL", c.locale);
     for (const auto& [page, shown] : {std::pair{"0", c.early}, std::pair{"5", c.late}}) {
       const hosttest::Outcome o = hosttest::RunInProcess({"cases", "--base", base, "--page", page});
       EXPECT_EQ(o.code, 2) << o.out;

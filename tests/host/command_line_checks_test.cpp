@@ -14,37 +14,14 @@
 #include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
+using testsupport::ScopedEnv;
+
 using hosttest::Outcome;
 using hosttest::RunInProcess;
-
-// Sets or unsets one environment variable for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* now = std::getenv(name)) saved_ = now;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 TEST(CommandLineChecks, RefusalsSayWhatIsMissingInTheRunsLanguage) {
   testsupport::TempDir work;

@@ -20,32 +20,14 @@
 #include "tests/support/fast_clock.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
+using testsupport::ScopedEnv;
+
 using hosttest::Outcome;
 using hosttest::RunInProcess;
-
-// Sets LC_ALL for a scope; the previous value comes back.
-class ScopedLocale {
- public:
-  explicit ScopedLocale(const char* locale) {
-    if (const char* now = std::getenv("LC_ALL")) saved_ = now;
-    ::setenv("LC_ALL", locale, 1);
-  }
-  ~ScopedLocale() {
-    if (saved_) {
-      ::setenv("LC_ALL", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("LC_ALL");
-    }
-  }
-  ScopedLocale(const ScopedLocale&) = delete;
-  ScopedLocale& operator=(const ScopedLocale&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
 
 TEST(RunLanguage, LangTakesTheFormsUsersType) {
   const std::vector<std::string> files = {"en-US", "zh-CN"};
@@ -59,32 +41,6 @@ TEST(RunLanguage, LangTakesTheFormsUsersType) {
   };
   for (const auto& c : cases) EXPECT_EQ(brivo::host::MatchLanguage(files, c.typed), c.code) << c.typed;
 }
-
-// Sets or unsets one environment variable for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* now = std::getenv(name)) saved_ = now;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 // Whether text holds word with no letter either side.
 bool HasWord(const std::string& text, const std::string& word) {
@@ -195,7 +151,7 @@ TEST_F(RunLanguageOfABase, ARunSpeaksOneLanguage) {
       {"zh_CN.UTF-8", {"--lang=en_US"}, english, chinese},
   };
   for (const auto& c : cases) {
-    const ScopedLocale locale(c.locale);
+    const ScopedEnv locale("LC_ALL", c.locale);
     std::vector<std::string> args = {"download", "--base", base, "--items", "basic", id};
     args.insert(args.end(), c.lang.begin(), c.lang.end());
     const Outcome o = RunInProcess(args);
@@ -222,7 +178,7 @@ TEST_F(RunLanguageOfABase, ListingsSpeakTheLocalesLanguage) {
       {"zh_CN.UTF-8", {"cases", "--page", "x"}, {"用法见“brivo cases --help”"}, {"Try 'brivo"}},
   };
   for (const auto& c : cases) {
-    const ScopedLocale locale(c.locale);
+    const ScopedEnv locale("LC_ALL", c.locale);
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--base", base});
     const Outcome o = RunInProcess(args);
@@ -277,7 +233,7 @@ TEST_F(RunLanguageOfABase, TransportFailuresSpeakTheRunsLanguage) {
        "无法与服务器"},
   };
   for (const auto& c : cases) {
-    const ScopedLocale locale(c.locale);
+    const ScopedEnv locale("LC_ALL", c.locale);
     const Outcome o = RunInProcess({"download", "--base", base, "--items", "basic", us});
     EXPECT_EQ(o.code, 1) << o.out << o.err;
     for (const std::string& shown : c.shown) EXPECT_NE(o.out.find(shown), std::string::npos) << shown << "\n" << o.out;
@@ -292,7 +248,7 @@ TEST_F(RunLanguageOfABase, AnOlderLanguageFileFallsBackToTheBuiltInOne) {
   work.Write("base/Resources/Languagezh-CN.xml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Language>\n"
              "  <string id=\"Host_Summary\" value=\"总结：\"/>\n</Language>\n");
-  const ScopedLocale locale("zh_CN.UTF-8");
+  const ScopedEnv locale("LC_ALL", "zh_CN.UTF-8");
   const Outcome o = RunInProcess({"download", "--base", base, "--items", "basic", id});
   EXPECT_NE(o.out.find("总结："), std::string::npos) << "the base's own file comes first\n" << o.out;
   EXPECT_NE(o.out.find("网站 90  错误"), std::string::npos) << o.out;
