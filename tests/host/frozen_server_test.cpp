@@ -155,9 +155,7 @@ TEST_F(FrozenServer, ASecondSignalEndsARunWhoseServerFroze) {
       ::kill(pid, SIGKILL);
     }
   });
-  ::kill(run.pid(), SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ::kill(run.pid(), SIGTERM);
+  hosttest::SignalTwice(run.pid(), SIGTERM);
   const hosttest::ProgramResult result = run.Wait();
   ended = true;
   watchdog.join();

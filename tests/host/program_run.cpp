@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "host/commands.h"
 
@@ -75,6 +79,29 @@ ProgramResult StartedProgram::Wait() {
   const ProgramResult result = Collect(pid_, scratch_, "");
   pid_ = -1;
   return result;
+}
+
+namespace {
+
+// Whether sig waits, not yet taken, for the process or any of its threads.
+bool SignalPending(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long bit = 1ULL << (sig - 1);
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("ShdPnd:", 0) != 0 && line.rfind("SigPnd:", 0) != 0) continue;
+    if (std::stoull(line.substr(line.find(':') + 1), nullptr, 16) & bit) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SignalTwice(pid_t pid, int sig) {
+  ::kill(pid, sig);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (SignalPending(pid, sig) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(pid, sig);
 }
 
 ProgramResult RunProgramAs(unsigned uid, unsigned gid, const std::string& scratch,

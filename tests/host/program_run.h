@@ -45,6 +45,10 @@ class StartedProgram {
   pid_t pid_ = -1;
 };
 
+// Sends sig twice, the second once the first is taken off the program's
+// pending signals: two sent at once while the first is still pending are one.
+void SignalTwice(pid_t pid, int sig);
+
 // brivo's commands run in this process, with their output captured.
 struct Outcome {
   int code = -1;

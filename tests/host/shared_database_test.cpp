@@ -366,9 +366,7 @@ TEST_F(SharedServerDatabase, AHostThatLostItsLockPausesNothingOnASignal) {
   const brivo::host::DatabaseLocks second = brivo::host::LockDatabases({server}, "U1", "download", work / "b");
   database->Exec("UPDATE CaseInfo SET DownloadStatusID = '2', ModifiedBy = 'U1' WHERE ID = '" + CaseId(2) + "'");
 
-  ::kill(first.pid(), SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ::kill(first.pid(), SIGTERM);
+  hosttest::SignalTwice(first.pid(), SIGTERM);
   const hosttest::ProgramResult ended = first.Wait();
   EXPECT_EQ(ended.exitCode, 143) << ended.out << ended.err;
   EXPECT_EQ(database->Query("SELECT DownloadStatusID, ModifiedBy FROM CaseInfo WHERE ID = '" + CaseId(2) + "'"),
