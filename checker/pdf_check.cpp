@@ -40,7 +40,7 @@ bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes, int32_
     Say(kDamage, fault);
     return false;
   }
-  const std::string refusal = pdf::LoadRefusal(file);
+  const std::string refusal = pdf::LoadRefusal(file, bytes);
   if (refusal.empty()) return true;
   Say(kToolkit, refusal);
   return KeepPlainRewrite(file, bytes);

@@ -1,6 +1,7 @@
 #include "checker/replacing_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,16 +21,16 @@ namespace {
 
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
   std::random_device random;
-  for (int attempt = 0; attempt < 16; ++attempt) {
+  for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
     std::string candidate = RewriteName(target_, static_cast<uint32_t>(random()));
-    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd_ >= 0) {
-      path_ = std::move(candidate);
-      return;
-    }
-    if (errno != EEXIST) break;
+    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0) path_ = std::move(candidate);
+    if (fd_ < 0 && errno != EEXIST) break;
   }
-  Fail("cannot make a file beside " + target_);
+  if (fd_ < 0) Fail("cannot make a file beside " + target_);
+  // The rewrite keeps the file's permissions.
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) != 0 || ::fchmod(fd_, st.st_mode & 07777) != 0) Fail("cannot make a file beside " + target_);
 }
 
 ReplacingFile::~ReplacingFile() {

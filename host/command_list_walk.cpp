@@ -17,6 +17,7 @@
 #include "adapters/frame/site_server_base.h"
 #include "bll/enums.h"
 #include "common/clock.h"
+#include "dal/sql_literal.h"
 #include "engine/browser/web_browser_main.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/runtime/adapter_state.h"
@@ -99,8 +100,9 @@ class MadeQuery {
   ~MadeQuery() {
     if (!made_) return;
     try {
-      Helper().executeOtherSql("DELETE FROM Query WHERE ID = '" + id_ +
-                               "' AND NOT EXISTS (SELECT 1 FROM Query_CaseInfo WHERE QueryID = '" + id_ + "')");
+      const std::string id = korm::dal::QuoteSqlText(id_);
+      Helper().executeOtherSql("DELETE FROM Query WHERE ID = " + id +
+                               " AND NOT EXISTS (SELECT 1 FROM Query_CaseInfo WHERE QueryID = " + id + ")");
     } catch (const std::exception&) {  // the query stays, as an empty one did
     }
   }
@@ -172,21 +174,9 @@ void WaitForWalk(apt::Apartment& apartment, const apt::Proxy& adapter, int32_t r
 // The address of --url or --page-url, checked as every address a user
 // gives (a --url without a scheme is no file to read either).
 void CheckPageAddress(const std::string& option, const std::string& address) {
-  if (TypedTextFaultOf(address) == TypedTextFault::kNotUtf8)
-    throw UsageError(HostText("Host_NumberNotUtf8", {option}));
-  const std::string what = "--" + option;
-  switch (CheckAddressText(address)) {
-    case AddressFault::kNone:
-      return;
-    case AddressFault::kBlank:
-      throw UsageError(HostText("Host_AddressHoldsBlank", {what}));
-    case AddressFault::kScheme:
-      throw UsageError(HostText("Host_OptionNeedsHttp", {option, address}));
-    case AddressFault::kHost:
-      throw UsageError(HostText("Host_AddressNoHost", {what, std::string(SchemeOf(address)), address}));
-    case AddressFault::kPort:
-      throw UsageError(HostText("Host_AddressBadPort", {what, std::string(PortOf(address)), address}));
-  }
+  CheckTypedAddress(
+      "--" + option, address, [&] { return HostText("Host_NumberNotUtf8", {option}); },
+      [&] { return HostText("Host_OptionNeedsHttp", {option, address}); });
 }
 
 }  // namespace

@@ -81,14 +81,7 @@ int RunSettingSet(const Args& args, std::ostream& out, std::ostream&) {
   }
   if (options.Positional().size() != 2) throw UsageError(HostText("Host_GiveSettingKeyAndValue"));
   const std::string& value = options.Positional()[1];
-  switch (TypedTextFaultOf(value)) {
-    case TypedTextFault::kNone:
-      break;
-    case TypedTextFault::kNotUtf8:
-      throw UsageError(HostText("Host_ValueNotUtf8"));
-    case TypedTextFault::kControl:
-      throw UsageError(HostText("Host_ValueHoldsControl"));
-  }
+  CheckTypedText(value, "Host_ValueNotUtf8", "Host_ValueHoldsControl");
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto row = Setting(session, options.Positional()[0]);
   if (const std::string problem = SettingValueProblem(Key(*row), value); !problem.empty()) throw UsageError(problem);

@@ -64,14 +64,7 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (!login.empty() && login.back() == '\r') login.pop_back();
   if (login.empty()) throw std::runtime_error(HostText("Host_NoLoginOnInput"));
-  switch (TypedTextFaultOf(login)) {
-    case TypedTextFault::kNone:
-      break;
-    case TypedTextFault::kNotUtf8:
-      throw UsageError(HostText("Host_LoginNotUtf8"));
-    case TypedTextFault::kControl:
-      throw UsageError(HostText("Host_LoginHoldsControl"));
-  }
+  CheckTypedText(login, "Host_LoginNotUtf8", "Host_LoginHoldsControl");
   if (form && !form->accepts(login)) {
     // The form in the run's language where the language files have the site's.
     const std::string formId = "Host_LoginForm" + std::to_string(site);

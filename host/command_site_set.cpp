@@ -29,19 +29,9 @@ std::string FieldList() {
 // clears the field.
 void CheckAddress(const std::string& field, const std::string& value) {
   if (value.empty()) return;
-  if (TypedTextFaultOf(value) == TypedTextFault::kNotUtf8) throw UsageError(HostText("Host_AddressNotUtf8", {field}));
-  switch (CheckAddressText(value)) {
-    case AddressFault::kNone:
-      return;
-    case AddressFault::kBlank:
-      throw UsageError(HostText("Host_AddressHoldsBlank", {field}));
-    case AddressFault::kScheme:
-      throw UsageError(HostText("Host_AddressNotHttp", {field, value}));
-    case AddressFault::kHost:
-      throw UsageError(HostText("Host_AddressNoHost", {field, std::string(SchemeOf(value)), value}));
-    case AddressFault::kPort:
-      throw UsageError(HostText("Host_AddressBadPort", {field, std::string(PortOf(value)), value}));
-  }
+  CheckTypedAddress(
+      field, value, [&] { return HostText("Host_AddressNotUtf8", {field}); },
+      [&] { return HostText("Host_AddressNotHttp", {field, value}); });
 }
 
 // " (default: ADDRESS)" for a field whose shipped address differs from value.

@@ -118,6 +118,21 @@ db::ConnectionRef OpenSession(const std::string& connStr, const std::optional<in
   return conn;
 }
 
+// The database a connection string names, and the words that name it with
+// its server.
+struct ServerPlace {
+  std::string database;
+  std::string where;
+};
+ServerPlace PlaceOf(const std::string& connStr) {
+  const db::ConnectionString parts = db::ConnectionString::Parse(connStr);
+  ServerPlace place;
+  place.database = parts.Has("Database") ? parts.Get("Database") : parts.Get("Initial Catalog");
+  const std::string port = parts.Get("Port");
+  place.where = HostText("Host_TheDatabaseOn", {place.database, parts.Get("Server") + (port.empty() ? "" : ":" + port)});
+  return place;
+}
+
 // "1" when taken, "0" when another session holds it.
 std::string TakeLock(const db::ConnectionRef& conn, const std::string& lockName) {
   return FirstValue(conn, "SELECT GET_LOCK(" + korm::dal::QuoteSqlText(lockName) + ", 0)");
@@ -343,11 +358,9 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
     } else if (dynamic_cast<korm::dal::CMySqlDatabase*>(database.get())) {
       DatabaseLocks::ServerLock lock;
       lock.connStr = ConnectionStringOf(*database);
-      const db::ConnectionString parts = db::ConnectionString::Parse(lock.connStr);
-      lock.database = parts.Has("Database") ? parts.Get("Database") : parts.Get("Initial Catalog");
-      lock.where = HostText("Host_TheDatabaseOn", {lock.database, parts.Get("Server") + (parts.Get("Port").empty()
-                                                                                         ? std::string()
-                                                                                         : ":" + parts.Get("Port"))});
+      ServerPlace place = PlaceOf(lock.connStr);
+      lock.database = std::move(place.database);
+      lock.where = std::move(place.where);
       lock.connectionTimeout = TimeoutSeconds(database->ConnectionTimeout());
       lock.commandTimeout = TimeoutSeconds(database->CommandTimeout());
       try {
@@ -380,12 +393,13 @@ ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const st
   ServerKeyLocks locks;
   if (!dynamic_cast<korm::dal::CMySqlDatabase*>(&database)) return locks;
   const std::string connStr = ConnectionStringOf(database);
-  const db::ConnectionString parts = db::ConnectionString::Parse(connStr);
-  const std::string name = parts.Has("Database") ? parts.Get("Database") : parts.Get("Initial Catalog");
-  const std::string port = parts.Get("Port");
-  locks.where = HostText("Host_TheDatabaseOn", {name, parts.Get("Server") + (port.empty() ? "" : ":" + port)});
-  locks.session = std::make_shared<db::Connection>();
-  locks.session->Open(connStr);
+  ServerPlace place = PlaceOf(connStr);
+  const std::string& name = place.database;
+  locks.where = std::move(place.where);
+  // The database's own time-outs, the statement's long enough for the wait.
+  std::optional<int32_t> commandTimeout = TimeoutSeconds(database.CommandTimeout());
+  if (commandTimeout && *commandTimeout > 0) commandTimeout = std::max(*commandTimeout, seconds + 1);
+  locks.session = OpenSession(connStr, TimeoutSeconds(database.ConnectionTimeout()), commandTimeout);
   for (const std::string& key : keys) {
     // Named as the case locks are (a key is never a case ID).
     const std::string lockName = CaseLockExpression(name, key);

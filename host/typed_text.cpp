@@ -1,5 +1,6 @@
 #include "host/typed_text.h"
 
+#include "host/address_check.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "platform/text/utf16.h"
@@ -18,15 +19,37 @@ TypedTextFault TypedTextFaultOf(std::string_view text) {
   return TypedTextFault::kNone;
 }
 
-void CheckTypedOption(const std::string& option, std::string_view text) {
+void CheckTypedText(std::string_view text, const char* notUtf8Id, const char* controlId,
+                    std::initializer_list<std::string> args) {
   switch (TypedTextFaultOf(text)) {
     case TypedTextFault::kNone:
       return;
     case TypedTextFault::kNotUtf8:
-      throw UsageError(HostText("Host_NumberNotUtf8", {option}));
+      throw UsageError(HostText(notUtf8Id, args));
     case TypedTextFault::kControl:
-      throw UsageError(HostText("Host_OptionHoldsControl", {option}));
+      throw UsageError(HostText(controlId, args));
   }
+}
+
+void CheckTypedAddress(const std::string& what, const std::string& address,
+                       const std::function<std::string()>& notUtf8, const std::function<std::string()>& notHttp) {
+  if (TypedTextFaultOf(address) == TypedTextFault::kNotUtf8) throw UsageError(notUtf8());
+  switch (CheckAddressText(address)) {
+    case AddressFault::kNone:
+      return;
+    case AddressFault::kBlank:
+      throw UsageError(HostText("Host_AddressHoldsBlank", {what}));
+    case AddressFault::kScheme:
+      throw UsageError(notHttp());
+    case AddressFault::kHost:
+      throw UsageError(HostText("Host_AddressNoHost", {what, std::string(SchemeOf(address)), address}));
+    case AddressFault::kPort:
+      throw UsageError(HostText("Host_AddressBadPort", {what, std::string(PortOf(address)), address}));
+  }
+}
+
+void CheckTypedOption(const std::string& option, std::string_view text) {
+  CheckTypedText(text, "Host_NumberNotUtf8", "Host_OptionHoldsControl", {option});
 }
 
 }  // namespace brivo::host

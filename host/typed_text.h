@@ -7,6 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <functional>
+#include <initializer_list>
 
 namespace brivo::host {
 
@@ -18,6 +20,17 @@ enum class TypedTextFault {
 
 // The first fault of text read as one line.
 TypedTextFault TypedTextFaultOf(std::string_view text);
+
+// UsageError with the text of notUtf8Id or controlId (and args) when text
+// has that fault.
+void CheckTypedText(std::string_view text, const char* notUtf8Id, const char* controlId,
+                    std::initializer_list<std::string> args = {});
+
+// UsageError for the first fault of a non-empty address a user typed (see
+// address_check.h), named as `what`; notUtf8 and notHttp are the refusals
+// of text that is not UTF-8 and of another scheme.
+void CheckTypedAddress(const std::string& what, const std::string& address,
+                       const std::function<std::string()>& notUtf8, const std::function<std::string()>& notHttp);
 
 // UsageError naming option (without its dashes) when its value has a fault.
 void CheckTypedOption(const std::string& option, std::string_view text);

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/write_all.h"
+
 namespace korm {
 namespace {
 
@@ -235,14 +237,7 @@ bool Save(const std::filesystem::path& file, const json& doc) {
   ::unlink(tmp.c_str());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
+  bool ok = korm::WriteAll(fd, text.data(), text.size()) == 0;
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;

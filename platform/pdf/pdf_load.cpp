@@ -13,7 +13,10 @@ namespace pdf {
 namespace detail {
 
 void LoadWhole(PoDoFo::PdfMemDocument& pdf, const std::string& path) {
-  const std::vector<uint8_t> bytes = img::ReadFileBytes(path, "PdfToolkit.LoadFromFile");
+  LoadWhole(pdf, path, img::ReadFileBytes(path, "PdfToolkit.LoadFromFile"));
+}
+
+void LoadWhole(PoDoFo::PdfMemDocument& pdf, const std::string& path, std::span<const uint8_t> bytes) {
   Guard("PdfToolkit.LoadFromFile", kErrPdfData, "Cannot read the PDF file " + path, [&] {
     pdf.LoadFromBuffer(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     // Walks the page tree now, so a broken one fails the load.
@@ -28,10 +31,18 @@ void LoadWhole(PoDoFo::PdfMemDocument& pdf, const std::string& path) {
 }  // namespace detail
 
 std::string LoadRefusal(const std::string& path) {
+  try {
+    return LoadRefusal(path, img::ReadFileBytes(path, "PdfToolkit.LoadFromFile"));
+  } catch (const com::ComError& e) {
+    return e.Description();
+  }
+}
+
+std::string LoadRefusal(const std::string& path, std::span<const uint8_t> bytes) {
   detail::InitLibraries();
   try {
     PoDoFo::PdfMemDocument pdf;
-    detail::LoadWhole(pdf, path);
+    detail::LoadWhole(pdf, path, bytes);
     if (pdf.GetPageCount() > 0) return {};
     return "Cannot read the PDF file " + path + ": it has no pages";
   } catch (const com::ComError& e) {

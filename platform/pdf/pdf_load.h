@@ -3,6 +3,8 @@
 // its page tree walked, so that a broken one fails the load. The claim's
 // check asks it without the rest of the toolkit.
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace PoDoFo {
@@ -14,11 +16,14 @@ namespace pdf {
 // Why the toolkit does not load the file with at least one page (PoDoFo's
 // reason); empty when it does.
 std::string LoadRefusal(const std::string& path);
+// The same for the file's bytes already read; path names it in the reason.
+std::string LoadRefusal(const std::string& path, std::span<const uint8_t> bytes);
 
 namespace detail {
 
 // Loads the file into pdf; raises kErrPdfData with PoDoFo's reason.
 void LoadWhole(PoDoFo::PdfMemDocument& pdf, const std::string& path);
+void LoadWhole(PoDoFo::PdfMemDocument& pdf, const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace detail
 

@@ -137,7 +137,8 @@ ChildEnd RunBounded(const std::string& program, const std::vector<std::string>& 
   posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // Whatever another thread opened without close-on-exec stays ours.
-  posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+  if (const int err = posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1))
+    return {ChildEnd::How::kNotStarted, err};
   SpawnAttributes attributes;
   sigset_t signals;
   sigemptyset(&signals);
