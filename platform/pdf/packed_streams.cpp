@@ -87,13 +87,15 @@ std::string ObjectId(std::string_view text, std::size_t at) {
 }
 
 // The dictionary that the "stream" keyword at `at` closes, none when the
-// keyword closes none (a word in a content stream, "endstream").
-Header HeaderBefore(std::string_view text, std::size_t at) {
+// keyword closes none (a word in a content stream, "endstream"). It begins
+// after `after`, the end of the keyword before: so every byte is looked at
+// a bounded number of times, however densely a file repeats the keyword.
+Header HeaderBefore(std::string_view text, std::size_t at, std::size_t after) {
   if (at >= 3 && text.substr(at - 3, 3) == "end") return {};
   std::size_t close = at;
-  while (close > 0 && IsWhite(text[close - 1])) --close;
-  if (close < 2 || text.substr(close - 2, 2) != ">>") return {};
-  const std::size_t from = close - std::min(close, kLongestDictionary);
+  while (close > after && IsWhite(text[close - 1])) --close;
+  if (close < after + 2 || text.substr(close - 2, 2) != ">>") return {};
+  const std::size_t from = std::max(after, close - std::min(close, kLongestDictionary));
   const std::size_t found = text.substr(from, close - from).rfind("obj");
   if (found == std::string_view::npos) return {};
   const std::size_t keyword = from + found;
@@ -130,8 +132,8 @@ std::string InflatedFault(std::string_view data, DecodeBudget& budget) {
 std::string PackedStreamsFault(std::string_view bytes, uint64_t streamBound, DecodeBudget& budget) {
   std::size_t from = 0;
   for (std::size_t at = bytes.find(kStream); at != std::string_view::npos; at = bytes.find(kStream, from)) {
+    const Header header = HeaderBefore(bytes, at, from);
     from = at + kStream.size();
-    const Header header = HeaderBefore(bytes, at);
     const std::string_view dict = header.dict;
     const bool xref = FindName(dict, "/XRef") != std::string_view::npos;
     if (!xref && FindName(dict, "/ObjStm") == std::string_view::npos) continue;
