@@ -8,33 +8,41 @@
 #include <cerrno>
 #include <functional>
 #include <random>
-#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/file_handle.h"
+#include "common/tree_at.h"
 #include "common/write_all.h"
 
 namespace korm {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kNameAttempts = 100;
+constexpr std::string_view kCopyPrefix = ".move-";
+constexpr size_t kCopyLetters = 8;
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
-// Makes a new item under a short name of its own in `folder` (whatever the
+bool IsCopyName(std::string_view name) {
+  if (name.size() != kCopyPrefix.size() + kCopyLetters || !name.starts_with(kCopyPrefix)) return false;
+  for (const char c : name.substr(kCopyPrefix.size()))
+    if (std::string_view(kLetters).find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+// Makes a new item under a short name of its own in `dir` (whatever the
 // length of the target's name); `make` returns 0 or the system error, and
 // EEXIST means that name is taken, so another is tried. Only a name that
 // nothing held before is ever used.
-int32_t MakeUnique(const fs::path& folder, const std::function<int32_t(const fs::path&)>& make, fs::path& made) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+int32_t MakeUnique(const std::function<int32_t(const std::string&)>& make, std::string& made) {
   std::random_device seed;
   std::mt19937 random(seed());
   std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name = ".move-";
-    for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
-    const fs::path candidate = folder / name;
-    const int32_t rc = make(candidate);
-    if (rc == 0) made = candidate;
+    std::string name(kCopyPrefix);
+    for (size_t i = 0; i < kCopyLetters; ++i) name += kLetters[pick(random)];
+    const int32_t rc = make(name);
+    if (rc == 0) made = name;
     if (rc != EEXIST) return rc;
   }
   return EEXIST;
@@ -42,15 +50,16 @@ int32_t MakeUnique(const fs::path& folder, const std::function<int32_t(const fs:
 
 // The bytes and permissions of a regular file into a new file beside the
 // target, flushed to the disk before it takes the target's place.
-int32_t CopyFileNew(const fs::path& source, const fs::path& folder, fs::path& copy) {
-  const FileHandle in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+int32_t CopyFileNew(int sourceDir, const std::string& source, int dir, std::string& copy) {
+  const FileHandle in(
+      ::openat(sourceDir, source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!in.valid()) return errno;
   struct stat st {};
   if (::fstat(in.get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return ENOTSUP;
   FileHandle out;
-  const int32_t made = MakeUnique(folder, [&](const fs::path& name) {
-    out.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+  const int32_t made = MakeUnique([&](const std::string& name) {
+    out.reset(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
     return out.valid() ? 0 : errno;
   }, copy);
   if (made != 0) return made;
@@ -66,12 +75,20 @@ int32_t CopyFileNew(const fs::path& source, const fs::path& folder, fs::path& co
   return ::close(out.release()) == 0 ? 0 : errno;
 }
 
-int32_t CopyLinkNew(const fs::path& source, const fs::path& folder, fs::path& copy) {
-  std::error_code ec;
-  const fs::path points = fs::read_symlink(source, ec);
-  if (ec) return ec.value();
-  return MakeUnique(folder, [&](const fs::path& name) {
-    return ::symlink(points.c_str(), name.c_str()) == 0 ? 0 : errno;
+int32_t CopyLinkNew(int sourceDir, const std::string& source, int dir, std::string& copy) {
+  std::vector<char> points(4096);
+  for (;;) {
+    const ssize_t n = ::readlinkat(sourceDir, source.c_str(), points.data(), points.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) < points.size()) {
+      points.resize(static_cast<size_t>(n));
+      break;
+    }
+    points.resize(points.size() * 2);
+  }
+  points.push_back('\0');
+  return MakeUnique([&](const std::string& name) {
+    return ::symlinkat(points.data(), dir, name.c_str()) == 0 ? 0 : errno;
   }, copy);
 }
 
@@ -82,20 +99,30 @@ CrossDeviceSeams& CrossDeviceSeamsForTests() {
   return seams;
 }
 
-int32_t ReplaceByCopy(const fs::path& source, const fs::path& target) {
-  std::error_code ec;
-  const bool link = fs::is_symlink(fs::symlink_status(source, ec));
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  fs::path copy;
-  int32_t rc = link ? CopyLinkNew(source, folder, copy) : CopyFileNew(source, folder, copy);
-  if (rc == 0 && ::rename(copy.c_str(), target.c_str()) != 0) rc = errno;
+int32_t ReplaceByCopyAt(int sourceDir, const std::string& source, int targetDir, const std::string& target) {
+  struct stat st {};
+  if (::fstatat(sourceDir, source.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  std::string copy;
+  int32_t rc = S_ISLNK(st.st_mode) ? CopyLinkNew(sourceDir, source, targetDir, copy)
+                                   : CopyFileNew(sourceDir, source, targetDir, copy);
+  if (rc == 0 && ::renameat(targetDir, copy.c_str(), targetDir, target.c_str()) != 0) rc = errno;
   if (rc != 0) {
-    if (!copy.empty()) ::unlink(copy.c_str());
+    if (!copy.empty()) ::unlinkat(targetDir, copy.c_str(), 0);
     return rc;
   }
-  fs::remove(source, ec);
-  return ec ? ec.value() : 0;
+  return ::unlinkat(sourceDir, source.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+void RemoveLeftCopiesAt(int dir) {
+  std::vector<std::string> names;
+  if (ListFolderAt(dir, names) != 0) return;
+  const uid_t self = ::geteuid();
+  for (const auto& name : names) {
+    if (!IsCopyName(name)) continue;
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_uid == self && st.st_nlink == 1) ::unlinkat(dir, name.c_str(), 0);
+  }
 }
 
 }  // namespace korm

@@ -3,20 +3,27 @@
 // file system): the copy is written under a new, short name of its own
 // beside the target, flushed, and renamed over it, so the target is never
 // seen half written and no link or other item already standing at a
-// temporary name is ever opened or written through.
+// temporary name is ever opened or written through. Both sides are named
+// within folders held open, so no folder above them is looked up again.
 
 #include <sys/types.h>
 
 #include <cstdint>
-#include <filesystem>
+#include <string>
 
 namespace korm {
 
-// Copies `source` (a regular file, or a link as the link itself) beside
-// `target` and renames the copy over it; then removes `source`. Returns 0, or
-// the system error number of the step that failed (the copy is then gone,
-// the source and the target left as they were).
-int32_t ReplaceByCopy(const std::filesystem::path& source, const std::filesystem::path& target);
+// Copies `source` of folder `sourceDir` (a regular file, or a link as the
+// link itself) beside `target` of folder `targetDir` and renames the copy
+// over it; then removes `source`. Returns 0, or the system error number of
+// the step that failed (the copy is then gone, the source and the target
+// left as they were).
+int32_t ReplaceByCopyAt(int sourceDir, const std::string& source, int targetDir, const std::string& target);
+
+// Removes the copies a killed move left in the folder: regular files of
+// one link, owned by the user this process runs as, named as the copies
+// are. Anything else of a similar name stays.
+void RemoveLeftCopiesAt(int dir);
 
 // Where tests reach the copy on one file system and make its writes fail.
 struct CrossDeviceSeams {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "common/file_find.h"
-#include "common/replace_by_copy.h"
+#include "common/file_handle.h"
+#include "common/move_at.h"
 
 namespace korm {
 namespace {
@@ -101,79 +102,59 @@ class FailedAt {
   std::string* path_;
 };
 
-// What a move would refuse by its own rules (a folder onto a file or a link,
-// a file onto a folder, a folder into itself, a file it may not replace),
-// looked for over the whole tree before anything moves.
-int32_t MoveConflict(const Job& job, int32_t flags, const FailedAt& failed) {
-  const bool sourceIsDir = IsRealDirectory(job.source);
-  if (sourceIsDir && IsWithin(job.target, job.source) && !IsWithin(job.source, job.target))
-    return failed.Mark(EINVAL, job.target);
-  const fs::path parent = job.target.parent_path();
-  if (!parent.empty() && Exists(parent) && !IsDirectory(parent)) return failed.Mark(ENOTDIR, parent);
-  if (!Exists(job.target)) return 0;
-  const bool targetIsDir = IsRealDirectory(job.target);
-  if (sourceIsDir != targetIsDir) return failed.Mark(targetIsDir ? EISDIR : ENOTDIR, job.target);
-  std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(job.target, ec)) && fs::equivalent(job.source, job.target, ec)) return 0;
-  if (!sourceIsDir) return (flags & kFofNoConfirmation) ? 0 : failed.Mark(EEXIST, job.target);
-  for (const auto& entry : fs::directory_iterator(job.source, ec))
-    if (const int32_t rc = MoveConflict({entry.path(), job.target / entry.path().filename()}, flags, failed))
-      return rc;
-  return failed.Mark(Code(ec), job.source);
+// A folder named by the caller's path, links in it followed as the path
+// says; below it, nothing is looked up by path again.
+FileHandle OpenGivenFolder(const fs::path& folder) {
+  const fs::path at = folder.empty() ? fs::path(".") : folder;
+  return FileHandle(::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-int32_t MoveAcrossFileSystems(const Job& job, int32_t flags, const FailedAt& failed);
-int32_t MoveItem(const Job& job, int32_t flags, const FailedAt& failed);
-
-// Moves every item of the source folder into the existing target folder,
-// then removes the emptied source.
-int32_t MoveChildren(const Job& job, int32_t flags, const FailedAt& failed) {
-  std::error_code ec;
-  std::vector<fs::path> children;
-  for (const auto& entry : fs::directory_iterator(job.source, ec)) children.push_back(entry.path());
-  if (ec) return failed.Mark(Code(ec), job.source);
-  for (const auto& child : children)
-    if (const int32_t rc = MoveItem({child, job.target / child.filename()}, flags, failed)) return rc;
-  fs::remove(job.source, ec);
-  return failed.Mark(Code(ec), job.source);
-}
-
-int32_t MoveOne(const Job& job, int32_t flags, const FailedAt& failed);
-
-// A link, source or target, is moved or replaced as the link itself.
-int32_t MoveItem(const Job& job, int32_t flags, const FailedAt& failed) {
-  return failed.Mark(MoveOne(job, flags, failed), job.target);
-}
-
-int32_t MoveOne(const Job& job, int32_t flags, const FailedAt& failed) {
-  const bool sourceIsDir = IsRealDirectory(job.source);
-  if (sourceIsDir && IsWithin(job.target, job.source) && !IsWithin(job.source, job.target)) return EINVAL;
-  if (const int32_t rc = EnsureParent(job.target, flags)) return rc;
-  std::error_code ec;
-  if (Exists(job.target)) {
-    const bool targetIsDir = IsRealDirectory(job.target);
-    if (sourceIsDir != targetIsDir) return targetIsDir ? EISDIR : ENOTDIR;
-    if (!fs::is_symlink(fs::symlink_status(job.target, ec)) && fs::equivalent(job.source, job.target, ec)) return 0;
-    // Folder onto folder: the contents merge, item by item.
-    if (sourceIsDir) return MoveChildren(job, flags, failed);
-    if (!(flags & kFofNoConfirmation)) return EEXIST;
+// Each job's two folders are opened once and the move works within them.
+// What the move's own rules would refuse anywhere in the trees (a folder
+// onto a file or a link, a file onto a folder, a folder into itself, a
+// file it may not replace) is looked for before anything moves.
+int32_t MoveJobs(const std::vector<Job>& jobs, int32_t flags, const FailedAt& failed) {
+  struct Opened {
+    FileHandle sourceDir, targetDir;
+    FolderAt source, target;
+    std::string sourceName, targetName;
+  };
+  MoveAt move(flags);
+  std::vector<Opened> opened;
+  for (const auto& job : jobs) {
+    // Whether a folder would go into itself is decided once, here: below,
+    // no link is followed, so no deeper item can lead back into it.
+    if (IsRealDirectory(job.source) && IsWithin(job.target, job.source) && !IsWithin(job.source, job.target))
+      return failed.Mark(EINVAL, job.target);
+    const fs::path parent = job.target.parent_path();
+    if (!parent.empty() && Exists(parent) && !IsDirectory(parent)) return failed.Mark(ENOTDIR, parent);
+    Opened o;
+    o.sourceDir = OpenGivenFolder(job.source.parent_path());
+    if (!o.sourceDir.valid()) return failed.Mark(errno, job.source);
+    o.source = {o.sourceDir.get(), job.source.parent_path().string()};
+    o.sourceName = job.source.filename().string();
+    o.targetName = job.target.filename().string();
+    if (IsDirectory(parent.empty() ? fs::path(".") : parent)) {
+      o.targetDir = OpenGivenFolder(parent);
+      if (!o.targetDir.valid()) return failed.Mark(errno, parent);
+      o.target = {o.targetDir.get(), parent.string()};
+      if (const int32_t rc = move.Conflict(o.source, o.sourceName, o.target, o.targetName))
+        return failed.Mark(rc, move.FailedAt());
+    }
+    opened.push_back(std::move(o));
   }
-  if (CrossDeviceSeamsForTests().everyMoveCrossesFileSystems) return MoveAcrossFileSystems(job, flags, failed);
-  fs::rename(job.source, job.target, ec);
-  if (ec.value() == EXDEV) return MoveAcrossFileSystems(job, flags, failed);
-  return Code(ec);
-}
-
-// No rename reaches another file system: folders are made and filled item
-// by item, and each file is replaced by a copy renamed into place.
-int32_t MoveAcrossFileSystems(const Job& job, int32_t flags, const FailedAt& failed) {
-  std::error_code ec;
-  if (IsRealDirectory(job.source)) {
-    fs::create_directories(job.target, ec);
-    if (ec) return Code(ec);
-    return MoveChildren(job, flags, failed);
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    Opened& o = opened[i];
+    if (!o.targetDir.valid()) {
+      if (const int32_t rc = EnsureParent(jobs[i].target, flags)) return failed.Mark(rc, jobs[i].target);
+      o.targetDir = OpenGivenFolder(jobs[i].target.parent_path());
+      if (!o.targetDir.valid()) return failed.Mark(errno, jobs[i].target);
+      o.target = {o.targetDir.get(), jobs[i].target.parent_path().string()};
+    }
+    if (const int32_t rc = move.Move(o.source, o.sourceName, o.target, o.targetName))
+      return failed.Mark(rc, move.FailedAt());
   }
-  return ReplaceByCopy(job.source, job.target);
+  return 0;
 }
 
 int32_t RenameItem(const Job& job) {
@@ -213,14 +194,11 @@ int32_t ShellFileOperation(ShellOperation op, std::string_view from, std::string
     jobs.push_back({fs::path(std::string(from)), fs::path(std::string(to))});
   }
   // A move that its own rules would stop somewhere changes nothing at all.
-  if (op == kShellMove)
-    for (const auto& job : jobs)
-      if (const int32_t rc = MoveConflict(job, flags, failed)) return rc;
+  if (op == kShellMove) return MoveJobs(jobs, flags, failed);
   for (const auto& job : jobs) {
     int32_t rc = 0;
     switch (op) {
       case kShellCopy: rc = failed.Mark(CopyItem(job, flags), job.target); break;
-      case kShellMove: rc = MoveItem(job, flags, failed); break;
       case kShellDelete: rc = failed.Mark(DeleteItem(job), job.source); break;
       case kShellRename: rc = failed.Mark(RenameItem(job), job.source); break;
       default: return EINVAL;

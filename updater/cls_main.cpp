@@ -1,16 +1,24 @@
 #include "updater/cls_main.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
 
 #include "common/clock.h"
+#include "common/file_handle.h"
+#include "common/move_at.h"
+#include "common/shell_file_operation.h"
+#include "common/tree_at.h"
 #include "updater/archive_password.h"
 #include "updater/client_folder.h"
+#include "updater/folder_trust.h"
+#include "updater/invoking_user.h"
 #include "updater/program_folder.h"
 #include "updater/tk_unrar.h"
 #include "updater/updater_log.h"
@@ -25,6 +33,23 @@ constexpr std::chrono::milliseconds kPause{200};
 // A failure's cause for the log: the path and the system's reason.
 std::string Cause(const std::string& path, int32_t error) {
   return "\"" + LoggedName(path) + "\": " + std::generic_category().message(error);
+}
+
+constexpr const char* kScratch = "Update";
+
+// "<what> "<path>" is not trusted: <the folder at fault and why>".
+std::string Refused(const std::string& what, const std::string& path, const std::string& why) {
+  return what + " \"" + LoggedName(path) + "\" is not trusted: " + why + ": nothing is applied";
+}
+
+// The folder part of a full program path as the path says it, quietly
+// nothing when there is none (the update says why).
+std::optional<std::string> FolderOfProgram(const std::string& programPath) {
+  if (programPath.empty() || programPath.front() != '/') return std::nullopt;
+  const std::filesystem::path folder = std::filesystem::path(programPath).lexically_normal().parent_path();
+  std::error_code ec;
+  if (folder.empty() || folder == "/" || !std::filesystem::is_directory(folder, ec)) return std::nullopt;
+  return folder.string();
 }
 
 bool IsLink(const std::string& path) {
@@ -47,9 +72,27 @@ void clsMain::Update() {
     WriteUpdaterLog("Update archive not found: \"" + LoggedName(CompressFileName_) + "\"");
     return;
   }
+  // Folders another user could change are refused before the client is
+  // even ended: nothing at all changes.
+  if (!FoldersTrusted()) return;
   EndClient();
   UpdateFile();
   Start();
+}
+
+bool clsMain::FoldersTrusted() const {
+  const TrustedFolder program = OpenTrustedFolder(ProgramFolder());
+  if (!program.fd.valid()) {
+    WriteUpdaterLog(Refused("Program folder", ProgramFolder(), program.refusal));
+    return false;
+  }
+  // A client path that names no folder is refused, and said, by the update.
+  const auto folder = FolderOfProgram(ClientProcessPath_);
+  if (!folder) return true;
+  const TrustedFolder client = OpenTrustedFolder(*folder);
+  if (client.fd.valid()) return true;
+  WriteUpdaterLog(Refused("Client folder", *folder, client.refusal));
+  return false;
 }
 
 void clsMain::EndClient() {
@@ -67,11 +110,11 @@ void clsMain::EndClient() {
   }
 }
 
-bool clsMain::Extract(const std::string& scratch) {
+bool clsMain::Extract(int scratch) {
   const std::optional<std::string> password = ArchivePassword();
   if (!password) return false;
   CTKUnrar unrar;
-  return unrar.ExtractRarFiles(CompressFileName_, scratch, *password);
+  return unrar.ExtractRarFilesAt(CompressFileName_, scratch, *password);
 }
 
 void clsMain::UpdateFile() {
@@ -92,19 +135,54 @@ void clsMain::UpdateFile() {
     WriteUpdaterLog("Finish Update\r\n");
     return;
   }
-  if (fs.FolderExists(scratch)) fs.DeleteFolder(scratch, false, false);
-  fs.CreateFolder(scratch);
+  const TrustedFolder program = OpenTrustedFolder(ProgramFolder());
+  if (!program.fd.valid()) {
+    WriteUpdaterLog(Refused("Program folder", ProgramFolder(), program.refusal));
+    WriteUpdaterLog("Finish Update\r\n");
+    return;
+  }
+  TrustedFolder client;
+  if (clientFolder) {
+    client = OpenTrustedFolder(*clientFolder);
+    if (!client.fd.valid()) {
+      WriteUpdaterLog(Refused("Client folder", *clientFolder, client.refusal));
+      WriteUpdaterLog("Finish Update\r\n");
+      return;
+    }
+  }
+  // The scratch folder is made new within the program folder held open and
+  // worked in only through its own descriptor; whatever stood at its name
+  // (a folder left by a killed run, a link) goes as itself.
+  if (const int32_t cleared = korm::RemoveTreeAt(program.fd.get(), kScratch); cleared != 0) {
+    WriteUpdaterLog("Scratch folder not cleared: " + Cause(scratch, cleared));
+    WriteUpdaterLog("Finish Update\r\n");
+    return;
+  }
+  korm::FileHandle scratchFolder;
+  if (::mkdirat(program.fd.get(), kScratch, 0700) != 0 ||
+      !(scratchFolder = korm::OpenFolderAt(program.fd.get(), kScratch)).valid()) {
+    WriteUpdaterLog("Scratch folder not made: " + Cause(scratch, errno));
+    korm::RemoveTreeAt(program.fd.get(), kScratch);
+    WriteUpdaterLog("Finish Update\r\n");
+    return;
+  }
   // Only the archive read is ever deleted, not a file of the update that
   // the move put at its name.
   const auto archive = HeldBy(CompressFileName_);
-  if (clientFolder && Extract(scratch)) {
+  if (clientFolder && Extract(scratchFolder.get())) {
     if (const std::string named = ScratchNamedInside(scratch, *clientFolder); !named.empty()) {
       // It would be moved into the scratch folder and deleted with it.
       WriteUpdaterLog("Archive entry names the scratch folder: \"" + LoggedName(named) + "\"");
     } else {
+      const korm::FolderAt from{scratchFolder.get(), scratch};
+      const korm::FolderAt into{client.fd.get(), *clientFolder};
       for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
-        std::string failedAt;
-        const int32_t moved = fs.MoveFolder(fs.BuildPath(scratch, "*"), *clientFolder, true, true, &failedAt);
+        korm::MoveAt move(korm::kFofNoConfirmation, [](const std::string&, const struct stat& st) {
+          return ItemRefusal(st);
+        });
+        int32_t moved = move.ConflictChildren(from, into);
+        if (moved == 0) moved = move.MoveChildren(from, into);
+        const std::string& failedAt = move.FailedAt();
         if (moved == 0) {
           // The update is in place; an archive left behind is applied again
           // by the next start, so its staying is said.
@@ -114,6 +192,11 @@ void clsMain::UpdateFile() {
           else if (const int32_t deleted = fs.DeleteFile(CompressFileName_, false, true); deleted != 0)
             WriteUpdaterLog("Update archive not deleted: " + Cause(CompressFileName_, deleted));
           applied_ = true;
+          break;
+        }
+        if (!move.Refusal().empty()) {
+          // Another user's item stays whatever the wait.
+          WriteUpdaterLog(Refused("Client folder", *clientFolder, "\"" + LoggedName(failedAt) + "\" " + move.Refusal()));
           break;
         }
         if (moved == ENOTDIR && IsLink(failedAt)) {
@@ -128,12 +211,35 @@ void clsMain::UpdateFile() {
       }
     }
   }
-  fs.DeleteFolder(scratch, false, false);
+  scratchFolder.reset();
+  korm::RemoveTreeAt(program.fd.get(), kScratch);
   WriteUpdaterLog("Finish Update\r\n");
 }
 
 void clsMain::Start() {
   if (StartMainProgram_ != "1" || !FileSystem().FileExists(ClientProcessPath_)) return;
+  // Never a program another user could have changed, and never with more
+  // rights than the user who asked for the update.
+  const auto folder = FolderOfProgram(ClientProcessPath_);
+  if (!folder) return;
+  const TrustedFolder client = OpenTrustedFolder(*folder);
+  if (!client.fd.valid()) {
+    WriteUpdaterLog("Client not started: " + client.refusal);
+    return;
+  }
+  const std::string name = std::filesystem::path(ClientProcessPath_).filename().string();
+  struct stat st {};
+  if (::fstatat(client.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (const std::string why = ProgramRefusal(st); !why.empty()) {
+    WriteUpdaterLog("Client not started: \"" + LoggedName(ClientProcessPath_) + "\" " + why);
+    return;
+  }
+  std::string refusal;
+  UserWhoAsked(refusal);
+  if (!refusal.empty()) {
+    WriteUpdaterLog("Client not started: " + refusal);
+    return;
+  }
   processes_.Start(ClientProcessPath_, {"/i:" + std::to_string(processes_.CurrentProcessId())});
 }
 

@@ -38,7 +38,9 @@ class clsMain {
  private:
   void EndClient();
   // Extracts into the scratch folder; false when anything failed.
-  bool Extract(const std::string& scratch);
+  bool Extract(int scratch);
+  // Whether the program and client folders are trusted; logs why not.
+  bool FoldersTrusted() const;
 
   ProcessService& processes_;
   std::string StartMainProgram_;

@@ -1,15 +1,20 @@
 #include "updater/process_service.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "common/file_handle.h"
+#include "updater/folder_trust.h"
+#include "updater/invoking_user.h"
 
 namespace tarnex {
 namespace {
@@ -47,6 +52,14 @@ bool RunsProgram(const std::filesystem::path& exe, const std::string& program) {
   return !ec && named == former.lexically_normal();
 }
 
+// Only async-signal-safe calls: this runs in the child between fork and
+// exec. Each step is checked, and root's rights must be gone for good.
+bool DropTo(const InvokingUser& user) {
+  if (::setgroups(user.groups.size(), user.groups.data()) != 0) return false;
+  if (::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) return false;
+  return ::setuid(0) != 0 && ::getuid() == user.uid && ::geteuid() == user.uid && ::getegid() == user.gid;
+}
+
 class LinuxProcesses : public ProcessService {
  public:
   std::unique_ptr<ProcessHandle> OpenForTerminate(int32_t pid, const std::string& program) override {
@@ -64,14 +77,27 @@ class LinuxProcesses : public ProcessService {
   }
 
   void Start(const std::string& program, const std::vector<std::string>& arguments) override {
-    if (::access(program.c_str(), X_OK) != 0) return;
+    // The file checked is the file run: it is opened once, not through a
+    // link, and run through that descriptor.
+    const korm::FileHandle file(::open(program.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !ProgramRefusal(st).empty() || !(st.st_mode & 0111))
+      return;
+    std::string refusal;
+    const std::optional<InvokingUser> user = UserWhoAsked(refusal);
+    if (!refusal.empty()) return;
     std::vector<std::string> texts{program};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& t : texts) argv.push_back(t.data());
     argv.push_back(nullptr);
-    pid_t child = 0;
-    ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    // The updater is single-threaded, so the child may drop its rights
+    // before it runs the client (which posix_spawn cannot).
+    const pid_t child = ::fork();
+    if (child != 0) return;
+    if (user && !DropTo(*user)) ::_exit(127);
+    ::syscall(SYS_execveat, file.get(), "", argv.data(), environ, AT_EMPTY_PATH);
+    ::_exit(127);
   }
 
   int32_t CurrentProcessId() const override { return static_cast<int32_t>(::getpid()); }

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "common/date_time.h"
 #include "common/file_handle.h"
+#include "common/tree_at.h"
 #include "common/write_all.h"
 #include "updater/archive_reader.h"
 #include "updater/rar_error_text.h"
@@ -61,22 +63,57 @@ std::string LinkKind(const RarFileFacts* facts) {
   return kind + " to \"" + LoggedName(facts->redirectionTarget) + "\"";
 }
 
+// The folder that holds an entry's last part, each folder on the way made
+// (when missing) and opened within the one above, never through a link;
+// for a folder entry, the folder itself. `leaf` receives the last part
+// (empty for a folder entry). Invalid, with errno set, on failure.
+korm::FileHandle EntryFolder(int dest, const std::string& relative, bool isFolder, std::string& leaf) {
+  std::vector<std::string> parts;
+  for (size_t start = 0; start <= relative.size();) {
+    const size_t slash = std::min(relative.find('/', start), relative.size());
+    parts.push_back(relative.substr(start, slash - start));
+    start = slash + 1;
+  }
+  leaf.clear();
+  if (!isFolder) {
+    leaf = parts.back();
+    parts.pop_back();
+  }
+  korm::FileHandle folder(::fcntl(dest, F_DUPFD_CLOEXEC, 0));
+  for (const auto& part : parts) {
+    if (!folder.valid()) break;
+    if (::mkdirat(folder.get(), part.c_str(), 0755) != 0 && errno != EEXIST) return {};
+    folder = korm::OpenFolderAt(folder.get(), part);
+  }
+  return folder;
+}
+
 }  // namespace
 
 CTKUnrar::CTKUnrar(CTKUnrarEvents* listener) : listener_(listener ? listener : &unheard_) {}
 
 bool CTKUnrar::ListRarFiles(const std::string& strRarFile, std::vector<std::string>& arrstrFilenames,
                             const std::string& strPassword) {
-  return Work(Mode::kList, strRarFile, {}, strPassword, &arrstrFilenames);
+  return Work(Mode::kList, strRarFile, strPassword, &arrstrFilenames);
 }
 
 bool CTKUnrar::TestRarFiles(const std::string& strRarFile, const std::string& strPassword) {
-  return Work(Mode::kTest, strRarFile, {}, strPassword, nullptr);
+  return Work(Mode::kTest, strRarFile, strPassword, nullptr);
 }
 
 bool CTKUnrar::ExtractRarFiles(const std::string& strRarFile, const std::string& strDestPath,
                                const std::string& strPassword) {
-  return Work(Mode::kExtract, strRarFile, strDestPath, strPassword, nullptr);
+  std::error_code ec;
+  std::filesystem::create_directories(strDestPath, ec);
+  const korm::FileHandle dest(::open(strDestPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return ExtractRarFilesAt(strRarFile, dest.get(), strPassword);
+}
+
+bool CTKUnrar::ExtractRarFilesAt(const std::string& strRarFile, int destDir, const std::string& strPassword) {
+  destDir_ = destDir;
+  const bool done = Work(Mode::kExtract, strRarFile, strPassword, nullptr);
+  destDir_ = -1;
+  return done;
 }
 
 void CTKUnrar::ReportProcessError(int32_t code, const std::string& text, const std::string& name,
@@ -105,7 +142,7 @@ void CTKUnrar::Delivered(size_t blockSize) {
   }
 }
 
-bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& destPath, const std::string& password,
+bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& password,
                     std::vector<std::string>* names) {
   bool result = false;
   size_t writeIndex = 0;
@@ -200,7 +237,7 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& de
       }
     }
     cause_.clear();
-    const int32_t code = ProcessEntry(mode, *reader, entry, destPath, prepared, fileIndex);
+    const int32_t code = ProcessEntry(mode, *reader, entry, prepared, fileIndex);
     if (code != 0) {
       // The log names why, where the library's code alone would not.
       ReportProcessError(code, ProcessErrorText(code, passwordFlag_), entry.name,
@@ -271,7 +308,7 @@ void CTKUnrar::ReportComment(const std::string& rarFile, const PreparedArchive& 
 }
 
 int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEntry& entry,
-                               const std::string& destPath, const PreparedArchive& prepared, size_t fileIndex) {
+                               const PreparedArchive& prepared, size_t fileIndex) {
   if (mode == Mode::kList) return reader.SkipData() ? 0 : kErrBadData;
   if (prepared.multiVolume) {
     // Only the volume in hand can be read: moving on to the next one is
@@ -299,21 +336,17 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
 
   korm::FileHandle out;
   if (mode == Mode::kExtract) {
-    const std::filesystem::path target = std::filesystem::path(destPath) / *relative;
-    std::error_code ec;
-    if (entry.directory) {
-      std::filesystem::create_directories(target, ec);
-      if (ec) cause_ = ec.message();
-      return ec ? kErrCreate : 0;
-    }
-    std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec) {
-      cause_ = ec.message();
+    std::string leaf;
+    const korm::FileHandle folder = EntryFolder(destDir_, *relative, entry.directory, leaf);
+    if (!folder.valid()) {
+      cause_ = SystemReason(errno);
       return kErrCreate;
     }
+    if (entry.directory) return 0;
     // Never follows a link at the name.
     const mode_t mode = (entry.permissions & 0777) ? (entry.permissions & 0777) : 0644;
-    out = korm::FileHandle(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
+    out = korm::FileHandle(
+        ::openat(folder.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out.valid()) {
       cause_ = SystemReason(errno);
       return kErrCreate;

@@ -46,6 +46,9 @@ class CTKUnrar {
   // would land outside it (absolute, "..", links) fail the extraction.
   bool ExtractRarFiles(const std::string& strRarFile, const std::string& strDestPath,
                        const std::string& strPassword);
+  // The same below a folder held open: every folder of an entry is made
+  // or opened within the one above it, never through a link.
+  bool ExtractRarFilesAt(const std::string& strRarFile, int destDir, const std::string& strPassword);
 
   int16_t intProgressSteps() const { return intProgressSteps_; }
   void intProgressSteps(int16_t newValue) { intProgressSteps_ = newValue; }
@@ -54,10 +57,10 @@ class CTKUnrar {
  private:
   enum class Mode { kExtract = 0, kTest = 1, kList = 2 };
 
-  bool Work(Mode mode, const std::string& rarFile, const std::string& destPath, const std::string& password,
+  bool Work(Mode mode, const std::string& rarFile, const std::string& password,
             std::vector<std::string>* names);
   // Unpacks (and for extract mode writes) one entry; 0 or an error code.
-  int32_t ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEntry& entry, const std::string& destPath,
+  int32_t ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEntry& entry,
                        const PreparedArchive& prepared, size_t fileIndex);
   // Raises CommentFound with the comment buffer, or CommentError.
   void ReportComment(const std::string& rarFile, const PreparedArchive& prepared);
@@ -79,6 +82,8 @@ class CTKUnrar {
   // Why the entry in work failed, where the error code alone does not say
   // (the name refused, the system's reason); empty otherwise.
   std::string cause_;
+  // The folder an extraction writes below.
+  int destDir_ = -1;
 };
 
 }  // namespace tarnex

@@ -404,7 +404,7 @@ TEST(UpdateFlow, AFailureMetWhileMovingKeepsWhatWasMovedAndNamesItsCause) {
   if (!readOnly.Ready()) GTEST_SKIP() << "no folder can be made read-only here";
   EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
   EXPECT_TRUE(std::filesystem::exists(w.archive));
-  EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/a.txt"), "alpha");
+  EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/a.txt"), "alpha") << ::testing::PrintToString(w.folder.LogMessages());
   EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
   EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/ro/x"));
   const auto log = w.folder.LogMessages();

@@ -1,0 +1,57 @@
+#include "common/tree_at.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace korm {
+
+FileHandle OpenFolderAt(int dir, const std::string& name) {
+  return FileHandle(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+int32_t ListFolderAt(int dir, std::vector<std::string>& names) {
+  // The stream reads through a descriptor of its own, so `dir` stays as it was.
+  const int copy = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return errno;
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(copy), &::closedir);
+  if (!stream) {
+    const int32_t error = errno;
+    ::close(copy);
+    return error;
+  }
+  names.clear();
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream.get());
+    if (!entry) break;
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  if (errno != 0) return errno;
+  // In the order of their names, as a listing shows them.
+  std::sort(names.begin(), names.end());
+  return 0;
+}
+
+int32_t RemoveTreeAt(int dir, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+  {
+    const FileHandle folder = OpenFolderAt(dir, name);
+    if (!folder.valid()) return errno;
+    std::vector<std::string> names;
+    if (const int32_t rc = ListFolderAt(folder.get(), names)) return rc;
+    for (const auto& child : names)
+      if (const int32_t rc = RemoveTreeAt(folder.get(), child)) return rc;
+  }
+  return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+}  // namespace korm

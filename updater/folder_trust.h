@@ -1,0 +1,35 @@
+#pragma once
+// The rule trusted tools apply to the folders they work in: the updater
+// works only where no user but the one it runs as (and root) can change
+// anything, so no name it uses can be changed under it by someone else.
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "common/file_handle.h"
+
+namespace tarnex {
+
+struct TrustedFolder {
+  // The folder, opened by walking down from "/" without following links.
+  korm::FileHandle fd;
+  // When not opened: the folder at fault and why, for the log.
+  std::string refusal;
+};
+
+// Opens the folder when it is owned by the user the updater runs as and no
+// one else can write it, nor any folder above it (a root-owned folder with
+// the sticky bit, such as /tmp, aside).
+TrustedFolder OpenTrustedFolder(const std::string& path);
+
+// Why an existing item in a trusted folder may not be touched: owned by a
+// user other than the updater's or root, or a folder others can write.
+// Empty when it may.
+std::string ItemRefusal(const struct stat& st);
+
+// Why a program file may not be started: no regular file, owned by a user
+// other than the updater's or root, or writable by others. Empty when it may.
+std::string ProgramRefusal(const struct stat& st);
+
+}  // namespace tarnex

@@ -1,0 +1,73 @@
+#include "updater/invoking_user.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace tarnex {
+namespace {
+
+// A whole decimal id, or nothing.
+std::optional<unsigned> Id(const char* text) {
+  if (!text || !*text) return std::nullopt;
+  const std::string_view view(text);
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+  if (error != std::errc() || end != view.data() + view.size() || value == static_cast<unsigned>(-1))
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<InvokingUser> UserWhoAsked(std::string& refusal) {
+  refusal.clear();
+  if (::getuid() != 0 || ::geteuid() != 0) return std::nullopt;
+  const char* sudoUid = std::getenv("SUDO_UID");
+  const char* pkexecUid = std::getenv("PKEXEC_UID");
+  const char* named = sudoUid ? "SUDO_UID" : "PKEXEC_UID";
+  const char* uidText = sudoUid ? sudoUid : pkexecUid;
+  if (!uidText) return std::nullopt;
+  const auto uid = Id(uidText);
+  if (!uid) {
+    refusal = std::string(named) + " is no user id";
+    return std::nullopt;
+  }
+  if (*uid == 0) return std::nullopt;
+  InvokingUser user;
+  user.uid = *uid;
+  const passwd* account = ::getpwuid(user.uid);
+  if (sudoUid) {
+    const auto gid = Id(std::getenv("SUDO_GID"));
+    if (!gid) {
+      refusal = "SUDO_GID is no group id";
+      return std::nullopt;
+    }
+    user.gid = *gid;
+  } else if (account) {
+    user.gid = account->pw_gid;
+  } else {
+    refusal = "user " + std::to_string(user.uid) + " has no account";
+    return std::nullopt;
+  }
+  user.groups = {user.gid};
+  if (account) {
+    int count = 32;
+    for (int tries = 0; tries < 4; ++tries) {
+      std::vector<gid_t> groups(static_cast<size_t>(count));
+      const int got = ::getgrouplist(account->pw_name, user.gid, groups.data(), &count);
+      if (got >= 0) {
+        groups.resize(static_cast<size_t>(count));
+        user.groups = std::move(groups);
+        break;
+      }
+    }
+  }
+  return user;
+}
+
+}  // namespace tarnex
