@@ -8,6 +8,7 @@
 
 #include "platform/com/error.h"
 #include "updater/cls_main.h"
+#include "updater/open_file_limit.h"
 #include "updater/single_instance.h"
 #include "updater/updater_log.h"
 
@@ -87,6 +88,7 @@ int Main(std::string_view commandLine, ProcessService& processes) {
       WriteUpdaterLog("Another updater is running in this folder: nothing is applied");
     return kExitNothingApplied;
   }
+  RaiseOpenFileLimit();
   try {
     clsMain main(processes);
     ParseCommandLine(commandLine, main);

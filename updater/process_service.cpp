@@ -15,6 +15,7 @@
 #include "common/file_handle.h"
 #include "updater/folder_trust.h"
 #include "updater/invoking_user.h"
+#include "updater/open_file_limit.h"
 
 namespace tarnex {
 namespace {
@@ -95,6 +96,7 @@ class LinuxProcesses : public ProcessService {
     // before it runs the client (which posix_spawn cannot).
     const pid_t child = ::fork();
     if (child != 0) return;
+    RestoreOpenFileLimit();
     if (user && !DropTo(*user)) ::_exit(127);
     ::syscall(SYS_execveat, file.get(), "", argv.data(), environ, AT_EMPTY_PATH);
     ::_exit(127);

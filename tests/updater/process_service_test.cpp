@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "updater/process_service.h"
 
@@ -116,6 +119,68 @@ TEST(Processes, AProgramThatCannotRunIsNotStarted) {
   const std::string notExecutable = dir.Write("client.bin", "#!/bin/sh\ntouch started\n");
   tarnex::SystemProcesses().Start(notExecutable, {});
   EXPECT_FALSE(std::filesystem::exists(dir / "started"));
+}
+
+// Started as root through sudo or pkexec, the client runs as the user who
+// asked, with that user's groups; a user who asked that cannot be taken
+// gets nothing started.
+TEST(Processes, AClientStartedThroughSudoOrPkexecRunsAsTheUserWhoAsked) {
+  if (::geteuid() != 0 || ::getuid() != 0) GTEST_SKIP() << "needs root to start a program as another user";
+  const struct {
+    const char* label;
+    const char* sudoUid;
+    const char* sudoGid;
+    const char* pkexecUid;
+    std::optional<uid_t> runsAs;  // nothing: not started
+  } cases[] = {
+      {"neither", nullptr, nullptr, nullptr, 0},
+      {"sudo", "65534", "65534", nullptr, 65534},
+      {"pkexec", nullptr, nullptr, "65534", 65534},
+      {"sudo by root", "0", "0", nullptr, 0},
+      {"sudo with a user id that is no number", "65534x", "65534", nullptr, std::nullopt},
+      {"sudo without a group id", "65534", nullptr, nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::ScopedEnv sudoUid("SUDO_UID", c.sudoUid);
+    testsupport::ScopedEnv sudoGid("SUDO_GID", c.sudoGid);
+    testsupport::ScopedEnv pkexecUid("PKEXEC_UID", c.pkexecUid);
+    ClientCopy client;
+    // The user who asked may write the record of the arguments beside it.
+    ASSERT_EQ(::chmod(client.dir.path().c_str(), 0777), 0);
+    tarnex::SystemProcesses().Start(client.path, {"/i:1"});
+    if (!c.runsAs) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_FALSE(std::filesystem::exists(client.path + ".args"));
+      continue;
+    }
+    ASSERT_TRUE(client.WaitForArguments());
+    struct stat st {};
+    ASSERT_EQ(::stat((client.path + ".args").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, *c.runsAs);
+    EXPECT_EQ(st.st_gid, *c.runsAs);
+  }
+}
+
+// A program file another user owns or may write is never started.
+TEST(Processes, AProgramFileAnotherUserCanChangeIsNotStarted) {
+  const struct {
+    const char* label;
+    bool otherOwner;
+    mode_t mode;
+  } cases[] = {{"group may write", false, 0775}, {"everyone may write", false, 0757}, {"another owner", true, 0755}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.otherOwner && ::geteuid() != 0) continue;
+    ClientCopy client;
+    ASSERT_EQ(::chmod(client.path.c_str(), c.mode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(client.path.c_str(), 65534, 65534), 0);
+    }
+    tarnex::SystemProcesses().Start(client.path, {"/i:1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(std::filesystem::exists(client.path + ".args"));
+  }
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 // name can be moved, and a failing write is logged with its real cause.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 
+#include "tests/support/scoped_env.h"
 #include "tests/updater/updater_world.h"
 #include "updater/command_line.h"
 
@@ -98,6 +103,92 @@ TEST(UpdateCopyMove, AFullDiskIsLoggedAsSuchAndLeavesTheClientAsItWas) {
                             "/a.txt\": No space left on device"),
               log.end())
         << ::testing::PrintToString(log);
+}
+
+// An entry a thousand folders deep applies: onto the same file system,
+// fresh and again over the tree the first run left (where every folder
+// merges), and across file systems (where every folder is made and
+// merged): the work grows with the folders, not with depth squared.
+TEST(UpdateCopyMove, AnEntryAThousandFoldersDeepApplies) {
+  PasswordScope password(kPassword);
+  std::string deep;
+  for (int i = 0; i < 1000; ++i) deep += "d/";
+  // The usual soft limit on open files is far below two a level; the
+  // updater raises it itself.
+  rlimit given{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &given), 0);
+  if (given.rlim_max < 4096) GTEST_SKIP() << "the hard limit on open files is below two a level";
+  rlimit low = given;
+  low.rlim_cur = 256;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  const std::unique_ptr<rlimit, void (*)(rlimit*)> restore(&given, [](rlimit* l) { ::setrlimit(RLIMIT_NOFILE, l); });
+  const struct {
+    const char* label;
+    bool copying;
+    std::vector<const char*> runs;
+  } cases[] = {{"one file system", false, {"first", "second"}}, {"across file systems", true, {"first"}}};
+  // In memory where the system offers it: the disk's cost of a thousand
+  // folders made and removed is not what is tried here.
+  std::error_code ec;
+  const bool inMemory = fs::is_directory("/dev/shm", ec);
+  const testsupport::ScopedEnv tmp("TMPDIR", inMemory ? "/dev/shm" : std::getenv("TMPDIR"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    std::optional<CopyingMoves> copying;
+    if (c.copying) copying.emplace();
+    for (const char* content : c.runs) {
+      w.WriteArchive({{deep + "leaf.txt", content}, {"client.bin", "new client"}});
+      EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitApplied)
+          << ::testing::PrintToString(w.folder.LogMessages());
+      EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/" + deep + "leaf.txt"), content);
+      EXPECT_FALSE(fs::exists(w.archive));
+    }
+  }
+}
+
+// A copy a killed move left in the client's folder goes with the next run,
+// when it is surely one: a regular file of one link, owned by the user the
+// updater runs as, named as the copies are. Nothing else of a like name.
+TEST(UpdateCopyMove, ACopyAKilledMoveLeftIsRemovedByTheNextRun) {
+  PasswordScope password(kPassword);
+  enum class Left { kFile, kOtherOwner, kLink, kHardLink };
+  const struct {
+    const char* label;
+    const char* name;  // below the client's folder
+    Left kind;
+    bool removed;
+  } cases[] = {
+      {"a left copy", ".move-abcd1234", Left::kFile, true},
+      {"a left copy in a folder the update goes into", "data/.move-0z9y8x7w", Left::kFile, true},
+      {"a name one letter longer", ".move-abcd12345", Left::kFile, false},
+      {"capital letters", ".move-ABCD1234", Left::kFile, false},
+      {"owned by another user", ".move-efgh5678", Left::kOtherOwner, false},
+      {"a link", ".move-ijkl9012", Left::kLink, false},
+      {"a second name of another file", ".move-mnop3456", Left::kHardLink, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.kind == Left::kOtherOwner && ::geteuid() != 0) continue;
+    World w;
+    const std::string left = w.clientDir + "/" + c.name;
+    const std::string keep = w.folder.dir().Write("outside/keep", "keep");
+    switch (c.kind) {
+      case Left::kFile: w.folder.dir().Write(std::string("client/") + c.name, "part"); break;
+      case Left::kOtherOwner:
+        w.folder.dir().Write(std::string("client/") + c.name, "part");
+        ASSERT_EQ(::chown(left.c_str(), 65534, 65534), 0);
+        break;
+      case Left::kLink: fs::create_symlink(keep, left); break;
+      case Left::kHardLink: fs::create_hard_link(keep, left); break;
+    }
+    w.WriteArchive(updatertest::kUpdate);
+    const CopyingMoves copying;
+    EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitApplied)
+        << ::testing::PrintToString(w.folder.LogMessages());
+    EXPECT_EQ(fs::exists(fs::symlink_status(left)), !c.removed);
+    EXPECT_EQ(testsupport::ReadFileBytes(keep), "keep");
+  }
 }
 
 }  // namespace
