@@ -123,18 +123,6 @@ void clsMain::UpdateFile() {
   korm::clsFileSystem& fs = FileSystem();
   const std::string scratch = fs.BuildPath(ProgramFolder(), "Update");
   const std::optional<std::string> clientFolder = ClientFolder(ClientProcessPath_);
-  if (clientFolder && FolderWithin(*clientFolder, scratch)) {
-    // Clearing the scratch folder would delete the client itself.
-    WriteUpdaterLog("Client folder lies in the scratch folder: \"" + LoggedName(*clientFolder) + "\"");
-    WriteUpdaterLog("Finish Update\r\n");
-    return;
-  }
-  if (FolderWithin(CompressFileName_, scratch)) {
-    // Clearing the scratch folder would delete the archive before it is read.
-    WriteUpdaterLog("Update archive lies in the scratch folder: \"" + LoggedName(CompressFileName_) + "\"");
-    WriteUpdaterLog("Finish Update\r\n");
-    return;
-  }
   const TrustedFolder program = OpenTrustedFolder(ProgramFolder());
   if (!program.fd.valid()) {
     WriteUpdaterLog(Refused("Program folder", ProgramFolder(), program.refusal));
@@ -149,6 +137,18 @@ void clsMain::UpdateFile() {
       WriteUpdaterLog("Finish Update\r\n");
       return;
     }
+  }
+  if (clientFolder && FolderWithin(*clientFolder, scratch)) {
+    // Clearing the scratch folder would delete the client itself.
+    WriteUpdaterLog("Client folder lies in the scratch folder: \"" + LoggedName(*clientFolder) + "\"");
+    WriteUpdaterLog("Finish Update\r\n");
+    return;
+  }
+  if (FolderWithin(CompressFileName_, scratch)) {
+    // Clearing the scratch folder would delete the archive before it is read.
+    WriteUpdaterLog("Update archive lies in the scratch folder: \"" + LoggedName(CompressFileName_) + "\"");
+    WriteUpdaterLog("Finish Update\r\n");
+    return;
   }
   // The scratch folder is made new within the program folder held open and
   // worked in only through its own descriptor; whatever stood at its name

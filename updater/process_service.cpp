@@ -80,7 +80,7 @@ class LinuxProcesses : public ProcessService {
   void Start(const std::string& program, const std::vector<std::string>& arguments) override {
     // The file checked is the file run: it is opened once, not through a
     // link, and run through that descriptor.
-    const korm::FileHandle file(::open(program.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const korm::FileHandle file(::open(program.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!file.valid() || ::fstat(file.get(), &st) != 0 || !ProgramRefusal(st).empty() || !(st.st_mode & 0111))
       return;
