@@ -99,6 +99,10 @@ class LinuxProcesses : public ProcessService {
     RestoreOpenFileLimit();
     if (user && !DropTo(*user)) ::_exit(127);
     ::syscall(SYS_execveat, file.get(), "", argv.data(), environ, AT_EMPTY_PATH);
+    // A script's interpreter reads it through the descriptor, which must
+    // then stay open across the exec.
+    if (errno == ENOENT && ::fcntl(file.get(), F_SETFD, 0) == 0)
+      ::syscall(SYS_execveat, file.get(), "", argv.data(), environ, AT_EMPTY_PATH);
     ::_exit(127);
   }
 

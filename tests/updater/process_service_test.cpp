@@ -107,11 +107,28 @@ TEST(Processes, AClientWhoseProgramFileWasReplacedOrRemovedIsStillTheClient) {
 }
 
 TEST(Processes, RestartedClientReceivesTheUpdatersId) {
+  // Not started through sudo or pkexec, whatever started the tests.
+  testsupport::ScopedEnv sudoUid("SUDO_UID", nullptr);
+  testsupport::ScopedEnv pkexecUid("PKEXEC_UID", nullptr);
   ClientCopy client;
   tarnex::ProcessService& processes = tarnex::SystemProcesses();
   processes.Start(client.path, {"/i:" + std::to_string(processes.CurrentProcessId())});
   ASSERT_TRUE(client.WaitForArguments());
   EXPECT_EQ(client.Arguments(), "/i:" + std::to_string(::getpid()) + "\n");
+}
+
+// A script runs as its interpreter reads it.
+TEST(Processes, AScriptClientIsStarted) {
+  testsupport::ScopedEnv sudoUid("SUDO_UID", nullptr);
+  testsupport::ScopedEnv pkexecUid("PKEXEC_UID", nullptr);
+  testsupport::TempDir dir;
+  const std::string args = dir / "args";
+  const std::string script = dir.Write("client.sh", "#!/bin/sh\necho \"$1\" > " + args + "\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  tarnex::SystemProcesses().Start(script, {"/i:7"});
+  for (int i = 0; i < 500 && testsupport::ReadFileBytes(args).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(testsupport::ReadFileBytes(args), "/i:7\n");
 }
 
 TEST(Processes, AProgramThatCannotRunIsNotStarted) {
