@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
+#include "common/clock.h"
 #include "common/file_handle.h"
 #include "common/file_system.h"
+#include "common/log_append.h"
 #include "common/write_all.h"
 #include "platform/com/error.h"
 
@@ -33,18 +36,36 @@ bool ReadAll(int fd, uint8_t* data, size_t size) {
 constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // A read-only file of our own is made writable before it is opened for
-// writing; the mode is changed on the file opened, never through a link.
+// writing; the mode is changed on the file opened, never through a link,
+// and never on a file with other names, whose mode is theirs too.
 void ResetReadOnly(const std::string& path) {
   const FileHandle fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags));
   struct stat st {};
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      st.st_nlink > 1)
+    return;
   if (!(st.st_mode & S_IWUSR)) ::fchmod(fd.get(), (st.st_mode & 07777) | S_IWUSR);
 }
 
-}  // namespace
+// How long a log entry waits for another writer's turn: an append holds the
+// lock only while it writes one entry.
+constexpr int kLogLockTries = 50;
+constexpr std::chrono::milliseconds kLogLockPause{20};
 
-int32_t clsFileSystem::GetFileHandle(std::string_view Filename, int32_t lngMode) const {
-  const std::string path(Filename);
+struct OpenRules {
+  bool waitForLock = false;  // else a lock held elsewhere fails the open at once
+  bool singleName = false;   // refuse a file with more than one link
+};
+
+bool Lock(int fd, int lock, bool wait) {
+  for (int tries = 0;; ++tries) {
+    if (::flock(fd, lock | LOCK_NB) == 0) return true;
+    if (!wait || errno != EWOULDBLOCK || tries + 1 >= kLogLockTries) return false;
+    CurrentClock().Sleep(kLogLockPause);
+  }
+}
+
+int32_t OpenFileHandle(const std::string& path, int32_t lngMode, const OpenRules& rules) {
   if (lngMode != kHandleRead) ResetReadOnly(path);
   int flags = 0;
   int lock = 0;
@@ -58,12 +79,32 @@ int32_t clsFileSystem::GetFileHandle(std::string_view Filename, int32_t lngMode)
   if (!fd.valid()) return -1;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  if (rules.singleName && st.st_nlink > 1) return -1;
   if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) return -1;
-  // Sharing: readers share with readers; a writer shares with no one. Nothing waits.
-  if (::flock(fd.get(), lock | LOCK_NB) != 0) return -1;
+  // Sharing: readers share with readers; a writer shares with no one.
+  if (!Lock(fd.get(), lock, rules.waitForLock)) return -1;
   // Emptied only once the lock is held, so a refused writer destroys nothing.
   if (lngMode == kHandleWrite && ::ftruncate(fd.get(), 0) != 0) return -1;
   return fd.release();
+}
+
+// The byte-order mark (with `unicode`, into an empty file), the bytes, and a flush.
+bool WriteToHandle(int fd, const std::vector<uint8_t>& bytes, bool unicode) {
+  struct stat st {};
+  if (unicode && ::fstat(fd, &st) == 0 && st.st_size == 0) {
+    static constexpr uint8_t kBom[] = {0xFF, 0xFE};
+    WriteAll(fd, kBom, sizeof kBom);
+  }
+  const bool ok = WriteAll(fd, bytes.data(), bytes.size()) == 0;
+  ::fsync(fd);
+  return ok;
+}
+
+}  // namespace
+
+int32_t clsFileSystem::GetFileHandle(std::string_view Filename, int32_t lngMode) const {
+  // Nothing waits: a file another holds fails the open at once.
+  return OpenFileHandle(std::string(Filename), lngMode, {});
 }
 
 com::ObjectRef clsFileSystem::LoadPicture(std::string_view /*strFileName*/) const { return nullptr; }
@@ -90,15 +131,16 @@ bool clsFileSystem::WriteBytesToFile(std::string_view strFileName, const std::ve
   // An empty buffer raises before the file is opened, so no empty file is left behind.
   if (Buffer.empty()) com::Raise(com::kErrSubscriptOutOfRange, "clsFileSystem.WriteBytesToFile");
   FileHandle fd(GetFileHandle(strFileName, bAppand ? kHandleAppend : kHandleWrite));
-  if (!fd.valid()) return false;
-  struct stat st {};
-  if (bUnicode && ::fstat(fd.get(), &st) == 0 && st.st_size == 0) {
-    static constexpr uint8_t kBom[] = {0xFF, 0xFE};
-    WriteAll(fd.get(), kBom, sizeof kBom);
-  }
-  const bool ok = WriteAll(fd.get(), Buffer.data(), Buffer.size()) == 0;
-  ::fsync(fd.get());
-  return ok;
+  return fd.valid() && WriteToHandle(fd.get(), Buffer, bUnicode);
+}
+
+bool AppendLogEntry(const std::string& file, const std::vector<uint8_t>& entry) {
+  if (entry.empty()) return false;
+  // A writer of another process holds the log only for one entry, so its
+  // turn is awaited rather than the entry lost; a file with other names (a
+  // hard link to someone's file) is no log of ours.
+  FileHandle fd(OpenFileHandle(file, kHandleAppend, {.waitForLock = true, .singleName = true}));
+  return fd.valid() && WriteToHandle(fd.get(), entry, true);
 }
 
 }  // namespace korm

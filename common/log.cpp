@@ -6,6 +6,7 @@
 #include "common/common_main.h"
 #include "common/date_time.h"
 #include "common/file_system.h"
+#include "common/log_append.h"
 #include "common/user.h"
 #include "platform/text/utf16.h"
 
@@ -71,7 +72,7 @@ void clsCommonMain::WriteLog(const std::string& strErrinf, std::string& strPrj, 
       // turns instead of losing their entries to each other.
       static std::mutex writers;
       const std::lock_guard<std::mutex> turn(writers);
-      fs.WriteBytesToFile(file, text::ToUtf16LeBytes(strErrinf + kCrLf), true, true);
+      AppendLogEntry(file, text::ToUtf16LeBytes(strErrinf + kCrLf));
     }
     if (!g_UnAttendedExecution && ShowTip) {
       MsgBox(strErrinf, kMsgBoxExclamationOk, GetString("MsgBox_Title_Error"));

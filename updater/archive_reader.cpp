@@ -39,7 +39,7 @@ ArchiveReader::~ArchiveReader() {
   if (utf8_) ::freelocale(utf8_);
 }
 
-std::unique_ptr<ArchiveReader> ArchiveReader::Open(const std::vector<uint8_t>& bytes, std::string& error) {
+std::unique_ptr<ArchiveReader> ArchiveReader::Open(std::span<const uint8_t> bytes, std::string& error) {
   struct archive* a = archive_read_new();
   if (!a) {
     error = "out of memory";

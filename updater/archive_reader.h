@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ class ArchiveReader {
 
   // The bytes must outlive the reader. Null with the library's text in
   // `error` when they do not open as a RAR archive.
-  static std::unique_ptr<ArchiveReader> Open(const std::vector<uint8_t>& bytes, std::string& error);
+  static std::unique_ptr<ArchiveReader> Open(std::span<const uint8_t> bytes, std::string& error);
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;

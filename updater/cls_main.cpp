@@ -186,7 +186,11 @@ void clsMain::UpdateFile() {
         if (moved == 0) {
           // The update is in place; an archive left behind is applied again
           // by the next start, so its staying is said.
-          if (!archive || HeldBy(CompressFileName_) != archive)
+          const auto now = HeldBy(CompressFileName_);
+          if (!now)
+            // Another updater applied the same archive and deleted it.
+            WriteUpdaterLog("Update archive already gone: \"" + LoggedName(CompressFileName_) + "\"");
+          else if (now != archive)
             WriteUpdaterLog("Update archive replaced by a file of the update, which stays: \"" +
                             LoggedName(CompressFileName_) + "\"");
           else if (const int32_t deleted = fs.DeleteFile(CompressFileName_, false, true); deleted != 0)

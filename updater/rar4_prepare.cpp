@@ -31,7 +31,7 @@ bool HeaderCrcMatches(const Bytes& header) {
 
 class Rewriter {
  public:
-  Rewriter(Bytes in, const PasswordSource& password, PreparedArchive& out)
+  Rewriter(ArchiveBytes in, const PasswordSource& password, PreparedArchive& out)
       : in_(std::move(in)), password_(password), out_(out) {}
 
   PrepareStatus Run();
@@ -68,7 +68,7 @@ class Rewriter {
     return header;
   }
 
-  Bytes in_;
+  ArchiveBytes in_;
   const PasswordSource& password_;
   PreparedArchive& out_;
   // The rewrite, joined only when something was changed.
@@ -292,7 +292,7 @@ PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize
 
 }  // namespace
 
-PrepareStatus PrepareRar4(Bytes bytes, const PasswordSource& password, PreparedArchive& out) {
+PrepareStatus PrepareRar4(ArchiveBytes bytes, const PasswordSource& password, PreparedArchive& out) {
   return Rewriter(std::move(bytes), password, out).Run();
 }
 

@@ -75,7 +75,7 @@ std::optional<size_t> PackedStreamEnd(const uint8_t* data, size_t size) {
 
 class Rewriter {
  public:
-  Rewriter(Bytes in, const PasswordSource& password, PreparedArchive& out)
+  Rewriter(ArchiveBytes in, const PasswordSource& password, PreparedArchive& out)
       : in_(std::move(in)), password_(password), out_(out) {}
 
   PrepareStatus Run();
@@ -108,7 +108,7 @@ class Rewriter {
   PrepareStatus Comment(uint64_t flags, const uint8_t* body, size_t bodySize, const uint8_t* extra,
                         size_t extraSize, size_t dataAt, size_t dataSize);
 
-  Bytes in_;
+  ArchiveBytes in_;
   const PasswordSource& password_;
   PreparedArchive& out_;
   // The rewrite, joined only when something was changed.
@@ -465,7 +465,7 @@ void AppendRar5Block(Bytes& out, uint64_t type, uint64_t flags, const Bytes& bod
   if (data) out.insert(out.end(), data->begin(), data->end());
 }
 
-PrepareStatus PrepareRar5(Bytes bytes, const PasswordSource& password, PreparedArchive& out) {
+PrepareStatus PrepareRar5(ArchiveBytes bytes, const PasswordSource& password, PreparedArchive& out) {
   return Rewriter(std::move(bytes), password, out).Run();
 }
 

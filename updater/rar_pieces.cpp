@@ -1,10 +1,11 @@
 #include "updater/rar_pieces.h"
 
 #include <cstring>
+#include <utility>
 
 namespace tarnex {
 
-Bytes RarPieces::Join(Bytes input) const {
+ArchiveBytes RarPieces::Join(ArchiveBytes input) const {
   // A rewrite only drops bytes (records, padding, IVs, salts), so each
   // range lies at or after where it goes: the pieces are then joined inside
   // the input itself. Where that does not hold, they go to a new buffer.
@@ -19,10 +20,10 @@ Bytes RarPieces::Join(Bytes input) const {
     out.reserve(cursor);
     for (const Piece& p : pieces_) {
       out.insert(out.end(), p.own.begin(), p.own.end());
-      const auto from = input.begin() + static_cast<std::ptrdiff_t>(p.at);
-      out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(p.size));
+      const uint8_t* from = input.data() + p.at;
+      out.insert(out.end(), from, from + p.size);
     }
-    return out;
+    return ArchiveBytes(std::move(out));
   }
   const size_t total = cursor;
   cursor = 0;

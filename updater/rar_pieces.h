@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "updater/archive_bytes.h"
 #include "updater/rar_bytes.h"
 
 namespace tarnex {
@@ -21,7 +22,7 @@ class RarPieces {
   }
   // The pieces in order, the ranges taken from `input` (which becomes the
   // result where it can).
-  Bytes Join(Bytes input) const;
+  ArchiveBytes Join(ArchiveBytes input) const;
 
  private:
   struct Piece {

@@ -9,7 +9,14 @@
 
 namespace tarnex {
 
-PrepareStatus PrepareArchive(std::vector<uint8_t> bytes, const std::function<std::string()>& password,
+static_assert(kRarSignatureSize >= sizeof kRar5Signature && kRarSignatureSize >= sizeof kRar4Signature);
+
+bool HasRarSignature(const uint8_t* data, size_t size) {
+  return (size >= sizeof kRar5Signature && std::memcmp(data, kRar5Signature, sizeof kRar5Signature) == 0) ||
+         (size >= sizeof kRar4Signature && std::memcmp(data, kRar4Signature, sizeof kRar4Signature) == 0);
+}
+
+PrepareStatus PrepareArchive(ArchiveBytes bytes, const std::function<std::string()>& password,
                              PreparedArchive& out) {
   out = PreparedArchive{};
   // The password is asked for once, when the first encrypted part needs it.

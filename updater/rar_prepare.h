@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "updater/archive_bytes.h"
+
 namespace tarnex {
 
 // What the headers tell of one file (in header order).
@@ -54,7 +56,7 @@ struct RarComment {
 };
 
 struct PreparedArchive {
-  std::vector<uint8_t> bytes;  // what libarchive reads
+  ArchiveBytes bytes;  // what libarchive reads
   std::vector<RarFileFacts> files;
   RarComment comment;
   bool rar4 = false;
@@ -74,8 +76,13 @@ enum class PrepareStatus {
   kTooManyKeyDerivations,
 };
 
+// Whether the bytes begin with the signature of a RAR 4 or RAR 5 archive.
+bool HasRarSignature(const uint8_t* data, size_t size);
+// The most bytes HasRarSignature looks at.
+inline constexpr size_t kRarSignatureSize = 8;
+
 // `password` is asked once, when the first encrypted part is met.
-PrepareStatus PrepareArchive(std::vector<uint8_t> bytes, const std::function<std::string()>& password,
+PrepareStatus PrepareArchive(ArchiveBytes bytes, const std::function<std::string()>& password,
                              PreparedArchive& out);
 
 // Whether the CRC-32 of the unpacked data matches the file's checksum (true

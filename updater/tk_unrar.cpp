@@ -26,24 +26,23 @@
 namespace tarnex {
 namespace {
 
-// Read at its size in one buffer: the archive is the largest thing the
-// updater holds, so it is never held twice while the buffer grows.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  const korm::FileHandle in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+enum class Opened { kOk, kFailed, kNotRar };
+
+// The archive mapped, never read whole: its size is only what the file
+// claims (a sparse file declares gigabytes it does not hold), so nothing is
+// sized from it before its first bytes show a RAR signature, and then only
+// the pages the readers touch are read.
+Opened OpenArchive(const std::string& path, ArchiveBytes& bytes) {
+  const korm::FileHandle in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat st {};
-  if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  bytes.resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(in.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  // A file that shrank while read is taken as it was read.
-  bytes.resize(done);
-  return true;
+  if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Opened::kFailed;
+  uint8_t head[kRarSignatureSize];
+  ssize_t got = 0;
+  do got = ::pread(in.get(), head, sizeof head, 0);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) return Opened::kFailed;
+  if (!HasRarSignature(head, static_cast<size_t>(got))) return Opened::kNotRar;
+  return bytes.Map(in.get(), static_cast<size_t>(st.st_size)) ? Opened::kOk : Opened::kFailed;
 }
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
@@ -157,12 +156,12 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
   int32_t openError = 0;
   std::string openCause;
   bool passwordMayBeWrong = false;
-  std::vector<uint8_t> bytes;
+  ArchiveBytes bytes;
   PreparedArchive prepared;
   std::unique_ptr<ArchiveReader> reader;
   if (!password.empty()) passwordFlag_ = true;
-  if (!ReadWholeFile(rarFile, bytes)) {
-    openError = kErrOpen;
+  if (const Opened opened = OpenArchive(rarFile, bytes); opened != Opened::kOk) {
+    openError = opened == Opened::kNotRar ? kErrBadArchive : kErrOpen;
   } else {
     const auto ask = [&] { return password.empty() ? AskPassword() : password; };
     switch (PrepareArchive(std::move(bytes), ask, prepared)) {

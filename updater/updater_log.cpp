@@ -1,6 +1,7 @@
 #include "updater/updater_log.h"
 
 #include "common/date_time.h"
+#include "common/log_append.h"
 #include "platform/text/utf16.h"
 #include "updater/program_folder.h"
 
@@ -13,7 +14,7 @@ void WriteUpdaterLog(std::string_view message, std::string_view project) {
     const std::string file =
         fs.BuildPath(ProgramFolder(), "Errlog" + std::string(project) + korm::DayStamp(now) + ".log");
     const std::string entry = korm::TimeStamp(now) + ": " + std::string(message) + "\r\n";
-    fs.WriteBytesToFile(file, text::ToUtf16LeBytes(entry), true, true);
+    korm::AppendLogEntry(file, text::ToUtf16LeBytes(entry));
   } catch (...) {
   }
 }

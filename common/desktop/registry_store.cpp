@@ -2,18 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
+#include <utility>
 
-#include "common/write_all.h"
+#include "common/file_handle.h"
+#include "common/write_file_new.h"
 
 namespace korm {
 namespace {
@@ -132,23 +133,23 @@ std::vector<uint8_t> FromHex(const std::string& hex) {
 }
 
 // A lock on the store's companion lock file for the life of the object.
+// Only a regular file is taken: a link there is never followed (nor a file
+// made where a dangling one points), and anything else is no lock.
 class FileLock {
  public:
   FileLock(const std::filesystem::path& file, bool exclusive) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    fd_ = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
+    FileHandle fd(
+        ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (::flock(fd.get(), exclusive ? LOCK_EX : LOCK_SH) == 0) fd_ = std::move(fd);
   }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  FileHandle fd_;
 };
 
 bool IsHex(const std::string& text) {
@@ -201,11 +202,11 @@ bool IsStore(const json& doc) {
 // The store's content; nothing when the file exists but cannot be read as a
 // store (not JSON, or not of the store's shape): such a file is left alone.
 std::optional<json> Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return json::object();
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string whole = text.str();
+  // Only a regular file is read, never through a link.
+  const RegularFileText read = ReadRegularFile(file);
+  if (read.state == RegularFileText::State::kMissing) return json::object();
+  if (read.state == RegularFileText::State::kRefused) return std::nullopt;
+  const std::string& whole = read.text;
   // The reader takes a NUL for the end of its input: whatever follows one
   // would go unread, and the file is then no store.
   if (whole.find('\0') != std::string::npos) return std::nullopt;
@@ -223,7 +224,6 @@ std::optional<json> Load(const std::filesystem::path& file) {
 }
 
 bool Save(const std::filesystem::path& file, const json& doc) {
-  const std::string tmp = file.string() + ".tmp" + std::to_string(::getpid());
   std::string text;
   try {
     text = doc.dump(1);
@@ -232,17 +232,7 @@ bool Save(const std::filesystem::path& file, const json& doc) {
     // fails and the file stays as it was.
     return false;
   }
-  // Whatever a crashed run left at the name goes; the file is made new, so
-  // no link or other item standing there is written through.
-  ::unlink(tmp.c_str());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = korm::WriteAll(fd, text.data(), text.size()) == 0;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  return WriteFileNew(file, text, 0600);
 }
 
 // Runs change on the loaded store and writes it back when change says so.

@@ -7,8 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "common/write_file_new.h"
 
 extern char** environ;
 
@@ -90,25 +91,13 @@ std::string XmlText(const std::string& text) {
   return out;
 }
 
-bool WriteAtomically(const fs::path& file, const std::string& content) {
+// Files others read (the desktop and its tools), made anew each time.
+constexpr mode_t kSharedFileMode = 0644;
+
+bool WriteAtomically(const fs::path& file, const std::string& content, mode_t mode = kSharedFileMode) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  const fs::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out.flush()) return false;
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
-}
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return WriteFileNew(file, content, mode);
 }
 
 // Runs a program with its arguments (no shell) and waits for it; true when it exits with 0.
@@ -213,11 +202,15 @@ bool WriteXdgAssociation(const XdgAssociation& a) {
   }
   ok = WriteAtomically(data / "applications" / desktopFile, entry) && ok;
 
+  // The list is the user's: only a regular file is read and replaced, with
+  // its own permissions; a link or anything else there is left as it is.
   const fs::path list = config / "mimeapps.list";
-  std::string text = ReadAll(list);
-  text = WithEntry(text, "Default Applications", mime, desktopFile);
+  const RegularFileText current = ReadRegularFile(list);
+  if (current.state == RegularFileText::State::kRefused) return false;
+  std::string text = WithEntry(current.text, "Default Applications", mime, desktopFile);
   text = WithEntry(text, "Added Associations", mime, desktopFile + ";");
-  return WriteAtomically(list, text) && ok;
+  const mode_t mode = current.state == RegularFileText::State::kRead ? current.mode : kSharedFileMode;
+  return WriteAtomically(list, text, mode) && ok;
 }
 
 }  // namespace korm

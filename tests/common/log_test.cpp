@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "common/common_main.h"
+#include "common/file_handle.h"
 #include "common/user.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_sink.h"
@@ -77,6 +83,70 @@ TEST_F(LogTest, ThreadsLoggingAtOnceLoseNoEntry) {
   for (auto& thread : threads) thread.join();
   const std::string bytes = ReadFileBytes(base / "LogFile/ErrlogP20240131.log");
   EXPECT_EQ(bytes.size(), 2 + kThreads * kLines * Utf16Le("line\r\n").size());
+}
+
+// Another process appending to the same log holds its lock for one entry:
+// a line that meets it waits for its turn, a bounded time, instead of being
+// lost. The pauses go through the process clock.
+class LockReleasingClock : public FakeClock {
+ public:
+  using FakeClock::FakeClock;
+  std::optional<int> releaseAfter;  // pauses; nothing: never
+  korm::FileHandle* holder = nullptr;
+  int pauses = 0;
+  void Sleep(std::chrono::milliseconds duration) override {
+    ++pauses;
+    if (releaseAfter && pauses == *releaseAfter) holder->reset();
+    FakeClock::Sleep(duration);
+  }
+};
+
+TEST(LogLock, AnEntryWaitsForAnotherWritersTurnForABoundedTime) {
+  const struct {
+    const char* label;
+    std::optional<int> releaseAfter;
+    bool written;
+  } cases[] = {{"released after three pauses", 3, true}, {"never released", std::nullopt, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir base;
+    LockReleasingClock clock(LocalTime(2024, 1, 31, 12));
+    const ScopedClock scoped(clock);
+    auto ctx = std::make_shared<korm::clsCommonMain>();
+    ctx->Init(base.path(), "App", "");
+    ctx->WriteLog("first", "P", false);
+    const std::string file = base / "LogFile/ErrlogP20240131.log";
+    // Another writer's own open of the file, holding its lock.
+    korm::FileHandle other(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    ASSERT_TRUE(other.valid());
+    ASSERT_EQ(::flock(other.get(), LOCK_EX), 0);
+    clock.releaseAfter = c.releaseAfter;
+    clock.holder = &other;
+    const auto start = clock.Now();
+    ctx->WriteLog("second", "P", false);
+    EXPECT_EQ(ReadFileBytes(file), "\xFF\xFE" + Utf16Le(c.written ? "first\r\nsecond\r\n" : "first\r\n"));
+    if (c.releaseAfter) {
+      EXPECT_EQ(clock.pauses, *c.releaseAfter);
+    }
+    // The wait is short whoever holds the file.
+    EXPECT_GT(clock.pauses, 0);
+    EXPECT_LE(clock.Now() - start, std::chrono::seconds(1));
+  }
+}
+
+// A hard link at the day's log name to someone else's read-only file: the
+// entry is not written there, and the file's mode stays.
+TEST_F(LogTest, ALogFileWithAnotherNameIsNeitherWrittenNorMadeWritable) {
+  const std::string outside = base.Write("outside/kept", "kept");
+  ASSERT_EQ(::chmod(outside.c_str(), 0444), 0);
+  std::filesystem::create_directories(base / "LogFile");
+  const std::string file = base / "LogFile/ErrlogP20240131.log";
+  std::filesystem::create_hard_link(outside, file);
+  ctx->WriteLog("entry", "P", false);
+  EXPECT_EQ(ReadFileBytes(outside), "kept");
+  struct stat st {};
+  ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 TEST_F(LogTest, EmptyProjectTakesTheAppName) {

@@ -5,6 +5,10 @@
 // cipher), so no test needs a big file.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/file_handle.h"
 
 #include "tests/support/rar_writer.h"
 #include "tests/updater/heap_meter.h"
@@ -66,6 +70,47 @@ TEST(ArchiveMemory, TestingAnArchiveHoldsItOnce) {
     const updatertest::HeapMeter meter;
     EXPECT_TRUE(unrar.TestRarFiles(path, c.encrypted ? "pw" : "")) << c.label << ": " << unrar.strLastErrorMsg();
     EXPECT_LT(meter.PeakAbove(), kEntry + kSlack) << c.label;
+  }
+}
+
+// A file's size is only what it claims: a sparse file declares gigabytes it
+// does not hold. Without a RAR signature it is refused before anything is
+// sized from it; with one, only what the readers reach is read.
+TEST(ArchiveMemory, TheSizeAFileDeclaresIsNeverHeld) {
+  constexpr off_t kDeclared = off_t{4} << 30;
+  RarTestOptions o;
+  o.password = "pw";
+  o.kdfCount = 1;
+  const std::string valid = testsupport::WriteRar5Archive({{"client.bin", "new client"}}, o);
+  const struct {
+    const char* label;
+    std::string head;
+    bool opens;
+  } cases[] = {
+      {"no signature", "", false},
+      {"text", "not an archive", false},
+      {"a valid archive, then a hole", valid, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    updatertest::ProgramFolderScope world;
+    const std::string path = world.dir().Write("big.rar", c.head);
+    {
+      const korm::FileHandle fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+      ASSERT_TRUE(fd.valid());
+      ASSERT_EQ(::ftruncate(fd.get(), kDeclared), 0);
+    }
+    updatertest::RecordingListener events;
+    tarnex::CTKUnrar unrar(&events);
+    const updatertest::HeapMeter meter;
+    const std::string scratch = world / "Update";
+    EXPECT_EQ(unrar.ExtractRarFiles(path, scratch, "pw"), c.opens) << unrar.strLastErrorMsg();
+    EXPECT_LT(meter.PeakAbove(), kSlack);
+    if (c.opens) {
+      EXPECT_EQ(testsupport::ReadFileBytes(scratch + "/client.bin"), "new client");
+    } else {
+      EXPECT_EQ(events.events, std::vector<std::string>{"OpenError 13 File is not RAR archive"});
+    }
   }
 }
 

@@ -336,6 +336,33 @@ TEST(UpdateFlow, FailedMovesAreLoggedWithTheirAttemptAndRetriedTenTimes) {
   }
 }
 
+// Two updaters of different program folders on one archive: the first
+// deletes it once applied, while the second waits to retry its move. The
+// second says the archive is gone, never that a file of the update took
+// its place.
+TEST(UpdateFlow, AnArchiveDeletedByAnotherUpdaterIsSaidToBeGone) {
+  PasswordScope password(kPassword);
+  World w;
+  w.WriteArchive(kUpdate);
+  std::filesystem::remove_all(w.clientDir + "/data");
+  w.folder.dir().Write("client/data", "in the way");
+  RepairingClock clock;
+  clock.repair = [&] {
+    std::filesystem::remove(w.clientDir + "/data");
+    std::filesystem::remove(w.archive);
+  };
+  ScopedClock scope(clock);
+  tarnex::clsMain main(w.processes);
+  tarnex::ParseCommandLine("/p:" + w.client + " /r:" + w.archive, main);
+  main.Update();
+  EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
+  const auto log = w.folder.LogMessages();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Update archive already gone: \"" + w.archive + "\""), log.end())
+      << ::testing::PrintToString(log);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("replaced") != l.npos; }), 0)
+      << ::testing::PrintToString(log);
+}
+
 // Conflicts the move's own rules refuse are found over the whole tree
 // before anything moves: the client is left as it was, and each attempt's
 // log line names the item and the reason. A link the user made stays

@@ -19,11 +19,13 @@ using updatertest::World;
 
 std::string TodaysLog(const World& w) { return w.folder / ("ErrlogTarnex" + korm::DayStamp(korm::Now()) + ".log"); }
 
-// A link to another's read-only file, or a FIFO no one reads, at the log's
-// name: the run ends, and the file the link points at stays as it was.
+// A link or a hard link to another's read-only file, or a FIFO no one reads,
+// at the log's name: the run ends, and the file the link points at stays as
+// it was, its mode too.
 TEST(UpdaterLogFile, IsNeverWrittenThroughALinkNorWaitedOnAsAFifo) {
-  enum class AtTheName { kLinkToReadOnlyFile, kFifo, kLinkToFifo };
-  for (const AtTheName at : {AtTheName::kLinkToReadOnlyFile, AtTheName::kFifo, AtTheName::kLinkToFifo}) {
+  enum class AtTheName { kLinkToReadOnlyFile, kHardLinkToReadOnlyFile, kFifo, kLinkToFifo };
+  for (const AtTheName at : {AtTheName::kLinkToReadOnlyFile, AtTheName::kHardLinkToReadOnlyFile, AtTheName::kFifo,
+                             AtTheName::kLinkToFifo}) {
     SCOPED_TRACE(static_cast<int>(at));
     World w;
     const std::string outside = w.folder.dir().Write("outside/kept", "kept");
@@ -32,6 +34,7 @@ TEST(UpdaterLogFile, IsNeverWrittenThroughALinkNorWaitedOnAsAFifo) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     switch (at) {
       case AtTheName::kLinkToReadOnlyFile: fs::create_symlink(outside, TodaysLog(w)); break;
+      case AtTheName::kHardLinkToReadOnlyFile: fs::create_hard_link(outside, TodaysLog(w)); break;
       case AtTheName::kFifo: ASSERT_EQ(::mkfifo(TodaysLog(w).c_str(), 0644), 0); break;
       case AtTheName::kLinkToFifo: fs::create_symlink(fifo, TodaysLog(w)); break;
     }

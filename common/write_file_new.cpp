@@ -1,0 +1,56 @@
+#include "common/write_file_new.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/file_handle.h"
+#include "common/write_all.h"
+
+namespace korm {
+
+bool WriteFileNew(const std::filesystem::path& file, std::string_view content, mode_t mode) {
+  // mkostemp makes the file with O_CREAT|O_EXCL: whatever stands at the
+  // name it draws (a link included) makes it draw another.
+  std::string temporary = file.string() + ".tmpXXXXXX";
+  FileHandle fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd.valid()) return false;
+  bool ok = WriteAll(fd.get(), content.data(), content.size()) == 0;
+  ok = ok && ::fchmod(fd.get(), mode) == 0;
+  ok = ok && ::fsync(fd.get()) == 0;
+  ok = ::close(fd.release()) == 0 && ok;
+  ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+RegularFileText ReadRegularFile(const std::filesystem::path& file) {
+  RegularFileText result;
+  const FileHandle fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) {
+    result.state = errno == ENOENT ? RegularFileText::State::kMissing : RegularFileText::State::kRefused;
+    return result;
+  }
+  result.state = RegularFileText::State::kRefused;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
+  char chunk[16 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result.text.clear();
+      return result;
+    }
+    if (n == 0) break;
+    result.text.append(chunk, static_cast<size_t>(n));
+  }
+  result.state = RegularFileText::State::kRead;
+  result.mode = st.st_mode & 07777;
+  return result;
+}
+
+}  // namespace korm
