@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -112,8 +113,18 @@ std::vector<korm::dal::MySqlSetUp> OpenDatabases(const std::string& base) {
 std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
   if (dir.empty()) throw std::runtime_error(HostText("Host_NoBaseDirectoryGiven"));
   const fs::path base = fs::absolute(dir);
-  MakeFolder(base);
   std::error_code ec;
+  // A path SQLite cannot open is refused before anything is made.
+  {
+    const fs::path config = base / "Config" / (std::string(kAppName) + ".xml");
+    std::string text(korm::dal::res::HostConfigTemplate());
+    if (fs::is_regular_file(config, ec)) {
+      std::ifstream in(config, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!text.empty()) RequireSqlitePathsFit(base.string(), text);
+  }
+  MakeFolder(base);
   if (const fs::path config = base / "Config" / (std::string(kAppName) + ".xml"); !fs::exists(config, ec)) {
     MakeFolder(config.parent_path());
     WriteConfigurationFile(config.string(), korm::dal::res::HostConfigTemplate());

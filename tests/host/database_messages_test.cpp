@@ -129,6 +129,34 @@ TEST_F(DatabaseMessages, AReadOnlyFolderOfTheDatabaseIsNamed) {
   }
 }
 
+// SQLite made its files beside a read-only database with the database's
+// mode: given back its write bit as the line advised, the database is still
+// refused by them, and the line names them until they too may be written.
+TEST_F(DatabaseMessages, ReadOnlyFilesBesideTheDatabaseAreNamed) {
+  if (!OtherAccount()) GTEST_SKIP() << "only root may run brivo as another account";
+  const std::string db = base + "/Data/Brivo.db";
+  const auto add = [&](const char* number) {
+    return RunAsOwner({"case", "add", "--base", base, "--site", "1", "--app", number});
+  };
+  ASSERT_EQ(add("CN201010123456.7").exitCode, 0);
+  fs::permissions(db, fs::perms::owner_read);
+  const ProgramResult readOnly = add("CN201010123457.7");
+  EXPECT_EQ(readOnly.exitCode, 1);
+  EXPECT_NE(readOnly.err.find("these files are read-only to this account: " + db), std::string::npos) << readOnly.err;
+  ASSERT_TRUE(fs::exists(db + "-shm"));
+  fs::permissions(db, fs::perms::owner_write, fs::perm_options::add);
+  const ProgramResult beside = add("CN201010123457.7");
+  EXPECT_EQ(beside.exitCode, 1);
+  EXPECT_NE(beside.err.find("the database file " + db + " cannot be written"), std::string::npos) << beside.err;
+  EXPECT_NE(beside.err.find("read-only to this account: " + db + "-shm"), std::string::npos) << beside.err;
+  EXPECT_EQ(beside.err.find(": " + db + ","), std::string::npos) << beside.err;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::error_code ec;
+    fs::permissions(db + suffix, fs::perms::owner_write, fs::perm_options::add, ec);
+  }
+  EXPECT_EQ(add("CN201010123457.7").exitCode, 0);
+}
+
 // init over a base another account made: the system's reason, not just
 // that the file could not be written.
 TEST_F(DatabaseMessages, InitOnABaseOfAnotherAccountGivesTheReason) {
