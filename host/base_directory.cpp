@@ -13,6 +13,7 @@
 #include "common/common_main.h"
 #include "dal/config/embedded_resources.h"
 #include "dal/config/mysql_bootstrap.h"
+#include "dal/config/sqlite_bootstrap.h"
 #include "dal/dal_main.h"
 #include "host/base_directory_check.h"
 #include "host/config_xml.h"
@@ -146,6 +147,17 @@ std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
     MakeFolder(fs::path(file).parent_path());
   }
   MakeDataPrivate(base.string());
+  // A database file that lost some of its tables is named as a server
+  // database is; one that has none of them (made by another program) gets them.
+  for (const std::string& file : ConfiguredSqliteFiles(base.string())) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) continue;
+    try {
+      korm::dal::CompleteSqliteApplicationDatabase(file);
+    } catch (const com::ComError& e) {
+      throw std::runtime_error(HostText("Host_CannotOpenDatabaseOf", {base.string(), e.Description()}));
+    }
+  }
   auto filled = OpenDatabases(base.string());
   MakeDataPrivate(base.string());
   return filled;
