@@ -157,6 +157,26 @@ TEST_F(DatabaseMessages, ReadOnlyFilesBesideTheDatabaseAreNamed) {
   EXPECT_EQ(add("CN201010123457.7").exitCode, 0);
 }
 
+// cases only reads: a Data/ folder this account may not write, where
+// SQLite cannot make its log, still lists the cases; a change is refused
+// naming the folder.
+TEST_F(DatabaseMessages, CasesReadsAReadOnlyDataFolder) {
+  if (!OtherAccount()) GTEST_SKIP() << "only root may run brivo as another account";
+  const Outcome added = RunInProcess({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"});
+  ASSERT_EQ(added.code, 0) << added.err;
+  const std::string id = added.out.substr(0, added.out.find('\n'));
+  fs::permissions(base + "/Data", fs::perms::owner_read | fs::perms::owner_exec);
+  const ProgramResult listed = RunAsOwner({"cases", "--base", base});
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find(id), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("1 of 1 cases"), std::string::npos) << listed.out;
+  const ProgramResult add = RunAsOwner({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123457.7"});
+  EXPECT_EQ(add.exitCode, 1);
+  EXPECT_NE(add.err.find("the folder " + base + "/Data is read-only to this account"), std::string::npos) << add.err;
+  fs::permissions(base + "/Data", fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(base + "/Data/Brivo.db-wal"));
+}
+
 // init over a base another account made: the system's reason, not just
 // that the file could not be written.
 TEST_F(DatabaseMessages, InitOnABaseOfAnotherAccountGivesTheReason) {
