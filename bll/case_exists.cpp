@@ -8,6 +8,7 @@
 #include "common/log_level.h"
 #include "dal/db_type.h"
 #include "platform/com/error.h"
+#include "platform/text/number_fold.h"
 
 namespace brivo {
 
@@ -37,7 +38,10 @@ std::shared_ptr<CaseInfo> AsCase(const com::ObjectRef& object) {
 
 int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, int32_t lngSkipExist,
                                  std::shared_ptr<CaseInfo>& tmpP, int32_t lngType, int32_t lngSameInOtherSite) {
-  if (strKey.empty()) return 0;
+  // A number pasted with a no-break space, full-width letters or a
+  // zero-width space is the number stored without them.
+  const std::string key = text::FoldNumber(strKey);
+  if (key.empty()) return 0;
   ++g_CurNum;
   const char* column = KeyColumn(lngType);
   if (column == nullptr) return 0;
@@ -52,7 +56,7 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
   // servers' usual collations compare them: "us20050000001" is the case
   // "US20050000001" whatever the column's collation (SQLite's is binary).
   std::string where = "UPPER(" + std::string(column) + ")=UPPER(" +
-                      helper.getValueFor(com::Variant(strKey), korm::dal::DbTString) + ")";
+                      helper.getValueFor(com::Variant(key), korm::dal::DbTString) + ")";
   if (lngSameInOtherSite == intCreate) where += " AND SiteID = " + site;
   const com::DictionaryRef rows = helper.GetPersistentObjectDic(state.g_CaseInfoCM->Name, where);
   const std::size_t count = rows ? rows->Count() : 0;
@@ -77,7 +81,7 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
 
   if (count > 1 && common.CanLog(korm::llWarning)) {
     common.WriteLog(common.GetErrString1("CaseInfo Repeat: Count: " + std::to_string(count) +
-                                             " CurNum:" + std::to_string(g_CurNum) + ";Key:" + strKey +
+                                             " CurNum:" + std::to_string(g_CurNum) + ";Key:" + key +
                                              ";SiteID:" + site,
                                          "CheckIPExist", "clsBllMain"),
                     kProject, false);
@@ -86,14 +90,14 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
   switch (result) {
     case intCreate: {
       tmpP = AsCase(state.g_CaseInfoCM->GenerateObj());
-      tmpP->SetProperty(column, com::Variant(strKey));
+      tmpP->SetProperty(column, com::Variant(key));
       tmpP->SetSiteID(site);
       break;
     }
     case ireSkip:
       if (common.CanLog(korm::llInf)) {
         common.WriteLog(korm::GeneralDate(korm::Now()) + "CheckIPExist:CurNum:" + std::to_string(g_CurNum) +
-                            "; Skip Exist CaseInfo; CaseInfo: Key:" + strKey + ";SiteID:" + site,
+                            "; Skip Exist CaseInfo; CaseInfo: Key:" + key + ";SiteID:" + site,
                         kProject, false);
       }
       break;

@@ -60,10 +60,20 @@ AddressFault CheckAddressText(std::string_view value) {
   }
   // "." and ".." name no host either.
   if (host.find_first_not_of('.') == std::string_view::npos) return AddressFault::kHost;
+  // An IPv6 address goes in one pair of brackets, closed ("[::1]"); a name
+  // holds neither brackets nor colons.
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return AddressFault::kHost;
+    const std::string_view inside = host.substr(1, host.size() - 2);
+    if (inside.find(':') == std::string_view::npos) return AddressFault::kHost;
+    for (const char c : inside) {
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return AddressFault::kHost;
+    }
+    return portOutOfRange ? AddressFault::kPort : AddressFault::kNone;
+  }
   for (const char c : host) {
     const auto u = static_cast<unsigned char>(c);
-    if (!std::isalnum(u) && c != '.' && c != '-' && c != '_' && c != '[' && c != ']' && c != ':' && u < 0x80)
-      return AddressFault::kHost;
+    if (!std::isalnum(u) && c != '.' && c != '-' && c != '_' && u < 0x80) return AddressFault::kHost;
   }
   return portOutOfRange ? AddressFault::kPort : AddressFault::kNone;
 }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "common/common_main.h"
 #include "dal/config/embedded_resources.h"
 #include "dal/config/mysql_bootstrap.h"
+#include "dal/config/sqlite_bootstrap.h"
 #include "dal/dal_main.h"
 #include "host/base_directory_check.h"
 #include "host/config_xml.h"
@@ -112,8 +114,18 @@ std::vector<korm::dal::MySqlSetUp> OpenDatabases(const std::string& base) {
 std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
   if (dir.empty()) throw std::runtime_error(HostText("Host_NoBaseDirectoryGiven"));
   const fs::path base = fs::absolute(dir);
-  MakeFolder(base);
   std::error_code ec;
+  // A path SQLite cannot open is refused before anything is made.
+  {
+    const fs::path config = base / "Config" / (std::string(kAppName) + ".xml");
+    std::string text(korm::dal::res::HostConfigTemplate());
+    if (fs::is_regular_file(config, ec)) {
+      std::ifstream in(config, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!text.empty()) RequireSqlitePathsFit(base.string(), text);
+  }
+  MakeFolder(base);
   if (const fs::path config = base / "Config" / (std::string(kAppName) + ".xml"); !fs::exists(config, ec)) {
     MakeFolder(config.parent_path());
     WriteConfigurationFile(config.string(), korm::dal::res::HostConfigTemplate());
@@ -135,6 +147,17 @@ std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
     MakeFolder(fs::path(file).parent_path());
   }
   MakeDataPrivate(base.string());
+  // A database file that lost some of its tables is named as a server
+  // database is; one that has none of them (made by another program) gets them.
+  for (const std::string& file : ConfiguredSqliteFiles(base.string())) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) continue;
+    try {
+      korm::dal::CompleteSqliteApplicationDatabase(file);
+    } catch (const com::ComError& e) {
+      throw std::runtime_error(HostText("Host_CannotOpenDatabaseOf", {base.string(), e.Description()}));
+    }
+  }
   auto filled = OpenDatabases(base.string());
   MakeDataPrivate(base.string());
   return filled;

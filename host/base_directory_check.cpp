@@ -3,6 +3,7 @@
 #include <libxml/xmlerror.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -20,6 +21,10 @@ namespace {
 
 std::string ConfigFile(const std::string& base) {
   return (fs::path(base) / "Config" / (std::string(kAppName) + ".xml")).string();
+}
+
+std::string MetadataFile(const std::string& base) {
+  return (fs::path(base) / "Resources" / (std::string(kAppName) + ".dll")).string();
 }
 
 std::string InitHint(const std::string& base) { return HostText("Host_RunInit", {base}); }
@@ -121,6 +126,45 @@ void CheckDatabaseFile(const std::string& base, const std::string& file) {
   throw std::runtime_error(HostText("Host_DatabaseFileNotReadable", {file, problem}));
 }
 
+// SQLite opens no file whose full path, with the "-journal" it may add, is
+// longer than its limit; a longer one it reports as a file it cannot open,
+// which reads as damage or a permission.
+constexpr std::size_t kSqlitePathLimit = 512;
+constexpr std::size_t kSqliteJournalSuffix = 8;  // "-journal"
+// A database init makes is written beside its place first, under its name
+// and ".<20 digits>.new".
+constexpr std::size_t kMadeBesideSuffix = 25;
+
+// The SQLite files of a configuration document, as absolute paths.
+std::vector<std::string> SqliteFilesIn(xmlDoc& doc, const std::string& base) {
+  std::vector<std::string> files;
+  for (xmlNode* db = xmlDocGetRootElement(&doc)->children; db; db = db->next) {
+    if (!IsXmlElement(db, "database") || XmlAttribute(db, "class") != "CSqliteDatabase") continue;
+    for (xmlNode* p = db->children; p; p = p->next) {
+      if (!IsXmlElement(p, "parameter") || XmlAttribute(p, "name") != "name") continue;
+      const std::string name = XmlAttribute(p, "value");
+      if (name.empty()) continue;
+      const fs::path path(name);
+      files.push_back((path.is_absolute() ? path : fs::path(base) / path).lexically_normal().string());
+    }
+  }
+  return files;
+}
+
+// Throws when file's path, as SQLite resolves it, leaves no room for what
+// it adds (and for extra bytes more).
+void RequireSqlitePathFits(const std::string& file, std::size_t extra) {
+  std::error_code ec;
+  fs::path resolved = fs::weakly_canonical(file, ec);
+  if (ec) resolved = fs::path(file).lexically_normal();
+  const std::size_t length = std::max(resolved.string().size(), file.size());
+  const std::size_t longest = kSqlitePathLimit - kSqliteJournalSuffix - extra;
+  if (length > longest) {
+    throw std::runtime_error(
+        HostText("Host_PathTooLongForDatabase", {file, std::to_string(length), std::to_string(longest)}));
+  }
+}
+
 std::string& LastRequiredBase() {
   static std::string base;
   return base;
@@ -132,6 +176,18 @@ std::string NotWritableLine(const std::string& file, const std::string& problem)
   const std::string folder = fs::path(file).parent_path().string();
   const bool folderReadOnly = access(folder.c_str(), W_OK | X_OK) != 0;
   const bool fileReadOnly = access(file.c_str(), W_OK) != 0;
+  // SQLite's own files beside the database keep the mode they were made
+  // with: the database given its write bit back is still refused by them.
+  std::string readOnly = fileReadOnly ? file : std::string();
+  bool companion = false;
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const std::string beside = file + suffix;
+    std::error_code ec;
+    if (!fs::is_regular_file(beside, ec) || access(beside.c_str(), W_OK) == 0) continue;
+    readOnly += (readOnly.empty() ? "" : HostText("Host_ListComma")) + beside;
+    companion = true;
+  }
+  if (companion && !folderReadOnly) return HostText("Host_DatabaseFilesReadOnly", {file, problem, readOnly});
   if (folderReadOnly && fileReadOnly) return HostText("Host_DatabaseFileNotWritable", {file, problem, folder});
   if (folderReadOnly) return HostText("Host_DatabaseFolderReadOnly", {folder, file, problem});
   if (fileReadOnly) return HostText("Host_DatabaseFileReadOnly", {file, problem});
@@ -140,18 +196,24 @@ std::string NotWritableLine(const std::string& file, const std::string& problem)
 
 std::vector<std::string> ConfiguredSqliteFiles(const std::string& base) {
   const XmlDocPtr doc = ReadConfiguration(base);
+  return SqliteFilesIn(*doc, base);
+}
+
+void RequireSqlitePathsFit(const std::string& base, std::string_view configuration) {
   std::vector<std::string> files;
-  for (xmlNode* db = xmlDocGetRootElement(doc.get())->children; db; db = db->next) {
-    if (!IsXmlElement(db, "database") || XmlAttribute(db, "class") != "CSqliteDatabase") continue;
-    for (xmlNode* p = db->children; p; p = p->next) {
-      if (!IsXmlElement(p, "parameter") || XmlAttribute(p, "name") != "name") continue;
-      const std::string name = XmlAttribute(p, "value");
-      if (name.empty()) continue;
-      const fs::path path(name);
-      files.push_back((path.is_absolute() ? path : fs::path(base) / path).lexically_normal().string());
-    }
+  if (configuration.empty()) {
+    files = ConfiguredSqliteFiles(base);
+  } else {
+    const XmlDocPtr doc(xmlReadMemory(configuration.data(), static_cast<int>(configuration.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (doc && xmlDocGetRootElement(doc.get())) files = SqliteFilesIn(*doc, base);
   }
-  return files;
+  RequireSqlitePathFits(MetadataFile(base), 0);
+  // Only init makes a database, beside its place first.
+  for (const std::string& file : files) {
+    std::error_code ec;
+    RequireSqlitePathFits(file, configuration.empty() || fs::exists(file, ec) ? 0 : kMadeBesideSuffix);
+  }
 }
 
 std::vector<ConfiguredServer> ConfiguredServers(const std::string& base) {
@@ -184,7 +246,7 @@ void CheckConfiguration(const std::string& base) {
 }
 
 void CheckMetadata(const std::string& base) {
-  const std::string file = (fs::path(base) / "Resources" / (std::string(kAppName) + ".dll")).string();
+  const std::string file = MetadataFile(base);
   RequireReadable(HostText("Host_TheMetadataDatabase"), file);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
@@ -205,6 +267,7 @@ void RememberRequiredBase(const std::string& base) { LastRequiredBase() = base; 
 void RequireBaseDirectory(const std::string& base) {
   LastRequiredBase() = base;
   CheckConfiguration(base);
+  RequireSqlitePathsFit(base);
   CheckMetadata(base);
   for (const std::string& file : ConfiguredSqliteFiles(base)) CheckDatabaseFile(base, file);
   MakeDataPrivate(base);

@@ -4,6 +4,7 @@
 // rather than by whatever fails first inside the engine.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brivo::host {
@@ -11,10 +12,18 @@ namespace brivo::host {
 // The SQLite database files the configuration names, as absolute paths.
 std::vector<std::string> ConfiguredSqliteFiles(const std::string& base);
 
+// Throws naming the file when a SQLite file of base (the metadata database
+// and each configured database) has a path longer than SQLite opens.
+// configuration, when given, is the text of the configuration init is
+// about to write (the files it makes are checked with the name they are
+// made under first); else the base's own configuration is read.
+void RequireSqlitePathsFit(const std::string& base, std::string_view configuration = {});
+
 // The line for problem, SQLite's error on the SQLite file, when this
 // account may not write the file or its folder (SQLite writes its journal
 // beside the file): names the one at fault and what to do. Empty when both
-// may be written.
+// may be written. SQLite's files beside it (-wal, -shm, -journal) that
+// this account may not write are named too.
 std::string NotWritableLine(const std::string& file, const std::string& problem);
 
 // A MariaDB / MySQL database the configuration names: its database name

@@ -11,6 +11,7 @@
 #include "host/options.h"
 #include "host/site_adapter.h"
 #include "host/typed_text.h"
+#include "platform/text/number_fold.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -51,28 +52,31 @@ std::optional<adapters::NumberForm> ApplicationForm(int32_t site) {
 
 std::string TypedNumber(const std::string& option, const std::string& text) {
   // Blanks around it go first: a pasted number often ends in a tab or line break.
-  std::string trimmed = Trimmed(text);
+  const std::string trimmed = Trimmed(text);
   CheckTypedOption(option, trimmed);
-  return trimmed;
+  // Every spelling of the number one text before it is checked and compared.
+  return text::FoldNumber(trimmed);
 }
 
 void CheckNumberText(DataSession& session, const std::string& option, const std::string& column,
                      const std::string& text) {
-  const std::size_t length = text::Utf16Length(text);
+  // The column holds UTF-16 units; the user is told characters.
+  const std::size_t units = text::Utf16Length(text);
   const std::size_t bound = ColumnLength(session, column);
-  if (length > bound) {
-    throw UsageError(HostText("Host_NumberTooLong", {option, std::to_string(length), std::to_string(bound),
-                                                     "CaseInfo." + column}));
+  if (units > bound) {
+    const std::size_t characters = text::CharacterCount(text);
+    const std::string where = "CaseInfo." + column;
+    throw UsageError(characters == units
+                         ? HostText("Host_NumberTooLong", {option, std::to_string(units), std::to_string(bound), where})
+                         : HostText("Host_NumberTooLongUnits", {option, std::to_string(characters),
+                                                                std::to_string(units), std::to_string(bound), where}));
   }
   if (std::none_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
     throw UsageError(HostText("Host_NumberHasNoDigit", {option, text}));
-  // Letters of any script stand in numbers ("特願2005-123456"); of ASCII,
-  // only letters, digits and the punctuation numbers are written with.
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x80 || std::isalnum(u) || kNumberPunctuation.find(c) != std::string_view::npos) continue;
-    throw UsageError(HostText("Host_NumberBadCharacter", {option, std::string(1, c)}));
-  }
+  // Letters of any script stand in numbers ("特願2005-123456"); of the rest,
+  // only digits and the punctuation numbers are written with.
+  if (const auto bad = text::FirstNonNumberCharacter(text, kNumberPunctuation))
+    throw UsageError(HostText("Host_NumberBadCharacter", {option, *bad}));
 }
 
 void CheckSiteNumberForm(int32_t site, const std::string& option, const std::string& given,

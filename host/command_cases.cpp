@@ -15,6 +15,7 @@
 #include "host/own_cases.h"
 #include "host/shell_word.h"
 #include "host/text_columns.h"
+#include "platform/db/read_only_files.h"
 #include "platform/db/recordset.h"
 
 namespace brivo::host {
@@ -78,6 +79,8 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   if (page && *page < 1) throw UsageError(HostText("Host_PageCountsFromOne"));
 
   const std::string user = UserOption(options);
+  // The list only reads: a base whose Data/ it may not write is read as it stands.
+  const db::ReadOnlyFiles readOnly;
   DataSession session(options.BaseDirectory(), user);
   // A mistyped site would show as a site without cases.
   if (site && !session.SiteExists(*site))

@@ -190,7 +190,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (!options.Value("site")) throw UsageError(HostText("Host_OptionRequired", {"site"}));
   const auto queryName = options.Value("query");
-  if (!queryName || queryName->empty()) throw UsageError(HostText("Host_QueryNeedsName"));
+  CheckQueryName(queryName);
   if (options.Has("page") == options.Has("url")) throw UsageError(HostText("Host_GiveResultPage"));
   if (options.Has("page-url") && !options.Has("page")) throw UsageError(HostText("Host_PageUrlGoesWithPage"));
   for (const char* option : {"page-url", "url"}) {

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "common/common_main.h"
+#include "dal/config/application_tables.h"
 #include "dal/config/config_loader.h"
 #include "dal/dal_main.h"
 #include "dal/relational_database.h"
@@ -24,45 +26,31 @@ namespace {
 // The table every command reads first when it opens the database.
 constexpr char kFirstTable[] = "AttributeConfig";
 
-// Whether the server database has that table, asked of its catalogue.
-bool ServerHasTable(korm::dal::CRelationalDatabase& database, const std::string& table) {
-  db::ConnectionRef conn;
-  bool opened = database.OpenConnection(&conn);
-  bool has = true;
-  try {
-    db::Recordset rs;
-    rs.Open("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '" +
-                table + "'",
-            conn);
-    has = rs.Eof() || rs.Fields().Item(0).Value().ToString() != "0";
-  } catch (const com::ComError&) {
-  }
-  try {
-    database.CloseConnection(opened);
-  } catch (const com::ComError&) {
-  }
-  return has;
-}
+// A database of the base and the application tables it lacks.
+struct Lacking {
+  std::string database;
+  std::vector<std::string> missing;
+};
 
-// The first SQLite file of base without that table. A file missing or
-// empty has its own refusal, and is never made here.
-std::string SqliteFileWithout(const std::string& base, const std::string& table) {
+// The first SQLite file of base that lacks application tables. A file
+// missing or empty has its own refusal, and is never made here.
+Lacking SqliteFileLacking(const std::string& base) {
   for (const std::string& file : ConfiguredSqliteFiles(base)) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) return {};
     const auto conn = std::make_shared<db::Connection>();
     conn->Open("Provider=SQLite;Data Source=" + db::QuoteOleDbValue(file));
-    db::Recordset rs;
-    rs.Open("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '" + table + "'", conn);
-    if (!rs.Eof() && rs.Fields().Item(0).Value().ToString() == "0") return file;
+    if (auto missing = korm::dal::MissingApplicationTables(conn, true); !missing.empty())
+      return {file, std::move(missing)};
   }
   return {};
 }
 
-// The name of the first server database of base without that table.
-std::string ServerDatabaseWithout(const std::string& base, const std::string& table) {
+// The first server database of base that lacks application tables, by the
+// name of its element.
+Lacking ServerDatabaseLacking(const std::string& base) {
   if (ConfiguredServers(base).empty()) return {};
-  std::string name;
+  Lacking lacking;
   // On a thread of its own: the caller's thread keeps its context object
   // and data-access state.
   std::thread asker([&] {
@@ -82,8 +70,20 @@ std::string ServerDatabaseWithout(const std::string& base, const std::string& ta
             node.GetAttribute("class").value_or("") != "CMySqlDatabase")
           continue;
         const korm::dal::RelationalDatabaseRef database = loader.getRelationalDatabase(node);
-        if (database && !ServerHasTable(*database, table)) {
-          name = database->Name();
+        if (!database) continue;
+        db::ConnectionRef conn;
+        bool opened = database->OpenConnection(&conn);
+        std::vector<std::string> missing;
+        try {
+          missing = korm::dal::MissingApplicationTables(conn, false);
+        } catch (const com::ComError&) {
+        }
+        try {
+          database->CloseConnection(opened);
+        } catch (const com::ComError&) {
+        }
+        if (!missing.empty()) {
+          lacking = {database->Name(), std::move(missing)};
           return;
         }
       }
@@ -91,19 +91,25 @@ std::string ServerDatabaseWithout(const std::string& base, const std::string& ta
     }
   });
   asker.join();
-  return name;
+  return lacking;
 }
 
 }  // namespace
 
 std::string DatabaseWithoutTables(const std::string& base) {
-  std::string database;
+  Lacking lacking;
   try {
-    database = SqliteFileWithout(base, kFirstTable);
-    if (database.empty()) database = ServerDatabaseWithout(base, kFirstTable);
+    lacking = SqliteFileLacking(base);
+    if (lacking.missing.empty()) lacking = ServerDatabaseLacking(base);
   } catch (const std::exception&) {  // the command's own error stands
   }
-  return database.empty() ? std::string() : HostText("Host_DatabaseHasNoTables", {database, kFirstTable, base});
+  if (lacking.missing.empty()) return {};
+  // None of them: pointed at an empty database, which init fills.
+  if (lacking.missing.size() == korm::dal::ApplicationTables().size())
+    return HostText("Host_DatabaseHasNoTables", {lacking.database, kFirstTable, base});
+  std::string names;
+  for (const std::string& table : lacking.missing) names += (names.empty() ? "" : HostText("Host_ListComma")) + table;
+  return HostText("Host_DatabaseLacksTables", {lacking.database, names, base});
 }
 
 }  // namespace brivo::host

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "host/host_texts.h"
+#include "host/user_language.h"
 #include "host/user_name.h"
 
 namespace brivo::host {
@@ -45,6 +46,12 @@ Options::Options(const std::vector<std::string>& args, OptionSpec spec) {
     } else {
       throw UsageError(HostText("Host_UnknownOption", {name}));
     }
+  }
+  // An empty --lang would leave the run to the locale without a word.
+  if (const auto lang = Value("lang"); lang && lang->empty()) {
+    std::string codes;
+    for (const std::string& code : AvailableLanguages("")) codes += (codes.empty() ? "" : ", ") + code;
+    throw UsageError(HostText("Host_LanguageEmpty", {codes}));
   }
   // Every command that works as a user checks the name here, before it
   // reads or writes anything.

@@ -66,7 +66,11 @@ std::string SettingValueProblem(std::string_view key, const std::string& value) 
     return {};
   const bool whole = ec == std::errc::result_out_of_range || (ec == std::errc() && end == value.data() + value.size());
   if (!whole) return HostText("Host_SettingNeedsNumber", {name, value});
-  if (rule->high == kInt32Max) return HostText("Host_SettingNeedsAtLeast", {name, std::to_string(rule->low), value});
+  // A number past the top names the top too: "of 1 or more" reads as if it
+  // were taken.
+  const bool tooLarge = ec == std::errc::result_out_of_range ? !value.starts_with('-') : number > rule->high;
+  if (rule->high == kInt32Max && !tooLarge)
+    return HostText("Host_SettingNeedsAtLeast", {name, std::to_string(rule->low), value});
   return HostText("Host_SettingNeedsRange", {name, std::to_string(rule->low), std::to_string(rule->high), value});
 }
 

@@ -3,6 +3,7 @@
 #include "host/address_check.h"
 #include "host/host_texts.h"
 #include "host/options.h"
+#include "platform/text/number_fold.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -50,6 +51,13 @@ void CheckTypedAddress(const std::string& what, const std::string& address,
 
 void CheckTypedOption(const std::string& option, std::string_view text) {
   CheckTypedText(text, "Host_NumberNotUtf8", "Host_OptionHoldsControl", {option});
+}
+
+void CheckQueryName(const std::optional<std::string>& name) {
+  if (!name || name->empty()) throw UsageError(HostText("Host_QueryNeedsName"));
+  CheckTypedOption("query", *name);
+  // Blanks of any script and format characters are what the fold drops.
+  if (text::FoldNumber(*name).empty()) throw UsageError(HostText("Host_QueryNameBlank"));
 }
 
 }  // namespace brivo::host

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace brivo::host {
 
@@ -34,5 +35,10 @@ void CheckTypedAddress(const std::string& what, const std::string& address,
 
 // UsageError naming option (without its dashes) when its value has a fault.
 void CheckTypedOption(const std::string& option, std::string_view text);
+
+// UsageError when the name of a stored query (--query) is missing, holds a
+// control character (a tab too), or only blanks and invisible characters:
+// a query list shows no such name so that it can be told apart.
+void CheckQueryName(const std::optional<std::string>& name);
 
 }  // namespace brivo::host

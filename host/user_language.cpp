@@ -23,6 +23,28 @@ constexpr std::string_view kSuffix = ".xml";
 
 std::string LanguagePart(const std::string& code) { return code.substr(0, code.find('-')); }
 
+// The script a code names ("zh-Hant", "sr-Latn") or its region implies for
+// Chinese ("zh-TW", "zh-HK" and "zh-MO" are written in traditional
+// characters); empty for a language written one way.
+std::string ScriptOf(const std::string& code) {
+  std::string region;
+  for (std::size_t from = code.find('-'); from != std::string::npos;) {
+    const std::size_t to = code.find('-', from + 1);
+    const std::string part = code.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+    if (part.size() == 4) return text::FoldCase(part);
+    if (part.size() == 2) region = text::FoldCase(part);
+    from = to;
+  }
+  if (!text::EqualsIgnoreCase(LanguagePart(code), "zh")) return {};
+  return region == "tw" || region == "hk" || region == "mo" ? "hant" : "hans";
+}
+
+// Another code of the same language stands in for a wanted one only when
+// both are written in one script: Traditional Chinese is not zh-CN's.
+bool SameLanguage(const std::string& known, const std::string& wanted) {
+  return text::EqualsIgnoreCase(LanguagePart(known), LanguagePart(wanted)) && ScriptOf(known) == ScriptOf(wanted);
+}
+
 // The first configured English, else the first configured language.
 std::string Fallback(const std::vector<std::string>& codes) {
   for (const std::string& code : codes)
@@ -38,7 +60,7 @@ std::string MatchLanguage(const std::vector<std::string>& codes, const std::stri
   for (const std::string& known : codes)
     if (text::EqualsIgnoreCase(known, code)) return known;
   for (const std::string& known : codes)
-    if (text::EqualsIgnoreCase(LanguagePart(known), LanguagePart(code))) return known;
+    if (SameLanguage(known, code)) return known;
   return {};
 }
 
@@ -65,7 +87,7 @@ std::string LanguageForLocale(const std::vector<std::string>& codes, const std::
   for (const std::string& code : codes)
     if (text::EqualsIgnoreCase(code, wanted)) return code;
   for (const std::string& code : codes)
-    if (text::EqualsIgnoreCase(LanguagePart(code), LanguagePart(wanted))) return code;
+    if (SameLanguage(code, wanted)) return code;
   return Fallback(codes);
 }
 

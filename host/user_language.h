@@ -12,7 +12,8 @@ namespace brivo::host {
 
 // codes are the configured language codes ("zh-CN", "en-US"), the first
 // being the default. A locale such as "en_GB.UTF-8" takes "en-GB" when
-// configured, else the first configured code of language "en". "C",
+// configured, else the first configured code of language "en" in the same
+// script (a "zh_TW" locale does not take "zh-CN"). "C",
 // "POSIX", an unset locale and one whose language is not configured take
 // the first English code (the first code when none is English): most
 // servers and containers run in "C", and their users read English.
@@ -20,8 +21,9 @@ std::string LanguageForLocale(const std::vector<std::string>& codes, const std::
 
 // The code among codes that a user's wording names: "zh_CN", "zh-cn",
 // "zh_CN.UTF-8" take "zh-CN"; a bare language ("zh", "en") or a region
-// not among them ("en-GB") takes the first code of that language. Empty
-// when none fits.
+// not among them ("en-GB") takes the first code of that language written
+// in the same script ("zh-TW" and "zh-Hant", Traditional Chinese, are not
+// "zh-CN"). Empty when none fits.
 std::string MatchLanguage(const std::vector<std::string>& codes, const std::string& wanted);
 
 // The languages of base's language files (Resources/Language<code>.xml),

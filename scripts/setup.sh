@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpcre2-dev libxml2-dev libssl-dev uuid-dev
+  libpcre2-dev libxml2-dev libutf8proc-dev libssl-dev uuid-dev
   libsqlite3-dev libmariadb-dev mariadb-server unixodbc-dev tdsodbc
   libarchive-dev libfontconfig-dev libgsf-1-dev
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev

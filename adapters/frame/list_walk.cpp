@@ -13,6 +13,7 @@
 #include "common/clock.h"
 #include "engine/adapter_runtime.h"
 #include "platform/apartment/thread_id.h"
+#include "platform/text/number_fold.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -64,6 +65,18 @@ std::string SiteID() {
   return site ? site->ID() : std::string();
 }
 
+// The key column of a filled case in the form the duplicate rule compares
+// (a row's number may carry a no-break space or full-width letters), so the
+// next list finds the case stored.
+void FoldKeyColumn(CaseInfo& tmpP, int32_t keyType) {
+  switch (static_cast<IPNOTypeEnum>(keyType)) {
+    case IPNOTypeEnum::intIPNO: tmpP.SetIPNO(text::FoldNumber(tmpP.IPNO())); break;
+    case IPNOTypeEnum::IntAppNO: tmpP.SetAppNO(text::FoldNumber(tmpP.AppNO())); break;
+    case IPNOTypeEnum::IntPubNO: tmpP.SetPubNO(text::FoldNumber(tmpP.PubNO())); break;
+    case IPNOTypeEnum::intRegNO: tmpP.SetRegNO(text::FoldNumber(tmpP.RegNO())); break;
+  }
+}
+
 // The duplicate rule for one key: a new or updated case is filled, then
 // saved to dic; a skipped one is saved as skipped. fill answers False for a
 // row without a target: nothing is saved and the answer is False.
@@ -84,6 +97,7 @@ bool StoreByKey(const WalkTrap& trap, const std::string& key, int32_t keyType,
   if (result != intCreate && result != ireUpdate && tmpP->SiteID() == SiteID()) s.listedStored.push_back(tmpP->ID());
   if (result == intCreate || result == ireUpdate) {
     if (!fill(*tmpP)) return false;
+    FoldKeyColumn(*tmpP, keyType);
     trap([&] { mc::SaveIPToDic(*tmpP, dic, result); });
   } else if (result == ireSkip) {
     trap([&] { mc::SaveIPToDic(*tmpP, dic, ireSkip); });

@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "dal/config/application_tables.h"
 #include "dal/config/config_loader.h"
 #include "dal/config/embedded_resources.h"
 #include "dal/dal_main.h"
@@ -23,12 +24,6 @@ namespace {
 
 constexpr char kSource[] = "KormDal.EnsureMySqlApplicationDatabase";
 
-std::string Join(const std::vector<std::string>& names) {
-  std::string out;
-  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
-  return out;
-}
-
 // The application tables present in the connection's current database.
 std::vector<std::string> PresentTables(const db::ConnectionRef& conn, const std::vector<std::string>& wanted) {
   db::Recordset rs;
@@ -41,14 +36,8 @@ std::vector<std::string> PresentTables(const db::ConnectionRef& conn, const std:
   return present;
 }
 
-// The table a statement of the schema creates, or fills with default rows;
-// empty for other statements. A statement may begin with its comment lines.
-std::string CreatedTable(const std::string& statement) {
-  static const std::regex create(R"((?:^|\n)\s*CREATE\s+TABLE\s+(\w+))", std::regex::icase);
-  std::smatch m;
-  return std::regex_search(statement, m, create) ? m[1].str() : std::string();
-}
-
+// The table a statement of the schema fills with default rows; empty for
+// other statements. A statement may begin with its comment lines.
 std::string FilledTable(const std::string& statement) {
   static const std::regex insert(R"(^(?:\s*--[^\n]*\n)*\s*INSERT\s+INTO\s+(\w+))", std::regex::icase);
   std::smatch m;
@@ -171,14 +160,7 @@ class OpenedFor {
 
 }  // namespace
 
-std::vector<std::string> MySqlApplicationTables() {
-  std::vector<std::string> tables;
-  for (const std::string& statement : SplitUpgradeScript(res::MariaDbApplicationSchema())) {
-    std::string table = CreatedTable(statement);
-    if (!table.empty()) tables.push_back(std::move(table));
-  }
-  return tables;
-}
+std::vector<std::string> MySqlApplicationTables() { return ApplicationTables(); }
 
 std::vector<std::string> MySqlDefaultRowTables() {
   std::vector<std::string> tables;
@@ -196,9 +178,6 @@ std::optional<std::string> EnsureMySqlApplicationDatabase(CRelationalDatabase& d
   const OpenedFor opened(database);
   const SetUpLock lock(opened.conn(), database.Name());
   const std::vector<std::string> present = PresentTables(opened.conn(), tables);
-  const std::string interrupted =
-      "; an earlier creation was interrupted or the database belongs to another program: "
-      "empty it, or name an empty database, and run init again";
   if (present.size() == tables.size()) {
     const std::vector<std::string> defaults = MySqlDefaultRowTables();
     const bool none = std::none_of(defaults.begin(), defaults.end(),
@@ -211,12 +190,8 @@ std::optional<std::string> EnsureMySqlApplicationDatabase(CRelationalDatabase& d
     return restored;
   }
   if (!present.empty()) {
-    std::vector<std::string> missing;
-    for (const std::string& table : tables)
-      if (std::find(present.begin(), present.end(), table) == present.end()) missing.push_back(table);
     com::Raise(com::kErrInvalidArgument, kSource,
-               "the database of \"" + database.Name() + "\" holds only some of the application tables (missing: " +
-                   Join(missing) + ")" + interrupted);
+               SomeTablesMissingText(database.Name(), MissingApplicationTables(opened.conn(), false)));
   }
   // MariaDB commits each table as it is made: a failure part way leaves
   // some, which the next run reports as above.

@@ -1,9 +1,12 @@
 #include "dal/config/sqlite_bootstrap.h"
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <random>
 #include <string>
 
+#include "dal/config/application_tables.h"
 #include "dal/config/embedded_resources.h"
 #include "dal/dialects/sqlite_database.h"
 #include "dal/upgrade/script_split.h"
@@ -56,6 +59,28 @@ void EnsureSqliteApplicationDatabase(CRelationalDatabase& database) {
   db::RemoveSqliteFile(partial);
   if (ec && !std::filesystem::exists(file)) {
     com::Raise(com::kErrPathNotFound, "KormDal", com::RuntimeErrorText(com::kErrPathNotFound) + ": " + file);
+  }
+}
+
+void CompleteSqliteApplicationDatabase(const std::string& file) {
+  const auto conn = std::make_shared<db::Connection>();
+  conn->Open("Provider=SQLite;Data Source=" + db::QuoteOleDbValue(file));
+  const std::vector<std::string> missing = MissingApplicationTables(conn, true);
+  if (missing.empty()) return;
+  if (missing.size() != ApplicationTables().size()) {
+    com::Raise(com::kErrInvalidArgument, "KormDal.CompleteSqliteApplicationDatabase",
+               SomeTablesMissingText(file, missing));
+  }
+  conn->BeginTrans();
+  try {
+    for (const std::string& statement : SplitUpgradeScript(res::SqliteApplicationSchema())) conn->Execute(statement);
+    conn->CommitTrans();
+  } catch (...) {
+    try {
+      conn->RollbackTrans();
+    } catch (const com::ComError&) {  // the first error is the one to report
+    }
+    throw;
   }
 }
 

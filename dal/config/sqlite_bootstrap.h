@@ -3,6 +3,8 @@
 // system tables (resources/schema/sqlite/application.sql), so a fresh base
 // directory works with the embedded default.
 
+#include <string>
+
 #include "dal/relational_database.h"
 
 namespace korm::dal {
@@ -11,5 +13,11 @@ namespace korm::dal {
 // file with the application schema, in one transaction. A failure removes
 // the half-made file and raises. Any other database is left alone.
 void EnsureSqliteApplicationDatabase(CRelationalDatabase& database);
+
+// For init, on a SQLite database file that exists: one that holds none of
+// the application tables receives them with their default rows, in one
+// transaction; one that holds only some raises naming the missing ones, as
+// a server database does; nothing else is changed.
+void CompleteSqliteApplicationDatabase(const std::string& file);
 
 }  // namespace korm::dal

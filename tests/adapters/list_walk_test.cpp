@@ -166,6 +166,23 @@ TEST_P(ListWalkTest, SkippedRowsAreLinkedButNotReportedAndTheWalkPagesOn) {
   EXPECT_EQ(browser->Clicks().size(), 1u);
 }
 
+// A number a page writes with a no-break space, full-width letters or a
+// zero-width space is stored folded, and met again however the next page
+// writes it.
+TEST_P(ListWalkTest, NumbersAreStoredFoldedAndMetAgain) {
+  // Keyed by the application number, which the row's column writes as read.
+  site_.keyType = ToInt(IPNOTypeEnum::IntAppNO);
+  ShowPage(Page({Row("CN&nbsp;1", "/case/1", "First"), Row("\uff23\uff2e2", "/case/2", "Second"),
+                 Row("CN3&#8203;", "/case/3", "Third")}));
+  Walk(kDownload);
+  EXPECT_EQ(Query("SELECT AppNO FROM CaseInfo ORDER BY AppNO"), "CN 1,CN2,CN3");
+  controller->reports.clear();
+  ShowPage(Page({Row("CN 1", "/case/1", "First"), Row("CN2", "/case/2", "Second"), Row("\ufeffCN3", "/case/3", "Third")}));
+  Walk(kDownload | wtSkipExist1);
+  EXPECT_EQ(Count("1 = 1"), "3");
+  EXPECT_EQ(Count("DownloadStatusID = '8'"), "3");
+}
+
 TEST_P(ListWalkTest, ErrorSeventyReportsWhatWasCollectedAndDoesNotClick) {
   struct Row {
     int64_t reads;  // page reads allowed before the browser refuses

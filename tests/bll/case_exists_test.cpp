@@ -89,6 +89,26 @@ TEST_P(CheckIPExistMatrix, Rule) {
   EXPECT_EQ(Query("SELECT ID, SiteID FROM CaseInfo ORDER BY ID"), "{K1-7}|7,{K2-5}|5,{K2-7}|7,{K3-5}|5,{K4-3}|3,{K4-5}|5");
 }
 
+// A key read from a page or pasted, with full-width letters, a no-break
+// space or a zero-width space, is the number stored without them; a new
+// case takes the key in that one form.
+TEST_P(CheckIPExistMatrix, PastedKeysMeetTheStoredNumber) {
+  InsertCase("{K1-7}", "7", "K1 B2");
+  for (const std::string key : {"K1\u00a0B2", "\uff2b\uff11 B2\u200b", "\ufeffK1\u3000\u3000B2", "k1  b2"}) {
+    SCOPED_TRACE(key);
+    std::shared_ptr<CaseInfo> tmpP;
+    EXPECT_EQ(bllMain->CheckIPExist(key, 7, 2, tmpP, 0, 1), 2);
+    ASSERT_TRUE(tmpP);
+    EXPECT_EQ(tmpP->ID(), "{K1-7}");
+  }
+  std::shared_ptr<CaseInfo> tmpP;
+  EXPECT_EQ(bllMain->CheckIPExist("K\u00a09\u200b", 7, 2, tmpP, 0, 1), 1);
+  ASSERT_TRUE(tmpP);
+  EXPECT_EQ(tmpP->IPNO(), "K 9");
+  // Nothing but invisible characters is no key.
+  EXPECT_EQ(bllMain->CheckIPExist("\u200b\u00a0", 7, 2, tmpP, 0, 1), 0);
+}
+
 TEST_P(CheckIPExistMatrix, NoKeyOrUnknownNumberType) {
   std::shared_ptr<CaseInfo> tmpP;
   EXPECT_EQ(bllMain->CheckIPExist("", 7, 2, tmpP), 0);

@@ -85,6 +85,52 @@ TEST_F(BaseDirectoryTest, BrokenFormsNameTheFileAndTheProblem) {
   }
 }
 
+// A path of exactly length bytes below root, in folders a file system takes.
+std::string PathOfLength(const std::string& root, std::size_t length) {
+  std::string path = root;
+  while (path.size() < length) {
+    const std::size_t left = length - path.size();
+    // Never a last folder of one byte: "/" alone.
+    const std::size_t part = left > 101 ? 100 : (left == 101 ? 99 : left - 1);
+    path += "/" + std::string(part, 'd');
+  }
+  return path;
+}
+
+// SQLite opens no file whose path (with its journal's suffix) is longer
+// than 512 bytes, and says so only as a file it cannot open: a base whose
+// database could not be opened is refused as too long before anything is
+// made, and a base moved to such a path is named so, not damaged.
+TEST_F(BaseDirectoryTest, APathTooLongForTheDatabaseIsSaidSo) {
+  // The database is made as Data/Brivo.db.<20 digits>.new first: 465 bytes
+  // leave it room.
+  const std::string fits = PathOfLength(work / "a", 465);
+  const std::string longer = PathOfLength(work / "b", 466);
+  const std::string longest = PathOfLength(work / "c", 600);
+  for (const std::string& dir : {longer, longest}) {
+    SCOPED_TRACE(dir.size());
+    const Outcome o = Brivo({"init", dir});
+    EXPECT_EQ(o.code, 1) << o.out;
+    EXPECT_NE(o.err.find("is too long for the embedded database (SQLite)"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("damaged"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("read-only"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(dir));
+  }
+  const Outcome made = Brivo({"init", fits});
+  ASSERT_EQ(made.code, 0) << made.err;
+  EXPECT_EQ(Brivo({"cases", "--base", fits}).code, 0);
+  // The same base moved deeper: its metadata database is out of reach.
+  const std::string moved = work / std::string(40, 'm');
+  fs::rename(work / "a", moved);
+  const std::string deeper = moved + fits.substr((work / "a").size());
+  const Outcome o = Brivo({"cases", "--base", deeper});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("the path " + deeper + "/Resources/Brivo.dll is too long for the embedded database (SQLite)"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(o.err.find("damaged"), std::string::npos) << o.err;
+}
+
 TEST_F(BaseDirectoryTest, InitRepairsAnEmptyDatabaseAndMakesItsFolder) {
   fs::resize_file(base + "/Data/Brivo.db", 0);
   ASSERT_EQ(Brivo({"init", base}).code, 0);

@@ -18,6 +18,12 @@ namespace {
 
 using hosttest::Outcome;
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 class CaseEntry : public ::testing::Test {
  protected:
   void SetUp() override { brivo::host::InitBaseDirectory(base); }
@@ -119,6 +125,41 @@ TEST_F(CaseEntry, OnePatentIsOneCaseHoweverItsLettersAreTyped) {
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), std::to_string(stored));
 }
 
+// One patent is one case however its number was pasted: from a web page or
+// a PDF it comes with no-break or ideographic spaces, zero-width and
+// direction marks, full-width letters and digits, or two blanks for one.
+TEST_F(CaseEntry, OnePatentIsOneCaseHoweverItIsPasted) {
+  const struct {
+    const char* site;
+    const char* typed;
+    const char* stored;
+    std::vector<std::string> again;
+  } cases[] = {
+      {"31", "US7654321", "US7654321",
+       {"US\u00a07654321", "US\u30007654321", "US7654321\u200b", "\ufeffUS7654321", "US\u200e7654321",
+        "\uff35\uff33\uff17\uff16\uff15\uff14\uff13\uff12\uff11", "US\uff17\uff16\uff15\uff14\uff13\uff12\uff11",
+        "\u00a0US 7654321\u3000"}},
+      {"11", "EP1234567", "EP1234567", {"EP1234567\u00a0", "\uff25\uff301234567", "EP\u00a01234567", "EP\u20601234567"}},
+      {"31", "US7654321  B2", "US7654321 B2", {"US7654321 B2", "US7654321\u00a0B2", "US7654321\u3000\u2003B2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.typed);
+    const std::string id = Added({"--site", c.site, "--pub", c.typed});
+    EXPECT_EQ(Value("SELECT PubNO FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
+    for (const std::string& again : c.again) {
+      SCOPED_TRACE(again);
+      const Outcome twice = Brivo({"case", "add", "--site", c.site, "--pub", again});
+      EXPECT_EQ(twice.code, 1) << twice.out;
+      EXPECT_NE(twice.err.find("already has a case with"), std::string::npos) << twice.err;
+      EXPECT_NE(twice.err.find(": " + id), std::string::npos) << twice.err;
+    }
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "3");
+  // Full-width digits are digits.
+  const std::string wide = Added({"--site", "80", "--app", "\uff12\uff10\uff11\uff10\uff12\uff10\uff11\uff12\uff13\uff14"});
+  EXPECT_EQ(Value("SELECT AppNO FROM CaseInfo WHERE ID = '" + wide + "'"), "2010201234");
+}
+
 // Two hosts adding one number at once to a SQLite base store it once: the
 // check and the insert are one transaction of the file.
 TEST_F(CaseEntry, HostsAddingOneNumberAtOnceStoreOneCase) {
@@ -198,6 +239,15 @@ TEST_F(CaseEntry, WhatIsNoNumberIsRefused) {
       {{"--site", "11", "--app", "garbage"}, "option --app holds no digit"},
       {{"--site", "11", "--pub", "EP1234567<script>"}, "option --pub holds '<', which no patent number has"},
       {{"--site", "30", "--reg", "7654321;DROP"}, "option --reg holds ';'"},
+      // Still no number once folded: a symbol, only invisible characters.
+      {{"--site", "31", "--pub", "US7654321\u2192"}, "option --pub holds '\u2192', which no patent number has"},
+      {{"--site", "31", "--pub", "US7654321\u00ae"}, "option --pub holds '\u00ae'"},
+      {{"--site", "31", "--pub", "\u200b\ufeff"}, "option --pub needs a number"},
+      {{"--site", "31", "--pub", "\u00a0\u3000"}, "option --pub needs a number"},
+      // Told in characters, bounded in the UTF-16 units the column holds.
+      {{"--site", "80", "--app", Repeated("\U0001F600", 200) + "1"},
+       "option --app is too long: its 201 characters take 401 UTF-16 units, at most 255 fit (the length of "
+       "CaseInfo.AppNO)"},
       {{"--site", "1", "--app", "123"},
        "'123' (--app) is not an application number of site 1, which takes a Chinese application number: CN "
        "(which may be left out), 8 or 12 digits and the check digit after a dot, such as CN201010123456.7"},

@@ -71,6 +71,14 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
       {{"--base", "/nowhere", "-x", "cases"}, "only --base and --lang may come before the command"},
       {{"--base", "/nowhere", "--lang", "en", "frob"}, "unknown command 'frob'"},
       {{"--lang", "en", "cases", "--lang", "zh"}, "option --lang is given more than once"},
+      {{"cases", "--lang", ""}, "option --lang needs a language code, such as en-US, zh-CN"},
+      // A query name that no list could show apart.
+      {{"list", "--site", "30", "--query", "", "--url", "http://x/"}, "option --query needs the name of a stored query"},
+      {{"list", "--site", "30", "--query", "  ", "--url", "http://x/"}, "option --query needs a name that shows"},
+      {{"list", "--site", "30", "--query", "\u3000\u200b", "--url", "http://x/"}, "option --query needs a name that shows"},
+      {{"list", "--site", "30", "--query", "Q\t2", "--url", "http://x/"}, "option --query holds a control character"},
+      {{"--lang=", "site", "list"}, "option --lang needs a language code"},
+      {{"init", "/nowhere/at/all", "--lang", ""}, "option --lang needs a language code"},
   };
   for (const UsageCase& c : cases) {
     const Outcome o = Brivo(c.args);
@@ -227,6 +235,12 @@ TEST(BrivoCommandLine, OptionsBeforeTheCommandAreItsOwn) {
     EXPECT_EQ(o.code, 0) << o.err;
     EXPECT_NE(o.out.find(c.shown), std::string::npos) << o.out;
   }
+  // Traditional Chinese has no language file: refused, never zh-CN's words.
+  const Outcome traditional = Brivo({"--lang", "zh-TW", "cases", "--base", base});
+  EXPECT_EQ(traditional.code, 2);
+  EXPECT_NE(traditional.err.find("no language file for 'zh-TW' in " + base + "/Resources (available: en-US, zh-CN)"),
+            std::string::npos)
+      << traditional.err;
   // Without a command: the usage, as for a bare "brivo".
   const Outcome bare = Brivo({"--base", base});
   EXPECT_EQ(bare.code, 2);

@@ -129,6 +129,54 @@ TEST_F(DatabaseMessages, AReadOnlyFolderOfTheDatabaseIsNamed) {
   }
 }
 
+// SQLite made its files beside a read-only database with the database's
+// mode: given back its write bit as the line advised, the database is still
+// refused by them, and the line names them until they too may be written.
+TEST_F(DatabaseMessages, ReadOnlyFilesBesideTheDatabaseAreNamed) {
+  if (!OtherAccount()) GTEST_SKIP() << "only root may run brivo as another account";
+  const std::string db = base + "/Data/Brivo.db";
+  const auto add = [&](const char* number) {
+    return RunAsOwner({"case", "add", "--base", base, "--site", "1", "--app", number});
+  };
+  ASSERT_EQ(add("CN201010123456.7").exitCode, 0);
+  fs::permissions(db, fs::perms::owner_read);
+  const ProgramResult readOnly = add("CN201010123457.7");
+  EXPECT_EQ(readOnly.exitCode, 1);
+  EXPECT_NE(readOnly.err.find("these files are read-only to this account: " + db), std::string::npos) << readOnly.err;
+  ASSERT_TRUE(fs::exists(db + "-shm"));
+  fs::permissions(db, fs::perms::owner_write, fs::perm_options::add);
+  const ProgramResult beside = add("CN201010123457.7");
+  EXPECT_EQ(beside.exitCode, 1);
+  EXPECT_NE(beside.err.find("the database file " + db + " cannot be written"), std::string::npos) << beside.err;
+  EXPECT_NE(beside.err.find("read-only to this account: " + db + "-shm"), std::string::npos) << beside.err;
+  EXPECT_EQ(beside.err.find(": " + db + ","), std::string::npos) << beside.err;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::error_code ec;
+    fs::permissions(db + suffix, fs::perms::owner_write, fs::perm_options::add, ec);
+  }
+  EXPECT_EQ(add("CN201010123457.7").exitCode, 0);
+}
+
+// cases only reads: a Data/ folder this account may not write, where
+// SQLite cannot make its log, still lists the cases; a change is refused
+// naming the folder.
+TEST_F(DatabaseMessages, CasesReadsAReadOnlyDataFolder) {
+  if (!OtherAccount()) GTEST_SKIP() << "only root may run brivo as another account";
+  const Outcome added = RunInProcess({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"});
+  ASSERT_EQ(added.code, 0) << added.err;
+  const std::string id = added.out.substr(0, added.out.find('\n'));
+  fs::permissions(base + "/Data", fs::perms::owner_read | fs::perms::owner_exec);
+  const ProgramResult listed = RunAsOwner({"cases", "--base", base});
+  EXPECT_EQ(listed.exitCode, 0) << listed.err;
+  EXPECT_NE(listed.out.find(id), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("1 of 1 cases"), std::string::npos) << listed.out;
+  const ProgramResult add = RunAsOwner({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123457.7"});
+  EXPECT_EQ(add.exitCode, 1);
+  EXPECT_NE(add.err.find("the folder " + base + "/Data is read-only to this account"), std::string::npos) << add.err;
+  fs::permissions(base + "/Data", fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(base + "/Data/Brivo.db-wal"));
+}
+
 // init over a base another account made: the system's reason, not just
 // that the file could not be written.
 TEST_F(DatabaseMessages, InitOnABaseOfAnotherAccountGivesTheReason) {

@@ -75,6 +75,46 @@ TEST(DatabaseWithoutTables, ASqliteFileWithoutTablesNamesInit) {
   db::Recordset rs;
   rs.Open("SELECT COUNT(*) FROM sqlite_master", conn);
   EXPECT_EQ(rs.Fields().Item(0).Value().ToString(), "0");
+  conn->Close();
+  // The step named mends it.
+  const Outcome init = RunInProcess({"init", base});
+  EXPECT_EQ(init.code, 0) << init.err;
+  EXPECT_EQ(RunInProcess({"cases", "--base", base}).code, 0);
+}
+
+// A SQLite base that lost a table is named with what it lacks, by init and
+// by every command, as a server database that lost one is; init does not
+// call it ready.
+TEST(DatabaseWithoutTables, ASqliteFileThatLostTablesNamesThem) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  ASSERT_EQ(RunInProcess({"init", base}).code, 0);
+  {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+    conn.Execute("DROP TABLE CaseInfo");
+    conn.Execute("DROP TABLE Favorite");
+    conn.Close();
+  }
+  const std::string lacks = " holds only some of the application tables (missing: CaseInfo, Favorite); an earlier "
+                            "creation was interrupted or the database belongs to another program: empty it, or name an "
+                            "empty database, and run ";
+  const Outcome init = RunInProcess({"init", base});
+  EXPECT_EQ(init.code, 1) << init.out;
+  EXPECT_EQ(init.out.find("ready"), std::string::npos) << init.out;
+  EXPECT_NE(init.err.find("the database of \"" + base + "/Data/Brivo.db\"" + lacks + "init again"), std::string::npos)
+      << init.err;
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"cases"}, {"case", "add", "--site", "1", "--app", "CN201010123456.7"}, {"download", "--all"}}) {
+    SCOPED_TRACE(args[0]);
+    args.insert(args.end(), {"--base", base});
+    const Outcome o = RunInProcess(args);
+    EXPECT_EQ(o.code, 1) << o.out;
+    EXPECT_NE(o.err.find("the database " + base + "/Data/Brivo.db" + lacks + "'brivo init " + base + "' again"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find("no such table"), std::string::npos) << o.err;
+  }
 }
 
 TEST(DatabaseWithoutTables, AnEmptyServerDatabaseNamesInit) {

@@ -136,7 +136,7 @@ TEST_F(RunLanguageOfABase, LangIsRefusedNamingTheAvailableOnes) {
 TEST_F(RunLanguageOfABase, ARunSpeaksOneLanguage) {
   const std::vector<std::string> english = {"Downloading 1 case...", "Summary:", "  site 90  Error",
                                             "    error: ", "    files: none"};
-  const std::vector<std::string> chinese = {"正在下载 1 个案件……", "摘要：", "  网站 90  错误", "    错误：",
+  const std::vector<std::string> chinese = {"正在下载 1 个案件……", "汇总：", "  网站 90  错误", "    错误：",
                                             "    文件：无"};
   const struct {
     const char* locale;
@@ -322,8 +322,8 @@ TEST_F(RunLanguageOfABase, RefusalsSpeakTheRunsLanguage) {
        "cannot read the page " + missing + ".html: No such file or directory"},
       {Chosen::kLang,
        {"list", "--site", "90", "--query", "Q", "--url", "http://127.0.0.1:9/", "--base", base},
-       "网站 90 没有适配器，因此 brivo list 无法遍历",
-       "site 90 has no adapter, so brivo list cannot walk them"},
+       "网站 90 没有适配器，因此 brivo list 无法遍历它的结果列表",
+       "site 90 has no adapter, so brivo list cannot walk its result lists"},
       {Chosen::kLcAll,
        {"cases", "--page", "2", "--base", base},
        "没有第 2 页；最后一页是第 1 页（3 个案件，每页 50 个）",

@@ -159,6 +159,12 @@ TEST_F(SiteSetup, AddressesAreCheckedOneWay) {
       {{"site", "set", "7", "URL", "http://cprs.example.org:0/"}, "the URL names port 0, which is not from 1"},
       {{"site", "set", "7", "URL", "http://.:80"}, "the URL must name a host after http://, not 'http://.:80'"},
       {{"site", "set", "7", "URL", "https://../x"}, "the URL must name a host after https://"},
+      // An IPv6 address in brackets left open, or a colon in a name.
+      {{"site", "set", "7", "URL", "http://[::1/"}, "the URL must name a host after http://, not 'http://[::1/'"},
+      {{"site", "set", "7", "URL", "http://[::1]x/"}, "the URL must name a host after http://"},
+      {{"site", "set", "7", "URL", "http://::1/"}, "the URL must name a host after http://"},
+      {{"site", "set", "7", "URL", "http://[]/"}, "the URL must name a host after http://"},
+      {{"setting", "set", "USImageServer", "http://[::1:8080"}, "setting USImageServer needs an address"},
       {{"list", "--site", "20", "--query", "Q", "--url", "patents.google.com/patent/US7654321"},
        "option --url needs the page's http:// or https:// address, not 'patents.google.com/patent/US7654321'"},
       {{"list", "--site", "20", "--query", "Q", "--url", "http://127.0.0.1:70000/"},
@@ -177,6 +183,9 @@ TEST_F(SiteSetup, AddressesAreCheckedOneWay) {
   EXPECT_EQ(Value("SELECT URL FROM Site WHERE ID = 7"), "http://www.cnpat.com.cn/");
   // The scheme in upper case is an address for both.
   ASSERT_EQ(Brivo(Args({"site", "set", "7", "URL", "HTTP://CPRS.EXAMPLE.ORG:8080/"})).code, 0);
+  // A closed IPv6 address, with a port or without, is an address.
+  ASSERT_EQ(Brivo(Args({"site", "set", "7", "PageURL", "http://[::1]:8080/detail"})).code, 0);
+  ASSERT_EQ(Brivo(Args({"site", "set", "7", "LoginURL", "http://[::1]/login"})).code, 0);
   const Outcome page = Brivo(Args({"list", "--site", "20", "--query", "Q", "--page", work / "missing.html",
                                    "--page-url", "HTTPS://PATENTSCOPE.EXAMPLE.ORG/"}));
   EXPECT_EQ(page.code, 1);
@@ -256,7 +265,10 @@ TEST_F(SiteSetup, SettingsAreCheckedByTheirKind) {
       {"DFCacheDays", "7 days", "setting DFCacheDays needs a whole number, not '7 days'"},
       {"DFCacheDays", "-2", "setting DFCacheDays needs a whole number of -1 or more, not '-2'"},
       {"DocPageBound", "-1", "setting DocPageBound needs a whole number of 1 or more, not '-1'"},
-      {"ZipEntryBound", "99999999999", "setting ZipEntryBound needs a whole number of 1 or more"},
+      {"ZipEntryBound", "99999999999",
+       "setting ZipEntryBound needs a whole number from 1 to 2147483647, not '99999999999'"},
+      {"ListPageBound", "2147483648", "setting ListPageBound needs a whole number from 1 to 2147483647"},
+      {"DocPageBound", "-99999999999", "setting DocPageBound needs a whole number of 1 or more"},
       {"SIPOUrlCorrect", "2", "setting SIPOUrlCorrect needs a whole number from 0 to 1, not '2'"},
       {"SIPOSearchServer", "http://127.0.0.1:8080", nullptr},
       {"SIPOSearchServer", "HTTP://127.0.0.1:8080", nullptr},

@@ -1,11 +1,13 @@
 #include "platform/db/sqlite/sqlite_backend.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <optional>
@@ -14,6 +16,7 @@
 
 #include "platform/db/date_time.h"
 #include "platform/db/errors.h"
+#include "platform/db/read_only_files.h"
 #include "platform/db/sqlite/lifted_values.h"
 #include "platform/db/sqlite/statement_cache.h"
 
@@ -261,6 +264,36 @@ class SqliteBackend : public Backend {
 
 }  // namespace
 
+namespace {
+
+// The URI that opens path for reading only, when a command that only reads
+// meets it in a folder it may not write; nullopt otherwise. Without a -wal
+// file beside it the file is immutable while it is read: no writer can
+// make its log in that folder.
+std::optional<std::string> ReadOnlyName(const std::string& path) {
+  if (!ReadOnlyFiles::Active() || path == ":memory:" || path.starts_with("file:")) return std::nullopt;
+  const std::filesystem::path file(path);
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  if (access(folder.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+  std::string uri = "file:";
+  for (const char c : std::filesystem::absolute(file).string()) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u >= 0x7f || c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[u >> 4];
+      uri += kHex[u & 15];
+    } else {
+      uri += c;
+    }
+  }
+  std::error_code ec;
+  uri += std::filesystem::exists(path + "-wal", ec) ? "?mode=ro" : "?mode=ro&immutable=1";
+  return uri;
+}
+
+}  // namespace
+
 uint64_t SessionsOpened() { return g_sessionsOpened.load(std::memory_order_relaxed); }
 
 uint64_t StatementsPrepared() { return g_statementsPrepared.load(std::memory_order_relaxed); }
@@ -272,8 +305,12 @@ std::unique_ptr<Backend> Open(const ConnectionString& connection, const OpenOpti
                                "08001"}});
   }
   sqlite3* raw = nullptr;
+  const std::optional<std::string> readOnly = ReadOnlyName(path);
   const int rc =
-      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+      readOnly ? sqlite3_open_v2(readOnly->c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                 nullptr)
+               : sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
   DbHandle db(raw);
   if (rc != SQLITE_OK) Fail(db.get(), rc, kErrUnspecified, "08001");
   sqlite3_extended_result_codes(db.get(), 1);
@@ -282,6 +319,8 @@ std::unique_ptr<Backend> Open(const ConnectionString& connection, const OpenOpti
       options.connectionTimeout <= 0 ? std::chrono::milliseconds::max()
                                      : std::chrono::milliseconds(int64_t{options.connectionTimeout} * 1000);
   auto backend = std::make_unique<SqliteBackend>(std::move(db), busyTimeout);
+  // Read as it stands: the file's mode is not this reader's to set.
+  if (readOnly) return backend;
   // Readers do not block the writer; an in-memory database keeps its own mode.
   backend->Query("PRAGMA journal_mode=WAL");
   // In WAL mode a commit is safe from a crash of the process once written to
