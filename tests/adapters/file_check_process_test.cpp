@@ -264,7 +264,8 @@ TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
   const std::string huge = Write("huge.pdf", "%PDF-1.4\n");
   std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
   EXPECT_FALSE(FileOpens(huge, FileKind::kPdf));
-  EXPECT_NE(EngineLog().find("the check of " + huge + " ended: too large to check under CheckMemoryBound (1024 MiB);ID:"),
+  EXPECT_NE(EngineLog().find("the check of " + huge +
+                             " ended: too large to check under CheckMemoryBound (1024 MiB);ID:"),
             std::string::npos)
       << EngineLog();
   std::filesystem::remove(huge);

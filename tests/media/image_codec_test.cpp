@@ -263,8 +263,8 @@ TEST(ImageDecode, APictureWithDataMissingIsRefused) {
 
   testsupport::TempDir dir;
   mediatest::WritePng(dir / "text.png", Colour(200, 150));
-  const std::vector<uint8_t> png = mediatest::WithChunkBeforeEnd(
-      mediatest::ReadBytes(dir / "text.png"), "tEXt", std::string("Comment") + '\0' + "scanned by the office's scanner");
+  const std::vector<uint8_t> png = mediatest::WithChunkBeforeEnd(mediatest::ReadBytes(dir / "text.png"), "tEXt",
+                                                                 std::string("Comment") + '\0' + "an office scanner");
   struct Case {
     std::string name;
     std::vector<uint8_t> bytes;

@@ -108,8 +108,9 @@ TEST(BoundedChild, AWaitWithoutStatusIsNoExit) {
     EXPECT_EQ(run.end.how, How::kNoStatus);
     EXPECT_EQ(run.end.value, ECHILD);
     if (!run.lines.empty()) {
-      const unsigned long ignoredSet = std::stoul(run.lines[0].substr(run.lines[0].find_first_not_of("SigIgn:\t ")), nullptr, 16);
-      EXPECT_EQ(ignoredSet & (1ul << (SIGCHLD - 1)), 0ul) << run.lines[0];
+      const std::string& line = run.lines[0];
+      const unsigned long ignoredSet = std::stoul(line.substr(line.find_first_not_of("SigIgn:\t ")), nullptr, 16);
+      EXPECT_EQ(ignoredSet & (1ul << (SIGCHLD - 1)), 0ul) << line;
     }
   }
 }
