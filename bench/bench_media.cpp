@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -379,6 +380,9 @@ void PrintRatio(const benchsupport::RatioReporter& r, const char* what, const ch
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The checks' verdicts are their exit statuses: an ignored SIGCHLD that
+  // the program was started with would lose them.
+  std::signal(SIGCHLD, SIG_DFL);
   if (argc == 3 && std::string(argv[1]) == kPeakOf) {
     try {
       CheckAnyVerdict(argv[2]);

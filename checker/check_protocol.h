@@ -13,11 +13,15 @@
 namespace brivo::check {
 
 // The exit status: the file opens, it does not, the arguments are wrong,
-// memory ran out (an allocation failed under the address-space bound).
+// memory ran out (an allocation failed under the address-space bound), the
+// file is larger than its check can take under that bound, the system
+// refused a bound.
 inline constexpr int kOpens = 0;
 inline constexpr int kRefused = 1;
 inline constexpr int kUsage = 2;
 inline constexpr int kOutOfMemory = 3;
+inline constexpr int kTooLarge = 4;
+inline constexpr int kNoBounds = 5;
 
 // What the file must open as.
 inline constexpr std::string_view kKindAny = "any";
@@ -29,6 +33,7 @@ inline constexpr std::string_view kNote = "note";            // odd, but no dama
 inline constexpr std::string_view kDamage = "damaged";       // why qpdf's reading refuses a PDF
 inline constexpr std::string_view kToolkit = "toolkit";      // why the toolkit refuses a PDF
 inline constexpr std::string_view kRewritten = "rewritten";  // the file was written again for the toolkit
+inline constexpr std::string_view kShrunk = "bound";         // a bound taken smaller under a hard limit
 
 // The name under which the checker writes a file's rewrite before it takes
 // the file's place: the file's own name, a dot, eight hexadecimal digits,

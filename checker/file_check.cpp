@@ -1,5 +1,7 @@
 #include "checker/file_check.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <exception>
 #include <filesystem>
@@ -16,6 +18,9 @@ namespace brivo::check {
 namespace {
 
 constexpr std::size_t kHeaderWindow = 1024;
+// What the check needs beside the file's bytes: the program and its
+// libraries mapped, the check's stack, the libraries' working memory.
+constexpr int64_t kCheckBaseMiB = 128;
 
 std::string_view View(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -52,6 +57,13 @@ bool KindNamed(std::string_view word, FileKind& kind) {
     return false;
   }
   return true;
+}
+
+bool TooLargeToCheck(const std::string& file, int64_t memoryMiB) {
+  struct stat st {};
+  // What is no regular file (a FIFO) has no size to judge by.
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return st.st_size > (memoryMiB - kCheckBaseMiB) * (int64_t{1} << 20);
 }
 
 bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound) {

@@ -18,6 +18,11 @@ enum class FileKind {
 // The kind a protocol word names; false for another word.
 bool KindNamed(std::string_view word, FileKind& kind);
 
+// Whether the file is larger than its check can take under an address-space
+// bound of memoryMiB: the check holds the file's bytes once, beside the
+// program, its stack and the libraries' own working memory.
+bool TooLargeToCheck(const std::string& file, int64_t memoryMiB);
+
 // Whether the file opens as kind within the downloads' page bound.
 bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound);
 

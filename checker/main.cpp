@@ -1,12 +1,14 @@
 // brivo-check: the check of one downloaded file in a process of its own,
 // so that no file can crash, exhaust or stall the host. The host starts it
 // with the bounds it sets (see check_protocol.h); the checker puts them on
-// itself before it reads the file and answers by its exit status. An
-// allocation that fails under the address-space bound ends it at once as
-// out of memory; a crash or a runaway ends only it.
+// itself before it reads the file and answers by its exit status. A bound
+// above the hard limit it was started under is taken at that limit, and
+// said. An allocation that fails under the address-space bound ends it at
+// once as out of memory; a crash or a runaway ends only it.
 //
 //   brivo-check --kind any|pdf|image --pages N --memory MIB --cpu SECONDS -- FILE
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -18,6 +20,7 @@
 #include "checker/check_protocol.h"
 #include "checker/file_check.h"
 #include "checker/own_limits.h"
+#include "checker/report.h"
 
 namespace {
 
@@ -64,7 +67,20 @@ int main(int argc, char** argv) {
   Request request;
   if (!Parse(argc, argv, request)) return kUsage;
   std::set_new_handler([] { ::_exit(kOutOfMemory); });
-  if (!LimitSelf(request.memoryMiB, request.cpuSeconds)) return kUsage;
+  // One heap for both threads: the check's thread would otherwise reserve
+  // an arena of its own, 128 MiB of address space for a moment.
+  ::mallopt(M_ARENA_MAX, 1);
+  const OwnLimits limits = LimitSelf(request.memoryMiB, request.cpuSeconds);
+  if (!limits.set) return kNoBounds;
+  if (limits.memoryMiB < request.memoryMiB) {
+    Say(kShrunk, "CheckMemoryBound " + std::to_string(request.memoryMiB) + " MiB asked, " +
+                     std::to_string(limits.memoryMiB) + " MiB taken (the hard limit of address space)");
+  }
+  if (limits.cpuSeconds < request.cpuSeconds) {
+    Say(kShrunk, "CheckTimeBound " + std::to_string(request.cpuSeconds) + " s of processor time asked, " +
+                     std::to_string(limits.cpuSeconds) + " s taken (the hard limit of processor time)");
+  }
+  if (TooLargeToCheck(request.file, limits.memoryMiB)) return kTooLarge;
   bool opens = false;
   const auto check = [&] {
     try {

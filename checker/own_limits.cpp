@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 namespace brivo::check {
 
 namespace {
@@ -10,6 +12,13 @@ namespace {
 bool Limit(int resource, rlim_t soft, rlim_t hard) {
   const rlimit limit{soft, hard};
   return ::setrlimit(resource, &limit) == 0;
+}
+
+// The hard limit the process runs under; RLIM_INFINITY when none.
+rlim_t HardLimit(int resource) {
+  rlimit limit{};
+  if (::getrlimit(resource, &limit) != 0) return RLIM_INFINITY;
+  return limit.rlim_max;
 }
 
 void* RunWork(void* work) {
@@ -34,10 +43,19 @@ class Attributes {
 
 }  // namespace
 
-bool LimitSelf(int64_t memoryMiB, int64_t cpuSeconds) {
-  const auto memory = static_cast<rlim_t>(memoryMiB) << 20;
-  const auto cpu = static_cast<rlim_t>(cpuSeconds);
-  return Limit(RLIMIT_CORE, 0, 0) && Limit(RLIMIT_AS, memory, memory) && Limit(RLIMIT_CPU, cpu, cpu + 1);
+OwnLimits LimitSelf(int64_t memoryMiB, int64_t cpuSeconds) {
+  // A hard limit may be lowered by anyone, raised only with privilege: the
+  // smaller one holds, so the check runs under every user.
+  const rlim_t memoryHard = HardLimit(RLIMIT_AS);
+  const rlim_t memory = std::min(static_cast<rlim_t>(memoryMiB) << 20, memoryHard);
+  const rlim_t cpuHard = std::min(static_cast<rlim_t>(cpuSeconds) + 1, HardLimit(RLIMIT_CPU));
+  // SIGXCPU a second before SIGKILL, so that its end reads as time.
+  const rlim_t cpu = std::min(static_cast<rlim_t>(cpuSeconds), cpuHard > 1 ? cpuHard - 1 : cpuHard);
+  OwnLimits limits;
+  limits.set = Limit(RLIMIT_CORE, 0, 0) && Limit(RLIMIT_AS, memory, memory) && Limit(RLIMIT_CPU, cpu, cpuHard);
+  limits.memoryMiB = static_cast<int64_t>(memory >> 20);
+  limits.cpuSeconds = static_cast<int64_t>(cpu);
+  return limits;
 }
 
 bool RunOnStack(std::size_t stackBytes, const std::function<void()>& work) {

@@ -11,6 +11,9 @@
 int main(int argc, char** argv) {
   // A reader that went away shows as a failed write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  // Ignored SIGCHLD is inherited across exec and has the kernel reap our
+  // checkers unseen; their exit status is their verdict.
+  std::signal(SIGCHLD, SIG_DFL);
   // What a run makes in the base (logs, case folders and files) is, as what
   // init makes, writable by its owner alone, whatever the umask.
   umask(umask(0) | S_IWGRP | S_IWOTH);

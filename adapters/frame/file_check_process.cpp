@@ -37,7 +37,7 @@ std::string_view KindWord(FileKind kind) {
 }
 
 // How a check ended that gave no verdict; empty for one that did.
-std::string Cause(const proc::ChildEnd& end) {
+std::string Cause(const proc::ChildEnd& end, int32_t memoryMiB) {
   using How = proc::ChildEnd::How;
   switch (end.how) {
     case How::kTimedOut:
@@ -46,9 +46,15 @@ std::string Cause(const proc::ChildEnd& end) {
       return end.value == SIGXCPU ? "time" : "signal " + std::to_string(end.value);
     case How::kNotStarted:
       return "not started (" + std::generic_category().message(end.value) + ")";
+    case How::kNoStatus:
+      return "no exit status (" + std::generic_category().message(end.value) + ")";
     case How::kExited:
       if (end.value == check::kOpens || end.value == check::kRefused) return {};
       if (end.value == check::kOutOfMemory) return "out of memory";
+      if (end.value == check::kTooLarge) {
+        return "too large to check under CheckMemoryBound (" + std::to_string(memoryMiB) + " MiB)";
+      }
+      if (end.value == check::kNoBounds) return "its bounds could not be set";
       return "exit status " + std::to_string(end.value);
   }
   return {};
@@ -66,6 +72,16 @@ void RemoveLeftRewrite(const std::string& file) {
 
 }  // namespace
 
+std::string CheckerLineLogged(const std::string& file, std::string_view line) {
+  const check::Said said = check::Parse(line);
+  if (said.tag == check::kNote) return "PDF " + file + ": " + said.text;
+  if (said.tag == check::kDamage) return "damaged PDF " + file + ": " + said.text;
+  if (said.tag == check::kToolkit) return "PDF " + file + " refused by the toolkit: " + said.text;
+  if (said.tag == check::kRewritten) return "PDF " + file + " written again by qpdf in a plain form the toolkit loads";
+  if (said.tag == check::kShrunk) return "the check of " + file + ": the bound had to shrink: " + said.text;
+  return {};
+}
+
 bool FileOpensInChecker(const std::string& file, FileKind kind) {
   const std::string& id = ThreadAdapterState().g_strQueryOrIPID;
   const auto log = [&](const std::string& text) { runtime::Log(runtime::NowText() + ":" + text + ";ID:" + id); };
@@ -76,21 +92,12 @@ bool FileOpensInChecker(const std::string& file, FileKind kind) {
       check::CheckerProgram(), check::Arguments(check::CheckerProgram(), file, KindWord(kind), bounds),
       std::chrono::seconds(seconds), [&](std::string_view line) {
         if (++lines > kMaxLoggedLines) return;
-        const check::Said said = check::Parse(line);
-        if (said.tag == check::kNote) {
-          log("PDF " + file + ": " + said.text);
-        } else if (said.tag == check::kDamage) {
-          log("damaged PDF " + file + ": " + said.text);
-        } else if (said.tag == check::kToolkit) {
-          log("PDF " + file + " refused by the toolkit: " + said.text);
-        } else if (said.tag == check::kRewritten) {
-          log("PDF " + file + " written again by qpdf in a plain form the toolkit loads");
-        }
+        if (const std::string text = CheckerLineLogged(file, line); !text.empty()) log(text);
       });
   if (lines > kMaxLoggedLines) {
     log("the check of " + file + ": " + std::to_string(lines - kMaxLoggedLines) + " more notes not logged");
   }
-  if (const std::string cause = Cause(end); !cause.empty()) {
+  if (const std::string cause = Cause(end, bounds.memoryMiB); !cause.empty()) {
     log("the check of " + file + " ended: " + cause);
     RemoveLeftRewrite(file);
     return false;

@@ -7,12 +7,20 @@
 // A check that ends by a signal, passes a bound or does not answer is a
 // refusal whose cause is logged ("the check of FILE ended: time"); the
 // thread that asked goes on. Each adapter thread starts its own checks.
+// A bound above the hard limit the host runs under is taken at that limit
+// ("the bound had to shrink"); a file larger than its check can take under
+// the memory bound is refused as "too large to check under
+// CheckMemoryBound"; a check whose status is lost is a refusal.
 
 #include <string>
+#include <string_view>
 
 #include "adapters/frame/file_claim.h"
 
 namespace brivo::adapters {
+
+// What the log says of a line the checker said about file; empty: nothing.
+std::string CheckerLineLogged(const std::string& file, std::string_view line);
 
 // Whether the file, which is there, opens as kind.
 bool FileOpensInChecker(const std::string& file, FileKind kind);

@@ -16,12 +16,20 @@ void ErrorExit(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
+// Warnings that mean the picture's data is not all there or not as coded:
+// libjpeg fills what is missing with grey and goes on. A cut download gives
+// them, as a segment cut short or overwritten does.
+bool DataLost(int code) {
+  return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC ||
+         code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE;
+}
+
 void EmitMessage(j_common_ptr cinfo, int msgLevel) {
-  // Warnings about odd but readable data are passed on (the first one, as
-  // libjpeg itself would print it), never printed; running out of data is
-  // fatal.
+  // Warnings about odd but readable data (stray bytes before a marker) are
+  // passed on (the first one, as libjpeg itself would print it), never
+  // printed; data lost is fatal.
   if (msgLevel >= 0) return;
-  if (cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+  if (DataLost(cinfo->err->msg_code)) ErrorExit(cinfo);
   auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   if (cinfo->err->num_warnings++ == 0 && err->warn != nullptr && *err->warn) {
     char text[JMSG_LENGTH_MAX];

@@ -26,8 +26,9 @@ struct JpegErrorManager {
 };
 
 // Installs the handlers on err and returns &err->pub for cinfo.err.
-// A premature end of the data counts as an error: a truncated download must
-// not pass for a picture.
+// A premature end of the data, of a data segment, or data that does not
+// decode counts as an error: a truncated download must not pass for a
+// picture.
 jpeg_error_mgr* InstallErrorManager(JpegErrorManager* err);
 
 // Watches a decompression's scans; see BoundDecompression. Lives as long

@@ -2,6 +2,7 @@
 // 16-bit samples, interlacing and gamma itself and never prints.
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 
@@ -18,15 +19,24 @@ uint32_t ReadBe32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-// The resolution from the pHYs chunk, which the simplified reader does not
-// report; the chunk must come before the image data.
-void ReadPhysicalSize(std::span<const uint8_t> bytes, Bitmap* out) {
+// Walks the chunks to the end: the resolution from the pHYs chunk, which
+// the simplified reader does not report and which must come before the
+// image data; and whether the file holds every chunk whole up to its IEND.
+// The reader stops after the image data, so a file cut in the chunks after
+// it (a cut download) would pass for whole. What follows IEND is not read.
+bool WalkChunks(std::span<const uint8_t> bytes, Bitmap* out) {
   std::size_t pos = 8;
-  while (pos + 8 <= bytes.size()) {
+  bool afterData = false;
+  while (pos + 12 <= bytes.size()) {
     const uint32_t length = ReadBe32(&bytes[pos]);
+    if (length > bytes.size() - pos - 12) return false;
     const uint8_t* type = &bytes[pos + 4];
-    if (std::memcmp(type, "IDAT", 4) == 0 || length > bytes.size() - pos - 8) return;
-    if (std::memcmp(type, "pHYs", 4) == 0 && length == 9) {
+    if (std::memcmp(type, "IEND", 4) == 0) {
+      const uLong crc = crc32(0L, type, 4 + length);
+      return length == 0 && crc == ReadBe32(&bytes[pos + 8]);
+    }
+    if (std::memcmp(type, "IDAT", 4) == 0) afterData = true;
+    if (!afterData && std::memcmp(type, "pHYs", 4) == 0 && length == 9) {
       const uint8_t* data = &bytes[pos + 8];
       const uint32_t x = ReadBe32(data);
       const uint32_t y = ReadBe32(data + 4);
@@ -34,10 +44,10 @@ void ReadPhysicalSize(std::span<const uint8_t> bytes, Bitmap* out) {
         out->dpiX = x * 0.0254;
         out->dpiY = y * 0.0254;
       }
-      return;
     }
     pos += 12 + static_cast<std::size_t>(length);
   }
+  return false;
 }
 
 struct ImageGuard {
@@ -69,7 +79,7 @@ Bitmap DecodePng(std::span<const uint8_t> bytes) {
   if (!png_image_finish_read(&image, &white, out.pixels.data(), static_cast<png_int_32>(out.Stride()), nullptr)) {
     RaiseBadImage(kSource, "PNG", image.message);
   }
-  ReadPhysicalSize(bytes, &out);
+  if (!WalkChunks(bytes, &out)) RaiseBadImage(kSource, "PNG", "the file ends before its IEND chunk");
   return out;
 }
 

@@ -111,12 +111,45 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
   return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 60 * 60 * 1000));
 }
 
-// Reaps the child; its status.
-int Reap(pid_t pid) {
+// Reaps the child: its wait status, or the errno of a wait that gave none
+// (a parent that ignores SIGCHLD has the kernel reap its children unseen).
+struct Reaped {
+  bool got = false;
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  int err = 0;
+};
+
+Reaped Reap(pid_t pid) {
+  Reaped reaped;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &reaped.status, 0);
+    if (done == pid) {
+      reaped.got = true;
+      return reaped;
+    }
+    if (done < 0 && errno == EINTR) continue;
+    reaped.err = done < 0 ? errno : ECHILD;
+    return reaped;
   }
-  return status;
+}
+
+// Kills the child through its descriptor where there is one: a child the
+// kernel reaped unseen may have left its number to another process.
+void Kill(pid_t pid, int pidfd) {
+  if (pidfd >= 0) {
+    ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+  } else {
+    ::kill(pid, SIGKILL);
+  }
+}
+
+// How the child ended by its wait status; no verdict is read from a wait
+// that gave none.
+ChildEnd EndOf(const Reaped& reaped) {
+  if (!reaped.got) return {ChildEnd::How::kNoStatus, reaped.err};
+  if (WIFSIGNALED(reaped.status)) return {ChildEnd::How::kSignal, WTERMSIG(reaped.status)};
+  if (WIFEXITED(reaped.status)) return {ChildEnd::How::kExited, WEXITSTATUS(reaped.status)};
+  return {ChildEnd::How::kNoStatus, 0};
 }
 
 }  // namespace
@@ -160,12 +193,12 @@ ChildEnd RunBounded(const std::string& program, const std::vector<std::string>& 
   Fd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   LineSplitter lines(line);
   bool outputDone = false;
-  bool reaped = false;
-  int status = 0;
+  Reaped reaped;
+  bool waited = false;
   for (;;) {
     const int wait = MillisecondsUntil(deadline);
     if (wait == 0) {
-      ::kill(pid, SIGKILL);
+      Kill(pid, ended.get());
       Reap(pid);
       return {ChildEnd::How::kTimedOut, 0};
     }
@@ -173,16 +206,20 @@ ChildEnd RunBounded(const std::string& program, const std::vector<std::string>& 
     const int n = ::poll(fds, 2, outputDone && ended.get() < 0 ? std::min(wait, 1) : wait);
     if (n < 0 && errno != EINTR) {
       const int err = errno;
-      ::kill(pid, SIGKILL);
+      Kill(pid, ended.get());
       Reap(pid);
       return {ChildEnd::How::kNotStarted, err};
     }
     if (n > 0 && fds[0].revents != 0) outputDone = Drain(reading.get(), lines);
     bool exited = n > 0 && fds[1].revents != 0;
     if (ended.get() < 0 && outputDone) {
-      const pid_t done = ::waitpid(pid, &status, WNOHANG);
-      reaped = done == pid;
-      exited = reaped;
+      const pid_t done = ::waitpid(pid, &reaped.status, WNOHANG);
+      if (done == pid) {
+        reaped.got = waited = exited = true;
+      } else if (done < 0 && errno != EINTR) {
+        reaped.err = errno;
+        waited = exited = true;
+      }
     }
     if (exited) {
       // All it wrote is in the pipe; a child of its own that holds the pipe
@@ -192,9 +229,8 @@ ChildEnd RunBounded(const std::string& program, const std::vector<std::string>& 
     }
   }
   lines.Finish();
-  if (!reaped) status = Reap(pid);
-  if (WIFSIGNALED(status)) return {ChildEnd::How::kSignal, WTERMSIG(status)};
-  return {ChildEnd::How::kExited, WIFEXITED(status) ? WEXITSTATUS(status) : 0};
+  if (!waited) reaped = Reap(pid);
+  return EndOf(reaped);
 }
 
 }  // namespace proc

@@ -4,7 +4,9 @@
 // threaded parent never forks; the child gets /dev/null for its standard
 // input and error and no other descriptor of the parent. A child still
 // running at the bound is killed; every child is reaped before the call
-// returns, so none is left behind.
+// returns, so none is left behind. A wait that gives no status (the parent
+// ignores SIGCHLD, so the kernel reaped the child) says so; it is never
+// read as an exit status.
 
 #include <chrono>
 #include <functional>
@@ -20,6 +22,7 @@ struct ChildEnd {
     kSignal,      // value: the signal that ended it
     kTimedOut,    // killed at the wall-clock bound
     kNotStarted,  // value: the errno of the start
+    kNoStatus,    // reaped without its status (value: the errno of the wait)
   };
   How how = How::kNotStarted;
   int value = 0;

@@ -24,12 +24,17 @@
 #include <thread>
 #include <vector>
 
+#include "adapters/frame/file_check_process.h"
 #include "adapters/frame/file_claim.h"
+#include "checker/check_protocol.h"
+#include "checker/program_path.h"
 #include "dal/state/library_state.h"
 #include "platform/image/jpeg_encode.h"
 #include "platform/pdf/toolkit.h"
+#include "platform/process/bounded_child.h"
 #include "tests/adapters/pdf_forms.h"
 #include "tests/adapters/site_rows.h"
+#include "tests/support/scoped_signal.h"
 
 namespace {
 
@@ -118,6 +123,40 @@ std::string BareLineFeedEntries(const std::string& pdf) {
 std::string Jpeg() {
   const auto bytes = img::EncodeJpeg(img::Bitmap::Create(40, 30, 3, 128), 80);
   return std::string(bytes.begin(), bytes.end());
+}
+
+// A valid one-page PDF of about `mebibytes` MiB, written as it goes: a
+// page showing one uncompressed grey picture, as scanners write pages.
+void WriteLargePdf(const std::string& path, int mebibytes) {
+  constexpr int kWidth = 4096;
+  const int height = mebibytes * 256;  // a MiB is 256 rows
+  std::ofstream out(path, std::ios::binary);
+  std::vector<std::size_t> offsets;
+  const auto object = [&](const std::string& text) {
+    offsets.push_back(static_cast<std::size_t>(out.tellp()));
+    out << offsets.size() << " 0 obj\n" << text;
+  };
+  out << "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+  object("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
+  object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /Im1 5 0 R >> >> "
+         "/Contents 4 0 R >>\nendobj\n");
+  const std::string content = "q 595 0 0 842 0 0 cm /Im1 Do Q";
+  object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream\nendobj\n");
+  object("<< /Type /XObject /Subtype /Image /Width " + std::to_string(kWidth) + " /Height " +
+         std::to_string(height) + " /BitsPerComponent 8 /ColorSpace /DeviceGray /Length " +
+         std::to_string(std::size_t{kWidth} * height) + " >>\nstream\n");
+  const std::string row(kWidth, '\x80');
+  for (int y = 0; y < height; ++y) out << row;
+  out << "\nendstream\nendobj\n";
+  const auto xref = static_cast<std::size_t>(out.tellp());
+  out << "xref\n0 " << offsets.size() + 1 << "\n0000000000 65535 f \n";
+  char entry[32];
+  for (const std::size_t at : offsets) {
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+    out << entry;
+  }
+  out << "trailer\n<< /Size " << offsets.size() + 1 << " /Root 1 0 R >>\nstartxref\n" << xref << "\n%%EOF\n";
 }
 
 // The pid of a checker this process runs, once it runs one.
@@ -214,16 +253,29 @@ TEST_P(FileCheckProcessTest, NoFileCrashesExhaustsOrStallsTheHost) {
 }
 
 // Each way a check can end without a verdict, made as it happens: the
-// checker's allocation fails under its address-space bound (a download
-// that is 2 GiB), it is killed by a signal (as a library's crash kills
-// it), it does not answer within the time bound (a FIFO where the file
-// should be: its open waits for a writer that never comes).
+// download is larger than its check can take under the memory bound (a
+// download that is 2 GiB), the checker's allocation fails under its
+// address-space bound (a picture of 100 million pixels under 160 MiB), it
+// is killed by a signal (as a library's crash kills it), it does not
+// answer within the time bound (a FIFO where the file should be: its open
+// waits for a writer that never comes).
 TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
   ASSERT_TRUE(NewCase("", wtDownDoc));
   const std::string huge = Write("huge.pdf", "%PDF-1.4\n");
   std::filesystem::resize_file(huge, std::uintmax_t{2} << 30);
   EXPECT_FALSE(FileOpens(huge, FileKind::kPdf));
-  EXPECT_NE(EngineLog().find("the check of " + huge + " ended: out of memory;ID:"), std::string::npos)
+  EXPECT_NE(EngineLog().find("the check of " + huge +
+                             " ended: too large to check under CheckMemoryBound (1024 MiB);ID:"),
+            std::string::npos)
+      << EngineLog();
+  std::filesystem::remove(huge);
+  NextFileIsClaimed("too large");
+
+  SetSetting("CheckMemoryBound", "160");
+  const std::string many = Write("AbstractPic.jpg", pdftest::GreyJpeg(10000, 10000));
+  EXPECT_FALSE(FileOpens(many, FileKind::kImage));
+  SetSetting("CheckMemoryBound", "");
+  EXPECT_NE(EngineLog().find("the check of " + many + " ended: out of memory;ID:"), std::string::npos)
       << EngineLog();
   NextFileIsClaimed("out of memory");
 
@@ -300,6 +352,82 @@ TEST_P(FileCheckProcessTest, ToolkitRefusalsOfWholeFilesAreRewritten) {
     }
     EXPECT_EQ(beside, 1);
   }
+}
+
+// Started by a program that ignores SIGCHLD (inherited across exec), the
+// host would have its checkers reaped by the kernel and find no status: a
+// check whose verdict is lost is a refusal with its cause, never a claim,
+// whatever the file. (brivo itself puts SIGCHLD back at its start.)
+TEST_P(FileCheckProcessTest, AnIgnoredSigchldTurnsNoRefusalIntoAClaim) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string whole = pdftest::HandWritten(3);
+  const struct {
+    const char* label;
+    const char* name;
+    std::string bytes;
+    FileKind kind;
+  } cases[] = {
+      {"half a PDF", "half.pdf", whole.substr(0, whole.size() / 2), FileKind::kPdf},
+      {"an HTML page named .pdf", "page.pdf", "<html><body><p>Not found</p></body></html>", FileKind::kAny},
+      {"a whole PDF whose verdict is lost", "whole.pdf", whole, FileKind::kPdf},
+  };
+  {
+    const testsupport::ScopedSignal ignored(SIGCHLD, SIG_IGN);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      const std::string path = Write(c.name, c.bytes);
+      EXPECT_FALSE(FileOpens(path, c.kind));
+      EXPECT_TRUE(LoggedFor(path, "ended: no exit status (No child processes)")) << EngineLog();
+    }
+  }
+  NextFileIsClaimed("SIGCHLD ignored");
+}
+
+// Run under hard limits below the bounds (address space of 900 MiB, 30 s
+// of processor time) that the checker may not raise, the check takes the
+// smaller limit and says so in the host's log, and a whole file is claimed.
+TEST_P(FileCheckProcessTest, AHardLimitBelowABoundShrinksIt) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string path = Write("Doc.pdf", pdftest::HandWritten(2));
+  std::vector<std::string> args = {"sh", "-c", "ulimit -v 921600 && ulimit -t 30 && exec \"$0\" \"$@\""};
+  for (std::string& arg : check::Arguments(check::CheckerProgram(), path, check::kKindPdf, {5000, 1024, 60})) {
+    args.push_back(std::move(arg));
+  }
+  std::vector<std::string> logged;
+  const proc::ChildEnd end = proc::RunBounded("/bin/sh", args, std::chrono::seconds(60), [&](std::string_view line) {
+    logged.push_back(CheckerLineLogged(path, line));
+  });
+  EXPECT_EQ(end.how, proc::ChildEnd::How::kExited);
+  EXPECT_EQ(end.value, check::kOpens);
+  EXPECT_EQ(logged, (std::vector<std::string>{
+                        "the check of " + path +
+                            ": the bound had to shrink: CheckMemoryBound 1024 MiB asked, 900 MiB taken (the hard "
+                            "limit of address space)",
+                        "the check of " + path +
+                            ": the bound had to shrink: CheckTimeBound 60 s of processor time asked, 29 s taken (the "
+                            "hard limit of processor time)",
+                    }));
+}
+
+// A valid PDF is checked in about its own size of memory besides the
+// checker's: one of 96 MiB is claimed under a bound of 256 MiB (three times
+// its size would not fit); one larger than the bound leaves room for is
+// refused as too large, before it is read, never as out of memory.
+TEST_P(FileCheckProcessTest, ALargeValidPdfIsCheckedWithinAboutItsSize) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string large = (std::filesystem::path(DownloadFolder()) / "large.pdf").string();
+  const std::string larger = (std::filesystem::path(DownloadFolder()) / "larger.pdf").string();
+  std::filesystem::create_directories(DownloadFolder());
+  WriteLargePdf(large, 96);
+  WriteLargePdf(larger, 140);
+  SetSetting("CheckMemoryBound", "256");
+  EXPECT_TRUE(FileOpens(large, FileKind::kPdf)) << EngineLog();
+  EXPECT_FALSE(FileOpens(larger, FileKind::kPdf));
+  SetSetting("CheckMemoryBound", "");
+  EXPECT_TRUE(LoggedFor(larger, "ended: too large to check under CheckMemoryBound (256 MiB)")) << EngineLog();
+  EXPECT_FALSE(LoggedFor(large, "ended:")) << EngineLog();
+  std::filesystem::remove(large);
+  std::filesystem::remove(larger);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, FileCheckProcessTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

@@ -38,6 +38,11 @@ std::string Jpeg() {
   return std::string(bytes.begin(), bytes.end());
 }
 
+std::string HalfZeroed(const std::string& jpeg) {
+  const auto bytes = mediatest::ScanHalfZeroed(std::vector<uint8_t>(jpeg.begin(), jpeg.end()));
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::string Pdf() { return adaptertest::SiteFixture("cprs", "claims.pdf"); }
 
 // The PDF with every direct stream length three bytes too long.
@@ -333,6 +338,7 @@ TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
       {"a JPEG", "", pdftest::JpegPicture(jpeg), true},
       {"a JPEG under Flate", "", pdftest::JpegPicture(Deflated(jpeg), "[/FlateDecode /DCTDecode]"), true},
       {"a JPEG cut in its data", "", pdftest::JpegPicture(jpeg.substr(0, jpeg.size() / 2)), false},
+      {"a JPEG whose data is half zeros", "", pdftest::JpegPicture(HalfZeroed(jpeg)), false},
   };
   int n = 0;
   for (const auto& c : cases) {

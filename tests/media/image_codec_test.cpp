@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -238,6 +239,54 @@ TEST(ImageDecode, BrokenInputRaisesComErrors) {
   const com::ComError missing = testsupport::ErrorOf([&] { img::LoadImageFile(dir / "missing.png"); });
   EXPECT_EQ(missing.Number(), com::kErrFileNotFound);
   EXPECT_NE(missing.Description().find("missing.png"), std::string::npos);
+}
+
+// libjpeg reads what a JPEG's data segment is missing as grey and only
+// warns: a picture whose data is half zeros (a download whose second half
+// never came) or ends early at the end marker is refused, as a cut one is;
+// stray bytes before a marker, as some scanners leave them, are no damage.
+// A PNG is whole with every chunk up to its IEND, which the reader never
+// reaches: one cut anywhere in its last 64 bytes (the text after the image
+// data, IEND) is refused.
+TEST(ImageDecode, APictureWithDataMissingIsRefused) {
+  const std::vector<uint8_t> jpeg = img::EncodeJpeg(Colour(200, 150), 90);
+  const std::vector<uint8_t> halfZeros = mediatest::ScanHalfZeroed(jpeg);
+  const std::size_t data = mediatest::ScanDataAt(jpeg);
+  const std::size_t end = jpeg.size() - 2;  // the end marker
+  std::vector<uint8_t> endedEarly(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(data + (end - data) / 2));
+  endedEarly.insert(endedEarly.end(), {0xFF, 0xD9});
+  std::vector<uint8_t> stray = jpeg;
+  const uint8_t quantTables[] = {0xFF, 0xDB};
+  const std::size_t tables = static_cast<std::size_t>(
+      std::search(stray.begin(), stray.end(), std::begin(quantTables), std::end(quantTables)) - stray.begin());
+  stray.insert(stray.begin() + static_cast<std::ptrdiff_t>(tables), 3, 0);
+
+  testsupport::TempDir dir;
+  mediatest::WritePng(dir / "text.png", Colour(200, 150));
+  const std::vector<uint8_t> png = mediatest::WithChunkBeforeEnd(mediatest::ReadBytes(dir / "text.png"), "tEXt",
+                                                                 std::string("Comment") + '\0' + "an office scanner");
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    int error;
+  };
+  std::vector<Case> cases = {
+      {"a whole JPEG", jpeg, 0},
+      {"a JPEG whose data is half zeros", halfZeros, img::kErrImageData},
+      {"a JPEG whose data ends early", endedEarly, img::kErrImageData},
+      {"a JPEG with stray bytes before a marker", stray, 0},
+      {"a whole PNG with text after its data", png, 0},
+  };
+  for (std::size_t cut = 1; cut <= 64; ++cut) {
+    cases.push_back({"a PNG without its last " + std::to_string(cut) + " bytes",
+                     std::vector<uint8_t>(png.begin(), png.end() - static_cast<std::ptrdiff_t>(cut)),
+                     img::kErrImageData});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ErrorNumberOf([&] { img::DecodeImage(c.bytes); }), c.error);
+    EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(c.bytes, 5000); }), c.error);
+  }
 }
 
 TEST(ImageEncode, HigherQualityGivesLargerFiles) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,38 @@ void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> WithChunkBeforeEnd(const std::vector<uint8_t>& png, const std::string& type,
+                                        const std::string& data) {
+  std::vector<uint8_t> chunk;
+  PutBe32(chunk, static_cast<uint32_t>(data.size()));
+  const std::size_t typeAt = chunk.size();
+  chunk.insert(chunk.end(), type.begin(), type.end());
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  PutBe32(chunk, Crc32(chunk.data() + typeAt, chunk.size() - typeAt));
+  std::vector<uint8_t> out = png;
+  out.insert(out.end() - 12, chunk.begin(), chunk.end());  // IEND is the last 12 bytes
+  return out;
+}
+
+std::size_t ScanDataAt(const std::vector<uint8_t>& jpeg) {
+  for (std::size_t at = 2; at + 4 <= jpeg.size();) {
+    const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+    if (jpeg[at + 1] == 0xDA) return at + 2 + length;
+    at += 2 + length;
+  }
+  return jpeg.size();
+}
+
+std::vector<uint8_t> ScanHalfZeroed(const std::vector<uint8_t>& jpeg) {
+  const std::size_t data = ScanDataAt(jpeg);
+  const std::size_t end = jpeg.size() - 2;  // the end marker
+  if (data >= end) throw std::runtime_error("no scan data");
+  std::vector<uint8_t> out = jpeg;
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(data + (end - data) / 2),
+            out.begin() + static_cast<std::ptrdiff_t>(end), 0);
+  return out;
+}
 
 void WritePng(const std::string& path, const img::Bitmap& b, const std::function<uint8_t(int, int)>& alpha,
               double dpi) {

@@ -20,6 +20,18 @@ img::Bitmap BlackBox(int width, int height, int x0, int y0, int x1, int y1);
 void WritePng(const std::string& path, const img::Bitmap& b, const std::function<uint8_t(int, int)>& alpha = nullptr,
               double dpi = 0);
 
+// The PNG with a chunk of the given type and data put before its IEND, as
+// writers put text after the image data.
+std::vector<uint8_t> WithChunkBeforeEnd(const std::vector<uint8_t>& png, const std::string& type,
+                                        const std::string& data);
+
+// Where a baseline JPEG's entropy-coded data begins: after its SOS
+// segment's header.
+std::size_t ScanDataAt(const std::vector<uint8_t>& jpeg);
+// The JPEG with the second half of its entropy-coded data zeros, as a
+// download whose second half never came.
+std::vector<uint8_t> ScanHalfZeroed(const std::vector<uint8_t>& jpeg);
+
 enum class TiffKind { Lzw, FaxG3, FaxG4 };
 // Each bitmap becomes one page; the fax kinds need black-and-white grey
 // bitmaps and are written as 1-bit min-is-white pages. openMode is

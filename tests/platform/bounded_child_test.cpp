@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/process/bounded_child.h"
+#include "tests/support/scoped_signal.h"
 
 namespace {
 
@@ -83,6 +84,34 @@ TEST(BoundedChild, ThreadsRunTheirOwnChildren) {
     EXPECT_EQ(runs[i].end.how, How::kExited);
     EXPECT_EQ(runs[i].end.value, static_cast<int>(i));
     EXPECT_EQ(runs[i].lines, std::vector<std::string>{std::to_string(i)});
+  }
+}
+
+// A parent that ignores SIGCHLD (left so by the program that started it)
+// has the kernel reap its children: the wait finds none and no status. That
+// is said as such, never read as an exit status of 0, however the child
+// ended; it sees SIGCHLD at its default all the same.
+TEST(BoundedChild, AWaitWithoutStatusIsNoExit) {
+  const testsupport::ScopedSignal ignored(SIGCHLD, SIG_IGN);
+  const struct {
+    const char* label;
+    std::string script;
+  } cases[] = {
+      {"exits 0", "exit 0"},
+      {"exits 1", "exit 1"},
+      {"is killed", "kill -KILL $$"},
+      {"says how SIGCHLD stands", "grep SigIgn /proc/$$/status"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ChildRun run = Shell(c.script, 30s);
+    EXPECT_EQ(run.end.how, How::kNoStatus);
+    EXPECT_EQ(run.end.value, ECHILD);
+    if (!run.lines.empty()) {
+      const std::string& line = run.lines[0];
+      const unsigned long ignoredSet = std::stoul(line.substr(line.find_first_not_of("SigIgn:\t ")), nullptr, 16);
+      EXPECT_EQ(ignoredSet & (1ul << (SIGCHLD - 1)), 0ul) << line;
+    }
   }
 }
 
