@@ -18,7 +18,9 @@ enum class FileKind {
 // The kind a protocol word names; false for another word.
 bool KindNamed(std::string_view word, FileKind& kind);
 
-// Whether the file opens as kind within the downloads' page bound.
-bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound);
+// Whether the file opens as kind within the downloads' page bound. With
+// plainCopy (kind kPdf), whether the toolkit's plain copy of the file was
+// written to that new path.
+bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound, const std::string& plainCopy = {});
 
 }  // namespace brivo::check

@@ -8,7 +8,9 @@
 // refusal whose cause is logged ("the check of FILE ended: time"); the
 // thread that asked goes on. Each adapter thread starts its own checks.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "adapters/frame/file_claim.h"
 
@@ -16,5 +18,12 @@ namespace brivo::adapters {
 
 // Whether the file, which is there, opens as kind.
 bool FileOpensInChecker(const std::string& file, FileKind kind);
+
+// The bytes of qpdf's plain copy of a PDF the toolkit refuses for its form
+// alone, made by the checker under the same bounds in a folder of the
+// request's own, which goes at once; empty when the file is no whole PDF
+// or the copy does not load either. The file itself stays as it is: the
+// toolkit's loads take this (pdf::PdfToolkit::SetPlainCopy).
+std::vector<uint8_t> PlainPdfCopy(const std::string& file);
 
 }  // namespace brivo::adapters

@@ -34,6 +34,12 @@ std::unique_ptr<Document> Document::Load(const std::string& path) {
   return doc;
 }
 
+std::unique_ptr<Document> Document::Load(const std::string& path, std::span<const uint8_t> bytes) {
+  auto doc = std::make_unique<Document>();
+  LoadWhole(doc->pdf_, path, bytes);
+  return doc;
+}
+
 int Document::PageCount() const { return pdf_.GetPageCount(); }
 
 PdfPage& Document::Page(int index) const {
