@@ -117,17 +117,6 @@ std::string OnePageListed(int times) {
                     std::string("<< ") + kPage + " /Parent 2 0 R >>"});
 }
 
-// The hand-written document with its cross-reference entries ended by a
-// line feed alone (19 bytes each, one short of the standard's 20).
-std::string BareLineFeedEntries(const std::string& pdf) {
-  const std::size_t xref = pdf.rfind("\nxref\n");
-  const std::size_t trailer = pdf.find("trailer", xref);
-  std::string entries = pdf.substr(xref, trailer - xref);
-  for (std::size_t at = 0; (at = entries.find(" \n", at)) != std::string::npos;) entries.erase(at, 1);
-  const std::string shorter = pdf.substr(0, xref) + entries + pdf.substr(trailer);
-  return shorter;
-}
-
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -182,30 +171,6 @@ std::string HiddenRevision(const std::map<int, std::string>& hidden) {
 
 std::string StreamBody(const std::string& entries, const std::string& data) {
   return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
-// The hand-written document signed (a signature field whose /ByteRange
-// covers the whole file but its /Contents), its cross-reference entries
-// ended by a line feed alone, as some signing tools write them.
-std::string SignedWithBareLineFeeds() {
-  const std::string hand = pdftest::HandWritten(3);
-  const std::size_t xref = hand.rfind("\nxref\n") + 1;
-  std::string body = hand.substr(0, xref);
-  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
-  body.replace(body.find(catalog), catalog.size(),
-               "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [11 0 R] /SigFlags 3 >> >>");
-  body += "10 0 obj\n<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [0 "
-          "AAAAAAAAAA BBBBBBBBBB CCCCCCCCCC] /Contents <" +
-          std::string(512, '0') + "> >>\nendobj\n11 0 obj\n<< /FT /Sig /T (Signature1) /V 10 0 R >>\nendobj\n";
-  std::string tail = hand.substr(xref);
-  tail.replace(tail.find("/Size 10"), 8, "/Size 12");
-  std::string pdf = BareLineFeedEntries(pdftest::WithXrefRebuilt(body + tail));
-  const std::size_t contents = pdf.find("/Contents <", pdf.find("/Type /Sig")) + 10;
-  const std::size_t contentsEnd = pdf.find('>', contents) + 1;
-  pdf.replace(pdf.find("AAAAAAAAAA"), 10, Ten(contents));
-  pdf.replace(pdf.find("BBBBBBBBBB"), 10, Ten(contentsEnd));
-  pdf.replace(pdf.find("CCCCCCCCCC"), 10, Ten(pdf.size() - contentsEnd));
-  return pdf;
 }
 
 bool QpdfChecks(const std::string& path) {
@@ -376,7 +341,7 @@ TEST_P(FileCheckProcessTest, ToolkitRefusalsOfWholeFilesLoadFromAPlainCopy) {
     std::string bytes;
     int pages;
   } cases[] = {
-      {"cross-reference entries ended by a line feed alone", BareLineFeedEntries(pdftest::HandWritten(3)), 3},
+      {"cross-reference entries ended by a line feed alone", pdftest::BareLineFeedEntries(pdftest::HandWritten(3)), 3},
       {"150 incremental updates", updated, 153},
       {"a page tree 1,000 deep", DeepPageTree(1000), 1},
   };
@@ -489,7 +454,7 @@ TEST_P(FileCheckProcessTest, HarmlessTailsAreClaimedAndTheFileKeptIsTheFileCheck
 // site sent; the merge takes qpdf's plain copy of it, made in a folder of
 // its own that goes with it. A toolkit without that copy cannot merge it.
 TEST_P(FileCheckProcessTest, ASignedFileKeepsItsBytesAndIsMergedFromAPlainCopy) {
-  const std::string signedPdf = SignedWithBareLineFeeds();
+  const std::string signedPdf = pdftest::SignedWithBareLineFeeds();
   ASSERT_TRUE(NewCase("", wtDownDoc));
   const std::string path = Write("Doc.pdf", signedPdf);
   EXPECT_TRUE(ClaimFile(wtDownDoc, FileColumn::kDocument)) << EngineLog();
@@ -518,7 +483,7 @@ TEST_P(FileCheckProcessTest, ASignedFileKeepsItsBytesAndIsMergedFromAPlainCopy) 
 // its target is never changed through it.
 TEST_P(FileCheckProcessTest, ChecksOfOnePathAtOnceAndLinksKeepTheFile) {
   ASSERT_TRUE(NewCase("", wtDownDoc));
-  const std::string form = BareLineFeedEntries(pdftest::HandWritten(3));
+  const std::string form = pdftest::BareLineFeedEntries(pdftest::HandWritten(3));
   const std::string tail = std::string(4000, '\0');
   const std::string shared = Write("shared.pdf", form + tail);
   const check::Bounds bounds{5000, 1024, 60};
