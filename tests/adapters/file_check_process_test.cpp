@@ -209,6 +209,38 @@ bool WaitsOnFifo(pid_t pid) {
   return false;
 }
 
+// Kills the checker this process runs with signal once it waits in the
+// open of a FIFO, as a library's crash would end it; descriptors, when
+// given, takes what it holds open then.
+class KillWhenWaiting {
+ public:
+  KillWhenWaiting(int signal, std::vector<std::string>* descriptors)
+      : thread_([this, signal, descriptors] {
+          for (int i = 0; i < 20000 && !done_; ++i) {
+            const auto pid = RunningChecker();
+            if (pid && WaitsOnFifo(*pid)) {
+              std::error_code ec;
+              for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(*pid) + "/fd", ec)) {
+                if (descriptors) descriptors->push_back(fd.path().filename().string());
+              }
+              ::kill(*pid, signal);
+              return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~KillWhenWaiting() {
+    done_ = true;
+    thread_.join();
+  }
+  KillWhenWaiting(const KillWhenWaiting&) = delete;
+  KillWhenWaiting& operator=(const KillWhenWaiting&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
 class FileCheckProcessTest : public adaptertest::SiteWorld {
  protected:
   std::string Fifo(const std::string& name) {
@@ -291,25 +323,11 @@ TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
   NextFileIsClaimed("out of memory");
 
   const std::string crashing = Fifo("crash.pdf");
-  std::atomic<bool> done{false};
   std::vector<std::string> descriptors;  // what the checker holds open
-  std::thread crash([&] {
-    for (int i = 0; i < 20000 && !done; ++i) {
-      const auto pid = RunningChecker();
-      if (pid && WaitsOnFifo(*pid)) {
-        std::error_code ec;
-        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(*pid) + "/fd", ec)) {
-          descriptors.push_back(fd.path().filename().string());
-        }
-        ::kill(*pid, SIGSEGV);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
-  EXPECT_FALSE(FileOpens(crashing, FileKind::kPdf));
-  done = true;
-  crash.join();
+  {
+    const KillWhenWaiting crash(SIGSEGV, &descriptors);
+    EXPECT_FALSE(FileOpens(crashing, FileKind::kPdf));
+  }
   // Its standard input, output and error, nothing of the host's.
   std::sort(descriptors.begin(), descriptors.end());
   EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
@@ -520,6 +538,26 @@ TEST_P(FileCheckProcessTest, ChecksOfOnePathAtOnceAndLinksKeepTheFile) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadAll(target), c.bytes);
   }
+}
+
+// A plain copy is made in a folder of the request's own, which goes with
+// whatever is in it however the checker ends: killed, it leaves nothing
+// behind, and the toolkit gets no copy.
+TEST_P(FileCheckProcessTest, APlainCopyGoesWithItsFolderHoweverTheCheckerEnds) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string copies = (std::filesystem::path(DownloadFolder()) / ".." / "copies").lexically_normal().string();
+  std::filesystem::create_directories(copies);
+  const testsupport::ScopedEnv tmp("TMPDIR", copies.c_str());
+  const std::string fifo = Fifo("copy.pdf");
+  {
+    const KillWhenWaiting kill(SIGKILL, nullptr);
+    EXPECT_TRUE(PlainPdfCopy(fifo).empty());
+  }
+  EXPECT_TRUE(LoggedFor(fifo, "ended: signal 9")) << EngineLog();
+  EXPECT_TRUE(std::filesystem::is_empty(copies));
+  const std::string form = Write("form.pdf", pdftest::BareLineFeedEntries(pdftest::HandWritten(2)));
+  EXPECT_FALSE(PlainPdfCopy(form).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(copies));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, FileCheckProcessTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);
