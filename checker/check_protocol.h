@@ -1,9 +1,11 @@
 #pragma once
 // What the host and brivo-check say to each other. The host names the file,
-// what it must open as and the bounds on the command line; the checker
-// answers with its exit status and, before it, what it has to say: one line
-// each on its standard output, a tag, a blank and the text, whose line
-// breaks and backslashes are escaped.
+// what it must open as and the bounds on the command line, and, when it
+// asks for the toolkit's plain copy of a PDF, the new file to write it to
+// (made by the checker, never one that is there); the checker answers with
+// its exit status and, before it, what it has to say: one line each on its
+// standard output, a tag, a blank and the text, whose line breaks and
+// backslashes are escaped.
 
 #include <cstdint>
 #include <string>
@@ -32,28 +34,9 @@ inline constexpr std::string_view kKindImage = "image";
 inline constexpr std::string_view kNote = "note";            // odd, but no damage
 inline constexpr std::string_view kDamage = "damaged";       // why qpdf's reading refuses a PDF
 inline constexpr std::string_view kToolkit = "toolkit";      // why the toolkit refuses a PDF
-inline constexpr std::string_view kRewritten = "rewritten";  // the file was written again for the toolkit
+inline constexpr std::string_view kRewritten = "rewritten";  // the toolkit loads qpdf's plain copy of the file
 inline constexpr std::string_view kShrunk = "bound";         // a bound taken smaller under a hard limit
-
-// The name under which the checker writes a file's rewrite before it takes
-// the file's place: the file's own name, a dot, eight hexadecimal digits,
-// ".new". A checker ended before the rename leaves it; the host removes it.
-inline std::string RewriteName(const std::string& file, uint32_t random) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string name = file + '.';
-  for (int shift = 28; shift >= 0; shift -= 4) name += kDigits[(random >> shift) & 0xf];
-  return name + ".new";
-}
-
-inline bool IsRewriteOf(std::string_view name, std::string_view fileName) {
-  constexpr std::size_t kTail = 1 + 8 + 4;
-  if (name.size() != fileName.size() + kTail || !name.starts_with(fileName) || !name.ends_with(".new")) return false;
-  if (name[fileName.size()] != '.') return false;
-  for (const char c : name.substr(fileName.size() + 1, 8)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
+inline constexpr std::string_view kCut = "cut";              // the tail readers would search through was cut
 
 struct Bounds {
   int32_t pages;         // the downloads' page bound
@@ -62,18 +45,19 @@ struct Bounds {
 };
 
 inline std::vector<std::string> Arguments(const std::string& program, const std::string& file, std::string_view kind,
-                                          const Bounds& bounds) {
-  return {program,
-          "--kind",
-          std::string(kind),
-          "--pages",
-          std::to_string(bounds.pages),
-          "--memory",
-          std::to_string(bounds.memoryMiB),
-          "--cpu",
-          std::to_string(bounds.cpuSeconds),
-          "--",
-          file};
+                                          const Bounds& bounds, const std::string& plainCopy = {}) {
+  std::vector<std::string> args = {program,
+                                   "--kind",
+                                   std::string(kind),
+                                   "--pages",
+                                   std::to_string(bounds.pages),
+                                   "--memory",
+                                   std::to_string(bounds.memoryMiB),
+                                   "--cpu",
+                                   std::to_string(bounds.cpuSeconds)};
+  if (!plainCopy.empty()) args.insert(args.end(), {"--plain-copy", plainCopy});
+  args.insert(args.end(), {"--", file});
+  return args;
 }
 
 inline std::string Line(std::string_view tag, std::string_view text) {

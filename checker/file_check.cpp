@@ -66,20 +66,23 @@ bool TooLargeToCheck(const std::string& file, int64_t memoryMiB) {
   return st.st_size > (memoryMiB - kCheckBaseMiB) * (int64_t{1} << 20);
 }
 
-bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound) {
+bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound, const std::string& plainCopy) {
   try {
+    // Which file is read, for a cut of its tail to find it still there.
+    FileIdentity identity;
+    Identify(file, identity);
     const std::vector<uint8_t> bytes = img::ReadFileBytes(file, "FileOpens");
     if (bytes.empty()) return false;
     switch (kind) {
       case FileKind::kPdf:
-        return PdfOpens(file, bytes, pageBound);
+        return PdfOpens(file, bytes, identity, pageBound, plainCopy);
       case FileKind::kImage:
         return ImageOpens(bytes, pageBound);
       case FileKind::kAny:
         // By content, and a PDF or picture name must hold one of them. Other
         // files (a ZIP holding a PDF) are PDFs only when they begin as one.
         if (View(bytes).starts_with("%PDF-") || (IsPdf(View(bytes)) && NamesPdfOrPicture(file)))
-          return PdfOpens(file, bytes, pageBound);
+          return PdfOpens(file, bytes, identity, pageBound);
         if (img::SniffFormat(bytes) != img::ImageFormat::Unknown) return ImageOpens(bytes, pageBound);
         return !NamesPdfOrPicture(file);
     }

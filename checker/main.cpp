@@ -6,7 +6,8 @@
 // said. An allocation that fails under the address-space bound ends it at
 // once as out of memory; a crash or a runaway ends only it.
 //
-//   brivo-check --kind any|pdf|image --pages N --memory MIB --cpu SECONDS -- FILE
+//   brivo-check --kind any|pdf|image --pages N --memory MIB --cpu SECONDS
+//               [--plain-copy NEW_FILE] -- FILE
 
 #include <malloc.h>
 #include <unistd.h>
@@ -35,8 +36,14 @@ struct Request {
   int32_t pages = 0;
   int32_t memoryMiB = 0;
   int32_t cpuSeconds = 0;
+  std::string plainCopy;
   std::string file;
 };
+
+bool NonEmpty(std::string_view text, std::string& value) {
+  value = text;
+  return !value.empty();
+}
 
 bool Positive(std::string_view text, int32_t& value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -53,11 +60,14 @@ bool Parse(int argc, char** argv, Request& request) {
                     : name == "--pages"  ? Positive(value, request.pages)
                     : name == "--memory" ? Positive(value, request.memoryMiB)
                     : name == "--cpu"    ? Positive(value, request.cpuSeconds)
-                                         : false;
+                    : name == "--plain-copy" ? NonEmpty(value, request.plainCopy)
+                                             : false;
     if (!ok) return false;
   }
   if (i + 2 != argc || std::string_view(argv[i]) != "--") return false;
   request.file = argv[i + 1];
+  // A plain copy is the toolkit's, of a PDF.
+  if (!request.plainCopy.empty() && request.kind != FileKind::kPdf) return false;
   return request.pages > 0 && request.memoryMiB > 0 && request.cpuSeconds > 0 && !request.file.empty();
 }
 
@@ -84,7 +94,7 @@ int main(int argc, char** argv) {
   bool opens = false;
   const auto check = [&] {
     try {
-      opens = FileOpens(request.file, request.kind, request.pages);
+      opens = FileOpens(request.file, request.kind, request.pages, request.plainCopy);
     } catch (...) {
       // Whatever a library throws, the file does not open.
     }

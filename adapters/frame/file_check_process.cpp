@@ -1,6 +1,7 @@
 #include "adapters/frame/file_check_process.h"
 
 #include <signal.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "checker/check_protocol.h"
 #include "checker/program_path.h"
 #include "engine/adapter_runtime.h"
+#include "platform/image/file_bytes.h"
 #include "platform/process/bounded_child.h"
 
 namespace brivo::adapters {
@@ -60,15 +62,27 @@ std::string Cause(const proc::ChildEnd& end, int32_t memoryMiB) {
   return {};
 }
 
-// A checker ended before its rewrite took the file's place leaves it.
-void RemoveLeftRewrite(const std::string& file) {
-  const std::filesystem::path path(file);
-  const std::string name = path.filename().string();
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
-    if (check::IsRewriteOf(entry.path().filename().string(), name)) std::filesystem::remove(entry.path(), ec);
+// A private folder for a checker's plain copy, made for one request and
+// gone with everything in it when the request ends, however the checker
+// ended: no other check's file is ever in it.
+class CopyFolder {
+ public:
+  CopyFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "brivo-copy-XXXXXX").string();
+    if (!ec && ::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
-}
+  ~CopyFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  CopyFolder(const CopyFolder&) = delete;
+  CopyFolder& operator=(const CopyFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace
 
@@ -77,19 +91,24 @@ std::string CheckerLineLogged(const std::string& file, std::string_view line) {
   if (said.tag == check::kNote) return "PDF " + file + ": " + said.text;
   if (said.tag == check::kDamage) return "damaged PDF " + file + ": " + said.text;
   if (said.tag == check::kToolkit) return "PDF " + file + " refused by the toolkit: " + said.text;
-  if (said.tag == check::kRewritten) return "PDF " + file + " written again by qpdf in a plain form the toolkit loads";
+  if (said.tag == check::kRewritten) return "PDF " + file + " kept as it came; the toolkit loads qpdf's plain copy of it";
+  if (said.tag == check::kCut) return "PDF " + file + ": " + said.text + " cut, where readers would not find the cross-reference";
   if (said.tag == check::kShrunk) return "the check of " + file + ": the bound had to shrink: " + said.text;
   return {};
 }
 
-bool FileOpensInChecker(const std::string& file, FileKind kind) {
+namespace {
+
+// Runs the checker on file; what it says goes to the log. Empty when it
+// gave a verdict (end.value), else how it ended, logged.
+std::string RunChecker(const std::string& file, FileKind kind, const std::string& plainCopy, proc::ChildEnd& end) {
   const std::string& id = ThreadAdapterState().g_strQueryOrIPID;
   const auto log = [&](const std::string& text) { runtime::Log(runtime::NowText() + ":" + text + ";ID:" + id); };
   const int32_t seconds = BoundSetting(kCheckTimeBound);
   const check::Bounds bounds{DocPageBound(), BoundSetting(kCheckMemoryBound), seconds};
   int lines = 0;
-  const proc::ChildEnd end = proc::RunBounded(
-      check::CheckerProgram(), check::Arguments(check::CheckerProgram(), file, KindWord(kind), bounds),
+  end = proc::RunBounded(
+      check::CheckerProgram(), check::Arguments(check::CheckerProgram(), file, KindWord(kind), bounds, plainCopy),
       std::chrono::seconds(seconds), [&](std::string_view line) {
         if (++lines > kMaxLoggedLines) return;
         if (const std::string text = CheckerLineLogged(file, line); !text.empty()) log(text);
@@ -97,12 +116,29 @@ bool FileOpensInChecker(const std::string& file, FileKind kind) {
   if (lines > kMaxLoggedLines) {
     log("the check of " + file + ": " + std::to_string(lines - kMaxLoggedLines) + " more notes not logged");
   }
-  if (const std::string cause = Cause(end, bounds.memoryMiB); !cause.empty()) {
-    log("the check of " + file + " ended: " + cause);
-    RemoveLeftRewrite(file);
-    return false;
+  std::string cause = Cause(end, bounds.memoryMiB);
+  if (!cause.empty()) log("the check of " + file + " ended: " + cause);
+  return cause;
+}
+
+}  // namespace
+
+bool FileOpensInChecker(const std::string& file, FileKind kind) {
+  proc::ChildEnd end;
+  return RunChecker(file, kind, {}, end).empty() && end.value == check::kOpens;
+}
+
+std::vector<uint8_t> PlainPdfCopy(const std::string& file) {
+  const CopyFolder folder;
+  if (folder.Path().empty()) return {};
+  const std::string copy = folder.Path() + "/plain.pdf";
+  proc::ChildEnd end;
+  if (!RunChecker(file, FileKind::kPdf, copy, end).empty() || end.value != check::kOpens) return {};
+  try {
+    return img::ReadFileBytes(copy, "PdfToolkit.LoadFromFile");
+  } catch (const com::ComError&) {
+    return {};
   }
-  return end.value == check::kOpens;
 }
 
 }  // namespace brivo::adapters

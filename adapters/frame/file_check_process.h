@@ -12,8 +12,10 @@
 // the memory bound is refused as "too large to check under
 // CheckMemoryBound"; a check whose status is lost is a refusal.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "adapters/frame/file_claim.h"
 
@@ -24,5 +26,12 @@ std::string CheckerLineLogged(const std::string& file, std::string_view line);
 
 // Whether the file, which is there, opens as kind.
 bool FileOpensInChecker(const std::string& file, FileKind kind);
+
+// The bytes of qpdf's plain copy of a PDF the toolkit refuses for its form
+// alone, made by the checker under the same bounds in a folder of the
+// request's own, which goes at once; empty when the file is no whole PDF
+// or the copy does not load either. The file itself stays as it is: the
+// toolkit's loads take this (pdf::PdfToolkit::SetPlainCopy).
+std::vector<uint8_t> PlainPdfCopy(const std::string& file);
 
 }  // namespace brivo::adapters

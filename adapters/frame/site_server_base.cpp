@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "adapters/frame/file_check_process.h"
 #include "adapters/frame/front_page.h"
 
 namespace brivo::adapters {
@@ -81,8 +82,12 @@ int32_t SiteServerBase::Init(apt::Proxy controller, const std::string& strBaseDi
                              const std::string& strLangCode, const std::string& strProxyIP,
                              const std::string& strProxyPort) {
   initialized_ = true;
-  return mc::Init(std::move(controller), strBaseDirectory, strAppName, strVMBaseDirectory, strUserID, strLangCode,
-                  strProxyIP, strProxyPort);
+  const int32_t thread = mc::Init(std::move(controller), strBaseDirectory, strAppName, strVMBaseDirectory, strUserID,
+                                  strLangCode, strProxyIP, strProxyPort);
+  // A PDF the toolkit refuses for its form alone is merged from qpdf's
+  // plain copy, made in the checker; the download stays as it came.
+  mc::ThreadPdf(ThreadAdapterState()).SetPlainCopy(PlainPdfCopy);
+  return thread;
 }
 
 void SiteServerBase::SetProxy(const std::string& strProxyIP, const std::string& strProxyPort) {

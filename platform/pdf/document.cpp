@@ -34,6 +34,14 @@ std::unique_ptr<Document> Document::Load(const std::string& path) {
   return doc;
 }
 
+std::unique_ptr<Document> Document::Load(const std::string& path, std::span<const uint8_t> bytes) {
+  auto doc = std::make_unique<Document>();
+  // The document reads objects after the bytes are gone: the buffer device holds a copy.
+  PoDoFo::PdfMemDocument& pdf = doc->pdf_;
+  LoadWhole(pdf, path, [&] { pdf.LoadFromBuffer(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size())); });
+  return doc;
+}
+
 int Document::PageCount() const { return pdf_.GetPageCount(); }
 
 PdfPage& Document::Page(int index) const {

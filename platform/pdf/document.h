@@ -5,7 +5,9 @@
 
 #include <podofo.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,8 @@ class Document {
   // Reads a PDF file whole into memory, so later writes to that path do not
   // disturb the loaded document. Raises kErrPdfData for an unreadable file.
   static std::unique_ptr<Document> Load(const std::string& path);
+  // The same from bytes already read; path names the file in a reason.
+  static std::unique_ptr<Document> Load(const std::string& path, std::span<const uint8_t> bytes);
 
   int PageCount() const;
   Box MediaBox(int index) const;

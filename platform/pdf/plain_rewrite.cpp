@@ -1,5 +1,6 @@
 #include "platform/pdf/plain_rewrite.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,13 +33,25 @@ void FlattenPageTree(QPDF& pdf) {
   pdf.updateAllPagesCache();
 }
 
+void ReadFlat(QPDF& pdf, std::span<const uint8_t> bytes) {
+  ReadStrictlyAndQuietly(pdf);
+  pdf.processMemoryFile("downloaded file", reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  FlattenPageTree(pdf);
+}
+
+void WritePlainly(QPDFWriter& writer) {
+  writer.setObjectStreamMode(qpdf_o_disable);
+  writer.setLinearization(false);
+  writer.setCompressStreams(false);
+  writer.setDecodeLevel(qpdf_dl_none);
+  writer.write();
+}
+
 }  // namespace
 
 void WritePlainPdf(std::span<const uint8_t> bytes, int fd) {
   QPDF pdf;
-  ReadStrictlyAndQuietly(pdf);
-  pdf.processMemoryFile("downloaded file", reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  FlattenPageTree(pdf);
+  ReadFlat(pdf, bytes);
 
   const int own = ::dup(fd);
   std::FILE* out = own < 0 ? nullptr : ::fdopen(own, "wb");
@@ -48,11 +62,17 @@ void WritePlainPdf(std::span<const uint8_t> bytes, int fd) {
   }
   QPDFWriter writer(pdf);
   writer.setOutputFile("rewritten file", out, true);
-  writer.setObjectStreamMode(qpdf_o_disable);
-  writer.setLinearization(false);
-  writer.setCompressStreams(false);
-  writer.setDecodeLevel(qpdf_dl_none);
-  writer.write();
+  WritePlainly(writer);
+}
+
+void WithPlainPdf(std::span<const uint8_t> bytes, const std::function<void(std::span<const uint8_t>)>& use) {
+  QPDF pdf;
+  ReadFlat(pdf, bytes);
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  WritePlainly(writer);
+  const std::unique_ptr<Buffer> out(writer.getBuffer());
+  use({out->getBuffer(), out->getSize()});
 }
 
 }  // namespace pdf

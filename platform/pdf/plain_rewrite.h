@@ -8,6 +8,7 @@
 // incremental updates, a deep page tree).
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace pdf {
@@ -15,5 +16,8 @@ namespace pdf {
 // Writes the rewrite of bytes to the open file fd (which stays open).
 // Raises std::exception (qpdf's reasons) when qpdf cannot read or write it.
 void WritePlainPdf(std::span<const uint8_t> bytes, int fd);
+
+// The rewrite of bytes made in memory and handed to use; raises as above.
+void WithPlainPdf(std::span<const uint8_t> bytes, const std::function<void(std::span<const uint8_t>)>& use);
 
 }  // namespace pdf

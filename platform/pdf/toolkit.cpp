@@ -78,7 +78,18 @@ int PdfToolkit::NewDocument() {
   });
 }
 
-int PdfToolkit::LoadFromFile(const std::string& path) { return Add(Document::Load(path), 0); }
+int PdfToolkit::LoadFromFile(const std::string& path) {
+  std::unique_ptr<Document> doc;
+  try {
+    doc = Document::Load(path);
+  } catch (const com::ComError& e) {
+    if (e.Number() != kErrPdfData || !plainCopy_) throw;
+    const std::vector<uint8_t> copy = plainCopy_(path);
+    if (copy.empty()) throw;
+    doc = Document::Load(path, copy);
+  }
+  return Add(std::move(doc), 0);
+}
 
 int PdfToolkit::SelectedDocument() const { return documents_.count(selected_) != 0 ? selected_ : 0; }
 

@@ -11,10 +11,14 @@
 // Every failure raises a com::ComError (numbers in pdf_error.h), except
 // RenderPageToFile, which answers 0. One toolkit belongs to one thread.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pdf {
 
@@ -33,8 +37,14 @@ class PdfToolkit {
   // --- documents ---
   // A new document with one empty A4 page; it becomes the selected one.
   int NewDocument();
-  // Loads a PDF file as a new document, selected, page 1 current.
+  // Loads a PDF file as a new document, selected, page 1 current. A file
+  // PoDoFo refuses is loaded from the plain copy, when one is made.
   int LoadFromFile(const std::string& path);
+  // For a PDF file PoDoFo refuses for its form alone: the bytes of a copy
+  // in a form it takes (qpdf's plain rewrite, made where reading the file
+  // is bounded), empty when there is none. The file itself stays as it is.
+  using PlainCopy = std::function<std::vector<uint8_t>(const std::string& path)>;
+  void SetPlainCopy(PlainCopy plainCopy) { plainCopy_ = std::move(plainCopy); }
   // The selected document's number, 0 when none is selected.
   int SelectedDocument() const;
   // Raises 5 (invalid argument) for a number that names no document.
@@ -88,6 +98,7 @@ class PdfToolkit {
   int selected_ = 0;
   int nextId_ = 1;
   std::unique_ptr<detail::PageImage> image_;
+  PlainCopy plainCopy_;
 };
 
 }  // namespace pdf

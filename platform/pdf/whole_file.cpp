@@ -9,7 +9,6 @@
 #include <qpdf/QPDFXRefEntry.hh>
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <map>
 #include <optional>
@@ -18,6 +17,7 @@
 
 #include "platform/image/image_error.h"
 #include "platform/pdf/decode_budget.h"
+#include "platform/pdf/file_tail.h"
 #include "platform/pdf/filter_stages.h"
 #include "platform/pdf/packed_streams.h"
 #include "platform/pdf/page_tree.h"
@@ -29,7 +29,6 @@ namespace pdf {
 namespace {
 
 constexpr std::size_t kHeaderWindow = 1024;
-constexpr std::string_view kEndMarker = "%%EOF";
 // The most one stream may decode to: above the largest picture the image
 // layer takes (120 million pixels of four bytes). A stream that inflates
 // past it is a bomb, not a page.
@@ -39,20 +38,6 @@ constexpr uint64_t kMaxDecodedStream = uint64_t{512} << 20;
 // qpdf decodes one whole into memory when it reads any object in it, so a
 // bomb there would cost its full size before any other bound is seen.
 constexpr uint64_t kMaxObjectStream = uint64_t{64} << 20;
-
-bool IsWhite(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-bool IsDelimiter(char c) {
-  return IsWhite(c) || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-         c == '}' || c == '/' || c == '%';
-}
-
-// Whether text begins with the keyword word (then a delimiter or its end),
-// or is all a cut start of it.
-bool BeginsWithKeyword(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return !text.empty() && word.starts_with(text);
-  return text.starts_with(word) && (text.size() == word.size() || IsDelimiter(text[word.size()]));
-}
 
 // Warnings of qpdf about a writer's slip that moves no byte: the reader
 // reads every object where the cross-reference says.
@@ -172,28 +157,6 @@ WholeFileBounds BoundsForPages(int64_t pages) {
   return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * img::kDecodedPerPage};
 }
 
-bool TailHoldsRevision(std::string_view tail) {
-  std::size_t at = 0;
-  while (at < tail.size() && IsWhite(tail[at])) ++at;
-  const std::string_view rest = tail.substr(at);
-  if (rest.empty()) return false;
-  // A revision begins with a cross-reference ("xref") or an object
-  // ("5 0 obj"); one cut anywhere in its first words is still one.
-  if (BeginsWithKeyword(rest, "xref")) return true;
-  std::size_t pos = 0;
-  const auto skip = [&](auto&& is) {
-    const std::size_t from = pos;
-    while (pos < rest.size() && is(rest[pos])) ++pos;
-    return pos > from;
-  };
-  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-  for (const bool number : {true, false, true, false}) {
-    if (!(number ? skip(digit) : skip(IsWhite))) return false;
-    if (pos == rest.size()) return true;
-  }
-  return BeginsWithKeyword(rest.substr(pos), "obj");
-}
-
 std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds& bounds,
                           const std::function<void(const std::string&)>& note) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -201,9 +164,9 @@ std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds&
   const std::size_t end = text.rfind(kEndMarker);
   if (end == std::string_view::npos) return "no end-of-file marker";
   const std::size_t after = end + kEndMarker.size();
-  if (TailHoldsRevision(text.substr(after))) return "a revision cut short after the last end-of-file marker";
-  // What follows the marker is no part of the file: a reader that looks for
-  // the cross-reference near the end must not be misled by a long tail.
+  if (std::string fault = TailFault(text.substr(after)); !fault.empty()) return fault;
+  // What follows the marker holds nothing a reader follows; it is read no
+  // further (KeptLength says whether it may stay).
   return ReadFault(text.substr(0, after), bounds, note);
 }
 

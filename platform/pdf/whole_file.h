@@ -5,8 +5,9 @@
 // page's contents streams. A file that reads only by reconstruction (a
 // cross-reference that does not hold, a stream length that does not hold,
 // an object cut short) is not whole; nor is one whose bytes after the last
-// end-of-file marker begin another revision (an update cut short, where a
-// reader would quietly open the revision before it). A writer's slip that
+// end-of-file marker hold anything a reader may follow (an update cut
+// short, where a reader would quietly open the revision before it, or a
+// "startxref" sending it to a revision hidden in the one checked). A writer's slip that
 // moves nothing (a line end after "stream", a trailer /Size that is off, a
 // key given twice) is no damage.
 //
@@ -41,11 +42,5 @@ WholeFileBounds BoundsForPages(int64_t pages);
 // with them. note takes what is odd but no damage (a picture's warnings).
 std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds& bounds,
                           const std::function<void(const std::string&)>& note = {});
-
-// Whether the bytes that follow the last end-of-file marker begin a further
-// revision (an object header or a cross-reference, or a cut start of one),
-// as opposed to blanks or a tail some servers add (an HTML page, an error
-// text).
-bool TailHoldsRevision(std::string_view tail);
 
 }  // namespace pdf

@@ -5,7 +5,10 @@
 // the file should be) crash, exhaust or stall only the checker; the file is
 // refused with its cause in the log, and the host claims the next file.
 // Files qpdf reads whole but the toolkit refuses for their form alone are
-// kept, written again by qpdf in a form the toolkit loads.
+// kept as they came (a signature over them holds); the toolkit loads
+// qpdf's plain copy of them. The file kept is the file checked: a tail
+// after the end marker that a reader may follow is refused, one readers
+// would search through is cut, and only from the file read.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,11 +16,15 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <qpdf/QPDF.hh>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -28,6 +35,9 @@
 #include "adapters/frame/file_claim.h"
 #include "checker/check_protocol.h"
 #include "checker/program_path.h"
+#include "engine/files/pdf_builders.h"
+#include "platform/process/bounded_child.h"
+#include "tests/support/scoped_env.h"
 #include "dal/state/library_state.h"
 #include "platform/image/jpeg_encode.h"
 #include "platform/pdf/toolkit.h"
@@ -109,15 +119,65 @@ std::string OnePageListed(int times) {
                     std::string("<< ") + kPage + " /Parent 2 0 R >>"});
 }
 
-// The hand-written document with its cross-reference entries ended by a
-// line feed alone (19 bytes each, one short of the standard's 20).
-std::string BareLineFeedEntries(const std::string& pdf) {
-  const std::size_t xref = pdf.rfind("\nxref\n");
-  const std::size_t trailer = pdf.find("trailer", xref);
-  std::string entries = pdf.substr(xref, trailer - xref);
-  for (std::size_t at = 0; (at = entries.find(" \n", at)) != std::string::npos;) entries.erase(at, 1);
-  const std::string shorter = pdf.substr(0, xref) + entries + pdf.substr(trailer);
-  return shorter;
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Ten(std::size_t n) {
+  std::string digits = std::to_string(n);
+  return std::string(10 - digits.size(), '0') + digits;
+}
+
+// A one-page document whose unused stream (object 5) hides a second
+// revision, objects (number -> body) that replace or add to the first's,
+// and a tail after the end marker that sends readers there: an HTML page,
+// then "startxref" and the hidden cross-reference's place.
+std::string HiddenRevision(const std::map<int, std::string>& hidden) {
+  const std::string shown = "0 0 m 100 100 l S";
+  const std::vector<std::string> first = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(shown.size()) + " >>\nstream\n" + shown + "\nendstream"};
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + first[i] + "\nendobj\n";
+  }
+  const int size = std::max(5, hidden.rbegin()->first) + 1;
+  // The hidden revision at base, its cross-reference's place; numbers of a
+  // fixed width, so both passes are as long.
+  const auto part = [&](std::size_t base, std::size_t prev) {
+    std::string text;
+    std::string xref = "xref\n0 1\n0000000000 65535 f \n";
+    for (const auto& [number, body] : hidden) {
+      xref += std::to_string(number) + " 1\n" + Ten(base + text.size()) + " 00000 n \n";
+      text += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const std::size_t xrefAt = base + text.size();
+    text += xref + "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R /Prev " + Ten(prev) + " >>\n";
+    return std::pair{text, xrefAt};
+  };
+  const std::size_t length = part(0, 0).first.size();
+  offsets.push_back(pdf.size());
+  pdf += "5 0 obj\n<< /Length " + std::to_string(length) + " >>\nstream\n";
+  const std::string after = "\nendstream\nendobj\n";
+  const std::size_t firstXref = pdf.size() + length + after.size();
+  const auto [text, hiddenXref] = part(pdf.size(), firstXref);
+  pdf += text + after + "xref\n0 6\n0000000000 65535 f \n";
+  for (const std::size_t at : offsets) pdf += Ten(at) + " 00000 n \n";
+  pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(firstXref) + "\n%%EOF\n";
+  return pdf + "<html><body><p>Not found</p></body></html>\nstartxref\n" + std::to_string(hiddenXref) + "\n";
+}
+
+std::string StreamBody(const std::string& entries, const std::string& data) {
+  return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+bool QpdfChecks(const std::string& path) {
+  return adaptertest::CommandOutput("qpdf --check '" + path + "' >/dev/null 2>&1 && echo clean").find("clean") !=
+         std::string::npos;
 }
 
 std::string Jpeg() {
@@ -185,6 +245,38 @@ bool WaitsOnFifo(pid_t pid) {
   return false;
 }
 
+// Kills the checker this process runs with signal once it waits in the
+// open of a FIFO, as a library's crash would end it; descriptors, when
+// given, takes what it holds open then.
+class KillWhenWaiting {
+ public:
+  KillWhenWaiting(int signal, std::vector<std::string>* descriptors)
+      : thread_([this, signal, descriptors] {
+          for (int i = 0; i < 20000 && !done_; ++i) {
+            const auto pid = RunningChecker();
+            if (pid && WaitsOnFifo(*pid)) {
+              std::error_code ec;
+              for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(*pid) + "/fd", ec)) {
+                if (descriptors) descriptors->push_back(fd.path().filename().string());
+              }
+              ::kill(*pid, signal);
+              return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~KillWhenWaiting() {
+    done_ = true;
+    thread_.join();
+  }
+  KillWhenWaiting(const KillWhenWaiting&) = delete;
+  KillWhenWaiting& operator=(const KillWhenWaiting&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
 class FileCheckProcessTest : public adaptertest::SiteWorld {
  protected:
   std::string Fifo(const std::string& name) {
@@ -229,7 +321,7 @@ TEST_P(FileCheckProcessTest, NoFileCrashesExhaustsOrStallsTheHost) {
     std::vector<std::string> said;  // one of them is logged for the file
   } cases[] = {
       {"a page tree 25,000 deep", "deep.pdf", DeepPageTree(25000), FileKind::kPdf, "", std::nullopt,
-       {"ended: signal", "damaged PDF", "ended: out of memory", "written again by qpdf"}},
+       {"ended: signal", "damaged PDF", "ended: out of memory", "qpdf's plain copy"}},
       {"one page listed 1,000,000 times", "listed.pdf", OnePageListed(1000000), FileKind::kPdf, "256", false,
        {"ended: out of memory", "damaged PDF"}},
       {"a progressive JPEG declaring 60000 x 60000", "AbstractPic.jpg",
@@ -280,25 +372,11 @@ TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
   NextFileIsClaimed("out of memory");
 
   const std::string crashing = Fifo("crash.pdf");
-  std::atomic<bool> done{false};
   std::vector<std::string> descriptors;  // what the checker holds open
-  std::thread crash([&] {
-    for (int i = 0; i < 20000 && !done; ++i) {
-      const auto pid = RunningChecker();
-      if (pid && WaitsOnFifo(*pid)) {
-        std::error_code ec;
-        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(*pid) + "/fd", ec)) {
-          descriptors.push_back(fd.path().filename().string());
-        }
-        ::kill(*pid, SIGSEGV);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
-  EXPECT_FALSE(FileOpens(crashing, FileKind::kPdf));
-  done = true;
-  crash.join();
+  {
+    const KillWhenWaiting crash(SIGSEGV, &descriptors);
+    EXPECT_FALSE(FileOpens(crashing, FileKind::kPdf));
+  }
   // Its standard input, output and error, nothing of the host's.
   std::sort(descriptors.begin(), descriptors.end());
   EXPECT_EQ(descriptors, (std::vector<std::string>{"0", "1", "2"}));
@@ -308,20 +386,21 @@ TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
 
   SetSetting("CheckTimeBound", "1");
   const std::string stalling = Fifo("stall.pdf");
-  // What a checker ended in the middle of a rewrite leaves beside the file.
-  const std::string leftRewrite = Write("stall.pdf.0123abcd.new", pdftest::HandWritten(1));
+  // A file beside the checked one is never the host's to remove: it may be
+  // another check's or another download.
+  const std::string beside = Write("stall.pdf.0123abcd.new", pdftest::HandWritten(1));
   EXPECT_FALSE(FileOpens(stalling, FileKind::kAny));
   SetSetting("CheckTimeBound", "");
   EXPECT_NE(EngineLog().find("the check of " + stalling + " ended: time;ID:"), std::string::npos) << EngineLog();
-  EXPECT_FALSE(std::filesystem::exists(leftRewrite));
+  EXPECT_TRUE(std::filesystem::exists(beside));
   EXPECT_FALSE(RunningChecker()) << "no checker is left running";
   NextFileIsClaimed("time");
 }
 
 // PDFs qpdf reads whole that the toolkit refuses for their form alone:
-// kept, written again by qpdf in place of the download, loaded by the
-// toolkit with every page; the toolkit's reason and the rewrite logged.
-TEST_P(FileCheckProcessTest, ToolkitRefusalsOfWholeFilesAreRewritten) {
+// kept as they came, loaded by the toolkit with every page from qpdf's
+// plain copy; the toolkit's reason and the copy logged.
+TEST_P(FileCheckProcessTest, ToolkitRefusalsOfWholeFilesLoadFromAPlainCopy) {
   std::string updated = pdftest::HandWritten(3);
   for (int i = 0; i < 150; ++i) updated = pdftest::WithPageAdded(updated);
   const struct {
@@ -329,7 +408,7 @@ TEST_P(FileCheckProcessTest, ToolkitRefusalsOfWholeFilesAreRewritten) {
     std::string bytes;
     int pages;
   } cases[] = {
-      {"cross-reference entries ended by a line feed alone", BareLineFeedEntries(pdftest::HandWritten(3)), 3},
+      {"cross-reference entries ended by a line feed alone", pdftest::BareLineFeedEntries(pdftest::HandWritten(3)), 3},
       {"150 incremental updates", updated, 153},
       {"a page tree 1,000 deep", DeepPageTree(1000), 1},
   };
@@ -341,11 +420,14 @@ TEST_P(FileCheckProcessTest, ToolkitRefusalsOfWholeFilesAreRewritten) {
     EXPECT_TRUE(FileOpens(path, FileKind::kPdf));
     const std::string log = EngineLog();
     EXPECT_NE(log.find("PDF " + path + " refused by the toolkit: "), std::string::npos) << log;
-    EXPECT_NE(log.find("PDF " + path + " written again by qpdf"), std::string::npos) << log;
+    EXPECT_NE(log.find("PDF " + path + " kept as it came; the toolkit loads qpdf's plain copy"), std::string::npos)
+        << log;
+    EXPECT_EQ(ReadAll(path), c.bytes);
     pdf::PdfToolkit kit;
+    kit.SetPlainCopy(PlainPdfCopy);
     kit.LoadFromFile(path);
     EXPECT_EQ(kit.PageCount(), c.pages);
-    // Nothing of the rewrite is left beside the file.
+    // Nothing of a copy is left beside the file.
     int beside = 0;
     for (const auto& entry : std::filesystem::directory_iterator(DownloadFolder())) {
       beside += entry.path().filename().string().starts_with("form" + std::to_string(n) + ".pdf") ? 1 : 0;
@@ -428,6 +510,179 @@ TEST_P(FileCheckProcessTest, ALargeValidPdfIsCheckedWithinAboutItsSize) {
   EXPECT_FALSE(LoggedFor(large, "ended:")) << EngineLog();
   std::filesystem::remove(large);
   std::filesystem::remove(larger);
+}
+
+// A tail after the end marker that a reader may follow sends the toolkit,
+// qpdf and viewers to what the check never read: a revision hidden in an
+// unused stream (a page never checked, a picture declaring 4 GiB, a page
+// tree 20,000 deep), or an update cut short after a comment line. Each is
+// refused and goes, its reason logged, before anything of it is read.
+TEST_P(FileCheckProcessTest, TailsAReaderMayFollowAreRefused) {
+  const std::string picturePage =
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 7 0 R >> >> "
+      "/Contents 6 0 R >>";
+  std::map<int, std::string> deepTree = {{2, "<< /Type /Pages /Kids [10 0 R] /Count 1 >>"}};
+  constexpr int kDepth = 20000;
+  for (int node = 10; node < 10 + kDepth; ++node) {
+    deepTree[node] = "<< /Type /Pages /Kids [" + std::to_string(node + 1) + " 0 R] /Count 1 /Parent " +
+                     std::to_string(node == 10 ? 2 : node - 1) + " 0 R >>";
+  }
+  deepTree[10 + kDepth] = "<< /Type /Page /Parent " + std::to_string(9 + kDepth) + " 0 R /MediaBox [0 0 612 792] >>";
+  const std::string hand = pdftest::HandWritten(2);
+  const std::string update = pdftest::WithPageAdded(hand).substr(hand.size());
+  const struct {
+    const char* label;
+    std::string bytes;
+  } cases[] = {
+      {"a hidden page",
+       HiddenRevision({{3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R >>"},
+                       {6, StreamBody("", "1 0 0 RG 0 0 m 600 700 l S")}})},
+      {"a hidden picture declaring 4 GiB",
+       HiddenRevision({{3, picturePage},
+                       {6, StreamBody("", "q 612 0 0 792 0 0 cm /Im1 Do Q")},
+                       {7, StreamBody("/Type /XObject /Subtype /Image /Width 37838 /Height 37838 /ColorSpace "
+                                      "/DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                                      pdftest::ZeroBomb(64))}})},
+      {"a hidden page tree 20,000 deep", HiddenRevision(deepTree)},
+      {"a comment, then an update cut short", hand + "% written by the office\n" + update.substr(0, update.size() / 2)},
+  };
+  {
+    // The hidden page is what a reader of the whole file takes.
+    const std::string bytes = cases[0].bytes;
+    QPDF whole;
+    whole.processMemoryFile("hidden", bytes.data(), bytes.size());
+    EXPECT_EQ(whole.getObjectByID(3, 0).getKey("/Contents").getObjectID(), 6);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(NewCase("", wtDownDoc));
+    const std::string path = Write("Doc.pdf", c.bytes);
+    EXPECT_FALSE(ClaimFile(wtDownDoc, FileColumn::kDocument));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(LoggedFor(path, "after the last end-of-file marker")) << EngineLog();
+  }
+}
+
+// What servers add after a file holds nothing a reader follows: it stays
+// while readers find the cross-reference within their window of the end;
+// a longer tail, which would make them rebuild the file from whatever
+// looks like an object, is cut from the file kept. Either way qpdf reads
+// the kept file whole, as the check read it.
+TEST_P(FileCheckProcessTest, HarmlessTailsAreClaimedAndTheFileKeptIsTheFileChecked) {
+  const std::string hand = pdftest::HandWritten(2);
+  const std::string html = "<html><body><p>Please try again later.</p></body></html>\r\n";
+  const struct {
+    const char* label;
+    std::string tail;
+    bool cut;
+  } cases[] = {
+      {"a lone line feed", "\n", false},
+      {"64 NULs", std::string(64, '\0'), false},
+      {"a short HTML page", html, false},
+      {"an HTML page of 3,000 bytes", "<html><body><p>" + std::string(3000, 'x') + "</p></body></html>", true},
+      {"5,000 NULs", std::string(5000, '\0'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(NewCase("", wtDownDoc));
+    const std::string path = Write("Doc.pdf", hand + c.tail);
+    EXPECT_TRUE(ClaimFile(wtDownDoc, FileColumn::kDocument)) << EngineLog();
+    EXPECT_EQ(ReadAll(path), c.cut ? hand : hand + c.tail);
+    EXPECT_EQ(LoggedFor(path, "after the last end-of-file marker cut"), c.cut) << EngineLog();
+    EXPECT_TRUE(QpdfChecks(path));
+  }
+}
+
+// A signed PDF the toolkit refuses for its form alone keeps every byte the
+// site sent; the merge takes qpdf's plain copy of it, made in a folder of
+// its own that goes with it. A toolkit without that copy cannot merge it.
+TEST_P(FileCheckProcessTest, ASignedFileKeepsItsBytesAndIsMergedFromAPlainCopy) {
+  const std::string signedPdf = pdftest::SignedWithBareLineFeeds();
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string path = Write("Doc.pdf", signedPdf);
+  EXPECT_TRUE(ClaimFile(wtDownDoc, FileColumn::kDocument)) << EngineLog();
+  EXPECT_TRUE(LoggedFor(path, "refused by the toolkit")) << EngineLog();
+  EXPECT_EQ(ReadAll(path), signedPdf);
+
+  const std::string copies = (std::filesystem::path(DownloadFolder()) / ".." / "copies").lexically_normal().string();
+  std::filesystem::create_directories(copies);
+  const testsupport::ScopedEnv tmp("TMPDIR", copies.c_str());
+  auto files = com::Dictionary::Create();
+  files->Add(com::Variant(path), com::Variant(std::string("Signed")));
+  const std::string merged = (std::filesystem::path(DownloadFolder()) / "merged.pdf").string();
+  pdf::PdfToolkit bare;
+  EXPECT_FALSE(MergeFilestoPDF(bare, files.get(), merged, false, nullptr));
+  pdf::PdfToolkit kit;
+  kit.SetPlainCopy(PlainPdfCopy);
+  ASSERT_TRUE(MergeFilestoPDF(kit, files.get(), merged, false, nullptr));
+  EXPECT_TRUE(QpdfChecks(merged));
+  EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + merged + "'").find("Pages:           3"), std::string::npos);
+  EXPECT_EQ(ReadAll(path), signedPdf);
+  EXPECT_TRUE(std::filesystem::is_empty(copies));
+}
+
+// Checks of one path at once each read, check and cut the same file; none
+// spoils another's verdict or the file. A link at the path is left alone:
+// its target is never changed through it.
+TEST_P(FileCheckProcessTest, ChecksOfOnePathAtOnceAndLinksKeepTheFile) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string form = pdftest::BareLineFeedEntries(pdftest::HandWritten(3));
+  const std::string tail = std::string(4000, '\0');
+  const std::string shared = Write("shared.pdf", form + tail);
+  const check::Bounds bounds{5000, 1024, 60};
+  std::vector<std::thread> checks;
+  std::vector<int> ends(6, -1);
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    checks.emplace_back([&, i] {
+      const proc::ChildEnd end =
+          proc::RunBounded(check::CheckerProgram(),
+                           check::Arguments(check::CheckerProgram(), shared, check::kKindPdf, bounds),
+                           std::chrono::seconds(60), [](std::string_view) {});
+      ends[i] = end.how == proc::ChildEnd::How::kExited ? end.value : -1;
+    });
+  }
+  for (std::thread& t : checks) t.join();
+  EXPECT_EQ(ends, std::vector<int>(ends.size(), check::kOpens));
+  EXPECT_EQ(ReadAll(shared), form);
+
+  const struct {
+    const char* label;
+    std::string bytes;
+    bool opens;
+  } links[] = {
+      {"a link to a file kept as it is", form, true},
+      {"a link to a file whose tail would be cut", form + tail, false},
+  };
+  int n = 0;
+  for (const auto& c : links) {
+    SCOPED_TRACE(c.label);
+    const std::string target = Write("target" + std::to_string(++n) + ".pdf", c.bytes);
+    const std::string link = (std::filesystem::path(DownloadFolder()) / ("link" + std::to_string(n) + ".pdf")).string();
+    std::filesystem::create_symlink(target, link);
+    EXPECT_EQ(FileOpens(link, FileKind::kPdf), c.opens);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadAll(target), c.bytes);
+  }
+}
+
+// A plain copy is made in a folder of the request's own, which goes with
+// whatever is in it however the checker ends: killed, it leaves nothing
+// behind, and the toolkit gets no copy.
+TEST_P(FileCheckProcessTest, APlainCopyGoesWithItsFolderHoweverTheCheckerEnds) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string copies = (std::filesystem::path(DownloadFolder()) / ".." / "copies").lexically_normal().string();
+  std::filesystem::create_directories(copies);
+  const testsupport::ScopedEnv tmp("TMPDIR", copies.c_str());
+  const std::string fifo = Fifo("copy.pdf");
+  {
+    const KillWhenWaiting kill(SIGKILL, nullptr);
+    EXPECT_TRUE(PlainPdfCopy(fifo).empty());
+  }
+  EXPECT_TRUE(LoggedFor(fifo, "ended: signal 9")) << EngineLog();
+  EXPECT_TRUE(std::filesystem::is_empty(copies));
+  const std::string form = Write("form.pdf", pdftest::BareLineFeedEntries(pdftest::HandWritten(2)));
+  EXPECT_FALSE(PlainPdfCopy(form).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(copies));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, FileCheckProcessTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/pdf/toolkit.h"
 #include "tests/adapters/base_database.h"
 #include "tests/adapters/case_world.h"
+#include "tests/adapters/pdf_forms.h"
 #include "tests/db/scratch_database.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
@@ -80,6 +82,26 @@ TEST_F(GooglePatentLensDownloadTest, GooglePatentsCase) {
   EXPECT_FALSE(CaseFile(id, "AbstractPic.jpg").empty());
   EXPECT_NE(CommandOutput("pdfinfo '" + CaseFile(id, "Doc.pdf") + "'").find("Pages:           2"), std::string::npos);
   EXPECT_NE(CommandOutput("qpdf --check '" + CaseFile(id, "DocFrontPage.pdf") + "'").find("No syntax or stream"),
+            std::string::npos);
+}
+
+// A signed document the toolkit refuses for its form alone (its
+// cross-reference entries end in a line feed alone) keeps every byte the
+// site sent; its front page is made from qpdf's plain copy of it.
+TEST_F(GooglePatentLensDownloadTest, ASignedDocumentIsKeptAsItCame) {
+  const std::string id = "{60061E00-0000-0000-0000-000000000002}";
+  AddCase(id, 250, "US7654321", "");
+  const std::string signedPdf = pdftest::SignedWithBareLineFeeds();
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(Fixture("google/case_intl.html")));
+  server.On({.path = "/patents/US7654321.pdf"}, Reply::Ok(signedPdf, "application/pdf"));
+  server.On({.path = "/patents/US7654321/US07654321-20100202-D00000.jpg"}, Reply::Ok(Jpeg(), "image/jpeg"));
+  ASSERT_EQ(Download(id), 0) << output;
+  EXPECT_EQ(Query("SELECT DocStatusID, DocFStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "1|1");
+  std::ifstream kept(CaseFile(id, "Doc.pdf"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), signedPdf);
+  EXPECT_NE(CommandOutput("qpdf --check '" + CaseFile(id, "DocFrontPage.pdf") + "'").find("No syntax or stream"),
+            std::string::npos);
+  EXPECT_NE(CommandOutput("pdfinfo '" + CaseFile(id, "DocFrontPage.pdf") + "'").find("Pages:           1"),
             std::string::npos);
 }
 

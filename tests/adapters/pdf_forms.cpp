@@ -318,4 +318,38 @@ std::size_t Find(const std::string& pdf, const std::string& what, int n) {
   return at;
 }
 
+std::string BareLineFeedEntries(const std::string& pdf) {
+  const std::size_t xref = pdf.rfind("\nxref\n");
+  const std::size_t trailer = pdf.find("trailer", xref);
+  std::string entries = pdf.substr(xref, trailer - xref);
+  for (std::size_t at = 0; (at = entries.find(" \n", at)) != std::string::npos;) entries.erase(at, 1);
+  const std::string shorter = pdf.substr(0, xref) + entries + pdf.substr(trailer);
+  return shorter;
+}
+
+std::string SignedWithBareLineFeeds() {
+  const std::string hand = HandWritten(3);
+  const std::size_t xref = hand.rfind("\nxref\n") + 1;
+  std::string body = hand.substr(0, xref);
+  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+  body.replace(body.find(catalog), catalog.size(),
+               "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [11 0 R] /SigFlags 3 >> >>");
+  body += "10 0 obj\n<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [0 "
+          "AAAAAAAAAA BBBBBBBBBB CCCCCCCCCC] /Contents <" +
+          std::string(512, '0') + "> >>\nendobj\n11 0 obj\n<< /FT /Sig /T (Signature1) /V 10 0 R >>\nendobj\n";
+  std::string tail = hand.substr(xref);
+  tail.replace(tail.find("/Size 10"), 8, "/Size 12");
+  const auto ten = [](std::size_t n) {
+    const std::string digits = std::to_string(n);
+    return std::string(10 - digits.size(), '0') + digits;
+  };
+  std::string pdf = BareLineFeedEntries(WithXrefRebuilt(body + tail));
+  const std::size_t contents = pdf.find("/Contents <", pdf.find("/Type /Sig")) + 10;
+  const std::size_t contentsEnd = pdf.find('>', contents) + 1;
+  pdf.replace(pdf.find("AAAAAAAAAA"), 10, ten(contents));
+  pdf.replace(pdf.find("BBBBBBBBBB"), 10, ten(contentsEnd));
+  pdf.replace(pdf.find("CCCCCCCCCC"), 10, ten(pdf.size() - contentsEnd));
+  return pdf;
+}
+
 }  // namespace pdftest

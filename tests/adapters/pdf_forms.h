@@ -72,4 +72,13 @@ std::string WithXrefRebuilt(const std::string& pdf);
 // Where the n-th (0-based) occurrence of what is in pdf, npos when absent.
 std::size_t Find(const std::string& pdf, const std::string& what, int n = 0);
 
+// The hand-written document with its cross-reference entries ended by a
+// line feed alone (19 bytes each, one short of the standard's 20).
+std::string BareLineFeedEntries(const std::string& pdf);
+
+// The hand-written document signed (a signature field whose /ByteRange
+// covers the whole file but its /Contents), its cross-reference entries
+// ended by a line feed alone, as some signing tools write them.
+std::string SignedWithBareLineFeeds();
+
 }  // namespace pdftest

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pdf/file_tail.h"
 #include "platform/pdf/whole_file.h"
 #include "tests/media/pdf_bytes.h"
 
@@ -208,6 +209,79 @@ TEST(PdfWholeFile, StreamsWithinTheBounds) {
       {"an object stream's length in another object stream of 1 GiB", LengthInAnotherObjectStream(1024), 5000,
        "an object stream decodes to more than 64 MiB (object 3 0)"},
   });
+}
+
+}  // namespace
+
+namespace {
+
+std::span<const uint8_t> AsBytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// What follows the last end marker: anything a reader may follow refused
+// wherever it stands (after a comment, inside markup), what servers add
+// after a file left alone. Readers search the end for "startxref" as text.
+TEST(PdfWholeFile, TailsAReaderMayFollow) {
+  const std::string whole = pdfbytes::FlatTree(1, false).Bytes();
+  const struct {
+    const char* label;
+    std::string tail;
+    std::string fault;  // a part of the reason; empty: whole
+  } cases[] = {
+      {"nothing", "", ""},
+      {"a lone line feed", "\n", ""},
+      {"NULs", std::string(64, '\0'), ""},
+      {"an HTML page", "<html><body><p>404 Not Found</p></body></html>\r\n", ""},
+      {"a page naming the film's trailer", "<p>the trailer\nof the film</p>", ""},
+      {"a script's object", "<script>var obj = {page: 1};</script>", ""},
+      {"an HTML page, then startxref", "<html><body>x</body></html>\nstartxref\n116\n", "\"startxref\""},
+      {"startxref in a comment", "%startxref 116\n", "\"startxref\""},
+      {"a comment, then an update cut short", "% made by a writer\n4 0 obj\n<< /Type /Page >>\nendobj\nxr",
+       "an object after the last end-of-file marker"},
+      {"a comment, then an object header cut short", "%c\r\n12 0 ob", "a revision cut short"},
+      {"a comment, then a number", "%c\n12", "a revision cut short"},
+      {"markup, then a cross-reference", "<p>x</p>\nxref\n0 1\n0000000000 65535 f \n", "a cross-reference"},
+      {"markup, then a trailer", "<p>x</p>trailer\n%c\n<< /Root 1 0 R >>", "a trailer"},
+      {"an object inside markup", "<pre>12 0 obj << >> endobj</pre>", "an object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(pdf::TailFault(c.tail).empty(), c.fault.empty()) << pdf::TailFault(c.tail);
+    const std::string bytes = whole + c.tail;
+    const std::string fault = pdf::WholePdfFault(AsBytes(bytes), pdf::BoundsForPages(10));
+    if (c.fault.empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
+// A tail is kept while readers still find "startxref" within their window
+// of the file's end; past it they would rebuild the file from what looks
+// like objects, so the file kept ends at the marker and its line end.
+TEST(PdfWholeFile, TheTailIsKeptWhileReadersFindTheCrossReference) {
+  const std::string whole = pdfbytes::FlatTree(1, false).Bytes();
+  ASSERT_TRUE(whole.ends_with("%%EOF\n"));
+  const std::size_t fromStartxref = whole.size() - whole.rfind("startxref");
+  const std::size_t room = pdf::kReaderWindow - fromStartxref;
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::size_t kept;
+  } cases[] = {
+      {"no tail", whole, whole.size()},
+      {"a tail up to the window", whole + std::string(room, '\0'), whole.size() + room},
+      {"a tail one byte past the window", whole + std::string(room + 1, '\0'), whole.size()},
+      {"an HTML page of 3,000 bytes", whole + "<html>" + std::string(3000, 'x') + "</html>", whole.size()},
+      {"after CR LF", whole.substr(0, whole.size() - 1) + "\r\n" + std::string(2000, ' '), whole.size() + 1},
+      {"no line end", whole.substr(0, whole.size() - 1) + std::string(2000, ' '), whole.size() - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(pdf::KeptLength(AsBytes(c.bytes)), c.kept);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// A downloaded PDF cut after its last end-of-file marker, in place: the
+// very file that was read (same device and inode, still its length, a
+// regular file, never one a link names), so that nothing written there
+// meanwhile is lost; the bytes kept are the site's own.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace brivo::check {
+
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// The identity of the file at path, taken before it is read; false when
+// there is none.
+bool Identify(const std::string& path, FileIdentity& identity);
+
+// Cuts the file read (readSize bytes) to its first keep bytes. True when it
+// holds keep bytes now (also when another check cut it first); false, and
+// nothing changed, when the path no longer holds that file.
+bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSize, uint64_t keep);
+
+}  // namespace brivo::check

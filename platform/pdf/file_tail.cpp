@@ -1,0 +1,113 @@
+#include "platform/pdf/file_tail.h"
+
+namespace pdf {
+
+namespace {
+
+bool IsWhite(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+bool IsDelimiter(char c) {
+  return IsWhite(c) || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
+         c == '}' || c == '/' || c == '%';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a token may begin at `at`: the text's start or a delimiter before.
+bool TokenStart(std::string_view text, std::size_t at) { return at == 0 || IsDelimiter(text[at - 1]); }
+
+bool TokenEnd(std::string_view text, std::size_t at) { return at == text.size() || IsDelimiter(text[at]); }
+
+// Past blanks and comments (a comment runs to the line's end).
+std::size_t SkipBlanksAndComments(std::string_view text, std::size_t at) {
+  while (at < text.size()) {
+    if (IsWhite(text[at])) {
+      ++at;
+    } else if (text[at] == '%') {
+      while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+    } else {
+      break;
+    }
+  }
+  return at;
+}
+
+// Whether text begins with the keyword word (then a delimiter or its end),
+// or is all a cut start of it.
+bool BeginsWithKeyword(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return !text.empty() && word.starts_with(text);
+  return text.starts_with(word) && TokenEnd(text, word.size());
+}
+
+// The end of the run of what pred takes from at; at when none.
+template <typename Pred>
+std::size_t Run(std::string_view text, std::size_t at, Pred pred) {
+  while (at < text.size() && pred(text[at])) ++at;
+  return at;
+}
+
+// Whether "N G obj" begins at `at`; with cut, also a start of one that the
+// text's end cuts anywhere.
+bool ObjectHeaderAt(std::string_view text, std::size_t at, bool cut) {
+  std::size_t pos = at;
+  for (const bool number : {true, false, true, false}) {
+    const std::size_t end = number ? Run(text, pos, IsDigit) : Run(text, pos, IsWhite);
+    if (end == pos) return false;
+    pos = end;
+    if (pos == text.size()) return cut;
+  }
+  const std::string_view rest = text.substr(pos);
+  return cut ? BeginsWithKeyword(rest, "obj") : rest.starts_with("obj") && TokenEnd(text, pos + 3);
+}
+
+// Every place of a keyword standing as a token.
+template <typename Take>
+bool AnyToken(std::string_view text, std::string_view word, Take take) {
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    if (TokenStart(text, at) && TokenEnd(text, at + word.size()) && take(at + word.size())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string TailFault(std::string_view tail) {
+  // Readers search the file's end for "startxref" as plain text.
+  if (tail.find("startxref") != std::string_view::npos) return "a \"startxref\" after the last end-of-file marker";
+  if (AnyToken(tail, "xref", [](std::size_t) { return true; })) {
+    return "a cross-reference after the last end-of-file marker";
+  }
+  // A trailer is a dictionary; the word in a text is none.
+  if (AnyToken(tail, "trailer", [&](std::size_t after) {
+        return tail.substr(SkipBlanksAndComments(tail, after)).starts_with("<<");
+      })) {
+    return "a trailer after the last end-of-file marker";
+  }
+  for (std::size_t at = 0; at < tail.size(); ++at) {
+    if (IsDigit(tail[at]) && TokenStart(tail, at) && ObjectHeaderAt(tail, at, false)) {
+      return "an object after the last end-of-file marker";
+    }
+  }
+  // An update cut short in its first words, after blanks or comments.
+  const std::string_view rest = tail.substr(SkipBlanksAndComments(tail, 0));
+  if (rest.empty()) return {};
+  for (const std::string_view word : {"xref", "startxref", "trailer"}) {
+    if (BeginsWithKeyword(rest, word)) return "a revision cut short after the last end-of-file marker";
+  }
+  if (ObjectHeaderAt(rest, 0, true)) return "a revision cut short after the last end-of-file marker";
+  return {};
+}
+
+std::size_t KeptLength(std::span<const uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::size_t end = text.rfind(kEndMarker);
+  if (end == std::string_view::npos) return bytes.size();
+  const std::size_t startxref = text.rfind("startxref", end);
+  if (startxref != std::string_view::npos && text.size() - startxref <= kReaderWindow) return bytes.size();
+  std::size_t keep = end + kEndMarker.size();
+  if (keep < text.size() && text[keep] == '\r') ++keep;
+  if (keep < text.size() && text[keep] == '\n') ++keep;
+  return keep;
+}
+
+}  // namespace pdf

@@ -1,0 +1,70 @@
+// The checker cuts a PDF's tail only from the file it read: a file put at
+// the path meanwhile (renamed over it, or written again in place), a link
+// there or a FIFO is left as it is; a file another check cut first is
+// already as it should be.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "checker/tail_cut.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using brivo::check::CutTail;
+using brivo::check::FileIdentity;
+using brivo::check::Identify;
+
+TEST(TailCut, OnlyTheFileReadIsCut) {
+  const std::string read = "%PDF-1.4 ... %%EOF\n" + std::string(2000, '\0');
+  const std::size_t keep = 19;
+  const std::string newer = "a newer download";
+  const struct {
+    const char* label;
+    std::function<void(const testsupport::TempDir&, const std::string&)> meanwhile;
+    bool cut;
+    std::string left;  // at the path afterwards
+  } cases[] = {
+      {"nothing happened", [](const testsupport::TempDir&, const std::string&) {}, true, read.substr(0, keep)},
+      {"another check cut it first",
+       [&](const testsupport::TempDir&, const std::string& path) { std::filesystem::resize_file(path, keep); }, true,
+       read.substr(0, keep)},
+      {"a newer file renamed over it",
+       [&](const testsupport::TempDir& dir, const std::string& path) {
+         std::filesystem::rename(dir.Write("newer.part", newer), path);
+       },
+       false, newer},
+      {"written again in place", [&](const testsupport::TempDir& dir, const std::string&) { dir.Write("Doc.pdf", newer); },
+       false, newer},
+      {"a link put in its place",
+       [&](const testsupport::TempDir& dir, const std::string& path) {
+         const std::string target = dir.Write("elsewhere.pdf", read);
+         std::filesystem::remove(path);
+         std::filesystem::create_symlink(target, path);
+       },
+       false, read},
+      {"a FIFO put in its place",
+       [](const testsupport::TempDir&, const std::string& path) {
+         std::filesystem::remove(path);
+         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+       },
+       false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const testsupport::TempDir dir;
+    const std::string path = dir.Write("Doc.pdf", read);
+    FileIdentity identity;
+    ASSERT_TRUE(Identify(path, identity));
+    c.meanwhile(dir, path);
+    EXPECT_EQ(CutTail(path, identity, read.size(), keep), c.cut);
+    if (std::filesystem::is_fifo(path)) continue;
+    EXPECT_EQ(testsupport::ReadFileBytes(path), c.left);
+  }
+}
+
+}  // namespace
