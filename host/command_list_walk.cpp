@@ -25,6 +25,7 @@
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
 #include "host/case_address.h"
+#include "host/case_start.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/case_write_lock.h"
@@ -135,6 +136,7 @@ class ListRelay : public clsReportTarget {
 
   void Report(int32_t lngSite, const std::string& strIPDicOrIPID, int32_t lngRet, int32_t& lngWorkType,
               const std::string& strStatus) override {
+    std::vector<std::string> listed;
     if ((lngWorkType & wtGetIPList) != 0 && !strIPDicOrIPID.empty()) {
       std::size_t start = 0;
       for (;;) {
@@ -143,16 +145,26 @@ class ListRelay : public clsReportTarget {
         if (!id.empty()) {
           collected.push_back({id, lngSite});
           host_->Expect(id);
+          listed.push_back(id);
         }
         if (end == std::string::npos) break;
         start = end + 1;
       }
     }
-    controller_->Report(lngSite, thread, strIPDicOrIPID, lngRet, lngWorkType, strStatus);
+    if (!CaseStartsWritten(*controller_, [&] {
+          controller_->Report(lngSite, thread, strIPDicOrIPID, lngRet, lngWorkType, strStatus);
+        })) {
+      for (const std::string& id : listed) {
+        host_->Drop(id);
+        notStarted.push_back(id);
+      }
+    }
   }
 
   int32_t thread = 0;  // the adapter's thread
   std::vector<Selected> collected;
+  // Listed cases whose start could not be written.
+  std::vector<std::string> notStarted;
 
  private:
   std::shared_ptr<clsIPDownloadController> controller_;
@@ -247,6 +259,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
   std::vector<std::string> stored;  // listed cases stored already
+  std::vector<std::string> notStarted;
   bool stillWorking = false;
   bool stalled = false;
   bool interrupted = false;
@@ -320,6 +333,10 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     stop.Finish();
     interrupted = stop.Interrupted();
     outputLost = stop.OutputLost() || !out;
+    notStarted = relay->notStarted;
+    if (!notStarted.empty()) {
+      out << HostText("Host_EngineDidNotStart", {JoinedIDs(notStarted), base + "/LogFile"}) << "\n";
+    }
     if (stalled) {
       out << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}) << "\n";
     }
@@ -333,7 +350,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"list", *lockLost}) << "\n";
     return 1;
   }
-  const bool anyError = PrintSummary(cases, base, user, runLog, out) || stalled;
+  const bool anyError = PrintSummary(cases, base, user, runLog, out, notStarted) || stalled || !notStarted.empty();
   if (outputLost) {
     err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;

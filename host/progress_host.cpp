@@ -135,6 +135,13 @@ bool ProgressHost::QuietSinceLastLook() {
   return !firstFailure;
 }
 
+void ProgressHost::Drop(const std::string& id) {
+  const auto it = cases_.find(id);
+  if (it == cases_.end()) return;
+  if (it->second) --done_;
+  cases_.erase(it);
+}
+
 std::vector<std::string> ProgressHost::Unfinished() const {
   std::vector<std::string> ids;
   for (const auto& [id, final] : cases_)

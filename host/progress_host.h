@@ -28,6 +28,9 @@ class ProgressHost : public DownloadHost {
   std::string TypeName() const override { return "BrivoHost"; }
 
   void Expect(const std::string& id) { cases_.emplace(id, false); }
+  // A case the run did not start after all: its stored state is not this
+  // run's, and the run does not wait for it.
+  void Drop(const std::string& id);
   // Runs once, on the first write that fails (nobody reads the output).
   void OnOutputLost(std::function<void()> onOutputLost) { onOutputLost_ = std::move(onOutputLost); }
   // Runs on each read of a case's state that fails (the database went
