@@ -21,6 +21,7 @@
 #include "engine/browser/web_browser_main.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/timeout_setting.h"
 #include "host/address_check.h"
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
@@ -219,15 +220,20 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string& user = run.user;
 
   std::string siteUrl;
+  std::string timeoutSetting;
   std::string pageUrlNote;  // the address a saved page's links were read against
   {
     DataSession session(base, user);
-    siteUrl = LoadSite(session, site)->URL();
+    const auto record = LoadSite(session, site);
+    siteUrl = record->URL();
+    timeoutSetting = record->TimeoutSetting();
   }
   if (const std::string why = WhyListNotWalked(site); !why.empty())
     throw std::runtime_error(HostText("Host_ListCannotWalk", {why}));
   const std::string progId = modCommon::GetServerProgID(site);
   auto browser = std::make_shared<PageBrowser>(proxyIP.empty() ? "" : proxyIP + ":" + proxyPort);
+  // The pages are the site's: they wait as long as its adapter's requests.
+  browser->SetTimeouts(ReadTimeoutSetting(timeoutSetting));
   {
     // A site that never answers the first page: Ctrl-C and SIGTERM cancel
     // the fetch, as they cancel the requests of the run that follows.
@@ -260,6 +266,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   std::vector<Selected> cases;
   std::vector<std::string> stored;  // listed cases stored already
   std::vector<std::string> notStarted;
+  int32_t failedPage = 0;  // the page that did not load
   bool stillWorking = false;
   bool stalled = false;
   bool interrupted = false;
@@ -312,6 +319,9 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       out << HostText("Host_ListPage", {std::to_string(page), browser->LocationURL()});
       if (page == 1 && options.Has("page")) out << " " << HostText("Host_ListSavedPage", {*options.Value("page")});
       out << "\n" << std::flush;
+      // The page's cases start downloading as it is walked; their progress
+      // follows the line that counts them.
+      host->Hold();
       adapter.Call<clsSiteServer>([&](clsSiteServer& a) { a.BeginWork(site, queryID, workType, browserProxy); });
       WaitForWalk(apartment.apartment(), adapter, runs);
       for (std::string& id :
@@ -320,7 +330,16 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       }
       out << "  " << HostText("Host_ListPageCases", {std::to_string(relay->collected.size() - before)}) << "\n"
           << std::flush;
+      host->LetGo();
       if (stop.Stopped() || !out) break;
+      // The adapter only logs a next page that did not load: told here, so
+      // a walk that failed never looks like one that ran out of pages.
+      if (const auto failure = browser->TakeFailure()) {
+        failedPage = page + 1;
+        out << HostText("Host_ListPageFailed", {std::to_string(failedPage), failure->url, failure->reason}) << "\n"
+            << std::flush;
+        break;
+      }
       if (!options.Has("auto-next") || browser->Loads() == loads) break;
     }
     adapterHost.reset();
@@ -360,6 +379,11 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
+  if (failedPage != 0) {
+    err << HostText("Host_CommandSays", {"list", HostText("Host_ListWalkStopped", {std::to_string(failedPage)})})
+        << "\n";
+    return 1;
+  }
   if (cases.empty() && !stored.empty()) {
     // Listed, but stored by an earlier walk or case add: nothing new to fetch.
     out << HostText("Host_ListedCasesStored", {options.Value("page").value_or(options.Value("url").value_or("")),
