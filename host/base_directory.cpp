@@ -102,7 +102,9 @@ std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
   MakeFolder(config.parent_path());
   // Other inits of the base wait, and each finds what the one before made:
   // the configuration, and the databases a first open sets up.
-  const ConfigurationLock configLock(config.string());
+  // A base whose Config/ takes no lock file (another account's) is still
+  // checked and completed where it can be, as long as its configuration is there.
+  const ConfigurationLock configLock(config.string(), !fs::exists(config, ec));
   if (!fs::exists(config, ec)) WriteConfigurationFile(config.string(), korm::dal::res::HostConfigTemplate());
   CheckConfiguration(base.string());
   RememberRequiredBase(base.string());

@@ -40,14 +40,20 @@ bool IsXmlElement(xmlNode* node, const char* tag) {
   return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(tag)) == 0;
 }
 
-ConfigurationLock::ConfigurationLock(const std::string& file) {
+ConfigurationLock::ConfigurationLock(const std::string& file, bool needed) {
   const std::string lockFile = file + ".lock";
   fd_.reset(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
   int error = fd_.valid() ? 0 : errno;
   while (error == 0 && ::flock(fd_.get(), LOCK_EX) != 0) {
     if (errno != EINTR) error = errno;
   }
-  if (error != 0) throw std::runtime_error(HostText("Host_ConfigNotLocked", {lockFile, SystemReason(error)}));
+  if (error == 0) return;
+  fd_.reset();
+  if (!needed) return;
+  // A folder that takes no lock file takes no configuration file either.
+  std::error_code ec;
+  const bool hadOne = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+  throw std::runtime_error(HostText(hadOne ? "Host_ConfigNotWritten" : "Host_ConfigNotMade", {file, SystemReason(error)}));
 }
 
 void WriteConfigurationFile(const std::string& file, std::string_view bytes,

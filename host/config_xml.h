@@ -26,10 +26,12 @@ bool IsXmlElement(xmlNode* node, const char* tag);
 // Holds the configuration file against other writers, from the reading
 // of what a change starts from to the writing of the result: an exclusive
 // lock on a lock file of its own beside it (file + ".lock"), waited for.
-// Throws naming the lock file and the cause when it cannot be taken.
+// When it cannot be taken, throws as a failed write of file does (its
+// folder takes no file), unless the caller may go on without it (needed
+// false: a caller that writes nothing then).
 class ConfigurationLock {
  public:
-  explicit ConfigurationLock(const std::string& file);
+  explicit ConfigurationLock(const std::string& file, bool needed = true);
 
  private:
   korm::FileHandle fd_;

@@ -30,6 +30,7 @@
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/timers.h"
 #include "platform/db/recordset.h"
+#include "platform/http/proxy_server.h"
 #include "platform/http/transfer_control.h"
 
 namespace brivo::host {
@@ -172,6 +173,8 @@ void SplitProxy(const std::string& proxy, std::string& ip, std::string& port) {
   port = proxy.substr(colon + 1);
   const int number = ParseInt("proxy", port);
   if (number < 1 || number > 65535) throw UsageError(HostText("Host_ProxyPortRange"));
+  // The requests' own check, so that no case is written Error for it later.
+  if (!http::ProxyServerForm(proxy)) throw UsageError(HostText("Host_ProxyNeedsHostPort"));
 }
 
 bool ServeUntilDone(apt::Apartment& apartment, ProgressHost& host, const bool& interrupted) {

@@ -425,3 +425,23 @@ TEST_F(DownloadInProcess, ACaseWhoseStartCouldNotBeWrittenIsNotReportedAsThisRun
 }
 
 }  // namespace
+
+namespace {
+
+// A proxy the requests would refuse is refused by the same check before the
+// run: no case is written Error for it.
+TEST_F(DownloadInProcess, AProxyTheRequestsRefuseTouchesNoCase) {
+  g_act = Act::kFinish;
+  const std::string state = "SELECT DownloadStatusID || '|' || COALESCE(ErrInfo, '') FROM CaseInfo WHERE ID = '" + id + "'";
+  const std::string before = hosttest::ValueInBase(base, state);
+  for (const char* proxy : {"a b:80", "user@h:80", "h/x:80"}) {
+    SCOPED_TRACE(proxy);
+    const Outcome o = Brivo({"download", "--base", base, "--proxy", proxy, id});
+    EXPECT_EQ(o.code, 2) << o.out << o.err;
+    EXPECT_NE(o.err.find("option --proxy needs HOST:PORT"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(hosttest::ValueInBase(base, state), before);
+  }
+}
+
+}  // namespace
