@@ -388,24 +388,12 @@ void ConnectionTimeout(const std::string& base, int seconds) {
 // time-out is waited for, and the case is downloaded.
 TEST_F(DownloadInProcess, ACaseWhoseStartCouldNotBeWrittenIsNotReportedAsThisRunsResult) {
   g_act = Act::kFinish;
-  Exec("UPDATE CaseInfo SET DownloadStatusID = '1' WHERE ID = '" + id + "'");
-  ConnectionTimeout(base, 1);
+  const std::string paused = "UPDATE CaseInfo SET DownloadStatusID = '1' WHERE ID = '" + id + "'";
   const auto holder = std::make_shared<db::Connection>();
   holder->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
   {
-    StartHookBuf buffer([&] { holder->Execute("BEGIN IMMEDIATE"); });
-    std::ostream out(&buffer);
-    std::ostringstream err;
-    const int code = brivo::host::RunBrivo({"download", "--base", base, "--items", "basic", id}, out, err);
-    holder->Execute("COMMIT");
-    EXPECT_EQ(code, 1) << buffer.str() << err.str();
-    EXPECT_NE(buffer.str().find("The engine did not start: " + id), std::string::npos) << buffer.str();
-    EXPECT_NE(buffer.str().find(id + "  site 20  Not started"), std::string::npos) << buffer.str();
-    EXPECT_EQ(buffer.str().find("Paused"), std::string::npos) << buffer.str();
-    EXPECT_EQ(hosttest::ValueInBase(base, "SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "1");
-  }
-  {
-    // Let go while the run waits for it.
+    // Let go while the run waits for it, well within the default time-out.
+    Exec(paused);
     std::thread release;
     StartHookBuf buffer([&] {
       holder->Execute("BEGIN IMMEDIATE");
@@ -420,6 +408,21 @@ TEST_F(DownloadInProcess, ACaseWhoseStartCouldNotBeWrittenIsNotReportedAsThisRun
     if (release.joinable()) release.join();
     EXPECT_EQ(code, 0) << buffer.str() << err.str();
     EXPECT_NE(buffer.str().find(id + "  site 20  Finished"), std::string::npos) << buffer.str();
+  }
+  {
+    // Held beyond the time-out, made short here.
+    Exec(paused);
+    ConnectionTimeout(base, 1);
+    StartHookBuf buffer([&] { holder->Execute("BEGIN IMMEDIATE"); });
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    const int code = brivo::host::RunBrivo({"download", "--base", base, "--items", "basic", id}, out, err);
+    holder->Execute("COMMIT");
+    EXPECT_EQ(code, 1) << buffer.str() << err.str();
+    EXPECT_NE(buffer.str().find("The engine did not start: " + id), std::string::npos) << buffer.str();
+    EXPECT_NE(buffer.str().find(id + "  site 20  Not started"), std::string::npos) << buffer.str();
+    EXPECT_EQ(buffer.str().find("Paused"), std::string::npos) << buffer.str();
+    EXPECT_EQ(hosttest::ValueInBase(base, "SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "1");
   }
   holder->Close();
 }
