@@ -18,6 +18,7 @@
 #include "host/base_directory_check.h"
 #include "host/config_xml.h"
 #include "host/embedded_files.h"
+#include "host/file_beside.h"
 #include "host/host_texts.h"
 #include "platform/com/error.h"
 
@@ -49,36 +50,19 @@ void MakeFolder(const fs::path& folder) {
   if (made) KeepFromOthers(folder);
 }
 
-// Writes bytes to path unless it exists; written beside it first, so a
-// failure leaves no half-written file behind.
+// Writes bytes to path unless it exists; written beside it first under a
+// name of its own, so a failure leaves no half-written file behind and
+// another init writing the same file at once is no harm.
 void WriteIfMissing(const fs::path& path, std::string_view bytes) {
   std::error_code ec;
   if (fs::exists(path, ec)) return;
   MakeFolder(path.parent_path());
-  const fs::path partial = path.string() + ".part";
-  {
-    errno = 0;
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    // The system's reason (say, a folder of another account) is lost to the
-    // next call: taken as the stream fails.
-    int reason = out ? 0 : errno;
-    if (out) {
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.flush();
-      if (!out) reason = errno;
-    }
-    if (!out) {
-      fs::remove(partial, ec);
-      throw std::runtime_error(HostText(
-          "Host_CannotWrite", {path.string(), SystemReason(reason != 0 ? reason : EIO)}));
-    }
-  }
-  KeepFromOthers(partial);
-  fs::rename(partial, path, ec);
-  if (ec) {
-    fs::remove(partial, ec);
-    throw std::runtime_error(HostText("Host_CannotWrite", {path.string(), SystemReason(ec.value())}));
-  }
+  // Writable by its owner only, whatever the umask.
+  FileBeside beside(path.string(), 0644);
+  bool taken = false;
+  int32_t rc = beside.Write(bytes);
+  if (rc == 0) rc = beside.MoveIfMissing(taken);
+  if (rc != 0) throw std::runtime_error(HostText("Host_CannotWrite", {path.string(), SystemReason(rc)}));
 }
 
 // Gives an empty MariaDB / MySQL database its tables and default rows, then
@@ -115,9 +99,9 @@ std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
   if (dir.empty()) throw std::runtime_error(HostText("Host_NoBaseDirectoryGiven"));
   const fs::path base = fs::absolute(dir);
   std::error_code ec;
+  const fs::path config = base / "Config" / (std::string(kAppName) + ".xml");
   // A path SQLite cannot open is refused before anything is made.
   {
-    const fs::path config = base / "Config" / (std::string(kAppName) + ".xml");
     std::string text(korm::dal::res::HostConfigTemplate());
     if (fs::is_regular_file(config, ec)) {
       std::ifstream in(config, std::ios::binary);
@@ -125,11 +109,13 @@ std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
     }
     if (!text.empty()) RequireSqlitePathsFit(base.string(), text);
   }
-  MakeFolder(base);
-  if (const fs::path config = base / "Config" / (std::string(kAppName) + ".xml"); !fs::exists(config, ec)) {
-    MakeFolder(config.parent_path());
-    WriteConfigurationFile(config.string(), korm::dal::res::HostConfigTemplate());
-  }
+  MakeFolder(config.parent_path());
+  // Other inits of the base wait, and each finds what the one before made:
+  // the configuration, and the databases a first open sets up.
+  // A base whose Config/ takes no lock file (another account's) is still
+  // checked and completed where it can be, as long as its configuration is there.
+  const ConfigurationLock configLock(config.string(), !fs::exists(config, ec));
+  if (!fs::exists(config, ec)) WriteConfigurationFile(config.string(), korm::dal::res::HostConfigTemplate());
   CheckConfiguration(base.string());
   RememberRequiredBase(base.string());
   WriteIfMissing(base / "Resources" / "Languageen-US.xml", korm::dal::res::HostLanguageEnUS());

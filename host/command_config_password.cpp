@@ -93,8 +93,8 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
   const std::string database = options.Value("database").value_or("Default");
   const std::string file =
       (std::filesystem::path(base) / "Config" / (std::string(kAppName) + ".xml")).string();
-  const auto doc = LoadConfig(file);
-  xmlNode* element = FindDatabase(*doc, file, database);
+  // Refused before the password is asked for.
+  FindDatabase(*LoadConfig(file), file, database);
   std::string password;
   {
     NoEcho quiet;
@@ -115,7 +115,11 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
   korm::clsBlowfish cipher;
   cipher.SetHexKey(korm::CipherKeyHex());
   const std::string enciphered = cipher.EncodeCBCToHex(password);
-  SetPassword(element, enciphered);
+  // Read, changed and written under the lock: another writer's change
+  // (another database's password) is never lost.
+  const ConfigurationLock configLock(file);
+  const auto doc = LoadConfig(file);
+  SetPassword(FindDatabase(*doc, file, database), enciphered);
   // Stored only when the file reads back with this very password.
   WriteConfigurationFile(file, DocumentText(*doc), [&](xmlDoc& written) {
     xmlNode* root = xmlDocGetRootElement(&written);

@@ -22,6 +22,7 @@
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
 #include "host/case_ids.h"
+#include "host/case_start.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
@@ -174,6 +175,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   std::optional<DatabaseLocks> databaseLocks;
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
+  std::vector<std::string> notStarted;
   bool interrupted = false;
   bool outputLost = false;
   bool anyStalled = false;
@@ -220,12 +222,22 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
                                    : HostText("Host_DownloadingMany", {std::to_string(runnable.size())}))
           << "\n"
           << std::flush;
-      controller->StartDownload(dic, workType);
+      if (!CaseStartsWritten(*controller, [&] { controller->StartDownload(dic, workType); })) {
+        for (const Selected& c : runnable) {
+          host->Drop(c.id);
+          notStarted.push_back(c.id);
+        }
+      }
       host->CheckAll();
       const bool stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
       stop.Finish();
       interrupted = stop.Interrupted();
       outputLost = stop.OutputLost();
+      if (!notStarted.empty()) {
+        out << (terminal ? "\n" : "") << HostText("Host_EngineDidNotStart", {JoinedIDs(notStarted), base + "/LogFile"})
+            << "\n";
+        anyStalled = true;
+      }
       if (stalled) {
         out << (terminal ? "\n" : "")
             << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}) << "\n";
@@ -242,7 +254,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"download", *lockLost}) << "\n";
     return 1;
   }
-  const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;
+  const bool anyError = PrintSummary(cases, base, user, runLog, out, notStarted) || anyStalled;
   if (outputLost) {
     err << HostText("Host_CommandSays", {"download", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;

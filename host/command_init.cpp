@@ -51,6 +51,8 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
   StopIfOnlyChecking(false);
   const std::string dir = options.Positional().empty() ? options.BaseDirectory()
                                                        : std::filesystem::absolute(options.Positional()[0]).string();
+  // Refused before anything is made.
+  CheckWantedLanguageServed(dir);
   const std::vector<korm::dal::MySqlSetUp> changed = InitBaseDirectory(dir);
   HostLanguageFor(dir);
   for (const auto& [database, restored] : changed) {

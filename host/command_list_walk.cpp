@@ -21,10 +21,12 @@
 #include "engine/browser/web_browser_main.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/timeout_setting.h"
 #include "host/address_check.h"
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
 #include "host/case_address.h"
+#include "host/case_start.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/case_write_lock.h"
@@ -135,6 +137,7 @@ class ListRelay : public clsReportTarget {
 
   void Report(int32_t lngSite, const std::string& strIPDicOrIPID, int32_t lngRet, int32_t& lngWorkType,
               const std::string& strStatus) override {
+    std::vector<std::string> listed;
     if ((lngWorkType & wtGetIPList) != 0 && !strIPDicOrIPID.empty()) {
       std::size_t start = 0;
       for (;;) {
@@ -143,16 +146,26 @@ class ListRelay : public clsReportTarget {
         if (!id.empty()) {
           collected.push_back({id, lngSite});
           host_->Expect(id);
+          listed.push_back(id);
         }
         if (end == std::string::npos) break;
         start = end + 1;
       }
     }
-    controller_->Report(lngSite, thread, strIPDicOrIPID, lngRet, lngWorkType, strStatus);
+    if (!CaseStartsWritten(*controller_, [&] {
+          controller_->Report(lngSite, thread, strIPDicOrIPID, lngRet, lngWorkType, strStatus);
+        })) {
+      for (const std::string& id : listed) {
+        host_->Drop(id);
+        notStarted.push_back(id);
+      }
+    }
   }
 
   int32_t thread = 0;  // the adapter's thread
   std::vector<Selected> collected;
+  // Listed cases whose start could not be written.
+  std::vector<std::string> notStarted;
 
  private:
   std::shared_ptr<clsIPDownloadController> controller_;
@@ -207,15 +220,20 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string& user = run.user;
 
   std::string siteUrl;
+  std::string timeoutSetting;
   std::string pageUrlNote;  // the address a saved page's links were read against
   {
     DataSession session(base, user);
-    siteUrl = LoadSite(session, site)->URL();
+    const auto record = LoadSite(session, site);
+    siteUrl = record->URL();
+    timeoutSetting = record->TimeoutSetting();
   }
   if (const std::string why = WhyListNotWalked(site); !why.empty())
     throw std::runtime_error(HostText("Host_ListCannotWalk", {why}));
   const std::string progId = modCommon::GetServerProgID(site);
   auto browser = std::make_shared<PageBrowser>(proxyIP.empty() ? "" : proxyIP + ":" + proxyPort);
+  // The pages are the site's: they wait as long as its adapter's requests.
+  browser->SetTimeouts(ReadTimeoutSetting(timeoutSetting));
   {
     // A site that never answers the first page: Ctrl-C and SIGTERM cancel
     // the fetch, as they cancel the requests of the run that follows.
@@ -247,6 +265,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
   std::vector<std::string> stored;  // listed cases stored already
+  std::vector<std::string> notStarted;
+  int32_t failedPage = 0;  // the page that did not load
   bool stillWorking = false;
   bool stalled = false;
   bool interrupted = false;
@@ -299,6 +319,9 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       out << HostText("Host_ListPage", {std::to_string(page), browser->LocationURL()});
       if (page == 1 && options.Has("page")) out << " " << HostText("Host_ListSavedPage", {*options.Value("page")});
       out << "\n" << std::flush;
+      // The page's cases start downloading as it is walked; their progress
+      // follows the line that counts them.
+      host->Hold();
       adapter.Call<clsSiteServer>([&](clsSiteServer& a) { a.BeginWork(site, queryID, workType, browserProxy); });
       WaitForWalk(apartment.apartment(), adapter, runs);
       for (std::string& id :
@@ -307,7 +330,16 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       }
       out << "  " << HostText("Host_ListPageCases", {std::to_string(relay->collected.size() - before)}) << "\n"
           << std::flush;
+      host->LetGo();
       if (stop.Stopped() || !out) break;
+      // The adapter only logs a next page that did not load: told here, so
+      // a walk that failed never looks like one that ran out of pages.
+      if (const auto failure = browser->TakeFailure()) {
+        failedPage = page + 1;
+        out << HostText("Host_ListPageFailed", {std::to_string(failedPage), failure->url, failure->reason}) << "\n"
+            << std::flush;
+        break;
+      }
       if (!options.Has("auto-next") || browser->Loads() == loads) break;
     }
     adapterHost.reset();
@@ -320,6 +352,10 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     stop.Finish();
     interrupted = stop.Interrupted();
     outputLost = stop.OutputLost() || !out;
+    notStarted = relay->notStarted;
+    if (!notStarted.empty()) {
+      out << HostText("Host_EngineDidNotStart", {JoinedIDs(notStarted), base + "/LogFile"}) << "\n";
+    }
     if (stalled) {
       out << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}) << "\n";
     }
@@ -333,7 +369,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"list", *lockLost}) << "\n";
     return 1;
   }
-  const bool anyError = PrintSummary(cases, base, user, runLog, out) || stalled;
+  const bool anyError = PrintSummary(cases, base, user, runLog, out, notStarted) || stalled || !notStarted.empty();
   if (outputLost) {
     err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
@@ -343,6 +379,11 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
+  if (failedPage != 0) {
+    err << HostText("Host_CommandSays", {"list", HostText("Host_ListWalkStopped", {std::to_string(failedPage)})})
+        << "\n";
+    return 1;
+  }
   if (cases.empty() && !stored.empty()) {
     // Listed, but stored by an earlier walk or case add: nothing new to fetch.
     out << HostText("Host_ListedCasesStored", {options.Value("page").value_or(options.Value("url").value_or("")),

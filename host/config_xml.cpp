@@ -1,6 +1,7 @@
 #include "host/config_xml.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,29 +10,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/file_beside.h"
 #include "host/host_texts.h"
 #include "platform/xml/document.h"
 
 namespace brivo::host {
 namespace {
-
-// Writes all of bytes to a new owner-only file; false with errno set on failure.
-bool WriteNewFile(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  bool written = ::fchmod(fd, 0600) == 0;
-  for (std::size_t done = 0; written && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<std::size_t>(n);
-  }
-  written = written && ::fsync(fd) == 0;
-  const int saved = errno;
-  ::close(fd);
-  errno = saved;
-  return written;
-}
 
 // Whether path reads as every command reads the configuration.
 bool ReadsBack(const std::string& path, const std::function<bool(xmlDoc&)>& check) {
@@ -56,18 +40,34 @@ bool IsXmlElement(xmlNode* node, const char* tag) {
   return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(tag)) == 0;
 }
 
+ConfigurationLock::ConfigurationLock(const std::string& file, bool needed) {
+  const std::string lockFile = file + ".lock";
+  fd_.reset(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+  int error = fd_.valid() ? 0 : errno;
+  while (error == 0 && ::flock(fd_.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) error = errno;
+  }
+  if (error == 0) return;
+  fd_.reset();
+  if (!needed) return;
+  // A folder that takes no lock file takes no configuration file either.
+  std::error_code ec;
+  const bool hadOne = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+  throw std::runtime_error(HostText(hadOne ? "Host_ConfigNotWritten" : "Host_ConfigNotMade", {file, SystemReason(error)}));
+}
+
 void WriteConfigurationFile(const std::string& file, std::string_view bytes,
                             const std::function<bool(xmlDoc&)>& check) {
-  const std::string partial = file + ".part";
   std::error_code ec;
+  const bool hadOne = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
   const auto fail = [&](const std::string& why) {
-    std::filesystem::remove(partial, ec);
-    throw std::runtime_error(HostText("Host_ConfigNotWritten", {file, why}));
+    throw std::runtime_error(HostText(hadOne ? "Host_ConfigNotWritten" : "Host_ConfigNotMade", {file, why}));
   };
-  if (!WriteNewFile(partial, bytes)) fail(SystemReason(errno));
-  if (!ReadsBack(partial, check)) fail(HostText("Host_ConfigDidNotReadBack"));
-  std::filesystem::rename(partial, file, ec);
-  if (ec) fail(SystemReason(ec.value()));
+  FileBeside beside(file, 0600);
+  beside.SetMode(0600);
+  if (const int32_t rc = beside.Write(bytes)) fail(SystemReason(rc));
+  if (!ReadsBack(beside.path(), check)) fail(HostText("Host_ConfigDidNotReadBack"));
+  if (const int32_t rc = beside.MoveOver()) fail(SystemReason(rc));
 }
 
 }  // namespace brivo::host

@@ -30,6 +30,7 @@
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/timers.h"
 #include "platform/db/recordset.h"
+#include "platform/http/proxy_server.h"
 #include "platform/http/transfer_control.h"
 
 namespace brivo::host {
@@ -125,7 +126,7 @@ std::string CaseStatus(const std::string& id) {
 }
 
 bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                  const RunLog& runLog, std::ostream& out) {
+                  const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted) {
   DataSession session(base, user);
   const std::vector<std::string> logEntries = runLog.NewEntries();
   std::vector<std::string> runIDs;
@@ -135,13 +136,15 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
   for (const Selected& c : cases) {
     const auto rs =
         session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
-    const std::string status = rs && !rs->Eof() ? Text(*rs, "DownloadStatusID") : std::string();
-    std::string errInfo = rs && !rs->Eof() ? Text(*rs, "ErrInfo") : std::string();
+    // What an earlier run left is not this run's result.
+    const bool started = std::find(notStarted.begin(), notStarted.end(), c.id) == notStarted.end();
+    const std::string status = rs && !rs->Eof() && started ? Text(*rs, "DownloadStatusID") : std::string();
+    std::string errInfo = rs && !rs->Eof() && started ? Text(*rs, "ErrInfo") : std::string();
     std::replace(errInfo.begin(), errInfo.end(), '\r', ' ');
     while (!errInfo.empty() && (errInfo.back() == ' ' || errInfo.back() == '\n')) errInfo.pop_back();
     anyError = anyError || status == std::to_string(ToInt(StatusEnum::Error));
-    out << "  " << c.id << "  " << HostText("Host_Site", {std::to_string(c.site)}) << "  " << StatusText(status)
-        << "\n";
+    out << "  " << c.id << "  " << HostText("Host_Site", {std::to_string(c.site)}) << "  "
+        << (started ? StatusText(status) : HostText("Host_StateNotStarted")) << "\n";
     // A case paused before its turn keeps the text of an earlier run, and
     // one paused in its course was not failed by its site: neither is shown.
     if (status == std::to_string(ToInt(StatusEnum::paused))) errInfo.clear();
@@ -170,6 +173,8 @@ void SplitProxy(const std::string& proxy, std::string& ip, std::string& port) {
   port = proxy.substr(colon + 1);
   const int number = ParseInt("proxy", port);
   if (number < 1 || number > 65535) throw UsageError(HostText("Host_ProxyPortRange"));
+  // The requests' own check, so that no case is written Error for it later.
+  if (!http::ProxyServerForm(proxy)) throw UsageError(HostText("Host_ProxyNeedsHostPort"));
 }
 
 bool ServeUntilDone(apt::Apartment& apartment, ProgressHost& host, const bool& interrupted) {

@@ -1,5 +1,6 @@
 #include "host/host_texts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -87,7 +88,26 @@ korm::CommonMainRef ContextOf(const std::string& base) {
   return common;
 }
 
+[[noreturn]] void RefuseWantedLanguage(const std::string& wanted, const std::string& base,
+                                       const std::vector<std::string>& codes) {
+  std::string available;
+  for (const std::string& c : codes) available += (available.empty() ? "" : ", ") + c;
+  throw UsageError(HostText("Host_NoLanguageFile", {wanted, base + "/Resources",
+                                                     available.empty() ? HostText("Host_NoneRunInit") : available}));
+}
+
 }  // namespace
+
+void CheckWantedLanguageServed(const std::string& base) {
+  const std::string& wanted = State().wanted;
+  if (wanted.empty()) return;
+  std::vector<std::string> codes = AvailableLanguages(base);
+  for (const std::string& code : AvailableLanguages("")) {
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  }
+  std::sort(codes.begin(), codes.end());
+  if (MatchLanguage(codes, wanted).empty()) RefuseWantedLanguage(wanted, base, codes);
+}
 
 void ForgetHostLanguage(const std::string& wanted) {
   HostLanguageState& state = State();
@@ -104,12 +124,7 @@ std::string HostLanguageFor(const std::string& base) {
   if (!state.wanted.empty()) {
     const std::vector<std::string> codes = AvailableLanguages(base);
     code = MatchLanguage(codes, state.wanted);
-    if (code.empty()) {
-      std::string available;
-      for (const std::string& c : codes) available += (available.empty() ? "" : ", ") + c;
-      throw UsageError(HostText("Host_NoLanguageFile", {state.wanted, base + "/Resources",
-                                                         available.empty() ? HostText("Host_NoneRunInit") : available}));
-    }
+    if (code.empty()) RefuseWantedLanguage(state.wanted, base, codes);
   }
   // A broken configuration leaves the built-in words.
   korm::CommonMainRef common = ContextOf(base);

@@ -22,6 +22,11 @@ void ForgetHostLanguage(const std::string& wanted = {});
 // file of is a UsageError naming those it has.
 std::string HostLanguageFor(const std::string& base);
 
+// Refuses (a UsageError, as HostLanguageFor does) a wanted language that
+// neither base's language files nor the built-in ones (which init writes)
+// serve: for a check before anything is made. Reads no file.
+void CheckWantedLanguageServed(const std::string& base);
+
 // The text of id; each "%s" in it takes the next of args.
 std::string HostText(std::string_view id, std::initializer_list<std::string> args = {});
 

@@ -8,8 +8,10 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "host/host_texts.h"
+#include "platform/com/error.h"
 #include "platform/http/charset.h"
 #include "platform/http/request.h"
 
@@ -43,6 +45,17 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
+// A page the site answered with another status than 200.
+class PageAnswered : public std::runtime_error {
+ public:
+  PageAnswered(const std::string& url, const std::string& code, const std::string& text)
+      : std::runtime_error(HostText("Host_PageAnswered", {url, code, text})), status_(code + " " + text) {}
+  const std::string& status() const { return status_; }
+
+ private:
+  std::string status_;
+};
+
 }  // namespace
 
 std::string PageBrowser::FileUrl(const std::string& path) {
@@ -62,15 +75,28 @@ std::string PageBrowser::FileUrl(const std::string& path) {
 }
 
 void PageBrowser::Navigate(const std::string& url) {
+  try {
+    Load(url);
+  } catch (const PageAnswered& e) {
+    failure_ = PageFailure{url, HostText("Host_PageAnsweredStatus", {e.status()})};
+    throw;
+  } catch (const com::ComError& e) {
+    failure_ = PageFailure{url, e.Description()};
+    throw;
+  } catch (const std::exception& e) {
+    failure_ = PageFailure{url, e.what()};
+    throw;
+  }
+}
+
+void PageBrowser::Load(const std::string& url) {
   if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
     http::Request request;
     if (!proxy_.empty()) request.SetProxy(http::kProxyNamed, proxy_);
+    if (timeouts_) request.SetTimeouts(timeouts_->resolveMs, timeouts_->connectMs, timeouts_->sendMs, timeouts_->receiveMs);
     request.Open("GET", url);
     request.Send();
-    if (request.Status() != 200) {
-      throw std::runtime_error(
-          HostText("Host_PageAnswered", {url, std::to_string(request.Status()), request.StatusText()}));
-    }
+    if (request.Status() != 200) throw PageAnswered(url, std::to_string(request.Status()), request.StatusText());
     Show(request.ResponseText(), url);
     return;
   }

@@ -5,15 +5,26 @@
 // browser did. Scripts are not run.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "engine/runtime/timeout_setting.h"
 #include "platform/html/host_browser.h"
 
 namespace brivo::host {
 
+// A page that did not load: its address and why.
+struct PageFailure {
+  std::string url;
+  std::string reason;
+};
+
 class PageBrowser : public html::HostBrowser {
  public:
   explicit PageBrowser(std::string proxy = {}) : proxy_(std::move(proxy)) {}
+  // The time-outs of the fetches: the site's (default: the request's own).
+  void SetTimeouts(const SiteTimeouts& timeouts) { timeouts_ = timeouts; }
 
   html::Document Document() override { return document_; }
   std::string LocationURL() override { return url_; }
@@ -28,14 +39,20 @@ class PageBrowser : public html::HostBrowser {
 
   // Pages shown so far, the first one included.
   int32_t Loads() const { return loads_; }
+  // The last page that did not load since the last call: a click's failure
+  // reaches the adapter, which only logs it.
+  std::optional<PageFailure> TakeFailure() { return std::exchange(failure_, std::nullopt); }
 
   // The "file://" address of a local path.
   static std::string FileUrl(const std::string& path);
 
  private:
   void Show(const std::string& text, const std::string& url);
+  void Load(const std::string& url);
 
   std::string proxy_;
+  std::optional<SiteTimeouts> timeouts_;
+  std::optional<PageFailure> failure_;
   html::Document document_;
   std::string url_;
   int32_t loads_ = 0;

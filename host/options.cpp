@@ -82,8 +82,9 @@ void StopIfOnlyChecking(bool readsBase) {
 std::string Options::BaseDirectory() const {
   if (!checkOnly) return BaseDirectoryOf(Value("base"));
   if (Help()) throw CommandLineChecked{false};
-  // A base that cannot be named is a mistake of the command line too.
-  BaseDirectoryOf(Value("base"));
+  // A base that cannot be named is a mistake of the command line too, and
+  // so is a language no file serves (the first use would make a base for it).
+  CheckWantedLanguageServed(BaseDirectoryOf(Value("base")));
   StopIfOnlyChecking(true);
   return {};
 }

@@ -135,6 +135,13 @@ bool ProgressHost::QuietSinceLastLook() {
   return !firstFailure;
 }
 
+void ProgressHost::Drop(const std::string& id) {
+  const auto it = cases_.find(id);
+  if (it == cases_.end()) return;
+  if (it->second) --done_;
+  cases_.erase(it);
+}
+
 std::vector<std::string> ProgressHost::Unfinished() const {
   std::vector<std::string> ids;
   for (const auto& [id, final] : cases_)
@@ -167,7 +174,19 @@ std::string ProgressHost::StatusOf(const std::string& id) {
   }
 }
 
+void ProgressHost::LetGo() {
+  held_ = false;
+  const std::vector<std::string> lines = std::exchange(heldLines_, {});
+  for (const std::string& line : lines) Show(line);
+  // The bar of a run that ended meanwhile ends its line as it would have.
+  if (reported_ && terminal_ && !lines.empty()) out_ << "\n" << std::flush;
+}
+
 void ProgressHost::Show(const std::string& line) {
+  if (held_) {
+    heldLines_.push_back(line);
+    return;
+  }
   if (!terminal_) {
     out_ << line << "\n" << std::flush;
     NoteFailedWrite();

@@ -28,6 +28,12 @@ class ProgressHost : public DownloadHost {
   std::string TypeName() const override { return "BrivoHost"; }
 
   void Expect(const std::string& id) { cases_.emplace(id, false); }
+  // A case the run did not start after all: its stored state is not this
+  // run's, and the run does not wait for it.
+  void Drop(const std::string& id);
+  // While held, progress lines wait; they are shown once let go.
+  void Hold() { held_ = true; }
+  void LetGo();
   // Runs once, on the first write that fails (nobody reads the output).
   void OnOutputLost(std::function<void()> onOutputLost) { onOutputLost_ = std::move(onOutputLost); }
   // Runs on each read of a case's state that fails (the database went
@@ -62,6 +68,8 @@ class ProgressHost : public DownloadHost {
   std::function<void()> onAllDone_;
   std::function<void()> onOutputLost_;
   std::function<void()> onReadFailed_;
+  bool held_ = false;
+  std::vector<std::string> heldLines_;
   bool outputLost_ = false;
   bool readFailed_ = false;    // in this stall check
   bool failedBefore_ = false;  // in the one before

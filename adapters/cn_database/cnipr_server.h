@@ -19,7 +19,8 @@ class clsCNIPRServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
   std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   bool HasListWalker() const override { return true; }
-  std::vector<std::string_view> NeededSiteFields() const override { return {"PageURL", "LoginURL"}; }
+  // The server (URL) its session starts on, the record page and the login.
+  std::vector<std::string_view> NeededSiteFields() const override { return {"URL", "PageURL", "LoginURL"}; }
   std::optional<LoginForm> OwnLoginForm() const override {
     return LoginForm{"USER:PASSWORD, the name and password of your CNIPR account (or the login form's own body, "
                      "NAME=VALUE&...)",

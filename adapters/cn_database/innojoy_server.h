@@ -16,6 +16,8 @@ class clsInnoJoyServer : public SiteServerBase {
   std::optional<bool> GetIPUrl() override;
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
+  // Its interface is a path on the site's server.
+  std::vector<std::string_view> NeededSiteFields() const override { return {"URL"}; }
 
  protected:
   void GetIPList() override;

@@ -17,6 +17,8 @@ class clsSooPATServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
   std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
   bool HasListWalker() const override { return true; }
+  // Its pages are paths on the site's server.
+  std::vector<std::string_view> NeededSiteFields() const override { return {"URL"}; }
   std::optional<NumberForm> ApplicationNumberForm() const override {
     return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber, WrittenChineseApplicationNumber};
   }

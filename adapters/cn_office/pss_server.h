@@ -18,6 +18,8 @@ class clsPSSServer : public SiteServerBase {
   std::optional<bool> GetIPUrl() override;
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
+  // Its pages are paths on the site's server.
+  std::vector<std::string_view> NeededSiteFields() const override { return {"URL"}; }
   std::optional<NumberForm> ApplicationNumberForm() const override {
     return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber, WrittenChineseApplicationNumber};
   }

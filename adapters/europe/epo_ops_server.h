@@ -27,6 +27,8 @@ class clsEPO_OPSServer : public SiteServerBase {
   // Asks the images inquiry once per case: 1 when an answer is held, -404 when none.
   int32_t GetImageDoc();
   std::string_view ListNeedsDesktopHost() const override { return kListInHostGrid; }
+  // The services' base address.
+  std::vector<std::string_view> NeededSiteFields() const override { return {"URL"}; }
   std::optional<LoginForm> OwnLoginForm() const override {
     return LoginForm{"KEY:SECRET, the consumer key and secret of your OPS account", IsNameColonSecret};
   }

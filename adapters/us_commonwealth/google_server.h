@@ -13,6 +13,8 @@ class clsGoogleServer : public SiteServerBase {
  public:
   clsGoogleServer();
   bool HasListWalker() const override { return true; }
+  // The case page and its links are paths on the site's server.
+  std::vector<std::string_view> NeededSiteFields() const override { return {"URL"}; }
   std::optional<bool> GetBasePage() override;
   std::optional<std::string> CaseAddress(const CaseInfo& c) const override;
 

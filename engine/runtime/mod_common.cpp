@@ -8,6 +8,7 @@
 #include "common/user.h"
 #include "engine/controller/site_server.h"
 #include "engine/runtime/runtime_log.h"
+#include "engine/runtime/timeout_setting.h"
 #include "engine/timers/fire_once_timers.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
@@ -18,25 +19,6 @@ namespace brivo::modCommon {
 namespace {
 
 constexpr int32_t kDoWorkDelayMs = 1000;
-
-std::string TrimBlanks(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-// A time-out field as a number of milliseconds, read by the runtime's own
-// number rules: "nan", "inf" and "0x10" are no numbers, and a value beyond a
-// Long (1e12) keeps the default instead of overflowing.
-std::optional<int32_t> ReadTimeout(const std::string& field) {
-  const com::Variant value(field);
-  if (!value.IsNumeric()) return std::nullopt;
-  try {
-    return value.ToInt32();
-  } catch (const com::ComError&) {
-    return std::nullopt;
-  }
-}
 
 void LogTrapped(const com::ComError& e, const char* procedure) { runtime::Log(runtime::ErrText(e, procedure)); }
 
@@ -178,28 +160,14 @@ void ApplySiteSettings(AdapterState& s) {
     proxy->Init(s.g_Common ? s.g_Common->TrimChar(site.Proxy(), " \r\n") : site.Proxy());
     s.g_SiteProxyDic->Add(key, com::Variant(proxy));
   }
-  const std::string setting = TrimBlanks(site.TimeoutSetting());
+  const std::string setting = TrimmedTimeoutSetting(site.TimeoutSetting());
   site.SetTimeoutSetting(setting);
-  s.g_lngResolveTimeout = 0;
-  s.g_lngConnectTimeout = 120000;
-  s.g_lngSendTimeout = 120000;
-  s.g_lngReceiveTimeout = 120000;
+  const SiteTimeouts timeouts = ReadTimeoutSetting(setting);
+  s.g_lngResolveTimeout = timeouts.resolveMs;
+  s.g_lngConnectTimeout = timeouts.connectMs;
+  s.g_lngSendTimeout = timeouts.sendMs;
+  s.g_lngReceiveTimeout = timeouts.receiveMs;
   if (setting.empty()) return;
-  std::vector<std::string> fields;
-  size_t from = 0;
-  for (;;) {
-    const size_t comma = setting.find(',', from);
-    fields.push_back(TrimBlanks(setting.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  if (fields.size() >= 4) {
-    int32_t* targets[] = {&s.g_lngResolveTimeout, &s.g_lngConnectTimeout, &s.g_lngSendTimeout,
-                          &s.g_lngReceiveTimeout};
-    for (size_t i = 0; i < 4; ++i) {
-      if (const auto ms = ReadTimeout(fields[i])) *targets[i] = *ms;
-    }
-  }
   if (runtime::CanLogDebug()) {
     runtime::Log(runtime::NowText() + ": InitDoWork: TimeoutSetting:" + setting + ";" +
                  std::to_string(s.g_lngResolveTimeout) + "," + std::to_string(s.g_lngConnectTimeout) + "," +

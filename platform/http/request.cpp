@@ -2,12 +2,14 @@
 
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "platform/com/error.h"
 #include "platform/http/charset.h"
 #include "platform/http/curl_handles.h"
 #include "platform/http/errors.h"
 #include "platform/http/proxy_bypass.h"
+#include "platform/http/proxy_server.h"
 #include "platform/http/request_headers.h"
 #include "platform/http/request_url.h"
 #include "platform/http/response.h"
@@ -294,13 +296,9 @@ void Request::SetProxy(int32_t setting, std::string_view server, std::string_vie
   }
   std::string proxyServer;
   if (setting == kProxyNamed) {
-    if (server.size() > 7 && (server.substr(0, 7) == "http://" || server.substr(0, 7) == "HTTP://")) {
-      server.remove_prefix(7);
-    }
-    if (server.empty() || server.find_first_of(std::string_view(" \t\r\n\0/@", 8)) != std::string_view::npos) {
-      RaiseInvalidArg("the proxy server must be host:port");
-    }
-    proxyServer = server;
+    std::optional<std::string> form = ProxyServerForm(server);
+    if (!form) RaiseInvalidArg("the proxy server must be host:port");
+    proxyServer = std::move(*form);
   }
   d.proxySetting = setting;
   d.proxyServer = std::move(proxyServer);

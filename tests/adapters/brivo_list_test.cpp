@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,6 +231,55 @@ TEST_F(BrivoListTest, ASecondWalkSaysThePagesCasesAreStoredAlready) {
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Query WHERE Name = 'First" + site + "'"), "1");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A next page that does not load (the site answers 404, or not at all
+// within the site's time-out) stops the walk with a line naming the page
+// and why, keeps what the pages before stored, and fails the command, so
+// it never looks like a walk that ran out of pages. The count of a page's
+// cases comes before the progress of their download.
+TEST_F(BrivoListTest, ANextPageThatDoesNotLoadStopsTheWalkAndSaysSo) {
+  auto gate = std::make_shared<testsupport::Gate>();
+  const struct {
+    const char* name;
+    std::optional<testsupport::Reply> page2;  // none: no route, 404
+    const char* reason;
+  } rows[] = {
+      {"404", std::nullopt, "it answered 404 Not Found"},
+      {"no answer", testsupport::Reply::Ok("late").WaitFor(gate), "The operation timed out"},
+  };
+  // The site's own time-outs: a page that never comes is given up soon.
+  Exec("UPDATE Site SET TimeoutSetting = '0,2000,2000,300' WHERE ID = 30");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Exec("DELETE FROM Query_CaseInfo");
+    Exec("DELETE FROM CaseInfo");
+    server.ClearRoutes();
+    if (row.page2) server.On({.method = "GET", .path = "/results_2.html"}, *row.page2);
+    const Outcome o = List({"--page", testsupport::FixturePath("sites/us_patft/results_1.html"), "--page-url",
+                            server.Url("/results_1.html"), "--auto-next"});
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_NE(o.out.find("Page 2 (" + server.Url("/results_2.html") + ") did not load: " + row.reason),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.err.find("brivo list: the walk stopped at page 2, which did not load; the cases of the pages before "
+                         "it are stored"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.out.find("Cases collected: 3"), std::string::npos) << o.out;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Query_CaseInfo l JOIN Query q ON q.ID = l.QueryID WHERE q.Name = 'Widgets'"),
+              "3");
+    // The page's count, then the progress of its cases.
+    const std::size_t counted = o.out.find("  3 cases to download");
+    const std::size_t progress = o.out.find("}: ");
+    ASSERT_NE(counted, std::string::npos) << o.out;
+    EXPECT_LT(counted, progress) << o.out;
+  }
+  gate->Open();
 }
 
 }  // namespace

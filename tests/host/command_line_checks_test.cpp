@@ -124,6 +124,10 @@ TEST(CommandLineChecks, CheckArgsSaysWhetherTheCommandReadsABase) {
       {{"--version"}, false},
       {{}, false},
       {{"cases", "--base", ""}, false},
+      // The base its first use would make has no file for the language.
+      {{"--lang", "xx", "cases"}, false},
+      {{"cases", "--lang", "xx"}, false},
+      {{"cases", "--lang", "zh_CN"}, true},
   };
   for (const auto& c : cases) {
     std::string line;

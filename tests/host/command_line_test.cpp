@@ -51,6 +51,12 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
       {{"download", "--all", "--items", ""}, "unknown work item ''"},
       {{"download", "--all", "--proxy", "hostonly"}, "--proxy needs HOST:PORT"},
       {{"download", "--all", "--proxy", "h:70000"}, "port from 1 to 65535"},
+      // What the requests would refuse for every case later.
+      {{"download", "--all", "--proxy", "a b:80"}, "--proxy needs HOST:PORT"},
+      {{"download", "--all", "--proxy", "user@h:80"}, "--proxy needs HOST:PORT"},
+      {{"download", "--all", "--proxy", "h/x:80"}, "--proxy needs HOST:PORT"},
+      {{"list", "--site", "30", "--query", "Q", "--url", "http://x/", "--proxy", "a\tb:80"},
+       "--proxy needs HOST:PORT"},
       {{"download", "--all=yes"}, "--all takes no value"},
       {{"config", "set-password", "--password", "x"}, "unknown option --password"},
       // A repeated option would silently keep only its last value.
@@ -325,6 +331,25 @@ TEST(BrivoInit, FailsClearlyWhereNoFolderCanBeMade) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("cannot create the folder"), std::string::npos) << e.what();
   }
+}
+
+// A language no file serves is refused before init makes anything; one
+// that the files init writes serve is taken.
+TEST(BrivoCommandLine, InitRefusesALanguageBeforeMakingTheBase) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"init", base, "--lang", "xx"}, std::vector<std::string>{"--lang", "xx", "init", base},
+        std::vector<std::string>{"init", "--base", base, "--lang", "fr-FR"}}) {
+    const Outcome o = Brivo(args);
+    EXPECT_EQ(o.code, 2) << o.out << o.err;
+    EXPECT_NE(o.err.find("no language file for '"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("(available: en-US, zh-CN)"), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(base));
+  }
+  const Outcome made = Brivo({"init", base, "--lang", "zh"});
+  EXPECT_EQ(made.code, 0) << made.err;
+  EXPECT_TRUE(std::filesystem::exists(base + "/Data/Brivo.db"));
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "bll/enums.h"
 #include "engine/controller/server_prog_id.h"
@@ -25,6 +28,7 @@
 #include "platform/apartment/thread_id.h"
 #include "platform/com/class_registry.h"
 #include "platform/com/error.h"
+#include "platform/db/connection.h"
 #include "platform/http/errors.h"
 #include "platform/http/request.h"
 #include "platform/http/transfer_control.h"
@@ -343,6 +347,104 @@ TEST_F(DownloadInProcess, CodedXmlOnASiteWithoutItIsRefusedBeforeTheRun) {
   const Outcome listed = Brivo({"cases", "--base", base});
   EXPECT_NE(listed.out.find(sipo), std::string::npos) << listed.out;
   EXPECT_EQ(listed.out.find("Finished"), std::string::npos) << listed.out;
+}
+
+}  // namespace
+
+namespace {
+
+// An output that runs a step of the test as the run says it hands its cases
+// to the engine, before it does.
+class StartHookBuf : public std::stringbuf {
+ public:
+  explicit StartHookBuf(std::function<void()> hook) : hook_(std::move(hook)) {}
+
+ protected:
+  int sync() override {
+    if (hook_ && str().find("Downloading 1 case") != std::string::npos) std::exchange(hook_, nullptr)();
+    return std::stringbuf::sync();
+  }
+
+ private:
+  std::function<void()> hook_;
+};
+
+// The database's busy time-out, Brivo.xml's ConnectionTimeout, in seconds.
+void ConnectionTimeout(const std::string& base, int seconds) {
+  const std::string path = base + "/Config/Brivo.xml";
+  std::ifstream in(path, std::ios::binary);
+  std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::size_t end = config.find("</database>");
+  ASSERT_NE(end, std::string::npos) << config;
+  config.insert(end, "  <parameter name=\"ConnectionTimeout\" value=\"" + std::to_string(seconds) + "\"/>\n  ");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
+}
+
+// Another process's write on the database (a SQLite write lock), taken as
+// the run hands out its cases: a paused case whose start could not be
+// written was not started by this run, whatever state an earlier run left;
+// the run says so and fails. A lock let go within the database's busy
+// time-out is waited for, and the case is downloaded.
+TEST_F(DownloadInProcess, ACaseWhoseStartCouldNotBeWrittenIsNotReportedAsThisRunsResult) {
+  g_act = Act::kFinish;
+  const std::string paused = "UPDATE CaseInfo SET DownloadStatusID = '1' WHERE ID = '" + id + "'";
+  const auto holder = std::make_shared<db::Connection>();
+  holder->Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
+  {
+    // Let go while the run waits for it, well within the default time-out.
+    Exec(paused);
+    std::thread release;
+    StartHookBuf buffer([&] {
+      holder->Execute("BEGIN IMMEDIATE");
+      release = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        holder->Execute("COMMIT");
+      });
+    });
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    const int code = brivo::host::RunBrivo({"download", "--base", base, "--items", "basic", id}, out, err);
+    if (release.joinable()) release.join();
+    EXPECT_EQ(code, 0) << buffer.str() << err.str();
+    EXPECT_NE(buffer.str().find(id + "  site 20  Finished"), std::string::npos) << buffer.str();
+  }
+  {
+    // Held beyond the time-out, made short here.
+    Exec(paused);
+    ConnectionTimeout(base, 1);
+    StartHookBuf buffer([&] { holder->Execute("BEGIN IMMEDIATE"); });
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    const int code = brivo::host::RunBrivo({"download", "--base", base, "--items", "basic", id}, out, err);
+    holder->Execute("COMMIT");
+    EXPECT_EQ(code, 1) << buffer.str() << err.str();
+    EXPECT_NE(buffer.str().find("The engine did not start: " + id), std::string::npos) << buffer.str();
+    EXPECT_NE(buffer.str().find(id + "  site 20  Not started"), std::string::npos) << buffer.str();
+    EXPECT_EQ(buffer.str().find("Paused"), std::string::npos) << buffer.str();
+    EXPECT_EQ(hosttest::ValueInBase(base, "SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "1");
+  }
+  holder->Close();
+}
+
+}  // namespace
+
+namespace {
+
+// A proxy the requests would refuse is refused by the same check before the
+// run: no case is written Error for it.
+TEST_F(DownloadInProcess, AProxyTheRequestsRefuseTouchesNoCase) {
+  g_act = Act::kFinish;
+  const std::string state = "SELECT DownloadStatusID || '|' || COALESCE(ErrInfo, '') FROM CaseInfo WHERE ID = '" + id + "'";
+  const std::string before = hosttest::ValueInBase(base, state);
+  for (const char* proxy : {"a b:80", "user@h:80", "h/x:80"}) {
+    SCOPED_TRACE(proxy);
+    const Outcome o = Brivo({"download", "--base", base, "--proxy", proxy, id});
+    EXPECT_EQ(o.code, 2) << o.out << o.err;
+    EXPECT_NE(o.err.find("option --proxy needs HOST:PORT"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(hosttest::ValueInBase(base, state), before);
+  }
 }
 
 }  // namespace

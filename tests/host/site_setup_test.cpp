@@ -112,6 +112,55 @@ TEST_F(SiteSetup, SiteSetRefusesWhatIsNoAddressField) {
   EXPECT_EQ(Value("SELECT LoginURL FROM Site WHERE ID = 7"), "");
 }
 
+// Every adapter names the address fields its download reads: one that
+// is empty (as a hand or an older brivo left it) makes case add refuse,
+// naming the field and its command, and site set does not clear it.
+TEST_F(SiteSetup, EverySiteNamesTheFieldsItsDownloadReads) {
+  const struct {
+    std::vector<std::string> add;
+    const char* field;
+  } rows[] = {
+      {{"--site", "2", "--app", "CN201010123456.7"}, "URL"},
+      {{"--site", "5", "--app", "CN201010123456.7"}, "URL"},
+      {{"--site", "5", "--app", "CN201010123456.7"}, "PageURL"},
+      {{"--site", "5", "--app", "CN201010123456.7"}, "LoginURL"},
+      {{"--site", "7", "--app", "CN200810012345.6"}, "URL"},
+      {{"--site", "7", "--app", "CN200810012345.6"}, "PageURL"},
+      {{"--site", "11", "--pub", "EP1234567"}, "URL"},
+      {{"--site", "60", "--app", "JP2005123456"}, "PageURL"},
+      {{"--site", "70", "--app", "KR1020050012345"}, "PageURL"},
+      {{"--site", "250", "--ipno", "US7654321B2"}, "URL"},
+      {{"--site", "251", "--app", "CN201010123456.7"}, "URL"},
+      {{"--site", "252", "--app", "CN201010123456.7"}, "URL"},
+  };
+  for (const auto& row : rows) {
+    const std::string& site = row.add[1];
+    SCOPED_TRACE("site " + site + " " + row.field);
+    for (const char* field : {"URL", "PageURL", "LoginURL"}) {
+      hosttest::ExecInBase(base, std::string("UPDATE Site SET ") + field + " = 'https://search.example.org/" + field +
+                                     "' WHERE ID = " + site);
+    }
+    std::vector<std::string> add = {"case", "add"};
+    add.insert(add.end(), row.add.begin(), row.add.end());
+    const Outcome whole = Brivo(Args(add));
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+
+    const Outcome cleared = Brivo(Args({"site", "set", site, row.field, ""}));
+    EXPECT_EQ(cleared.code, 2) << cleared.out;
+    EXPECT_NE(cleared.err.find("cannot be fetched without its Site." + std::string(row.field)), std::string::npos)
+        << cleared.err;
+    hosttest::ExecInBase(base, std::string("UPDATE Site SET ") + row.field + " = '' WHERE ID = " + site);
+    const Outcome refused = Brivo(Args(add));
+    EXPECT_EQ(refused.code, 1) << refused.out;
+    EXPECT_NE(refused.err.find("site " + site + " needs its Site." + row.field + ", which is empty: set it with "
+                               "'brivo site set " + site + " " + row.field + " ADDRESS'"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
+  }
+}
+
 // A field the site's download needs is changed, never cleared (init does not
 // put it back); site show names the address a new base directory has.
 TEST_F(SiteSetup, AFieldTheSiteNeedsIsNotCleared) {

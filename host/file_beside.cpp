@@ -1,0 +1,97 @@
+#include "host/file_beside.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <utility>
+
+#include "common/write_all.h"
+
+namespace brivo::host {
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+std::string Candidate(const std::string& target, std::mt19937& random) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string name = target + ".";
+  for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
+  return name;
+}
+
+}  // namespace
+
+FileBeside::FileBeside(std::string target, mode_t mode) : target_(std::move(target)) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string candidate = Candidate(target_, random);
+    fd_.reset(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
+    if (fd_.valid()) {
+      path_ = std::move(candidate);
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  error_ = errno;
+}
+
+FileBeside::~FileBeside() {
+  fd_.reset();
+  if (!moved_ && !path_.empty()) ::unlink(path_.c_str());
+}
+
+int32_t FileBeside::SetMode(mode_t mode) {
+  if (error_ == 0 && ::fchmod(fd_.get(), mode) != 0) error_ = errno;
+  return error_;
+}
+
+int32_t FileBeside::Write(std::string_view bytes) {
+  if (error_ != 0) return error_;
+  if (const int32_t rc = korm::WriteAll(fd_.get(), bytes.data(), bytes.size())) return error_ = rc;
+  if (::fsync(fd_.get()) != 0) return error_ = errno;
+  if (::close(fd_.release()) != 0) error_ = errno;
+  return error_;
+}
+
+int32_t FileBeside::MoveOver() {
+  if (error_ != 0) return error_;
+  if (::rename(path_.c_str(), target_.c_str()) != 0) return error_ = errno;
+  moved_ = true;
+  SyncFolder();
+  return 0;
+}
+
+int32_t FileBeside::MoveIfMissing(bool& taken) {
+  taken = false;
+  if (error_ != 0) return error_;
+  int rc = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without the flag: a hard link is made only where none is.
+    rc = ::link(path_.c_str(), target_.c_str());
+  } else if (rc == 0) {
+    moved_ = true;
+  }
+  if (rc != 0) {
+    if (errno == EEXIST) return 0;
+    return error_ = errno;
+  }
+  taken = true;
+  SyncFolder();
+  return 0;
+}
+
+void FileBeside::SyncFolder() const {
+  // The move itself lasts through a loss of power; a failure here loses nothing written.
+  const std::string folder = std::filesystem::path(target_).parent_path().string();
+  const korm::FileHandle dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
+}
+
+}  // namespace brivo::host
