@@ -30,6 +30,7 @@
 #include "host/download_run.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
+#include "host/lock_keep_alive.h"
 #include "host/options.h"
 #include "host/own_cases.h"
 #include "host/progress_host.h"
@@ -216,6 +217,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
 
       RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
       guard->Lock().OnLost(stop.LockLostHandler());
+      const LockKeepAlive keepAlive(guard->Lock());
       out << (runnable.size() == 1 ? HostText("Host_DownloadingOne")
                                    : HostText("Host_DownloadingMany", {std::to_string(runnable.size())}))
           << "\n"

@@ -32,6 +32,7 @@
 #include "host/download_run.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
+#include "host/lock_keep_alive.h"
 #include "host/list_browser.h"
 #include "host/options.h"
 #include "host/run_stop.h"
@@ -290,6 +291,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     });
     RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
     guard->Lock().OnLost(stop.LockLostHandler());
+    const LockKeepAlive keepAlive(guard->Lock());
 
     for (int32_t page = 1;; ++page) {
       const int32_t loads = browser->Loads();

@@ -16,6 +16,7 @@
 // a run that takes its lock again can tell whether another host held it
 // meanwhile.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,12 @@
 #include "platform/db/connection.h"
 
 namespace brivo::host {
+
+// A run speaks on its lock sessions at least this often (LockKeepAlive), and
+// the server ends a lock session idle for kLockSessionIdle: a session whose
+// client vanished holds its lock no longer than that.
+inline constexpr std::chrono::seconds kLockKeepAlive{60};
+inline constexpr std::chrono::seconds kLockSessionIdle = 5 * kLockKeepAlive;
 
 class DatabaseLocks {
  public:
@@ -66,6 +73,9 @@ class DatabaseLocks {
     std::string name;
     // The lock's count of takers when this run took it.
     std::string generation;
+    // The server connection that holds the lock for this run (the one
+    // HostLock records).
+    std::string sessionId;
     db::ConnectionRef session;
     // The lock names of the cases the run holds.
     std::vector<std::string> cases;
