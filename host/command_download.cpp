@@ -244,7 +244,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"download", *lockLost}) << "\n";
     return 1;
   }
-  const bool anyError = PrintSummary(cases, base, user, runLog, out) || anyStalled;
+  const std::string failure = PrintSummary(cases, base, user, runLog, out).Failure(anyStalled);
   if (outputLost) {
     err << HostText("Host_CommandSays", {"download", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
@@ -254,8 +254,8 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
-  if (anyError) err << HostText("Host_CommandSays", {"download", HostText("Host_CaseEndedInError")}) << "\n";
-  return anyError ? 1 : 0;
+  if (!failure.empty()) err << HostText("Host_CommandSays", {"download", failure}) << "\n";
+  return failure.empty() ? 0 : 1;
 }
 
 }  // namespace brivo::host

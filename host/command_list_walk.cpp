@@ -335,7 +335,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"list", *lockLost}) << "\n";
     return 1;
   }
-  const bool anyError = PrintSummary(cases, base, user, runLog, out) || stalled;
+  const std::string failure = PrintSummary(cases, base, user, runLog, out).Failure(stalled);
   if (outputLost) {
     err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
@@ -363,8 +363,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
         << "\n";
     return 1;
   }
-  if (anyError) err << HostText("Host_CommandSays", {"list", HostText("Host_CaseEndedInError")}) << "\n";
-  return anyError ? 1 : 0;
+  if (!failure.empty()) err << HostText("Host_CommandSays", {"list", failure}) << "\n";
+  return failure.empty() ? 0 : 1;
 }
 
 }  // namespace brivo::host
