@@ -127,6 +127,12 @@ std::string FirstValue(const db::ConnectionRef& conn, const std::string& sql) {
   return value.IsNull() ? std::string() : value.ToString();
 }
 
+// A field of the current row, empty for NULL.
+std::string FieldText(db::Recordset& rs, int32_t index) {
+  const com::Variant& value = rs.Fields().Item(index).Value();
+  return value.IsNull() ? std::string() : value.ToString();
+}
+
 // Who holds the lock, as far as the server shows it to this account.
 std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockName) {
   const std::string id = FirstValue(conn, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(lockName) + ")");
@@ -145,13 +151,9 @@ std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockN
                 " ORDER BY Since DESC LIMIT 1",
             conn);
     if (!rs.Eof()) {
-      const auto field = [&](int i) {
-        const com::Variant& value = rs.Fields().Item(i).Value();
-        return value.IsNull() ? std::string() : value.ToString();
-      };
-      age = field(0);
-      machine = field(1);
-      process = field(2);
+      age = FieldText(rs, 0);
+      machine = FieldText(rs, 1);
+      process = FieldText(rs, 2);
     }
   } catch (const com::ComError&) {  // a database whose hosts record no start
   }
@@ -258,14 +260,10 @@ bool HolderIsDead(const db::ConnectionRef& conn, const std::string& where, const
                 korm::dal::QuoteSqlText(lockName),
             conn);
     if (rs.Eof()) return false;
-    const auto field = [&](int i) {
-      const com::Variant& value = rs.Fields().Item(i).Value();
-      return value.IsNull() ? std::string() : value.ToString();
-    };
-    session = field(0);
-    machine = field(1);
-    process = field(2);
-    ofThisLife = field(3);
+    session = FieldText(rs, 0);
+    machine = FieldText(rs, 1);
+    process = FieldText(rs, 2);
+    ofThisLife = FieldText(rs, 3);
   } catch (const com::ComError&) {  // no record of holders: nothing to prove
     return false;
   }
