@@ -31,6 +31,7 @@
 #include "host/download_run.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
+#include "host/lock_keep_alive.h"
 #include "host/options.h"
 #include "host/own_cases.h"
 #include "host/progress_host.h"
@@ -218,6 +219,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
 
       RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
       guard->Lock().OnLost(stop.LockLostHandler());
+      const LockKeepAlive keepAlive(guard->Lock());
       out << (runnable.size() == 1 ? HostText("Host_DownloadingOne")
                                    : HostText("Host_DownloadingMany", {std::to_string(runnable.size())}))
           << "\n"
@@ -254,7 +256,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"download", *lockLost}) << "\n";
     return 1;
   }
-  const bool anyError = PrintSummary(cases, base, user, runLog, out, notStarted) || anyStalled;
+  const std::string failure = PrintSummary(cases, base, user, runLog, out, notStarted).Failure(anyStalled);
   if (outputLost) {
     err << HostText("Host_CommandSays", {"download", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
@@ -264,8 +266,8 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
-  if (anyError) err << HostText("Host_CommandSays", {"download", HostText("Host_CaseEndedInError")}) << "\n";
-  return anyError ? 1 : 0;
+  if (!failure.empty()) err << HostText("Host_CommandSays", {"download", failure}) << "\n";
+  return failure.empty() ? 0 : 1;
 }
 
 }  // namespace brivo::host

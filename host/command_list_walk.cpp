@@ -34,6 +34,7 @@
 #include "host/download_run.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
+#include "host/lock_keep_alive.h"
 #include "host/list_browser.h"
 #include "host/options.h"
 #include "host/run_stop.h"
@@ -310,6 +311,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     });
     RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
     guard->Lock().OnLost(stop.LockLostHandler());
+    const LockKeepAlive keepAlive(guard->Lock());
 
     for (int32_t page = 1;; ++page) {
       const int32_t loads = browser->Loads();
@@ -369,7 +371,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"list", *lockLost}) << "\n";
     return 1;
   }
-  const bool anyError = PrintSummary(cases, base, user, runLog, out, notStarted) || stalled || !notStarted.empty();
+  const std::string failure = PrintSummary(cases, base, user, runLog, out, notStarted).Failure(stalled);
   if (outputLost) {
     err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
@@ -402,8 +404,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
         << "\n";
     return 1;
   }
-  if (anyError) err << HostText("Host_CommandSays", {"list", HostText("Host_CaseEndedInError")}) << "\n";
-  return anyError ? 1 : 0;
+  if (!failure.empty()) err << HostText("Host_CommandSays", {"list", failure}) << "\n";
+  return failure.empty() ? 0 : 1;
 }
 
 }  // namespace brivo::host

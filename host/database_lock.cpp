@@ -1,14 +1,21 @@
 #include "host/database_lock.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
-#include <utility>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "bll/enums.h"
 #include "dal/dialects/my_sql_database.h"
@@ -27,22 +34,32 @@ namespace brivo::host {
 namespace fs = std::filesystem;
 namespace {
 
-// The longest wait_timeout the server takes: an idle session would otherwise
-// be ended after eight hours, and its lock with it.
-constexpr char kKeepSessionOpen[] = "SET SESSION wait_timeout = 31536000";
+// An idle lock session outlives the run's keepalive a few times over, and
+// no more: a session whose client vanished without a word (a proxy that
+// reset only its side) is ended by the server itself soon after.
+const std::string kKeepSessionOpen =
+    "SET SESSION wait_timeout = " + std::to_string(kLockSessionIdle.count());
+
+// How long the server may take to free the lock of a session it was told
+// to end.
+constexpr auto kEndedSessionFrees = std::chrono::seconds(5);
+constexpr auto kEndedSessionPoll = std::chrono::milliseconds(10);
 
 // One row per lock: how many times a host took it, and the server session
 // of its last taker with the time it took it (the age of a holder's
-// connection; the server shows only how long it has been in its state).
+// connection; the server shows only how long it has been in its state),
+// its machine and process (whether that holder is still alive).
 constexpr char kLockTakersTable[] =
     "CREATE TABLE IF NOT EXISTS HostLock (Name VARCHAR(64) NOT NULL PRIMARY KEY, Generation BIGINT NOT NULL, "
-    "Session BIGINT NULL, Since DATETIME NULL) DEFAULT CHARSET=utf8mb4";
-// The table as hosts before the session columns made it.
-constexpr char kLockTakerSessionKnown[] =
+    "Session BIGINT NULL, Since DATETIME NULL, Machine VARCHAR(255) NULL, Process BIGINT NULL) "
+    "DEFAULT CHARSET=utf8mb4";
+// The table as hosts before the newest columns made it.
+constexpr char kLockTakerColumnsKnown[] =
     "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'HostLock' "
-    "AND COLUMN_NAME = 'Since'";
-constexpr char kLockTakerSession[] =
-    "ALTER TABLE HostLock ADD COLUMN IF NOT EXISTS Session BIGINT NULL, ADD COLUMN IF NOT EXISTS Since DATETIME NULL";
+    "AND COLUMN_NAME = 'Process'";
+constexpr char kLockTakerColumns[] =
+    "ALTER TABLE HostLock ADD COLUMN IF NOT EXISTS Session BIGINT NULL, ADD COLUMN IF NOT EXISTS Since DATETIME NULL, "
+    "ADD COLUMN IF NOT EXISTS Machine VARCHAR(255) NULL, ADD COLUMN IF NOT EXISTS Process BIGINT NULL";
 
 std::string ConnectionStringOf(korm::dal::CRelationalDatabase& database) {
   if (!database.ConnStr().empty()) return database.ConnStr();
@@ -51,10 +68,50 @@ std::string ConnectionStringOf(korm::dal::CRelationalDatabase& database) {
   return {};
 }
 
-std::string HostName() {
+// This machine's name; empty when the system gives none.
+std::string MachineName() {
   char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return HostText("Host_UnknownHostName");
+  if (gethostname(name, sizeof name - 1) != 0) return {};
   return name;
+}
+
+std::string HostName() {
+  const std::string name = MachineName();
+  return name.empty() ? HostText("Host_UnknownHostName") : name;
+}
+
+// The lock sessions the DatabaseLocks of this process hold now, by server,
+// lock and connection: a session recorded for this process that is none
+// of them is a dead one (its client side reset, its run ended).
+std::mutex g_liveMutex;
+std::set<std::string>& LiveSessions() {
+  static std::set<std::string> sessions;
+  return sessions;
+}
+std::string LiveKey(const std::string& where, const std::string& lockName, const std::string& session) {
+  return where + '\n' + lockName + '\n' + session;
+}
+void NoteLive(const std::string& key, bool live) {
+  const std::lock_guard lock(g_liveMutex);
+  if (live) {
+    LiveSessions().insert(key);
+  } else {
+    LiveSessions().erase(key);
+  }
+}
+bool IsLive(const std::string& key) {
+  const std::lock_guard lock(g_liveMutex);
+  return LiveSessions().count(key) != 0;
+}
+
+// A server connection number as the server gives it, checked before it is
+// written into a statement; empty for anything else.
+std::string SessionNumber(const std::string& text) {
+  if (text.empty() || text.size() > 20 || !std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      }))
+    return {};
+  return text;
 }
 
 std::string Holder(const std::string& user, std::string_view command, const std::string& base) {
@@ -70,6 +127,12 @@ std::string FirstValue(const db::ConnectionRef& conn, const std::string& sql) {
   return value.IsNull() ? std::string() : value.ToString();
 }
 
+// A field of the current row, empty for NULL.
+std::string FieldText(db::Recordset& rs, int32_t index) {
+  const com::Variant& value = rs.Fields().Item(index).Value();
+  return value.IsNull() ? std::string() : value.ToString();
+}
+
 // Who holds the lock, as far as the server shows it to this account.
 std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockName) {
   const std::string id = FirstValue(conn, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(lockName) + ")");
@@ -78,16 +141,26 @@ std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockN
   const std::string session = std::to_string(std::stoll(id));
   const std::string from = FirstValue(conn, "SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = " + session);
   if (from.empty()) return text;
-  // The session's own record of when its run took its lock: the latest
-  // row of that session number (one from before a server restart is older).
-  std::string age;
+  // The session's own record of when its run took its lock, on which
+  // machine and in which process: the latest row of that session number
+  // (one from before a server restart is older).
+  std::string age, machine, process;
   try {
-    age = FirstValue(conn, "SELECT TIMESTAMPDIFF(SECOND, Since, NOW()) FROM HostLock WHERE Session = " + session +
-                               " ORDER BY Since DESC LIMIT 1");
+    db::Recordset rs;
+    rs.Open("SELECT TIMESTAMPDIFF(SECOND, Since, NOW()), Machine, Process FROM HostLock WHERE Session = " + session +
+                " ORDER BY Since DESC LIMIT 1",
+            conn);
+    if (!rs.Eof()) {
+      age = FieldText(rs, 0);
+      machine = FieldText(rs, 1);
+      process = FieldText(rs, 2);
+    }
   } catch (const com::ComError&) {  // a database whose hosts record no start
   }
-  return text + (age.empty() ? HostText("Host_ServerConnectionFromOnly", {from})
-                             : HostText("Host_ServerConnectionFrom", {from, age}));
+  text += age.empty() ? HostText("Host_ServerConnectionFromOnly", {from})
+                      : HostText("Host_ServerConnectionFrom", {from, age});
+  if (!machine.empty() && !process.empty()) text += HostText("Host_ServerConnectionProcess", {process, machine});
+  return text;
 }
 
 // A character set or collation name as the server gives it, checked before
@@ -150,15 +223,82 @@ std::string Generation(const db::ConnectionRef& conn, const std::string& lockNam
   return FirstValue(conn, "SELECT Generation FROM HostLock WHERE Name = " + korm::dal::QuoteSqlText(lockName));
 }
 
+// The columns that record the session, this machine and process as a
+// lock's holder, assigned as an UPDATE's SET list.
+std::string HolderAssignments() {
+  const std::string machine = MachineName();
+  return "Session = CONNECTION_ID(), Since = NOW(), Machine = " +
+         (machine.empty() ? std::string("NULL") : korm::dal::QuoteSqlText(machine)) +
+         ", Process = " + std::to_string(getpid());
+}
+
 // Counts this run as the lock's next taker; the caller holds the lock.
 // Returns the count.
 std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockName) {
   conn->Execute(kLockTakersTable);
-  if (FirstValue(conn, kLockTakerSessionKnown) == "0") conn->Execute(kLockTakerSession);
-  conn->Execute("INSERT INTO HostLock (Name, Generation, Session, Since) VALUES (" + korm::dal::QuoteSqlText(lockName) +
-                ", 1, CONNECTION_ID(), NOW()) ON DUPLICATE KEY UPDATE Generation = Generation + 1, "
-                "Session = CONNECTION_ID(), Since = NOW()");
+  if (FirstValue(conn, kLockTakerColumnsKnown) == "0") conn->Execute(kLockTakerColumns);
+  conn->Execute("INSERT INTO HostLock SET Name = " + korm::dal::QuoteSqlText(lockName) + ", Generation = 1, " +
+                HolderAssignments() + " ON DUPLICATE KEY UPDATE Generation = Generation + 1, " + HolderAssignments());
   return Generation(conn, lockName);
+}
+
+// Whether the session holding lockName is one that no run works on any
+// more: the session this run recorded as its own before (ownBefore), or
+// the lock's recorded holder of this server's life, on this machine, in a
+// process that is gone (in this process, a session none of its locks
+// holds now). A holder on another machine, or one not recorded, is never
+// taken for dead.
+bool HolderIsDead(const db::ConnectionRef& conn, const std::string& where, const std::string& lockName,
+                  const std::string& holder, const std::string& ownBefore) {
+  if (holder.empty()) return false;
+  if (holder == ownBefore) return true;
+  std::string session, machine, process, ofThisLife;
+  try {
+    db::Recordset rs;
+    rs.Open("SELECT Session, Machine, Process, TIMESTAMPDIFF(SECOND, Since, NOW()) <= (SELECT VARIABLE_VALUE FROM "
+            "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') FROM HostLock WHERE Name = " +
+                korm::dal::QuoteSqlText(lockName),
+            conn);
+    if (rs.Eof()) return false;
+    session = FieldText(rs, 0);
+    machine = FieldText(rs, 1);
+    process = FieldText(rs, 2);
+    ofThisLife = FieldText(rs, 3);
+  } catch (const com::ComError&) {  // no record of holders: nothing to prove
+    return false;
+  }
+  if (session != holder || ofThisLife != "1" || machine.empty() || machine != MachineName()) return false;
+  long long pid = 0;
+  try {
+    pid = std::stoll(process);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (pid == getpid()) return !IsLive(LiveKey(where, lockName, holder));
+  if (pid <= 0 || pid > INT_MAX) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Ends the lock's holder when it is dead (HolderIsDead) and takes the lock
+// on conn once the server freed it: "1" when taken, else what TakeLock
+// said last.
+std::string TakeFromDeadHolder(const db::ConnectionRef& conn, const std::string& where, const std::string& lockName,
+                               const std::string& ownBefore) {
+  const std::string holder =
+      SessionNumber(FirstValue(conn, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(lockName) + ")"));
+  if (holder.empty()) return TakeLock(conn, lockName);  // freed meanwhile
+  if (!HolderIsDead(conn, where, lockName, holder, ownBefore)) return "0";
+  try {
+    // The account may end its own sessions.
+    conn->Execute("KILL CONNECTION " + holder);
+  } catch (const com::ComError&) {  // ended meanwhile, or another account's
+  }
+  const auto until = std::chrono::steady_clock::now() + kEndedSessionFrees;
+  for (;;) {
+    const std::string got = TakeLock(conn, lockName);
+    if (got == "1" || std::chrono::steady_clock::now() >= until) return got;
+    std::this_thread::sleep_for(kEndedSessionPoll);
+  }
 }
 
 std::string Refusal(const std::string& user, const std::string& where, const std::string& holder) {
@@ -169,6 +309,7 @@ std::string Refusal(const std::string& user, const std::string& where, const std
 
 DatabaseLocks::~DatabaseLocks() {
   for (const ServerLock& lock : servers_) {
+    NoteLive(LiveKey(lock.where, lock.name, lock.sessionId), false);
     try {
       if (lock.session) lock.session->Close();
     } catch (const com::ComError&) {  // the server frees the lock with the session anyway
@@ -204,8 +345,12 @@ std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
       }
     }
   }
+  std::string sessionId;
   try {
-    if (TakeLock(session, lock.name) != "1")
+    // The lock may still be held by this run's old session, whose client
+    // side alone ended (a proxy that reset it): that one is ended, never
+    // taken for another host.
+    if (TakeLock(session, lock.name) != "1" && TakeFromDeadHolder(session, lock.where, lock.name, lock.sessionId) != "1")
       return FillText(lostTakenText_, {lock.where, user_, ServerHolder(session, lock.name)});
     // A free lock does not tell that no other host worked meanwhile; the
     // count of its takers does. Closing the session lets the lock go.
@@ -225,8 +370,9 @@ std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
       return FillText(lostCaseText_, {lock.where, caseHolder});
     }
     // The lock's holder is this session now, connected since now.
-    session->Execute("UPDATE HostLock SET Session = CONNECTION_ID(), Since = NOW() WHERE Name = " +
+    session->Execute("UPDATE HostLock SET " + HolderAssignments() + " WHERE Name = " +
                      korm::dal::QuoteSqlText(lock.name));
+    sessionId = SessionNumber(FirstValue(session, "SELECT CONNECTION_ID()"));
   } catch (const com::ComError& e) {
     return FillText(lostFailedText_, {lock.where, e.Description()});
   }
@@ -235,6 +381,9 @@ std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
   } catch (const com::ComError&) {
   }
   lock.session = std::move(session);
+  NoteLive(LiveKey(lock.where, lock.name, lock.sessionId), false);
+  lock.sessionId = std::move(sessionId);
+  NoteLive(LiveKey(lock.where, lock.name, lock.sessionId), true);
   return {};
 }
 
@@ -366,13 +515,19 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
       try {
         lock.session = OpenSession(lock.connStr, lock.connectionTimeout, lock.commandTimeout);
         lock.name = ServerLockName(lock.session, lock.database, user);
-        const std::string got = TakeLock(lock.session, lock.name);
+        std::string got = TakeLock(lock.session, lock.name);
+        // A holder recorded on this machine whose process is gone (or a
+        // session of this process none of its runs holds) left the lock
+        // behind: it is ended and the lock taken.
+        if (got == "0") got = TakeFromDeadHolder(lock.session, lock.where, lock.name, {});
         if (got == "0") throw std::runtime_error(Refusal(user, lock.where, ServerHolder(lock.session, lock.name)));
         if (got != "1") throw std::runtime_error(HostText("Host_ServerGaveNoLock", {lock.where}));
         lock.generation = CountTaker(lock.session, lock.name);
+        lock.sessionId = SessionNumber(FirstValue(lock.session, "SELECT CONNECTION_ID()"));
       } catch (const com::ComError& e) {
         throw std::runtime_error(HostText("Host_CannotHoldForRun", {lock.where, e.Description()}));
       }
+      NoteLive(LiveKey(lock.where, lock.name, lock.sessionId), true);
       locks.servers_.push_back(std::move(lock));
     }
   }

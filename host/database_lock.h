@@ -14,8 +14,12 @@
 // so that of several hosts naming one case only one works it. Each taker of
 // a server lock counts one more in the lock's row of the table HostLock, so
 // a run that takes its lock again can tell whether another host held it
-// meanwhile.
+// meanwhile, and records there its session, machine and process: a session
+// that no run works on any more (the run's own earlier one, whose client
+// side alone ended; one of a process gone on this machine) is ended and its
+// lock taken, never named as another host.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +32,12 @@
 #include "platform/db/connection.h"
 
 namespace brivo::host {
+
+// A run speaks on its lock sessions at least this often (LockKeepAlive), and
+// the server ends a lock session idle for kLockSessionIdle: a session whose
+// client vanished holds its lock no longer than that.
+inline constexpr std::chrono::seconds kLockKeepAlive{60};
+inline constexpr std::chrono::seconds kLockSessionIdle = 5 * kLockKeepAlive;
 
 class DatabaseLocks {
  public:
@@ -66,6 +76,9 @@ class DatabaseLocks {
     std::string name;
     // The lock's count of takers when this run took it.
     std::string generation;
+    // The server connection that holds the lock for this run (the one
+    // HostLock records).
+    std::string sessionId;
     db::ConnectionRef session;
     // The lock names of the cases the run holds.
     std::vector<std::string> cases;

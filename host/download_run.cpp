@@ -125,13 +125,13 @@ std::string CaseStatus(const std::string& id) {
   return Helper().GetFirstFieldValue("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'");
 }
 
-bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                  const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted) {
+CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
+                        const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted) {
   DataSession session(base, user);
   const std::vector<std::string> logEntries = runLog.NewEntries();
   std::vector<std::string> runIDs;
   for (const Selected& c : cases) runIDs.push_back(c.id);
-  bool anyError = false;
+  CaseStates states;
   out << HostText("Host_Summary") << "\n";
   for (const Selected& c : cases) {
     const auto rs =
@@ -142,7 +142,11 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
     std::string errInfo = rs && !rs->Eof() && started ? Text(*rs, "ErrInfo") : std::string();
     std::replace(errInfo.begin(), errInfo.end(), '\r', ' ');
     while (!errInfo.empty() && (errInfo.back() == ' ' || errInfo.back() == '\n')) errInfo.pop_back();
-    anyError = anyError || status == std::to_string(ToInt(StatusEnum::Error));
+    if (started) {
+      states.Add(status);
+    } else {
+      states.AddNotStarted();
+    }
     out << "  " << c.id << "  " << HostText("Host_Site", {std::to_string(c.site)}) << "  "
         << (started ? StatusText(status) : HostText("Host_StateNotStarted")) << "\n";
     // A case paused before its turn keeps the text of an earlier run, and
@@ -163,7 +167,7 @@ bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, c
     if (files.empty()) out << "    " << HostText("Host_FilesNone") << "\n";
     for (const std::string& file : files) out << "    " << HostText("Host_File", {file}) << "\n";
   }
-  return anyError;
+  return states;
 }
 
 void SplitProxy(const std::string& proxy, std::string& ip, std::string& port) {

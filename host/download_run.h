@@ -12,6 +12,7 @@
 
 #include "dal/helper/db_helper.h"
 #include "engine/controller/ip_download_controller.h"
+#include "host/case_states.h"
 #include "host/options.h"
 #include "host/progress_host.h"
 #include "host/run_log.h"
@@ -53,11 +54,12 @@ std::string JoinedIDs(const std::vector<std::string>& ids);
 std::string CaseStatus(const std::string& id);
 
 // Prints one block per case, read afresh once the engine's threads have
-// ended; true when any case ended in error. A case in error without a text
-// shows the lines of runLog that name it; a paused case shows no error text.
-// A case of notStarted shows as not started, whatever its stored state.
-bool PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                  const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted = {});
+// ended, and returns how many are at each state. A case in error without a
+// text shows the lines of runLog that name it; a paused case shows no
+// error text. A case of notStarted shows as not started, whatever its
+// stored state.
+CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
+                        const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted = {});
 
 // What download and list read alike from their command line: the proxy,
 // the base directory (checked), the language (resolved; the host's words

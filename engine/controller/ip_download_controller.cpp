@@ -11,6 +11,7 @@
 #include "engine/runtime/mod_common.h"
 #include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
+#include "platform/db/errors.h"
 
 namespace brivo {
 namespace {
@@ -26,6 +27,7 @@ constexpr int32_t kWaiting = static_cast<int32_t>(StatusEnum::Waiting);
 constexpr int32_t kPaused = static_cast<int32_t>(StatusEnum::paused);
 constexpr int32_t kDownloading = static_cast<int32_t>(StatusEnum::Downloading);
 constexpr int32_t kFinished = static_cast<int32_t>(StatusEnum::Finished);
+constexpr int32_t kError = static_cast<int32_t>(StatusEnum::Error);
 constexpr int32_t kFree = kFinished;
 // A statement is sent once its text passes this many characters.
 constexpr int32_t kStatementLimit = 30000;
@@ -222,7 +224,10 @@ void clsIPDownloadController::DoneIP(int32_t lngSite, int32_t lngThread, const s
     if (td->Status == kPaused || td->Status == kFinished) return;  // the order wrote the status already
     step("", [&] {
       if ((lngRet & (wtFailedCreateWorker | wtFailedSaveIP)) == 0) return;
-      if (!m_Store->SaveStatus(strIPID, "3", false))
+      // A failure that met the database server away is the server's, not
+      // the case's: the case is left paused for a later run.
+      const bool serverAway = db::ServerAwayFailures() != td->ServerAwayAtStart;
+      if (!m_Store->SaveStatus(strIPID, std::to_string(serverAway ? kPaused : kError), false))
         LogFramed(korm::llErr, Text().Err_SaveIPStaus + "ID:" + strIPID, "DoneIP", kModule);
     });
     step("", [&] {
@@ -508,6 +513,7 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
         w = GetAWorker(lngSite);
       }
       if (!w) return;
+      td->ServerAwayAtStart = db::ServerAwayFailures();
       if (!m_Store->SaveStatus(td->IPID, std::to_string(kDownloading), true)) {
         LogFramed(korm::llErr, Text().Err_SaveIPStaus + "td.IPID:" + td->IPID, "BeginWorkSite", kModule);
         return;

@@ -15,6 +15,8 @@ struct clsThreadData {
   // Queue entry: named again while a worker ran it; it waits again once
   // that run's final report came.
   bool RunAgain = false;
+  // db::ServerAwayFailures when the case was handed to a worker.
+  uint64_t ServerAwayAtStart = 0;
 };
 
 }  // namespace brivo

@@ -83,6 +83,9 @@ struct AdapterState {
   apt::Proxy g_WebBrowserMain;  // the host's browser (list mode)
   int32_t g_lngTimerID = 0;  // pending DoWork timer; 0 when none
   int32_t g_ret = 0;         // work bits done for the current case
+  // The process's count of calls its database server failed
+  // (db::ServerAwayFailures) when the current case began.
+  uint64_t g_serverAwayAtStart = 0;
   bool g_bOtherSiteDone = true;
   std::shared_ptr<Site> g_Site;  // null, or the record of g_lngSite
   std::shared_ptr<apt::ThreadHost> g_OtherSite;  // holder of the other-site helper adapter; null when none

@@ -12,6 +12,7 @@
 #include "engine/timers/fire_once_timers.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
+#include "platform/db/errors.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::modCommon {
@@ -177,6 +178,7 @@ void ApplySiteSettings(AdapterState& s) {
 
 void InitDoWork() {
   AdapterState& s = ThreadAdapterState();
+  s.g_serverAwayAtStart = db::ServerAwayFailures();
   try {
     s.g_lngTimerID = 0;
     s.g_ret = 0;

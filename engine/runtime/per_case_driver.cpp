@@ -21,6 +21,7 @@
 #include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
+#include "platform/db/errors.h"
 #include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
 
@@ -210,7 +211,15 @@ StatusEnum FinalStatus(const AdapterState& s) {
 
 void SetFinalStatus(AdapterState& s) {
   CaseInfo& c = CurrentCase(s);
-  const StatusEnum status = FinalStatus(s);
+  StatusEnum status = FinalStatus(s);
+  // Work cut by a database server that did not answer (the case's own row
+  // not read, a site's record, a save) is the server's fault, not the
+  // case's: it is left paused for a later run.
+  if (status == StatusEnum::Error && db::ServerAwayFailures() != s.g_serverAwayAtStart) {
+    status = StatusEnum::paused;
+    runtime::Log(runtime::NowText() + ":FinishIP:the database server did not answer during the case, left paused;ID:" +
+                 s.g_strQueryOrIPID);
+  }
   c.SetDownloadStatusID(StatusText(status));
   if (status != StatusEnum::Error) return;
   // A proxy of the site's own list was used: name it, so a bad one can be found.

@@ -171,6 +171,7 @@ void Connection::RaiseProviderError(const ProviderError& error) {
   errors_.items_ = error.Records();
   if (errors_.items_.empty()) com::Raise(kErrUnspecified, kSource, error.what());
   const Error& first = errors_.items_.front();
+  if (first.ServerAway) CountServerAwayFailure();
   com::Raise(first.Number, first.Source, first.Description);
 }
 

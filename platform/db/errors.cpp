@@ -1,9 +1,13 @@
 #include "platform/db/errors.h"
 
+#include <atomic>
+
 #include "platform/com/error.h"
 
 namespace db {
 namespace {
+
+std::atomic<uint64_t> g_serverAwayFailures{0};
 
 std::string FirstDescription(const std::vector<Error>& records) {
   return records.empty() ? std::string("database error") : records.front().Description;
@@ -42,5 +46,9 @@ void RaiseLayerError(int32_t number, const std::string& source, const std::strin
   if (!detail.empty()) text += " (" + detail + ")";
   com::Raise(number, source, text);
 }
+
+void CountServerAwayFailure() { ++g_serverAwayFailures; }
+
+uint64_t ServerAwayFailures() { return g_serverAwayFailures.load(); }
 
 }  // namespace db

@@ -48,6 +48,13 @@ class ProviderError : public std::runtime_error {
   std::vector<Error> records_;
 };
 
+// Counts a call that failed because its server did not answer or went
+// away (an error marked ServerAway reached the caller), and how many did in
+// this process so far: work that met one was cut by the server's absence,
+// which is not the work's own fault.
+void CountServerAwayFailure();
+uint64_t ServerAwayFailures();
+
 // Raises one of the layer's own errors with its standard text.
 [[noreturn]] void RaiseLayerError(int32_t number, const std::string& source, const std::string& detail = {});
 

@@ -11,6 +11,7 @@
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/class_registry.h"
+#include "platform/db/errors.h"
 
 namespace controllertest {
 
@@ -55,6 +56,7 @@ void AdapterScript::Reset() {
   finished_ = 0;
   inits = 0;
   failInits = 0;
+  failInitsServerAway = false;
 }
 
 void AdapterScript::Hold() {
@@ -119,7 +121,11 @@ int32_t ScriptedAdapter::Init(apt::Proxy controller, const std::string&, const s
   auto& script = AdapterScript::Instance();
   ++script.inits;
   script.Note("Init " + lang + " " + ip + ":" + port);
-  if (script.failInits.fetch_sub(1) > 0) com::Raise(com::kErrInvalidArgument, "ScriptedAdapter", "Init failed");
+  if (script.failInits.fetch_sub(1) > 0) {
+    // As a read of the site's settings that met its server gone.
+    if (script.failInitsServerAway) db::CountServerAwayFailure();
+    com::Raise(com::kErrInvalidArgument, "ScriptedAdapter", "Init failed");
+  }
   controller_ = std::move(controller);
   return apt::CurrentThreadId();
 }

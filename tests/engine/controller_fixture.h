@@ -79,6 +79,8 @@ class AdapterScript {
 
   std::atomic<int> inits{0};
   std::atomic<int> failInits{0};  // so many Init calls fail
+  // Such a failure is the database server's that did not answer.
+  std::atomic<bool> failInitsServerAway{false};
   // SetProxy and ChangeLanguage calls the adapters got, in order.
   void Note(const std::string& call);
   std::vector<std::string> Calls() const;

@@ -109,6 +109,18 @@ TEST_F(ControllerTest, AnAdapterWhoseInitFailedIsNotReused) {
   EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=3+", "b=2"}));
 }
 
+// An Init that failed because the database server did not answer is the
+// server's failure, not the case's: the case is left paused, not in error.
+TEST_F(ControllerTest, ACaseWhoseAdapterMetItsServerAwayIsLeftPaused) {
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "1";
+  auto& script = AdapterScript::Instance();
+  script.failInits = 1;
+  script.failInitsServerAway = true;
+  controller->StartDownload(Cases({{"a", 1}, {"b", 1}}), kBits);
+  ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 1; }));
+  EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=1+", "b=2"}));
+}
 // While it lives, no new thread can start: every thread asks for more stack
 // than the address space holds.
 class ThreadsCannotStart {

@@ -56,6 +56,7 @@ class HookedAdapter : public testsupport::StubSiteServer {
       s.g_ret = s.g_lngWorkType;
     } catch (const com::ComError&) {  // FinishIP records the case as failed
     }
+    if (const auto loaded = Shared().moments.loaded) loaded(n);
     brivo::modCommon::FinishIP();
     if (const auto after = Shared().moments.after) after(n);
   }

@@ -20,6 +20,8 @@ struct SiteMoments {
   std::function<void()> start;
   // The run's n-th case (from 1).
   std::function<void(int)> during;
+  // Once the case's row was read, or its reading failed; before its final save.
+  std::function<void(int)> loaded;
   std::function<void(int)> after;
 };
 

@@ -5,7 +5,10 @@
 // wherever it meets it gone and finishes every case once, none in error;
 // one that stays away ends the run with one line naming the server and its
 // error, exit 1, no case written after. A run once it is back finishes the
-// rest, fetching again only the case that was under way.
+// rest, fetching again only the case that was under way. A server that
+// stays away past a worker's wait while it reads its next case, and comes
+// back, leaves that case paused, not in error, and the run's last line
+// names the states its cases are at.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,40 @@ class RestartClock : public testsupport::FastClock {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool restarting_ = false;
+};
+
+// The engine's clock, sped up for one thread (the one whose wait for the
+// server is to run out) while the server is away; the others' sleeps wait
+// until it is back, so theirs do not.
+class HurriedClock : public testsupport::FastClock {
+ public:
+  HurriedClock() : FastClock(50) {}
+  void Sleep(std::chrono::milliseconds duration) override {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !away_ || std::this_thread::get_id() == hurried_; });
+    }
+    FastClock::Sleep(duration);
+  }
+  // From now on the calling thread alone sleeps while the server is away.
+  void Away() {
+    const std::lock_guard lock(mutex_);
+    away_ = true;
+    hurried_ = std::this_thread::get_id();
+  }
+  void Back() {
+    {
+      const std::lock_guard lock(mutex_);
+      away_ = false;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool away_ = false;
+  std::thread::id hurried_;
 };
 
 class ServerRestart : public ::testing::Test {
@@ -215,6 +252,42 @@ TEST_F(ServerRestart, ARunWaitsForItsServerAndEndsWhenItStaysAway) {
       }
     }
   }
+}
+
+TEST_F(ServerRestart, AServerAwayPastTheWaitForACasesRowLeavesThatCasePaused) {
+  HurriedClock hurried;
+  testsupport::ScopedClock scoped{hurried};
+  database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
+  hosttest::SiteMoments moments;
+  // Gone as the worker reads its second case; back once that read gave up.
+  moments.during = [&](int n) {
+    if (n != 2) return;
+    hurried.Away();
+    ASSERT_EQ(Script("halt"), 0);
+    halted = true;
+  };
+  moments.loaded = [&](int n) {
+    if (n != 2) return;
+    EXPECT_EQ(Script("resume"), 0);
+    halted = false;
+    hurried.Back();
+  };
+  site->At(moments);
+  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+  site->At({});
+  hurried.Back();
+  EXPECT_EQ(States(), "8,1,8") << o.out << o.err;
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  // The last line names the states there are; none is in error.
+  EXPECT_EQ(o.err, "brivo download: not every case was finished (1 Paused, 2 Finished)\n");
+  EXPECT_NE(o.out.find(CaseId(2) + "  site 20  Paused"), std::string::npos) << o.out;
+
+  // A later run takes the case.
+  site->Reset();
+  const hosttest::Outcome again = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+  EXPECT_EQ(again.code, 0) << again.out << again.err;
+  EXPECT_EQ(States(), "8,8,8");
+  EXPECT_EQ(site->Started(), 1);
 }
 
 }  // namespace

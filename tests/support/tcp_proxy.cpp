@@ -81,6 +81,18 @@ void TcpProxy::WaitForHeldRequest() {
   changed_.wait(lock, [&] { return held_ > 0 || ending_; });
 }
 
+bool TcpProxy::ResetClientSide(int serverSidePort) {
+  const std::lock_guard lock(mutex_);
+  for (Link& link : links_) {
+    if (link.serverSidePort != serverSidePort || link.reset) continue;
+    link.reset = true;
+    // Wakes the pump, which sends the reset; the client hears nothing yet.
+    shutdown(link.client, SHUT_RD);
+    return true;
+  }
+  return false;
+}
+
 void TcpProxy::Run() {
   for (;;) {
     pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -104,6 +116,14 @@ void TcpProxy::Pump(int client) {
     close(client);
     return;
   }
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  getsockname(server, reinterpret_cast<sockaddr*>(&local), &length);
+  std::list<Link>::iterator link;
+  {
+    const std::lock_guard lock(mutex_);
+    link = links_.insert(links_.end(), Link{client, server, ntohs(local.sin_port)});
+  }
   char buffer[65536];
   for (;;) {
     pollfd fds[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -114,6 +134,18 @@ void TcpProxy::Pump(int client) {
     if (fds[2].revents != 0) break;
     {
       std::unique_lock lock(mutex_);
+      if (link->reset) {
+        // A reset, not a close, towards the client; the server's side is
+        // left as it is until the proxy ends.
+        const linger hard{1, 0};
+        setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        links_.erase(link);
+        close(client);
+        changed_.wait(lock, [&] { return ending_; });
+        lock.unlock();
+        close(server);
+        return;
+      }
       if (frozen_) {
         // Held where it is until the proxy thaws or ends: a client's
         // request, or the server's greeting a new client waits for.
@@ -129,6 +161,10 @@ void TcpProxy::Pump(int client) {
     const ssize_t n = read(from, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || !WriteAll(to, buffer, n)) break;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    links_.erase(link);
   }
   close(server);
   close(client);

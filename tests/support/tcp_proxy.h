@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,8 +30,19 @@ class TcpProxy {
   // Waits until a client waits on the frozen proxy: its request, or the
   // server's greeting of a new connection, is held.
   void WaitForHeldRequest();
+  // Resets the client's side of the connection that leaves the proxy for
+  // the server from serverSidePort (the port the server names its client
+  // by); the server's side stays open, silent, until the proxy ends. False
+  // when no such connection is open.
+  bool ResetClientSide(int serverSidePort);
 
  private:
+  struct Link {
+    int client;
+    int server;
+    int serverSidePort;
+    bool reset = false;
+  };
   void Run();
   void Pump(int client);
 
@@ -43,6 +55,7 @@ class TcpProxy {
   bool frozen_ = false;
   bool ending_ = false;
   std::size_t held_ = 0;
+  std::list<Link> links_;
   std::vector<std::thread> pumps_;
   std::thread acceptor_;
 };

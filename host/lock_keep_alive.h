@@ -1,0 +1,35 @@
+#pragma once
+// Speaks on a run's lock sessions while it lives: the server ends a lock
+// session idle for kLockSessionIdle (database_lock.h), so a run checks its
+// locks (CaseWriteLock::MayWrite) every kLockKeepAlive on a thread of its
+// own, however long a case or a pause takes. A lock found lost so is
+// reported as any check reports it. Made once the run's cases are held:
+// the checks share the lock sessions with nothing but the engine's gate.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "host/case_write_lock.h"
+
+namespace brivo::host {
+
+class LockKeepAlive {
+ public:
+  explicit LockKeepAlive(CaseWriteLock& lock,
+                         std::chrono::milliseconds every = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             kLockKeepAlive));
+  // Waits for a check under way.
+  ~LockKeepAlive();
+  LockKeepAlive(const LockKeepAlive&) = delete;
+  LockKeepAlive& operator=(const LockKeepAlive&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ending_ = false;
+  std::thread thread_;
+};
+
+}  // namespace brivo::host
