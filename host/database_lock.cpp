@@ -107,6 +107,21 @@ std::optional<int32_t> TimeoutSeconds(const std::string& text) {
   return static_cast<int32_t>(seconds);
 }
 
+// The lock's statements are cheap: its session waits for an answer no
+// longer than the default command time-out, and where the database's waits
+// without limit, as long as a connect may take, so that its check finds a
+// server that froze within the run's bound.
+constexpr int32_t kLockCommandSeconds = 30;
+constexpr int32_t kDefaultConnectSeconds = 15;
+std::optional<int32_t> LockCommandTimeout(const std::optional<int32_t>& connectionTimeout,
+                                          const std::optional<int32_t>& commandTimeout) {
+  if (commandTimeout && *commandTimeout == 0) {
+    const int32_t connect = connectionTimeout.value_or(kDefaultConnectSeconds);
+    return connect > 0 ? std::min(connect, kLockCommandSeconds) : kDefaultConnectSeconds;
+  }
+  return std::min(commandTimeout.value_or(kLockCommandSeconds), kLockCommandSeconds);
+}
+
 // With the database's own time-outs, as its other sessions have them.
 db::ConnectionRef OpenSession(const std::string& connStr, const std::optional<int32_t>& connectionTimeout,
                               const std::optional<int32_t>& commandTimeout) {
@@ -362,7 +377,7 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
       lock.database = std::move(place.database);
       lock.where = std::move(place.where);
       lock.connectionTimeout = TimeoutSeconds(database->ConnectionTimeout());
-      lock.commandTimeout = TimeoutSeconds(database->CommandTimeout());
+      lock.commandTimeout = LockCommandTimeout(lock.connectionTimeout, TimeoutSeconds(database->CommandTimeout()));
       try {
         lock.session = OpenSession(lock.connStr, lock.connectionTimeout, lock.commandTimeout);
         lock.name = ServerLockName(lock.session, lock.database, user);

@@ -58,7 +58,8 @@ class DatabaseLocks {
  private:
   struct ServerLock {
     std::string connStr;
-    // The database's own, for the sessions the lock opens.
+    // The database's own, for the sessions the lock opens; the command
+    // time-out at most the default one.
     std::optional<int32_t> connectionTimeout;
     std::optional<int32_t> commandTimeout;
     std::string database;

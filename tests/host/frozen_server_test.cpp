@@ -3,7 +3,8 @@
 // by a loopback proxy that stops forwarding: the run's calls on it end
 // within the database's own time-outs (Brivo.xml's ConnectionTimeout and
 // CommandTimeout), so the frozen server is a lost server and the run ends
-// by the lost-server rule, exit 1; a second SIGTERM ends such a run at once.
+// by the lost-server rule within the run's one bound, exit 1, however many
+// cases it has; a second SIGTERM ends such a run at once.
 // A later run, with the server back, finishes every case.
 
 #include <gtest/gtest.h>
@@ -74,6 +75,45 @@ class FrozenServer : public ::testing::Test {
   std::string States() const {
     return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID");
   }
+  // A run of cases on as many threads whose server freezes while the
+  // first case is in its site: it ends as a lost server, no case at
+  // Error, and a later run finishes every case.
+  void FreezeDuringARun(int cases, int threads, int commandTimeout) {
+    TimeOuts(1, commandTimeout);
+    constexpr int32_t kSite = 20;
+    database->Exec("UPDATE Site SET MaxThreads = '" + std::to_string(threads) +
+                   "', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
+    AddCases("20", cases);
+    hosttest::HookedSite site(kSite);
+    // The run's 30 s wait for its server passes in a moment; each try on the
+    // frozen server costs its second of connection time-out, which this
+    // clock takes for far more.
+    testsupport::FastClock clock;
+    const testsupport::ScopedClock scoped(clock);
+    hosttest::SiteMoments moments;
+    moments.during = [&](int n) {
+      if (n == 1) proxy->Freeze();
+    };
+    site.At(moments);
+    const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    site.At({});
+    proxy->Thaw();
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_EQ(o.err.rfind("brivo download: this run lost the server of " + Where() + ": it did not answer for ", 0),
+              0u)
+        << o.err;
+    EXPECT_NE(o.err.find("Lost connection"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_EQ(States().find('3'), std::string::npos) << States();
+
+    brivo::SetCaseWriteGate(nullptr);
+    site.Reset();
+    const hosttest::Outcome again = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    EXPECT_EQ(again.code, 0) << again.out << again.err;
+    std::string finished;
+    for (int n = 0; n < cases; ++n) finished += n == 0 ? "8" : ",8";
+    EXPECT_EQ(States(), finished);
+  }
   std::string Where() const {
     return "the database " + database->name() + " on 127.0.0.1:" + std::to_string(proxy->port());
   }
@@ -85,38 +125,14 @@ class FrozenServer : public ::testing::Test {
   std::optional<testsupport::TcpProxy> proxy;
 };
 
-TEST_F(FrozenServer, ARunWhoseServerFreezesEndsAsALostServer) {
-  TimeOuts(1, 1);
-  constexpr int32_t kSite = 20;
-  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
-  AddCases("20", 3);
-  hosttest::HookedSite site(kSite);
-  // The run's 30 s wait for its server passes in a moment; each try on the
-  // frozen server costs its second of connection time-out, which this
-  // clock takes for far more.
-  testsupport::FastClock clock;
-  const testsupport::ScopedClock scoped(clock);
-  hosttest::SiteMoments moments;
-  moments.during = [&](int n) {
-    if (n == 1) proxy->Freeze();
-  };
-  site.At(moments);
-  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
-  site.At({});
-  proxy->Thaw();
-  EXPECT_EQ(o.code, 1) << o.out << o.err;
-  EXPECT_EQ(o.err.rfind("brivo download: this run lost the server of " + Where() + ": it did not answer for ", 0), 0u)
-      << o.err;
-  EXPECT_NE(o.err.find("Lost connection"), std::string::npos) << o.err;
-  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
-  EXPECT_EQ(States().find('3'), std::string::npos) << States();
+TEST_F(FrozenServer, ARunWhoseServerFreezesEndsAsALostServer) { FreezeDuringARun(3, 1, 1); }
 
-  brivo::SetCaseWriteGate(nullptr);
-  site.Reset();
-  const hosttest::Outcome again = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
-  EXPECT_EQ(again.code, 0) << again.out << again.err;
-  EXPECT_EQ(States(), "8,8,8");
-}
+// Many cases on several threads, and statements that may wait ten minutes
+// for an answer (CommandTimeout 0): the lock's check finds the frozen
+// server by its own short time-out, every waiter keeps the run's one
+// deadline, and the engine's statements under way on the server end with
+// it, so the run ends as soon as with three cases.
+TEST_F(FrozenServer, ARunOfManyCasesEndsWithinTheRunsOneBoundWhateverItsReadTimeOut) { FreezeDuringARun(12, 3, 0); }
 
 // The case page is held until the server froze; then the engine's next call
 // on the server waits for it. The command time-out is long: only the
