@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 
+#include <algorithm>
 #include <cctype>
 #include <type_traits>
 
@@ -47,7 +48,14 @@ std::unique_ptr<Backend> OpenWaiting(const db::ConnectionString& parsed, const O
   std::unique_ptr<Backend> backend;
   for (;;) {
     try {
-      wait.Try([&] { backend = OpenOnce(parsed, options, server); });
+      // A try begun near the deadline waits for the server no longer.
+      OpenOptions tryOptions = options;
+      if (const auto left = ServerTimeLeft(server)) {
+        const auto seconds = static_cast<int32_t>(std::max<int64_t>(1, (left->count() + 999) / 1000));
+        if (tryOptions.connectionTimeout <= 0 || tryOptions.connectionTimeout > seconds)
+          tryOptions.connectionTimeout = seconds;
+      }
+      wait.Try([&] { backend = OpenOnce(parsed, tryOptions, server); });
       return backend;
     } catch (const ProviderError& e) {
       if (!ServerAway(e) || !wait.Again()) throw;

@@ -221,6 +221,17 @@ void ServerCall::Failed(const ProviderError& error) {
   if (run_->ended) run_->Lose(it->second, server_);
 }
 
+std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& server) {
+  const std::shared_ptr<Run> run = Scope();
+  if (!run || server.empty()) return std::nullopt;
+  const std::lock_guard lock(run->mutex);
+  bool lost = false;
+  const auto deadline = run->Deadline(server, lost);
+  if (!deadline) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clk::CurrentClock().Now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
 bool OpensWaitForServer() { return t_waiting == 0 && Scope() != nullptr; }
 
 bool ServerWaitedSince(uint64_t& mark) {

@@ -97,6 +97,10 @@ class ServerCall {
   uint64_t ticket_ = 0;
 };
 
+// During a run, how long is left until the server's deadline: a try to
+// open it need not wait longer. Nothing while the run knows it not away.
+std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& server);
+
 // Whether opens wait now on this thread: a scope lives and no wait is
 // already under way here.
 bool OpensWaitForServer();

@@ -165,6 +165,9 @@ TEST(ServerWait, EveryWaiterOfARunKeepsOneDeadlinePerServer) {
   const std::string server = "db.example:3306";
   EXPECT_THROW(FailOn(server, "Lost connection to server at 'handshake'"), db::ProviderError);
   clock.Advance(std::chrono::seconds(20));
+  // An open tried now waits for the server no longer than what is left.
+  EXPECT_EQ(db::ServerTimeLeft(server), std::chrono::seconds(10));
+  EXPECT_EQ(db::ServerTimeLeft("other.example:3306"), std::nullopt);
   // Twelve cases' waits, one after another: the first waits what is left
   // of the bound, the others not at all.
   std::vector<int> waited;
