@@ -197,7 +197,6 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     // A state the database did not give may be a server that went away:
     // the locks wait for it, and a run that lost it stops.
     host->OnReadFailed([&lock = guard->Lock()] { lock.MayWrite(); });
-    host->BeforeLook([&lock = guard->Lock()] { return lock.MayWrite(); });
 
     cases = SelectCases(options, user, *databaseLocks);
     if (cases.empty()) {

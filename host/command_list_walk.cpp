@@ -269,7 +269,6 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     // A state the database did not give may be a server that went away:
     // the locks wait for it, and a run that lost it stops.
     host->OnReadFailed([&lock = guard->Lock()] { lock.MayWrite(); });
-    host->BeforeLook([&lock = guard->Lock()] { return lock.MayWrite(); });
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
       throw std::runtime_error(HostText("Host_NoSiteNumbered", {std::to_string(site)}));
 

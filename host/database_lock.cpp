@@ -403,6 +403,18 @@ DatabaseLocks LockEngineDatabases(const std::string& user, std::string_view comm
   return LockDatabases(databases, user, command, base);
 }
 
+db::ConnectionRef OpenCheckSession(korm::dal::CRelationalDatabase& database) {
+  if (!dynamic_cast<korm::dal::CMySqlDatabase*>(&database)) return nullptr;
+  const std::optional<int32_t> connectionTimeout = TimeoutSeconds(database.ConnectionTimeout());
+  const std::optional<int32_t> commandTimeout =
+      LockCommandTimeout(connectionTimeout, TimeoutSeconds(database.CommandTimeout()));
+  auto conn = std::make_shared<db::Connection>();
+  if (connectionTimeout) conn->SetConnectionTimeout(*connectionTimeout);
+  if (commandTimeout) conn->SetCommandTimeout(*commandTimeout);
+  conn->Open(ConnectionStringOf(database));
+  return conn;
+}
+
 ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const std::vector<std::string>& keys,
                               int seconds) {
   ServerKeyLocks locks;

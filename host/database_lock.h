@@ -109,6 +109,12 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
 // on the calling thread.
 DatabaseLocks LockEngineDatabases(const std::string& user, std::string_view command, const std::string& base);
 
+// A session of its own on a MariaDB / MySQL database for a cheap statement
+// (a look at the cases' states), with the time-outs of the lock's session,
+// so that a server that froze is found within the run's bound whatever the
+// database's command time-out. Null for another kind of database.
+db::ConnectionRef OpenCheckSession(korm::dal::CRelationalDatabase& database);
+
 // Locks of a MariaDB / MySQL database taken for a short step that hosts
 // must take one at a time (a check and the write it allows), on a session
 // of their own, which holds them until it ends.

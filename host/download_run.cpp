@@ -24,6 +24,7 @@
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/database_lock.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/user_language.h"
@@ -126,11 +127,26 @@ std::string JoinedIDs(const std::vector<std::string>& ids) {
 
 CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
   CaseStatuses statuses;
+  if (ids.empty()) return statuses;
+  // On a server, a session with the lock's short time-out: a server that
+  // froze is found by this look within the run's bound.
+  const korm::dal::RelationalDatabaseRef database = Helper().Database();
+  const db::ConnectionRef session = database ? OpenCheckSession(*database) : nullptr;
+  struct Closing {
+    const db::ConnectionRef& session;
+    ~Closing() {
+      try {
+        if (session && session->State() == db::kStateOpen) session->Close();
+      } catch (const com::ComError&) {  // the server ends the session with it
+      }
+    }
+  } closing{session};
   for (std::size_t from = 0; from < ids.size(); from += kStatusesPerRead) {
     const std::size_t to = std::min(ids.size(), from + kStatusesPerRead);
     std::string list;
     for (std::size_t i = from; i < to; ++i) list += (list.empty() ? "" : ", ") + korm::dal::QuoteSqlText(ids[i]);
-    const auto rs = Helper().executeQuerySql("SELECT ID, DownloadStatusID FROM CaseInfo WHERE ID IN (" + list + ")");
+    const auto rs =
+        Helper().executeQuerySql("SELECT ID, DownloadStatusID FROM CaseInfo WHERE ID IN (" + list + ")", session);
     for (; rs && !rs->Eof(); rs->MoveNext()) {
       // IDs compare as the database compares them; the answer goes to the ID asked.
       const std::string id = Text(*rs, "ID");

@@ -119,14 +119,10 @@ bool ProgressHost::Stalled() {
 ProgressHost::Look ProgressHost::LookAgain() {
   const bool quiet = reports_ == 0;
   reports_ = 0;
-  // An engine that waits for its server (a restart) does not stand still;
-  // the run's bound ends that wait.
+  // An engine that waits for its server (a restart) does not stand still,
+  // and the run's bound ends that wait: no look is taken meanwhile.
   const bool serverWaited = db::ServerWaitedSince(serverWaits_);
-  if (!quiet) return Look::kMoved;
-  // The hold first: a server that froze costs its one statement and the
-  // run's bound, then the run stops; the cases' states are not read.
-  if (beforeLook_ && !beforeLook_()) return Look::kUntold;
-  if (db::ServerWaitedSince(serverWaits_) || serverWaited) return Look::kMoved;
+  if (!quiet || serverWaited) return Look::kMoved;
   // A case saved final whose report is still on its way is progress: its
   // worker is about to take the next case.
   const std::size_t doneBefore = done_;

@@ -39,11 +39,6 @@ class ProgressHost : public DownloadHost {
   // away); such a case counts as not final, and the first stall check that
   // meets failed reads as a move.
   void OnReadFailed(std::function<void()> onReadFailed) { onReadFailed_ = std::move(onReadFailed); }
-  // Runs before each stall check looks at the cases' states: the run's
-  // hold on its databases, a cheap statement with a short time-out of its
-  // own, which finds a server that froze and waits for it by the run's
-  // bound. False when the run lost it (it stops): the look is left out.
-  void BeforeLook(std::function<bool()> hold) { beforeLook_ = std::move(hold); }
   void UpdateIP(const std::string& strIPID) override;
   void IPStausChanged(const std::string& strIPID, const std::string& strStatus) override;
   // Looks at every case's state again (after the start, or an interrupt).
@@ -74,7 +69,6 @@ class ProgressHost : public DownloadHost {
   std::function<void()> onAllDone_;
   std::function<void()> onOutputLost_;
   std::function<void()> onReadFailed_;
-  std::function<bool()> beforeLook_;
   bool outputLost_ = false;
   bool readFailed_ = false;    // in this stall check
   bool failedBefore_ = false;  // in the one before

@@ -11,11 +11,11 @@
 namespace db {
 
 // A server the run found away: since when, the calls begun before (by
-// ticket), the first failure's words, and whether the run lost it.
+// ticket), the latest failure's words, and whether the run lost it.
 struct Outage {
   std::chrono::system_clock::time_point began;
   uint64_t ticket = 0;
-  Error first;
+  Error latest;
   bool lost = false;
 };
 
@@ -172,8 +172,8 @@ ServerCall::ServerCall(std::string server, std::function<void()> interrupt) {
   bool lost = false;
   run->Deadline(server, lost);
   if (lost) {
-    // Said as the server's first failure said it: the run lost it then.
-    Error refusal = run->away.at(server).first;
+    // Said as the server's latest failure said it.
+    Error refusal = run->away.at(server).latest;
     refusal.ServerAway = true;
     t_foundAway = server;
     throw ProviderError({std::move(refusal)});
@@ -214,10 +214,10 @@ void ServerCall::Failed(const ProviderError& error) {
   t_foundAway = server_;
   const std::lock_guard lock(run_->mutex);
   const auto [it, first] = run_->away.try_emplace(server_);
+  if (!it->second.lost) it->second.latest = error.Records().front();
   if (!first) return;
   it->second.began = clk::CurrentClock().Now();
   it->second.ticket = run_->tickets;
-  it->second.first = error.Records().front();
   if (run_->ended) run_->Lose(it->second, server_);
 }
 

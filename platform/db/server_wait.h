@@ -6,7 +6,7 @@
 // calls and cases it has; a try under way when it passes may take its own
 // time-out more. Past the deadline the run has lost that server: its calls
 // on it under way are ended, and new ones fail at once with the words of
-// the first failure. Waiters try again once a second. A stop asked for
+// its latest failure. Waiters try again once a second. A stop asked for
 // (Ctrl-C, SIGTERM) ends every wait at once, and the run's calls on a
 // server it is waiting for.
 //

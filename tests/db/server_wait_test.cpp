@@ -133,7 +133,7 @@ db::ProviderError Away(const std::string& words) {
 
 // One call on server that finds it away (its first such call starts the
 // server's deadline).
-void FailOn(const std::string& server, const std::string& words = "Lost connection to server during query") {
+void FailOn(const std::string& server, const std::string& words = "Can't connect to server on 'db.example'") {
   db::ServerCall call(server);
   call.Failed(Away(words));
   throw Away(words);
@@ -157,13 +157,13 @@ int WaitFor(const std::string& server, testsupport::FakeClock& clock, int* tries
 
 // The bound is the run's: the first call that finds a server away starts
 // one deadline, which every later waiter keeps; past it a call on the
-// server fails at once with the first failure's words, others go on.
+// server fails at once with its latest failure's words, others go on.
 TEST(ServerWait, EveryWaiterOfARunKeepsOneDeadlinePerServer) {
   testsupport::FakeClock clock;
   const testsupport::ScopedClock scoped(clock);
   const db::ServerWaits run([] { return false; });
   const std::string server = "db.example:3306";
-  EXPECT_THROW(FailOn(server, "Lost connection to server at 'handshake'"), db::ProviderError);
+  EXPECT_THROW(FailOn(server, "Lost connection to server during query"), db::ProviderError);
   clock.Advance(std::chrono::seconds(20));
   // An open tried now waits for the server no longer than what is left.
   EXPECT_EQ(db::ServerTimeLeft(server), std::chrono::seconds(10));
@@ -180,7 +180,7 @@ TEST(ServerWait, EveryWaiterOfARunKeepsOneDeadlinePerServer) {
   } catch (const db::ProviderError& e) {
     ASSERT_EQ(e.Records().size(), 1u);
     EXPECT_TRUE(e.Records()[0].ServerAway);
-    EXPECT_EQ(e.Records()[0].Description, "Lost connection to server at 'handshake'");
+    EXPECT_EQ(e.Records()[0].Description, "Can't connect to server on 'db.example'");
   }
   // Another server of the run has its own bound.
   EXPECT_NO_THROW(db::ServerCall("other.example:3306"));

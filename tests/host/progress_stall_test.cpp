@@ -86,14 +86,12 @@ TEST(ProgressStall, ASlowMachineIsNotAStuckEngine) {
   EXPECT_FALSE(host.Stalled());
 }
 
-// A look costs one read whatever the number of cases, and a failed one
-// calls for the run's hold once; a hold the run lost (its server froze past
-// the bound) leaves the look out and is no stall, the run stops by it.
-TEST(ProgressStall, ALookCostsOneReadForAllCasesAndWaitsOnTheHoldFirst) {
+// A look costs one read whatever the number of cases (a frozen server costs
+// one read time-out, not one per case), and a failed one calls for the run's
+// hold once.
+TEST(ProgressStall, ALookCostsOneReadForAllCases) {
   bool away = false;
-  bool held = true;
   int reads = 0;
-  int holds = 0;
   int failedReads = 0;
   std::ostringstream out;
   brivo::host::ProgressHost host(
@@ -105,32 +103,23 @@ TEST(ProgressStall, ALookCostsOneReadForAllCasesAndWaitsOnTheHoldFirst) {
                       &reads),
       [] {});
   host.OnReadFailed([&] { ++failedReads; });
-  host.BeforeLook([&] {
-    ++holds;
-    return held;
-  });
   for (int n = 0; n < 12; ++n) host.Expect("C" + std::to_string(n));
-  host.SetStallFloor(std::chrono::steady_clock::duration::zero());
-
-  EXPECT_TRUE(host.Stalled());
+  host.CheckAll();
   EXPECT_EQ(reads, 1);
-  EXPECT_EQ(holds, 1);
-
+  // Moved a moment ago: quiet, but not yet for the stall floor.
+  host.SetStallFloor(std::chrono::hours(1));
+  host.IPStausChanged("C1", "working");
+  EXPECT_FALSE(host.Stalled());
+  EXPECT_EQ(reads, 1);
   away = true;
   EXPECT_FALSE(host.Stalled());
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(failedReads, 1);
-
-  held = false;
-  EXPECT_FALSE(host.Stalled());
-  EXPECT_FALSE(host.Stalled());
-  EXPECT_EQ(reads, 2);
-  EXPECT_EQ(holds, 4);
-
-  // A report is a move without a look.
-  host.IPStausChanged("C1", "working");
-  EXPECT_FALSE(host.Stalled());
-  EXPECT_EQ(holds, 4);
+  // Failed again: the server stays away, a stall.
+  host.SetStallFloor(std::chrono::steady_clock::duration::zero());
+  EXPECT_TRUE(host.Stalled());
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(failedReads, 2);
 }
 
 }  // namespace
