@@ -109,17 +109,15 @@ std::optional<int32_t> TimeoutSeconds(const std::string& text) {
 
 // The lock's statements are cheap: its session waits for an answer no
 // longer than the default command time-out, and where the database's waits
-// without limit, as long as a connect may take, so that its check finds a
-// server that froze within the run's bound.
+// without limit, no longer than a connect may take, so that its check finds
+// a server that froze within the run's bound.
 constexpr int32_t kLockCommandSeconds = 30;
-constexpr int32_t kDefaultConnectSeconds = 15;
 std::optional<int32_t> LockCommandTimeout(const std::optional<int32_t>& connectionTimeout,
                                           const std::optional<int32_t>& commandTimeout) {
-  if (commandTimeout && *commandTimeout == 0) {
-    const int32_t connect = connectionTimeout.value_or(kDefaultConnectSeconds);
-    return connect > 0 ? std::min(connect, kLockCommandSeconds) : kDefaultConnectSeconds;
-  }
-  return std::min(commandTimeout.value_or(kLockCommandSeconds), kLockCommandSeconds);
+  if (commandTimeout && *commandTimeout == 0 && connectionTimeout && *connectionTimeout > 0)
+    return std::min(*connectionTimeout, kLockCommandSeconds);
+  if (!commandTimeout || *commandTimeout == 0) return kLockCommandSeconds;
+  return std::min(*commandTimeout, kLockCommandSeconds);
 }
 
 // With the database's own time-outs, as its other sessions have them.

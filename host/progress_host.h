@@ -35,9 +35,9 @@ class ProgressHost : public DownloadHost {
   void Expect(const std::string& id) { cases_.emplace(id, false); }
   // Runs once, on the first write that fails (nobody reads the output).
   void OnOutputLost(std::function<void()> onOutputLost) { onOutputLost_ = std::move(onOutputLost); }
-  // Runs on each read of a case's state that fails (the database went
-  // away); such a case counts as not final, and the first stall check that
-  // meets failed reads as a move.
+  // Runs on each read of the cases' states that fails (the database went
+  // away); such cases count as not final, and the first stall check that
+  // meets a failed read is no stall.
   void OnReadFailed(std::function<void()> onReadFailed) { onReadFailed_ = std::move(onReadFailed); }
   void UpdateIP(const std::string& strIPID) override;
   void IPStausChanged(const std::string& strIPID, const std::string& strStatus) override;
