@@ -180,6 +180,19 @@ std::optional<int32_t> TimeoutSeconds(const std::string& text) {
   return static_cast<int32_t>(seconds);
 }
 
+// The lock's statements are cheap: its session waits for an answer no
+// longer than the default command time-out, and where the database's waits
+// without limit, no longer than a connect may take, so that its check finds
+// a server that froze within the run's bound.
+constexpr int32_t kLockCommandSeconds = 30;
+std::optional<int32_t> LockCommandTimeout(const std::optional<int32_t>& connectionTimeout,
+                                          const std::optional<int32_t>& commandTimeout) {
+  if (commandTimeout && *commandTimeout == 0 && connectionTimeout && *connectionTimeout > 0)
+    return std::min(*connectionTimeout, kLockCommandSeconds);
+  if (!commandTimeout || *commandTimeout == 0) return kLockCommandSeconds;
+  return std::min(*commandTimeout, kLockCommandSeconds);
+}
+
 // With the database's own time-outs, as its other sessions have them.
 db::ConnectionRef OpenSession(const std::string& connStr, const std::optional<int32_t>& connectionTimeout,
                               const std::optional<int32_t>& commandTimeout) {
@@ -511,7 +524,7 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
       lock.database = std::move(place.database);
       lock.where = std::move(place.where);
       lock.connectionTimeout = TimeoutSeconds(database->ConnectionTimeout());
-      lock.commandTimeout = TimeoutSeconds(database->CommandTimeout());
+      lock.commandTimeout = LockCommandTimeout(lock.connectionTimeout, TimeoutSeconds(database->CommandTimeout()));
       try {
         lock.session = OpenSession(lock.connStr, lock.connectionTimeout, lock.commandTimeout);
         lock.name = ServerLockName(lock.session, lock.database, user);
@@ -541,6 +554,18 @@ DatabaseLocks LockEngineDatabases(const std::string& user, std::string_view comm
     if (helper) databases.push_back(helper->Database());
   }
   return LockDatabases(databases, user, command, base);
+}
+
+db::ConnectionRef OpenCheckSession(korm::dal::CRelationalDatabase& database) {
+  if (!dynamic_cast<korm::dal::CMySqlDatabase*>(&database)) return nullptr;
+  const std::optional<int32_t> connectionTimeout = TimeoutSeconds(database.ConnectionTimeout());
+  const std::optional<int32_t> commandTimeout =
+      LockCommandTimeout(connectionTimeout, TimeoutSeconds(database.CommandTimeout()));
+  auto conn = std::make_shared<db::Connection>();
+  if (connectionTimeout) conn->SetConnectionTimeout(*connectionTimeout);
+  if (commandTimeout) conn->SetCommandTimeout(*commandTimeout);
+  conn->Open(ConnectionStringOf(database));
+  return conn;
 }
 
 ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const std::vector<std::string>& keys,

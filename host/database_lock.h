@@ -68,7 +68,8 @@ class DatabaseLocks {
  private:
   struct ServerLock {
     std::string connStr;
-    // The database's own, for the sessions the lock opens.
+    // The database's own, for the sessions the lock opens; the command
+    // time-out at most the default one.
     std::optional<int32_t> connectionTimeout;
     std::optional<int32_t> commandTimeout;
     std::string database;
@@ -120,6 +121,12 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
 // LockDatabases for the default and case databases of the download engine
 // on the calling thread.
 DatabaseLocks LockEngineDatabases(const std::string& user, std::string_view command, const std::string& base);
+
+// A session of its own on a MariaDB / MySQL database for a cheap statement
+// (a look at the cases' states), with the time-outs of the lock's session,
+// so that a server that froze is found within the run's bound whatever the
+// database's command time-out. Null for another kind of database.
+db::ConnectionRef OpenCheckSession(korm::dal::CRelationalDatabase& database);
 
 // Locks of a MariaDB / MySQL database taken for a short step that hosts
 // must take one at a time (a check and the write it allows), on a session

@@ -24,6 +24,7 @@
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/database_lock.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/user_language.h"
@@ -32,6 +33,8 @@
 #include "platform/db/recordset.h"
 #include "platform/http/proxy_server.h"
 #include "platform/http/transfer_control.h"
+#include "platform/text/utf16.h"
+#include "dal/sql_literal.h"
 
 namespace brivo::host {
 namespace {
@@ -42,6 +45,8 @@ constexpr auto kWorkerJoinTimeout = std::chrono::seconds(30);
 constexpr auto kJoinSlice = std::chrono::milliseconds(10);
 // How long the run may go without a report while no case is downloading.
 constexpr auto kStallCheck = std::chrono::milliseconds(10000);
+// Cases whose states one statement reads.
+constexpr std::size_t kStatusesPerRead = 500;
 // Engine log lines shown for a case that ended in error without a text.
 constexpr std::size_t kLogLinesPerCase = 20;
 
@@ -94,7 +99,7 @@ std::string LanguageChoices(const Options& options) {
 
 std::shared_ptr<ProgressHost> MakeProgressHost(apt::Apartment& apartment, std::ostream& out) {
   const bool terminal = &out == &std::cout && isatty(STDOUT_FILENO);
-  return std::make_shared<ProgressHost>(out, terminal, CaseStatus, [&apartment] { apartment.Quit(); });
+  return std::make_shared<ProgressHost>(out, terminal, ReadCaseStatuses, [&apartment] { apartment.Quit(); });
 }
 
 std::string InitController(clsIPDownloadController& controller, const std::shared_ptr<ProgressHost>& host,
@@ -121,8 +126,38 @@ std::string JoinedIDs(const std::vector<std::string>& ids) {
   return joined;
 }
 
-std::string CaseStatus(const std::string& id) {
-  return Helper().GetFirstFieldValue("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'");
+CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
+  CaseStatuses statuses;
+  if (ids.empty()) return statuses;
+  // On a server, a session with the lock's short time-out: a server that
+  // froze is found by this look within the run's bound.
+  const korm::dal::RelationalDatabaseRef database = Helper().Database();
+  const db::ConnectionRef session = database ? OpenCheckSession(*database) : nullptr;
+  struct Closing {
+    const db::ConnectionRef& session;
+    ~Closing() {
+      try {
+        if (session && session->State() == db::kStateOpen) session->Close();
+      } catch (const com::ComError&) {  // the server ends the session with it
+      }
+    }
+  } closing{session};
+  for (std::size_t from = 0; from < ids.size(); from += kStatusesPerRead) {
+    const std::size_t to = std::min(ids.size(), from + kStatusesPerRead);
+    std::string list;
+    for (std::size_t i = from; i < to; ++i) list += (list.empty() ? "" : ", ") + korm::dal::QuoteSqlText(ids[i]);
+    const auto rs =
+        Helper().executeQuerySql("SELECT ID, DownloadStatusID FROM CaseInfo WHERE ID IN (" + list + ")", session);
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+      // IDs compare as the database compares them; the answer goes to the ID asked.
+      const std::string id = Text(*rs, "ID");
+      const auto asked = std::find_if(ids.begin() + static_cast<std::ptrdiff_t>(from),
+                                      ids.begin() + static_cast<std::ptrdiff_t>(to),
+                                      [&](const std::string& a) { return text::EqualsIgnoreCase(a, id); });
+      if (asked != ids.begin() + static_cast<std::ptrdiff_t>(to)) statuses[*asked] = Text(*rs, "DownloadStatusID");
+    }
+  }
+  return statuses;
 }
 
 CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,

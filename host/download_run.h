@@ -50,8 +50,9 @@ std::string InitController(clsIPDownloadController& controller, const std::share
 // The case IDs separated by blanks, for telling the user.
 std::string JoinedIDs(const std::vector<std::string>& ids);
 
-// A case's DownloadStatusID.
-std::string CaseStatus(const std::string& id);
+// The DownloadStatusID of each case named that is there, in one round trip
+// for up to a few hundred cases.
+CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids);
 
 // Prints one block per case, read afresh once the engine's threads have
 // ended, and returns how many are at each state. A case in error without a

@@ -66,24 +66,30 @@ std::string ProgressLine(std::size_t done, std::size_t total, const std::string&
   return line + "  " + FitColumns(status, std::min(kStatusWidth, room - used));
 }
 
-ProgressHost::ProgressHost(std::ostream& out, bool terminal, std::function<std::string(const std::string&)> statusOf,
+ProgressHost::ProgressHost(std::ostream& out, bool terminal,
+                           std::function<CaseStatuses(const std::vector<std::string>&)> statusesOf,
                            std::function<void()> onAllDone)
     : out_(out),
       terminal_(terminal),
-      statusOf_(std::move(statusOf)),
+      statusesOf_(std::move(statusesOf)),
       onAllDone_(std::move(onAllDone)),
-      lastMove_(std::chrono::steady_clock::now()) {}
+      lastMove_(std::chrono::steady_clock::now()) {
+  // Waits of the process before this run are not its engine's.
+  db::ServerWaitedSince(serverWaits_);
+}
 
 void ProgressHost::UpdateIP(const std::string& strIPID) {
   ++reports_;
   // A result list arrives as IDs joined by ";".
+  std::vector<std::string> ids;
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = strIPID.find(';', start);
-    Check(strIPID.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    ids.push_back(strIPID.substr(start, end == std::string::npos ? std::string::npos : end - start));
     if (end == std::string::npos) break;
     start = end + 1;
   }
+  Take(ids);
 }
 
 void ProgressHost::IPStausChanged(const std::string& strIPID, const std::string& strStatus) {
@@ -94,45 +100,44 @@ void ProgressHost::IPStausChanged(const std::string& strIPID, const std::string&
   Show(strIPID + ": " + status);
 }
 
-void ProgressHost::CheckAll() {
-  for (const auto& [id, final] : cases_)
-    if (!final) Check(id);
-}
+void ProgressHost::CheckAll() { Take(Unfinished()); }
 
 bool ProgressHost::Stalled() {
-  const bool quiet = QuietSinceLastLook();
+  const Look look = LookAgain();
   // Read after the look, which may have waited for the database.
   const auto now = std::chrono::steady_clock::now();
-  if (!quiet) {
+  if (look == Look::kMoved) {
     lastMove_ = now;
     return false;
   }
+  if (look == Look::kUntold) return false;
   // The checks run on the engine's clock, which tests speed up; a machine
   // that is only slow must not pass for an engine that stands still.
   return now - lastMove_ >= stallFloor_;
 }
 
-bool ProgressHost::QuietSinceLastLook() {
+ProgressHost::Look ProgressHost::LookAgain() {
   const bool quiet = reports_ == 0;
   reports_ = 0;
-  // An engine that waits for its server (a restart) does not stand still.
+  // An engine that waits for its server (a restart) does not stand still,
+  // and the run's bound ends that wait: no look is taken meanwhile.
   const bool serverWaited = db::ServerWaitedSince(serverWaits_);
-  if (!quiet || serverWaited) return false;
+  if (!quiet || serverWaited) return Look::kMoved;
   // A case saved final whose report is still on its way is progress: its
   // worker is about to take the next case.
   const std::size_t doneBefore = done_;
   readFailed_ = false;
-  CheckAll();
-  if (done_ != doneBefore || AllDone()) return false;
+  const CaseStatuses statuses = Take(Unfinished());
+  if (done_ != doneBefore || AllDone()) return Look::kMoved;
   const std::string downloading = std::to_string(ToInt(StatusEnum::Downloading));
-  for (const auto& [id, final] : cases_) {
-    if (!final && StatusOf(id) == downloading) return false;
+  for (const auto& [id, status] : statuses) {
+    if (status == downloading) return Look::kMoved;
   }
   // A database that stopped answering is not an engine that stands still;
   // one that never answers again is.
   const bool firstFailure = readFailed_ && !failedBefore_;
   failedBefore_ = readFailed_;
-  return !firstFailure;
+  return firstFailure ? Look::kUntold : Look::kQuiet;
 }
 
 void ProgressHost::Drop(const std::string& id) {
@@ -149,29 +154,37 @@ std::vector<std::string> ProgressHost::Unfinished() const {
   return ids;
 }
 
-void ProgressHost::Check(const std::string& id) {
-  const auto it = cases_.find(id);
-  if (it == cases_.end() || it->second) return;
-  const std::string status = StatusOf(id);
-  if (!IsFinalStatus(status)) return;
-  it->second = true;
-  ++done_;
-  Show(id + ": " + StatusText(status));
-  if (AllDone() && !reported_) {
-    reported_ = true;
-    if (terminal_ && barShown_) out_ << "\n";
-    onAllDone_();
+CaseStatuses ProgressHost::Take(const std::vector<std::string>& ids) {
+  std::vector<std::string> open;
+  for (const std::string& id : ids) {
+    const auto it = cases_.find(id);
+    if (it != cases_.end() && !it->second && std::find(open.begin(), open.end(), id) == open.end())
+      open.push_back(id);
   }
-}
-
-std::string ProgressHost::StatusOf(const std::string& id) {
+  if (open.empty()) return {};
+  CaseStatuses statuses;
   try {
-    return statusOf_(id);
+    statuses = statusesOf_(open);
   } catch (const com::ComError&) {
     readFailed_ = true;
     if (onReadFailed_) onReadFailed_();
     return {};
   }
+  for (const std::string& id : open) {
+    const auto status = statuses.find(id);
+    if (status == statuses.end() || !IsFinalStatus(status->second)) continue;
+    auto it = cases_.find(id);
+    if (it->second) continue;
+    it->second = true;
+    ++done_;
+    Show(id + ": " + StatusText(status->second));
+    if (AllDone() && !reported_) {
+      reported_ = true;
+      if (terminal_ && barShown_) out_ << "\n";
+      onAllDone_();
+    }
+  }
+  return statuses;
 }
 
 void ProgressHost::LetGo() {

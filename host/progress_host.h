@@ -19,11 +19,16 @@ namespace brivo::host {
 // narrows, the status is cut in whole characters, the line never wraps).
 std::string ProgressLine(std::size_t done, std::size_t total, const std::string& status, std::size_t columns);
 
+// Case ID -> DownloadStatusID.
+using CaseStatuses = std::map<std::string, std::string>;
+
 class ProgressHost : public DownloadHost {
  public:
-  // statusOf reads a case's DownloadStatusID; onAllDone runs once, when the
-  // last case of the run is final.
-  ProgressHost(std::ostream& out, bool terminal, std::function<std::string(const std::string&)> statusOf,
+  // statusesOf reads the DownloadStatusID of the cases named, in one round
+  // trip where it can (a case it does not give is not final); onAllDone
+  // runs once, when the last case of the run is final.
+  ProgressHost(std::ostream& out, bool terminal,
+               std::function<CaseStatuses(const std::vector<std::string>&)> statusesOf,
                std::function<void()> onAllDone);
   std::string TypeName() const override { return "BrivoHost"; }
 
@@ -36,9 +41,9 @@ class ProgressHost : public DownloadHost {
   void LetGo();
   // Runs once, on the first write that fails (nobody reads the output).
   void OnOutputLost(std::function<void()> onOutputLost) { onOutputLost_ = std::move(onOutputLost); }
-  // Runs on each read of a case's state that fails (the database went
-  // away); such a case counts as not final, and the first stall check that
-  // meets failed reads as a move.
+  // Runs on each read of the cases' states that fails (the database went
+  // away); such cases count as not final, and the first stall check that
+  // meets a failed read is no stall.
   void OnReadFailed(std::function<void()> onReadFailed) { onReadFailed_ = std::move(onReadFailed); }
   void UpdateIP(const std::string& strIPID) override;
   void IPStausChanged(const std::string& strIPID, const std::string& strStatus) override;
@@ -46,25 +51,27 @@ class ProgressHost : public DownloadHost {
   void CheckAll();
   bool AllDone() const { return done_ == cases_.size(); }
   // True when, since the last call, no report arrived, no case became final
-  // and no unfinished case is being downloaded (states read again), and
-  // nothing has moved for at least the stall floor of real time: the engine
-  // will not move on by itself.
+  // and no unfinished case is being downloaded (states read again, all in
+  // one read), and nothing has moved for at least the stall floor of real
+  // time: the engine will not move on by itself. A look that could not be
+  // taken is no move.
   bool Stalled();
   void SetStallFloor(std::chrono::steady_clock::duration floor) { stallFloor_ = floor; }
   // The unfinished cases, for telling the user.
   std::vector<std::string> Unfinished() const;
 
  private:
-  bool QuietSinceLastLook();
-  void Check(const std::string& id);
-  // The case's state; empty when it cannot be read.
-  std::string StatusOf(const std::string& id);
+  enum class Look { kMoved, kUntold, kQuiet };
+  Look LookAgain();
+  // Reads the states of the cases named in one go and takes those that
+  // became final; the states read, none when the read failed.
+  CaseStatuses Take(const std::vector<std::string>& ids);
   void Show(const std::string& line);
   void NoteFailedWrite();
 
   std::ostream& out_;
   bool terminal_;
-  std::function<std::string(const std::string&)> statusOf_;
+  std::function<CaseStatuses(const std::vector<std::string>&)> statusesOf_;
   std::function<void()> onAllDone_;
   std::function<void()> onOutputLost_;
   std::function<void()> onReadFailed_;
@@ -82,7 +89,6 @@ class ProgressHost : public DownloadHost {
   std::chrono::steady_clock::time_point lastMove_;
   // The server waits of the process seen at the last look.
   uint64_t serverWaits_ = 0;
-
 };
 
 }  // namespace brivo::host

@@ -12,6 +12,7 @@
 #include "engine/runtime/case_write_gate.h"
 #include "host/abort_pause.h"
 #include "host/host_texts.h"
+#include "platform/db/server_wait.h"
 #include "platform/http/transfer_control.h"
 
 namespace brivo::host {
@@ -59,8 +60,10 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
       watch_(
           [state = state_, &apartment, &controller, &host, &out, terminal] {
             // Cancelled at once: the apartment's thread may itself be held by
-            // a request (brivo list's browser loading the next page).
+            // a request (brivo list's browser loading the next page), or by a
+            // wait for a server that went away.
             http::CancelTransfers();
+            db::EndServerWaits();
             apartment.Post([state, &apartment, &controller, &host, &out, terminal] {
               if (state->stopped || state->finished) return;
               state->stopped = state->interrupted = true;

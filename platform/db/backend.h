@@ -36,6 +36,10 @@ class Backend {
 
   virtual void SetCommandTimeout(int32_t seconds) = 0;
 
+  // Ends a call under way on another thread at once, as a lost session (a
+  // run that gave up on its server). The only member safe from another thread.
+  virtual void Interrupt() {}
+
   // Whether a transaction is open, also one begun as SQL text. Only an
   // engine whose sessions are kept after their connection closes must tell.
   virtual bool InTransaction() const { return false; }

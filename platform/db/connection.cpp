@@ -1,5 +1,9 @@
 #include "platform/db/connection.h"
 
+#include <algorithm>
+#include <cctype>
+#include <type_traits>
+
 #include "platform/com/error.h"
 #include "platform/db/backend.h"
 #include "platform/db/connection_string.h"
@@ -14,15 +18,44 @@ bool ServerAway(const ProviderError& e) {
   return !e.Records().empty() && e.Records().front().ServerAway;
 }
 
+// The server a connection string names, for the run's bound on it.
+std::string ServerOf(const db::ConnectionString& parsed) {
+  std::string server = parsed.Get("Server");
+  if (server.empty()) return {};
+  for (char& c : server) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return server + ":" + parsed.Get("Port");
+}
+
+std::unique_ptr<Backend> OpenOnce(const db::ConnectionString& parsed, const OpenOptions& options,
+                                  const std::string& server) {
+  ServerCall call(server);
+  try {
+    std::unique_ptr<Backend> backend = db::OpenBackend(parsed, options);
+    call.Answered();
+    return backend;
+  } catch (const ProviderError& e) {
+    call.Failed(e);
+    throw;
+  }
+}
+
 // During a run a server that does not answer is waited for (server_wait.h);
 // nothing was sent yet, so trying again is safe.
-std::unique_ptr<Backend> OpenWaiting(const db::ConnectionString& parsed, const OpenOptions& options) {
-  if (!OpensWaitForServer()) return db::OpenBackend(parsed, options);
+std::unique_ptr<Backend> OpenWaiting(const db::ConnectionString& parsed, const OpenOptions& options,
+                                     const std::string& server) {
+  if (!OpensWaitForServer()) return OpenOnce(parsed, options, server);
   ServerWait wait;
   std::unique_ptr<Backend> backend;
   for (;;) {
     try {
-      wait.Try([&] { backend = db::OpenBackend(parsed, options); });
+      // A try begun near the deadline waits for the server no longer.
+      OpenOptions tryOptions = options;
+      if (const auto left = ServerTimeLeft(server)) {
+        const auto seconds = static_cast<int32_t>(std::max<int64_t>(1, (left->count() + 999) / 1000));
+        if (tryOptions.connectionTimeout <= 0 || tryOptions.connectionTimeout > seconds)
+          tryOptions.connectionTimeout = seconds;
+      }
+      wait.Try([&] { backend = OpenOnce(parsed, tryOptions, server); });
       return backend;
     } catch (const ProviderError& e) {
       if (!ServerAway(e) || !wait.Again()) throw;
@@ -31,6 +64,24 @@ std::unique_ptr<Backend> OpenWaiting(const db::ConnectionString& parsed, const O
 }
 
 }  // namespace
+
+template <class F>
+auto Connection::OnServer(Backend& backend, F&& call) {
+  ServerCall onServer(server_, [&backend] { backend.Interrupt(); });
+  try {
+    if constexpr (std::is_void_v<decltype(call())>) {
+      call();
+      onServer.Answered();
+    } else {
+      auto result = call();
+      onServer.Answered();
+      return result;
+    }
+  } catch (const ProviderError& e) {
+    onServer.Failed(e);
+    throw;
+  }
+}
 
 const Error& Errors::Item(int32_t index) const {
   if (index < 0 || index >= Count()) RaiseLayerError(kErrItemNotFound, "KormDb.Errors");
@@ -76,12 +127,13 @@ void Connection::Open(std::string_view connectionString, std::string_view userId
   options.mode = mode_;
   const db::ConnectionString parsed = db::ConnectionString::Parse(text);
   const std::string key = KeptSessions::Key(parsed, options);
+  server_ = ServerOf(parsed);
   backend_ = KeptSessions::Take(key);
   if (backend_) {
     backend_->SetCommandTimeout(commandTimeout_);
   } else {
     try {
-      backend_ = OpenWaiting(parsed, options);
+      backend_ = OpenWaiting(parsed, options, server_);
     } catch (const ProviderError& e) {
       RaiseProviderError(e);
     }
@@ -97,7 +149,7 @@ void Connection::Close() {
   if (inTransaction_) {
     inTransaction_ = false;
     try {
-      backend->Rollback();
+      OnServer(*backend, [&] { backend->Rollback(); });
     } catch (const ProviderError&) {
       // Closing ends the session, which drops the transaction anyway.
       return;
@@ -115,7 +167,7 @@ int32_t Connection::BeginTrans() {
   Backend& backend = Session();
   if (inTransaction_) RaiseLayerError(kErrTransactionOpen, kSource);
   try {
-    backend.BeginTransaction();
+    OnServer(backend, [&] { backend.BeginTransaction(); });
   } catch (const ProviderError& e) {
     RaiseProviderError(e);
   }
@@ -127,7 +179,7 @@ void Connection::CommitTrans() {
   Backend& backend = Session();
   if (!inTransaction_) RaiseLayerError(kErrNoTransaction, kSource);
   try {
-    backend.Commit();
+    OnServer(backend, [&] { backend.Commit(); });
   } catch (const ProviderError& e) {
     RaiseProviderError(e);
   }
@@ -138,7 +190,7 @@ void Connection::RollbackTrans() {
   Backend& backend = Session();
   if (!inTransaction_) RaiseLayerError(kErrNoTransaction, kSource);
   try {
-    backend.Rollback();
+    OnServer(backend, [&] { backend.Rollback(); });
   } catch (const ProviderError& e) {
     RaiseProviderError(e);
   }
@@ -149,7 +201,7 @@ void Connection::Execute(std::string_view commandText, int32_t* recordsAffected,
   Backend& backend = Session();
   int64_t count = 0;
   try {
-    count = backend.Execute(commandText);
+    count = OnServer(backend, [&] { return backend.Execute(commandText); });
   } catch (const ProviderError& e) {
     RaiseProviderError(e);
   }
@@ -161,7 +213,7 @@ void Connection::Execute(std::string_view commandText, int32_t* recordsAffected,
 std::shared_ptr<const RowSet> Connection::Query(std::string_view commandText) {
   Backend& backend = Session();
   try {
-    return backend.Query(commandText);
+    return OnServer(backend, [&] { return backend.Query(commandText); });
   } catch (const ProviderError& e) {
     RaiseProviderError(e);
   }

@@ -78,6 +78,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   friend class Recordset;
   std::shared_ptr<const RowSet> Query(std::string_view commandText);
   Backend& Session();
+  // Runs one call of the session as a call on its server (server_wait.h).
+  template <class F>
+  auto OnServer(Backend& backend, F&& call);
   [[noreturn]] void RaiseProviderError(const ProviderError& error);
 
   int32_t mode_ = kModeUnknown;
@@ -87,6 +90,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::unique_ptr<Backend> backend_;
   // Under which the session may outlive Close (session_keeper.h).
   std::string keepKey_;
+  // The server the session talks to ("host:port"); empty for an embedded file.
+  std::string server_;
   bool inTransaction_ = false;
   db::Errors errors_;
 };

@@ -2,27 +2,89 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
+#include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include "platform/clock/clock.h"
 
 namespace db {
+
+// A server the run found away: since when, the calls begun before (by
+// ticket), the latest failure's words, and whether the run lost it.
+struct Outage {
+  std::chrono::system_clock::time_point began;
+  uint64_t ticket = 0;
+  Error latest;
+  bool lost = false;
+};
+
+struct Run {
+  explicit Run(std::function<bool()> s) : stopped(std::move(s)) {}
+  const std::function<bool()> stopped;
+  std::mutex mutex;  // guards what follows
+  std::condition_variable woken;
+  bool ended = false;
+  uint64_t tickets = 0;
+  std::map<std::string, Outage> away;
+  // The calls under way on a server, each with how to end it.
+  std::multimap<std::string, std::function<void()>*> under;
+
+  bool Stopped() {
+    if (stopped && stopped()) return true;
+    const std::lock_guard lock(mutex);
+    return ended;
+  }
+  // Ends the calls under way on server; mutex held.
+  void Lose(Outage& outage, const std::string& server) {
+    outage.lost = true;
+    const auto [from, to] = under.equal_range(server);
+    for (auto it = from; it != to; ++it) (*it->second)();
+  }
+  // The server's deadline, losing it when it passed; nothing when the run
+  // knows it not away. mutex held.
+  std::optional<std::chrono::system_clock::time_point> Deadline(const std::string& server, bool& lost) {
+    const auto it = away.find(server);
+    if (it == away.end()) return std::nullopt;
+    const auto deadline = it->second.began + ServerWait::kBound;
+    if (!it->second.lost && (ended || clk::CurrentClock().Now() >= deadline)) Lose(it->second, server);
+    lost = it->second.lost;
+    return deadline;
+  }
+};
+
 namespace {
 
 std::mutex g_scopeMutex;
-std::shared_ptr<const std::function<bool()>> g_stopped;
+std::shared_ptr<Run> g_run;
 
 // A wait under way on this thread.
 thread_local int t_waiting = 0;
+// The server the calls of this thread's latest try found away.
+thread_local std::string t_foundAway;
 
 // Waits that met their server away and have not ended, and the pauses taken.
 std::atomic<int> g_waitsAway{0};
 std::atomic<uint64_t> g_pauses{0};
 
-std::shared_ptr<const std::function<bool()>> Scope() {
+std::shared_ptr<Run> Scope() {
   const std::lock_guard lock(g_scopeMutex);
-  return g_stopped;
+  return g_run;
+}
+
+bool IsAway(const ProviderError& e) { return !e.Records().empty() && e.Records().front().ServerAway; }
+
+// The pause between two tries; a stop ends it at once. A clock that moves
+// only when moved (a test's) moves by the pause.
+void Pause(const std::shared_ptr<Run>& run, std::chrono::milliseconds pause) {
+  clk::Clock& clock = clk::CurrentClock();
+  const std::optional<std::chrono::nanoseconds> real = clock.RealWait(pause);
+  if (!run || !real) {
+    clock.Sleep(pause);
+    return;
+  }
+  std::unique_lock lock(run->mutex);
+  run->woken.wait_for(lock, *real, [&] { return run->ended; });
 }
 
 }  // namespace
@@ -35,46 +97,139 @@ ServerWait::~ServerWait() {
 }
 
 void ServerWait::Try(const std::function<void()>& attempt) {
-  clk::Clock& clock = clk::CurrentClock();
-  const auto start = clock.Now();
-  struct Count {
-    clk::Clock& clock;
-    std::chrono::system_clock::time_point start;
-    std::chrono::milliseconds& spent;
-    ~Count() {
-      const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - start);
-      if (took.count() > 0) spent += took;
+  t_foundAway.clear();
+  struct Note {
+    std::string& server;
+    ~Note() {
+      if (!t_foundAway.empty()) server = t_foundAway;
     }
-  } count{clock, start, spent_};
+  } note{server_};
   attempt();
 }
 
 bool ServerWait::Again() {
-  ++tries_;
   if (!counted_) {
     counted_ = true;
     ++g_waitsAway;
   }
-  const auto stopped = Scope();
-  if (stopped && *stopped && (*stopped)()) return false;
-  if (tries_ >= kTries || spent_ >= kBound) return false;
-  const std::chrono::milliseconds pause = std::min(kPause, kBound - spent_);
+  clk::Clock& clock = clk::CurrentClock();
+  if (!began_) began_ = clock.Now();
+  const std::shared_ptr<Run> run = Scope();
+  if (run && run->Stopped()) return false;
+  std::chrono::system_clock::time_point deadline = *began_ + kBound;
+  if (run && !server_.empty()) {
+    const std::lock_guard lock(run->mutex);
+    bool lost = false;
+    if (const auto shared = run->Deadline(server_, lost)) {
+      if (lost) return false;
+      deadline = *shared;
+    }
+  }
+  const auto now = clock.Now();
+  if (now >= deadline) return false;
+  const auto pause = std::min(kPause, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
   ++g_pauses;
-  clk::CurrentClock().Sleep(pause);
-  spent_ += pause;
-  return true;
+  Pause(run, pause);
+  return !(run && run->Stopped());
 }
 
-std::chrono::seconds ServerWait::Waited() const { return std::chrono::duration_cast<std::chrono::seconds>(spent_); }
+std::chrono::seconds ServerWait::Waited() const {
+  clk::Clock& clock = clk::CurrentClock();
+  std::chrono::system_clock::time_point since = began_.value_or(clock.Now());
+  if (const std::shared_ptr<Run> run = Scope(); run && !server_.empty()) {
+    const std::lock_guard lock(run->mutex);
+    if (const auto it = run->away.find(server_); it != run->away.end()) since = std::min(since, it->second.began);
+  }
+  const auto waited = clock.Now() - since;
+  return waited.count() > 0 ? std::chrono::duration_cast<std::chrono::seconds>(waited) : std::chrono::seconds(0);
+}
 
 ServerWaits::ServerWaits(std::function<bool()> stopped) {
   const std::lock_guard lock(g_scopeMutex);
-  g_stopped = std::make_shared<const std::function<bool()>>(std::move(stopped));
+  g_run = std::make_shared<Run>(std::move(stopped));
 }
 
 ServerWaits::~ServerWaits() {
   const std::lock_guard lock(g_scopeMutex);
-  g_stopped.reset();
+  g_run.reset();
+}
+
+void EndServerWaits() {
+  const std::shared_ptr<Run> run = Scope();
+  if (!run) return;
+  const std::lock_guard lock(run->mutex);
+  run->ended = true;
+  for (auto& [server, outage] : run->away)
+    if (!outage.lost) run->Lose(outage, server);
+  run->woken.notify_all();
+}
+
+ServerCall::ServerCall(std::string server, std::function<void()> interrupt) {
+  if (server.empty()) return;
+  std::shared_ptr<Run> run = Scope();
+  if (!run) return;
+  const std::lock_guard lock(run->mutex);
+  bool lost = false;
+  run->Deadline(server, lost);
+  if (lost) {
+    // Said as the server's latest failure said it.
+    Error refusal = run->away.at(server).latest;
+    refusal.ServerAway = true;
+    t_foundAway = server;
+    throw ProviderError({std::move(refusal)});
+  }
+  run_ = std::move(run);
+  server_ = std::move(server);
+  interrupt_ = std::move(interrupt);
+  ticket_ = ++run_->tickets;
+  if (interrupt_) run_->under.emplace(server_, &interrupt_);
+}
+
+ServerCall::~ServerCall() {
+  if (!run_ || !interrupt_) return;
+  const std::lock_guard lock(run_->mutex);
+  const auto [from, to] = run_->under.equal_range(server_);
+  for (auto it = from; it != to; ++it) {
+    if (it->second == &interrupt_) {
+      run_->under.erase(it);
+      break;
+    }
+  }
+}
+
+void ServerCall::Answered() {
+  if (!run_) return;
+  const std::lock_guard lock(run_->mutex);
+  const auto it = run_->away.find(server_);
+  // A call begun before the server went away tells nothing of it now.
+  if (it != run_->away.end() && !it->second.lost && ticket_ > it->second.ticket) run_->away.erase(it);
+}
+
+void ServerCall::Failed(const ProviderError& error) {
+  if (!run_) return;
+  if (!IsAway(error)) {
+    Answered();
+    return;
+  }
+  t_foundAway = server_;
+  const std::lock_guard lock(run_->mutex);
+  const auto [it, first] = run_->away.try_emplace(server_);
+  if (!it->second.lost) it->second.latest = error.Records().front();
+  if (!first) return;
+  it->second.began = clk::CurrentClock().Now();
+  it->second.ticket = run_->tickets;
+  if (run_->ended) run_->Lose(it->second, server_);
+}
+
+std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& server) {
+  const std::shared_ptr<Run> run = Scope();
+  if (!run || server.empty()) return std::nullopt;
+  const std::lock_guard lock(run->mutex);
+  bool lost = false;
+  const auto deadline = run->Deadline(server, lost);
+  if (!deadline) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clk::CurrentClock().Now());
+  return std::max(left, std::chrono::milliseconds(0));
 }
 
 bool OpensWaitForServer() { return t_waiting == 0 && Scope() != nullptr; }

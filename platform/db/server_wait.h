@@ -1,10 +1,14 @@
 #pragma once
 // How long a run waits for a database server that went away (a restart, a
-// server that froze): it tries again once a second for 30 s, counting the
-// time the tries themselves took (a frozen server costs each try its
-// connection time-out), by the process clock. A stop asked for (Ctrl-C)
-// ends the wait at the next try. One bound for every waiter: the run's lock
-// sessions and the engine's own sessions.
+// server that froze). The bound is the run's, not each call's: the first
+// call that finds a server away starts one deadline for it, kBound on by
+// the process clock, which every waiter of the run shares, however many
+// calls and cases it has; a try under way when it passes may take its own
+// time-out more. Past the deadline the run has lost that server: its calls
+// on it under way are ended, and new ones fail at once with the words of
+// its latest failure. Waiters try again once a second. A stop asked for
+// (Ctrl-C, SIGTERM) ends every wait at once, and the run's calls on a
+// server it is waiting for.
 //
 // Outside a ServerWaits scope nothing waits: a command that meets no server
 // says so at once.
@@ -12,12 +16,16 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/db/errors.h"
 
 namespace db {
 
 class ServerWait {
  public:
-  static constexpr int kTries = 30;
   static constexpr std::chrono::milliseconds kPause{1000};
   static constexpr std::chrono::milliseconds kBound{30000};
 
@@ -28,23 +36,27 @@ class ServerWait {
   ServerWait(const ServerWait&) = delete;
   ServerWait& operator=(const ServerWait&) = delete;
 
-  // Runs one try and counts the time it took.
+  // Runs one try and notes the server it found away, whose deadline the
+  // wait keeps.
   void Try(const std::function<void()>& attempt);
-  // After a failed try: false when the bound is reached or a stop was
-  // asked for; else pauses and answers true.
+  // After a failed try: false when the deadline passed or a stop was asked
+  // for; else pauses and answers true.
   bool Again();
-  // How long the wait has lasted, by the clock.
+  // How long the server has been away (since the run's first call found
+  // it so), by the clock.
   std::chrono::seconds Waited() const;
 
  private:
-  int tries_ = 0;
+  std::string server_;
+  // When this wait began, for a try that met no known server.
+  std::optional<std::chrono::system_clock::time_point> began_;
   bool counted_ = false;
-  std::chrono::milliseconds spent_{0};
 };
 
-// While one lives, an open of a server that does not answer (Connection::Open)
-// waits for it by ServerWait's bound. stopped tells whether a stop was asked
-// for; it is asked from any thread.
+// While one lives, the process runs one run: an open of a server that does
+// not answer (Connection::Open) waits for it, and its calls keep the run's
+// deadline. stopped tells whether a stop was asked for; it is asked from
+// any thread.
 class ServerWaits {
  public:
   explicit ServerWaits(std::function<bool()> stopped);
@@ -52,6 +64,42 @@ class ServerWaits {
   ServerWaits(const ServerWaits&) = delete;
   ServerWaits& operator=(const ServerWaits&) = delete;
 };
+
+// A stop was asked for: every wait of the run ends now, the run's calls
+// under way on a server it waits for end, and new calls on such a server
+// fail at once. From any thread.
+void EndServerWaits();
+
+struct Run;
+
+// One call on a server during a run (an open, a statement). Made before
+// the call: it fails at once (ProviderError) when the run lost the server.
+// Outside a run, or without a server (an embedded file), it does nothing.
+class ServerCall {
+ public:
+  // server names the server ("host:port"); interrupt, when given, ends the
+  // call from another thread.
+  explicit ServerCall(std::string server, std::function<void()> interrupt = {});
+  ~ServerCall();
+  ServerCall(const ServerCall&) = delete;
+  ServerCall& operator=(const ServerCall&) = delete;
+
+  // The server answered: it is back, unless it went away after this call began.
+  void Answered();
+  // The call failed: a server away starts its deadline, any other failure
+  // is an answer.
+  void Failed(const ProviderError& error);
+
+ private:
+  std::shared_ptr<Run> run_;
+  std::string server_;
+  std::function<void()> interrupt_;
+  uint64_t ticket_ = 0;
+};
+
+// During a run, how long is left until the server's deadline: a try to
+// open it need not wait longer. Nothing while the run knows it not away.
+std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& server);
 
 // Whether opens wait now on this thread: a scope lives and no wait is
 // already under way here.

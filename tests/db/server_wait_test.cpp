@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
@@ -87,7 +92,8 @@ TEST(ServerWait, ARunsOpenWaitsForItsServerUntilTheBoundOrAStop) {
     int pauses;
   } cases[] = {
       {"back after three pauses", true, false, 3, true, 3},
-      {"away for good: 30 tries, a pause between two", true, false, 0, false, db::ServerWait::kTries - 1},
+      {"away for good: a pause a second until the bound", true, false, 0, false,
+       static_cast<int>(db::ServerWait::kBound / db::ServerWait::kPause)},
       {"a stop asked for: one try", true, true, 3, false, 0},
       {"outside a run: one try", false, false, 3, false, 0},
   };
@@ -114,6 +120,217 @@ TEST(ServerWait, ARunsOpenWaitsForItsServerUntilTheBoundOrAStop) {
     }
     EXPECT_EQ(clock.pauses, c.pauses);
   }
+}
+
+db::ProviderError Away(const std::string& words) {
+  db::Error e;
+  e.Number = db::kErrUnspecified;
+  e.Description = words;
+  e.Source = "MariaDB";
+  e.ServerAway = true;
+  return db::ProviderError({e});
+}
+
+// One call on server that finds it away (its first such call starts the
+// server's deadline).
+void FailOn(const std::string& server, const std::string& words = "Can't connect to server on 'db.example'") {
+  db::ServerCall call(server);
+  call.Failed(Away(words));
+  throw Away(words);
+}
+
+// Waits for server as an open does; the pauses it took.
+int WaitFor(const std::string& server, testsupport::FakeClock& clock, int* tries = nullptr) {
+  db::ServerWait wait;
+  const auto before = clock.Now();
+  for (;;) {
+    try {
+      if (tries) ++*tries;
+      wait.Try([&] { FailOn(server); });
+      return -1;
+    } catch (const db::ProviderError&) {
+      if (!wait.Again()) break;
+    }
+  }
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(clock.Now() - before).count());
+}
+
+// The bound is the run's: the first call that finds a server away starts
+// one deadline, which every later waiter keeps; past it a call on the
+// server fails at once with its latest failure's words, others go on.
+TEST(ServerWait, EveryWaiterOfARunKeepsOneDeadlinePerServer) {
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  const std::string server = "db.example:3306";
+  EXPECT_THROW(FailOn(server, "Lost connection to server during query"), db::ProviderError);
+  clock.Advance(std::chrono::seconds(20));
+  // An open tried now waits for the server no longer than what is left.
+  EXPECT_EQ(db::ServerTimeLeft(server), std::chrono::seconds(10));
+  EXPECT_EQ(db::ServerTimeLeft("other.example:3306"), std::nullopt);
+  // Twelve cases' waits, one after another: the first waits what is left
+  // of the bound, the others not at all.
+  std::vector<int> waited;
+  for (int n = 0; n < 12; ++n) waited.push_back(WaitFor(server, clock));
+  EXPECT_EQ(waited[0], 10);
+  for (int n = 1; n < 12; ++n) EXPECT_EQ(waited[n], 0) << n;
+  try {
+    const db::ServerCall late(server);
+    ADD_FAILURE() << "a call past the deadline went ahead";
+  } catch (const db::ProviderError& e) {
+    ASSERT_EQ(e.Records().size(), 1u);
+    EXPECT_TRUE(e.Records()[0].ServerAway);
+    EXPECT_EQ(e.Records()[0].Description, "Can't connect to server on 'db.example'");
+  }
+  // Another server of the run has its own bound.
+  EXPECT_NO_THROW(db::ServerCall("other.example:3306"));
+  EXPECT_EQ(WaitFor("other.example:3306", clock), 30);
+  // A wait that met no server keeps a bound of its own.
+  {
+    db::ServerWait wait;
+    int pauses = 0;
+    const auto before = clock.Now();
+    for (;;) {
+      wait.Try([] {});
+      if (!wait.Again()) break;
+      ++pauses;
+    }
+    EXPECT_EQ(pauses, 30);
+    EXPECT_EQ(clock.Now() - before, db::ServerWait::kBound);
+  }
+}
+
+// A server back within the bound ends its outage, but only by a call begun
+// after the outage; the next outage has a deadline of its own.
+TEST(ServerWait, AServerBackStartsAfreshOnlyByACallBegunAfterItWentAway) {
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  const std::string server = "db.example:3306";
+  {
+    db::ServerCall before(server);
+    EXPECT_THROW(FailOn(server), db::ProviderError);
+    before.Answered();
+  }
+  clock.Advance(std::chrono::seconds(29));
+  {
+    db::ServerCall after(server);
+    after.Answered();
+  }
+  clock.Advance(std::chrono::seconds(29));
+  EXPECT_NO_THROW(db::ServerCall{server});
+  EXPECT_THROW(FailOn(server), db::ProviderError);
+  // A refusal is an answer too.
+  {
+    db::ServerCall refused(server);
+    db::Error denied;
+    denied.Description = "Access denied";
+    refused.Failed(db::ProviderError({denied}));
+  }
+  clock.Advance(std::chrono::seconds(40));
+  EXPECT_NO_THROW(db::ServerCall{server});
+  EXPECT_THROW(FailOn(server), db::ProviderError);
+  EXPECT_EQ(WaitFor(server, clock), 30);
+  // Past the deadline the server stays lost to the run.
+  EXPECT_THROW(db::ServerCall{server}, db::ProviderError);
+}
+
+// A clock whose pauses last an hour of real time: only a stop ends one soon.
+class HourPauses : public testsupport::FakeClock {
+ public:
+  std::optional<std::chrono::nanoseconds> RealWait(std::chrono::milliseconds) const override {
+    return std::chrono::hours(1);
+  }
+};
+
+// A stop ends the wait under way at once, and the run's calls under way on
+// the server it waits for, not those on others; at the deadline the run's
+// calls under way on the lost server end too.
+TEST(ServerWait, AStopOrTheDeadlineEndsTheWaitsAndTheCallsUnderWay) {
+  const std::string server = "db.example:3306";
+  const std::string other = "other.example:3306";
+  {
+    HourPauses clock;
+    const testsupport::ScopedClock scoped(clock);
+    const db::ServerWaits run([] { return false; });
+    std::atomic<int> endedAway{0};
+    std::atomic<int> endedOther{0};
+    const db::ServerCall underWay(server, [&] { ++endedAway; });
+    const db::ServerCall elsewhere(other, [&] { ++endedOther; });
+    uint64_t mark = 0;
+    db::ServerWaitedSince(mark);
+    std::atomic<bool> again{true};
+    std::thread waiter([&] {
+      db::ServerWait wait;
+      try {
+        wait.Try([&] { FailOn(server); });
+      } catch (const db::ProviderError&) {
+        again = wait.Again();
+      }
+    });
+    while (!db::ServerWaitedSince(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    db::EndServerWaits();
+    waiter.join();
+    EXPECT_FALSE(again);
+    EXPECT_EQ(endedAway, 1);
+    EXPECT_EQ(endedOther, 0);
+    EXPECT_THROW(db::ServerCall{server}, db::ProviderError);
+    EXPECT_NO_THROW(db::ServerCall{other});
+  }
+  {
+    testsupport::FakeClock clock;
+    const testsupport::ScopedClock scoped(clock);
+    const db::ServerWaits run([] { return false; });
+    int ended = 0;
+    const db::ServerCall underWay(server, [&] { ++ended; });
+    EXPECT_THROW(FailOn(server), db::ProviderError);
+    EXPECT_EQ(WaitFor(server, clock), 30);
+    EXPECT_EQ(ended, 1);
+  }
+  // A new run starts with no server away.
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  EXPECT_NO_THROW(db::ServerCall{server});
+}
+
+// A statement that waits on a server that froze, with a time-out of many
+// minutes, ends once the run lost the server: another call found it away,
+// and the deadline passed.
+TEST(FrozenServer, AStatementUnderWayEndsWhenTheRunLosesItsServer) {
+  KORM_REQUIRE_MARIADB();
+  testsupport::TcpProxy proxy(testsupport::TestMariaDb().port);
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  auto longWait = std::make_shared<db::Connection>();
+  longWait->SetConnectionTimeout(1);
+  longWait->SetCommandTimeout(0);
+  longWait->Open(ThroughPort(proxy.port()));
+  const db::ConnectionRef shortWait = Connection();
+  shortWait->Open(ThroughPort(proxy.port()));
+  proxy.Freeze();
+  std::promise<std::string> ended;
+  std::thread statement([&] {
+    try {
+      longWait->Execute("SELECT 1");
+      ended.set_value("answered");
+    } catch (const com::ComError& e) {
+      ended.set_value(longWait->Errors().Count() > 0 && longWait->Errors().Item(0).ServerAway ? "away" : e.Description());
+    }
+  });
+  proxy.WaitForHeldRequest();
+  EXPECT_THROW(shortWait->Execute("SELECT 1"), com::ComError);
+  clock.Advance(db::ServerWait::kBound);
+  const db::ConnectionRef late = Connection();
+  EXPECT_THROW(late->Open(ThroughPort(proxy.port())), com::ComError);
+  auto result = ended.get_future();
+  // Only a failure waits this long: the statement's own time-out is ten minutes.
+  const bool done = result.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  proxy.Thaw();
+  statement.join();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(result.get(), "away");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // by a loopback proxy that stops forwarding: the run's calls on it end
 // within the database's own time-outs (Brivo.xml's ConnectionTimeout and
 // CommandTimeout), so the frozen server is a lost server and the run ends
-// by the lost-server rule, exit 1; a second SIGTERM ends such a run at once.
+// by the lost-server rule within the run's one bound, exit 1, however many
+// cases it has; a second SIGTERM ends such a run at once.
 // A later run, with the server back, finishes every case.
 
 #include <gtest/gtest.h>
@@ -74,6 +75,96 @@ class FrozenServer : public ::testing::Test {
   std::string States() const {
     return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID");
   }
+  // A run of cases on as many threads whose server freezes while the
+  // first case is in its site: it ends as a lost server, no case at
+  // Error, and a later run finishes every case.
+  void FreezeDuringARun(int cases, int threads, int commandTimeout) {
+    TimeOuts(1, commandTimeout);
+    constexpr int32_t kSite = 20;
+    database->Exec("UPDATE Site SET MaxThreads = '" + std::to_string(threads) +
+                   "', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
+    AddCases("20", cases);
+    hosttest::HookedSite site(kSite);
+    // The run's 30 s wait for its server passes in a moment; each try on the
+    // frozen server costs its second of connection time-out, which this
+    // clock takes for far more.
+    testsupport::FastClock clock;
+    const testsupport::ScopedClock scoped(clock);
+    hosttest::SiteMoments moments;
+    moments.during = [&](int n) {
+      if (n == 1) proxy->Freeze();
+    };
+    site.At(moments);
+    const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    site.At({});
+    proxy->Thaw();
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_EQ(o.err.rfind("brivo download: this run lost the server of " + Where() + ": it did not answer for ", 0),
+              0u)
+        << o.err;
+    EXPECT_NE(o.err.find("Lost connection"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_EQ(States().find('3'), std::string::npos) << States();
+
+    brivo::SetCaseWriteGate(nullptr);
+    site.Reset();
+    const hosttest::Outcome again = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    EXPECT_EQ(again.code, 0) << again.out << again.err;
+    std::string finished;
+    for (int n = 0; n < cases; ++n) finished += n == 0 ? "8" : ",8";
+    EXPECT_EQ(States(), finished);
+  }
+  // Starts a run of one case whose page is held until the server froze,
+  // then sends SIGTERM signals times; a run that has not ended within
+  // bound is killed, which fails the test.
+  hosttest::ProgramResult SignalAfterFreeze(int commandTimeout, int signals, std::chrono::seconds bound) {
+    TimeOuts(1, commandTimeout);
+    testsupport::FixtureServer site;
+    const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+    database->Exec("UPDATE Site SET URL = '" + site.Url("/") +
+                   "', MaxThreads = '1', ItemInterval = '0' WHERE ID = 250");
+    AddCases("250", 1);
+    auto held = std::make_shared<testsupport::Gate>();
+    site.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(page).WaitFor(held));
+    struct Opening {
+      std::shared_ptr<testsupport::Gate> gate;
+      ~Opening() { gate->Open(); }
+    } opening{held};
+    hosttest::StartedProgram run(scratch.path(),
+                                 {"download", "--base", base, "--user", "alice", "--all", "--items", "basic"});
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (site.Requests().empty() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(site.Requests().empty());
+    proxy->Freeze();
+    held->Open();
+    proxy->WaitForHeldRequest();
+
+    // Ends the run should the signals not, so that a failure is one.
+    std::atomic<bool> ended{false};
+    std::atomic<bool> killed{false};
+    std::thread watchdog([&, pid = run.pid()] {
+      const auto until = std::chrono::steady_clock::now() + bound;
+      while (!ended && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!ended) {
+        killed = true;
+        ::kill(pid, SIGKILL);
+      }
+    });
+    if (signals == 2) {
+      hosttest::SignalTwice(run.pid(), SIGTERM);
+    } else {
+      ::kill(run.pid(), SIGTERM);
+    }
+    const hosttest::ProgramResult result = run.Wait();
+    ended = true;
+    watchdog.join();
+    EXPECT_FALSE(killed) << "the signals did not end the run";
+    proxy->Thaw();
+    EXPECT_NE(States(), "3");
+    return result;
+  }
   std::string Where() const {
     return "the database " + database->name() + " on 127.0.0.1:" + std::to_string(proxy->port());
   }
@@ -85,84 +176,31 @@ class FrozenServer : public ::testing::Test {
   std::optional<testsupport::TcpProxy> proxy;
 };
 
-TEST_F(FrozenServer, ARunWhoseServerFreezesEndsAsALostServer) {
-  TimeOuts(1, 1);
-  constexpr int32_t kSite = 20;
-  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
-  AddCases("20", 3);
-  hosttest::HookedSite site(kSite);
-  // The run's 30 s wait for its server passes in a moment; each try on the
-  // frozen server costs its second of connection time-out, which this
-  // clock takes for far more.
-  testsupport::FastClock clock;
-  const testsupport::ScopedClock scoped(clock);
-  hosttest::SiteMoments moments;
-  moments.during = [&](int n) {
-    if (n == 1) proxy->Freeze();
-  };
-  site.At(moments);
-  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
-  site.At({});
-  proxy->Thaw();
-  EXPECT_EQ(o.code, 1) << o.out << o.err;
-  EXPECT_EQ(o.err.rfind("brivo download: this run lost the server of " + Where() + ": it did not answer for ", 0), 0u)
-      << o.err;
-  EXPECT_NE(o.err.find("Lost connection"), std::string::npos) << o.err;
-  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
-  EXPECT_EQ(States().find('3'), std::string::npos) << States();
+TEST_F(FrozenServer, ARunWhoseServerFreezesEndsAsALostServer) { FreezeDuringARun(3, 1, 1); }
 
-  brivo::SetCaseWriteGate(nullptr);
-  site.Reset();
-  const hosttest::Outcome again = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
-  EXPECT_EQ(again.code, 0) << again.out << again.err;
-  EXPECT_EQ(States(), "8,8,8");
-}
+// Many cases on several threads, and statements that may wait ten minutes
+// for an answer (CommandTimeout 0): the lock's check finds the frozen
+// server by its own short time-out, every waiter keeps the run's one
+// deadline, and the engine's statements under way on the server end with
+// it, so the run ends as soon as with three cases.
+TEST_F(FrozenServer, ARunOfManyCasesEndsWithinTheRunsOneBoundWhateverItsReadTimeOut) { FreezeDuringARun(12, 3, 0); }
 
 // The case page is held until the server froze; then the engine's next call
-// on the server waits for it. The command time-out is long: only the
-// signals can end the run soon.
+// on the server waits for it. The command time-out is long (or none): only
+// the signals can end the run soon.
 TEST_F(FrozenServer, ASecondSignalEndsARunWhoseServerFroze) {
-  TimeOuts(1, 600);
-  testsupport::FixtureServer site;
-  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
-  database->Exec("UPDATE Site SET URL = '" + site.Url("/") + "', MaxThreads = '1', ItemInterval = '0' WHERE ID = 250");
-  AddCases("250", 1);
-  auto held = std::make_shared<testsupport::Gate>();
-  site.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(page).WaitFor(held));
-  struct Opening {
-    std::shared_ptr<testsupport::Gate> gate;
-    ~Opening() { gate->Open(); }
-  } opening{held};
-  hosttest::StartedProgram run(scratch.path(),
-                               {"download", "--base", base, "--user", "alice", "--all", "--items", "basic"});
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (site.Requests().empty() && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_FALSE(site.Requests().empty());
-  proxy->Freeze();
-  held->Open();
-  proxy->WaitForHeldRequest();
-
-  // Ends the run should the signals not, so that a failure is one.
-  std::atomic<bool> ended{false};
-  std::atomic<bool> killed{false};
-  std::thread watchdog([&, pid = run.pid()] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!ended && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!ended) {
-      killed = true;
-      ::kill(pid, SIGKILL);
-    }
-  });
-  hosttest::SignalTwice(run.pid(), SIGTERM);
-  const hosttest::ProgramResult result = run.Wait();
-  ended = true;
-  watchdog.join();
-  EXPECT_FALSE(killed) << "the second SIGTERM did not end the run";
+  const hosttest::ProgramResult result = SignalAfterFreeze(600, 2, std::chrono::minutes(1));
   EXPECT_EQ(result.exitCode, 143) << result.out << result.err;
-  proxy->Thaw();
-  EXPECT_NE(States(), "3");
+}
+
+// One signal: the run's waits for the server end at once, and with them the
+// engine's statement that waits for its answer, so the run ends by itself,
+// its worker with it.
+TEST_F(FrozenServer, AFirstSignalEndsTheWaitForAServerThatFroze) {
+  const hosttest::ProgramResult result = SignalAfterFreeze(0, 1, std::chrono::seconds(20));
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  EXPECT_EQ(result.err.rfind("brivo download: this run lost the server of " + Where() + ": ", 0), 0u) << result.err;
+  EXPECT_EQ(result.out.find("Some sites did not answer in time"), std::string::npos) << result.out;
 }
 
 }  // namespace

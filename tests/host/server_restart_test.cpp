@@ -37,14 +37,20 @@ constexpr int32_t kSite = 20;
 
 std::string CaseId(int n) { return hosttest::NumberedCaseId("5E2FE200", n); }
 
-// The engine's clock, sped up. While the test restarts the server its
-// sleeps wait for the restart to end, so a restart takes one try of the
-// run's wait for the server however long it lasts in real time. Fast, but
-// not so fast that a refused try on a busy machine counts for much of the
-// wait's bound.
+// The engine's clock, sped up. It stands still while the test restarts the
+// server, and its sleeps wait for the restart to end, so a restart costs
+// none of the run's bound for its server however long it lasts in real
+// time. Fast, but not so fast that a refused try on a busy machine counts
+// for much of the wait's bound.
 class RestartClock : public testsupport::FastClock {
  public:
-  RestartClock() : FastClock(50) {}
+  static constexpr int kSpeed = 50;
+  RestartClock() : FastClock(kSpeed) {}
+  std::chrono::system_clock::time_point Now() const override { return FastClock::Now() - Stood(); }
+  uint32_t TickCount() const override {
+    return FastClock::TickCount() -
+           static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Stood()).count());
+  }
   void Sleep(std::chrono::milliseconds duration) override {
     {
       std::unique_lock lock(mutex_);
@@ -55,15 +61,28 @@ class RestartClock : public testsupport::FastClock {
   void Restarting(bool restarting) {
     {
       const std::lock_guard lock(mutex_);
+      const auto now = std::chrono::steady_clock::now();
+      if (restarting && !restarting_) since_ = now;
+      if (!restarting && restarting_) stood_ += now - since_;
       restarting_ = restarting;
     }
     changed_.notify_all();
   }
 
  private:
-  std::mutex mutex_;
+  // The clock's time the restarts took.
+  std::chrono::system_clock::duration Stood() const {
+    const std::lock_guard lock(mutex_);
+    const auto real = stood_ + (restarting_ ? std::chrono::steady_clock::now() - since_
+                                            : std::chrono::steady_clock::duration::zero());
+    return std::chrono::duration_cast<std::chrono::system_clock::duration>(real * kSpeed);
+  }
+
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool restarting_ = false;
+  std::chrono::steady_clock::time_point since_;
+  std::chrono::steady_clock::duration stood_{0};
 };
 
 // The engine's clock, sped up for one thread (the one whose wait for the

@@ -164,7 +164,14 @@ com::Variant Convert(const MYSQL_FIELD& field, const char* data, unsigned long l
 
 class MariaDbBackend : public Backend {
  public:
-  explicit MariaDbBackend(MysqlHandle mysql) : mysql_(std::move(mysql)) {}
+  explicit MariaDbBackend(MysqlHandle mysql)
+      : mysql_(std::move(mysql)), socket_(static_cast<int>(mysql_get_socket(mysql_.get()))) {}
+
+  // The socket alone is touched: a read or write waiting on it ends with a
+  // lost connection, as when the server went away.
+  void Interrupt() override {
+    if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+  }
 
   int64_t Execute(std::string_view sql) override {
     Run(sql);
@@ -214,6 +221,8 @@ class MariaDbBackend : public Backend {
   }
 
   MysqlHandle mysql_;
+  // Read once at the open: the handle's state is its thread's alone.
+  const int socket_;
 };
 
 }  // namespace
