@@ -173,6 +173,10 @@ void Apartment::Run() {
     if (closed_.load(std::memory_order_relaxed)) return;
     if (quit_) {
       quit_ = false;
+      // What was posted before the quit, after the last look at the queue, still runs.
+      const bool queued = !queue_.empty();
+      lock.unlock();
+      if (queued) RunQueued();
       return;
     }
     if (queue_.empty()) WaitForWork(lock);

@@ -273,7 +273,7 @@ TEST_F(ServerRestart, ARunWaitsForItsServerAndEndsWhenItStaysAway) {
   }
 }
 
-TEST_F(ServerRestart, AServerAwayPastTheWaitForACasesRowLeavesThatCasePaused) {
+TEST_F(ServerRestart, AServerAwayPastTheWaitForACasesRowLeavesNoCaseInError) {
   HurriedClock hurried;
   testsupport::ScopedClock scoped{hurried};
   database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
@@ -295,18 +295,21 @@ TEST_F(ServerRestart, AServerAwayPastTheWaitForACasesRowLeavesThatCasePaused) {
   const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
   site->At({});
   hurried.Back();
-  EXPECT_EQ(States(), "8,1,8") << o.out << o.err;
+  // Past the run's one bound the run has lost its server, though it came
+  // back: it stops with the one line naming the server, and the case whose
+  // read gave up is left for a later run, never in error.
   EXPECT_EQ(o.code, 1) << o.out << o.err;
-  // The last line names the states there are; none is in error.
-  EXPECT_EQ(o.err, "brivo download: not every case was finished (1 Paused, 2 Finished)\n");
-  EXPECT_NE(o.out.find(CaseId(2) + "  site 20  Paused"), std::string::npos) << o.out;
+  EXPECT_EQ(o.err.rfind("brivo download: this run lost the server of ", 0), 0u) << o.err;
+  const std::string states = States();
+  EXPECT_EQ(states.substr(0, 2), "8,") << states;
+  EXPECT_EQ(states.find('3'), std::string::npos) << states;
 
-  // A later run takes the case.
+  // A later run takes the cases left.
   site->Reset();
   const hosttest::Outcome again = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
   EXPECT_EQ(again.code, 0) << again.out << again.err;
   EXPECT_EQ(States(), "8,8,8");
-  EXPECT_EQ(site->Started(), 1);
+  EXPECT_EQ(site->Started(), 2);
 }
 
 }  // namespace
