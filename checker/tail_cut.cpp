@@ -4,25 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fd/unique_fd.h"
+
 namespace brivo::check {
-
-namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 bool Identify(const std::string& path, FileIdentity& identity) {
   struct stat st {};
@@ -33,7 +17,7 @@ bool Identify(const std::string& path, FileIdentity& identity) {
 
 bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSize, uint64_t keep) {
   // No link is followed and no FIFO waited on.
-  const Fd fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const plat::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return false;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

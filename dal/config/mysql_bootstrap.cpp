@@ -16,6 +16,7 @@
 #include "dal/upgrade/script_split.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "platform/db/one_transaction.h"
 #include "platform/db/recordset.h"
 #include "platform/xml/document.h"
 
@@ -69,8 +70,7 @@ std::string FillDefaultRows(const db::ConnectionRef& conn) {
   std::vector<std::string> tables;  // in script order
   std::map<std::string, int32_t> added;
   std::set<std::string> empty;  // the tables without rows before
-  conn->BeginTrans();
-  try {
+  db::InOneTransaction(*conn, [&] {
     for (const std::string& statement : SplitUpgradeScript(res::MariaDbApplicationSchema())) {
       const std::string table = FilledTable(statement);
       if (table.empty()) continue;
@@ -89,14 +89,7 @@ std::string FillDefaultRows(const db::ConnectionRef& conn) {
       }
       added[table] += rows;
     }
-    conn->CommitTrans();
-  } catch (...) {
-    try {
-      conn->RollbackTrans();
-    } catch (const com::ComError&) {  // the first error is the one to report
-    }
-    throw;
-  }
+  });
   std::string restored;
   for (const std::string& table : tables) {
     const int32_t rows = added[table];

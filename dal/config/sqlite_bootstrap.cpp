@@ -13,6 +13,7 @@
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/one_transaction.h"
 #include "platform/db/session_keeper.h"
 
 namespace korm::dal {
@@ -71,17 +72,9 @@ void CompleteSqliteApplicationDatabase(const std::string& file) {
     com::Raise(com::kErrInvalidArgument, "KormDal.CompleteSqliteApplicationDatabase",
                SomeTablesMissingText(file, missing));
   }
-  conn->BeginTrans();
-  try {
+  db::InOneTransaction(*conn, [&] {
     for (const std::string& statement : SplitUpgradeScript(res::SqliteApplicationSchema())) conn->Execute(statement);
-    conn->CommitTrans();
-  } catch (...) {
-    try {
-      conn->RollbackTrans();
-    } catch (const com::ComError&) {  // the first error is the one to report
-    }
-    throw;
-  }
+  });
 }
 
 }  // namespace korm::dal

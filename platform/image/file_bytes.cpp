@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/fd/unique_fd.h"
 #include "platform/image/image_error.h"
 
 namespace img {
@@ -28,20 +29,6 @@ namespace {
   com::Raise(kErrImageWrite, source, "Cannot write " + path + ": " + std::strerror(err));
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 std::string UniqueSuffix() {
   static std::atomic<unsigned> counter{0};
@@ -55,7 +42,7 @@ std::string UniqueSuffix() {
 }  // namespace
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path, const std::string& source) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  plat::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) RaiseReadError(errno, path, source);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) RaiseReadError(errno, path, source);
@@ -103,7 +90,7 @@ void AtomicFile::Commit() {
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, const std::string& source) {
   AtomicFile file(path, source);
   {
-    Fd fd(::open(file.TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    plat::UniqueFd fd(::open(file.TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (fd.get() < 0) RaiseWriteError(errno, path, source);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -114,7 +101,7 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
       }
       done += static_cast<std::size_t>(n);
     }
-    if (::close(fd.Release()) != 0) RaiseWriteError(errno, path, source);
+    if (::close(fd.release()) != 0) RaiseWriteError(errno, path, source);
   }
   file.Commit();
 }

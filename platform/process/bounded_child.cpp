@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/fd/unique_fd.h"
+
 extern char** environ;
 
 namespace proc {
@@ -20,20 +22,6 @@ namespace {
 
 constexpr std::size_t kMaxLine = 16 * 1024;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  }
-
- private:
-  int fd_;
-};
 
 class SpawnActions {
  public:
@@ -159,8 +147,8 @@ ChildEnd RunBounded(const std::string& program, const std::vector<std::string>& 
   const auto deadline = std::chrono::steady_clock::now() + wall;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return {ChildEnd::How::kNotStarted, errno};
-  Fd reading(ends[0]);
-  Fd writing(ends[1]);
+  plat::UniqueFd reading(ends[0]);
+  plat::UniqueFd writing(ends[1]);
   ::fcntl(reading.get(), F_SETFL, O_NONBLOCK);
 
   SpawnActions actions;
@@ -185,12 +173,12 @@ ChildEnd RunBounded(const std::string& program, const std::vector<std::string>& 
   argv.push_back(nullptr);
   pid_t pid = 0;
   const int started = ::posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
-  writing.Close();
+  writing.reset();
   if (started != 0) return {ChildEnd::How::kNotStarted, started};
 
   // The child's end shows as its descriptor turning readable; a kernel
   // without them leaves the end of its output as the sign, then polls.
-  Fd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  plat::UniqueFd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   LineSplitter lines(line);
   bool outputDone = false;
   Reaped reaped;
