@@ -38,7 +38,7 @@ class clsMain {
  private:
   void EndClient();
   // Extracts into the scratch folder; false when anything failed.
-  bool Extract(int scratch);
+  bool Extract(int archive, int scratch);
   // Whether the program and client folders are trusted; logs why not.
   bool FoldersTrusted() const;
 
