@@ -19,6 +19,7 @@
 #include "tests/updater/updater_world.h"
 #include "updater/cls_main.h"
 #include "updater/command_line.h"
+#include "updater/held_archive.h"
 #include "updater/tk_unrar.h"
 
 namespace {
@@ -309,6 +310,92 @@ TEST(UpdateTrust, TheClientIsStartedOnlyFromAProgramFileNoOtherUserCanChange) {
     const std::string why = std::string(c.why) == "owned" ? Owned(w.client) : "\"" + w.client + "\" " + c.why;
     EXPECT_TRUE(HasLine(w.folder.LogMessages(), "Client not started: " + why))
         << ::testing::PrintToString(w.folder.LogMessages());
+  }
+}
+
+// The archive is read only when no other user can change it (nor cut it
+// short under the reading), and never through a link.
+TEST(UpdateTrust, AnArchiveAnotherUserCanChangeOrALinkIsRefused) {
+  PasswordScope password(kPassword);
+  enum class Archive { kOtherOwner, kOtherGroupWritable, kLink };
+  const struct {
+    const char* label;
+    Archive archive;
+    const char* why;  // after the archive's quoted path
+  } cases[] = {
+      {"owned by another user", Archive::kOtherOwner, "owned"},
+      {"a group another user is in may write it", Archive::kOtherGroupWritable,
+       "can be written by its group (mode 0664)"},
+      {"a link to the archive", Archive::kLink, "is a link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.archive != Archive::kLink && ::geteuid() != 0) continue;
+    World w;
+    w.WriteArchive(kUpdate);
+    switch (c.archive) {
+      case Archive::kOtherOwner: ASSERT_EQ(::chown(w.archive.c_str(), kNobody, kNobody), 0); break;
+      case Archive::kOtherGroupWritable:
+        ASSERT_EQ(::chown(w.archive.c_str(), static_cast<uid_t>(-1), kNobody), 0);
+        ASSERT_EQ(::chmod(w.archive.c_str(), 0664), 0);
+        break;
+      case Archive::kLink:
+        fs::rename(w.archive, w.folder / "real.rar");
+        fs::create_symlink(w.folder / "real.rar", w.archive);
+        break;
+    }
+    const std::set<std::string> before = Snapshot(w.folder.dir().path() + "/downloads");
+    EXPECT_EQ(tarnex::Main(w.CommandLine(), w.processes), tarnex::kExitNothingApplied);
+    const std::string why = std::string(c.why) == "owned" ? Owned(w.archive) : "\"" + w.archive + "\" " + c.why;
+    const auto log = w.folder.LogMessages();
+    EXPECT_TRUE(HasLine(log, "Update archive \"" + w.archive + "\" is not trusted: " + why + ": nothing is applied"))
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(Snapshot(w.folder.dir().path() + "/downloads"), before);
+    EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
+    // Refused before the client is ended.
+    EXPECT_EQ(w.processes.opens, 0);
+  }
+}
+
+// The archive is deleted in the folder it was read from, and only while its
+// name holds the file read: a folder swapped for a link to another folder
+// with a file of that name, or another file renamed to its name, stays.
+TEST(UpdateTrust, TheArchiveIsDeletedOnlyAsTheFileReadInTheFolderHeld) {
+  enum class After { kNothing, kFolderSwappedForLink, kNameReplaced, kGone };
+  const struct {
+    const char* label;
+    After after;
+    tarnex::HeldArchive::Deleted deleted;
+  } cases[] = {
+      {"nothing changed", After::kNothing, tarnex::HeldArchive::Deleted::kDeleted},
+      {"its folder swapped for a link", After::kFolderSwappedForLink, tarnex::HeldArchive::Deleted::kDeleted},
+      {"another file renamed to its name", After::kNameReplaced, tarnex::HeldArchive::Deleted::kReplaced},
+      {"deleted by another updater", After::kGone, tarnex::HeldArchive::Deleted::kGone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    updatertest::ProgramFolderScope folder;
+    const std::string archive = folder.dir().Write("dl/update.rar", "archive");
+    folder.dir().Write("victim/update.rar", "someone's");
+    const tarnex::HeldArchive held(archive);
+    ASSERT_EQ(held.Refusal(), "");
+    switch (c.after) {
+      case After::kNothing: break;
+      case After::kFolderSwappedForLink:
+        fs::rename(folder / "dl", folder / "dl.moved");
+        fs::create_symlink(folder / "victim", folder / "dl");
+        break;
+      case After::kNameReplaced: folder.dir().Write("dl/other", "other"); fs::rename(folder / "dl/other", archive); break;
+      case After::kGone: fs::remove(archive); break;
+    }
+    EXPECT_EQ(held.Delete(), c.deleted);
+    EXPECT_EQ(testsupport::ReadFileBytes(folder / "victim/update.rar"), "someone's");
+    if (c.after == After::kFolderSwappedForLink) {
+      EXPECT_FALSE(fs::exists(folder / "dl.moved/update.rar"));
+    }
+    if (c.after == After::kNameReplaced) {
+      EXPECT_EQ(testsupport::ReadFileBytes(archive), "other");
+    }
   }
 }
 
