@@ -57,13 +57,17 @@ bool IsLink(const std::string& path) {
 
 void clsMain::Update() {
   applied_ = false;
+  if (const TrustedFolder program = OpenTrustedFolder(ProgramFolder()); !program.fd.valid()) {
+    SayProgramFolderRefused(ProgramFolder(), program.refusal);
+    return;
+  }
   if (!FileSystem().FileExists(CompressFileName_)) {
     WriteUpdaterLog("Update archive not found: \"" + LoggedName(CompressFileName_) + "\"");
     return;
   }
-  // Folders another user could change are refused before the client is
-  // even ended: nothing at all changes.
-  if (!FoldersTrusted()) return;
+  // A client folder or an archive another user could change is refused
+  // before the client is even ended: nothing at all changes.
+  if (!ClientFolderTrusted()) return;
   if (const HeldArchive archive(CompressFileName_); !archive.Refusal().empty()) {
     WriteUpdaterLog(RefusalLine("Update archive", CompressFileName_, archive.Refusal()));
     return;
@@ -73,12 +77,7 @@ void clsMain::Update() {
   Start();
 }
 
-bool clsMain::FoldersTrusted() const {
-  const TrustedFolder program = OpenTrustedFolder(ProgramFolder());
-  if (!program.fd.valid()) {
-    WriteUpdaterLog(RefusalLine("Program folder", ProgramFolder(), program.refusal));
-    return false;
-  }
+bool clsMain::ClientFolderTrusted() const {
   // A client path that names no folder is refused, and said, by the update.
   const auto folder = FolderOfProgram(ClientProcessPath_);
   if (!folder) return true;
@@ -112,16 +111,15 @@ bool clsMain::Extract(int archive, int scratch) {
 
 void clsMain::UpdateFile() {
   applied_ = false;
+  const TrustedFolder program = OpenTrustedFolder(ProgramFolder());
+  if (!program.fd.valid()) {
+    SayProgramFolderRefused(ProgramFolder(), program.refusal);
+    return;
+  }
   WriteUpdaterLog("Begin Update...");
   korm::clsFileSystem& fs = FileSystem();
   const std::string scratch = fs.BuildPath(ProgramFolder(), "Update");
   const std::optional<std::string> clientFolder = ClientFolder(ClientProcessPath_);
-  const TrustedFolder program = OpenTrustedFolder(ProgramFolder());
-  if (!program.fd.valid()) {
-    WriteUpdaterLog(RefusalLine("Program folder", ProgramFolder(), program.refusal));
-    WriteUpdaterLog("Finish Update\r\n");
-    return;
-  }
   TrustedFolder client;
   if (clientFolder) {
     client = OpenTrustedFolder(*clientFolder);

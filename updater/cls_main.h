@@ -39,8 +39,8 @@ class clsMain {
   void EndClient();
   // Extracts into the scratch folder; false when anything failed.
   bool Extract(int archive, int scratch);
-  // Whether the program and client folders are trusted; logs why not.
-  bool FoldersTrusted() const;
+  // Whether the client's folder is trusted; logs why not.
+  bool ClientFolderTrusted() const;
 
   ProcessService& processes_;
   std::string StartMainProgram_;

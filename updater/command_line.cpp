@@ -84,7 +84,7 @@ int Main(std::string_view commandLine, ProcessService& processes) {
   // Nothing is made in a program folder another user can change, not even
   // the lock or the log: the refusal is said on standard error instead.
   if (const TrustedFolder program = OpenTrustedFolder(ProgramFolder()); !program.fd.valid()) {
-    std::fputs((RefusalLine("Program folder", ProgramFolder(), program.refusal) + "\n").c_str(), stderr);
+    SayProgramFolderRefused(ProgramFolder(), program.refusal);
     return kExitNothingApplied;
   }
   const SingleInstance instance(UpdaterLockFile());

@@ -119,6 +119,10 @@ std::string RefusalLine(const std::string& what, const std::string& path, const 
   return what + " " + Quoted(path) + " is not trusted: " + why + ": nothing is applied";
 }
 
+void SayProgramFolderRefused(const std::string& folder, const std::string& refusal) {
+  std::fputs((RefusalLine("Program folder", folder, refusal) + "\n").c_str(), stderr);
+}
+
 std::string ItemRefusal(const struct stat& st) {
   if (!OwnedByUsOrRoot(st)) return NotOwned(st);
   return S_ISDIR(st.st_mode) ? Writable(st) : std::string();
