@@ -23,7 +23,7 @@ HeldArchive::HeldArchive(const std::string& path) {
   if (folder_.valid())
     file_.reset(::openat(folder_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!file_.valid()) {
-    if (errno == ELOOP) why("is a link");
+    if (folder_.valid() && errno == ELOOP) why("is a link");
     else failed();
     return;
   }
