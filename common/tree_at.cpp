@@ -39,17 +39,53 @@ int32_t ListFolderAt(int dir, std::vector<std::string>& names) {
   return 0;
 }
 
+namespace {
+
+// Empties the folder held by `folder`. Whatever the depth, only the folder
+// worked in is held open: a folder's descriptor is given back while its
+// subfolder is emptied and taken again through the subfolder's "..", which
+// must be the very folder left (else another process moved things, and the
+// removal stops).
+int32_t EmptyFolder(FileHandle& folder) {
+  std::vector<std::string> names;
+  if (const int32_t rc = ListFolderAt(folder.get(), names)) return rc;
+  for (const auto& child : names) {
+    struct stat st {};
+    if (::fstatat(folder.get(), child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return errno;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      if (::unlinkat(folder.get(), child.c_str(), 0) != 0 && errno != ENOENT) return errno;
+      continue;
+    }
+    struct stat self {};
+    if (::fstat(folder.get(), &self) != 0) return errno;
+    FileHandle sub = OpenFolderAt(folder.get(), child);
+    if (!sub.valid()) return errno;
+    folder.reset();
+    const int32_t emptied = EmptyFolder(sub);
+    folder.reset(::openat(sub.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat back {};
+    if (!folder.valid() || ::fstat(folder.get(), &back) != 0) return errno;
+    if (back.st_dev != self.st_dev || back.st_ino != self.st_ino) return ESTALE;
+    sub.reset();
+    if (emptied != 0) return emptied;
+    if (::unlinkat(folder.get(), child.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int32_t RemoveTreeAt(int dir, const std::string& name) {
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
   if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
   {
-    const FileHandle folder = OpenFolderAt(dir, name);
+    FileHandle folder = OpenFolderAt(dir, name);
     if (!folder.valid()) return errno;
-    std::vector<std::string> names;
-    if (const int32_t rc = ListFolderAt(folder.get(), names)) return rc;
-    for (const auto& child : names)
-      if (const int32_t rc = RemoveTreeAt(folder.get(), child)) return rc;
+    if (const int32_t rc = EmptyFolder(folder)) return rc;
   }
   return ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT ? 0 : errno;
 }

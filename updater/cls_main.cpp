@@ -18,6 +18,7 @@
 #include "updater/archive_password.h"
 #include "updater/client_folder.h"
 #include "updater/folder_trust.h"
+#include "updater/held_archive.h"
 #include "updater/invoking_user.h"
 #include "updater/program_folder.h"
 #include "updater/tk_unrar.h"
@@ -37,11 +38,6 @@ std::string Cause(const std::string& path, int32_t error) {
 
 constexpr const char* kScratch = "Update";
 
-// "<what> "<path>" is not trusted: <the folder at fault and why>".
-std::string Refused(const std::string& what, const std::string& path, const std::string& why) {
-  return what + " \"" + LoggedName(path) + "\" is not trusted: " + why + ": nothing is applied";
-}
-
 // The folder part of a full program path as the path says it, quietly
 // nothing when there is none (the update says why).
 std::optional<std::string> FolderOfProgram(const std::string& programPath) {
@@ -57,41 +53,37 @@ bool IsLink(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// What a name holds: its device and inode (of a link, the link itself).
-std::optional<std::pair<dev_t, ino_t>> HeldBy(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return std::pair{st.st_dev, st.st_ino};
-}
-
 }  // namespace
 
 void clsMain::Update() {
   applied_ = false;
+  if (const TrustedFolder program = OpenTrustedFolder(ProgramFolder()); !program.fd.valid()) {
+    SayProgramFolderRefused(ProgramFolder(), program.refusal);
+    return;
+  }
   if (!FileSystem().FileExists(CompressFileName_)) {
     WriteUpdaterLog("Update archive not found: \"" + LoggedName(CompressFileName_) + "\"");
     return;
   }
-  // Folders another user could change are refused before the client is
-  // even ended: nothing at all changes.
-  if (!FoldersTrusted()) return;
+  // A client folder or an archive another user could change is refused
+  // before the client is even ended: nothing at all changes.
+  if (!ClientFolderTrusted()) return;
+  if (const HeldArchive archive(CompressFileName_); !archive.Refusal().empty()) {
+    WriteUpdaterLog(RefusalLine("Update archive", CompressFileName_, archive.Refusal()));
+    return;
+  }
   EndClient();
   UpdateFile();
   Start();
 }
 
-bool clsMain::FoldersTrusted() const {
-  const TrustedFolder program = OpenTrustedFolder(ProgramFolder());
-  if (!program.fd.valid()) {
-    WriteUpdaterLog(Refused("Program folder", ProgramFolder(), program.refusal));
-    return false;
-  }
+bool clsMain::ClientFolderTrusted() const {
   // A client path that names no folder is refused, and said, by the update.
   const auto folder = FolderOfProgram(ClientProcessPath_);
   if (!folder) return true;
   const TrustedFolder client = OpenTrustedFolder(*folder);
   if (client.fd.valid()) return true;
-  WriteUpdaterLog(Refused("Client folder", *folder, client.refusal));
+  WriteUpdaterLog(RefusalLine("Client folder", *folder, client.refusal));
   return false;
 }
 
@@ -110,30 +102,29 @@ void clsMain::EndClient() {
   }
 }
 
-bool clsMain::Extract(int scratch) {
+bool clsMain::Extract(int archive, int scratch) {
   const std::optional<std::string> password = ArchivePassword();
   if (!password) return false;
   CTKUnrar unrar;
-  return unrar.ExtractRarFilesAt(CompressFileName_, scratch, *password);
+  return unrar.ExtractRarFilesAt(CompressFileName_, archive, scratch, *password);
 }
 
 void clsMain::UpdateFile() {
   applied_ = false;
+  const TrustedFolder program = OpenTrustedFolder(ProgramFolder());
+  if (!program.fd.valid()) {
+    SayProgramFolderRefused(ProgramFolder(), program.refusal);
+    return;
+  }
   WriteUpdaterLog("Begin Update...");
   korm::clsFileSystem& fs = FileSystem();
   const std::string scratch = fs.BuildPath(ProgramFolder(), "Update");
   const std::optional<std::string> clientFolder = ClientFolder(ClientProcessPath_);
-  const TrustedFolder program = OpenTrustedFolder(ProgramFolder());
-  if (!program.fd.valid()) {
-    WriteUpdaterLog(Refused("Program folder", ProgramFolder(), program.refusal));
-    WriteUpdaterLog("Finish Update\r\n");
-    return;
-  }
   TrustedFolder client;
   if (clientFolder) {
     client = OpenTrustedFolder(*clientFolder);
     if (!client.fd.valid()) {
-      WriteUpdaterLog(Refused("Client folder", *clientFolder, client.refusal));
+      WriteUpdaterLog(RefusalLine("Client folder", *clientFolder, client.refusal));
       WriteUpdaterLog("Finish Update\r\n");
       return;
     }
@@ -167,9 +158,11 @@ void clsMain::UpdateFile() {
     return;
   }
   // Only the archive read is ever deleted, not a file of the update that
-  // the move put at its name.
-  const auto archive = HeldBy(CompressFileName_);
-  if (clientFolder && Extract(scratchFolder.get())) {
+  // the move put at its name, nor one a rename put there meanwhile.
+  const HeldArchive archive(CompressFileName_);
+  if (!archive.Refusal().empty()) {
+    WriteUpdaterLog(RefusalLine("Update archive", CompressFileName_, archive.Refusal()));
+  } else if (clientFolder && Extract(archive.File(), scratchFolder.get())) {
     if (const std::string named = ScratchNamedInside(scratch, *clientFolder); !named.empty()) {
       // It would be moved into the scratch folder and deleted with it.
       WriteUpdaterLog("Archive entry names the scratch folder: \"" + LoggedName(named) + "\"");
@@ -186,21 +179,26 @@ void clsMain::UpdateFile() {
         if (moved == 0) {
           // The update is in place; an archive left behind is applied again
           // by the next start, so its staying is said.
-          const auto now = HeldBy(CompressFileName_);
-          if (!now)
-            // Another updater applied the same archive and deleted it.
-            WriteUpdaterLog("Update archive already gone: \"" + LoggedName(CompressFileName_) + "\"");
-          else if (now != archive)
-            WriteUpdaterLog("Update archive replaced by a file of the update, which stays: \"" +
-                            LoggedName(CompressFileName_) + "\"");
-          else if (const int32_t deleted = fs.DeleteFile(CompressFileName_, false, true); deleted != 0)
-            WriteUpdaterLog("Update archive not deleted: " + Cause(CompressFileName_, deleted));
+          switch (archive.Delete()) {
+            case HeldArchive::Deleted::kDeleted: break;
+            case HeldArchive::Deleted::kGone:
+              // Another updater applied the same archive and deleted it.
+              WriteUpdaterLog("Update archive already gone: \"" + LoggedName(CompressFileName_) + "\"");
+              break;
+            case HeldArchive::Deleted::kReplaced:
+              WriteUpdaterLog("Update archive replaced by a file of the update, which stays: \"" +
+                              LoggedName(CompressFileName_) + "\"");
+              break;
+            case HeldArchive::Deleted::kFailed:
+              WriteUpdaterLog("Update archive not deleted: " + Cause(CompressFileName_, errno));
+              break;
+          }
           applied_ = true;
           break;
         }
         if (!move.Refusal().empty()) {
           // Another user's item stays whatever the wait.
-          WriteUpdaterLog(Refused("Client folder", *clientFolder, "\"" + LoggedName(failedAt) + "\" " + move.Refusal()));
+          WriteUpdaterLog(RefusalLine("Client folder", *clientFolder, "\"" + LoggedName(failedAt) + "\" " + move.Refusal()));
           break;
         }
         if (moved == ENOTDIR && IsLink(failedAt)) {

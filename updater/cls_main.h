@@ -38,9 +38,9 @@ class clsMain {
  private:
   void EndClient();
   // Extracts into the scratch folder; false when anything failed.
-  bool Extract(int scratch);
-  // Whether the program and client folders are trusted; logs why not.
-  bool FoldersTrusted() const;
+  bool Extract(int archive, int scratch);
+  // Whether the client's folder is trusted; logs why not.
+  bool ClientFolderTrusted() const;
 
   ProcessService& processes_;
   std::string StartMainProgram_;

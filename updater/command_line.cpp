@@ -8,6 +8,8 @@
 
 #include "platform/com/error.h"
 #include "updater/cls_main.h"
+#include "updater/folder_trust.h"
+#include "updater/program_folder.h"
 #include "updater/open_file_limit.h"
 #include "updater/single_instance.h"
 #include "updater/updater_log.h"
@@ -78,6 +80,12 @@ int Main(std::string_view commandLine, ProcessService& processes) {
   if (AsksForHelp(commandLine)) {
     std::fputs(UsageText(), stdout);
     return kExitApplied;
+  }
+  // Nothing is made in a program folder another user can change, not even
+  // the lock or the log: the refusal is said on standard error instead.
+  if (const TrustedFolder program = OpenTrustedFolder(ProgramFolder()); !program.fd.valid()) {
+    SayProgramFolderRefused(ProgramFolder(), program.refusal);
+    return kExitNothingApplied;
   }
   const SingleInstance instance(UpdaterLockFile());
   if (!instance.Acquired()) {

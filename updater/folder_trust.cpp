@@ -1,7 +1,9 @@
 #include "updater/folder_trust.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -29,9 +31,35 @@ std::string NotOwned(const struct stat& st) {
          std::to_string(::geteuid()) + ")";
 }
 
+// Whether the group holds no user but the one the updater runs as: a user's
+// own group (umask 002 setups write folders it may write) gives no one else
+// anything. A group with no member at all is no user's own.
+bool GroupOnlyOurs(gid_t gid) {
+  const uid_t us = ::geteuid();
+  const struct group* group = ::getgrgid(gid);
+  const struct passwd* self = ::getpwuid(us);
+  if (!group || !self) return false;
+  const std::string ourName = self->pw_name;
+  bool member = false;
+  for (char** name = group->gr_mem; name && *name; ++name) {
+    if (ourName != *name) return false;
+    member = true;
+  }
+  ::setpwent();
+  bool others = false;
+  while (const struct passwd* user = ::getpwent()) {
+    if (user->pw_gid != gid) continue;
+    if (user->pw_uid == us) member = true;
+    else others = true;
+  }
+  ::endpwent();
+  return member && !others;
+}
+
 std::string Writable(const struct stat& st) {
   if (st.st_mode & S_IWOTH) return "can be written by every user (mode " + Octal(st.st_mode) + ")";
-  if (st.st_mode & S_IWGRP) return "can be written by its group (mode " + Octal(st.st_mode) + ")";
+  if ((st.st_mode & S_IWGRP) && !GroupOnlyOurs(st.st_gid))
+    return "can be written by its group (mode " + Octal(st.st_mode) + ")";
   return {};
 }
 
@@ -85,6 +113,14 @@ TrustedFolder OpenTrustedFolder(const std::string& path) {
   }
   result.fd = std::move(folder);
   return result;
+}
+
+std::string RefusalLine(const std::string& what, const std::string& path, const std::string& why) {
+  return what + " " + Quoted(path) + " is not trusted: " + why + ": nothing is applied";
+}
+
+void SayProgramFolderRefused(const std::string& folder, const std::string& refusal) {
+  std::fputs((RefusalLine("Program folder", folder, refusal) + "\n").c_str(), stderr);
 }
 
 std::string ItemRefusal(const struct stat& st) {

@@ -23,6 +23,14 @@ struct TrustedFolder {
 // the sticky bit, such as /tmp, aside).
 TrustedFolder OpenTrustedFolder(const std::string& path);
 
+// "<what> "<path>" is not trusted: <the folder at fault and why>: nothing
+// is applied".
+std::string RefusalLine(const std::string& what, const std::string& path, const std::string& why);
+
+// Says on standard error why the program folder is refused: a folder
+// another user can change gets no log of ours.
+void SayProgramFolderRefused(const std::string& folder, const std::string& refusal);
+
 // Why an existing item in a trusted folder may not be touched: owned by a
 // user other than the updater's or root, or a folder others can write.
 // Empty when it may.

@@ -32,8 +32,9 @@ enum class Opened { kOk, kFailed, kNotRar };
 // claims (a sparse file declares gigabytes it does not hold), so nothing is
 // sized from it before its first bytes show a RAR signature, and then only
 // the pages the readers touch are read.
-Opened OpenArchive(const std::string& path, ArchiveBytes& bytes) {
-  const korm::FileHandle in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+Opened OpenArchive(const std::string& path, int held, ArchiveBytes& bytes) {
+  const korm::FileHandle in(held >= 0 ? ::fcntl(held, F_DUPFD_CLOEXEC, 0)
+                                      : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat st {};
   if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Opened::kFailed;
   uint8_t head[kRarSignatureSize];
@@ -109,9 +110,15 @@ bool CTKUnrar::ExtractRarFiles(const std::string& strRarFile, const std::string&
 }
 
 bool CTKUnrar::ExtractRarFilesAt(const std::string& strRarFile, int destDir, const std::string& strPassword) {
+  return ExtractRarFilesAt(strRarFile, -1, destDir, strPassword);
+}
+
+bool CTKUnrar::ExtractRarFilesAt(const std::string& strRarFile, int archive, int destDir,
+                                 const std::string& strPassword) {
   destDir_ = destDir;
+  archive_ = archive;
   const bool done = Work(Mode::kExtract, strRarFile, strPassword, nullptr);
-  destDir_ = -1;
+  destDir_ = archive_ = -1;
   return done;
 }
 
@@ -160,7 +167,7 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
   PreparedArchive prepared;
   std::unique_ptr<ArchiveReader> reader;
   if (!password.empty()) passwordFlag_ = true;
-  if (const Opened opened = OpenArchive(rarFile, bytes); opened != Opened::kOk) {
+  if (const Opened opened = OpenArchive(rarFile, archive_, bytes); opened != Opened::kOk) {
     openError = opened == Opened::kNotRar ? kErrBadArchive : kErrOpen;
   } else {
     const auto ask = [&] { return password.empty() ? AskPassword() : password; };

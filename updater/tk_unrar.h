@@ -49,6 +49,9 @@ class CTKUnrar {
   // The same below a folder held open: every folder of an entry is made
   // or opened within the one above it, never through a link.
   bool ExtractRarFilesAt(const std::string& strRarFile, int destDir, const std::string& strPassword);
+  // The same from the archive file held open as `archive`; strRarFile only
+  // names it.
+  bool ExtractRarFilesAt(const std::string& strRarFile, int archive, int destDir, const std::string& strPassword);
 
   int16_t intProgressSteps() const { return intProgressSteps_; }
   void intProgressSteps(int16_t newValue) { intProgressSteps_ = newValue; }
@@ -84,6 +87,8 @@ class CTKUnrar {
   std::string cause_;
   // The folder an extraction writes below.
   int destDir_ = -1;
+  // The archive file held open, when the extraction was given one.
+  int archive_ = -1;
 };
 
 }  // namespace tarnex

@@ -184,15 +184,18 @@ TEST(Processes, AProgramFileAnotherUserCanChangeIsNotStarted) {
   const struct {
     const char* label;
     bool otherOwner;
+    bool otherGroup;  // a group another user is in
     mode_t mode;
-  } cases[] = {{"group may write", false, 0775}, {"everyone may write", false, 0757}, {"another owner", true, 0755}};
+  } cases[] = {{"group may write", false, true, 0775},
+               {"everyone may write", false, false, 0757},
+               {"another owner", true, false, 0755}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    if (c.otherOwner && ::geteuid() != 0) continue;
+    if ((c.otherOwner || c.otherGroup) && ::geteuid() != 0) continue;
     ClientCopy client;
     ASSERT_EQ(::chmod(client.path.c_str(), c.mode), 0);
-    if (c.otherOwner) {
-      ASSERT_EQ(::chown(client.path.c_str(), 65534, 65534), 0);
+    if (c.otherOwner || c.otherGroup) {
+      ASSERT_EQ(::chown(client.path.c_str(), c.otherOwner ? 65534 : static_cast<uid_t>(-1), 65534), 0);
     }
     tarnex::SystemProcesses().Start(client.path, {"/i:1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

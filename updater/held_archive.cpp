@@ -1,0 +1,50 @@
+#include "updater/held_archive.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "updater/folder_trust.h"
+#include "updater/updater_log.h"
+
+namespace tarnex {
+
+HeldArchive::HeldArchive(const std::string& path) {
+  const std::filesystem::path full(path);
+  name_ = full.filename().string();
+  const std::string folder = full.has_parent_path() ? full.parent_path().string() : ".";
+  // "<path>" and why, or "<path>": and the system's reason.
+  const auto why = [&](const std::string& text) { refusal_ = "\"" + LoggedName(path) + "\" " + text; };
+  const auto failed = [&] { refusal_ = "\"" + LoggedName(path) + "\": " + std::generic_category().message(errno); };
+  folder_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder_.valid())
+    file_.reset(::openat(folder_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!file_.valid()) {
+    if (folder_.valid() && errno == ELOOP) why("is a link");
+    else failed();
+    return;
+  }
+  if (::fstat(file_.get(), &st_) != 0) {
+    failed();
+    file_.reset();
+    return;
+  }
+  if (const std::string refused = ProgramRefusal(st_); !refused.empty()) {
+    why(refused);
+    file_.reset();
+  }
+}
+
+HeldArchive::Deleted HeldArchive::Delete() const {
+  struct stat now {};
+  if (::fstatat(folder_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? Deleted::kGone : Deleted::kFailed;
+  if (now.st_dev != st_.st_dev || now.st_ino != st_.st_ino) return Deleted::kReplaced;
+  if (::unlinkat(folder_.get(), name_.c_str(), 0) == 0) return Deleted::kDeleted;
+  return errno == ENOENT ? Deleted::kGone : Deleted::kFailed;
+}
+
+}  // namespace tarnex
