@@ -78,7 +78,8 @@ bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes, const 
   if (kept.size() == bytes.size()) return true;
   const std::string cut = std::to_string(bytes.size() - kept.size()) + " bytes after the last end-of-file marker";
   if (!CutTail(file, identity, bytes.size(), kept.size())) {
-    Say(kDamage, cut + ", where readers do not look for the cross-reference, and the file read is no longer there to cut");
+    Say(kDamage, cut + ", where readers do not look for the cross-reference, not cut: the path is a link or no longer "
+                       "holds the file read");
     return false;
   }
   Say(kCut, cut);

@@ -16,10 +16,21 @@ void ErrorExit(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
+// More bytes than this left unread in a scan's data are no writer's stray
+// padding: the data decoded to every block before its end, so it is not as
+// coded (overwritten with zeros, say, which read as valid codes).
+constexpr int kMaxUnreadScanBytes = 64;
+
 // Warnings that mean the picture's data is not all there or not as coded:
 // libjpeg fills what is missing with grey and goes on. A cut download gives
-// them, as a segment cut short or overwritten does.
-bool DataLost(int code) {
+// them, as a segment cut short or overwritten does. Stray bytes before a
+// marker ahead of the first scan stay a warning.
+bool DataLost(j_common_ptr cinfo) {
+  const int code = cinfo->err->msg_code;
+  if (code == JWRN_EXTRANEOUS_DATA) {
+    return cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > 0 &&
+           cinfo->err->msg_parm.i[0] > kMaxUnreadScanBytes;
+  }
   return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC ||
          code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE;
 }
@@ -29,7 +40,7 @@ void EmitMessage(j_common_ptr cinfo, int msgLevel) {
   // passed on (the first one, as libjpeg itself would print it), never
   // printed; data lost is fatal.
   if (msgLevel >= 0) return;
-  if (DataLost(cinfo->err->msg_code)) ErrorExit(cinfo);
+  if (DataLost(cinfo)) ErrorExit(cinfo);
   auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   if (cinfo->err->num_warnings++ == 0 && err->warn != nullptr && *err->warn) {
     char text[JMSG_LENGTH_MAX];

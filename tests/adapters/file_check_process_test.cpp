@@ -660,6 +660,7 @@ TEST_P(FileCheckProcessTest, ChecksOfOnePathAtOnceAndLinksKeepTheFile) {
     const std::string link = (std::filesystem::path(DownloadFolder()) / ("link" + std::to_string(n) + ".pdf")).string();
     std::filesystem::create_symlink(target, link);
     EXPECT_EQ(FileOpens(link, FileKind::kPdf), c.opens);
+    EXPECT_EQ(LoggedFor(link, "not cut: the path is a link"), !c.opens) << EngineLog();
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadAll(target), c.bytes);
   }

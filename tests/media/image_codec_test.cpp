@@ -244,6 +244,8 @@ TEST(ImageDecode, BrokenInputRaisesComErrors) {
 // libjpeg reads what a JPEG's data segment is missing as grey and only
 // warns: a picture whose data is half zeros (a download whose second half
 // never came) or ends early at the end marker is refused, as a cut one is;
+// in a detailed picture the zeros decode as valid codes and every block is
+// read long before the marker, thousands of the data's bytes unread;
 // stray bytes before a marker, as some scanners leave them, are no damage.
 // A PNG is whole with every chunk up to its IEND, which the reader never
 // reaches: one cut anywhere in its last 64 bytes (the text after the image
@@ -251,6 +253,12 @@ TEST(ImageDecode, BrokenInputRaisesComErrors) {
 TEST(ImageDecode, APictureWithDataMissingIsRefused) {
   const std::vector<uint8_t> jpeg = img::EncodeJpeg(Colour(200, 150), 90);
   const std::vector<uint8_t> halfZeros = mediatest::ScanHalfZeroed(jpeg);
+  const std::vector<uint8_t> detailedHalfZeros =
+      mediatest::ScanHalfZeroed(img::EncodeJpeg(mediatest::MakeBitmap(200, 150, 3, [](int x, int y, int c) {
+                                                  return static_cast<uint8_t>((x * 7919 + y * 104729 + c * 31) *
+                                                                              2654435761u >> 24);
+                                                }),
+                                                90));
   const std::size_t data = mediatest::ScanDataAt(jpeg);
   const std::size_t end = jpeg.size() - 2;  // the end marker
   std::vector<uint8_t> endedEarly(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(data + (end - data) / 2));
@@ -273,6 +281,7 @@ TEST(ImageDecode, APictureWithDataMissingIsRefused) {
   std::vector<Case> cases = {
       {"a whole JPEG", jpeg, 0},
       {"a JPEG whose data is half zeros", halfZeros, img::kErrImageData},
+      {"a detailed JPEG whose data is half zeros", detailedHalfZeros, img::kErrImageData},
       {"a JPEG whose data ends early", endedEarly, img::kErrImageData},
       {"a JPEG with stray bytes before a marker", stray, 0},
       {"a whole PNG with text after its data", png, 0},
