@@ -60,7 +60,8 @@ constexpr char kUsage[] =
     "URL fetched over HTTP. A saved page has lost its address: its links are read\n"
     "as the page's at --page-url, the address it was saved from (default: the site's\n"
     "Site.URL, see brivo site show N). --auto-next follows the page's next-page\n"
-    "control and walks the following pages too. Sites whose result lists only the\n"
+    "control and walks the following pages too; a page that does not load stops\n"
+    "the walk, naming it, and list exits 1. Sites whose result lists only the\n"
     "desktop host walks (pages in frames, a result grid) are refused. --items chooses the work for the cases (see\n"
     "brivo download; default: all). Ctrl-C, SIGTERM or a closed output pause every\n"
     "case as in brivo download, with the same exit codes.\n";
