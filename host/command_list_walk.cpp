@@ -269,6 +269,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> stored;  // listed cases stored already
   std::vector<std::string> notStarted;
   int32_t failedPage = 0;  // the page that did not load
+  int32_t pagesWalked = 0;
   bool stillWorking = false;
   bool stalled = false;
   bool interrupted = false;
@@ -316,6 +317,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
 
     for (int32_t page = 1;; ++page) {
       const int32_t loads = browser->Loads();
+      pagesWalked = page;
       const std::size_t before = relay->collected.size();
       const int32_t runs =
           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.DoWorkCount(); });
@@ -389,8 +391,13 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (cases.empty() && !stored.empty()) {
     // Listed, but stored by an earlier walk or case add: nothing new to fetch.
-    out << HostText("Host_ListedCasesStored", {options.Value("page").value_or(options.Value("url").value_or("")),
-                                               std::to_string(stored.size()), DownloadCommand(stored, options)})
+    // A walk of several pages names where it began and how many it walked.
+    const std::string first = options.Value("page").value_or(options.Value("url").value_or(""));
+    out << (pagesWalked > 1 ? HostText("Host_WalkedCasesStored", {first, std::to_string(pagesWalked),
+                                                                  std::to_string(stored.size()),
+                                                                  DownloadCommand(stored, options)})
+                            : HostText("Host_ListedCasesStored",
+                                       {first, std::to_string(stored.size()), DownloadCommand(stored, options)}))
         << "\n";
     return 0;
   }

@@ -77,6 +77,16 @@ TEST_F(BrivoListTest, WalksThreePagesAndDownloadsTheirCases) {
   const Outcome again = List({"--page", testsupport::FixturePath("sites/us_patft/results_1.html")});
   EXPECT_EQ(again.out.find("Page 2:"), std::string::npos) << again.out;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Query WHERE Name = 'Widgets'"), "1");
+
+  // The whole walk again: nothing new, told for the pages walked, not as
+  // if the first page listed them all.
+  const Outcome walkedAgain = List({"--page", testsupport::FixturePath("sites/us_patft/results_1.html"), "--page-url",
+                                    server.Url("/results_1.html"), "--auto-next"});
+  EXPECT_EQ(walkedAgain.code, 0) << walkedAgain.out << walkedAgain.err;
+  EXPECT_NE(walkedAgain.out.find("the pages walked from " + testsupport::FixturePath("sites/us_patft/results_1.html") +
+                                 " (3 of them) list 7 cases that are stored already, none new: "),
+            std::string::npos)
+      << walkedAgain.out;
 }
 
 TEST_F(BrivoListTest, RefusesWhatItCannotWalk) {
