@@ -11,12 +11,14 @@
 #include <thread>
 
 #include "common/common_main.h"
+#include "dal/config/application_tables.h"
 #include "dal/config/embedded_resources.h"
 #include "dal/config/mysql_bootstrap.h"
 #include "dal/config/sqlite_bootstrap.h"
 #include "dal/dal_main.h"
 #include "host/base_directory_check.h"
 #include "host/config_xml.h"
+#include "host/database_tables.h"
 #include "host/embedded_files.h"
 #include "host/file_beside.h"
 #include "host/host_texts.h"
@@ -65,6 +67,15 @@ void WriteIfMissing(const fs::path& path, std::string_view bytes) {
   if (rc != 0) throw std::runtime_error(HostText("Host_CannotWrite", {path.string(), SystemReason(rc)}));
 }
 
+// A database that holds only some of the tables is named in the run's
+// language, as every other command names it; another failure as it came.
+std::string OpenFailureText(const std::string& base, const com::ComError& e) {
+  if (e.Source() == korm::dal::kSomeTablesMissingSource) {
+    if (std::string lacking = DatabaseWithoutTables(base); !lacking.empty()) return lacking;
+  }
+  return HostText("Host_CannotOpenDatabaseOf", {base, e.Description()});
+}
+
 // Gives an empty MariaDB / MySQL database its tables and default rows, then
 // opens the configured databases the way the engine does on a thread's first
 // use, which creates a missing SQLite application database with its schema
@@ -89,7 +100,7 @@ std::vector<korm::dal::MySqlSetUp> OpenDatabases(const std::string& base) {
   try {
     std::rethrow_exception(failure);
   } catch (const com::ComError& e) {
-    throw std::runtime_error(HostText("Host_CannotOpenDatabaseOf", {base, e.Description()}));
+    throw std::runtime_error(OpenFailureText(base, e));
   }
 }
 
@@ -141,7 +152,7 @@ std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
     try {
       korm::dal::CompleteSqliteApplicationDatabase(file);
     } catch (const com::ComError& e) {
-      throw std::runtime_error(HostText("Host_CannotOpenDatabaseOf", {base.string(), e.Description()}));
+      throw std::runtime_error(OpenFailureText(base.string(), e));
     }
   }
   auto filled = OpenDatabases(base.string());

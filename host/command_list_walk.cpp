@@ -60,7 +60,8 @@ constexpr char kUsage[] =
     "URL fetched over HTTP. A saved page has lost its address: its links are read\n"
     "as the page's at --page-url, the address it was saved from (default: the site's\n"
     "Site.URL, see brivo site show N). --auto-next follows the page's next-page\n"
-    "control and walks the following pages too. Sites whose result lists only the\n"
+    "control and walks the following pages too; a page that does not load stops\n"
+    "the walk, naming it, and list exits 1. Sites whose result lists only the\n"
     "desktop host walks (pages in frames, a result grid) are refused. --items chooses the work for the cases (see\n"
     "brivo download; default: all). Ctrl-C, SIGTERM or a closed output pause every\n"
     "case as in brivo download, with the same exit codes.\n";
@@ -268,6 +269,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> stored;  // listed cases stored already
   std::vector<std::string> notStarted;
   int32_t failedPage = 0;  // the page that did not load
+  int32_t pagesWalked = 0;
   bool stillWorking = false;
   bool stalled = false;
   bool interrupted = false;
@@ -315,6 +317,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
 
     for (int32_t page = 1;; ++page) {
       const int32_t loads = browser->Loads();
+      pagesWalked = page;
       const std::size_t before = relay->collected.size();
       const int32_t runs =
           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.DoWorkCount(); });
@@ -388,8 +391,13 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (cases.empty() && !stored.empty()) {
     // Listed, but stored by an earlier walk or case add: nothing new to fetch.
-    out << HostText("Host_ListedCasesStored", {options.Value("page").value_or(options.Value("url").value_or("")),
-                                               std::to_string(stored.size()), DownloadCommand(stored, options)})
+    // A walk of several pages names where it began and how many it walked.
+    const std::string first = options.Value("page").value_or(options.Value("url").value_or(""));
+    out << (pagesWalked > 1 ? HostText("Host_WalkedCasesStored", {first, std::to_string(pagesWalked),
+                                                                  std::to_string(stored.size()),
+                                                                  DownloadCommand(stored, options)})
+                            : HostText("Host_ListedCasesStored",
+                                       {first, std::to_string(stored.size()), DownloadCommand(stored, options)}))
         << "\n";
     return 0;
   }

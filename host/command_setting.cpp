@@ -13,6 +13,7 @@
 #include "host/options.h"
 #include "host/setting_kinds.h"
 #include "host/typed_text.h"
+#include "platform/db/read_only_files.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -56,6 +57,8 @@ int RunSettingShow(const Args& args, std::ostream& out, std::ostream&) {
     return 0;
   }
   if (options.Positional().size() > 1) throw UsageError(HostText("Host_AtMostOneSettingKey"));
+  // It only reads: a base whose Data/ it may not write is read as it stands.
+  const db::ReadOnlyFiles readOnly;
   DataSession session(options.BaseDirectory(), UserOption(options));
   if (options.Positional().size() == 1) {
     out << Value(*Setting(session, options.Positional()[0])) << "\n";

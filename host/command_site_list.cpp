@@ -7,6 +7,7 @@
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/text_columns.h"
+#include "platform/db/read_only_files.h"
 #include "platform/db/recordset.h"
 
 namespace brivo::host {
@@ -19,6 +20,8 @@ int RunSiteList(const Args& args, std::ostream& out, std::ostream&) {
            "'download --site N' take.\n";
     return 0;
   }
+  // It only reads: a base whose Data/ it may not write is read as it stands.
+  const db::ReadOnlyFiles readOnly;
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto rs = session.Default().executeQuerySql("SELECT ID, Name FROM Site ORDER BY ID");
   out << std::left << PadColumns(HostText("Host_ColumnSite"), 6) << HostText("Host_ColumnName") << "\n";

@@ -14,6 +14,7 @@
 #include "host/site_record.h"
 #include "host/text_columns.h"
 #include "host/typed_text.h"
+#include "platform/db/read_only_files.h"
 
 namespace brivo::host {
 namespace {
@@ -53,6 +54,8 @@ int RunSiteShow(const Args& args, std::ostream& out, std::ostream&) {
   }
   if (options.Positional().size() != 1) throw UsageError(HostText("Host_GiveSiteNumber"));
   const int site = ParseNumber(HostText("Host_TheSiteNumber"), options.Positional()[0]);
+  // It only reads: a base whose Data/ it may not write is read as it stands.
+  const db::ReadOnlyFiles readOnly;
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto record = LoadSite(session, site);
   const std::vector<std::string> empty = EmptyNeededSiteFields(*record, site);

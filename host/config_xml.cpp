@@ -53,7 +53,11 @@ ConfigurationLock::ConfigurationLock(const std::string& file, bool needed) {
   // A folder that takes no lock file takes no configuration file either.
   std::error_code ec;
   const bool hadOne = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
-  throw std::runtime_error(HostText(hadOne ? "Host_ConfigNotWritten" : "Host_ConfigNotMade", {file, SystemReason(error)}));
+  // Something at the lock's path that is no lock file (a link, another
+  // account's file) is what stops the write: it is named.
+  const bool lockInTheWay = std::filesystem::exists(std::filesystem::symlink_status(lockFile, ec));
+  const std::string why = lockInTheWay ? lockFile + ": " + SystemReason(error) : SystemReason(error);
+  throw std::runtime_error(HostText(hadOne ? "Host_ConfigNotWritten" : "Host_ConfigNotMade", {file, why}));
 }
 
 void WriteConfigurationFile(const std::string& file, std::string_view bytes,

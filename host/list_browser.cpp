@@ -13,7 +13,9 @@
 #include "host/host_texts.h"
 #include "platform/com/error.h"
 #include "platform/http/charset.h"
+#include "platform/http/errors.h"
 #include "platform/http/request.h"
+#include "platform/http/transfer_control.h"
 
 namespace brivo::host {
 namespace {
@@ -43,6 +45,15 @@ std::string ReadFile(const std::string& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The request's own sentence in the run's language, as a case's download
+// says it; the transport's words after it stay as they came.
+std::string TransportReason(const std::string& text) {
+  const int32_t code = http::LastTransportFailureCode();
+  const std::string english = code == 0 ? std::string() : http::WinHttpErrorText(code);
+  if (english.empty() || !text.starts_with(english)) return text;
+  return HostText("Net_" + std::to_string(code)) + text.substr(english.size());
 }
 
 // A page the site answered with another status than 200.
@@ -81,8 +92,9 @@ void PageBrowser::Navigate(const std::string& url) {
     failure_ = PageFailure{url, HostText("Host_PageAnsweredStatus", {e.status()})};
     throw;
   } catch (const com::ComError& e) {
-    failure_ = PageFailure{url, e.Description()};
-    throw;
+    const std::string reason = TransportReason(e.Description());
+    failure_ = PageFailure{url, reason};
+    throw com::ComError(e.Number(), e.Source(), reason);
   } catch (const std::exception& e) {
     failure_ = PageFailure{url, e.what()};
     throw;

@@ -18,6 +18,10 @@ std::vector<std::string> ApplicationTables();
 // says which catalogue to read.
 std::vector<std::string> MissingApplicationTables(const db::ConnectionRef& conn, bool sqlite);
 
+// The source of the error raised for a database that holds only some of the
+// application tables, so a caller can say it in its own words.
+inline constexpr char kSomeTablesMissingSource[] = "KormDal.SomeTablesMissing";
+
 // The error text for the database `name` that holds only some of the
 // application tables: names the missing ones and what to do.
 std::string SomeTablesMissingText(const std::string& name, const std::vector<std::string>& missing);

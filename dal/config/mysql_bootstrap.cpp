@@ -183,7 +183,7 @@ std::optional<std::string> EnsureMySqlApplicationDatabase(CRelationalDatabase& d
     return restored;
   }
   if (!present.empty()) {
-    com::Raise(com::kErrInvalidArgument, kSource,
+    com::Raise(com::kErrInvalidArgument, kSomeTablesMissingSource,
                SomeTablesMissingText(database.Name(), MissingApplicationTables(opened.conn(), false)));
   }
   // MariaDB commits each table as it is made: a failure part way leaves

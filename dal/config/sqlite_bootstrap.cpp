@@ -69,8 +69,7 @@ void CompleteSqliteApplicationDatabase(const std::string& file) {
   const std::vector<std::string> missing = MissingApplicationTables(conn, true);
   if (missing.empty()) return;
   if (missing.size() != ApplicationTables().size()) {
-    com::Raise(com::kErrInvalidArgument, "KormDal.CompleteSqliteApplicationDatabase",
-               SomeTablesMissingText(file, missing));
+    com::Raise(com::kErrInvalidArgument, kSomeTablesMissingSource, SomeTablesMissingText(file, missing));
   }
   db::InOneTransaction(*conn, [&] {
     for (const std::string& statement : SplitUpgradeScript(res::SqliteApplicationSchema())) conn->Execute(statement);

@@ -77,6 +77,16 @@ TEST_F(BrivoListTest, WalksThreePagesAndDownloadsTheirCases) {
   const Outcome again = List({"--page", testsupport::FixturePath("sites/us_patft/results_1.html")});
   EXPECT_EQ(again.out.find("Page 2:"), std::string::npos) << again.out;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM Query WHERE Name = 'Widgets'"), "1");
+
+  // The whole walk again: nothing new, told for the pages walked, not as
+  // if the first page listed them all.
+  const Outcome walkedAgain = List({"--page", testsupport::FixturePath("sites/us_patft/results_1.html"), "--page-url",
+                                    server.Url("/results_1.html"), "--auto-next"});
+  EXPECT_EQ(walkedAgain.code, 0) << walkedAgain.out << walkedAgain.err;
+  EXPECT_NE(walkedAgain.out.find("the pages walked from " + testsupport::FixturePath("sites/us_patft/results_1.html") +
+                                 " (3 of them) list 7 cases that are stored already, none new: "),
+            std::string::npos)
+      << walkedAgain.out;
 }
 
 TEST_F(BrivoListTest, RefusesWhatItCannotWalk) {
@@ -279,6 +289,20 @@ TEST_F(BrivoListTest, ANextPageThatDoesNotLoadStopsTheWalkAndSaysSo) {
     ASSERT_NE(counted, std::string::npos) << o.out;
     EXPECT_LT(counted, progress) << o.out;
   }
+  // The reason in the run's language, as a case's download gives it: a
+  // next page, and a first page that cannot be fetched.
+  Exec("DELETE FROM Query_CaseInfo");
+  Exec("DELETE FROM CaseInfo");
+  server.ClearRoutes();
+  server.On({.method = "GET", .path = "/results_2.html"}, testsupport::Reply::Ok("late").WaitFor(gate));
+  const Outcome next = List({"--page", testsupport::FixturePath("sites/us_patft/results_1.html"), "--page-url",
+                             server.Url("/results_1.html"), "--auto-next", "--lang", "zh"});
+  EXPECT_EQ(next.code, 1) << next.out << next.err;
+  EXPECT_NE(next.out.find("第 2 页（" + server.Url("/results_2.html") + "）未能载入：操作超时"), std::string::npos)
+      << next.out;
+  const Outcome first = List({"--url", "http://127.0.0.1:1/results_1.html", "--lang", "zh"});
+  EXPECT_EQ(first.code, 1) << first.out << first.err;
+  EXPECT_NE(first.err.find("brivo list：无法与服务器建立连接"), std::string::npos) << first.err;
   gate->Open();
 }
 

@@ -167,6 +167,25 @@ class TypingWriter {
 // set-password of two databases, all waiting for their passwords before
 // any is typed, each store theirs (both passwords are there, every one says
 // it stored its own); several inits of a new base directory all make it.
+// A link planted at the lock's path is neither followed nor taken for the
+// lock: the write is refused, naming the lock file, and the link's target is
+// never made.
+TEST(ConfigWrite, ALinkAtTheLockIsNamedAndNotFollowed) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  brivo::host::InitBaseDirectory(base);
+  const std::string config = base + "/Config/Brivo.xml";
+  const std::string before = testsupport::ReadFileBytes(config);
+  fs::remove(config + ".lock");
+  fs::create_symlink(work / "elsewhere", config + ".lock");
+  const Outcome o = hosttest::RunInProcess({"config", "set-password", "--base", base}, "secret\n");
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("cannot write the configuration file " + config + " (" + config + ".lock: "), std::string::npos)
+      << o.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(work / "elsewhere")));
+  EXPECT_EQ(testsupport::ReadFileBytes(config), before);
+}
+
 TEST(ConfigWrite, WritersAtOnceLoseNoChange) {
   testsupport::TempDir work;
   constexpr int kWriters = 8;

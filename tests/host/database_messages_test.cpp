@@ -157,9 +157,9 @@ TEST_F(DatabaseMessages, ReadOnlyFilesBesideTheDatabaseAreNamed) {
   EXPECT_EQ(add("CN201010123457.7").exitCode, 0);
 }
 
-// cases only reads: a Data/ folder this account may not write, where
-// SQLite cannot make its log, still lists the cases; a change is refused
-// naming the folder.
+// cases, site list, site show and setting show only read: a Data/ folder
+// this account may not write, where SQLite cannot make its log, still
+// shows what they show; a change is refused naming the folder.
 TEST_F(DatabaseMessages, CasesReadsAReadOnlyDataFolder) {
   if (!OtherAccount()) GTEST_SKIP() << "only root may run brivo as another account";
   const Outcome added = RunInProcess({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"});
@@ -170,6 +170,20 @@ TEST_F(DatabaseMessages, CasesReadsAReadOnlyDataFolder) {
   EXPECT_EQ(listed.exitCode, 0) << listed.err;
   EXPECT_NE(listed.out.find(id), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("1 of 1 cases"), std::string::npos) << listed.out;
+  const struct {
+    std::vector<std::string> args;
+    const char* shown;
+  } readers[] = {
+      {{"site", "list", "--base", base}, "EPO_OPS"},
+      {{"site", "show", "11", "--base", base}, "https://ops.epo.org/3.2/rest-services/"},
+      {{"setting", "show", "ZipEntryBound", "--base", base}, "67108864"},
+  };
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.args[0] + " " + reader.args[1]);
+    const ProgramResult shown = RunAsOwner(reader.args);
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find(reader.shown), std::string::npos) << shown.out;
+  }
   const ProgramResult add = RunAsOwner({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123457.7"});
   EXPECT_EQ(add.exitCode, 1);
   EXPECT_NE(add.err.find("the folder " + base + "/Data is read-only to this account"), std::string::npos) << add.err;

@@ -102,10 +102,8 @@ TEST(DatabaseWithoutTables, ASqliteFileThatLostTablesNamesThem) {
   const Outcome init = RunInProcess({"init", base});
   EXPECT_EQ(init.code, 1) << init.out;
   EXPECT_EQ(init.out.find("ready"), std::string::npos) << init.out;
-  EXPECT_NE(init.err.find("the database of \"" + base + "/Data/Brivo.db\"" + lacks + "init again"), std::string::npos)
-      << init.err;
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"cases"}, {"case", "add", "--site", "1", "--app", "CN201010123456.7"}, {"download", "--all"}}) {
+           {"init"}, {"cases"}, {"case", "add", "--site", "1", "--app", "CN201010123456.7"}, {"download", "--all"}}) {
     SCOPED_TRACE(args[0]);
     args.insert(args.end(), {"--base", base});
     const Outcome o = RunInProcess(args);
@@ -114,6 +112,14 @@ TEST(DatabaseWithoutTables, ASqliteFileThatLostTablesNamesThem) {
               std::string::npos)
         << o.err;
     EXPECT_EQ(o.err.find("no such table"), std::string::npos) << o.err;
+  }
+  // In the run's language, by init as by the others.
+  for (const char* command : {"init", "cases"}) {
+    SCOPED_TRACE(command);
+    const Outcome o = RunInProcess({command, "--base", base, "--lang", "zh"});
+    EXPECT_EQ(o.code, 1) << o.out;
+    EXPECT_NE(o.err.find("只有部分应用数据表（缺少：CaseInfo"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("holds only"), std::string::npos) << o.err;
   }
 }
 
