@@ -100,10 +100,12 @@ void ServerWait::Try(const std::function<void()>& attempt) {
   t_foundAway.clear();
   struct Note {
     std::string& server;
+    bool& found;
     ~Note() {
-      if (!t_foundAway.empty()) server = t_foundAway;
+      found = !t_foundAway.empty();
+      if (found) server = t_foundAway;
     }
-  } note{server_};
+  } note{server_, foundAway_};
   attempt();
 }
 
@@ -231,6 +233,8 @@ std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& serve
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clk::CurrentClock().Now());
   return std::max(left, std::chrono::milliseconds(0));
 }
+
+bool ServerWaitsLive() { return Scope() != nullptr; }
 
 bool OpensWaitForServer() { return t_waiting == 0 && Scope() != nullptr; }
 

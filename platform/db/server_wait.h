@@ -39,6 +39,9 @@ class ServerWait {
   // Runs one try and notes the server it found away, whose deadline the
   // wait keeps.
   void Try(const std::function<void()>& attempt);
+  // Whether the calls of the latest try found their server away (a try
+  // whose work catches its own errors tells so here).
+  bool FoundAway() const { return foundAway_; }
   // After a failed try: false when the deadline passed or a stop was asked
   // for; else pauses and answers true.
   bool Again();
@@ -51,6 +54,7 @@ class ServerWait {
   // When this wait began, for a try that met no known server.
   std::optional<std::chrono::system_clock::time_point> began_;
   bool counted_ = false;
+  bool foundAway_ = false;
 };
 
 // While one lives, the process runs one run: an open of a server that does
@@ -100,6 +104,10 @@ class ServerCall {
 // During a run, how long is left until the server's deadline: a try to
 // open it need not wait longer. Nothing while the run knows it not away.
 std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& server);
+
+// Whether a run lives (a ServerWaits scope): its waits for a server that
+// went away are bounded by it, so a caller need not wait again on its own.
+bool ServerWaitsLive();
 
 // Whether opens wait now on this thread: a scope lives and no wait is
 // already under way here.
