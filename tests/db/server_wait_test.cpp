@@ -334,3 +334,42 @@ TEST(FrozenServer, AStatementUnderWayEndsWhenTheRunLosesItsServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// An open that waits for the greeting of a server that froze, with a
+// connect time-out of ten minutes, ends as soon as a stop is asked for once
+// the run found that server away: it does not hold the run's end.
+TEST(FrozenServer, AnOpenUnderWayEndsWhenTheRunStopsWaitingForItsServer) {
+  KORM_REQUIRE_MARIADB();
+  testsupport::TcpProxy proxy(testsupport::TestMariaDb().port);
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  const db::ConnectionRef shortWait = Connection();
+  shortWait->Open(ThroughPort(proxy.port()));
+  proxy.Freeze();
+  std::promise<std::string> ended;
+  std::thread opening([&] {
+    auto conn = std::make_shared<db::Connection>();
+    conn->SetConnectionTimeout(600);
+    try {
+      conn->Open(ThroughPort(proxy.port()));
+      ended.set_value("opened");
+    } catch (const com::ComError& e) {
+      ended.set_value(conn->Errors().Count() > 0 && conn->Errors().Item(0).ServerAway ? "away" : e.Description());
+    }
+  });
+  proxy.WaitForHeldRequest();
+  EXPECT_THROW(shortWait->Execute("SELECT 1"), com::ComError);
+  db::EndServerWaits();
+  auto result = ended.get_future();
+  // Only a failure waits this long: the open's own time-out is ten minutes.
+  const bool done = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  proxy.Thaw();
+  opening.join();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(result.get(), "away");
+}
+
+}  // namespace
