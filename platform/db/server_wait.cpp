@@ -14,6 +14,9 @@ namespace db {
 // ticket), the latest failure's words, and whether the run lost it.
 struct Outage {
   std::chrono::system_clock::time_point began;
+  // When the earliest call that found it away was made: the server has not
+  // answered since.
+  std::chrono::system_clock::time_point silent;
   uint64_t ticket = 0;
   Error latest;
   bool lost = false;
@@ -140,7 +143,7 @@ std::chrono::seconds ServerWait::Waited() const {
   std::chrono::system_clock::time_point since = began_.value_or(clock.Now());
   if (const std::shared_ptr<Run> run = Scope(); run && !server_.empty()) {
     const std::lock_guard lock(run->mutex);
-    if (const auto it = run->away.find(server_); it != run->away.end()) since = std::min(since, it->second.began);
+    if (const auto it = run->away.find(server_); it != run->away.end()) since = std::min(since, it->second.silent);
   }
   const auto waited = clock.Now() - since;
   return waited.count() > 0 ? std::chrono::duration_cast<std::chrono::seconds>(waited) : std::chrono::seconds(0);
@@ -184,6 +187,7 @@ ServerCall::ServerCall(std::string server, std::function<void()> interrupt) {
   server_ = std::move(server);
   interrupt_ = std::move(interrupt);
   ticket_ = ++run_->tickets;
+  made_ = clk::CurrentClock().Now();
   if (interrupt_) run_->under.emplace(server_, &interrupt_);
 }
 
@@ -217,8 +221,12 @@ void ServerCall::Failed(const ProviderError& error) {
   const std::lock_guard lock(run_->mutex);
   const auto [it, first] = run_->away.try_emplace(server_);
   if (!it->second.lost) it->second.latest = error.Records().front();
-  if (!first) return;
+  if (!first) {
+    it->second.silent = std::min(it->second.silent, made_);
+    return;
+  }
   it->second.began = clk::CurrentClock().Now();
+  it->second.silent = std::min(made_, it->second.began);
   it->second.ticket = run_->tickets;
   if (run_->ended) run_->Lose(it->second, server_);
 }

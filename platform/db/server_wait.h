@@ -45,8 +45,8 @@ class ServerWait {
   // After a failed try: false when the deadline passed or a stop was asked
   // for; else pauses and answers true.
   bool Again();
-  // How long the server has been away (since the run's first call found
-  // it so), by the clock.
+  // How long the server has not answered (since the earliest call that
+  // found it away was made), by the clock.
   std::chrono::seconds Waited() const;
 
  private:
@@ -99,6 +99,7 @@ class ServerCall {
   std::string server_;
   std::function<void()> interrupt_;
   uint64_t ticket_ = 0;
+  std::chrono::system_clock::time_point made_;
 };
 
 // During a run, how long is left until the server's deadline: a try to

@@ -246,6 +246,25 @@ class HourPauses : public testsupport::FakeClock {
 // A stop ends the wait under way at once, and the run's calls under way on
 // the server it waits for, not those on others; at the deadline the run's
 // calls under way on the lost server end too.
+// How long the server has not answered counts from the earliest call that
+// found it away, not from when that call's time-out ran out.
+TEST(ServerWait, TheWaitCountsFromTheEarliestUnansweredCall) {
+  const std::string server = "db.example:3306";
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  {
+    db::ServerCall unanswered(server);
+    clock.Advance(std::chrono::seconds(32));
+    unanswered.Failed(Away("Lost connection to server during query"));
+  }
+  db::ServerWait wait;
+  EXPECT_THROW(wait.Try([&] { FailOn(server); }), db::ProviderError);
+  EXPECT_EQ(wait.Waited(), std::chrono::seconds(32));
+  // The deadline counts from the first failure.
+  EXPECT_EQ(db::ServerTimeLeft(server), db::ServerWait::kBound);
+}
+
 TEST(ServerWait, AStopOrTheDeadlineEndsTheWaitsAndTheCallsUnderWay) {
   const std::string server = "db.example:3306";
   const std::string other = "other.example:3306";
