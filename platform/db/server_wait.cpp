@@ -30,8 +30,13 @@ struct Run {
   bool ended = false;
   uint64_t tickets = 0;
   std::map<std::string, Outage> away;
-  // The calls under way on a server, each with how to end it.
-  std::multimap<std::string, std::function<void()>*> under;
+  // The calls under way on a server, each with how to end it and when it
+  // was made.
+  struct Under {
+    std::function<void()>* end;
+    std::chrono::system_clock::time_point made;
+  };
+  std::multimap<std::string, Under> under;
 
   bool Stopped() {
     if (stopped && stopped()) return true;
@@ -42,7 +47,7 @@ struct Run {
   void Lose(Outage& outage, const std::string& server) {
     outage.lost = true;
     const auto [from, to] = under.equal_range(server);
-    for (auto it = from; it != to; ++it) (*it->second)();
+    for (auto it = from; it != to; ++it) (*it->second.end)();
   }
   // The server's deadline, losing it when it passed; nothing when the run
   // knows it not away. mutex held.
@@ -60,6 +65,11 @@ namespace {
 
 std::mutex g_scopeMutex;
 std::shared_ptr<Run> g_run;
+
+// How long a call under way has not been answered when a stop is asked
+// for, for the run to take its server for frozen (a statement of a run
+// answers in far less).
+constexpr std::chrono::seconds kUnansweredAtStop{5};
 
 // A wait under way on this thread.
 thread_local int t_waiting = 0;
@@ -166,6 +176,12 @@ void EndServerWaits() {
   run->ended = true;
   for (auto& [server, outage] : run->away)
     if (!outage.lost) run->Lose(outage, server);
+  // A call unanswered this long when the stop came is taken for one whose
+  // server froze before the run found it away: it ends too, and its failure
+  // loses that server at once.
+  const auto now = clk::CurrentClock().Now();
+  for (auto& [server, call] : run->under)
+    if (run->away.count(server) == 0 && now - call.made >= kUnansweredAtStop) (*call.end)();
   run->woken.notify_all();
 }
 
@@ -188,7 +204,7 @@ ServerCall::ServerCall(std::string server, std::function<void()> interrupt) {
   interrupt_ = std::move(interrupt);
   ticket_ = ++run_->tickets;
   made_ = clk::CurrentClock().Now();
-  if (interrupt_) run_->under.emplace(server_, &interrupt_);
+  if (interrupt_) run_->under.emplace(server_, Run::Under{&interrupt_, made_});
 }
 
 ServerCall::~ServerCall() {
@@ -196,7 +212,7 @@ ServerCall::~ServerCall() {
   const std::lock_guard lock(run_->mutex);
   const auto [from, to] = run_->under.equal_range(server_);
   for (auto it = from; it != to; ++it) {
-    if (it->second == &interrupt_) {
+    if (it->second.end == &interrupt_) {
       run_->under.erase(it);
       break;
     }

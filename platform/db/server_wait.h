@@ -71,7 +71,9 @@ class ServerWaits {
 
 // A stop was asked for: every wait of the run ends now, the run's calls
 // under way on a server it waits for end, and new calls on such a server
-// fail at once. From any thread.
+// fail at once. A call left unanswered for 5 s or more is ended too (its
+// server froze before the run found it away), and the failure it meets
+// ends that server's calls likewise. From any thread.
 void EndServerWaits();
 
 struct Run;

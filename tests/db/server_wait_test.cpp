@@ -265,6 +265,36 @@ TEST(ServerWait, TheWaitCountsFromTheEarliestUnansweredCall) {
   EXPECT_EQ(db::ServerTimeLeft(server), db::ServerWait::kBound);
 }
 
+// A stop that comes before any call found the server away ends the calls
+// that have waited 5 s or more for their answer (a server that froze), and
+// the failure they meet loses that server at once; a recent call, on that
+// server or another, runs on until then.
+TEST(ServerWait, AStopEndsTheCallsLongUnanswered) {
+  const std::string frozen = "db.example:3306";
+  const std::string other = "other.example:3306";
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  int endedLong = 0;
+  int endedRecent = 0;
+  int endedOther = 0;
+  db::ServerCall unanswered(frozen, [&] { ++endedLong; });
+  clock.Advance(std::chrono::seconds(5));
+  const db::ServerCall recent(frozen, [&] { ++endedRecent; });
+  const db::ServerCall elsewhere(other, [&] { ++endedOther; });
+  clock.Advance(std::chrono::seconds(4));
+  db::EndServerWaits();
+  EXPECT_EQ(endedLong, 1);
+  EXPECT_EQ(endedRecent, 0);
+  EXPECT_EQ(endedOther, 0);
+  // The ended call fails as its server away: the server is lost at once.
+  unanswered.Failed(Away("Lost connection to server during query"));
+  EXPECT_EQ(endedRecent, 1);
+  EXPECT_EQ(endedOther, 0);
+  EXPECT_THROW(db::ServerCall{frozen}, db::ProviderError);
+  EXPECT_NO_THROW(db::ServerCall{other});
+}
+
 TEST(ServerWait, AStopOrTheDeadlineEndsTheWaitsAndTheCallsUnderWay) {
   const std::string server = "db.example:3306";
   const std::string other = "other.example:3306";
