@@ -12,6 +12,7 @@
 #include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/db/errors.h"
+#include "platform/db/server_wait.h"
 
 namespace brivo {
 namespace {
@@ -85,6 +86,20 @@ class StatusStatement {
   CaseStatusStore& store_;
   korm::cStringBuilder& sb_;
 };
+
+// Marks a case as handed out. A write that met the database server away is
+// written again once it answers, within the run's one bound for it, as an
+// open waits: a case left waiting by a lost write would have no worker
+// left to take it, and the run would stand still.
+bool SaveHandedOut(CaseStatusStore& store, const std::string& id) {
+  db::ServerWait wait;
+  for (;;) {
+    bool saved = false;
+    wait.Try([&] { saved = store.SaveStatus(id, std::to_string(kDownloading), true); });
+    if (saved) return true;
+    if (!wait.FoundAway() || !wait.Again()) return false;
+  }
+}
 
 }  // namespace
 
@@ -513,11 +528,11 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
         w = GetAWorker(lngSite);
       }
       if (!w) return;
-      td->ServerAwayAtStart = db::ServerAwayFailures();
-      if (!m_Store->SaveStatus(td->IPID, std::to_string(kDownloading), true)) {
+      if (!SaveHandedOut(*m_Store, td->IPID)) {
         LogFramed(korm::llErr, Text().Err_SaveIPStaus + "td.IPID:" + td->IPID, "BeginWorkSite", kModule);
         return;
       }
+      td->ServerAwayAtStart = db::ServerAwayFailures();
       td->Status = kDownloading;
       w->td.Status = kDownloading;
       w->td.IPID = td->IPID;

@@ -14,6 +14,7 @@
 #include "engine/runtime/runtime_log.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
+#include "platform/db/server_wait.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::modCommon {
@@ -113,6 +114,7 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
       runtime::Log("SaveIP:the run no longer holds its database; not saved ID:" + model.ID());
       return false;
     }
+    const uint64_t awayBefore = db::ServerAwayFailures();
     try {
       if (!withLink) {
         model.Save();
@@ -129,6 +131,13 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
     } catch (const com::ComError& e) {
       RollbackQuietly(database, bBeginTrans);
       runtime::Log(runtime::ErrText(e, "SaveIP") + "ID:" + model.ID());
+      // A server that went away is the server's failure, not the case's;
+      // during a run its open waited already within the run's one bound.
+      const bool serverAway = db::ServerAwayFailures() != awayBefore;
+      if (serverAway && db::ServerWaitsLive()) {
+        CloseQuietly(database, bOpenConnection);
+        return false;
+      }
       if (e.Number() == db::kErrUnspecified && retries < kMaxRetries) {
         // The whole attempt runs again in a new transaction: the rolled-back
         // case must not be left to a later step without its link.

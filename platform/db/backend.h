@@ -3,6 +3,7 @@
 // engine). A backend is one open session; it reports failures by throwing
 // ProviderError with the engine's own records.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -16,6 +17,10 @@ struct OpenOptions {
   int32_t connectionTimeout = 15;  // seconds; 0 waits without limit
   int32_t commandTimeout = 30;     // seconds; 0 waits without limit
   int32_t mode = 0;                // share mode bits, as set on the connection
+  // When given, set from another thread to end an open under way as one
+  // whose server went away (an engine whose open cannot wait on a network
+  // ignores it).
+  const std::atomic<bool>* ended = nullptr;
 };
 
 class Backend {

@@ -28,9 +28,14 @@ std::string ServerOf(const db::ConnectionString& parsed) {
 
 std::unique_ptr<Backend> OpenOnce(const db::ConnectionString& parsed, const OpenOptions& options,
                                   const std::string& server) {
-  ServerCall call(server);
+  // An open under way ends, as calls do, when the run loses its server or a
+  // stop is asked for.
+  std::atomic<bool> ended{false};
+  ServerCall call(server, [&ended] { ended = true; });
+  OpenOptions endable = options;
+  endable.ended = &ended;
   try {
-    std::unique_ptr<Backend> backend = db::OpenBackend(parsed, options);
+    std::unique_ptr<Backend> backend = db::OpenBackend(parsed, endable);
     call.Answered();
     return backend;
   } catch (const ProviderError& e) {

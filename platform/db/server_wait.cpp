@@ -14,6 +14,9 @@ namespace db {
 // ticket), the latest failure's words, and whether the run lost it.
 struct Outage {
   std::chrono::system_clock::time_point began;
+  // When the earliest call that found it away was made: the server has not
+  // answered since.
+  std::chrono::system_clock::time_point silent;
   uint64_t ticket = 0;
   Error latest;
   bool lost = false;
@@ -27,8 +30,13 @@ struct Run {
   bool ended = false;
   uint64_t tickets = 0;
   std::map<std::string, Outage> away;
-  // The calls under way on a server, each with how to end it.
-  std::multimap<std::string, std::function<void()>*> under;
+  // The calls under way on a server, each with how to end it and when it
+  // was made.
+  struct Under {
+    std::function<void()>* end;
+    std::chrono::system_clock::time_point made;
+  };
+  std::multimap<std::string, Under> under;
 
   bool Stopped() {
     if (stopped && stopped()) return true;
@@ -39,7 +47,7 @@ struct Run {
   void Lose(Outage& outage, const std::string& server) {
     outage.lost = true;
     const auto [from, to] = under.equal_range(server);
-    for (auto it = from; it != to; ++it) (*it->second)();
+    for (auto it = from; it != to; ++it) (*it->second.end)();
   }
   // The server's deadline, losing it when it passed; nothing when the run
   // knows it not away. mutex held.
@@ -57,6 +65,11 @@ namespace {
 
 std::mutex g_scopeMutex;
 std::shared_ptr<Run> g_run;
+
+// How long a call under way has not been answered when a stop is asked
+// for, for the run to take its server for frozen (a statement of a run
+// answers in far less).
+constexpr std::chrono::seconds kUnansweredAtStop{5};
 
 // A wait under way on this thread.
 thread_local int t_waiting = 0;
@@ -100,10 +113,12 @@ void ServerWait::Try(const std::function<void()>& attempt) {
   t_foundAway.clear();
   struct Note {
     std::string& server;
+    bool& found;
     ~Note() {
-      if (!t_foundAway.empty()) server = t_foundAway;
+      found = !t_foundAway.empty();
+      if (found) server = t_foundAway;
     }
-  } note{server_};
+  } note{server_, foundAway_};
   attempt();
 }
 
@@ -138,7 +153,7 @@ std::chrono::seconds ServerWait::Waited() const {
   std::chrono::system_clock::time_point since = began_.value_or(clock.Now());
   if (const std::shared_ptr<Run> run = Scope(); run && !server_.empty()) {
     const std::lock_guard lock(run->mutex);
-    if (const auto it = run->away.find(server_); it != run->away.end()) since = std::min(since, it->second.began);
+    if (const auto it = run->away.find(server_); it != run->away.end()) since = std::min(since, it->second.silent);
   }
   const auto waited = clock.Now() - since;
   return waited.count() > 0 ? std::chrono::duration_cast<std::chrono::seconds>(waited) : std::chrono::seconds(0);
@@ -161,6 +176,12 @@ void EndServerWaits() {
   run->ended = true;
   for (auto& [server, outage] : run->away)
     if (!outage.lost) run->Lose(outage, server);
+  // A call unanswered this long when the stop came is taken for one whose
+  // server froze before the run found it away: it ends too, and its failure
+  // loses that server at once.
+  const auto now = clk::CurrentClock().Now();
+  for (auto& [server, call] : run->under)
+    if (run->away.count(server) == 0 && now - call.made >= kUnansweredAtStop) (*call.end)();
   run->woken.notify_all();
 }
 
@@ -182,7 +203,8 @@ ServerCall::ServerCall(std::string server, std::function<void()> interrupt) {
   server_ = std::move(server);
   interrupt_ = std::move(interrupt);
   ticket_ = ++run_->tickets;
-  if (interrupt_) run_->under.emplace(server_, &interrupt_);
+  made_ = clk::CurrentClock().Now();
+  if (interrupt_) run_->under.emplace(server_, Run::Under{&interrupt_, made_});
 }
 
 ServerCall::~ServerCall() {
@@ -190,7 +212,7 @@ ServerCall::~ServerCall() {
   const std::lock_guard lock(run_->mutex);
   const auto [from, to] = run_->under.equal_range(server_);
   for (auto it = from; it != to; ++it) {
-    if (it->second == &interrupt_) {
+    if (it->second.end == &interrupt_) {
       run_->under.erase(it);
       break;
     }
@@ -215,8 +237,12 @@ void ServerCall::Failed(const ProviderError& error) {
   const std::lock_guard lock(run_->mutex);
   const auto [it, first] = run_->away.try_emplace(server_);
   if (!it->second.lost) it->second.latest = error.Records().front();
-  if (!first) return;
+  if (!first) {
+    it->second.silent = std::min(it->second.silent, made_);
+    return;
+  }
   it->second.began = clk::CurrentClock().Now();
+  it->second.silent = std::min(made_, it->second.began);
   it->second.ticket = run_->tickets;
   if (run_->ended) run_->Lose(it->second, server_);
 }
@@ -231,6 +257,8 @@ std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& serve
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clk::CurrentClock().Now());
   return std::max(left, std::chrono::milliseconds(0));
 }
+
+bool ServerWaitsLive() { return Scope() != nullptr; }
 
 bool OpensWaitForServer() { return t_waiting == 0 && Scope() != nullptr; }
 

@@ -39,11 +39,14 @@ class ServerWait {
   // Runs one try and notes the server it found away, whose deadline the
   // wait keeps.
   void Try(const std::function<void()>& attempt);
+  // Whether the calls of the latest try found their server away (a try
+  // whose work catches its own errors tells so here).
+  bool FoundAway() const { return foundAway_; }
   // After a failed try: false when the deadline passed or a stop was asked
   // for; else pauses and answers true.
   bool Again();
-  // How long the server has been away (since the run's first call found
-  // it so), by the clock.
+  // How long the server has not answered (since the earliest call that
+  // found it away was made), by the clock.
   std::chrono::seconds Waited() const;
 
  private:
@@ -51,6 +54,7 @@ class ServerWait {
   // When this wait began, for a try that met no known server.
   std::optional<std::chrono::system_clock::time_point> began_;
   bool counted_ = false;
+  bool foundAway_ = false;
 };
 
 // While one lives, the process runs one run: an open of a server that does
@@ -67,7 +71,9 @@ class ServerWaits {
 
 // A stop was asked for: every wait of the run ends now, the run's calls
 // under way on a server it waits for end, and new calls on such a server
-// fail at once. From any thread.
+// fail at once. A call left unanswered for 5 s or more is ended too (its
+// server froze before the run found it away), and the failure it meets
+// ends that server's calls likewise. From any thread.
 void EndServerWaits();
 
 struct Run;
@@ -95,11 +101,16 @@ class ServerCall {
   std::string server_;
   std::function<void()> interrupt_;
   uint64_t ticket_ = 0;
+  std::chrono::system_clock::time_point made_;
 };
 
 // During a run, how long is left until the server's deadline: a try to
 // open it need not wait longer. Nothing while the run knows it not away.
 std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& server);
+
+// Whether a run lives (a ServerWaits scope): its waits for a server that
+// went away are bounded by it, so a caller need not wait again on its own.
+bool ServerWaitsLive();
 
 // Whether opens wait now on this thread: a scope lives and no wait is
 // already under way here.

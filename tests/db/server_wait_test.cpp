@@ -246,6 +246,55 @@ class HourPauses : public testsupport::FakeClock {
 // A stop ends the wait under way at once, and the run's calls under way on
 // the server it waits for, not those on others; at the deadline the run's
 // calls under way on the lost server end too.
+// How long the server has not answered counts from the earliest call that
+// found it away, not from when that call's time-out ran out.
+TEST(ServerWait, TheWaitCountsFromTheEarliestUnansweredCall) {
+  const std::string server = "db.example:3306";
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  {
+    db::ServerCall unanswered(server);
+    clock.Advance(std::chrono::seconds(32));
+    unanswered.Failed(Away("Lost connection to server during query"));
+  }
+  db::ServerWait wait;
+  EXPECT_THROW(wait.Try([&] { FailOn(server); }), db::ProviderError);
+  EXPECT_EQ(wait.Waited(), std::chrono::seconds(32));
+  // The deadline counts from the first failure.
+  EXPECT_EQ(db::ServerTimeLeft(server), db::ServerWait::kBound);
+}
+
+// A stop that comes before any call found the server away ends the calls
+// that have waited 5 s or more for their answer (a server that froze), and
+// the failure they meet loses that server at once; a recent call, on that
+// server or another, runs on until then.
+TEST(ServerWait, AStopEndsTheCallsLongUnanswered) {
+  const std::string frozen = "db.example:3306";
+  const std::string other = "other.example:3306";
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  int endedLong = 0;
+  int endedRecent = 0;
+  int endedOther = 0;
+  db::ServerCall unanswered(frozen, [&] { ++endedLong; });
+  clock.Advance(std::chrono::seconds(5));
+  const db::ServerCall recent(frozen, [&] { ++endedRecent; });
+  const db::ServerCall elsewhere(other, [&] { ++endedOther; });
+  clock.Advance(std::chrono::seconds(4));
+  db::EndServerWaits();
+  EXPECT_EQ(endedLong, 1);
+  EXPECT_EQ(endedRecent, 0);
+  EXPECT_EQ(endedOther, 0);
+  // The ended call fails as its server away: the server is lost at once.
+  unanswered.Failed(Away("Lost connection to server during query"));
+  EXPECT_EQ(endedRecent, 1);
+  EXPECT_EQ(endedOther, 0);
+  EXPECT_THROW(db::ServerCall{frozen}, db::ProviderError);
+  EXPECT_NO_THROW(db::ServerCall{other});
+}
+
 TEST(ServerWait, AStopOrTheDeadlineEndsTheWaitsAndTheCallsUnderWay) {
   const std::string server = "db.example:3306";
   const std::string other = "other.example:3306";
@@ -329,6 +378,45 @@ TEST(FrozenServer, AStatementUnderWayEndsWhenTheRunLosesItsServer) {
   const bool done = result.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
   proxy.Thaw();
   statement.join();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(result.get(), "away");
+}
+
+}  // namespace
+
+namespace {
+
+// An open that waits for the greeting of a server that froze, with a
+// connect time-out of ten minutes, ends as soon as a stop is asked for once
+// the run found that server away: it does not hold the run's end.
+TEST(FrozenServer, AnOpenUnderWayEndsWhenTheRunStopsWaitingForItsServer) {
+  KORM_REQUIRE_MARIADB();
+  testsupport::TcpProxy proxy(testsupport::TestMariaDb().port);
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  const db::ConnectionRef shortWait = Connection();
+  shortWait->Open(ThroughPort(proxy.port()));
+  proxy.Freeze();
+  std::promise<std::string> ended;
+  std::thread opening([&] {
+    auto conn = std::make_shared<db::Connection>();
+    conn->SetConnectionTimeout(600);
+    try {
+      conn->Open(ThroughPort(proxy.port()));
+      ended.set_value("opened");
+    } catch (const com::ComError& e) {
+      ended.set_value(conn->Errors().Count() > 0 && conn->Errors().Item(0).ServerAway ? "away" : e.Description());
+    }
+  });
+  proxy.WaitForHeldRequest();
+  EXPECT_THROW(shortWait->Execute("SELECT 1"), com::ComError);
+  db::EndServerWaits();
+  auto result = ended.get_future();
+  // Only a failure waits this long: the open's own time-out is ten minutes.
+  const bool done = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  proxy.Thaw();
+  opening.join();
   ASSERT_TRUE(done);
   EXPECT_EQ(result.get(), "away");
 }

@@ -12,6 +12,7 @@
 #include "platform/apartment/thread_id.h"
 #include "platform/com/class_registry.h"
 #include "platform/db/errors.h"
+#include "platform/db/server_wait.h"
 
 namespace controllertest {
 
@@ -33,6 +34,19 @@ void FakeStore::ExecuteSql(const std::string& sql) {
 }
 
 bool FakeStore::SaveStatus(const std::string& id, const std::string& status, bool clearErrInfo) {
+  if (id == awayCase && awaySaves > 0) {
+    --awaySaves;
+    saved.push_back(id + "=" + status + "!");
+    // As a save on a server does: its call fails (or is refused at once
+    // when the run lost the server), and the save catches its error.
+    try {
+      db::ServerCall call("fixture-server:3306");
+      call.Failed(db::ProviderError({db::Error{db::kErrCommand, 2013, "Lost connection", "MariaDB", "HY000", true}}));
+    } catch (const db::ProviderError&) {
+    }
+    db::CountServerAwayFailure();
+    return false;
+  }
   saved.push_back(id + "=" + status + (clearErrInfo ? "" : "+"));
   return true;
 }

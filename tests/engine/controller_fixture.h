@@ -48,6 +48,10 @@ class FakeStore : public brivo::CaseStatusStore {
   std::vector<std::string> saved;  // "ID=status"
   std::map<int32_t, std::string> maxThreads;
   bool failStatements = false;
+  // So many saves of awayCase fail as when its database server went away
+  // ("ID=status!" in saved).
+  std::string awayCase;
+  int awaySaves = 0;
 };
 
 // What the scripted adapters did and what they were answered; shared by

@@ -13,6 +13,7 @@
 #include "engine/controller/server_prog_id.h"
 #include "engine/controller/worker_controller.h"
 #include "tests/engine/controller_fixture.h"
+#include "platform/db/server_wait.h"
 #include "tests/support/log_file.h"
 
 namespace controllertest {
@@ -121,6 +122,62 @@ TEST_F(ControllerTest, ACaseWhoseAdapterMetItsServerAwayIsLeftPaused) {
   ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 1; }));
   EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=1+", "b=2"}));
 }
+// The write that hands a case out meets the database server away: during a
+// run it is written again once the server answers, within the run's one
+// bound for it, and the case runs (a case left waiting would have no worker
+// left to take it). A server away past the bound leaves the case waiting
+// for a later run, never at Error, and a stop ends the wait at once.
+TEST_F(ControllerTest, AHandOutThatMetItsServerAwayWaitsWithinTheRunsBound) {
+  const struct {
+    const char* name;
+    int awaySaves;
+    bool stopped;
+    std::size_t finished;
+    int tries;  // of the hand-out that fails; 0: between 25 and 31, one a second
+  } cases[] = {
+      {"back within the bound", 3, false, 2, 3},
+      {"away past the bound", 1000, false, 1, 0},
+      {"a stop asked for", 1000, true, 1, 1},
+  };
+  RegisterScriptedAdapters({1});
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (n++ > 0) {
+      controller->EndWork();
+      controller = std::make_shared<brivo::clsIPDownloadController>();
+      controller->SetStore(store);
+      controller->Init(host, base.path(), "App", base.path(), "u1", "en-US", "", "");
+    }
+    auto& script = AdapterScript::Instance();
+    script.Reset();
+    const std::string a = "a" + std::to_string(n);
+    const std::string b = "b" + std::to_string(n);
+    store->saved.clear();
+    store->maxThreads[1] = "1";
+    store->awayCase = b;
+    store->awaySaves = c.awaySaves;
+    const bool stopped = c.stopped;
+    const db::ServerWaits run([stopped] { return stopped; });
+    const auto began = clock.Now();
+    controller->StartDownload(Cases({{a, 1}, {b, 1}}), kBits);
+    ASSERT_TRUE(PumpUntil([&] { return script.Finished() == c.finished && host->UpdateCount(a) >= 2; }));
+    const auto tries = std::count(store->saved.begin(), store->saved.end(), b + "=2!");
+    if (c.tries > 0) {
+      EXPECT_EQ(tries, c.tries);
+    } else {
+      EXPECT_GE(tries, 25);
+      EXPECT_LE(tries, 31);
+      EXPECT_GE(clock.Now() - began, db::ServerWait::kBound);
+    }
+    EXPECT_EQ(std::count(store->saved.begin(), store->saved.end(), b + "=2"), c.finished == 2 ? 1 : 0);
+    EXPECT_EQ(std::count(store->saved.begin(), store->saved.end(), b + "=3+"), 0);
+    if (c.finished == 2) {
+      EXPECT_EQ(script.Events()[1].id, b);
+    }
+  }
+}
+
 // While it lives, no new thread can start: every thread asks for more stack
 // than the address space holds.
 class ThreadsCannotStart {

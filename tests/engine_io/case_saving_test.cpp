@@ -17,6 +17,7 @@
 #include "engine/runtime/case_saving.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
+#include "platform/db/server_wait.h"
 #include "tests/bll/bll_world.h"
 #include "tests/support/fake_clock.h"
 
@@ -38,6 +39,8 @@ class FakeTree : public brivo::IQueryTree {
   com::ObjectRef FindQuery(const std::string& queryID) const override {
     if (failures > 0) {
       --failures;
+      // As a connection raises a call whose server went away.
+      if (serverAway) db::CountServerAwayFailure();
       com::Raise(db::kErrUnspecified, "FakeTree", "engine failure");
     }
     const auto it = queries.find(queryID);
@@ -54,6 +57,7 @@ class FakeTree : public brivo::IQueryTree {
   }
   std::map<std::string, std::shared_ptr<korm::dal::clsQuery>> queries;
   mutable int failures = 0;
+  bool serverAway = false;
 };
 
 class CaseSavingTest : public blltest::BllDbTest {
@@ -205,6 +209,22 @@ TEST_P(CaseSavingTest, ThreeRetriesThenTheFailureRecord) {
   brivo::ThreadAdapterState().g_strQueryOrIPID = "{unknown}";
   EXPECT_FALSE(mc::SaveIP(*StoredCase("{C1}"), brivo::intCreate));
   EXPECT_EQ(Waited(), std::chrono::milliseconds(15000));
+}
+
+// During a run a save whose server went away is the server's failure: its
+// open waited already within the run's one bound, so it is not tried again
+// on its own, and the case's row is not marked as failed.
+TEST_P(CaseSavingTest, AServerAwayDuringARunIsNeitherRetriedNorTheCasesFailure) {
+  InsertCase("{C1}", "7", "K1");
+  tree->failures = 100;
+  tree->serverAway = true;
+  const db::ServerWaits run([] { return false; });
+  auto stored = StoredCase("{C1}");
+  stored->SetName("Lost");
+  EXPECT_FALSE(mc::SaveIP(*stored, brivo::intCreate));
+  EXPECT_EQ(Waited().count(), 0);
+  EXPECT_EQ(tree->failures, 99);
+  EXPECT_EQ(Row("{C1}"), "Case {C1}|NULL|NULL");
 }
 
 struct FixCase {

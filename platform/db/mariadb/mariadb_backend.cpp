@@ -5,9 +5,13 @@
 #include <mysqld_error.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -76,6 +80,45 @@ void KeepAlive(MYSQL* m, unsigned int seconds) {
   setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
 }
 
+// Connects as mysql_real_connect does, but in slices of a tenth of a
+// second: an open that ended is given up at its next slice, as a time-out.
+// The connect time-out set on the handle still bounds the whole.
+bool ConnectEndable(MYSQL* m, const char* host, const char* user, const char* password, const char* database,
+                    unsigned int port, const std::atomic<bool>& ended) {
+  constexpr int kSliceMs = 100;
+  MYSQL* connected = nullptr;
+  int status = mysql_real_connect_start(&connected, m, host, user, password, database, port, nullptr,
+                                        CLIENT_FOUND_ROWS);
+  while (status != 0) {
+    pollfd watched{static_cast<int>(mysql_get_socket(m)), 0, 0};
+    if ((status & MYSQL_WAIT_READ) != 0) watched.events |= POLLIN;
+    if ((status & MYSQL_WAIT_WRITE) != 0) watched.events |= POLLOUT;
+    if ((status & MYSQL_WAIT_EXCEPT) != 0) watched.events |= POLLPRI;
+    const bool timed = (status & MYSQL_WAIT_TIMEOUT) != 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(m));
+    int events = MYSQL_WAIT_TIMEOUT;
+    while (!ended.load()) {
+      int slice = kSliceMs;
+      if (timed) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        slice = static_cast<int>(std::min<int64_t>(slice, left.count()));
+      }
+      const int got = ::poll(&watched, 1, slice);
+      if (got < 0 && errno != EINTR) break;
+      if (got > 0) {
+        events = 0;
+        if ((watched.revents & (POLLIN | POLLERR | POLLHUP)) != 0) events |= MYSQL_WAIT_READ;
+        if ((watched.revents & (POLLOUT | POLLERR | POLLHUP)) != 0) events |= MYSQL_WAIT_WRITE;
+        if ((watched.revents & POLLPRI) != 0) events |= MYSQL_WAIT_EXCEPT;
+        break;
+      }
+    }
+    status = mysql_real_connect_cont(&connected, m, events);
+  }
+  return connected != nullptr;
+}
+
 struct MysqlCloser {
   void operator()(MYSQL* m) const { mysql_close(m); }
 };
@@ -85,7 +128,7 @@ struct ResultFree {
 using MysqlHandle = std::unique_ptr<MYSQL, MysqlCloser>;
 using ResultHandle = std::unique_ptr<MYSQL_RES, ResultFree>;
 
-[[noreturn]] void Fail(MYSQL* m, int32_t number) {
+Error Failure(MYSQL* m, int32_t number) {
   Error e;
   e.NativeError = static_cast<int32_t>(mysql_errno(m));
   e.Description = mysql_error(m);
@@ -93,6 +136,15 @@ using ResultHandle = std::unique_ptr<MYSQL_RES, ResultFree>;
   e.Source = kSource;
   e.Number = e.SQLState.rfind("23", 0) == 0 ? kErrIntegrity : number;
   e.ServerAway = ServerAway(mysql_errno(m));
+  return e;
+}
+
+[[noreturn]] void Fail(MYSQL* m, int32_t number) { throw ProviderError({Failure(m, number)}); }
+
+// A failure of a call that was ended because its server is taken for gone.
+[[noreturn]] void FailAway(MYSQL* m, int32_t number) {
+  Error e = Failure(m, number);
+  e.ServerAway = true;
   throw ProviderError({std::move(e)});
 }
 
@@ -258,8 +310,17 @@ std::unique_ptr<Backend> Open(const ConnectionString& cs, const OpenOptions& opt
   if (!portText.empty() && (!ReadInteger(std::string_view(portText), port) || port > 65535)) {
     throw ProviderError({Error{kErrUnspecified, 0, "invalid Port: " + portText, kSource, "HY024"}});
   }
-  if (!mysql_real_connect(mysql.get(), host.empty() ? nullptr : host.c_str(), user.c_str(), password.c_str(),
-                          database.empty() ? nullptr : database.c_str(), port, nullptr, CLIENT_FOUND_ROWS)) {
+  const char* hostName = host.empty() ? nullptr : host.c_str();
+  const char* databaseName = database.empty() ? nullptr : database.c_str();
+  if (options.ended) {
+    // The open waits in slices, the statements after it as usual.
+    mysql_options(mysql.get(), MYSQL_OPT_NONBLOCK, nullptr);
+    if (!ConnectEndable(mysql.get(), hostName, user.c_str(), password.c_str(), databaseName, port, *options.ended)) {
+      if (options.ended->load()) FailAway(mysql.get(), kErrUnspecified);
+      Fail(mysql.get(), kErrUnspecified);
+    }
+  } else if (!mysql_real_connect(mysql.get(), hostName, user.c_str(), password.c_str(), databaseName, port, nullptr,
+                                 CLIENT_FOUND_ROWS)) {
     Fail(mysql.get(), kErrUnspecified);
   }
   KeepAlive(mysql.get(), readTimeout);
