@@ -33,6 +33,7 @@
 #include "platform/http/request.h"
 #include "platform/http/transfer_control.h"
 #include "tests/host/base_sql.h"
+#include "tests/host/program_run.h"
 #include "tests/support/scoped_class.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
@@ -369,18 +370,6 @@ class StartHookBuf : public std::stringbuf {
   std::function<void()> hook_;
 };
 
-// The database's busy time-out, Brivo.xml's ConnectionTimeout, in seconds.
-void ConnectionTimeout(const std::string& base, int seconds) {
-  const std::string path = base + "/Config/Brivo.xml";
-  std::ifstream in(path, std::ios::binary);
-  std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  const std::size_t end = config.find("</database>");
-  ASSERT_NE(end, std::string::npos) << config;
-  config.insert(end, "  <parameter name=\"ConnectionTimeout\" value=\"" + std::to_string(seconds) + "\"/>\n  ");
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
-}
-
 // Another process's write on the database (a SQLite write lock), taken as
 // the run hands out its cases: a paused case whose start could not be
 // written was not started by this run, whatever state an earlier run left;
@@ -412,7 +401,7 @@ TEST_F(DownloadInProcess, ACaseWhoseStartCouldNotBeWrittenIsNotReportedAsThisRun
   {
     // Held beyond the time-out, made short here.
     Exec(paused);
-    ConnectionTimeout(base, 1);
+    hosttest::AddDatabaseParameters(base, {{"ConnectionTimeout", "1"}});
     StartHookBuf buffer([&] { holder->Execute("BEGIN IMMEDIATE"); });
     std::ostream out(&buffer);
     std::ostringstream err;

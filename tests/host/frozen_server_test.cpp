@@ -54,16 +54,8 @@ class FrozenServer : public ::testing::Test {
 
   // The database's time-outs in Brivo.xml, in seconds.
   void TimeOuts(int connection, int command) const {
-    const std::string path = base + "/Config/Brivo.xml";
-    std::ifstream in(path, std::ios::binary);
-    std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    const std::size_t end = config.find("</database>");
-    ASSERT_NE(end, std::string::npos) << config;
-    config.insert(end, "  <parameter name=\"ConnectionTimeout\" value=\"" + std::to_string(connection) +
-                           "\"/>\n    <parameter name=\"CommandTimeout\" value=\"" + std::to_string(command) +
-                           "\"/>\n  ");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
+    hosttest::AddDatabaseParameters(
+        base, {{"ConnectionTimeout", std::to_string(connection)}, {"CommandTimeout", std::to_string(command)}});
   }
   void AddCases(const std::string& site, int count) const {
     for (int n = 1; n <= count; ++n) {

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "host/commands.h"
 
 #include "tests/support/temp_dir.h"
@@ -145,6 +147,21 @@ Outcome RunInProcess(const std::vector<std::string>& args, const std::string& in
   std::cin.rdbuf(saved);
   std::cin.clear();
   return o;
+}
+
+void AddDatabaseParameters(const std::string& base, const std::vector<std::pair<std::string, std::string>>& parameters) {
+  const std::string path = base + "/Config/Brivo.xml";
+  std::ifstream in(path, std::ios::binary);
+  std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::size_t end = config.find("</database>");
+  ASSERT_NE(end, std::string::npos) << config;
+  std::string added;
+  for (const auto& [name, value] : parameters) {
+    added += "  <parameter name=\"" + name + "\" value=\"" + value + "\"/>\n  ";
+  }
+  config.insert(end, added);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << config;
 }
 
 }  // namespace hosttest

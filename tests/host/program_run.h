@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hosttest {
@@ -58,5 +59,9 @@ struct Outcome {
 Outcome RunInProcess(const std::vector<std::string>& args);
 // The same with input as the commands' standard input.
 Outcome RunInProcess(const std::vector<std::string>& args, const std::string& input);
+
+// Adds parameters (name, value) to the database element of base's
+// Config/Brivo.xml, as a user edits it: time-outs for a test.
+void AddDatabaseParameters(const std::string& base, const std::vector<std::pair<std::string, std::string>>& parameters);
 
 }  // namespace hosttest
