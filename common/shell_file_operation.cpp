@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,15 +110,29 @@ FileHandle OpenGivenFolder(const fs::path& folder) {
   return FileHandle(::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// Each job's two folders are opened once and the move works within them.
-// What the move's own rules would refuse anywhere in the trees (a folder
-// onto a file or a link, a file onto a folder, a folder into itself, a
-// file it may not replace) is looked for before anything moves.
+// Each folder the jobs name is opened once and the move works within it
+// (a wildcard's many jobs share their two folders, so their number holds
+// no descriptor each). What the move's own rules would refuse anywhere in
+// the trees (a folder onto a file or a link, a file onto a folder, a
+// folder into itself, a file it may not replace) is looked for before
+// anything moves.
 int32_t MoveJobs(const std::vector<Job>& jobs, int32_t flags, const FailedAt& failed) {
   struct Opened {
-    FileHandle sourceDir, targetDir;
-    FolderAt source, target;
+    FolderAt source{-1, {}}, target{-1, {}};
     std::string sourceName, targetName;
+  };
+  std::map<std::string, FileHandle> folders;
+  // The folder at `path`, opened on first use; -1 with errno set when it cannot be.
+  const auto folderAt = [&](const fs::path& path) {
+    const auto [at, made] = folders.try_emplace(path.string());
+    if (made) at->second = OpenGivenFolder(path);
+    const int fd = at->second.get();
+    if (fd < 0) {
+      const int err = errno;
+      folders.erase(at);
+      errno = err;
+    }
+    return fd;
   };
   MoveAt move(flags);
   std::vector<Opened> opened;
@@ -129,15 +144,13 @@ int32_t MoveJobs(const std::vector<Job>& jobs, int32_t flags, const FailedAt& fa
     const fs::path parent = job.target.parent_path();
     if (!parent.empty() && Exists(parent) && !IsDirectory(parent)) return failed.Mark(ENOTDIR, parent);
     Opened o;
-    o.sourceDir = OpenGivenFolder(job.source.parent_path());
-    if (!o.sourceDir.valid()) return failed.Mark(errno, job.source);
-    o.source = {o.sourceDir.get(), job.source.parent_path().string()};
+    o.source = {folderAt(job.source.parent_path()), job.source.parent_path().string()};
+    if (o.source.fd < 0) return failed.Mark(errno, job.source);
     o.sourceName = job.source.filename().string();
     o.targetName = job.target.filename().string();
     if (IsDirectory(parent.empty() ? fs::path(".") : parent)) {
-      o.targetDir = OpenGivenFolder(parent);
-      if (!o.targetDir.valid()) return failed.Mark(errno, parent);
-      o.target = {o.targetDir.get(), parent.string()};
+      o.target = {folderAt(parent), parent.string()};
+      if (o.target.fd < 0) return failed.Mark(errno, parent);
       if (const int32_t rc = move.Conflict(o.source, o.sourceName, o.target, o.targetName))
         return failed.Mark(rc, move.FailedAt());
     }
@@ -145,11 +158,10 @@ int32_t MoveJobs(const std::vector<Job>& jobs, int32_t flags, const FailedAt& fa
   }
   for (size_t i = 0; i < jobs.size(); ++i) {
     Opened& o = opened[i];
-    if (!o.targetDir.valid()) {
+    if (o.target.fd < 0) {
       if (const int32_t rc = EnsureParent(jobs[i].target, flags)) return failed.Mark(rc, jobs[i].target);
-      o.targetDir = OpenGivenFolder(jobs[i].target.parent_path());
-      if (!o.targetDir.valid()) return failed.Mark(errno, jobs[i].target);
-      o.target = {o.targetDir.get(), jobs[i].target.parent_path().string()};
+      o.target = {folderAt(jobs[i].target.parent_path()), jobs[i].target.parent_path().string()};
+      if (o.target.fd < 0) return failed.Mark(errno, jobs[i].target);
     }
     if (const int32_t rc = move.Move(o.source, o.sourceName, o.target, o.targetName))
       return failed.Mark(rc, move.FailedAt());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -92,6 +93,24 @@ TEST(MoveAt, AnItemTheCheckRefusesStopsTheMoveBeforeAnythingMoves) {
   EXPECT_EQ(move.FailedAt(), dir / "client/sub/b.txt");
   EXPECT_EQ(move.Refusal(), "is not ours");
   EXPECT_FALSE(fs::exists(dir / "client/a.txt"));
+}
+
+// A wildcard's many items share their two folders: a folder of more items
+// than the process may hold descriptors still moves whole.
+TEST(MoveAt, AWildcardOfMoreItemsThanDescriptorsMovesWhole) {
+  testsupport::TempDir dir;
+  constexpr int kItems = 200;
+  for (int i = 0; i < kItems; ++i) dir.Write("U/f" + std::to_string(i), "x");
+  fs::create_directories(dir / "client");
+  rlimit given{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &given), 0);
+  rlimit low = given;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  const int32_t rc = korm::ShellFileOperation(korm::kShellMove, dir / "U/*", dir / "client", korm::kFofNoConfirmation);
+  ::setrlimit(RLIMIT_NOFILE, &given);
+  EXPECT_EQ(rc, 0);
+  for (int i = 0; i < kItems; ++i) EXPECT_TRUE(fs::exists(dir / ("client/f" + std::to_string(i)))) << i;
 }
 
 }  // namespace
