@@ -11,6 +11,7 @@
 
 #include "checker/check_protocol.h"
 #include "checker/report.h"
+#include "platform/fd/unique_fd.h"
 #include "platform/pdf/file_tail.h"
 #include "platform/pdf/pdf_load.h"
 #include "platform/pdf/plain_rewrite.h"
@@ -40,15 +41,15 @@ bool PlainCopyLoads(const std::string& file, std::span<const uint8_t> bytes) {
 // The plain rewrite written to a new file at path, kept when the toolkit
 // loads it; a file made here and not kept goes.
 bool WritePlainCopy(std::span<const uint8_t> bytes, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  plat::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid()) {
     Say(kToolkit, "no plain copy: cannot make " + path + ": " + std::strerror(errno));
     return false;
   }
   std::string refusal;
   try {
-    pdf::WritePlainPdf(bytes, fd);
-    if (::close(fd) != 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    pdf::WritePlainPdf(bytes, fd.get());
+    if (::close(fd.release()) != 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
     refusal = pdf::LoadRefusal(path);
   } catch (const std::exception& e) {
     refusal = std::string("no plain copy: ") + e.what();
@@ -77,9 +78,8 @@ bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes, const 
   }
   if (kept.size() == bytes.size()) return true;
   const std::string cut = std::to_string(bytes.size() - kept.size()) + " bytes after the last end-of-file marker";
-  if (!CutTail(file, identity, bytes.size(), kept.size())) {
-    Say(kDamage, cut + ", where readers do not look for the cross-reference, not cut: the path is a link or no longer "
-                       "holds the file read");
+  if (std::string why; !CutTail(file, identity, bytes.size(), kept.size(), &why)) {
+    Say(kDamage, cut + ", where readers do not look for the cross-reference, not cut: " + why);
     return false;
   }
   Say(kCut, cut);

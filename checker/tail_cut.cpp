@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/fd/unique_fd.h"
 
 namespace brivo::check {
@@ -15,17 +18,31 @@ bool Identify(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
-bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSize, uint64_t keep) {
+bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSize, uint64_t keep, std::string* why) {
+  const auto refuse = [&](const std::string& text) {
+    if (why) *why = text;
+    return false;
+  };
+  const std::string notRead = "the path no longer holds the file read";
   // No link is followed and no FIFO waited on.
   const plat::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return false;
+  if (fd.get() < 0) {
+    if (errno == ELOOP) return refuse("the path is a link");
+    // ENXIO: a FIFO no one reads.
+    if (errno == ENOENT || errno == ENXIO) return refuse(notRead);
+    return refuse(std::string("it cannot be opened for writing: ") + std::strerror(errno));
+  }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (st.st_dev != read.device || st.st_ino != read.inode) return false;
+  if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return refuse(notRead);
+  if (st.st_dev != read.device || st.st_ino != read.inode) return refuse(notRead);
   const auto size = static_cast<uint64_t>(st.st_size);
   if (size == keep) return true;
-  if (size != readSize) return false;
-  return ::ftruncate(fd.get(), static_cast<off_t>(keep)) == 0 && ::fsync(fd.get()) == 0;
+  if (size != readSize) return refuse(notRead);
+  if (::ftruncate(fd.get(), static_cast<off_t>(keep)) != 0) return refuse(std::string("the cut failed: ") + std::strerror(errno));
+  // The file is cut as every reader sees it; the flush makes it last.
+  ::fsync(fd.get());
+  return true;
 }
 
 }  // namespace brivo::check

@@ -22,7 +22,9 @@ bool Identify(const std::string& path, FileIdentity& identity);
 
 // Cuts the file read (readSize bytes) to its first keep bytes. True when it
 // holds keep bytes now (also when another check cut it first); false, and
-// nothing changed, when the path no longer holds that file.
-bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSize, uint64_t keep);
+// nothing changed, when the path is a link, no longer holds that file, or
+// the system refuses the cut: `why` then says which.
+bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSize, uint64_t keep,
+             std::string* why = nullptr);
 
 }  // namespace brivo::check

@@ -4,7 +4,10 @@
 // already as it should be.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -28,11 +31,12 @@ TEST(TailCut, OnlyTheFileReadIsCut) {
     std::function<void(const testsupport::TempDir&, const std::string&)> meanwhile;
     bool cut;
     std::string left;  // at the path afterwards
+    std::string why = "the path no longer holds the file read";
   } cases[] = {
-      {"nothing happened", [](const testsupport::TempDir&, const std::string&) {}, true, read.substr(0, keep)},
+      {"nothing happened", [](const testsupport::TempDir&, const std::string&) {}, true, read.substr(0, keep), ""},
       {"another check cut it first",
        [&](const testsupport::TempDir&, const std::string& path) { std::filesystem::resize_file(path, keep); }, true,
-       read.substr(0, keep)},
+       read.substr(0, keep), ""},
       {"a newer file renamed over it",
        [&](const testsupport::TempDir& dir, const std::string& path) {
          std::filesystem::rename(dir.Write("newer.part", newer), path);
@@ -46,7 +50,7 @@ TEST(TailCut, OnlyTheFileReadIsCut) {
          std::filesystem::remove(path);
          std::filesystem::create_symlink(target, path);
        },
-       false, read},
+       false, read, "the path is a link"},
       {"a FIFO put in its place",
        [](const testsupport::TempDir&, const std::string& path) {
          std::filesystem::remove(path);
@@ -61,10 +65,40 @@ TEST(TailCut, OnlyTheFileReadIsCut) {
     FileIdentity identity;
     ASSERT_TRUE(Identify(path, identity));
     c.meanwhile(dir, path);
-    EXPECT_EQ(CutTail(path, identity, read.size(), keep), c.cut);
+    std::string why;
+    EXPECT_EQ(CutTail(path, identity, read.size(), keep, &why), c.cut);
+    EXPECT_EQ(why, c.why);
     if (std::filesystem::is_fifo(path)) continue;
     EXPECT_EQ(testsupport::ReadFileBytes(path), c.left);
   }
+}
+
+// The file read, still at its path, that the system will not let be opened
+// for writing (here: another holder's lease) is not cut, and the cause said
+// is the system's, not a change of the file.
+TEST(TailCut, ASystemRefusalIsSaidAsItsOwnCause) {
+  const std::string read = "%PDF-1.4 ... %%EOF\n" + std::string(2000, '\0');
+  const testsupport::TempDir dir;
+  const std::string path = dir.Write("Doc.pdf", read);
+  FileIdentity identity;
+  ASSERT_TRUE(Identify(path, identity));
+  // The holder is told of the breaking open by SIGIO, which would end the test.
+  struct IgnoreSigio {
+    void (*given)(int) = ::signal(SIGIO, SIG_IGN);
+    ~IgnoreSigio() { ::signal(SIGIO, given); }
+  } ignore;
+  const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  if (::fcntl(holder, F_SETLEASE, F_RDLCK) != 0) {
+    ::close(holder);
+    GTEST_SKIP() << "no leases on this file system";
+  }
+  std::string why;
+  EXPECT_FALSE(CutTail(path, identity, read.size(), 19, &why));
+  ::fcntl(holder, F_SETLEASE, F_UNLCK);
+  ::close(holder);
+  EXPECT_EQ(why.rfind("it cannot be opened for writing: ", 0), 0u) << why;
+  EXPECT_EQ(testsupport::ReadFileBytes(path), read);
 }
 
 }  // namespace
