@@ -256,15 +256,15 @@ std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockNam
 }
 
 // Whether the session holding lockName is one that no run works on any
-// more: the session this run recorded as its own before (ownBefore), or
-// the lock's recorded holder of this server's life, on this machine, in a
-// process that is gone (in this process, a session none of its locks
-// holds now). A holder on another machine, or one not recorded, is never
-// taken for dead.
+// more: the lock's recorded holder of this server's life, on this machine,
+// in a process that is gone, or in this process the session this run
+// recorded as its own before (ownBefore) or one none of its locks holds
+// now. A holder on another machine, or one not recorded, is never taken
+// for dead: after a server restart another host's session may bear the
+// number ownBefore had.
 bool HolderIsDead(const db::ConnectionRef& conn, const std::string& where, const std::string& lockName,
                   const std::string& holder, const std::string& ownBefore) {
   if (holder.empty()) return false;
-  if (holder == ownBefore) return true;
   std::string session, machine, process, ofThisLife;
   try {
     db::Recordset rs;
@@ -287,7 +287,7 @@ bool HolderIsDead(const db::ConnectionRef& conn, const std::string& where, const
   } catch (const std::exception&) {
     return false;
   }
-  if (pid == getpid()) return !IsLive(LiveKey(where, lockName, holder));
+  if (pid == getpid()) return holder == ownBefore || !IsLive(LiveKey(where, lockName, holder));
   if (pid <= 0 || pid > INT_MAX) return false;
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
