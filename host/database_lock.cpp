@@ -48,18 +48,20 @@ constexpr auto kEndedSessionPoll = std::chrono::milliseconds(10);
 // One row per lock: how many times a host took it, and the server session
 // of its last taker with the time it took it (the age of a holder's
 // connection; the server shows only how long it has been in its state),
-// its machine and process (whether that holder is still alive).
+// its machine, process and the process ID space it counts in (whether
+// that holder is still alive: a container may bear the machine's name).
 constexpr char kLockTakersTable[] =
     "CREATE TABLE IF NOT EXISTS HostLock (Name VARCHAR(64) NOT NULL PRIMARY KEY, Generation BIGINT NOT NULL, "
-    "Session BIGINT NULL, Since DATETIME NULL, Machine VARCHAR(255) NULL, Process BIGINT NULL) "
-    "DEFAULT CHARSET=utf8mb4";
+    "Session BIGINT NULL, Since DATETIME NULL, Machine VARCHAR(255) NULL, Process BIGINT NULL, "
+    "ProcessSpace VARCHAR(64) NULL) DEFAULT CHARSET=utf8mb4";
 // The table as hosts before the newest columns made it.
 constexpr char kLockTakerColumnsKnown[] =
     "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'HostLock' "
-    "AND COLUMN_NAME = 'Process'";
+    "AND COLUMN_NAME = 'ProcessSpace'";
 constexpr char kLockTakerColumns[] =
     "ALTER TABLE HostLock ADD COLUMN IF NOT EXISTS Session BIGINT NULL, ADD COLUMN IF NOT EXISTS Since DATETIME NULL, "
-    "ADD COLUMN IF NOT EXISTS Machine VARCHAR(255) NULL, ADD COLUMN IF NOT EXISTS Process BIGINT NULL";
+    "ADD COLUMN IF NOT EXISTS Machine VARCHAR(255) NULL, ADD COLUMN IF NOT EXISTS Process BIGINT NULL, "
+    "ADD COLUMN IF NOT EXISTS ProcessSpace VARCHAR(64) NULL";
 
 std::string ConnectionStringOf(korm::dal::CRelationalDatabase& database) {
   if (!database.ConnStr().empty()) return database.ConnStr();
@@ -73,6 +75,15 @@ std::string MachineName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return {};
   return name;
+}
+
+// The process ID space this process counts in ("pid:[4026531836]"): one
+// machine name may be shared by containers whose processes this one cannot
+// see. Empty when the system does not tell.
+std::string ProcessSpace() {
+  char link[64] = {};
+  const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+  return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
 }
 
 std::string HostName() {
@@ -240,9 +251,11 @@ std::string Generation(const db::ConnectionRef& conn, const std::string& lockNam
 // lock's holder, assigned as an UPDATE's SET list.
 std::string HolderAssignments() {
   const std::string machine = MachineName();
+  const std::string space = ProcessSpace();
   return "Session = CONNECTION_ID(), Since = NOW(), Machine = " +
          (machine.empty() ? std::string("NULL") : korm::dal::QuoteSqlText(machine)) +
-         ", Process = " + std::to_string(getpid());
+         ", Process = " + std::to_string(getpid()) +
+         ", ProcessSpace = " + (space.empty() ? std::string("NULL") : korm::dal::QuoteSqlText(space));
 }
 
 // Counts this run as the lock's next taker; the caller holds the lock.
@@ -256,20 +269,21 @@ std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockNam
 }
 
 // Whether the session holding lockName is one that no run works on any
-// more: the session this run recorded as its own before (ownBefore), or
-// the lock's recorded holder of this server's life, on this machine, in a
-// process that is gone (in this process, a session none of its locks
-// holds now). A holder on another machine, or one not recorded, is never
-// taken for dead.
+// more: the lock's recorded holder of this server's life, on this machine
+// and in its process ID space, in a process that is gone, or in this
+// process the session this run
+// recorded as its own before (ownBefore) or one none of its locks holds
+// now. A holder on another machine, or one not recorded, is never taken
+// for dead: after a server restart another host's session may bear the
+// number ownBefore had.
 bool HolderIsDead(const db::ConnectionRef& conn, const std::string& where, const std::string& lockName,
                   const std::string& holder, const std::string& ownBefore) {
   if (holder.empty()) return false;
-  if (holder == ownBefore) return true;
-  std::string session, machine, process, ofThisLife;
+  std::string session, machine, process, space, ofThisLife;
   try {
     db::Recordset rs;
     rs.Open("SELECT Session, Machine, Process, TIMESTAMPDIFF(SECOND, Since, NOW()) <= (SELECT VARIABLE_VALUE FROM "
-            "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') FROM HostLock WHERE Name = " +
+            "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME'), ProcessSpace FROM HostLock WHERE Name = " +
                 korm::dal::QuoteSqlText(lockName),
             conn);
     if (rs.Eof()) return false;
@@ -277,17 +291,20 @@ bool HolderIsDead(const db::ConnectionRef& conn, const std::string& where, const
     machine = FieldText(rs, 1);
     process = FieldText(rs, 2);
     ofThisLife = FieldText(rs, 3);
+    space = FieldText(rs, 4);
   } catch (const com::ComError&) {  // no record of holders: nothing to prove
     return false;
   }
-  if (session != holder || ofThisLife != "1" || machine.empty() || machine != MachineName()) return false;
+  if (session != holder || ofThisLife != "1" || machine.empty() || machine != MachineName() || space.empty() ||
+      space != ProcessSpace())
+    return false;
   long long pid = 0;
   try {
     pid = std::stoll(process);
   } catch (const std::exception&) {
     return false;
   }
-  if (pid == getpid()) return !IsLive(LiveKey(where, lockName, holder));
+  if (pid == getpid()) return holder == ownBefore || !IsLive(LiveKey(where, lockName, holder));
   if (pid <= 0 || pid > INT_MAX) return false;
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }

@@ -305,7 +305,11 @@ void clsIPDownloadController::StartDownloadCore(const com::DictionaryRef& dic, i
   if (!m_Host || !dic || dic->Empty()) return;
   if (!m_QueueDic) m_QueueDic = std::make_shared<SiteMap<Queue>>();
   const std::string user = CurrentUserID();
+  // Written before any case is queued: a case whose start was not written
+  // is never handed out, by this call or by a later one on its site.
   StatusStatement statement(*m_Store, kWaiting, &user);
+  for (const auto& entry : *dic) statement.Add(entry.key.ToString());
+  statement.Finish();
   m_Count += static_cast<int32_t>(dic->Count());
   LogDebug("m_Count: " + std::to_string(m_Count) + "StartDownload: Add " + std::to_string(dic->Count()));
   for (const auto& entry : *dic) {
@@ -332,9 +336,7 @@ void clsIPDownloadController::StartDownloadCore(const com::DictionaryRef& dic, i
       td2->Status = kWaiting;
       queue->entries.push_back(td2);
     }
-    statement.Add(id);
   }
-  statement.Finish();
   std::vector<int32_t> sites;
   for (const auto& [site, queue] : *m_QueueDic) sites.push_back(site);
   for (int32_t site : sites) BeginWorkSite(site, nullptr);

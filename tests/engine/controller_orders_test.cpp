@@ -243,6 +243,23 @@ TEST_F(ControllerTest, AFailedPauseAllStatementKeepsTheQueues) {
   EXPECT_NE(testsupport::ReadTodaysLog(base.path(), "BrivoServer").find("PauseAllDownload"), std::string::npos);
 }
 
+// A start whose statement failed (the server away for a moment) is told as
+// not started: a later start on the same site never hands that case out.
+TEST_F(ControllerTest, ACaseWhoseStartWasNotWrittenIsNeverHandedOut) {
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "1";
+  store->failStatements = true;
+  controller->StartDownload(Cases({{"a", 1}}), kBits);
+  store->failStatements = false;
+  EXPECT_EQ(AdapterScript::Instance().Started(), 0u);
+  controller->StartDownload(Cases({{"b", 1}}), kBits);
+  ASSERT_TRUE(PumpUntil([&] { return AdapterScript::Instance().Finished() == 1; }));
+  EXPECT_FALSE(PumpUntil([&] { return AdapterScript::Instance().Started() > 1; }, 2000));
+  const std::vector<AdapterEvent> events = AdapterScript::Instance().Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].id, "b");
+}
+
 TEST_F(ControllerTest, StatusStatementsAreCutAfterThirtyThousandCharacters) {
   auto dic = com::Dictionary::Create();
   for (int i = 0; i < 2000; ++i)

@@ -172,10 +172,14 @@ TEST_F(DeadLockSession, ARecordedHolderIsEndedOnlyWhenItsProcessIsProvedGone) {
     std::string machine;
     pid_t process;
     bool taken;
+    // Another process ID space than this process's; empty: the one recorded.
+    std::string space;
   } cases[] = {
-      {"a process gone on this machine", Machine(), ended, true},
-      {"a live process on this machine", Machine(), getppid(), false},
-      {"a process on another machine", "far-away-host", ended, false},
+      {"a process gone on this machine", Machine(), ended, true, ""},
+      {"a live process on this machine", Machine(), getppid(), false, ""},
+      {"a process on another machine", "far-away-host", ended, false, ""},
+      // A container that bears the machine's name counts its processes apart.
+      {"a process of another process ID space on this machine", Machine(), ended, false, "pid:[1]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,7 +190,9 @@ TEST_F(DeadLockSession, ARecordedHolderIsEndedOnlyWhenItsProcessIsProvedGone) {
     const std::string id = LockHolder();
     ASSERT_NE(id, "0");
     holder->Execute("UPDATE HostLock SET Session = " + id + ", Since = NOW(), Machine = '" + c.machine +
-                    "', Process = " + std::to_string(c.process) + " WHERE Name = '" + LockName() + "'");
+                    "', Process = " + std::to_string(c.process) +
+                    (c.space.empty() ? std::string() : ", ProcessSpace = '" + c.space + "'") + " WHERE Name = '" +
+                    LockName() + "'");
     const hosttest::Outcome o = Download();
     if (c.taken) {
       EXPECT_EQ(o.code, 0) << o.out << o.err;

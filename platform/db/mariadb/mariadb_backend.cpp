@@ -222,14 +222,15 @@ class MariaDbBackend : public Backend {
   // The socket alone is touched: a read or write waiting on it ends with a
   // lost connection, as when the server went away.
   void Interrupt() override {
-    if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+    const int socket = socket_.load();
+    if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
   }
 
   int64_t Execute(std::string_view sql) override {
     Run(sql);
     ResultHandle result(mysql_store_result(mysql_.get()));
     if (result) return -1;
-    if (mysql_field_count(mysql_.get()) != 0) Fail(mysql_.get(), kErrCommand);
+    if (mysql_field_count(mysql_.get()) != 0) FailHere();
     const my_ulonglong affected = mysql_affected_rows(mysql_.get());
     return affected == static_cast<my_ulonglong>(-1) ? 0 : static_cast<int64_t>(affected);
   }
@@ -239,7 +240,7 @@ class MariaDbBackend : public Backend {
     auto rows = std::make_shared<RowSet>();
     ResultHandle result(mysql_store_result(mysql_.get()));
     if (!result) {
-      if (mysql_field_count(mysql_.get()) != 0) Fail(mysql_.get(), kErrCommand);
+      if (mysql_field_count(mysql_.get()) != 0) FailHere();
       return rows;
     }
     const unsigned columns = mysql_num_fields(result.get());
@@ -266,15 +267,23 @@ class MariaDbBackend : public Backend {
   }
 
  private:
+  // A failure that lost the connection closed its socket, whose number the
+  // process may give anew to another file: an interrupt leaves it alone.
+  [[noreturn]] void FailHere() {
+    if (static_cast<int>(mysql_get_socket(mysql_.get())) != socket_.load()) socket_ = -1;
+    Fail(mysql_.get(), kErrCommand);
+  }
+
   void Run(std::string_view sql) {
     if (mysql_real_query(mysql_.get(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
-      Fail(mysql_.get(), kErrCommand);
+      FailHere();
     }
   }
 
   MysqlHandle mysql_;
-  // Read once at the open: the handle's state is its thread's alone.
-  const int socket_;
+  // Read at the open, and on the handle's thread after a failure: the
+  // handle's state is its thread's alone.
+  std::atomic<int> socket_;
 };
 
 }  // namespace
