@@ -17,14 +17,11 @@ FileHandle OpenFolderAt(int dir, const std::string& name) {
 
 int32_t ListFolderAt(int dir, std::vector<std::string>& names) {
   // The stream reads through a descriptor of its own, so `dir` stays as it was.
-  const int copy = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return errno;
-  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(copy), &::closedir);
-  if (!stream) {
-    const int32_t error = errno;
-    ::close(copy);
-    return error;
-  }
+  FileHandle copy(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!copy.valid()) return errno;
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::fdopendir(copy.get()), &::closedir);
+  if (!stream) return errno;
+  copy.release();  // the stream closes it now
   names.clear();
   for (;;) {
     errno = 0;

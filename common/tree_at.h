@@ -17,8 +17,7 @@ namespace korm {
 FileHandle OpenFolderAt(int dir, const std::string& name);
 
 // The names of the entries of an opened folder in their order ("." and
-// ".." left out);
-// 0 or the system error number.
+// ".." left out); 0 or the system error number.
 int32_t ListFolderAt(int dir, std::vector<std::string>& names);
 
 // Removes `name` of `dir` with its whole tree; a link is removed as the link

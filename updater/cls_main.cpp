@@ -118,7 +118,7 @@ void clsMain::UpdateFile() {
   }
   WriteUpdaterLog("Begin Update...");
   korm::clsFileSystem& fs = FileSystem();
-  const std::string scratch = fs.BuildPath(ProgramFolder(), "Update");
+  const std::string scratch = fs.BuildPath(ProgramFolder(), kScratch);
   const std::optional<std::string> clientFolder = ClientFolder(ClientProcessPath_);
   TrustedFolder client;
   if (clientFolder) {

@@ -11,9 +11,17 @@ namespace tarnex {
 
 static_assert(kRarSignatureSize >= sizeof kRar5Signature && kRarSignatureSize >= sizeof kRar4Signature);
 
+namespace {
+
+template <size_t N>
+bool StartsWith(const uint8_t* data, size_t size, const uint8_t (&signature)[N]) {
+  return size >= N && std::memcmp(data, signature, N) == 0;
+}
+
+}  // namespace
+
 bool HasRarSignature(const uint8_t* data, size_t size) {
-  return (size >= sizeof kRar5Signature && std::memcmp(data, kRar5Signature, sizeof kRar5Signature) == 0) ||
-         (size >= sizeof kRar4Signature && std::memcmp(data, kRar4Signature, sizeof kRar4Signature) == 0);
+  return StartsWith(data, size, kRar5Signature) || StartsWith(data, size, kRar4Signature);
 }
 
 PrepareStatus PrepareArchive(ArchiveBytes bytes, const std::function<std::string()>& password,
@@ -25,12 +33,8 @@ PrepareStatus PrepareArchive(ArchiveBytes bytes, const std::function<std::string
     if (!known) known = password();
     return *known;
   };
-  if (bytes.size() >= sizeof kRar5Signature &&
-      std::memcmp(bytes.data(), kRar5Signature, sizeof kRar5Signature) == 0)
-    return PrepareRar5(std::move(bytes), ask, out);
-  if (bytes.size() >= sizeof kRar4Signature &&
-      std::memcmp(bytes.data(), kRar4Signature, sizeof kRar4Signature) == 0)
-    return PrepareRar4(std::move(bytes), ask, out);
+  if (StartsWith(bytes.data(), bytes.size(), kRar5Signature)) return PrepareRar5(std::move(bytes), ask, out);
+  if (StartsWith(bytes.data(), bytes.size(), kRar4Signature)) return PrepareRar4(std::move(bytes), ask, out);
   return PrepareStatus::kNotRar;
 }
 
