@@ -99,15 +99,15 @@ std::string CheckerLineLogged(const std::string& file, std::string_view line) {
 
 namespace {
 
-// Runs the checker on file; what it says goes to the log. Empty when it
-// gave a verdict (end.value), else how it ended, logged.
-std::string RunChecker(const std::string& file, FileKind kind, const std::string& plainCopy, proc::ChildEnd& end) {
+// Runs the checker on file; what it says goes to the log, and how it
+// ended when it gave no verdict. Whether the file opens.
+bool RunChecker(const std::string& file, FileKind kind, const std::string& plainCopy) {
   const std::string& id = ThreadAdapterState().g_strQueryOrIPID;
   const auto log = [&](const std::string& text) { runtime::Log(runtime::NowText() + ":" + text + ";ID:" + id); };
   const int32_t seconds = BoundSetting(kCheckTimeBound);
   const check::Bounds bounds{DocPageBound(), BoundSetting(kCheckMemoryBound), seconds};
   int lines = 0;
-  end = proc::RunBounded(
+  const proc::ChildEnd end = proc::RunBounded(
       check::CheckerProgram(), check::Arguments(check::CheckerProgram(), file, KindWord(kind), bounds, plainCopy),
       std::chrono::seconds(seconds), [&](std::string_view line) {
         if (++lines > kMaxLoggedLines) return;
@@ -116,24 +116,22 @@ std::string RunChecker(const std::string& file, FileKind kind, const std::string
   if (lines > kMaxLoggedLines) {
     log("the check of " + file + ": " + std::to_string(lines - kMaxLoggedLines) + " more notes not logged");
   }
-  std::string cause = Cause(end, bounds.memoryMiB);
-  if (!cause.empty()) log("the check of " + file + " ended: " + cause);
-  return cause;
+  if (const std::string cause = Cause(end, bounds.memoryMiB); !cause.empty()) {
+    log("the check of " + file + " ended: " + cause);
+    return false;
+  }
+  return end.value == check::kOpens;
 }
 
 }  // namespace
 
-bool FileOpensInChecker(const std::string& file, FileKind kind) {
-  proc::ChildEnd end;
-  return RunChecker(file, kind, {}, end).empty() && end.value == check::kOpens;
-}
+bool FileOpensInChecker(const std::string& file, FileKind kind) { return RunChecker(file, kind, {}); }
 
 std::vector<uint8_t> PlainPdfCopy(const std::string& file) {
   const CopyFolder folder;
   if (folder.Path().empty()) return {};
   const std::string copy = folder.Path() + "/plain.pdf";
-  proc::ChildEnd end;
-  if (!RunChecker(file, FileKind::kPdf, copy, end).empty() || end.value != check::kOpens) return {};
+  if (!RunChecker(file, FileKind::kPdf, copy)) return {};
   try {
     return img::ReadFileBytes(copy, "PdfToolkit.LoadFromFile");
   } catch (const com::ComError&) {

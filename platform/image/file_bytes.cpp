@@ -29,7 +29,6 @@ namespace {
   com::Raise(kErrImageWrite, source, "Cannot write " + path + ": " + std::strerror(err));
 }
 
-
 std::string UniqueSuffix() {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937 rng{std::random_device{}()};

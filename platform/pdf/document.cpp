@@ -36,9 +36,7 @@ std::unique_ptr<Document> Document::Load(const std::string& path) {
 
 std::unique_ptr<Document> Document::Load(const std::string& path, std::span<const uint8_t> bytes) {
   auto doc = std::make_unique<Document>();
-  // The document reads objects after the bytes are gone: the buffer device holds a copy.
-  PoDoFo::PdfMemDocument& pdf = doc->pdf_;
-  LoadWhole(pdf, path, [&] { pdf.LoadFromBuffer(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size())); });
+  LoadWhole(doc->pdf_, path, bytes);
   return doc;
 }
 

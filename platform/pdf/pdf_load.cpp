@@ -43,7 +43,10 @@ class BytesBuf : public std::streambuf {
 namespace detail {
 
 void LoadWhole(PoDoFo::PdfMemDocument& pdf, const std::string& path) {
-  const std::vector<uint8_t> bytes = img::ReadFileBytes(path, "PdfToolkit.LoadFromFile");
+  LoadWhole(pdf, path, img::ReadFileBytes(path, "PdfToolkit.LoadFromFile"));
+}
+
+void LoadWhole(PoDoFo::PdfMemDocument& pdf, const std::string& path, std::span<const uint8_t> bytes) {
   // The document reads objects from its device as it needs them, after
   // these bytes are gone: the device holds a copy.
   LoadWhole(pdf, path, [&] {

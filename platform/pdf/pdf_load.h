@@ -25,6 +25,8 @@ namespace detail {
 
 // Loads the file into pdf; raises kErrPdfData with PoDoFo's reason.
 void LoadWhole(PoDoFo::PdfMemDocument& pdf, const std::string& path);
+// The same from bytes already read (PoDoFo keeps a copy of them).
+void LoadWhole(PoDoFo::PdfMemDocument& pdf, const std::string& path, std::span<const uint8_t> bytes);
 // The same with load putting the file into pdf.
 void LoadWhole(PoDoFo::PdfMemDocument& pdf, const std::string& path, const std::function<void()>& load);
 

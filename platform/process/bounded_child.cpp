@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 
 #include "platform/fd/unique_fd.h"
 
@@ -21,7 +20,6 @@ namespace proc {
 namespace {
 
 constexpr std::size_t kMaxLine = 16 * 1024;
-
 
 class SpawnActions {
  public:
