@@ -165,6 +165,17 @@ void RequireSqlitePathFits(const std::string& file, std::size_t extra) {
   }
 }
 
+// Throws when the metadata database or one of files (base's SQLite files)
+// has a path longer than SQLite opens; init (madeByInit) makes a missing one
+// beside its place first.
+void RequireSqliteFilesFit(const std::string& base, const std::vector<std::string>& files, bool madeByInit) {
+  RequireSqlitePathFits(MetadataFile(base), 0);
+  for (const std::string& file : files) {
+    std::error_code ec;
+    RequireSqlitePathFits(file, !madeByInit || fs::exists(file, ec) ? 0 : kMadeBesideSuffix);
+  }
+}
+
 std::string& LastRequiredBase() {
   static std::string base;
   return base;
@@ -201,19 +212,10 @@ std::vector<std::string> ConfiguredSqliteFiles(const std::string& base) {
 
 void RequireSqlitePathsFit(const std::string& base, std::string_view configuration) {
   std::vector<std::string> files;
-  if (configuration.empty()) {
-    files = ConfiguredSqliteFiles(base);
-  } else {
-    const XmlDocPtr doc(xmlReadMemory(configuration.data(), static_cast<int>(configuration.size()), nullptr, nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (doc && xmlDocGetRootElement(doc.get())) files = SqliteFilesIn(*doc, base);
-  }
-  RequireSqlitePathFits(MetadataFile(base), 0);
-  // Only init makes a database, beside its place first.
-  for (const std::string& file : files) {
-    std::error_code ec;
-    RequireSqlitePathFits(file, configuration.empty() || fs::exists(file, ec) ? 0 : kMadeBesideSuffix);
-  }
+  const XmlDocPtr doc(xmlReadMemory(configuration.data(), static_cast<int>(configuration.size()), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if (doc && xmlDocGetRootElement(doc.get())) files = SqliteFilesIn(*doc, base);
+  RequireSqliteFilesFit(base, files, true);
 }
 
 std::vector<ConfiguredServer> ConfiguredServers(const std::string& base) {
@@ -267,9 +269,10 @@ void RememberRequiredBase(const std::string& base) { LastRequiredBase() = base; 
 void RequireBaseDirectory(const std::string& base) {
   LastRequiredBase() = base;
   CheckConfiguration(base);
-  RequireSqlitePathsFit(base);
+  const std::vector<std::string> files = ConfiguredSqliteFiles(base);
+  RequireSqliteFilesFit(base, files, false);
   CheckMetadata(base);
-  for (const std::string& file : ConfiguredSqliteFiles(base)) CheckDatabaseFile(base, file);
+  for (const std::string& file : files) CheckDatabaseFile(base, file);
   MakeDataPrivate(base);
 }
 

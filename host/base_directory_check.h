@@ -13,11 +13,11 @@ namespace brivo::host {
 std::vector<std::string> ConfiguredSqliteFiles(const std::string& base);
 
 // Throws naming the file when a SQLite file of base (the metadata database
-// and each configured database) has a path longer than SQLite opens.
-// configuration, when given, is the text of the configuration init is
-// about to write (the files it makes are checked with the name they are
-// made under first); else the base's own configuration is read.
-void RequireSqlitePathsFit(const std::string& base, std::string_view configuration = {});
+// and each database configuration names) has a path longer than SQLite
+// opens. configuration is the text of the configuration init is about to
+// use; the files it makes are checked with the name they are made under
+// first. (RequireBaseDirectory checks the base's own configuration.)
+void RequireSqlitePathsFit(const std::string& base, std::string_view configuration);
 
 // The line for problem, SQLite's error on the SQLite file, when this
 // account may not write the file or its folder (SQLite writes its journal

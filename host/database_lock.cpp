@@ -129,19 +129,17 @@ std::string Holder(const std::string& user, std::string_view command, const std:
   return HostText("Host_HolderProcessOn", {std::to_string(getpid()), HostName(), std::string(command), base, user});
 }
 
-// The first field of the first row, empty for none or NULL.
-std::string FirstValue(const db::ConnectionRef& conn, const std::string& sql) {
-  db::Recordset rs;
-  rs.Open(sql, conn);
-  if (rs.Eof()) return {};
-  const com::Variant& value = rs.Fields().Item(0).Value();
-  return value.IsNull() ? std::string() : value.ToString();
-}
-
 // A field of the current row, empty for NULL.
 std::string FieldText(db::Recordset& rs, int32_t index) {
   const com::Variant& value = rs.Fields().Item(index).Value();
   return value.IsNull() ? std::string() : value.ToString();
+}
+
+// The first field of the first row, empty for none or NULL.
+std::string FirstValue(const db::ConnectionRef& conn, const std::string& sql) {
+  db::Recordset rs;
+  rs.Open(sql, conn);
+  return rs.Eof() ? std::string() : FieldText(rs, 0);
 }
 
 // Who holds the lock, as far as the server shows it to this account.
@@ -263,8 +261,9 @@ std::string HolderAssignments() {
 std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockName) {
   conn->Execute(kLockTakersTable);
   if (FirstValue(conn, kLockTakerColumnsKnown) == "0") conn->Execute(kLockTakerColumns);
-  conn->Execute("INSERT INTO HostLock SET Name = " + korm::dal::QuoteSqlText(lockName) + ", Generation = 1, " +
-                HolderAssignments() + " ON DUPLICATE KEY UPDATE Generation = Generation + 1, " + HolderAssignments());
+  const std::string holder = HolderAssignments();
+  conn->Execute("INSERT INTO HostLock SET Name = " + korm::dal::QuoteSqlText(lockName) + ", Generation = 1, " + holder +
+                " ON DUPLICATE KEY UPDATE Generation = Generation + 1, " + holder);
   return Generation(conn, lockName);
 }
 

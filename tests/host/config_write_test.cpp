@@ -163,10 +163,6 @@ class TypingWriter {
   int input_ = -1;
 };
 
-// Writers of one configuration at once, as separate processes: several
-// set-password of two databases, all waiting for their passwords before
-// any is typed, each store theirs (both passwords are there, every one says
-// it stored its own); several inits of a new base directory all make it.
 // A link planted at the lock's path is neither followed nor taken for the
 // lock: the write is refused, naming the lock file, and the link's target is
 // never made.
@@ -186,6 +182,10 @@ TEST(ConfigWrite, ALinkAtTheLockIsNamedAndNotFollowed) {
   EXPECT_EQ(testsupport::ReadFileBytes(config), before);
 }
 
+// Writers of one configuration at once, as separate processes: several
+// set-password of two databases, all waiting for their passwords before
+// any is typed, each store theirs (both passwords are there, every one says
+// it stored its own); several inits of a new base directory all make it.
 TEST(ConfigWrite, WritersAtOnceLoseNoChange) {
   testsupport::TempDir work;
   constexpr int kWriters = 8;

@@ -7,9 +7,7 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,10 +21,7 @@
 namespace {
 
 std::string Fixture(const std::string& relative) {
-  std::ifstream in(testsupport::FixturePath("sites/" + relative), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return testsupport::ReadFileBytes(testsupport::FixturePath("sites/" + relative));
 }
 
 TEST(IgnoredSigchld, BrivoKeepsTheVerdictsOfItsChecks) {

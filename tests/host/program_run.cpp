@@ -151,9 +151,7 @@ Outcome RunInProcess(const std::vector<std::string>& args, const std::string& in
 
 void AddDatabaseParameters(const std::string& base, const std::vector<std::pair<std::string, std::string>>& parameters) {
   const std::string path = base + "/Config/Brivo.xml";
-  std::ifstream in(path, std::ios::binary);
-  std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
+  std::string config = testsupport::ReadFileBytes(path);
   const std::size_t end = config.find("</database>");
   ASSERT_NE(end, std::string::npos) << config;
   std::string added;
