@@ -25,18 +25,6 @@ namespace {
 
 constexpr char kSource[] = "KormDal.EnsureMySqlApplicationDatabase";
 
-// The application tables present in the connection's current database.
-std::vector<std::string> PresentTables(const db::ConnectionRef& conn, const std::vector<std::string>& wanted) {
-  db::Recordset rs;
-  rs.Open("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()", conn);
-  std::vector<std::string> present;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    const std::string name = rs.Fields().Item(0).Value().ToString();
-    if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) present.push_back(name);
-  }
-  return present;
-}
-
 // The table a statement of the schema fills with default rows; empty for
 // other statements. A statement may begin with its comment lines.
 std::string FilledTable(const std::string& statement) {
@@ -170,8 +158,8 @@ std::optional<std::string> EnsureMySqlApplicationDatabase(CRelationalDatabase& d
   const std::vector<std::string> tables = MySqlApplicationTables();
   const OpenedFor opened(database);
   const SetUpLock lock(opened.conn(), database.Name());
-  const std::vector<std::string> present = PresentTables(opened.conn(), tables);
-  if (present.size() == tables.size()) {
+  const std::vector<std::string> missing = MissingApplicationTables(opened.conn(), false);
+  if (missing.empty()) {
     const std::vector<std::string> defaults = MySqlDefaultRowTables();
     const bool none = std::none_of(defaults.begin(), defaults.end(),
                                    [&](const std::string& table) { return HasRows(opened.conn(), table); });
@@ -182,9 +170,8 @@ std::optional<std::string> EnsureMySqlApplicationDatabase(CRelationalDatabase& d
     if (restored.empty()) return std::nullopt;
     return restored;
   }
-  if (!present.empty()) {
-    com::Raise(com::kErrInvalidArgument, kSomeTablesMissingSource,
-               SomeTablesMissingText(database.Name(), MissingApplicationTables(opened.conn(), false)));
+  if (missing.size() != tables.size()) {
+    com::Raise(com::kErrInvalidArgument, kSomeTablesMissingSource, SomeTablesMissingText(database.Name(), missing));
   }
   // MariaDB commits each table as it is made: a failure part way leaves
   // some, which the next run reports as above.

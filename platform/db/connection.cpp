@@ -14,10 +14,6 @@ namespace db {
 namespace {
 const char kSource[] = "KormDb.Connection";
 
-bool ServerAway(const ProviderError& e) {
-  return !e.Records().empty() && e.Records().front().ServerAway;
-}
-
 // The server a connection string names, for the run's bound on it.
 std::string ServerOf(const db::ConnectionString& parsed) {
   std::string server = parsed.Get("Server");
@@ -63,7 +59,7 @@ std::unique_ptr<Backend> OpenWaiting(const db::ConnectionString& parsed, const O
       wait.Try([&] { backend = OpenOnce(parsed, tryOptions, server); });
       return backend;
     } catch (const ProviderError& e) {
-      if (!ServerAway(e) || !wait.Again()) throw;
+      if (!e.ServerAway() || !wait.Again()) throw;
     }
   }
 }

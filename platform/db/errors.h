@@ -43,6 +43,8 @@ class ProviderError : public std::runtime_error {
  public:
   explicit ProviderError(std::vector<Error> records);
   const std::vector<Error>& Records() const noexcept { return records_; }
+  // Whether its first record says the server did not answer or went away.
+  bool ServerAway() const noexcept { return !records_.empty() && records_.front().ServerAway; }
 
  private:
   std::vector<Error> records_;

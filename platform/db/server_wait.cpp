@@ -85,8 +85,6 @@ std::shared_ptr<Run> Scope() {
   return g_run;
 }
 
-bool IsAway(const ProviderError& e) { return !e.Records().empty() && e.Records().front().ServerAway; }
-
 // The pause between two tries; a stop ends it at once. A clock that moves
 // only when moved (a test's) moves by the pause.
 void Pause(const std::shared_ptr<Run>& run, std::chrono::milliseconds pause) {
@@ -229,7 +227,7 @@ void ServerCall::Answered() {
 
 void ServerCall::Failed(const ProviderError& error) {
   if (!run_) return;
-  if (!IsAway(error)) {
+  if (!error.ServerAway()) {
     Answered();
     return;
   }

@@ -122,7 +122,7 @@ void TcpProxy::Pump(int client) {
   std::list<Link>::iterator link;
   {
     const std::lock_guard lock(mutex_);
-    link = links_.insert(links_.end(), Link{client, server, ntohs(local.sin_port)});
+    link = links_.insert(links_.end(), Link{client, ntohs(local.sin_port)});
   }
   char buffer[65536];
   for (;;) {

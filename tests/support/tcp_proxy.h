@@ -39,7 +39,6 @@ class TcpProxy {
  private:
   struct Link {
     int client;
-    int server;
     int serverSidePort;
     bool reset = false;
   };
