@@ -27,9 +27,9 @@ int32_t MoveAt::Mark(int32_t rc, const std::string& at) {
   return rc;
 }
 
-std::string MoveAt::Checked(const std::string& path, const struct stat& st) {
+std::string MoveAt::Checked(const std::string& path, int fd, const struct stat& st) {
   if (!check_) return {};
-  std::string why = check_(path, st);
+  std::string why = check_(path, fd, st);
   if (!why.empty() && refusal_.empty()) refusal_ = why;
   return why;
 }
@@ -40,9 +40,13 @@ int32_t MoveAt::Conflict(const FolderAt& source, const std::string& name, const 
   const std::string targetPath = Child(target, targetName);
   struct stat s {}, t {};
   if (::fstatat(source.fd, name.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0) return Mark(errno, sourcePath);
-  if (::fstatat(target.fd, targetName.c_str(), &t, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? 0 : Mark(errno, targetPath);
-  if (!Checked(targetPath, t).empty()) return Mark(EPERM, targetPath);
+  {
+    // The check reads the item it was given the stat of, not a name.
+    const FileHandle item(::openat(target.fd, targetName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!item.valid()) return errno == ENOENT ? 0 : Mark(errno, targetPath);
+    if (::fstat(item.get(), &t) != 0) return Mark(errno, targetPath);
+    if (!Checked(targetPath, item.get(), t).empty()) return Mark(EPERM, targetPath);
+  }
   const bool sourceIsDir = S_ISDIR(s.st_mode);
   const bool targetIsDir = S_ISDIR(t.st_mode);
   if (sourceIsDir != targetIsDir) return Mark(targetIsDir ? EISDIR : ENOTDIR, targetPath);
@@ -92,7 +96,7 @@ int32_t MoveAt::MergeFolder(const FolderAt& source, const std::string& name, con
   if (!into.valid()) return errno == ELOOP ? ENOTDIR : errno;
   struct stat t {};
   if (::fstat(into.get(), &t) != 0) return errno;
-  if (!Checked(targetPath, t).empty()) return EPERM;
+  if (!Checked(targetPath, into.get(), t).empty()) return EPERM;
   if (const int32_t rc = MoveChildren({from.get(), sourcePath}, {into.get(), targetPath})) return rc;
   return Mark(::unlinkat(source.fd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno, sourcePath);
 }

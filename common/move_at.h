@@ -22,8 +22,9 @@ struct FolderAt {
 class MoveAt {
  public:
   // Says why the move may not touch an existing item of the target (its
-  // path and what it is, not followed if a link); empty when it may.
-  using TargetCheck = std::function<std::string(const std::string& path, const struct stat& st)>;
+  // path, the item held open as itself with O_PATH or as the folder opened,
+  // and its fstat: a link is not followed); empty when it may.
+  using TargetCheck = std::function<std::string(const std::string& path, int fd, const struct stat& st)>;
 
   // `flags` as the shell operation's: kFofNoConfirmation replaces files.
   explicit MoveAt(int32_t flags, TargetCheck check = {}) : flags_(flags), check_(std::move(check)) {}
@@ -49,7 +50,7 @@ class MoveAt {
 
  private:
   int32_t Mark(int32_t rc, const std::string& at);
-  std::string Checked(const std::string& path, const struct stat& st);
+  std::string Checked(const std::string& path, int fd, const struct stat& st);
   int32_t MoveOne(const FolderAt& source, const std::string& name, const FolderAt& target,
                   const std::string& targetName);
   int32_t MergeFolder(const FolderAt& source, const std::string& name, const FolderAt& target,

@@ -170,10 +170,11 @@ void clsMain::UpdateFile() {
       const korm::FolderAt from{scratchFolder.get(), scratch};
       const korm::FolderAt into{client.fd.get(), *clientFolder};
       for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
-        korm::MoveAt move(korm::kFofNoConfirmation, [](const std::string&, const struct stat& st) {
-          return ItemRefusal(st);
+        korm::MoveAt move(korm::kFofNoConfirmation, [](const std::string&, int fd, const struct stat& st) {
+          return ItemRefusal(fd, st);
         });
         int32_t moved = move.ConflictChildren(from, into);
+        const bool foundBeforeMoving = moved != 0;
         if (moved == 0) moved = move.MoveChildren(from, into);
         const std::string& failedAt = move.FailedAt();
         if (moved == 0) {
@@ -208,6 +209,12 @@ void clsMain::UpdateFile() {
                           "\": is a link, which no update goes through: not retried");
           break;
         }
+        if (foundBeforeMoving && moved == EISDIR) {
+          // The move never puts a file in a folder's place, so no retry can help.
+          WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", " + Cause(failedAt, moved) +
+                          ", which no file of the update replaces: not retried");
+          break;
+        }
         WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", " + Cause(failedAt, moved));
         korm::CurrentClock().Sleep(kPause);
       }
@@ -230,9 +237,10 @@ void clsMain::Start() {
     return;
   }
   const std::string name = std::filesystem::path(ClientProcessPath_).filename().string();
+  const korm::FileHandle program(::openat(client.fd.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
-  if (::fstatat(client.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (const std::string why = ProgramRefusal(st); !why.empty()) {
+  if (!program.valid() || ::fstat(program.get(), &st) != 0) return;
+  if (const std::string why = ProgramRefusal(program.get(), st); !why.empty()) {
     WriteUpdaterLog("Client not started: \"" + LoggedName(ClientProcessPath_) + "\" " + why);
     return;
   }

@@ -1,9 +1,7 @@
 #include "updater/folder_trust.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <limits.h>
-#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,7 +11,9 @@
 #include <system_error>
 
 #include "common/tree_at.h"
+#include "updater/group_members.h"
 #include "updater/updater_log.h"
+#include "updater/write_acl.h"
 
 namespace tarnex {
 namespace {
@@ -31,34 +31,11 @@ std::string NotOwned(const struct stat& st) {
          std::to_string(::geteuid()) + ")";
 }
 
-// Whether the group holds no user but the one the updater runs as: a user's
-// own group (umask 002 setups write folders it may write) gives no one else
-// anything. A group with no member at all is no user's own.
-bool GroupOnlyOurs(gid_t gid) {
-  const uid_t us = ::geteuid();
-  const struct group* group = ::getgrgid(gid);
-  const struct passwd* self = ::getpwuid(us);
-  if (!group || !self) return false;
-  const std::string ourName = self->pw_name;
-  bool member = false;
-  for (char** name = group->gr_mem; name && *name; ++name) {
-    if (ourName != *name) return false;
-    member = true;
-  }
-  ::setpwent();
-  bool others = false;
-  while (const struct passwd* user = ::getpwent()) {
-    if (user->pw_gid != gid) continue;
-    if (user->pw_uid == us) member = true;
-    else others = true;
-  }
-  ::endpwent();
-  return member && !others;
-}
-
-std::string Writable(const struct stat& st) {
+std::string Writable(int fd, const struct stat& st) {
   if (st.st_mode & S_IWOTH) return "can be written by every user (mode " + Octal(st.st_mode) + ")";
-  if ((st.st_mode & S_IWGRP) && !GroupOnlyOurs(st.st_gid))
+  // Named first: with an ACL the group bits are its mask, not the group's.
+  if (std::string why = AclWriteRefusal(fd, st); !why.empty()) return why;
+  if ((st.st_mode & S_IWGRP) && !GroupHoldsOnlyUs(st.st_gid))
     return "can be written by its group (mode " + Octal(st.st_mode) + ")";
   return {};
 }
@@ -67,15 +44,15 @@ bool OwnedByUsOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() ||
 
 // A folder above the one worked in: nobody else may rename what lies in it,
 // unless it is root's and sticky (then each may rename only their own).
-std::string AboveRefusal(const struct stat& st) {
+std::string AboveRefusal(int fd, const struct stat& st) {
   if (!OwnedByUsOrRoot(st)) return NotOwned(st);
   if (st.st_uid == 0 && (st.st_mode & S_ISVTX)) return {};
-  return Writable(st);
+  return Writable(fd, st);
 }
 
-std::string WorkedInRefusal(const struct stat& st) {
+std::string WorkedInRefusal(int fd, const struct stat& st) {
   if (st.st_uid != ::geteuid()) return NotOwned(st);
-  return Writable(st);
+  return Writable(fd, st);
 }
 
 }  // namespace
@@ -98,7 +75,7 @@ TrustedFolder OpenTrustedFolder(const std::string& path) {
       return result;
     }
     const bool last = start >= resolved.size();
-    const std::string why = last ? WorkedInRefusal(st) : AboveRefusal(st);
+    const std::string why = last ? WorkedInRefusal(folder.get(), st) : AboveRefusal(folder.get(), st);
     if (!why.empty()) {
       result.refusal = Quoted(at) + " " + why;
       return result;
@@ -123,15 +100,15 @@ void SayProgramFolderRefused(const std::string& folder, const std::string& refus
   std::fputs((RefusalLine("Program folder", folder, refusal) + "\n").c_str(), stderr);
 }
 
-std::string ItemRefusal(const struct stat& st) {
+std::string ItemRefusal(int fd, const struct stat& st) {
   if (!OwnedByUsOrRoot(st)) return NotOwned(st);
-  return S_ISDIR(st.st_mode) ? Writable(st) : std::string();
+  return S_ISDIR(st.st_mode) ? Writable(fd, st) : AclWriteRefusal(fd, st);
 }
 
-std::string ProgramRefusal(const struct stat& st) {
+std::string ProgramRefusal(int fd, const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return "is not a regular file";
   if (!OwnedByUsOrRoot(st)) return NotOwned(st);
-  return Writable(st);
+  return Writable(fd, st);
 }
 
 }  // namespace tarnex

@@ -31,13 +31,15 @@ std::string RefusalLine(const std::string& what, const std::string& path, const 
 // another user can change gets no log of ours.
 void SayProgramFolderRefused(const std::string& folder, const std::string& refusal);
 
-// Why an existing item in a trusted folder may not be touched: owned by a
-// user other than the updater's or root, or a folder others can write.
-// Empty when it may.
-std::string ItemRefusal(const struct stat& st);
+// Why an existing item in a trusted folder, open at `fd` (O_PATH will do)
+// with `st` its fstat, may not be touched: owned by a user other than the
+// updater's or root, a folder others can write, or an item an ACL lets
+// others write. Empty when it may.
+std::string ItemRefusal(int fd, const struct stat& st);
 
-// Why a program file may not be started: no regular file, owned by a user
-// other than the updater's or root, or writable by others. Empty when it may.
-std::string ProgramRefusal(const struct stat& st);
+// Why a program file open at `fd` may not be started: no regular file,
+// owned by a user other than the updater's or root, or writable by others
+// (by its mode or its ACL). Empty when it may.
+std::string ProgramRefusal(int fd, const struct stat& st);
 
 }  // namespace tarnex

@@ -32,7 +32,7 @@ HeldArchive::HeldArchive(const std::string& path) {
     file_.reset();
     return;
   }
-  if (const std::string refused = ProgramRefusal(st_); !refused.empty()) {
+  if (const std::string refused = ProgramRefusal(file_.get(), st_); !refused.empty()) {
     why(refused);
     file_.reset();
   }

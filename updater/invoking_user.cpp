@@ -40,7 +40,14 @@ std::optional<InvokingUser> UserWhoAsked(std::string& refusal) {
   if (*uid == 0) return std::nullopt;
   InvokingUser user;
   user.uid = *uid;
-  const passwd* account = ::getpwuid(user.uid);
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* account = nullptr;
+  if (::getpwuid_r(user.uid, &entry, buffer.data(), buffer.size(), &account) != 0) account = nullptr;
+  if (account) {
+    user.name = account->pw_name;
+    user.home = account->pw_dir;
+  }
   if (sudoUid) {
     const auto gid = Id(std::getenv("SUDO_GID"));
     if (!gid) {
@@ -59,7 +66,7 @@ std::optional<InvokingUser> UserWhoAsked(std::string& refusal) {
     int count = 32;
     for (int tries = 0; tries < 4; ++tries) {
       std::vector<gid_t> groups(static_cast<size_t>(count));
-      const int got = ::getgrouplist(account->pw_name, user.gid, groups.data(), &count);
+      const int got = ::getgrouplist(user.name.c_str(), user.gid, groups.data(), &count);
       if (got >= 0) {
         groups.resize(static_cast<size_t>(count));
         user.groups = std::move(groups);
@@ -68,6 +75,25 @@ std::optional<InvokingUser> UserWhoAsked(std::string& refusal) {
     }
   }
   return user;
+}
+
+std::vector<std::string> EnvironmentFor(const InvokingUser& user, const char* const* environment) {
+  constexpr std::string_view kSet[] = {"HOME", "USER", "LOGNAME", "PATH"};
+  std::vector<std::string> out;
+  for (const char* const* item = environment; item && *item; ++item) {
+    const std::string_view text(*item);
+    const std::string_view name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const std::string_view set : kSet) replaced |= name == set;
+    if (!replaced) out.emplace_back(text);
+  }
+  if (!user.name.empty()) {
+    out.push_back("HOME=" + user.home);
+    out.push_back("USER=" + user.name);
+    out.push_back("LOGNAME=" + user.name);
+  }
+  out.emplace_back("PATH=/usr/local/bin:/usr/bin:/bin");
+  return out;
 }
 
 }  // namespace tarnex

@@ -14,6 +14,9 @@ struct InvokingUser {
   uid_t uid = 0;
   gid_t gid = 0;
   std::vector<gid_t> groups;
+  // From the account; empty when the user has none.
+  std::string name;
+  std::string home;
 };
 
 // Nothing when the updater does not run as root, or when no sudo or pkexec
@@ -21,5 +24,10 @@ struct InvokingUser {
 // user who asked cannot be taken (a value that is no number, a user
 // without an account); then nothing should be started for them.
 std::optional<InvokingUser> UserWhoAsked(std::string& refusal);
+
+// The environment a program started for `user` gets, as "sudo -u" gives
+// it: `environment` with that user's HOME, USER and LOGNAME (none of
+// root's when the user has no account) and a plain PATH.
+std::vector<std::string> EnvironmentFor(const InvokingUser& user, const char* const* environment);
 
 }  // namespace tarnex

@@ -82,7 +82,7 @@ class LinuxProcesses : public ProcessService {
     // link, and run through that descriptor.
     const korm::FileHandle file(::open(program.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !ProgramRefusal(st).empty() || !(st.st_mode & 0111))
+    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !ProgramRefusal(file.get(), st).empty() || !(st.st_mode & 0111))
       return;
     std::string refusal;
     const std::optional<InvokingUser> user = UserWhoAsked(refusal);
@@ -92,17 +92,23 @@ class LinuxProcesses : public ProcessService {
     std::vector<char*> argv;
     for (auto& t : texts) argv.push_back(t.data());
     argv.push_back(nullptr);
+    // Made before the fork: the child may only call what is signal-safe.
+    std::vector<std::string> environment = user ? EnvironmentFor(*user, environ) : std::vector<std::string>{};
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char** const childEnvironment = user ? envp.data() : environ;
     // The updater is single-threaded, so the child may drop its rights
     // before it runs the client (which posix_spawn cannot).
     const pid_t child = ::fork();
     if (child != 0) return;
     RestoreOpenFileLimit();
     if (user && !DropTo(*user)) ::_exit(127);
-    ::syscall(SYS_execveat, file.get(), "", argv.data(), environ, AT_EMPTY_PATH);
+    ::syscall(SYS_execveat, file.get(), "", argv.data(), childEnvironment, AT_EMPTY_PATH);
     // A script's interpreter reads it through the descriptor, which must
     // then stay open across the exec.
     if (errno == ENOENT && ::fcntl(file.get(), F_SETFD, 0) == 0)
-      ::syscall(SYS_execveat, file.get(), "", argv.data(), environ, AT_EMPTY_PATH);
+      ::syscall(SYS_execveat, file.get(), "", argv.data(), childEnvironment, AT_EMPTY_PATH);
     ::_exit(127);
   }
 

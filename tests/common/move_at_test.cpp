@@ -85,7 +85,7 @@ TEST(MoveAt, AnItemTheCheckRefusesStopsTheMoveBeforeAnythingMoves) {
   dir.Write("client/sub/b.txt", "old");
   const korm::FileHandle from = Open(dir / "U");
   const korm::FileHandle into = Open(dir / "client");
-  korm::MoveAt move(korm::kFofNoConfirmation, [&](const std::string& path, const struct stat&) {
+  korm::MoveAt move(korm::kFofNoConfirmation, [&](const std::string& path, int, const struct stat&) {
     return path == dir / "client/sub/b.txt" ? std::string("is not ours") : std::string();
   });
   const korm::FolderAt source{from.get(), dir / "U"}, target{into.get(), dir / "client"};
