@@ -2,6 +2,7 @@
 // names the client program, and a restarted client gets the updater's ID.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/updater/acl_value.h"
 #include "updater/process_service.h"
 
 namespace {
@@ -139,8 +141,8 @@ TEST(Processes, AProgramThatCannotRunIsNotStarted) {
 }
 
 // Started as root through sudo or pkexec, the client runs as the user who
-// asked, with that user's groups; a user who asked that cannot be taken
-// gets nothing started.
+// asked, with that user's groups and environment (not root's home); a user
+// who asked that cannot be taken gets nothing started.
 TEST(Processes, AClientStartedThroughSudoOrPkexecRunsAsTheUserWhoAsked) {
   if (::geteuid() != 0 || ::getuid() != 0) GTEST_SKIP() << "needs root to start a program as another user";
   const struct {
@@ -176,19 +178,28 @@ TEST(Processes, AClientStartedThroughSudoOrPkexecRunsAsTheUserWhoAsked) {
     ASSERT_EQ(::stat((client.path + ".args").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, *c.runsAs);
     EXPECT_EQ(st.st_gid, *c.runsAs);
+    if (*c.runsAs == 0) continue;
+    const struct passwd* user = ::getpwuid(*c.runsAs);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(testsupport::ReadFileBytes(client.path + ".env"),
+              "HOME=" + std::string(user->pw_dir) + "\nUSER=" + user->pw_name + "\nLOGNAME=" + user->pw_name +
+                  "\nPATH=/usr/local/bin:/usr/bin:/bin\n");
   }
 }
 
-// A program file another user owns or may write is never started.
+// A program file another user owns or may write (by its mode or an ACL)
+// is never started.
 TEST(Processes, AProgramFileAnotherUserCanChangeIsNotStarted) {
   const struct {
     const char* label;
     bool otherOwner;
     bool otherGroup;  // a group another user is in
     mode_t mode;
+    bool aclForAnotherUser = false;
   } cases[] = {{"group may write", false, true, 0775},
                {"everyone may write", false, false, 0757},
-               {"another owner", true, false, 0755}};
+               {"another owner", true, false, 0755},
+               {"an ACL lets another user write", false, false, 0755, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     if ((c.otherOwner || c.otherGroup) && ::geteuid() != 0) continue;
@@ -196,6 +207,10 @@ TEST(Processes, AProgramFileAnotherUserCanChangeIsNotStarted) {
     ASSERT_EQ(::chmod(client.path.c_str(), c.mode), 0);
     if (c.otherOwner || c.otherGroup) {
       ASSERT_EQ(::chown(client.path.c_str(), c.otherOwner ? 65534 : static_cast<uid_t>(-1), 65534), 0);
+    }
+    if (c.aclForAnotherUser && !updatertest::AclsWork(client.path)) continue;
+    if (c.aclForAnotherUser) {
+      ASSERT_EQ(updatertest::SetAcl(client.path, updatertest::NamedAcl(updatertest::kUser, 07, 65534)), 0);
     }
     tarnex::SystemProcesses().Start(client.path, {"/i:1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

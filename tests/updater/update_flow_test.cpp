@@ -365,8 +365,9 @@ TEST(UpdateFlow, AnArchiveDeletedByAnotherUpdaterIsSaidToBeGone) {
 
 // Conflicts the move's own rules refuse are found over the whole tree
 // before anything moves: the client is left as it was, and each attempt's
-// log line names the item and the reason. A link the user made stays
-// whatever the wait, so it is named as a link once and not retried.
+// log line names the item and the reason. A link the user made, or a
+// folder where the update has a file, stays whatever the wait, so it is
+// named once and not retried.
 TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
   PasswordScope password(kPassword);
   enum class InTheWay { kFolderLink, kFile, kFolder, kDeepFile };
@@ -384,7 +385,8 @@ TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
       {"folder onto a file", InTheWay::kFile,
        {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib/x", "update"}}, "lib", "Not a directory"},
       {"file onto a folder", InTheWay::kFolder,
-       {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib", "update"}}, "lib", "Is a directory"},
+       {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib", "update"}}, "lib",
+       "Is a directory, which no file of the update replaces: not retried", 1},
       {"folder onto a file deep in a merged folder", InTheWay::kDeepFile,
        {{"a.txt", "alpha"}, {"data/new.txt", "added"}, {"data/sub/x", "update"}, {"z.txt", "zed"}}, "data/sub",
        "Not a directory"},
@@ -400,7 +402,10 @@ TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
       case InTheWay::kDeepFile: w.folder.dir().Write("client/data/sub", "a file"); break;
     }
     w.WriteArchive(c.entries);
+    const auto start = w.clock.Now();
     EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
+    // A refusal that cannot change is not waited on.
+    EXPECT_EQ(w.clock.Now() - start, c.attempts == 1 ? std::chrono::milliseconds(0) : c.attempts * std::chrono::milliseconds(200));
     EXPECT_TRUE(std::filesystem::exists(w.archive));
     EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
     EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");

@@ -1,0 +1,40 @@
+// The environment of a client started for the user who asked through sudo
+// or pkexec: that user's, as "sudo -u" gives it, never root's home.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "updater/invoking_user.h"
+
+namespace {
+
+TEST(InvokingUser, AClientStartedForTheUserWhoAskedGetsThatUsersEnvironment) {
+  const char* rootsEnvironment[] = {"HOME=/root", "USER=root",  "LOGNAME=root", "PATH=/root/bin:/usr/sbin",
+                                    "TERM=xterm", "HOMEDIR=x", "LANG=C.UTF-8", nullptr};
+  tarnex::InvokingUser alice;
+  alice.uid = 1001;
+  alice.name = "alice";
+  alice.home = "/home/alice";
+  tarnex::InvokingUser noAccount;
+  noAccount.uid = 1234;
+  const std::string plainPath = "PATH=/usr/local/bin:/usr/bin:/bin";
+  const struct {
+    const char* label;
+    const tarnex::InvokingUser& user;
+    const char* const* environment;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a user with an account", alice, rootsEnvironment,
+       {"TERM=xterm", "HOMEDIR=x", "LANG=C.UTF-8", "HOME=/home/alice", "USER=alice", "LOGNAME=alice", plainPath}},
+      {"a user without an account", noAccount, rootsEnvironment, {"TERM=xterm", "HOMEDIR=x", "LANG=C.UTF-8", plainPath}},
+      {"no environment at all", alice, nullptr, {"HOME=/home/alice", "USER=alice", "LOGNAME=alice", plainPath}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(tarnex::EnvironmentFor(c.user, c.environment), c.expected);
+  }
+}
+
+}  // namespace
