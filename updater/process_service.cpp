@@ -82,7 +82,8 @@ class LinuxProcesses : public ProcessService {
     // link, and run through that descriptor.
     const korm::FileHandle file(::open(program.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !ProgramRefusal(file.get(), st).empty() || !(st.st_mode & 0111))
+    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !ProgramRefusal(file.get(), st).empty() ||
+        !(st.st_mode & 0111))
       return;
     std::string refusal;
     const std::optional<InvokingUser> user = UserWhoAsked(refusal);

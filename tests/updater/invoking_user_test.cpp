@@ -28,7 +28,8 @@ TEST(InvokingUser, AClientStartedForTheUserWhoAskedGetsThatUsersEnvironment) {
   } cases[] = {
       {"a user with an account", alice, rootsEnvironment,
        {"TERM=xterm", "HOMEDIR=x", "LANG=C.UTF-8", "HOME=/home/alice", "USER=alice", "LOGNAME=alice", plainPath}},
-      {"a user without an account", noAccount, rootsEnvironment, {"TERM=xterm", "HOMEDIR=x", "LANG=C.UTF-8", plainPath}},
+      {"a user without an account", noAccount, rootsEnvironment,
+       {"TERM=xterm", "HOMEDIR=x", "LANG=C.UTF-8", plainPath}},
       {"no environment at all", alice, nullptr, {"HOME=/home/alice", "USER=alice", "LOGNAME=alice", plainPath}},
   };
   for (const auto& c : cases) {

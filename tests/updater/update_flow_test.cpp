@@ -405,7 +405,8 @@ TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
     const auto start = w.clock.Now();
     EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
     // A refusal that cannot change is not waited on.
-    EXPECT_EQ(w.clock.Now() - start, c.attempts == 1 ? std::chrono::milliseconds(0) : c.attempts * std::chrono::milliseconds(200));
+    const long pauses = c.attempts == 1 ? 0 : c.attempts;
+    EXPECT_EQ(w.clock.Now() - start, pauses * std::chrono::milliseconds(200));
     EXPECT_TRUE(std::filesystem::exists(w.archive));
     EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
     EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
