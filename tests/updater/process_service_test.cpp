@@ -2,6 +2,7 @@
 // names the client program, and a restarted client gets the updater's ID.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,17 +14,28 @@
 #include <optional>
 #include <thread>
 
+#include "common/file_handle.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "updater/process_service.h"
 
 namespace {
 
+// A program named within its folder held open, as the updater names it.
+struct HeldProgram {
+  korm::FileHandle folder;
+  tarnex::ProgramAt at;
+  explicit HeldProgram(const std::string& path)
+      : folder(::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+        at{folder.get(), std::filesystem::path(path).filename().string(), path} {}
+};
+
 // The test client copied under a name of the test's own.
 struct ClientCopy {
   testsupport::TempDir dir;
   std::string path = dir / "client.bin";
   ClientCopy() { std::filesystem::copy_file(UPDATER_TEST_CLIENT, path); }
+  HeldProgram Held() const { return HeldProgram(path); }
   std::string Arguments() const { return testsupport::ReadFileBytes(path + ".args"); }
   // Waits (briefly, polling) until the client wrote its arguments.
   bool WaitForArguments() const {
@@ -62,14 +74,14 @@ TEST(Processes, EndsTheClientOnlyWhenItsProgramIsTheClientProgram) {
   RunningClient running(client.path);
   ASSERT_TRUE(client.WaitForArguments());
   tarnex::ProcessService& processes = tarnex::SystemProcesses();
-  EXPECT_EQ(processes.OpenForTerminate(running.pid, "/usr/bin/env"), nullptr);
-  EXPECT_EQ(processes.OpenForTerminate(running.pid, ""), nullptr);
-  const auto handle = processes.OpenForTerminate(running.pid, client.path);
+  EXPECT_EQ(processes.OpenForTerminate(running.pid, HeldProgram("/usr/bin/env").at), nullptr);
+  EXPECT_EQ(processes.OpenForTerminate(running.pid, tarnex::ProgramAt{-1, "", ""}), nullptr);
+  const auto handle = processes.OpenForTerminate(running.pid, client.Held().at);
   ASSERT_NE(handle, nullptr);
   EXPECT_TRUE(handle->Terminate());
   EXPECT_TRUE(running.Killed());
   // The ended (and reaped) client cannot be opened again.
-  EXPECT_EQ(processes.OpenForTerminate(static_cast<int32_t>(::getpid()) + 0x3FFFFF, client.path), nullptr);
+  EXPECT_EQ(processes.OpenForTerminate(static_cast<int32_t>(::getpid()) + 0x3FFFFF, client.Held().at), nullptr);
 }
 
 TEST(Processes, AClientWhoseProgramFileWasReplacedOrRemovedIsStillTheClient) {
@@ -97,7 +109,7 @@ TEST(Processes, AClientWhoseProgramFileWasReplacedOrRemovedIsStillTheClient) {
       std::filesystem::remove(client.path);
     }
     const std::string asked = c.askOtherPath ? client.dir / "other.bin" : client.path;
-    const auto handle = tarnex::SystemProcesses().OpenForTerminate(running.pid, asked);
+    const auto handle = tarnex::SystemProcesses().OpenForTerminate(running.pid, HeldProgram(asked).at);
     EXPECT_EQ(handle != nullptr, c.opens) << c.label;
     if (handle) {
       EXPECT_TRUE(handle->Terminate()) << c.label;
@@ -112,7 +124,7 @@ TEST(Processes, RestartedClientReceivesTheUpdatersId) {
   testsupport::ScopedEnv pkexecUid("PKEXEC_UID", nullptr);
   ClientCopy client;
   tarnex::ProcessService& processes = tarnex::SystemProcesses();
-  processes.Start(client.path, {"/i:" + std::to_string(processes.CurrentProcessId())});
+  processes.Start(client.Held().at, {"/i:" + std::to_string(processes.CurrentProcessId())});
   ASSERT_TRUE(client.WaitForArguments());
   EXPECT_EQ(client.Arguments(), "/i:" + std::to_string(::getpid()) + "\n");
 }
@@ -125,7 +137,7 @@ TEST(Processes, AScriptClientIsStarted) {
   const std::string args = dir / "args";
   const std::string script = dir.Write("client.sh", "#!/bin/sh\necho \"$1\" > " + args + "\n");
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
-  tarnex::SystemProcesses().Start(script, {"/i:7"});
+  tarnex::SystemProcesses().Start(HeldProgram(script).at, {"/i:7"});
   for (int i = 0; i < 500 && testsupport::ReadFileBytes(args).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(testsupport::ReadFileBytes(args), "/i:7\n");
@@ -134,7 +146,7 @@ TEST(Processes, AScriptClientIsStarted) {
 TEST(Processes, AProgramThatCannotRunIsNotStarted) {
   testsupport::TempDir dir;
   const std::string notExecutable = dir.Write("client.bin", "#!/bin/sh\ntouch started\n");
-  tarnex::SystemProcesses().Start(notExecutable, {});
+  tarnex::SystemProcesses().Start(HeldProgram(notExecutable).at, {});
   EXPECT_FALSE(std::filesystem::exists(dir / "started"));
 }
 
@@ -165,7 +177,7 @@ TEST(Processes, AClientStartedThroughSudoOrPkexecRunsAsTheUserWhoAsked) {
     ClientCopy client;
     // The user who asked may write the record of the arguments beside it.
     ASSERT_EQ(::chmod(client.dir.path().c_str(), 0777), 0);
-    tarnex::SystemProcesses().Start(client.path, {"/i:1"});
+    tarnex::SystemProcesses().Start(client.Held().at, {"/i:1"});
     if (!c.runsAs) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       EXPECT_FALSE(std::filesystem::exists(client.path + ".args"));
@@ -197,7 +209,7 @@ TEST(Processes, AProgramFileAnotherUserCanChangeIsNotStarted) {
     if (c.otherOwner || c.otherGroup) {
       ASSERT_EQ(::chown(client.path.c_str(), c.otherOwner ? 65534 : static_cast<uid_t>(-1), 65534), 0);
     }
-    tarnex::SystemProcesses().Start(client.path, {"/i:1"});
+    tarnex::SystemProcesses().Start(client.Held().at, {"/i:1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(std::filesystem::exists(client.path + ".args"));
   }
