@@ -143,6 +143,50 @@ TEST(Processes, AScriptClientIsStarted) {
   EXPECT_EQ(testsupport::ReadFileBytes(args), "/i:7\n");
 }
 
+// The program is named in its folder held open: a link put at the folder's
+// path afterwards (to a folder with a program of the same name) changes
+// neither which process counts as the client nor which program starts.
+TEST(Processes, TheProgramIsTheOneInTheFolderHeldWhateverIsPutAtItsPath) {
+  testsupport::ScopedEnv sudoUid("SUDO_UID", nullptr);
+  testsupport::ScopedEnv pkexecUid("PKEXEC_UID", nullptr);
+  testsupport::TempDir dir;
+  const std::string args = dir / "args";
+  for (const char* folder : {"app", "elsewhere"}) {
+    const std::string script =
+        dir.Write(std::string(folder) + "/client.sh", "#!/bin/sh\necho " + std::string(folder) + " > " + args + "\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  }
+  const HeldProgram held(dir / "app/client.sh");
+  std::filesystem::rename(dir / "app", dir / "app.held");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "app");
+  tarnex::SystemProcesses().Start(held.at, {"/i:7"});
+  for (int i = 0; i < 500 && testsupport::ReadFileBytes(args).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(testsupport::ReadFileBytes(args), "app\n");
+
+  ClientCopy client;
+  RunningClient running(client.path);
+  ASSERT_TRUE(client.WaitForArguments());
+  const HeldProgram runningHeld(client.path);
+  const std::string other = client.dir / "other";
+  std::filesystem::create_directories(other);
+  std::filesystem::copy_file(UPDATER_TEST_CLIENT, other + "/client.bin");
+  const HeldProgram otherHeld(other + "/client.bin");
+  // The other folder's program of the same name is not the client, even
+  // once the client's folder is renamed and a link to it put in its place.
+  EXPECT_EQ(tarnex::SystemProcesses().OpenForTerminate(running.pid, otherHeld.at), nullptr);
+  std::filesystem::rename(client.dir.path(), client.dir.path() + ".held");
+  std::filesystem::create_symlink(client.dir.path() + ".held/other", client.dir.path());
+  EXPECT_EQ(tarnex::SystemProcesses().OpenForTerminate(running.pid, otherHeld.at), nullptr);
+  const auto handle = tarnex::SystemProcesses().OpenForTerminate(running.pid, runningHeld.at);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_TRUE(handle->Terminate());
+  EXPECT_TRUE(running.Killed());
+  // Put back, so the folder goes with the test.
+  std::filesystem::remove(client.dir.path());
+  std::filesystem::rename(client.dir.path() + ".held", client.dir.path());
+}
+
 TEST(Processes, AProgramThatCannotRunIsNotStarted) {
   testsupport::TempDir dir;
   const std::string notExecutable = dir.Write("client.bin", "#!/bin/sh\ntouch started\n");
