@@ -168,6 +168,39 @@ TEST(UpdatePath, ALinkOnTheClientPathIsFollowedOnlyWhenNoOtherUserCanPointIt) {
   }
 }
 
+// The archive's path is walked the same way: reached through a link only
+// when no other user can point that link at another archive of ours.
+TEST(UpdatePath, ALinkOnTheArchivePathIsFollowedOnlyWhenNoOtherUserCanPointIt) {
+  PasswordScope password(kPassword);
+  const struct {
+    const char* label;
+    bool othersLink;
+  } cases[] = {{"a link of ours", false}, {"a link of another user", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.othersLink && ::geteuid() != 0) continue;
+    World w;
+    w.WriteArchive(kUpdate);
+    const std::string link = w.folder / "dl";
+    fs::create_symlink("downloads", link);
+    if (c.othersLink) {
+      ASSERT_EQ(::lchown(link.c_str(), kNobody, kNobody), 0);
+    }
+    w.archive = link + "/update.rar";
+    const int exit = tarnex::Main(w.CommandLine(), w.processes);
+    const auto log = w.folder.LogMessages();
+    EXPECT_EQ(exit, c.othersLink ? tarnex::kExitNothingApplied : tarnex::kExitApplied) << ::testing::PrintToString(log);
+    EXPECT_EQ(fs::exists(w.folder / "downloads/update.rar"), c.othersLink);
+    EXPECT_EQ(testsupport::ReadFileBytes(w.client), c.othersLink ? "old client" : "new client");
+    if (c.othersLink) {
+      EXPECT_TRUE(HasLine(log, "Update archive \"" + w.archive + "\" is not trusted: \"" + link + "\" (a link) " +
+                                   Owned() + ": nothing is applied"))
+          << ::testing::PrintToString(log);
+      EXPECT_EQ(w.processes.opens, 0);
+    }
+  }
+}
+
 // Once the paths are walked, another user renaming things on them (a
 // folder swapped for a link to a copy elsewhere, as with RENAME_EXCHANGE)
 // turns no step after: the archive is read and deleted, the update moved
