@@ -4,16 +4,15 @@
 #include <grp.h>
 #include <limits.h>
 #include <pwd.h>
-#include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <vector>
-#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "updater/updater_log.h"
 
@@ -205,12 +204,13 @@ TrustedFolder Walk(const std::string& path, Judged judged) {
       errno = ENOTDIR;
       return failed(next);
     }
-    korm::FileHandle opened(::openat(item.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!opened.valid()) return failed(next);
-    walked.push_back(std::move(opened));
+    // Folders passed through need only be searchable, as the kernel's own
+    // walk asks; the end folder is opened for reading below.
+    walked.push_back(std::move(item));
     at = next;
   }
-  result.fd = std::move(walked.back());
+  result.fd.reset(::openat(walked.back().get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!result.fd.valid()) return failed(at);
   return result;
 }
 

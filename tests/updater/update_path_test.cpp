@@ -375,6 +375,8 @@ TEST(UpdatePath, AnOrdinaryUsersUpdateInAHomeFolderApplies) {
     fs::create_directories(own);
     ASSERT_EQ(::chown(own.c_str(), uid, gid), 0);
     ASSERT_EQ(::chmod(own.c_str(), 0777 & ~mask), 0);
+    // Root's folder of homes may be searched but not listed by others.
+    ASSERT_EQ(::chmod((base / "real").c_str(), 0711), 0);
     fs::create_symlink("real", base / "home");
     const std::string home = base / "home/user";
     testsupport::RarTestOptions o;
