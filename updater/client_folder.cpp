@@ -1,22 +1,20 @@
 #include "updater/client_folder.h"
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "common/file_handle.h"
+#include "common/tree_at.h"
 #include "updater/updater_log.h"
 
 namespace tarnex {
-namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<fs::path> Resolved(const std::string& path) {
-  std::error_code ec;
-  fs::path p = fs::weakly_canonical(path, ec);
-  if (ec) return std::nullopt;
-  return p;
-}
-
-}  // namespace
 
 std::optional<std::string> ClientFolder(const std::string& programPath) {
   if (programPath.empty() || programPath.front() != '/') {
@@ -46,23 +44,65 @@ std::optional<std::string> ClientFolder(const std::string& programPath) {
   return folder;
 }
 
-bool FolderWithin(const std::string& inner, const std::string& outer) {
-  const auto in = Resolved(inner);
-  const auto out = Resolved(outer);
-  if (!in || !out) return false;
-  const fs::path relative = in->lexically_relative(*out);
-  return !relative.empty() && *relative.begin() != "..";
+namespace {
+
+bool Same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Folders climbed at most: deeper than any path the system can name.
+constexpr int kMaxDepth = 4096;
+
+}  // namespace
+
+bool FolderWithin(int inner, int outer, const std::string& name) {
+  struct stat target {};
+  if (::fstatat(outer, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(target.st_mode)) return false;
+  korm::FileHandle at(::openat(inner, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (int depth = 0; at.valid() && depth < kMaxDepth; ++depth) {
+    struct stat here {};
+    if (::fstat(at.get(), &here) != 0) return false;
+    if (Same(here, target)) return true;
+    korm::FileHandle up(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat above {};
+    if (!up.valid() || ::fstat(up.get(), &above) != 0 || Same(above, here)) return false;
+    at = std::move(up);
+  }
+  return false;
 }
 
-std::string ScratchNamedInside(const std::string& scratch, const std::string& clientFolder) {
-  const auto s = Resolved(scratch);
-  const auto c = Resolved(clientFolder);
-  if (!s || !c) return {};
-  const fs::path relative = s->lexically_relative(*c);
-  if (relative.empty() || *relative.begin() == ".." || relative == ".") return {};
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(*s / relative, ec))) return {};
-  return relative.string();
+std::string ScratchNamedInside(int scratch, int clientFolder) {
+  struct stat client {};
+  if (::fstat(clientFolder, &client) != 0) return {};
+  // The scratch folder's names up to the client folder, found by climbing
+  // from the folder itself, never by a path.
+  std::vector<std::string> names;
+  korm::FileHandle at(::openat(scratch, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (int depth = 0;; ++depth) {
+    struct stat here {};
+    if (!at.valid() || depth >= kMaxDepth || ::fstat(at.get(), &here) != 0) return {};
+    if (Same(here, client)) break;
+    korm::FileHandle up(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat above {};
+    std::vector<std::string> entries;
+    if (!up.valid() || ::fstat(up.get(), &above) != 0 || Same(above, here) || korm::ListFolderAt(up.get(), entries) != 0)
+      return {};
+    const auto named = std::find_if(entries.begin(), entries.end(), [&](const std::string& entry) {
+      struct stat st {};
+      return ::fstatat(up.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && Same(st, here);
+    });
+    if (named == entries.end()) return {};
+    names.push_back(*named);
+    at = std::move(up);
+  }
+  if (names.empty()) return {};
+  // Whether the unpacked tree holds that path, no link on it followed.
+  korm::FileHandle item(::openat(scratch, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::string relative;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    item = korm::FileHandle(::openat(item.get(), name->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!item.valid()) return {};
+    relative += (relative.empty() ? "" : "/") + *name;
+  }
+  return relative;
 }
 
 }  // namespace tarnex

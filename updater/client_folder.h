@@ -13,13 +13,14 @@ namespace tarnex {
 // exist.
 std::optional<std::string> ClientFolder(const std::string& programPath);
 
-// Whether `inner` (a folder or a file) is folder `outer` or lies below it
-// (links resolved).
-bool FolderWithin(const std::string& inner, const std::string& outer);
+// Whether the open folder `inner` is the folder `name` of the open folder
+// `outer` or lies below it, found by climbing from `inner` itself.
+bool FolderWithin(int inner, int outer, const std::string& name);
 
-// The scratch folder's path relative to the client folder when the scratch
-// lies inside it and the unpacked tree holds an item at that path: moving
-// it would move it into the scratch folder itself. Empty otherwise.
-std::string ScratchNamedInside(const std::string& scratch, const std::string& clientFolder);
+// The scratch folder's path relative to the client folder (both open) when
+// the scratch lies inside it and the unpacked tree holds an item at that
+// path: moving it would move it into the scratch folder itself. Empty
+// otherwise.
+std::string ScratchNamedInside(int scratch, int clientFolder);
 
 }  // namespace tarnex

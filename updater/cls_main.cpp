@@ -43,22 +43,53 @@ constexpr const char* kScratch = "Update";
 std::optional<std::string> FolderOfProgram(const std::string& programPath) {
   if (programPath.empty() || programPath.front() != '/') return std::nullopt;
   const std::filesystem::path folder = std::filesystem::path(programPath).lexically_normal().parent_path();
-  std::error_code ec;
-  if (folder.empty() || folder == "/" || !std::filesystem::is_directory(folder, ec)) return std::nullopt;
+  if (folder.empty() || folder == "/") return std::nullopt;
   return folder.string();
 }
 
-bool IsLink(const std::string& path) {
+// Whether `path`, named below the folder held, is a link: looked at within
+// that folder, not by the path.
+bool IsLinkBelow(const korm::FolderAt& folder, const std::string& path) {
+  const std::string prefix = folder.path + "/";
+  if (!path.starts_with(prefix)) return false;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return ::fstatat(folder.fd, path.substr(prefix.size()).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(st.st_mode);
 }
 
 }  // namespace
 
+// The program folder, the client's folder and the archive are each walked
+// once; every step after works through what that walk opened, so nothing
+// renamed or linked meanwhile turns a step elsewhere.
+struct clsMain::Held {
+  TrustedFolder program;
+  // The client's folder as the program path names it; nothing when the
+  // path names none.
+  std::optional<std::string> clientPath;
+  TrustedFolder client;
+  std::string clientName;
+  std::optional<HeldArchive> archive;
+
+  ProgramAt Client(const std::string& path) const { return {client.fd.get(), clientName, path}; }
+};
+
+std::unique_ptr<clsMain::Held> clsMain::Hold() const {
+  auto held = std::make_unique<Held>();
+  held->program = OpenTrustedFolder(ProgramFolder());
+  held->clientPath = FolderOfProgram(ClientProcessPath_);
+  if (held->clientPath) {
+    held->client = OpenTrustedFolder(*held->clientPath);
+    held->clientName = std::filesystem::path(ClientProcessPath_).lexically_normal().filename().string();
+  }
+  return held;
+}
+
 void clsMain::Update() {
   applied_ = false;
-  if (const TrustedFolder program = OpenTrustedFolder(ProgramFolder()); !program.fd.valid()) {
-    SayProgramFolderRefused(ProgramFolder(), program.refusal);
+  const std::unique_ptr<Held> held = Hold();
+  if (!held->program.fd.valid()) {
+    SayProgramFolderRefused(ProgramFolder(), held->program.refusal);
     return;
   }
   if (!FileSystem().FileExists(CompressFileName_)) {
@@ -66,33 +97,31 @@ void clsMain::Update() {
     return;
   }
   // A client folder or an archive another user could change is refused
-  // before the client is even ended: nothing at all changes.
-  if (!ClientFolderTrusted()) return;
-  if (const HeldArchive archive(CompressFileName_); !archive.Refusal().empty()) {
-    WriteUpdaterLog(RefusalLine("Update archive", CompressFileName_, archive.Refusal()));
+  // before the client is even ended: nothing at all changes. A client path
+  // that names no existing folder is refused, and said, by the update.
+  if (held->clientPath && !held->client.fd.valid() && !held->client.missing) {
+    WriteUpdaterLog(RefusalLine("Client folder", *held->clientPath, held->client.refusal));
     return;
   }
-  EndClient();
-  UpdateFile();
-  Start();
+  held->archive.emplace(CompressFileName_);
+  if (!held->archive->Refusal().empty()) {
+    WriteUpdaterLog(RefusalLine("Update archive", CompressFileName_, held->archive->Refusal()));
+    return;
+  }
+  EndClient(*held);
+  UpdateFile(*held);
+  Start(*held);
 }
 
-bool clsMain::ClientFolderTrusted() const {
-  // A client path that names no folder is refused, and said, by the update.
-  const auto folder = FolderOfProgram(ClientProcessPath_);
-  if (!folder) return true;
-  const TrustedFolder client = OpenTrustedFolder(*folder);
-  if (client.fd.valid()) return true;
-  WriteUpdaterLog(RefusalLine("Client folder", *folder, client.refusal));
-  return false;
-}
-
-void clsMain::EndClient() {
+void clsMain::EndClient(const Held& held) {
   if (ClientProcessID_ <= 0) return;
+  // Without a client folder held the client cannot be told from another
+  // program, and nothing is applied anyway.
+  if (!held.client.fd.valid()) return;
   for (int pass = 0; pass < kEndClientPasses; ++pass) {
     // Only the client itself is ever ended: an ID that now belongs to
     // another program counts as a client that has gone.
-    const auto client = processes_.OpenForTerminate(ClientProcessID_, ClientProcessPath_);
+    const auto client = processes_.OpenForTerminate(ClientProcessID_, held.Client(ClientProcessPath_));
     if (!client) continue;
     if (pass == kEndClientPasses - 1) {
       client->Terminate();
@@ -110,8 +139,13 @@ bool clsMain::Extract(int archive, int scratch) {
 }
 
 void clsMain::UpdateFile() {
+  const std::unique_ptr<Held> held = Hold();
+  UpdateFile(*held);
+}
+
+void clsMain::UpdateFile(Held& held) {
   applied_ = false;
-  const TrustedFolder program = OpenTrustedFolder(ProgramFolder());
+  const TrustedFolder& program = held.program;
   if (!program.fd.valid()) {
     SayProgramFolderRefused(ProgramFolder(), program.refusal);
     return;
@@ -120,22 +154,21 @@ void clsMain::UpdateFile() {
   korm::clsFileSystem& fs = FileSystem();
   const std::string scratch = fs.BuildPath(ProgramFolder(), kScratch);
   const std::optional<std::string> clientFolder = ClientFolder(ClientProcessPath_);
-  TrustedFolder client;
-  if (clientFolder) {
-    client = OpenTrustedFolder(*clientFolder);
-    if (!client.fd.valid()) {
-      WriteUpdaterLog(RefusalLine("Client folder", *clientFolder, client.refusal));
-      WriteUpdaterLog("Finish Update\r\n");
-      return;
-    }
+  const TrustedFolder& client = held.client;
+  if (clientFolder && !client.fd.valid()) {
+    WriteUpdaterLog(RefusalLine("Client folder", *clientFolder, client.refusal));
+    WriteUpdaterLog("Finish Update\r\n");
+    return;
   }
-  if (clientFolder && FolderWithin(*clientFolder, scratch)) {
+  if (clientFolder && FolderWithin(client.fd.get(), program.fd.get(), kScratch)) {
     // Clearing the scratch folder would delete the client itself.
     WriteUpdaterLog("Client folder lies in the scratch folder: \"" + LoggedName(*clientFolder) + "\"");
     WriteUpdaterLog("Finish Update\r\n");
     return;
   }
-  if (FolderWithin(CompressFileName_, scratch)) {
+  if (!held.archive) held.archive.emplace(CompressFileName_);
+  const HeldArchive& archive = *held.archive;
+  if (archive.Folder() >= 0 && FolderWithin(archive.Folder(), program.fd.get(), kScratch)) {
     // Clearing the scratch folder would delete the archive before it is read.
     WriteUpdaterLog("Update archive lies in the scratch folder: \"" + LoggedName(CompressFileName_) + "\"");
     WriteUpdaterLog("Finish Update\r\n");
@@ -159,11 +192,10 @@ void clsMain::UpdateFile() {
   }
   // Only the archive read is ever deleted, not a file of the update that
   // the move put at its name, nor one a rename put there meanwhile.
-  const HeldArchive archive(CompressFileName_);
   if (!archive.Refusal().empty()) {
     WriteUpdaterLog(RefusalLine("Update archive", CompressFileName_, archive.Refusal()));
   } else if (clientFolder && Extract(archive.File(), scratchFolder.get())) {
-    if (const std::string named = ScratchNamedInside(scratch, *clientFolder); !named.empty()) {
+    if (const std::string named = ScratchNamedInside(scratchFolder.get(), client.fd.get()); !named.empty()) {
       // It would be moved into the scratch folder and deleted with it.
       WriteUpdaterLog("Archive entry names the scratch folder: \"" + LoggedName(named) + "\"");
     } else {
@@ -202,7 +234,7 @@ void clsMain::UpdateFile() {
           WriteUpdaterLog(RefusalLine("Client folder", *clientFolder, "\"" + LoggedName(failedAt) + "\" " + move.Refusal()));
           break;
         }
-        if (moved == ENOTDIR && IsLink(failedAt)) {
+        if (moved == ENOTDIR && (IsLinkBelow(into, failedAt) || IsLinkBelow(from, failedAt))) {
           // A link the user put in the client's folder stays whatever the
           // wait: the move never goes through it, so no retry can help.
           WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", \"" + LoggedName(failedAt) +
@@ -226,18 +258,20 @@ void clsMain::UpdateFile() {
 }
 
 void clsMain::Start() {
-  if (StartMainProgram_ != "1" || !FileSystem().FileExists(ClientProcessPath_)) return;
+  const std::unique_ptr<Held> held = Hold();
+  Start(*held);
+}
+
+void clsMain::Start(const Held& held) {
+  if (StartMainProgram_ != "1" || !held.clientPath) return;
   // Never a program another user could have changed, and never with more
   // rights than the user who asked for the update.
-  const auto folder = FolderOfProgram(ClientProcessPath_);
-  if (!folder) return;
-  const TrustedFolder client = OpenTrustedFolder(*folder);
-  if (!client.fd.valid()) {
-    WriteUpdaterLog("Client not started: " + client.refusal);
+  if (!held.client.fd.valid()) {
+    if (!held.client.missing) WriteUpdaterLog("Client not started: " + held.client.refusal);
     return;
   }
-  const std::string name = std::filesystem::path(ClientProcessPath_).filename().string();
-  const korm::FileHandle program(::openat(client.fd.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  const korm::FileHandle program(
+      ::openat(held.client.fd.get(), held.clientName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (!program.valid() || ::fstat(program.get(), &st) != 0) return;
   if (const std::string why = ProgramRefusal(program.get(), st); !why.empty()) {
@@ -250,7 +284,7 @@ void clsMain::Start() {
     WriteUpdaterLog("Client not started: " + refusal);
     return;
   }
-  processes_.Start(ClientProcessPath_, {"/i:" + std::to_string(processes_.CurrentProcessId())});
+  processes_.Start(held.Client(ClientProcessPath_), {"/i:" + std::to_string(processes_.CurrentProcessId())});
 }
 
 }  // namespace tarnex

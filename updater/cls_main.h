@@ -3,6 +3,7 @@
 // client's folder, start the client again.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "updater/process_service.h"
@@ -36,11 +37,14 @@ class clsMain {
   bool Applied() const { return applied_; }
 
  private:
-  void EndClient();
+  // The folders and the archive one run works through, each reached once.
+  struct Held;
+  std::unique_ptr<Held> Hold() const;
+  void EndClient(const Held& held);
+  void UpdateFile(Held& held);
+  void Start(const Held& held);
   // Extracts into the scratch folder; false when anything failed.
   bool Extract(int archive, int scratch);
-  // Whether the client's folder is trusted; logs why not.
-  bool ClientFolderTrusted() const;
 
   ProcessService& processes_;
   std::string StartMainProgram_;

@@ -12,16 +12,26 @@
 namespace tarnex {
 
 struct TrustedFolder {
-  // The folder, opened by walking down from "/" without following links.
+  // The folder, opened by walking the path as given down from "/"; all
+  // that follows works through it and never looks the path up again.
   korm::FileHandle fd;
   // When not opened: the folder at fault and why, for the log.
   std::string refusal;
+  // When not opened because a folder on the way is not there (or no folder).
+  bool missing = false;
 };
 
 // Opens the folder when it is owned by the user the updater runs as and no
 // one else can write it, nor any folder above it (a root-owned folder with
-// the sticky bit, such as /tmp, aside).
+// the sticky bit, such as /tmp, aside). A link on the way (such as /home
+// leading elsewhere) is followed only when it is ours or root's and its
+// folder passes as one above; the folders it leads through are judged too.
 TrustedFolder OpenTrustedFolder(const std::string& path);
+
+// Opens the folder walked as above, judging only the links on the way and
+// the folders holding them: for a folder where the updater reads a file it
+// judges itself and deletes it only as that file.
+TrustedFolder OpenFolderThroughTrustedLinks(const std::string& path);
 
 // "<what> "<path>" is not trusted: <the folder at fault and why>: nothing
 // is applied".

@@ -19,11 +19,17 @@ HeldArchive::HeldArchive(const std::string& path) {
   // "<path>" and why, or "<path>": and the system's reason.
   const auto why = [&](const std::string& text) { refusal_ = "\"" + LoggedName(path) + "\" " + text; };
   const auto failed = [&] { refusal_ = "\"" + LoggedName(path) + "\": " + std::generic_category().message(errno); };
-  folder_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder_.valid())
-    file_.reset(::openat(folder_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  // Walked once; the archive is opened, checked and deleted in the folder
+  // that walk reached, whatever is put at its path meanwhile.
+  TrustedFolder walked = OpenFolderThroughTrustedLinks(folder);
+  if (!walked.fd.valid()) {
+    refusal_ = walked.refusal;
+    return;
+  }
+  folder_ = std::move(walked.fd);
+  file_.reset(::openat(folder_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!file_.valid()) {
-    if (folder_.valid() && errno == ELOOP) why("is a link");
+    if (errno == ELOOP) why("is a link");
     else failed();
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
-// The update archive held as it was checked: its folder opened once and the
-// file opened in it without following a link. It is read through the file
+// The update archive held as it was checked: its folder opened once (links
+// on the way followed only when no other user can point them elsewhere)
+// and the file opened in it without following a link. It is read through the file
 // held and deleted in the folder held only while its name still holds that
 // file, so no rename meanwhile turns either to another file.
 
@@ -21,6 +22,8 @@ class HeldArchive {
 
   const std::string& Refusal() const { return refusal_; }
   int File() const { return file_.get(); }
+  // The folder the archive was opened in (-1 when it was not reached).
+  int Folder() const { return folder_.get(); }
 
   enum class Deleted { kDeleted, kGone, kReplaced, kFailed };
   // Deletes the name when it still holds the file read; errno on kFailed.

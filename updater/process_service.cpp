@@ -33,24 +33,31 @@ class PidFd : public ProcessHandle {
   korm::FileHandle fd_;
 };
 
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ec;
-  const bool same = std::filesystem::equivalent(a, b, ec);
-  return !ec && same;
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether the process runs `program`. A program file that was replaced or
+// Whether process `pid` runs `program`. A program file that was replaced or
 // removed while it ran (as an update does) is named by the kernel with
-// " (deleted)" after its path; then the path itself must name the program.
-bool RunsProgram(const std::filesystem::path& exe, const std::string& program) {
-  if (SameFile(exe, program)) return true;
+// " (deleted)" after its former path; then that path must have been the
+// program's name in the very folder held.
+bool RunsProgram(pid_t pid, const ProgramAt& program) {
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  struct stat running {};
+  struct stat now {};
+  if (::stat(exe.c_str(), &running) != 0) return false;
+  if (::fstatat(program.folder, program.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(now.st_mode) &&
+      SameFile(running, now))
+    return true;
   constexpr std::string_view kDeleted = " (deleted)";
-  const std::string link = exe.string();
-  if (link.size() <= kDeleted.size() || !link.ends_with(kDeleted)) return false;
-  const std::filesystem::path former(link.substr(0, link.size() - kDeleted.size()));
   std::error_code ec;
-  const std::filesystem::path named = std::filesystem::weakly_canonical(program, ec);
-  return !ec && named == former.lexically_normal();
+  const std::string link = std::filesystem::read_symlink(exe, ec).string();
+  if (ec || link.size() <= kDeleted.size() || !link.ends_with(kDeleted)) return false;
+  const std::filesystem::path former(link.substr(0, link.size() - kDeleted.size()));
+  if (former.filename() != program.name) return false;
+  // Only compared with the folder held, never worked in.
+  struct stat formerFolder {};
+  struct stat held {};
+  return ::stat(former.parent_path().c_str(), &formerFolder) == 0 && ::fstat(program.folder, &held) == 0 &&
+         SameFile(formerFolder, held);
 }
 
 // Only async-signal-safe calls: this runs in the child between fork and
@@ -63,24 +70,23 @@ bool DropTo(const InvokingUser& user) {
 
 class LinuxProcesses : public ProcessService {
  public:
-  std::unique_ptr<ProcessHandle> OpenForTerminate(int32_t pid, const std::string& program) override {
-    if (pid <= 0 || program.empty()) return nullptr;
+  std::unique_ptr<ProcessHandle> OpenForTerminate(int32_t pid, const ProgramAt& program) override {
+    if (pid <= 0 || program.folder < 0 || program.name.empty()) return nullptr;
     const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0);
     if (fd < 0) return nullptr;
     auto handle = std::make_unique<PidFd>(static_cast<int>(fd));
     // A process that has ended (or is a zombie) has no program file to read.
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    if (ec || !RunsProgram(exe, program)) return nullptr;
+    if (!RunsProgram(static_cast<pid_t>(pid), program)) return nullptr;
     // The ID was not given to another process between the open and the read.
     if (!handle->Alive()) return nullptr;
     return handle;
   }
 
-  void Start(const std::string& program, const std::vector<std::string>& arguments) override {
-    // The file checked is the file run: it is opened once, not through a
-    // link, and run through that descriptor.
-    const korm::FileHandle file(::open(program.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  void Start(const ProgramAt& program, const std::vector<std::string>& arguments) override {
+    // The file checked is the file run: it is opened once by its name in
+    // the folder held, not through a link, and run through that descriptor.
+    if (program.folder < 0 || program.name.empty() || program.name.find('/') != std::string::npos) return;
+    const korm::FileHandle file(::openat(program.folder, program.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!file.valid() || ::fstat(file.get(), &st) != 0 || !ProgramRefusal(file.get(), st).empty() ||
         !(st.st_mode & 0111))
@@ -88,7 +94,7 @@ class LinuxProcesses : public ProcessService {
     std::string refusal;
     const std::optional<InvokingUser> user = UserWhoAsked(refusal);
     if (!refusal.empty()) return;
-    std::vector<std::string> texts{program};
+    std::vector<std::string> texts{program.path};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& t : texts) argv.push_back(t.data());

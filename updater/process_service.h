@@ -9,6 +9,14 @@
 
 namespace tarnex {
 
+// The client's program file: a name within its folder held open, and its
+// path for naming only. It is never looked up by that path.
+struct ProgramAt {
+  int folder;
+  std::string name;
+  std::string path;
+};
+
 // An opened process that may be ended.
 class ProcessHandle {
  public:
@@ -23,9 +31,9 @@ class ProcessService {
   // The process with that ID when it still runs and its program file is
   // `program`; null otherwise (ended, never existed, or another program that
   // was given the ID later).
-  virtual std::unique_ptr<ProcessHandle> OpenForTerminate(int32_t pid, const std::string& program) = 0;
+  virtual std::unique_ptr<ProcessHandle> OpenForTerminate(int32_t pid, const ProgramAt& program) = 0;
   // Starts the program with the arguments and does not wait for it.
-  virtual void Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  virtual void Start(const ProgramAt& program, const std::vector<std::string>& arguments) = 0;
   virtual int32_t CurrentProcessId() const = 0;
 };
 

@@ -2,6 +2,7 @@
 // names the client program, and a restarted client gets the updater's ID.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "common/file_handle.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/updater/acl_value.h"
@@ -21,11 +23,21 @@
 
 namespace {
 
+// A program named within its folder held open, as the updater names it.
+struct HeldProgram {
+  korm::FileHandle folder;
+  tarnex::ProgramAt at;
+  explicit HeldProgram(const std::string& path)
+      : folder(::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+        at{folder.get(), std::filesystem::path(path).filename().string(), path} {}
+};
+
 // The test client copied under a name of the test's own.
 struct ClientCopy {
   testsupport::TempDir dir;
   std::string path = dir / "client.bin";
   ClientCopy() { std::filesystem::copy_file(UPDATER_TEST_CLIENT, path); }
+  HeldProgram Held() const { return HeldProgram(path); }
   std::string Arguments() const { return testsupport::ReadFileBytes(path + ".args"); }
   // Waits (briefly, polling) until the client wrote its arguments.
   bool WaitForArguments() const {
@@ -64,14 +76,14 @@ TEST(Processes, EndsTheClientOnlyWhenItsProgramIsTheClientProgram) {
   RunningClient running(client.path);
   ASSERT_TRUE(client.WaitForArguments());
   tarnex::ProcessService& processes = tarnex::SystemProcesses();
-  EXPECT_EQ(processes.OpenForTerminate(running.pid, "/usr/bin/env"), nullptr);
-  EXPECT_EQ(processes.OpenForTerminate(running.pid, ""), nullptr);
-  const auto handle = processes.OpenForTerminate(running.pid, client.path);
+  EXPECT_EQ(processes.OpenForTerminate(running.pid, HeldProgram("/usr/bin/env").at), nullptr);
+  EXPECT_EQ(processes.OpenForTerminate(running.pid, tarnex::ProgramAt{-1, "", ""}), nullptr);
+  const auto handle = processes.OpenForTerminate(running.pid, client.Held().at);
   ASSERT_NE(handle, nullptr);
   EXPECT_TRUE(handle->Terminate());
   EXPECT_TRUE(running.Killed());
   // The ended (and reaped) client cannot be opened again.
-  EXPECT_EQ(processes.OpenForTerminate(static_cast<int32_t>(::getpid()) + 0x3FFFFF, client.path), nullptr);
+  EXPECT_EQ(processes.OpenForTerminate(static_cast<int32_t>(::getpid()) + 0x3FFFFF, client.Held().at), nullptr);
 }
 
 TEST(Processes, AClientWhoseProgramFileWasReplacedOrRemovedIsStillTheClient) {
@@ -99,7 +111,7 @@ TEST(Processes, AClientWhoseProgramFileWasReplacedOrRemovedIsStillTheClient) {
       std::filesystem::remove(client.path);
     }
     const std::string asked = c.askOtherPath ? client.dir / "other.bin" : client.path;
-    const auto handle = tarnex::SystemProcesses().OpenForTerminate(running.pid, asked);
+    const auto handle = tarnex::SystemProcesses().OpenForTerminate(running.pid, HeldProgram(asked).at);
     EXPECT_EQ(handle != nullptr, c.opens) << c.label;
     if (handle) {
       EXPECT_TRUE(handle->Terminate()) << c.label;
@@ -114,7 +126,7 @@ TEST(Processes, RestartedClientReceivesTheUpdatersId) {
   testsupport::ScopedEnv pkexecUid("PKEXEC_UID", nullptr);
   ClientCopy client;
   tarnex::ProcessService& processes = tarnex::SystemProcesses();
-  processes.Start(client.path, {"/i:" + std::to_string(processes.CurrentProcessId())});
+  processes.Start(client.Held().at, {"/i:" + std::to_string(processes.CurrentProcessId())});
   ASSERT_TRUE(client.WaitForArguments());
   EXPECT_EQ(client.Arguments(), "/i:" + std::to_string(::getpid()) + "\n");
 }
@@ -127,16 +139,60 @@ TEST(Processes, AScriptClientIsStarted) {
   const std::string args = dir / "args";
   const std::string script = dir.Write("client.sh", "#!/bin/sh\necho \"$1\" > " + args + "\n");
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
-  tarnex::SystemProcesses().Start(script, {"/i:7"});
+  tarnex::SystemProcesses().Start(HeldProgram(script).at, {"/i:7"});
   for (int i = 0; i < 500 && testsupport::ReadFileBytes(args).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(testsupport::ReadFileBytes(args), "/i:7\n");
 }
 
+// The program is named in its folder held open: a link put at the folder's
+// path afterwards (to a folder with a program of the same name) changes
+// neither which process counts as the client nor which program starts.
+TEST(Processes, TheProgramIsTheOneInTheFolderHeldWhateverIsPutAtItsPath) {
+  testsupport::ScopedEnv sudoUid("SUDO_UID", nullptr);
+  testsupport::ScopedEnv pkexecUid("PKEXEC_UID", nullptr);
+  testsupport::TempDir dir;
+  const std::string args = dir / "args";
+  for (const char* folder : {"app", "elsewhere"}) {
+    const std::string script =
+        dir.Write(std::string(folder) + "/client.sh", "#!/bin/sh\necho " + std::string(folder) + " > " + args + "\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  }
+  const HeldProgram held(dir / "app/client.sh");
+  std::filesystem::rename(dir / "app", dir / "app.held");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "app");
+  tarnex::SystemProcesses().Start(held.at, {"/i:7"});
+  for (int i = 0; i < 500 && testsupport::ReadFileBytes(args).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(testsupport::ReadFileBytes(args), "app\n");
+
+  ClientCopy client;
+  RunningClient running(client.path);
+  ASSERT_TRUE(client.WaitForArguments());
+  const HeldProgram runningHeld(client.path);
+  const std::string other = client.dir / "other";
+  std::filesystem::create_directories(other);
+  std::filesystem::copy_file(UPDATER_TEST_CLIENT, other + "/client.bin");
+  const HeldProgram otherHeld(other + "/client.bin");
+  // The other folder's program of the same name is not the client, even
+  // once the client's folder is renamed and a link to it put in its place.
+  EXPECT_EQ(tarnex::SystemProcesses().OpenForTerminate(running.pid, otherHeld.at), nullptr);
+  std::filesystem::rename(client.dir.path(), client.dir.path() + ".held");
+  std::filesystem::create_symlink(client.dir.path() + ".held/other", client.dir.path());
+  EXPECT_EQ(tarnex::SystemProcesses().OpenForTerminate(running.pid, otherHeld.at), nullptr);
+  const auto handle = tarnex::SystemProcesses().OpenForTerminate(running.pid, runningHeld.at);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_TRUE(handle->Terminate());
+  EXPECT_TRUE(running.Killed());
+  // Put back, so the folder goes with the test.
+  std::filesystem::remove(client.dir.path());
+  std::filesystem::rename(client.dir.path() + ".held", client.dir.path());
+}
+
 TEST(Processes, AProgramThatCannotRunIsNotStarted) {
   testsupport::TempDir dir;
   const std::string notExecutable = dir.Write("client.bin", "#!/bin/sh\ntouch started\n");
-  tarnex::SystemProcesses().Start(notExecutable, {});
+  tarnex::SystemProcesses().Start(HeldProgram(notExecutable).at, {});
   EXPECT_FALSE(std::filesystem::exists(dir / "started"));
 }
 
@@ -167,7 +223,7 @@ TEST(Processes, AClientStartedThroughSudoOrPkexecRunsAsTheUserWhoAsked) {
     ClientCopy client;
     // The user who asked may write the record of the arguments beside it.
     ASSERT_EQ(::chmod(client.dir.path().c_str(), 0777), 0);
-    tarnex::SystemProcesses().Start(client.path, {"/i:1"});
+    tarnex::SystemProcesses().Start(client.Held().at, {"/i:1"});
     if (!c.runsAs) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       EXPECT_FALSE(std::filesystem::exists(client.path + ".args"));
@@ -212,7 +268,7 @@ TEST(Processes, AProgramFileAnotherUserCanChangeIsNotStarted) {
     if (c.aclForAnotherUser) {
       ASSERT_EQ(updatertest::SetAcl(client.path, updatertest::NamedAcl(updatertest::kUser, 07, 65534)), 0);
     }
-    tarnex::SystemProcesses().Start(client.path, {"/i:1"});
+    tarnex::SystemProcesses().Start(client.Held().at, {"/i:1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(std::filesystem::exists(client.path + ".args"));
   }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,10 +64,15 @@ class FakeProcesses : public tarnex::ProcessService {
   int terminations = 0;
   std::vector<std::string> started;
 
-  std::unique_ptr<tarnex::ProcessHandle> OpenForTerminate(int32_t pid, const std::string& program) override {
+  // Runs at each open, before it is answered: a change another user makes
+  // once the run has looked at everything.
+  std::function<void()> onOpen;
+
+  std::unique_ptr<tarnex::ProcessHandle> OpenForTerminate(int32_t pid, const tarnex::ProgramAt& program) override {
     ++opens;
+    if (onOpen) onOpen();
     const bool alive = !terminated_ && (!clientEndsAfter || clock_.Now() - start_ < *clientEndsAfter);
-    if (pid != clientPid || program != clientProgram || !alive) return nullptr;
+    if (pid != clientPid || program.path != clientProgram || program.folder < 0 || !alive) return nullptr;
     struct Handle : tarnex::ProcessHandle {
       FakeProcesses* owner;
       bool Terminate() override {
@@ -79,8 +85,8 @@ class FakeProcesses : public tarnex::ProcessService {
     h->owner = this;
     return h;
   }
-  void Start(const std::string& program, const std::vector<std::string>& arguments) override {
-    std::string line = program;
+  void Start(const tarnex::ProgramAt& program, const std::vector<std::string>& arguments) override {
+    std::string line = program.path;
     for (const auto& a : arguments) line += " " + a;
     started.push_back(line);
   }
