@@ -211,7 +211,8 @@ TEST_F(DeadLockSession, ARecordedHolderIsEndedOnlyWhenItsProcessIsProvedGone) {
     database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
     site->Reset();
     const db::ConnectionRef holder = database->Connect();
-    holder->Execute("SELECT GET_LOCK('" + LockName() + "', 0)");
+    // The server frees the lock of the run before closes a moment later.
+    holder->Execute("SELECT GET_LOCK('" + LockName() + "', 10)");
     const std::string id = LockHolder();
     ASSERT_NE(id, "0");
     holder->Execute("UPDATE HostLock SET Session = " + id + ", Since = " + c.since + ", Machine = '" + c.machine +
