@@ -1,12 +1,11 @@
 #include "host/database_lock.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -29,6 +28,7 @@
 #include "platform/db/connection_string.h"
 #include "platform/db/recordset.h"
 #include "platform/db/server_wait.h"
+#include "platform/process/process_identity.h"
 
 namespace brivo::host {
 namespace fs = std::filesystem;
@@ -48,20 +48,29 @@ constexpr auto kEndedSessionPoll = std::chrono::milliseconds(10);
 // One row per lock: how many times a host took it, and the server session
 // of its last taker with the time it took it (the age of a holder's
 // connection; the server shows only how long it has been in its state),
-// its machine, process and the process ID space it counts in (whether
-// that holder is still alive: a container may bear the machine's name).
+// its machine's name (to name it), and what proves whether that holder is
+// still alive: the boot of its machine, the process ID space it counts in
+// and its process with the time that process started. A host name, or the
+// initial process space (named alike on every machine), can stand for
+// another machine.
 constexpr char kLockTakersTable[] =
     "CREATE TABLE IF NOT EXISTS HostLock (Name VARCHAR(64) NOT NULL PRIMARY KEY, Generation BIGINT NOT NULL, "
     "Session BIGINT NULL, Since DATETIME NULL, Machine VARCHAR(255) NULL, Process BIGINT NULL, "
-    "ProcessSpace VARCHAR(64) NULL) DEFAULT CHARSET=utf8mb4";
+    "ProcessSpace VARCHAR(64) NULL, Boot VARCHAR(100) NULL, ProcessStart BIGINT NULL) DEFAULT CHARSET=utf8mb4";
 // The table as hosts before the newest columns made it.
 constexpr char kLockTakerColumnsKnown[] =
     "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'HostLock' "
-    "AND COLUMN_NAME = 'ProcessSpace'";
+    "AND COLUMN_NAME = 'ProcessStart'";
 constexpr char kLockTakerColumns[] =
     "ALTER TABLE HostLock ADD COLUMN IF NOT EXISTS Session BIGINT NULL, ADD COLUMN IF NOT EXISTS Since DATETIME NULL, "
     "ADD COLUMN IF NOT EXISTS Machine VARCHAR(255) NULL, ADD COLUMN IF NOT EXISTS Process BIGINT NULL, "
-    "ADD COLUMN IF NOT EXISTS ProcessSpace VARCHAR(64) NULL";
+    "ADD COLUMN IF NOT EXISTS ProcessSpace VARCHAR(64) NULL, ADD COLUMN IF NOT EXISTS Boot VARCHAR(100) NULL, "
+    "ADD COLUMN IF NOT EXISTS ProcessStart BIGINT NULL";
+// Whether a row's Since falls within the server's present life: a row from
+// before its last start may name a session number given again since.
+constexpr char kOfThisServerLife[] =
+    "TIMESTAMPDIFF(SECOND, Since, NOW()) <= (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
+    "VARIABLE_NAME = 'UPTIME')";
 
 std::string ConnectionStringOf(korm::dal::CRelationalDatabase& database) {
   if (!database.ConnStr().empty()) return database.ConnStr();
@@ -77,13 +86,11 @@ std::string MachineName() {
   return name;
 }
 
-// The process ID space this process counts in ("pid:[4026531836]"): one
-// machine name may be shared by containers whose processes this one cannot
-// see. Empty when the system does not tell.
-std::string ProcessSpace() {
-  char link[64] = {};
-  const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
-  return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
+// This process's own start, to tell it from an earlier process that had
+// its number.
+std::optional<long long> OwnStart() {
+  static const std::optional<long long> start = proc::ProcessStart(getpid());
+  return start;
 }
 
 std::string HostName() {
@@ -152,23 +159,32 @@ std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockN
   if (from.empty()) return text;
   // The session's own record of when its run took its lock, on which
   // machine and in which process: the latest row of that session number
-  // (one from before a server restart is older).
-  std::string age, machine, process;
+  // written in the server's present life (an older one named a session
+  // that ended with the server, whose number is given again).
+  std::string age, machine, process, space, boot;
   try {
     db::Recordset rs;
-    rs.Open("SELECT TIMESTAMPDIFF(SECOND, Since, NOW()), Machine, Process FROM HostLock WHERE Session = " + session +
-                " ORDER BY Since DESC LIMIT 1",
+    rs.Open(std::string("SELECT TIMESTAMPDIFF(SECOND, Since, NOW()), Machine, Process, ProcessSpace, Boot FROM "
+                        "HostLock WHERE Session = ") +
+                session + " AND " + kOfThisServerLife + " ORDER BY Since DESC LIMIT 1",
             conn);
     if (!rs.Eof()) {
       age = FieldText(rs, 0);
       machine = FieldText(rs, 1);
       process = FieldText(rs, 2);
+      space = FieldText(rs, 3);
+      boot = FieldText(rs, 4);
     }
   } catch (const com::ComError&) {  // a database whose hosts record no start
   }
   text += age.empty() ? HostText("Host_ServerConnectionFromOnly", {from})
                       : HostText("Host_ServerConnectionFrom", {from, age});
-  if (!machine.empty() && !process.empty()) text += HostText("Host_ServerConnectionProcess", {process, machine});
+  if (machine.empty() || process.empty()) return text;
+  // On this machine in another process ID space, the number is not one
+  // this machine's tools show.
+  const bool elsewhere = !boot.empty() && boot == proc::ThisBoot() && !space.empty() && space != proc::ThisProcessSpace();
+  text += HostText(elsewhere ? "Host_ServerConnectionProcessElsewhere" : "Host_ServerConnectionProcess",
+                   {process, machine});
   return text;
 }
 
@@ -245,15 +261,17 @@ std::string Generation(const db::ConnectionRef& conn, const std::string& lockNam
   return FirstValue(conn, "SELECT Generation FROM HostLock WHERE Name = " + korm::dal::QuoteSqlText(lockName));
 }
 
-// The columns that record the session, this machine and process as a
-// lock's holder, assigned as an UPDATE's SET list.
+// The columns that record the session, this machine, its boot and this
+// process as a lock's holder, assigned as an UPDATE's SET list.
 std::string HolderAssignments() {
-  const std::string machine = MachineName();
-  const std::string space = ProcessSpace();
-  return "Session = CONNECTION_ID(), Since = NOW(), Machine = " +
-         (machine.empty() ? std::string("NULL") : korm::dal::QuoteSqlText(machine)) +
-         ", Process = " + std::to_string(getpid()) +
-         ", ProcessSpace = " + (space.empty() ? std::string("NULL") : korm::dal::QuoteSqlText(space));
+  const auto textOrNull = [](const std::string& text) {
+    return text.empty() ? std::string("NULL") : korm::dal::QuoteSqlText(text);
+  };
+  const std::optional<long long> start = OwnStart();
+  return "Session = CONNECTION_ID(), Since = NOW(), Machine = " + textOrNull(MachineName()) +
+         ", Process = " + std::to_string(getpid()) + ", ProcessSpace = " + textOrNull(proc::ThisProcessSpace()) +
+         ", Boot = " + textOrNull(proc::ThisBoot()) +
+         ", ProcessStart = " + (start ? std::to_string(*start) : std::string("NULL"));
 }
 
 // Counts this run as the lock's next taker; the caller holds the lock.
@@ -267,45 +285,53 @@ std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockNam
   return Generation(conn, lockName);
 }
 
+// A whole number as the database gives it; nothing for anything else.
+std::optional<long long> WholeNumber(const std::string& text) {
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 // Whether the session holding lockName is one that no run works on any
-// more: the lock's recorded holder of this server's life, on this machine
-// and in its process ID space, in a process that is gone, or in this
-// process the session this run
-// recorded as its own before (ownBefore) or one none of its locks holds
-// now. A holder on another machine, or one not recorded, is never taken
-// for dead: after a server restart another host's session may bear the
+// more: the lock's recorded holder of this server's life, in this boot of
+// this machine and in its process ID space, in a process of that number
+// and start time that is gone, or in this very process the session this
+// run recorded as its own before (ownBefore) or one none of its locks
+// holds now. Anything less is never taken for dead: machines of one name
+// (cloned, "localhost") write the same name and the same initial process
+// space, and after a server restart another host's session may bear the
 // number ownBefore had.
 bool HolderIsDead(const db::ConnectionRef& conn, const std::string& where, const std::string& lockName,
                   const std::string& holder, const std::string& ownBefore) {
   if (holder.empty()) return false;
-  std::string session, machine, process, space, ofThisLife;
+  std::string session, process, space, boot, start, ofThisLife;
   try {
     db::Recordset rs;
-    rs.Open("SELECT Session, Machine, Process, TIMESTAMPDIFF(SECOND, Since, NOW()) <= (SELECT VARIABLE_VALUE FROM "
-            "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME'), ProcessSpace FROM HostLock WHERE Name = " +
-                korm::dal::QuoteSqlText(lockName),
+    rs.Open(std::string("SELECT Session, Process, ProcessSpace, Boot, ProcessStart, ") + kOfThisServerLife +
+                " FROM HostLock WHERE Name = " + korm::dal::QuoteSqlText(lockName),
             conn);
     if (rs.Eof()) return false;
     session = FieldText(rs, 0);
-    machine = FieldText(rs, 1);
-    process = FieldText(rs, 2);
-    ofThisLife = FieldText(rs, 3);
-    space = FieldText(rs, 4);
+    process = FieldText(rs, 1);
+    space = FieldText(rs, 2);
+    boot = FieldText(rs, 3);
+    start = FieldText(rs, 4);
+    ofThisLife = FieldText(rs, 5);
   } catch (const com::ComError&) {  // no record of holders: nothing to prove
     return false;
   }
-  if (session != holder || ofThisLife != "1" || machine.empty() || machine != MachineName() || space.empty() ||
-      space != ProcessSpace())
+  const std::string thisBoot = proc::ThisBoot();
+  const std::string thisSpace = proc::ThisProcessSpace();
+  if (session != holder || ofThisLife != "1" || boot.empty() || boot != thisBoot || space.empty() ||
+      space != thisSpace)
     return false;
-  long long pid = 0;
-  try {
-    pid = std::stoll(process);
-  } catch (const std::exception&) {
-    return false;
-  }
-  if (pid == getpid()) return holder == ownBefore || !IsLive(LiveKey(where, lockName, holder));
-  if (pid <= 0 || pid > INT_MAX) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  const std::optional<long long> pid = WholeNumber(process);
+  const std::optional<long long> started = WholeNumber(start);
+  if (!pid || !started || *pid <= 0 || *pid > INT_MAX) return false;
+  if (*pid == getpid() && started == OwnStart())
+    return holder == ownBefore || !IsLive(LiveKey(where, lockName, holder));
+  return proc::ProcessGone(static_cast<pid_t>(*pid), *started);
 }
 
 // Ends the lock's holder when it is dead (HolderIsDead) and takes the lock

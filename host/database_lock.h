@@ -14,10 +14,11 @@
 // so that of several hosts naming one case only one works it. Each taker of
 // a server lock counts one more in the lock's row of the table HostLock, so
 // a run that takes its lock again can tell whether another host held it
-// meanwhile, and records there its session, machine and process: a session
-// that no run works on any more (the run's own earlier one, whose client
-// side alone ended; one of a process gone on this machine) is ended and its
-// lock taken, never named as another host.
+// meanwhile, and records there its session, machine, boot and process with
+// its start time: a session that no run works on any more (the run's own
+// earlier one, whose client side alone ended; one of a process gone in this
+// boot of this machine) is ended and its lock taken, never named as another
+// host.
 
 #include <chrono>
 #include <cstdint>

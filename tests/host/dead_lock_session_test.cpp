@@ -3,8 +3,8 @@
 // open and holds the lock) never locks its user out and is never taken
 // for another host: the run that recorded it as its own ends it and takes
 // its lock back; a later run ends a recorded holder whose process is gone
-// on this machine. A live holder, or one on another machine, is refused,
-// named with its process and machine. The server ends an idle lock
+// in this boot of this machine. A live holder, or one another machine (of
+// whatever name) may hold, is refused, named with its process and machine. The server ends an idle lock
 // session after a few minutes, and the run's keepalive speaks on it well
 // within them.
 
@@ -26,6 +26,7 @@
 #include "host/database_lock.h"
 #include "host/lock_keep_alive.h"
 #include "platform/db/recordset.h"
+#include "platform/process/process_identity.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
@@ -159,7 +160,8 @@ TEST_F(DeadLockSession, ARunsOwnSessionDeadOnItsClientSideIsEndedAndItsLockTaken
 }
 
 // A session of another process holds alice's lock, recorded in HostLock
-// with its machine and process.
+// with its machine's name and boot, its process ID space and its process
+// with that process's start, as a host writes it.
 TEST_F(DeadLockSession, ARecordedHolderIsEndedOnlyWhenItsProcessIsProvedGone) {
   testsupport::FastClock fast;
   const testsupport::ScopedClock scoped{fast};
@@ -167,34 +169,58 @@ TEST_F(DeadLockSession, ARecordedHolderIsEndedOnlyWhenItsProcessIsProvedGone) {
   ASSERT_EQ(Download().code, 0);
   const pid_t ended = EndedProcess();
   ASSERT_NE(ended, 0);
+  const pid_t live = getppid();
+  const std::optional<long long> liveStart = proc::ProcessStart(live);
+  ASSERT_TRUE(liveStart.has_value());
+  const std::string boot = proc::ThisBoot();
+  const std::string space = proc::ThisProcessSpace();
+  ASSERT_FALSE(boot.empty());
+  ASSERT_FALSE(space.empty());
+  // A clone of this machine: same name, same initial process space, its
+  // own boot.
+  const std::string cloneBoot = boot.substr(0, boot.find('/') + 1) + "0f0e0d0c-0b0a-4908-8706-050403020100";
+  const std::string uptime =
+      database->Query("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME'");
+  enum class Named { kTaken, kProcess, kContainer, kSessionOnly };
   const struct {
     const char* name;
     std::string machine;
-    pid_t process;
-    bool taken;
-    // Another process ID space than this process's; empty: the one recorded.
+    std::string boot;  // "NULL" for none recorded
     std::string space;
+    pid_t process;
+    long long start;
+    std::string since;  // when the holder recorded itself
+    Named named;
   } cases[] = {
-      {"a process gone on this machine", Machine(), ended, true, ""},
-      {"a live process on this machine", Machine(), getppid(), false, ""},
-      {"a process on another machine", "far-away-host", ended, false, ""},
-      // A container that bears the machine's name counts its processes apart.
-      {"a process of another process ID space on this machine", Machine(), ended, false, "pid:[1]"},
+      {"a process gone in this boot", Machine(), boot, space, ended, 1, "NOW()", Named::kTaken},
+      {"its number given to another process since", Machine(), boot, space, live, *liveStart + 1, "NOW()",
+       Named::kTaken},
+      {"a live process in this boot", Machine(), boot, space, live, *liveStart, "NOW()", Named::kProcess},
+      {"a clone of this machine of the same name", Machine(), cloneBoot, space, ended, 1, "NOW()", Named::kProcess},
+      {"a process on another machine", "far-away-host", cloneBoot, space, ended, 1, "NOW()", Named::kProcess},
+      {"a holder that recorded no boot", Machine(), "NULL", space, ended, 1, "NOW()", Named::kProcess},
+      // A container on this machine counts its processes apart.
+      {"a process of another process ID space in this boot", Machine(), boot, "pid:[1]", ended, 1, "NOW()",
+       Named::kContainer},
+      // The session number was given again after the server restarted.
+      {"a record from before the server started", Machine(), boot, space, ended, 1,
+       "NOW() - INTERVAL " + uptime + " + 100 SECOND", Named::kSessionOnly},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
     site->Reset();
     const db::ConnectionRef holder = database->Connect();
-    holder->Execute("SELECT GET_LOCK('" + LockName() + "', 0)");
+    // The server frees the lock of the run before closes a moment later.
+    holder->Execute("SELECT GET_LOCK('" + LockName() + "', 10)");
     const std::string id = LockHolder();
     ASSERT_NE(id, "0");
-    holder->Execute("UPDATE HostLock SET Session = " + id + ", Since = NOW(), Machine = '" + c.machine +
-                    "', Process = " + std::to_string(c.process) +
-                    (c.space.empty() ? std::string() : ", ProcessSpace = '" + c.space + "'") + " WHERE Name = '" +
-                    LockName() + "'");
+    holder->Execute("UPDATE HostLock SET Session = " + id + ", Since = " + c.since + ", Machine = '" + c.machine +
+                    "', Process = " + std::to_string(c.process) + ", ProcessSpace = '" + c.space +
+                    "', Boot = " + (c.boot == "NULL" ? c.boot : "'" + c.boot + "'") +
+                    ", ProcessStart = " + std::to_string(c.start) + " WHERE Name = '" + LockName() + "'");
     const hosttest::Outcome o = Download();
-    if (c.taken) {
+    if (c.named == Named::kTaken) {
       EXPECT_EQ(o.code, 0) << o.out << o.err;
       EXPECT_EQ(o.err, "");
       EXPECT_EQ(States(), "8,8,8");
@@ -207,9 +233,20 @@ TEST_F(DeadLockSession, ARecordedHolderIsEndedOnlyWhenItsProcessIsProvedGone) {
                           0),
               0u)
         << o.err;
-    EXPECT_NE(o.err.find(", brivo process " + std::to_string(c.process) + " on " + c.machine + ")"),
-              std::string::npos)
-        << o.err;
+    const std::string process = std::to_string(c.process);
+    switch (c.named) {
+      case Named::kProcess:
+        EXPECT_NE(o.err.find(", brivo process " + process + " on " + c.machine + ")"), std::string::npos) << o.err;
+        break;
+      case Named::kContainer:
+        EXPECT_NE(o.err.find(", brivo process " + process + " in another process space (a container) on " +
+                             c.machine + ")"),
+                  std::string::npos)
+            << o.err;
+        break;
+      default:
+        EXPECT_EQ(o.err.find("brivo process"), std::string::npos) << o.err;
+    }
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
     EXPECT_EQ(States(), "0,0,0");
     EXPECT_TRUE(SessionLives(id));

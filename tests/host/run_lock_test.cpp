@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -325,22 +326,27 @@ namespace {
 
 // The refusal of a case another host holds tells how long that host's
 // server session has been connected (not how long it has been idle): a run
-// that took its lock 100 s ago and was quiet since shows 100 s.
+// that took its lock 100 s ago and was quiet since shows 100 s. Only a
+// record of the server's present life is read, so the shift stays within
+// the test server's uptime.
 TEST_F(RunLock, ARefusalTellsHowLongTheHoldingSessionHasBeenConnected) {
   const std::string bob = work / "bob";
   ASSERT_EQ(hosttest::MakeServerHost(bob, database->name(), scratch.path()).code, 0);
   auto aliceHost = SecondHost("alice");
   ASSERT_TRUE(aliceHost);
   ASSERT_EQ(aliceHost->HoldCase(CaseId(1), "alice"), "");
-  database->Exec("UPDATE HostLock SET Since = Since - INTERVAL 100 SECOND");
+  const int uptime = std::stoi(
+      database->Query("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME'"));
+  const int shift = std::clamp(uptime - 2, 0, 100);
+  database->Exec("UPDATE HostLock SET Since = Since - INTERVAL " + std::to_string(shift) + " SECOND");
   const Outcome o = Brivo({"download", "--base", bob, "--user", "bob", CaseId(1)});
   EXPECT_EQ(o.code, 1);
   const std::string said = ", connected for ";
   const std::size_t at = o.err.find(said);
   ASSERT_NE(at, std::string::npos) << o.err;
   const int seconds = std::stoi(o.err.substr(at + said.size()));
-  EXPECT_GE(seconds, 100) << o.err;
-  EXPECT_LT(seconds, 160) << o.err;
+  EXPECT_GE(seconds, shift) << o.err;
+  EXPECT_LT(seconds, shift + 60) << o.err;
 }
 
 // A case deleted between the run's reading of the cases named and its hold
