@@ -110,7 +110,9 @@ Revision LastRevision(std::string_view text) {
   if (startxref == std::string_view::npos) return {read.size(), startxref, true, {}};
   const std::size_t number = Run(read, startxref + kStartxref.size(), IsWhite);
   std::size_t at = Run(read, number, IsDigit);
-  if (at == number) return {read.size(), startxref, true, "a \"startxref\" without its number before the end-of-file marker"};
+  if (at == number) {
+    return {read.size(), startxref, true, "a \"startxref\" without its number before the end-of-file marker"};
+  }
   // Blanks and comments up to the last marker; the last comment that is a
   // marker ends the revision if something else comes first.
   std::size_t marker = std::string_view::npos;
@@ -126,7 +128,8 @@ Revision LastRevision(std::string_view text) {
   }
   if (at == read.size()) return {read.size(), startxref, true, {}};
   if (marker == std::string_view::npos) {
-    return {read.size(), startxref, true, "more than blanks and comments between \"startxref\" and its end-of-file marker"};
+    return {read.size(), startxref, true,
+            "more than blanks and comments between \"startxref\" and its end-of-file marker"};
   }
   return {marker + kEndMarker.size(), startxref, false, {}};
 }

@@ -302,8 +302,11 @@ TEST(PdfWholeFile, AnEndMarkerInsideAnUpdateEndsNothing) {
       "/Contents 5 0 R >>";
   const std::string title = "(Amendment %%EOF)";
   const std::string amended = pdfbytes::Updated(
-      first, {{4, page}, {5, Stream("", "1 0 0 RG 0 0 m 600 700 l S")}, {6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
-              {7, "<< /Title " + title + " >>"}},
+      first,
+      {{4, page},
+       {5, Stream("", "1 0 0 RG 0 0 m 600 700 l S")},
+       {6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+       {7, "<< /Title " + title + " >>"}},
       "/Info 7 0 R");
   const std::string cmap =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
