@@ -321,29 +321,33 @@ TEST(PdfWholeFile, AnEndMarkerInsideAnUpdateEndsNothing) {
               {4, page}});
   const std::size_t afterTitle = amended.find(title) + title.size();
   const std::size_t header = lettered.find("6 0 obj");
+  const std::string inUpdate = "after the end-of-file marker of the revision read";
+  std::string noted = first;
+  noted.insert(noted.rfind("%%EOF"), "4 0 obj\n<< /Type /Page >>\nendobj\n");
   const struct {
     const char* label;
     std::string bytes;
-    bool whole;
+    std::string fault;  // a part of the reason; empty: whole
   } cases[] = {
-      {"a title naming the end marker, whole", amended, true},
-      {"cut right after the title", amended.substr(0, afterTitle), false},
-      {"cut 1 byte after the title", amended.substr(0, afterTitle + 1), false},
-      {"cut 15 bytes after the title", amended.substr(0, afterTitle + 15), false},
-      {"a CMap ending in the end marker, whole", lettered, true},
-      {"cut before the next object's header", lettered.substr(0, header), false},
-      {"cut inside the next object's header", lettered.substr(0, header + 5), false},
-      {"cut after the next object's header", lettered.substr(0, header + 8), false},
+      {"a title naming the end marker, whole", amended, ""},
+      {"cut right after the title", amended.substr(0, afterTitle), inUpdate},
+      {"cut 1 byte after the title", amended.substr(0, afterTitle + 1), inUpdate},
+      {"cut 15 bytes after the title", amended.substr(0, afterTitle + 15), inUpdate},
+      {"a CMap ending in the end marker, whole", lettered, ""},
+      {"cut before the next object's header", lettered.substr(0, header), inUpdate},
+      {"cut inside the next object's header", lettered.substr(0, header + 5), inUpdate},
+      {"cut after the next object's header", lettered.substr(0, header + 8), inUpdate},
+      {"an object between startxref and the end marker", noted,
+       "more than blanks and comments between \"startxref\" and its end-of-file marker"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string fault = pdf::WholePdfFault(AsBytes(c.bytes), pdf::BoundsForPages(10));
-    if (c.whole) {
+    if (c.fault.empty()) {
       EXPECT_EQ(fault, "");
       EXPECT_EQ(pdf::KeptLength(AsBytes(c.bytes)), c.bytes.size());
     } else {
-      EXPECT_NE(fault.find("after the end-of-file marker of the revision read"), std::string::npos)
-          << fault;
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
     }
   }
 }
