@@ -79,7 +79,7 @@ bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes, const 
   if (kept.size() == bytes.size()) return true;
   const std::string cut = std::to_string(bytes.size() - kept.size()) + " bytes after the last end-of-file marker";
   if (std::string why; !CutTail(file, identity, bytes.size(), kept.size(), &why)) {
-    Say(kDamage, cut + ", where readers do not look for the cross-reference, not cut: " + why);
+    Say(kUncut, cut + ", where readers do not look for the cross-reference, not cut: " + why);
     return false;
   }
   Say(kCut, cut);

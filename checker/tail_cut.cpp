@@ -11,10 +11,16 @@
 
 namespace brivo::check {
 
+namespace {
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
 bool Identify(const std::string& path, FileIdentity& identity) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
-  identity = {st.st_dev, st.st_ino};
+  identity = {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
   return true;
 }
 
@@ -38,7 +44,13 @@ bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSiz
   if (st.st_dev != read.device || st.st_ino != read.inode) return refuse(notRead);
   const auto size = static_cast<uint64_t>(st.st_size);
   if (size == keep) return true;
+  if (st.st_nlink > 1) return refuse("the file has more than one name");
   if (size != readSize) return refuse(notRead);
+  // Rewritten in place at its length, or grown and cut back: what it
+  // holds now was never checked, or what was added would be lost.
+  if (!SameTime(st.st_mtim, read.modified) || !SameTime(st.st_ctim, read.changed)) {
+    return refuse("the file changed after it was read");
+  }
   if (::ftruncate(fd.get(), static_cast<off_t>(keep)) != 0) return refuse(std::string("the cut failed: ") + std::strerror(errno));
   // The file is cut as every reader sees it; the flush makes it last.
   ::fsync(fd.get());

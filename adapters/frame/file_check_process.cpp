@@ -93,6 +93,7 @@ std::string CheckerLineLogged(const std::string& file, std::string_view line) {
   if (said.tag == check::kToolkit) return "PDF " + file + " refused by the toolkit: " + said.text;
   if (said.tag == check::kRewritten) return "PDF " + file + " kept as it came; the toolkit loads qpdf's plain copy of it";
   if (said.tag == check::kCut) return "PDF " + file + ": " + said.text + " cut, where readers would not find the cross-reference";
+  if (said.tag == check::kUncut) return "PDF " + file + " refused: " + said.text;
   if (said.tag == check::kShrunk) return "the check of " + file + ": the bound had to shrink: " + said.text;
   return {};
 }

@@ -71,40 +71,77 @@ bool AnyToken(std::string_view text, std::string_view word, Take take) {
 
 }  // namespace
 
-std::string TailFault(std::string_view tail) {
+std::string TailFault(std::string_view tail, std::string_view marker) {
+  const std::string where = " after " + std::string(marker);
   // Readers search the file's end for "startxref" as plain text.
-  if (tail.find("startxref") != std::string_view::npos) return "a \"startxref\" after the last end-of-file marker";
+  if (tail.find("startxref") != std::string_view::npos) return "a \"startxref\"" + where;
   if (AnyToken(tail, "xref", [](std::size_t) { return true; })) {
-    return "a cross-reference after the last end-of-file marker";
+    return "a cross-reference" + where;
   }
   // A trailer is a dictionary; the word in a text is none.
   if (AnyToken(tail, "trailer", [&](std::size_t after) {
         return tail.substr(SkipBlanksAndComments(tail, after)).starts_with("<<");
       })) {
-    return "a trailer after the last end-of-file marker";
+    return "a trailer" + where;
   }
   for (std::size_t at = 0; at < tail.size(); ++at) {
     if (IsDigit(tail[at]) && TokenStart(tail, at) && ObjectHeaderAt(tail, at, false)) {
-      return "an object after the last end-of-file marker";
+      return "an object" + where;
     }
   }
   // An update cut short in its first words, after blanks or comments.
   const std::string_view rest = tail.substr(SkipBlanksAndComments(tail, 0));
   if (rest.empty()) return {};
   for (const std::string_view word : {"xref", "startxref", "trailer"}) {
-    if (BeginsWithKeyword(rest, word)) return "a revision cut short after the last end-of-file marker";
+    if (BeginsWithKeyword(rest, word)) return "a revision cut short" + where;
   }
-  if (ObjectHeaderAt(rest, 0, true)) return "a revision cut short after the last end-of-file marker";
+  if (ObjectHeaderAt(rest, 0, true)) return "a revision cut short" + where;
   return {};
+}
+
+Revision LastRevision(std::string_view text) {
+  const std::size_t last = text.rfind(kEndMarker);
+  if (last == std::string_view::npos) return {0, std::string_view::npos, true, "no end-of-file marker"};
+  const std::string_view read = text.substr(0, last + kEndMarker.size());
+  // Readers take the last "startxref" followed by a number, wherever it
+  // stands; one without its number sends them to an earlier one.
+  constexpr std::string_view kStartxref = "startxref";
+  const std::size_t startxref = read.rfind(kStartxref);
+  if (startxref == std::string_view::npos) return {read.size(), startxref, true, {}};
+  const std::size_t number = Run(read, startxref + kStartxref.size(), IsWhite);
+  std::size_t at = Run(read, number, IsDigit);
+  if (at == number) {
+    return {read.size(), startxref, true, "a \"startxref\" without its number before the end-of-file marker"};
+  }
+  // Blanks and comments up to the last marker; the last comment that is a
+  // marker ends the revision if something else comes first.
+  std::size_t marker = std::string_view::npos;
+  while (at < read.size()) {
+    if (IsWhite(read[at])) {
+      ++at;
+    } else if (read[at] == '%') {
+      if (read.substr(at).starts_with(kEndMarker)) marker = at;
+      while (at < read.size() && read[at] != '\n' && read[at] != '\r') ++at;
+    } else {
+      break;
+    }
+  }
+  if (at == read.size()) return {read.size(), startxref, true, {}};
+  if (marker == std::string_view::npos) {
+    return {read.size(), startxref, true,
+            "more than blanks and comments between \"startxref\" and its end-of-file marker"};
+  }
+  return {marker + kEndMarker.size(), startxref, false, {}};
 }
 
 std::size_t KeptLength(std::span<const uint8_t> bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const std::size_t end = text.rfind(kEndMarker);
-  if (end == std::string_view::npos) return bytes.size();
-  const std::size_t startxref = text.rfind("startxref", end);
-  if (startxref != std::string_view::npos && text.size() - startxref <= kReaderWindow) return bytes.size();
-  std::size_t keep = end + kEndMarker.size();
+  const Revision revision = LastRevision(text);
+  if (revision.end == 0 || !revision.fault.empty()) return bytes.size();
+  if (revision.startxref != std::string_view::npos && text.size() - revision.startxref <= kReaderWindow) {
+    return bytes.size();
+  }
+  std::size_t keep = revision.end;
   if (keep < text.size() && text[keep] == '\r') ++keep;
   if (keep < text.size() && text[keep] == '\n') ++keep;
   return keep;

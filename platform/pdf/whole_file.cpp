@@ -161,13 +161,14 @@ std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds&
                           const std::function<void(const std::string&)>& note) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.substr(0, kHeaderWindow).find("%PDF-") == std::string_view::npos) return "no PDF header";
-  const std::size_t end = text.rfind(kEndMarker);
-  if (end == std::string_view::npos) return "no end-of-file marker";
-  const std::size_t after = end + kEndMarker.size();
-  if (std::string fault = TailFault(text.substr(after)); !fault.empty()) return fault;
+  const Revision revision = LastRevision(text);
+  if (!revision.fault.empty()) return revision.fault;
+  const std::string_view marker =
+      revision.lastMarker ? "the last end-of-file marker" : "the end-of-file marker of the revision read";
+  if (std::string fault = TailFault(text.substr(revision.end), marker); !fault.empty()) return fault;
   // What follows the marker holds nothing a reader follows; it is read no
   // further (KeptLength says whether it may stay).
-  return ReadFault(text.substr(0, after), bounds, note);
+  return ReadFault(text.substr(0, revision.end), bounds, note);
 }
 
 }  // namespace pdf

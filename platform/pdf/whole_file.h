@@ -4,11 +4,13 @@
 // the earlier ones it leads to) read and every stream decoded once, every
 // page's contents streams. A file that reads only by reconstruction (a
 // cross-reference that does not hold, a stream length that does not hold,
-// an object cut short) is not whole; nor is one whose bytes after the last
-// end-of-file marker hold anything a reader may follow (an update cut
-// short, where a reader would quietly open the revision before it, or a
-// "startxref" sending it to a revision hidden in the one checked). A writer's slip that
-// moves nothing (a line end after "stream", a trailer /Size that is off, a
+// an object cut short) is not whole; nor is one whose bytes after the end
+// marker of the revision read hold anything a reader may follow (an update
+// cut short, where a reader would quietly open the revision before it, or
+// a "startxref" sending it to a revision hidden in the one checked). The
+// revision read is the one of the last "startxref" before the last marker;
+// a marker in a later update's string or stream ends nothing. A writer's
+// slip that moves nothing (a line end after "stream", a trailer /Size that is off, a
 // key given twice) is no damage.
 //
 // What one file may cost is bounded: its pages; its page tree, walked

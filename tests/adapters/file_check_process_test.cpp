@@ -11,6 +11,7 @@
 // would search through is cut, and only from the file read.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -563,6 +564,44 @@ TEST_P(FileCheckProcessTest, TailsAReaderMayFollowAreRefused) {
   }
 }
 
+// An update whose new title reads "(Amendment %%EOF)": the download cut
+// right after that string ends in an end marker, but inside the update,
+// whose objects lie after the end of the revision the check would read.
+// Refused and gone; whole, it is claimed as it came.
+TEST_P(FileCheckProcessTest, AnEndMarkerInsideAnUpdateHidesNothing) {
+  const std::string first = pdftest::HandWritten(1);
+  const std::string prev = std::to_string(std::stoull(first.substr(first.rfind("startxref") + 9)));
+  const std::string contents = "BT /F1 24 Tf 72 700 Td (Amended) Tj ET";
+  const std::string title = "(Amendment %%EOF)";
+  std::string amended = first;
+  const std::size_t contentsAt = amended.size();
+  amended += "5 0 obj\n<< /Length " + std::to_string(contents.size()) + " >>\nstream\n" + contents +
+             "\nendstream\nendobj\n";
+  const std::size_t infoAt = amended.size();
+  amended += "6 0 obj\n<< /Title " + title + " >>\nendobj\n";
+  const std::size_t xref = amended.size();
+  amended += "xref\n5 2\n" + Ten(contentsAt) + " 00000 n \n" + Ten(infoAt) +
+             " 00000 n \ntrailer\n<< /Size 7 /Root 1 0 R /Info 6 0 R /Prev " + prev + " >>\nstartxref\n" +
+             std::to_string(xref) + "\n%%EOF\n";
+  const struct {
+    const char* label;
+    std::string bytes;
+    bool claimed;
+  } cases[] = {
+      {"whole", amended, true},
+      {"cut right after the title", amended.substr(0, amended.find(title) + title.size()), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(NewCase("", wtDownDoc));
+    const std::string path = Write("Doc.pdf", c.bytes);
+    EXPECT_EQ(ClaimFile(wtDownDoc, FileColumn::kDocument), c.claimed) << EngineLog();
+    EXPECT_EQ(ReadAll(path), c.claimed ? c.bytes : "");
+    EXPECT_EQ(LoggedFor(path, "an object after the end-of-file marker of the revision read"), !c.claimed)
+        << EngineLog();
+  }
+}
+
 // What servers add after a file holds nothing a reader follows: it stays
 // while readers find the cross-reference within their window of the end;
 // a longer tail, which would make them rebuild the file from whatever
@@ -664,6 +703,33 @@ TEST_P(FileCheckProcessTest, ChecksOfOnePathAtOnceAndLinksKeepTheFile) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadAll(target), c.bytes);
   }
+}
+
+// A tail the system will not let be cut (here another holder's lease on
+// the file; a permission or an immutable file alike) refuses the file,
+// which stays as it is; the log says why it was not cut, not that it is
+// damaged.
+TEST_P(FileCheckProcessTest, ATailTheSystemWillNotLetBeCutIsSaidAsSuch) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string bytes = pdftest::HandWritten(2) + std::string(4000, '\0');
+  const std::string path = Write("Doc.pdf", bytes);
+  // The holder is told of the breaking open by SIGIO, which would end the test.
+  const testsupport::ScopedSignal ignored(SIGIO, SIG_IGN);
+  const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  if (::fcntl(holder, F_SETLEASE, F_RDLCK) != 0) {
+    ::close(holder);
+    GTEST_SKIP() << "no leases on this file system";
+  }
+  const bool opens = FileOpens(path, FileKind::kPdf);
+  ::fcntl(holder, F_SETLEASE, F_UNLCK);
+  ::close(holder);
+  EXPECT_FALSE(opens);
+  EXPECT_TRUE(LoggedFor(path, "PDF " + path + " refused: 4000 bytes after the last end-of-file marker, where readers "
+                              "do not look for the cross-reference, not cut: it cannot be opened for writing: "))
+      << EngineLog();
+  EXPECT_FALSE(LoggedFor(path, "damaged")) << EngineLog();
+  EXPECT_EQ(ReadAll(path), bytes);
 }
 
 // A plain copy is made in a folder of the request's own, which goes with

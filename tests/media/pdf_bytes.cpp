@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -175,6 +176,26 @@ std::string Document::Bytes() const {
   return pdf + std::to_string(count + 1) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(count + 2) +
          " /W [1 4 2] /Root 1 0 R /Filter /FlateDecode /Length " + std::to_string(data.size()) + " >>\nstream\n" +
          data + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+std::string Updated(const std::string& file, const std::vector<std::pair<int, std::string>>& objects,
+                    const std::string& trailerEntries) {
+  const std::size_t startxref = file.rfind("startxref");
+  if (startxref == std::string::npos || objects.empty()) throw std::logic_error("no revision to update");
+  const std::string prev = std::to_string(std::stoull(file.substr(startxref + 9)));
+  std::string pdf = file;
+  std::string table = "xref\n";
+  for (const auto& [number, body] : objects) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", pdf.size());
+    table += std::to_string(number) + " 1\n" + line;
+    pdf += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  int size = std::stoi(file.substr(file.rfind("/Size ") + 6));
+  for (const auto& object : objects) size = std::max(size, object.first + 1);
+  return pdf + table + "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R /Prev " + prev + " " +
+         trailerEntries + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
 Document FlatTree(int pages, bool packed) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pdfbytes {
@@ -56,6 +57,12 @@ class Document {
   std::map<int, std::vector<int>> members_;  // of each object stream
   uint64_t xrefZeros_ = 0;
 };
+
+// file with an incremental update appended: objects (number and body, in
+// the order given) under a cross-reference table of their own, whose
+// trailer adds trailerEntries to /Size, /Root 1 0 R and /Prev.
+std::string Updated(const std::string& file, const std::vector<std::pair<int, std::string>>& objects,
+                    const std::string& trailerEntries = "");
 
 // A page tree of `pages` pages under object 2, each page showing one
 // shared content stream under Flate; packed: its nodes in an object stream.

@@ -244,6 +244,10 @@ TEST(PdfWholeFile, TailsAReaderMayFollow) {
       {"markup, then a cross-reference", "<p>x</p>\nxref\n0 1\n0000000000 65535 f \n", "a cross-reference"},
       {"markup, then a trailer", "<p>x</p>trailer\n%c\n<< /Root 1 0 R >>", "a trailer"},
       {"an object inside markup", "<pre>12 0 obj << >> endobj</pre>", "an object"},
+      {"the end marker again", "%%EOF\r\n%%EOF\n", ""},
+      {"an HTML page naming the end marker", "<html><body><p>%%EOF</p></body></html>\n", ""},
+      {"an object, then an end marker", "4 0 obj\n<< >>\nendobj\n%%EOF\n", "an object"},
+      {"startxref without its number, then an end marker", "<p>startxref</p>\n%%EOF\n", "\"startxref\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -277,10 +281,74 @@ TEST(PdfWholeFile, TheTailIsKeptWhileReadersFindTheCrossReference) {
       {"an HTML page of 3,000 bytes", whole + "<html>" + std::string(3000, 'x') + "</html>", whole.size()},
       {"after CR LF", whole.substr(0, whole.size() - 1) + "\r\n" + std::string(2000, ' '), whole.size() + 1},
       {"no line end", whole.substr(0, whole.size() - 1) + std::string(2000, ' '), whole.size() - 1},
+      {"the end marker again, then 2,000 blanks", whole + "%%EOF\n" + std::string(2000, ' '), whole.size() + 6},
+      {"an HTML page of 3,000 bytes naming the end marker",
+       whole + "<html><p>%%EOF</p>" + std::string(3000, 'x') + "</html>", whole.size()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(pdf::KeptLength(AsBytes(c.bytes)), c.kept);
+  }
+}
+
+// A reader of the whole file takes the revision of its last "startxref";
+// an end marker standing in a later update's string or stream ends
+// nothing. Cut inside that update, such a file holds objects after the end
+// of the revision it reads, and is refused; whole, it is read.
+TEST(PdfWholeFile, AnEndMarkerInsideAnUpdateEndsNothing) {
+  const std::string first = pdfbytes::FlatTree(1, false).Bytes();
+  const std::string page =
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 6 0 R >> >> "
+      "/Contents 5 0 R >>";
+  const std::string title = "(Amendment %%EOF)";
+  const std::string amended = pdfbytes::Updated(
+      first,
+      {{4, page},
+       {5, Stream("", "1 0 0 RG 0 0 m 600 700 l S")},
+       {6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+       {7, "<< /Title " + title + " >>"}},
+      "/Info 7 0 R");
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+      "1 beginbfchar\n<41> <0041>\nendbfchar\nendcmap\nCMapName currentdict /CIDInit /ProcSet findresource pop\n"
+      "end\nend\n%%EndResource\n%%EOF";
+  const std::string lettered = pdfbytes::Updated(
+      first, {{7, Stream("", cmap)},
+              {6, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 7 0 R >>"},
+              {5, Stream("", "BT /F1 24 Tf 100 700 Td (A) Tj ET")},
+              {4, page}});
+  const std::size_t afterTitle = amended.find(title) + title.size();
+  const std::size_t header = lettered.find("6 0 obj");
+  const std::string inUpdate = "after the end-of-file marker of the revision read";
+  std::string noted = first;
+  noted.insert(noted.rfind("%%EOF"), "4 0 obj\n<< /Type /Page >>\nendobj\n");
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::string fault;  // a part of the reason; empty: whole
+  } cases[] = {
+      {"a title naming the end marker, whole", amended, ""},
+      {"cut right after the title", amended.substr(0, afterTitle), inUpdate},
+      {"cut 1 byte after the title", amended.substr(0, afterTitle + 1), inUpdate},
+      {"cut 15 bytes after the title", amended.substr(0, afterTitle + 15), inUpdate},
+      {"a CMap ending in the end marker, whole", lettered, ""},
+      {"cut before the next object's header", lettered.substr(0, header), inUpdate},
+      {"cut inside the next object's header", lettered.substr(0, header + 5), inUpdate},
+      {"cut after the next object's header", lettered.substr(0, header + 8), inUpdate},
+      {"an object between startxref and the end marker", noted,
+       "more than blanks and comments between \"startxref\" and its end-of-file marker"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string fault = pdf::WholePdfFault(AsBytes(c.bytes), pdf::BoundsForPages(10));
+    if (c.fault.empty()) {
+      EXPECT_EQ(fault, "");
+      EXPECT_EQ(pdf::KeptLength(AsBytes(c.bytes)), c.bytes.size());
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
   }
 }
 

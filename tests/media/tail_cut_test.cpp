@@ -1,7 +1,7 @@
 // The checker cuts a PDF's tail only from the file it read: a file put at
-// the path meanwhile (renamed over it, or written again in place), a link
-// there or a FIFO is left as it is; a file another check cut first is
-// already as it should be.
+// the path meanwhile (renamed over it, or written again in place, also at
+// its length), a link there, a FIFO or a file of more than one name is left
+// as it is; a file another check cut first is already as it should be.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -71,6 +72,75 @@ TEST(TailCut, OnlyTheFileReadIsCut) {
     if (std::filesystem::is_fifo(path)) continue;
     EXPECT_EQ(testsupport::ReadFileBytes(path), c.left);
   }
+}
+
+// A writer that changed the file in place after it was read (its length
+// kept), or a second name given to it, keeps the file from being cut: the
+// bytes there were never checked, or the cut would shorten every name.
+// The file came with the server's time (as curl -R keeps it), so that a
+// write sets a time of its own whatever the clock's grain.
+TEST(TailCut, AFileChangedOrNamedTwiceAfterItsReadIsNotCut) {
+  const std::string read = "%PDF-1.4 ... %%EOF\n" + std::string(2000, '\0');
+  const std::string rewritten = "%PDF-1.4 ... %%EOF\n" + std::string(2000, 'x');
+  const std::size_t keep = 19;
+  const timespec served[2] = {{946684800, 0}, {946684800, 0}};
+  const auto rewrite = [&](const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, rewritten.data(), rewritten.size(), 0), static_cast<ssize_t>(rewritten.size()));
+    ::close(fd);
+  };
+  const struct {
+    const char* label;
+    std::function<void(const testsupport::TempDir&, const std::string&, FileIdentity&)> meanwhile;
+    std::string left;  // at the path afterwards
+    std::string why;
+    bool twoNames = false;
+  } cases[] = {
+      {"rewritten in place at its length",
+       [&](const testsupport::TempDir&, const std::string& path, FileIdentity&) { rewrite(path); }, rewritten,
+       "the file changed after it was read"},
+      // The change time cannot be set back; the check read the file a
+      // second before the writer came.
+      {"rewritten, its modification time set back",
+       [&](const testsupport::TempDir&, const std::string& path, FileIdentity& identity) {
+         --identity.changed.tv_sec;
+         rewrite(path);
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), served, 0), 0);
+       },
+       rewritten, "the file changed after it was read"},
+      {"given a second name",
+       [](const testsupport::TempDir& dir, const std::string& path, FileIdentity&) {
+         std::filesystem::create_hard_link(path, dir / "Other.pdf");
+       },
+       read, "the file has more than one name", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const testsupport::TempDir dir;
+    const std::string path = dir.Write("Doc.pdf", read);
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), served, 0), 0);
+    FileIdentity identity;
+    ASSERT_TRUE(Identify(path, identity));
+    c.meanwhile(dir, path, identity);
+    std::string why;
+    EXPECT_FALSE(CutTail(path, identity, read.size(), keep, &why));
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), c.left);
+    if (c.twoNames) {
+      EXPECT_EQ(testsupport::ReadFileBytes(dir / "Other.pdf"), c.left);
+    }
+  }
+  // A file of two names from the start is not cut either.
+  const testsupport::TempDir dir;
+  const std::string path = dir.Write("Doc.pdf", read);
+  std::filesystem::create_hard_link(path, dir / "Other.pdf");
+  FileIdentity identity;
+  ASSERT_TRUE(Identify(path, identity));
+  std::string why;
+  EXPECT_FALSE(CutTail(path, identity, read.size(), keep, &why));
+  EXPECT_EQ(why, "the file has more than one name");
+  EXPECT_EQ(testsupport::ReadFileBytes(dir / "Other.pdf"), read);
 }
 
 // The file read, still at its path, that the system will not let be opened
