@@ -208,7 +208,8 @@ TEST(ImageDecode, AFaxPageWithoutStripSizesCutShortIsRefused) {
   EXPECT_EQ(img::DecodeImage(whole).height, 2200);
   for (const int percent : {10, 60, 95}) {
     SCOPED_TRACE("cut at " + std::to_string(percent) + " %");
-    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * percent / 100));
+    const auto length = static_cast<std::ptrdiff_t>(whole.size() * percent / 100);
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + length);
     EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(cut, 5000); }), img::kErrImageData);
     EXPECT_EQ(ErrorNumberOf([&] { img::DecodeImage(cut); }), img::kErrImageData);
   }
