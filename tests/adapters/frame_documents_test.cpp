@@ -108,6 +108,8 @@ TEST_P(FrameDocumentsTest, WhichFilesOpen) {
   const img::Bitmap page = mediatest::BlackBox(600, 800, 50, 60, 550, 740);
   mediatest::WriteTiff(made / "made.tif", {page, page, page}, mediatest::TiffKind::FaxG4);
   const std::string tiff = Bytes(made / "made.tif");
+  const std::vector<uint8_t> faxBytes = mediatest::FaxWithoutStripSizes(made / "fax.tif", 1728, 2200);
+  const std::string fax(faxBytes.begin(), faxBytes.end());
   const auto frame = [](int shade) {
     return mediatest::MakeBitmap(120, 90, 3, [shade](int x, int y, int c) {
       return static_cast<uint8_t>((x * 2 + y * 3 + c * 40 + shade) % 200);
@@ -144,6 +146,9 @@ TEST_P(FrameDocumentsTest, WhichFilesOpen) {
       {"3-page G4 TIFF cut at half", "t.tif", Cut(tiff, 0.5), FileKind::kImage, false},
       {"3-page G4 TIFF cut at half, any kind", "u.tif", Cut(tiff, 0.5), FileKind::kAny, false},
       {"3-page G4 TIFF cut at 90 %", "v.tif", Cut(tiff, 0.9), FileKind::kImage, false},
+      {"G4 page without strip sizes", "w.tif", fax, FileKind::kImage, true},
+      {"G4 page without strip sizes cut at 60 %", "wa.tif", Cut(fax, 0.6), FileKind::kImage, false},
+      {"G4 page without strip sizes cut at 60 %, any kind", "wb.tif", Cut(fax, 0.6), FileKind::kAny, false},
       {"animated GIF", "x.gif", gif, FileKind::kImage, true},
       {"animated GIF cut at 60 %", "y.gif", Cut(gif, 0.6), FileKind::kImage, false},
       {"animated GIF cut at 60 %, any kind", "z.gif", Cut(gif, 0.6), FileKind::kAny, false},

@@ -2,12 +2,10 @@
 // input.
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -150,59 +148,12 @@ TEST(ImageDecode, AMultiPageTiffCutAnywhereIsRefused) {
   }
 }
 
-// The G4 strip of a fax page with stripes on it (a few KB), as libtiff
-// writes it.
-std::vector<uint8_t> FaxStrip(const testsupport::TempDir& dir, int width, int height) {
-  const img::Bitmap page = mediatest::MakeBitmap(width, height, 1, [](int x, int y, int) -> uint8_t {
-    return (x / 7 + y / 5) % 3 == 0 ? 0 : 255;
-  });
-  mediatest::WriteTiff(dir / "fax.tif", {page}, TiffKind::FaxG4, 200, "wl");
-  TIFF* tif = TIFFOpen((dir / "fax.tif").c_str(), "r");
-  if (tif == nullptr) throw std::runtime_error("TIFFOpen fax.tif");
-  std::vector<uint8_t> strip(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)));
-  TIFFReadRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
-  TIFFClose(tif);
-  return strip;
-}
-
-// A one-page G4 fax file as some scanners write it: its directory first,
-// then the strip, and no StripByteCounts, so a reader takes the strip to
-// run to the end of the file.
-std::vector<uint8_t> FaxWithoutStripSizes(const std::vector<uint8_t>& strip, uint32_t width, uint32_t height) {
-  std::vector<uint8_t> out = {'I', 'I', 42, 0, 8, 0, 0, 0};
-  const auto put = [&](uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  };
-  const struct {
-    uint16_t tag, type;
-    uint32_t value;
-  } entries[] = {
-      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, width},
-      {TIFFTAG_IMAGELENGTH, TIFF_LONG, height},
-      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1},
-      {TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_CCITTFAX4},
-      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISWHITE},
-      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 8 + 2 + 7 * 12 + 4},
-      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height},
-  };
-  put(std::size(entries), 2);
-  for (const auto& e : entries) {
-    put(e.tag, 2);
-    put(e.type, 2);
-    put(1, 4);
-    put(e.value, 4);
-  }
-  put(0, 4);
-  out.insert(out.end(), strip.begin(), strip.end());
-  return out;
-}
-
 // libtiff guesses a strip without its size from the file's and only warns
 // when the fax data runs out, filling the rest of the page white: such a
 // file cut short is refused wherever its data stops, and whole it is read.
 TEST(ImageDecode, AFaxPageWithoutStripSizesCutShortIsRefused) {
   testsupport::TempDir dir;
-  const std::vector<uint8_t> whole = FaxWithoutStripSizes(FaxStrip(dir, 1728, 2200), 1728, 2200);
+  const std::vector<uint8_t> whole = mediatest::FaxWithoutStripSizes(dir / "fax.tif", 1728, 2200);
   ASSERT_GT(whole.size(), 4000u);
   EXPECT_EQ(img::ReadWholeImage(whole, 5000), 1);
   EXPECT_EQ(img::DecodeImage(whole).height, 2200);
