@@ -38,6 +38,8 @@ inline constexpr std::string_view kRewritten = "rewritten";  // the toolkit load
 inline constexpr std::string_view kShrunk = "bound";         // a bound taken smaller under a hard limit
 inline constexpr std::string_view kCut = "cut";              // the tail readers would search through was cut
 inline constexpr std::string_view kUncut = "uncut";          // that tail could not be cut: the file is refused
+inline constexpr std::string_view kAllowance = "allowance";  // a PDF decodes to more than its pages are allowed
+inline constexpr std::string_view kMemoryTaken = "memory";   // the address-space bound taken, in MiB, before kTooLarge
 
 struct Bounds {
   int32_t pages;         // the downloads' page bound

@@ -90,7 +90,11 @@ int main(int argc, char** argv) {
     Say(kShrunk, "CheckTimeBound " + std::to_string(request.cpuSeconds) + " s of processor time asked, " +
                      std::to_string(limits.cpuSeconds) + " s taken (the hard limit of processor time)");
   }
-  if (TooLargeToCheck(request.file, limits.memoryMiB)) return kTooLarge;
+  if (TooLargeToCheck(request.file, limits.memoryMiB)) {
+    // The bound judged by, which a hard limit may have made smaller.
+    Say(kMemoryTaken, std::to_string(limits.memoryMiB));
+    return kTooLarge;
+  }
   bool opens = false;
   const auto check = [&] {
     try {

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -38,28 +39,17 @@ std::string_view KindWord(FileKind kind) {
   return check::kKindAny;
 }
 
-// How a check ended that gave no verdict; empty for one that did.
-std::string Cause(const proc::ChildEnd& end, int32_t memoryMiB) {
-  using How = proc::ChildEnd::How;
-  switch (end.how) {
-    case How::kTimedOut:
-      return "time";
-    case How::kSignal:
-      return end.value == SIGXCPU ? "time" : "signal " + std::to_string(end.value);
-    case How::kNotStarted:
-      return "not started (" + std::generic_category().message(end.value) + ")";
-    case How::kNoStatus:
-      return "no exit status (" + std::generic_category().message(end.value) + ")";
-    case How::kExited:
-      if (end.value == check::kOpens || end.value == check::kRefused) return {};
-      if (end.value == check::kOutOfMemory) return "out of memory";
-      if (end.value == check::kTooLarge) {
-        return "too large to check under CheckMemoryBound (" + std::to_string(memoryMiB) + " MiB)";
-      }
-      if (end.value == check::kNoBounds) return "its bounds could not be set";
-      return "exit status " + std::to_string(end.value);
+// The address-space bound the checker took, in MiB; 0 when it did not say.
+int32_t MemoryTaken(const std::vector<std::string>& said) {
+  int32_t taken = 0;
+  for (const std::string& line : said) {
+    const check::Said words = check::Parse(line);
+    if (words.tag != check::kMemoryTaken) continue;
+    int32_t value = 0;
+    const auto [end, ec] = std::from_chars(words.text.data(), words.text.data() + words.text.size(), value);
+    if (ec == std::errc() && end == words.text.data() + words.text.size() && value > 0) taken = value;
   }
-  return {};
+  return taken;
 }
 
 // A private folder for a checker's plain copy, made for one request and
@@ -86,10 +76,39 @@ class CopyFolder {
 
 }  // namespace
 
+std::string CheckEndLogged(const proc::ChildEnd& end, int32_t memoryMiB, const std::vector<std::string>& said) {
+  using How = proc::ChildEnd::How;
+  switch (end.how) {
+    case How::kTimedOut:
+      return "time";
+    case How::kSignal:
+      return end.value == SIGXCPU ? "time" : "signal " + std::to_string(end.value);
+    case How::kNotStarted:
+      return "not started (" + std::generic_category().message(end.value) + ")";
+    case How::kNoStatus:
+      return "no exit status (" + std::generic_category().message(end.value) + ")";
+    case How::kExited:
+      if (end.value == check::kOpens || end.value == check::kRefused) return {};
+      if (end.value == check::kOutOfMemory) return "out of memory";
+      if (end.value == check::kTooLarge) {
+        // Under a hard limit below the setting the file was judged by the smaller bound.
+        if (const int32_t taken = MemoryTaken(said); taken > 0 && taken < memoryMiB) {
+          return "too large to check under the " + std::to_string(taken) + " MiB taken for CheckMemoryBound (" +
+                 std::to_string(memoryMiB) + " MiB asked)";
+        }
+        return "too large to check under CheckMemoryBound (" + std::to_string(memoryMiB) + " MiB)";
+      }
+      if (end.value == check::kNoBounds) return "its bounds could not be set";
+      return "exit status " + std::to_string(end.value);
+  }
+  return {};
+}
+
 std::string CheckerLineLogged(const std::string& file, std::string_view line) {
   const check::Said said = check::Parse(line);
   if (said.tag == check::kNote) return "PDF " + file + ": " + said.text;
   if (said.tag == check::kDamage) return "damaged PDF " + file + ": " + said.text;
+  if (said.tag == check::kAllowance) return "PDF " + file + " refused at a bound: " + said.text;
   if (said.tag == check::kToolkit) return "PDF " + file + " refused by the toolkit: " + said.text;
   if (said.tag == check::kRewritten) return "PDF " + file + " kept as it came; the toolkit loads qpdf's plain copy of it";
   if (said.tag == check::kCut) return "PDF " + file + ": " + said.text + " cut, where readers would not find the cross-reference";
@@ -108,16 +127,18 @@ bool RunChecker(const std::string& file, FileKind kind, const std::string& plain
   const int32_t seconds = BoundSetting(kCheckTimeBound);
   const check::Bounds bounds{DocPageBound(), BoundSetting(kCheckMemoryBound), seconds};
   int lines = 0;
+  std::vector<std::string> boundSaid;  // the checker's word on the bound it took
   const proc::ChildEnd end = proc::RunBounded(
       check::CheckerProgram(), check::Arguments(check::CheckerProgram(), file, KindWord(kind), bounds, plainCopy),
       std::chrono::seconds(seconds), [&](std::string_view line) {
+        if (check::Parse(line).tag == check::kMemoryTaken) boundSaid.assign(1, std::string(line));
         if (++lines > kMaxLoggedLines) return;
         if (const std::string text = CheckerLineLogged(file, line); !text.empty()) log(text);
       });
   if (lines > kMaxLoggedLines) {
     log("the check of " + file + ": " + std::to_string(lines - kMaxLoggedLines) + " more notes not logged");
   }
-  if (const std::string cause = Cause(end, bounds.memoryMiB); !cause.empty()) {
+  if (const std::string cause = CheckEndLogged(end, bounds.memoryMiB, boundSaid); !cause.empty()) {
     log("the check of " + file + " ended: " + cause);
     return false;
   }

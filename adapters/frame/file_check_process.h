@@ -10,7 +10,8 @@
 // A bound above the hard limit the host runs under is taken at that limit
 // ("the bound had to shrink"); a file larger than its check can take under
 // the memory bound is refused as "too large to check under
-// CheckMemoryBound"; a check whose status is lost is a refusal.
+// CheckMemoryBound", naming the bound taken; a check whose status is lost
+// is a refusal.
 
 #include <cstdint>
 #include <string>
@@ -18,11 +19,17 @@
 #include <vector>
 
 #include "adapters/frame/file_claim.h"
+#include "platform/process/bounded_child.h"
 
 namespace brivo::adapters {
 
 // What the log says of a line the checker said about file; empty: nothing.
 std::string CheckerLineLogged(const std::string& file, std::string_view line);
+
+// What the log says of how a check ended that gave no verdict; empty for
+// one that did. memoryMiB is the CheckMemoryBound asked; said holds what
+// the checker said of the bound it took (its other lines may be left out).
+std::string CheckEndLogged(const proc::ChildEnd& end, int32_t memoryMiB, const std::vector<std::string>& said);
 
 // Whether the file, which is there, opens as kind.
 bool FileOpensInChecker(const std::string& file, FileKind kind);

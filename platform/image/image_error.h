@@ -18,11 +18,11 @@ inline constexpr int32_t kErrImageWrite = com::kObjectErrorBase + 30003;   // th
 // gigabytes. 12,000 x 10,000 covers an A3 page scanned at 600 dpi.
 inline constexpr int64_t kMaxPixels = 120'000'000;
 
-// A page's share of what a document's pages (a PDF's or a TIFF's) may decode
-// to: text pages decode to tens of KiB, a page scanned in grey at 200 dpi to
-// 4 MiB, so a document of scans of every page the page bound admits fits
-// (5,000 MiB at its default of 5,000 pages), while a bomb is stopped within
-// seconds.
+// A page's share of what the pages of a TIFF or the frames of a GIF may
+// decode to: text pages decode to tens of KiB, a page scanned in grey at
+// 200 dpi to 4 MiB, so a document of scans of every page the page bound
+// admits fits (5,000 MiB at its default of 5,000 pages), while a bomb is
+// stopped within seconds. (A PDF's pages have an allowance of their own.)
 inline constexpr uint64_t kDecodedPerPage = uint64_t{1} << 20;
 
 // Most scans of a JPEG. Encoders write about ten (libjpeg's own progression:

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/image/codecs.h"
@@ -27,6 +28,10 @@ struct MemorySource {
   std::span<const uint8_t> bytes;
   toff_t pos = 0;
   std::string error{};  // the first error libtiff reported
+  // Set when the fax decoder ran out of data: libtiff only warns and fills
+  // the rest of the page white, as for a strip whose size it guessed from
+  // the file's and a file cut short.
+  std::string faxDataEnded{};
 };
 
 tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t size) {
@@ -75,7 +80,16 @@ int ErrorHandler(TIFF*, void* user, const char* module, const char* fmt, va_list
   return 1;  // handled: nothing reaches stderr
 }
 
-int WarningHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// Warnings are dropped, but for the fax decoder's end of data.
+int WarningHandler(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  auto* src = static_cast<MemorySource*>(user);
+  if (src->faxDataEnded.empty() && std::string_view(fmt).starts_with("Premature EOF")) {
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    src->faxDataEnded = module != nullptr && *module != '\0' ? std::string(module) + ": " + buf : std::string(buf);
+  }
+  return 1;
+}
 
 struct TiffCloser {
   void operator()(TIFF* tif) const { TIFFClose(tif); }
@@ -134,6 +148,7 @@ void ReadBilevel(TIFF* tif, const MemorySource& src, uint16_t photometric, Bitma
   const int restBits = out->width % 8;
   for (int y = 0; y < out->height; ++y) {
     if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) RaiseTiff(src, "cannot read scanline");
+    if (!src.faxDataEnded.empty()) RaiseBadImage(kSource, "TIFF", src.faxDataEnded);
     uint8_t* row = out->Row(y);
     for (int i = 0; i < fullBytes; ++i) std::copy_n(table[line[i]].data(), 8, row + i * 8);
     if (restBits > 0) std::copy_n(table[line[fullBytes]].data(), restBits, row + fullBytes * 8);
@@ -148,6 +163,7 @@ void ReadRgba(TIFF* tif, const MemorySource& src, bool grey, Bitmap* out) {
                                  raster.data(), ORIENTATION_TOPLEFT, 1)) {
     RaiseTiff(src, "cannot read the image data");
   }
+  if (!src.faxDataEnded.empty()) RaiseBadImage(kSource, "TIFF", src.faxDataEnded);
   out->channels = grey ? 1 : 3;
   out->pixels.resize(out->Stride() * out->height);
   uint8_t* dst = out->pixels.data();

@@ -10,8 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pdf::detail {
+
+// How a fault over a document's allowance begins: "the streams decode to
+// more than the N MiB allowed for P pages".
+inline constexpr std::string_view kPastAllowance = "the streams decode to more than the ";
 
 class DecodeBudget {
  public:
@@ -25,6 +30,10 @@ class DecodeBudget {
   // The bound for the streams counted from now on, and what a fault calls
   // them ("a stream" until then).
   void BoundStreams(uint64_t bound, std::string kind);
+  // From now on all streams together, those counted so far included, may
+  // decode to `bound` bytes: what a document of `pages` pages is allowed.
+  // A fault then names the allowance (kPastAllowance).
+  void AllowForPages(uint64_t bound, int64_t pages);
   uint64_t StreamBound() const { return streamBound_; }
   // Gives back bytes counted once already that another reader counts again.
   void Refund(uint64_t bytes) { fileLeft_ = std::min(fileBound_, fileLeft_ + std::min(bytes, fileBound_)); }
@@ -34,6 +43,7 @@ class DecodeBudget {
   uint64_t fileLeft_;
   uint64_t streamBound_;
   std::string streamKind_ = "a stream";
+  int64_t pages_ = 0;  // 0: no allowance for pages yet
   std::string fault_;
 };
 

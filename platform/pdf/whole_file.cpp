@@ -15,7 +15,6 @@
 #include <set>
 #include <vector>
 
-#include "platform/image/image_error.h"
 #include "platform/pdf/decode_budget.h"
 #include "platform/pdf/file_tail.h"
 #include "platform/pdf/filter_stages.h"
@@ -38,6 +37,17 @@ constexpr uint64_t kMaxDecodedStream = uint64_t{512} << 20;
 // qpdf decodes one whole into memory when it reads any object in it, so a
 // bomb there would cost its full size before any other bound is seen.
 constexpr uint64_t kMaxObjectStream = uint64_t{64} << 20;
+// What the objects of one page of the page bound may decode to in object
+// and cross-reference streams, all read before the pages are counted.
+constexpr uint64_t kObjectsPerPage = uint64_t{1} << 20;
+// What one page may decode to: a colour scan at 600 dpi (A4 or Letter,
+// 100 MiB as RGB) with room to spare.
+constexpr uint64_t kPageAllowance = uint64_t{128} << 20;
+
+// What the streams of a document of `pages` pages may decode to together.
+uint64_t DocumentAllowance(int64_t pages, uint64_t perPage) {
+  return std::max(static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * perPage, kMaxDecodedStream);
+}
 
 // Warnings of qpdf about a writer's slip that moves no byte: the reader
 // reads every object where the cross-reference says.
@@ -105,12 +115,12 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
   ReadStrictlyAndQuietly(pdf);
   try {
     // qpdf decodes these whole before the bounds below are seen.
-    detail::DecodeBudget packed(bounds.decodedBytes, kMaxObjectStream);
+    detail::DecodeBudget packed(bounds.objectBytes, kMaxObjectStream);
     if (std::string fault = detail::PackedStreamsFault(bytes, kMaxObjectStream, packed); !fault.empty()) return fault;
     pdf.processMemoryFile("downloaded file", bytes.data(), bytes.size());
     if (auto damage = Damage(pdf)) return *damage;
     // Object streams first: the catalog and the pages may lie in one.
-    detail::DecodeBudget budget(bounds.decodedBytes, kMaxDecodedStream);
+    detail::DecodeBudget budget(bounds.objectBytes, kMaxDecodedStream);
     detail::StageDecoder decoder;
     std::set<QPDFObjGen> objectStreams;
     if (std::string fault = ObjectStreamsFault(pdf, decoder, budget, objectStreams); !fault.empty()) return fault;
@@ -124,6 +134,10 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
     if (static_cast<int64_t>(pages.size()) > bounds.pages) {
       return "the document has more than " + std::to_string(bounds.pages) + " pages";
     }
+    // A document within the page bound is allowed what its own pages may
+    // decode to, whatever the bound.
+    const auto count = static_cast<int64_t>(pages.size());
+    budget.AllowForPages(DocumentAllowance(count, bounds.decodedPerPage), count);
     const std::function<void(const std::string&)> warn = [&note](const std::string& text) {
       if (note) note("a picture: " + text);
     };
@@ -154,8 +168,10 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
 }  // namespace
 
 WholeFileBounds BoundsForPages(int64_t pages) {
-  return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * img::kDecodedPerPage};
+  return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kObjectsPerPage, kPageAllowance};
 }
+
+bool PastDecodingAllowance(std::string_view fault) { return fault.starts_with(detail::kPastAllowance); }
 
 std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds& bounds,
                           const std::function<void(const std::string&)>& note) {

@@ -16,7 +16,8 @@
 // What one file may cost is bounded: its pages; its page tree, walked
 // before qpdf walks it (no more levels and nodes than a tree of the page
 // bound's pages needs, no node twice); what each stream, every filter of
-// it, and all of them decode to (an object stream, which qpdf holds whole
+// it, and all of them decode to (an allowance for each of the document's
+// own pages) (an object stream, which qpdf holds whole
 // in memory, far less than another; a cross-reference stream and each
 // object stream also before qpdf reads the file); a predictor's rows
 // before qpdf makes them; a JPEG's pixels by the picture layer's bound.
@@ -33,16 +34,27 @@
 namespace pdf {
 
 struct WholeFileBounds {
-  int64_t pages;          // more pages: damaged
-  uint64_t decodedBytes;  // all streams decoding to more: damaged
+  int64_t pages;            // more pages: damaged
+  uint64_t objectBytes;     // the object and cross-reference streams, read before the pages are known
+  uint64_t decodedPerPage;  // what each page of the document may decode to, its pictures included
 };
 
-// The bounds for documents of up to `pages` pages, the downloads' page bound.
+// The bounds for documents of up to `pages` pages, the downloads' page
+// bound: a MiB of objects for each, and for each page of a document 128
+// MiB (a page scanned in colour at 600 dpi decodes to 100 MiB, on A4 or
+// Letter), never less together than the largest picture one page may
+// show. A document within the page bound is never refused for its scans;
+// the checker's time bound stops one that would decode for longer.
 WholeFileBounds BoundsForPages(int64_t pages);
 
 // Empty when the bytes are a whole PDF within the bounds; else what is wrong
 // with them. note takes what is odd but no damage (a picture's warnings).
 std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds& bounds,
                           const std::function<void(const std::string&)>& note = {});
+
+// Whether a fault of WholePdfFault is the document passing its decoding
+// allowance ("the streams decode to more than the N MiB allowed for P
+// pages"), a bound and no damage.
+bool PastDecodingAllowance(std::string_view fault);
 
 }  // namespace pdf

@@ -492,6 +492,32 @@ TEST_P(FileCheckProcessTest, AHardLimitBelowABoundShrinksIt) {
                     }));
 }
 
+// Under a hard limit of 900 MiB of address space a file of 800 MiB, which
+// the 1024 MiB asked would take, is too large to check: the refusal names
+// the bound it was judged by.
+TEST_P(FileCheckProcessTest, TooLargeUnderAShrunkBoundNamesTheBoundTaken) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string path = Write("Doc.pdf", "%PDF-1.4\n");
+  std::filesystem::resize_file(path, std::uintmax_t{800} << 20);
+  std::vector<std::string> args = {"sh", "-c", "ulimit -v 921600 && exec \"$0\" \"$@\""};
+  for (std::string& arg : check::Arguments(check::CheckerProgram(), path, check::kKindPdf, {5000, 1024, 60})) {
+    args.push_back(std::move(arg));
+  }
+  std::vector<std::string> said;
+  const proc::ChildEnd end = proc::RunBounded("/bin/sh", args, std::chrono::seconds(60), [&](std::string_view line) {
+    said.emplace_back(line);
+  });
+  std::filesystem::remove(path);
+  EXPECT_EQ(end.how, proc::ChildEnd::How::kExited);
+  EXPECT_EQ(end.value, check::kTooLarge);
+  EXPECT_EQ(CheckEndLogged(end, 1024, said),
+            "too large to check under the 900 MiB taken for CheckMemoryBound (1024 MiB asked)");
+  // Under no hard limit the bound asked is the bound taken.
+  EXPECT_EQ(CheckEndLogged(end, 1024, {}), "too large to check under CheckMemoryBound (1024 MiB)");
+  EXPECT_EQ(CheckEndLogged(end, 1024, {std::string(check::kMemoryTaken) + " 1024"}),
+            "too large to check under CheckMemoryBound (1024 MiB)");
+}
+
 // A valid PDF is checked in about its own size of memory besides the
 // checker's: one of 96 MiB is claimed under a bound of 256 MiB (three times
 // its size would not fit); one larger than the bound leaves room for is

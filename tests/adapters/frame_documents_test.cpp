@@ -108,6 +108,8 @@ TEST_P(FrameDocumentsTest, WhichFilesOpen) {
   const img::Bitmap page = mediatest::BlackBox(600, 800, 50, 60, 550, 740);
   mediatest::WriteTiff(made / "made.tif", {page, page, page}, mediatest::TiffKind::FaxG4);
   const std::string tiff = Bytes(made / "made.tif");
+  const std::vector<uint8_t> faxBytes = mediatest::FaxWithoutStripSizes(made / "fax.tif", 1728, 2200);
+  const std::string fax(faxBytes.begin(), faxBytes.end());
   const auto frame = [](int shade) {
     return mediatest::MakeBitmap(120, 90, 3, [shade](int x, int y, int c) {
       return static_cast<uint8_t>((x * 2 + y * 3 + c * 40 + shade) % 200);
@@ -144,6 +146,9 @@ TEST_P(FrameDocumentsTest, WhichFilesOpen) {
       {"3-page G4 TIFF cut at half", "t.tif", Cut(tiff, 0.5), FileKind::kImage, false},
       {"3-page G4 TIFF cut at half, any kind", "u.tif", Cut(tiff, 0.5), FileKind::kAny, false},
       {"3-page G4 TIFF cut at 90 %", "v.tif", Cut(tiff, 0.9), FileKind::kImage, false},
+      {"G4 page without strip sizes", "w.tif", fax, FileKind::kImage, true},
+      {"G4 page without strip sizes cut at 60 %", "wa.tif", Cut(fax, 0.6), FileKind::kImage, false},
+      {"G4 page without strip sizes cut at 60 %, any kind", "wb.tif", Cut(fax, 0.6), FileKind::kAny, false},
       {"animated GIF", "x.gif", gif, FileKind::kImage, true},
       {"animated GIF cut at 60 %", "y.gif", Cut(gif, 0.6), FileKind::kImage, false},
       {"animated GIF cut at 60 %, any kind", "z.gif", Cut(gif, 0.6), FileKind::kAny, false},
@@ -310,8 +315,8 @@ std::string Deflated(const std::string& bytes) {
 
 // Files as small as a few KB that claim gigabytes: each stream is decoded
 // once however often pages name it, and a document is refused once its
-// pages, one stream or all of them pass the bounds (lowered here through
-// the page bound, which the decoded bound follows at a MiB a page), a
+// pages, one stream or all of them pass the bounds (all of them may decode
+// to what the document's own pages are allowed, scans of every page), a
 // picture once it passes the picture layer's pixel bound, an object stream
 // (which qpdf holds whole in memory) once it passes its own, before anything
 // is inflated into memory.
@@ -324,10 +329,15 @@ TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
     std::string bytes;
     bool opens;
   } cases[] = {
-      {"one page naming one 3 MiB stream three times, 4 MiB allowed", "4", pdftest::ZeroPages(1, 3, 3, true), true},
-      {"ten pages sharing one 3 MiB stream, 10 MiB allowed", "10", pdftest::ZeroPages(10, 1, 3, true), true},
+      {"one page naming one 3 MiB stream three times under a bound of 4", "4", pdftest::ZeroPages(1, 3, 3, true), true},
+      {"ten pages sharing one 3 MiB stream under a bound of 10", "10", pdftest::ZeroPages(10, 1, 3, true), true},
       {"eleven pages under a bound of ten", "10", pdftest::ZeroPages(11, 1, 0, true), false},
-      {"two pages of a 3 MiB stream each, 4 MiB allowed", "4", pdftest::ZeroPages(2, 1, 3, false), false},
+      {"two pages of a 3 MiB stream each under a bound of 4", "4", pdftest::ZeroPages(2, 1, 3, false), true},
+      {"30 pages of 9 MiB each, as grey scans at 300 dpi, under a bound of 30", "30",
+       pdftest::ZeroPages(30, 1, 9, false), true},
+      {"10 pages of 25 MiB each, as colour scans at 300 dpi, under a bound of 10", "10",
+       pdftest::ZeroPages(10, 1, 25, false), true},
+      {"two pages of a 300 MiB stream each, default bounds", "", pdftest::ZeroPages(2, 1, 300, false), false},
       {"one 600 MiB stream, default bounds", "", pdftest::ZeroPages(1, 1, 600, true), false},
       {"one page naming one 400 MiB stream three times, default bounds", "", pdftest::ZeroPages(1, 3, 400, true), true},
       {"catalog and page in an object stream of a few hundred bytes", "", pdftest::ObjectStreamBomb(0), true},
@@ -351,6 +361,10 @@ TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
   EXPECT_NE(EngineLog().find("the document has more than 10 pages"), std::string::npos) << EngineLog();
   EXPECT_NE(EngineLog().find("a stream decodes to more than 512 MiB"), std::string::npos);
   EXPECT_NE(EngineLog().find("an object stream decodes to more than 64 MiB"), std::string::npos);
+  // A document past what its pages may decode to is refused at a bound, not as damaged.
+  const std::string allowance = "the streams decode to more than the 512 MiB allowed for 2 pages";
+  EXPECT_NE(EngineLog().find(" refused at a bound: " + allowance), std::string::npos) << EngineLog();
+  EXPECT_EQ(EngineLog().find(allowance), EngineLog().find(" refused at a bound: " + allowance) + 21);
   EXPECT_NE(EngineLog().find("the image is too large (16000 x 16000 pixels)"), std::string::npos);
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/image/decode.h"
 #include "platform/image/image_error.h"
@@ -143,6 +145,24 @@ TEST(ImageDecode, AMultiPageTiffCutAnywhereIsRefused) {
       EXPECT_EQ(ErrorNumberOf([&] { pages = img::ReadWholeImage(cut, 5000); }), img::kErrImageData)
           << "cut at " << length << " of " << whole.size() << " read as " << pages << " pages";
     }
+  }
+}
+
+// libtiff guesses a strip without its size from the file's and only warns
+// when the fax data runs out, filling the rest of the page white: such a
+// file cut short is refused wherever its data stops, and whole it is read.
+TEST(ImageDecode, AFaxPageWithoutStripSizesCutShortIsRefused) {
+  testsupport::TempDir dir;
+  const std::vector<uint8_t> whole = mediatest::FaxWithoutStripSizes(dir / "fax.tif", 1728, 2200);
+  ASSERT_GT(whole.size(), 4000u);
+  EXPECT_EQ(img::ReadWholeImage(whole, 5000), 1);
+  EXPECT_EQ(img::DecodeImage(whole).height, 2200);
+  for (const int percent : {10, 60, 95}) {
+    SCOPED_TRACE("cut at " + std::to_string(percent) + " %");
+    const auto length = static_cast<std::ptrdiff_t>(whole.size() * percent / 100);
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + length);
+    EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(cut, 5000); }), img::kErrImageData);
+    EXPECT_EQ(ErrorNumberOf([&] { img::DecodeImage(cut); }), img::kErrImageData);
   }
 }
 

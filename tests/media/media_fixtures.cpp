@@ -224,6 +224,44 @@ void WriteGifFrames(const std::string& path, const std::vector<img::Bitmap>& fra
 
 }  // namespace
 
+std::vector<uint8_t> FaxWithoutStripSizes(const std::string& scratch, uint32_t width, uint32_t height) {
+  const img::Bitmap page = MakeBitmap(static_cast<int>(width), static_cast<int>(height), 1,
+                                      [](int x, int y, int) -> uint8_t { return (x / 7 + y / 5) % 3 == 0 ? 0 : 255; });
+  WriteTiff(scratch, {page}, TiffKind::FaxG4, 200, "wl");
+  TIFF* tif = TIFFOpen(scratch.c_str(), "r");
+  if (tif == nullptr) throw std::runtime_error("TIFFOpen " + scratch);
+  std::vector<uint8_t> strip(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)));
+  TIFFReadRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+  TIFFClose(tif);
+
+  std::vector<uint8_t> out = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  const struct {
+    uint16_t tag, type;
+    uint32_t value;
+  } entries[] = {
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, width},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, height},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_CCITTFAX4},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISWHITE},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 8 + 2 + 7 * 12 + 4},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height},
+  };
+  put(std::size(entries), 2);
+  for (const auto& e : entries) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(1, 4);
+    put(e.value, 4);
+  }
+  put(0, 4);
+  out.insert(out.end(), strip.begin(), strip.end());
+  return out;
+}
+
 void WriteGif(const std::string& path, const img::Bitmap& b, bool interlaced, int transparentIndex) {
   WriteGifFrames(path, {b}, interlaced, transparentIndex);
 }

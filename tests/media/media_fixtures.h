@@ -40,6 +40,12 @@ enum class TiffKind { Lzw, FaxG3, FaxG4 };
 void WriteTiff(const std::string& path, const std::vector<img::Bitmap>& pages, TiffKind kind, double dpi = 0,
                const char* openMode = "w");
 
+// A one-page G4 fax file of width x height (stripes, a few KB) as some
+// scanners write it: its directory first, then the strip, and no
+// StripByteCounts, so a reader takes the strip to run to the end of the
+// file. scratch is where libtiff writes the page first.
+std::vector<uint8_t> FaxWithoutStripSizes(const std::string& scratch, uint32_t width, uint32_t height);
+
 // GIF through giflib, palette built from the picture's colours (at most
 // 256); transparentIndex >= 0 marks that palette entry transparent.
 void WriteGif(const std::string& path, const img::Bitmap& b, bool interlaced = false, int transparentIndex = -1);

@@ -179,8 +179,8 @@ TEST(PdfWholeFile, StreamsWithinTheBounds) {
       {"hex under Flate", OnePage(Stream("/Filter [/FlateDecode /ASCIIHexDecode]", Deflated(hex + ">"))), 5000, ""},
       {"hex under Flate followed by 2 MiB of blanks, 4 MiB allowed",
        OnePage(Stream("/Filter [/FlateDecode /ASCIIHexDecode]", Deflated(hex, 2, ' '))), 4, ""},
-      {"hex under Flate followed by 4 GiB of blanks, 4 MiB allowed",
-       OnePage(Stream("/Filter [/Fl /AHx]", Deflated(hex, 4096, ' '))), 4, "the streams decode to more than 4 MiB"},
+      {"hex under Flate followed by 4 GiB of blanks",
+       OnePage(Stream("/Filter [/Fl /AHx]", Deflated(hex, 4096, ' '))), 4, "a stream decodes to more than 512 MiB"},
       {"a flipped bit in Flate data's checksum", OnePage(Stream("/Filter /FlateDecode", WrongChecksum())), 5000,
        "incorrect data check"},
       {"PNG rows, a bit of their checksum flipped",
@@ -209,6 +209,64 @@ TEST(PdfWholeFile, StreamsWithinTheBounds) {
       {"an object stream's length in another object stream of 1 GiB", LengthInAnotherObjectStream(1024), 5000,
        "an object stream decodes to more than 64 MiB (object 3 0)"},
   });
+}
+
+// A document of `pages` pages, each showing a picture of width x height
+// samples of `components` bytes under Flate, as a scanner writes them
+// (here of zeros, a KB a MiB).
+std::string ScannedPages(int pages, uint64_t width, uint64_t height, int components) {
+  const uint64_t bytes = width * height * static_cast<uint64_t>(components);
+  const std::string picture = Stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                                         std::to_string(height) + " /BitsPerComponent 8 /ColorSpace " +
+                                         (components == 1 ? "/DeviceGray" : "/DeviceRGB") + " /Filter /FlateDecode",
+                                     Deflated(std::string(bytes % (1u << 20), '\0'), bytes >> 20));
+  Document d;
+  d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 3 * i) + " 0 R ";
+  d.Loose("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i) {
+    const int page = 3 + 3 * i;
+    d.Loose("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + std::to_string(page + 1) +
+            " 0 R /Resources << /XObject << /Scan " + std::to_string(page + 2) + " 0 R >> >> >>");
+    d.Loose(Stream("/Filter /FlateDecode", Deflated("q 595 0 0 842 0 0 cm /Scan Do Q\n")));
+    d.Loose(picture);
+  }
+  return d.Bytes();
+}
+
+// One page showing three pictures of 200 MiB each: a bomb, not a scan.
+std::string PageOfThreeBombs() {
+  const std::string bomb = Stream(
+      "/Type /XObject /Subtype /Image /Width 10240 /Height 20480 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+      "/Filter /FlateDecode",
+      Deflated("", 200));
+  Document d;
+  d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
+  d.Loose("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  d.Loose("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+          "/Resources << /XObject << /A 5 0 R /B 6 0 R /C 7 0 R >> >> >>");
+  d.Loose(Stream("", "/A Do /B Do /C Do\n"));
+  for (int i = 0; i < 3; ++i) d.Loose(bomb);
+  return d.Bytes();
+}
+
+// A document within the page bound is allowed what its own pages decode
+// to, scanned in grey or colour at 300 or 600 dpi, whatever the bound; a
+// page decoding to far more is refused, and that refusal is a bound.
+TEST(PdfWholeFile, ScansWithinThePageBound) {
+  ExpectFaults({
+      {"30 grey A4 pages scanned at 300 dpi under a bound of 30", ScannedPages(30, 2480, 3508, 1), 30, ""},
+      {"10 colour A4 pages scanned at 300 dpi under a bound of 10", ScannedPages(10, 2480, 3508, 3), 10, ""},
+      {"5 colour A4 pages scanned at 600 dpi under a bound of 5", ScannedPages(5, 4960, 7016, 3), 5, ""},
+  });
+  const std::string bomb = PageOfThreeBombs();
+  const std::string fault = pdf::WholePdfFault(
+      std::span(reinterpret_cast<const uint8_t*>(bomb.data()), bomb.size()), pdf::BoundsForPages(5000));
+  EXPECT_EQ(fault, "the streams decode to more than the 512 MiB allowed for 1 page");
+  EXPECT_TRUE(pdf::PastDecodingAllowance(fault));
+  EXPECT_FALSE(pdf::PastDecodingAllowance("incorrect data check"));
+  EXPECT_FALSE(pdf::PastDecodingAllowance("the streams decode to more than 4 MiB"));
 }
 
 }  // namespace
