@@ -83,7 +83,9 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
     out << "Usage: brivo cases [--site N] [--page N] [--user ID] [--base DIR]\n"
            "Lists the user's own cases (--user, default brivo: ID, site, own number\n"
            "(IPNO), application, publication and registration numbers,\n"
-           "download state) a page at a time, oldest first; --site keeps one site's.\n";
+           "download state) a page at a time, oldest first; --site keeps one site's.\n"
+           "On a server database a case left downloading that no run of the user\n"
+           "holds any more shows as interrupted; the next download takes it back.\n";
     return 0;
   }
   std::string where;
