@@ -7,12 +7,39 @@
 namespace brivo::host {
 
 void CaseWriteLock::OnLost(std::function<void()> lost) {
-  const std::lock_guard lock(mutex_);
-  onLost_ = std::move(lost);
+  std::unique_lock lock(mutex_);
+  if (lost_->empty() || !locks_) {
+    onLost_ = std::move(lost);
+    return;
+  }
+  // Lost before anyone listened (while the cases were chosen).
+  lock.unlock();
+  if (lost) lost();
+}
+
+std::string CaseWriteLock::HoldCases(const std::vector<CaseToHold>& cases) {
+  std::unique_lock lock(mutex_);
+  checked_.wait(lock, [&] { return !checking_ && !holding_; });
+  if (!lost_->empty()) return *lost_;
+  if (!locks_) return {};
+  DatabaseLocks* const locks = locks_;
+  holding_ = true;
+  lock.unlock();
+  struct Done {
+    CaseWriteLock& self;
+    ~Done() {
+      const std::lock_guard lock(self.mutex_);
+      self.holding_ = false;
+      self.checked_.notify_all();
+    }
+  } done{*this};
+  return locks->HoldCases(cases);
 }
 
 bool CaseWriteLock::MayWrite() {
   std::unique_lock lock(mutex_);
+  // The hold of the cases uses the lock sessions: the check waits for it.
+  checked_.wait(lock, [&] { return !holding_; });
   if (checking_) {
     // The check under way answers for this write too.
     const uint64_t under = checks_;
@@ -50,7 +77,7 @@ bool CaseWriteLock::InQuestion() {
 
 bool CaseWriteLock::Detach() {
   std::unique_lock lock(mutex_);
-  checked_.wait(lock, [&] { return !checking_; });
+  checked_.wait(lock, [&] { return !checking_ && !holding_; });
   locks_ = nullptr;
   onLost_ = nullptr;
   return lost_->empty();

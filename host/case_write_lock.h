@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/case_write_gate.h"
 #include "host/database_lock.h"
@@ -23,7 +24,8 @@ class CaseWriteLock final : public CaseWriteGate {
  public:
   explicit CaseWriteLock(DatabaseLocks& locks) : locks_(&locks) {}
 
-  // Called once, on the engine thread that found the lock lost.
+  // Called once, on the thread that found the lock lost (at once, on this
+  // one, when it was lost already).
   void OnLost(std::function<void()> lost);
   // Why the run lost its lock, empty while it holds it; read it once the
   // run's engine ended.
@@ -36,6 +38,10 @@ class CaseWriteLock final : public CaseWriteGate {
   // Whether the run's hold is in question now: a check is under way (the
   // server may not answer) or the lock was lost. Never waits.
   bool InQuestion() override;
+  // Holds the run's cases (DatabaseLocks::HoldCases) on the lock sessions,
+  // never while a check uses them; the refusal, or why the lock was lost,
+  // in one line; empty when every case is held.
+  std::string HoldCases(const std::vector<CaseToHold>& cases);
   // Lets go of the locks and the handler: a write after this goes ahead
   // only when no lock was lost. True when none was. Waits for a check
   // under way.
@@ -45,6 +51,8 @@ class CaseWriteLock final : public CaseWriteGate {
   std::mutex mutex_;  // guards what follows, never held across a server round trip
   std::condition_variable checked_;
   bool checking_ = false;
+  // The run's cases are being held on the lock sessions.
+  bool holding_ = false;
   // Counts the checks done, so a waiter knows when the one it waited for ended.
   uint64_t checks_ = 0;
   DatabaseLocks* locks_;

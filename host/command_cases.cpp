@@ -6,10 +6,12 @@
 #include <stdexcept>
 
 #include "dal/config/row_fields.h"
+#include "bll/enums.h"
 #include "dal/query/query.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/database_lock.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/own_cases.h"
@@ -59,6 +61,20 @@ std::string NextPageCommand(const Args& args, int page) {
   return command + " --page " + std::to_string(page);
 }
 
+// Whether the user's lock on the database of the list is free: no run of
+// the user works a case now. Told only by a server database; a look that
+// fails tells nothing.
+bool NoRunOfUser(DataSession& session, const std::string& user) {
+  const korm::dal::RelationalDatabaseRef database = session.Default().Database();
+  if (!database) return false;
+  try {
+    return UserLockFree(*database, user).value_or(false);
+  } catch (const com::ComError&) {
+  } catch (const std::runtime_error&) {
+  }
+  return false;
+}
+
 }  // namespace
 
 int RunCases(const Args& args, std::ostream& out, std::ostream&) {
@@ -67,7 +83,9 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
     out << "Usage: brivo cases [--site N] [--page N] [--user ID] [--base DIR]\n"
            "Lists the user's own cases (--user, default brivo: ID, site, own number\n"
            "(IPNO), application, publication and registration numbers,\n"
-           "download state) a page at a time, oldest first; --site keeps one site's.\n";
+           "download state) a page at a time, oldest first; --site keeps one site's.\n"
+           "On a server database a case left downloading that no run of the user\n"
+           "holds any more shows as interrupted; the next download takes it back.\n";
     return 0;
   }
   std::string where;
@@ -109,6 +127,14 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   const std::string sql = query->GenerateSqlWithFilter(where, nullptr, nullptr, nullptr, false,
                                                        query->RecordsPerPage, page.value_or(1));
   const auto rs = session.Default().executeQuerySql(sql);
+  // A case left downloading while the user's lock is free has no run
+  // working it (its run lost the server, or was killed): the next run of
+  // the user takes it back.
+  const std::string downloading = std::to_string(ToInt(StatusEnum::Downloading));
+  bool anyDownloading = false;
+  for (; rs && !rs->Eof(); rs->MoveNext()) anyDownloading = anyDownloading || Text(*rs, "DownloadStatusID") == downloading;
+  if (rs && rs->RecordCount() > 0) rs->MoveFirst();
+  const bool noRun = anyDownloading && NoRunOfUser(session, user);
   out << PadColumns(HostText("Host_ColumnID"), 39) << PadColumns(HostText("Host_ColumnSite"), 6)
       << PadColumns(HostText("Host_ColumnIPNO"), 20) << PadColumns(HostText("Host_ColumnApplication"), 20) << PadColumns(HostText("Host_ColumnPublication"), 20)
       << PadColumns(HostText("Host_ColumnRegistration"), 16) << HostText("Host_ColumnStatus") << "\n";
@@ -117,7 +143,9 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
     out << PadColumns(Text(*rs, "ID"), 39) << PadColumns(Text(*rs, "SiteID"), 6) << PadColumns(Text(*rs, "IPNO"), 20)
         << PadColumns(Text(*rs, "AppNO"), 20)
         << PadColumns(Text(*rs, "PubNO"), 20) << PadColumns(Text(*rs, "RegNO"), 16)
-        << StatusText(Text(*rs, "DownloadStatusID")) << "\n";
+        << (noRun && Text(*rs, "DownloadStatusID") == downloading ? HostText("Host_StateInterrupted")
+                                                                  : StatusText(Text(*rs, "DownloadStatusID")))
+        << "\n";
   }
   out << HostText("Host_CasesShown", {std::to_string(shown), count});
   if (query->RecordsPerPage > 0) {

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "dal/config/row_fields.h"
@@ -70,12 +72,22 @@ constexpr char kUsage[] =
     "holds is refused, naming that run).\n";
 
 // A case whose site has no row, or no download thread, would wait forever.
-void CheckSite(const Selected& c) {
-  const std::string threads =
-      Helper().GetFirstFieldValue("SELECT MaxThreads FROM Site WHERE ID = " + std::to_string(c.site));
-  if (threads.empty()) throw std::runtime_error(HostText("Host_CaseNoSiteNumbered", {c.id, std::to_string(c.site)}));
-  if (com::Variant(threads).ToDouble() < 1) {
-    throw std::runtime_error(HostText("Host_CaseSiteNoThreads", {c.id, std::to_string(c.site)}));
+// The sites are read in one statement, the cases told in their order.
+void CheckSites(const std::vector<Selected>& cases) {
+  std::set<int32_t> sites;
+  for (const Selected& c : cases) sites.insert(c.site);
+  if (sites.empty()) return;
+  std::string list;
+  for (const int32_t site : sites) list += (list.empty() ? "" : ", ") + std::to_string(site);
+  std::map<std::string, std::string> threads;
+  const auto rs = Helper().executeQuerySql("SELECT ID, MaxThreads FROM Site WHERE ID IN (" + list + ")");
+  for (; rs && !rs->Eof(); rs->MoveNext()) threads[Text(*rs, "ID")] = Text(*rs, "MaxThreads");
+  for (const Selected& c : cases) {
+    const auto found = threads.find(std::to_string(c.site));
+    if (found == threads.end() || found->second.empty())
+      throw std::runtime_error(HostText("Host_CaseNoSiteNumbered", {c.id, std::to_string(c.site)}));
+    if (com::Variant(found->second).ToDouble() < 1)
+      throw std::runtime_error(HostText("Host_CaseSiteNoThreads", {c.id, std::to_string(c.site)}));
   }
 }
 
@@ -107,7 +119,7 @@ std::vector<Row> ReadCases(const std::string& where) {
 // taken, is this run's. IDs are checked to be braced GUIDs before they
 // reach the statement. A site's cases and the unfinished ones are the
 // user's own.
-std::vector<Selected> SelectCases(const Options& options, const std::string& user, DatabaseLocks& locks) {
+std::vector<Selected> SelectCases(const Options& options, const std::string& user, CaseWriteLock& locks) {
   std::string where;
   const std::vector<std::string> ids = CaseIDArguments(options.Positional());
   if (!ids.empty()) {
@@ -122,15 +134,18 @@ std::vector<Selected> SelectCases(const Options& options, const std::string& use
     where = "(DownloadStatusID IS NULL OR DownloadStatusID <> '8') AND " + OwnCasesCondition(Helper(), user);
   }
   std::vector<Row> rows = ReadCases(where);
-  for (const Row& row : rows) CheckSite(row.c);
+  {
+    std::vector<Selected> read;
+    for (const Row& row : rows) read.push_back(row.c);
+    CheckSites(read);
+  }
   for (const std::string& id : ids) {
     if (std::none_of(rows.begin(), rows.end(), [&](const Row& r) { return r.c.id == id; }))
       throw std::runtime_error(HostText("Host_NoCaseWithID", {id}));
   }
-  for (const Row& row : rows) {
-    const std::string refusal = locks.HoldCase(row.c.id, row.owner);
-    if (!refusal.empty()) throw std::runtime_error(refusal);
-  }
+  std::vector<CaseToHold> hold;
+  for (const Row& row : rows) hold.push_back({row.c.id, row.owner});
+  if (const std::string refusal = locks.HoldCases(hold); !refusal.empty()) throw std::runtime_error(refusal);
   if (!rows.empty()) {
     // A case deleted between the reading and the hold is gone: a named one
     // is told, one of a site's or the unfinished cases is left out. A case
@@ -201,8 +216,11 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     // A state the database did not give may be a server that went away:
     // the locks wait for it, and a run that lost it stops.
     host->OnReadFailed([&lock = guard->Lock()] { lock.MayWrite(); });
+    // From the take of the locks on: the choice of many cases on a slow
+    // server may last longer than the server keeps an idle lock session.
+    const LockKeepAlive keepAlive(guard->Lock());
 
-    cases = SelectCases(options, user, *databaseLocks);
+    cases = SelectCases(options, user, guard->Lock());
     if (cases.empty()) {
       out << HostText("Host_NoCasesToDownload") << "\n";
       return 0;
@@ -220,7 +238,6 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
 
       RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
       guard->Lock().OnLost(stop.LockLostHandler());
-      const LockKeepAlive keepAlive(guard->Lock());
       out << (runnable.size() == 1 ? HostText("Host_DownloadingOne")
                                    : HostText("Host_DownloadingMany", {std::to_string(runnable.size())}))
           << "\n"
@@ -234,7 +251,9 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       host->CheckAll();
       const bool stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
       stop.Finish();
-      interrupted = stop.Interrupted();
+      // A signal whose stop found the run stopped already (its server or
+      // lock lost first) still is the user's stop.
+      interrupted = stop.Interrupted() || InterruptWatch::Signalled();
       outputLost = stop.OutputLost();
       if (!notStarted.empty()) {
         out << (terminal ? "\n" : "") << HostText("Host_EngineDidNotStart", {JoinedIDs(notStarted), base + "/LogFile"})
@@ -253,9 +272,11 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (lockLost && !lockLost->empty()) {
     // The cases may be another host's now: what they show is not this run's.
+    // A run stopped by a signal still ends as the signal asked; the line
+    // tells what became of the server or the lock meanwhile.
     out.flush();
     err << HostText("Host_CommandSays", {"download", *lockLost}) << "\n";
-    return 1;
+    return interrupted ? InterruptWatch::ExitCode() : 1;
   }
   const std::string failure = PrintSummary(cases, base, user, runLog, out, notStarted).Failure(anyStalled);
   if (outputLost) {

@@ -634,3 +634,68 @@ ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const st
 }
 
 }  // namespace brivo::host
+
+namespace brivo::host {
+
+std::string DatabaseLocks::HoldCases(const std::vector<CaseToHold>& cases) {
+  // Cases whose locks one statement takes: a selection of thousands is a
+  // few round trips.
+  constexpr std::size_t kCasesPerHold = 200;
+  std::vector<bool> refused(cases.size(), false);
+  for (ServerLock& lock : servers_) {
+    for (std::size_t from = 0; from < cases.size(); from += kCasesPerHold) {
+      const std::size_t to = std::min(cases.size(), from + kCasesPerHold);
+      std::string names;
+      for (std::size_t i = from; i < to; ++i) {
+        names += (names.empty() ? "SELECT " : " UNION ALL SELECT ") + std::to_string(i) + " AS n, " +
+                 CaseLockExpression(lock.database, cases[i].id) + " AS name";
+      }
+      try {
+        db::Recordset rs;
+        rs.Open("SELECT k.n, k.name, GET_LOCK(k.name, 0) FROM (" + names + ") AS k", lock.session);
+        for (; !rs.Eof(); rs.MoveNext()) {
+          const std::size_t n = static_cast<std::size_t>(std::stoull(rs.Fields().Item(0).Value().ToString()));
+          const com::Variant& got = rs.Fields().Item(2).Value();
+          if (!got.IsNull() && got.ToString() == "1") {
+            lock.cases.push_back(rs.Fields().Item(1).Value().ToString());
+          } else if (n < refused.size()) {
+            refused[n] = true;
+          }
+        }
+      } catch (const com::ComError& e) {
+        throw std::runtime_error(HostText("Host_CannotAskServer", {lock.where, e.Description()}));
+      }
+    }
+  }
+  // A case held elsewhere is asked once more, which names its holder (or
+  // takes it, freed meanwhile).
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (!refused[i]) continue;
+    if (std::string refusal = HoldCase(cases[i].id, cases[i].owner); !refusal.empty()) return refusal;
+  }
+  return {};
+}
+
+}  // namespace brivo::host
+
+namespace brivo::host {
+
+std::optional<bool> UserLockFree(korm::dal::CRelationalDatabase& database, const std::string& user) {
+  const db::ConnectionRef conn = OpenCheckSession(database);
+  if (!conn) return std::nullopt;
+  struct Closing {
+    const db::ConnectionRef& conn;
+    ~Closing() {
+      try {
+        conn->Close();
+      } catch (const com::ComError&) {  // the server ends the session with it
+      }
+    }
+  } closing{conn};
+  const std::string name = ServerLockName(conn, PlaceOf(ConnectionStringOf(database)).database, user);
+  const std::string free = FirstValue(conn, "SELECT IS_FREE_LOCK(" + korm::dal::QuoteSqlText(name) + ")");
+  if (free.empty()) return std::nullopt;
+  return free == "1";
+}
+
+}  // namespace brivo::host

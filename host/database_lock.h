@@ -40,6 +40,12 @@ namespace brivo::host {
 inline constexpr std::chrono::seconds kLockKeepAlive{60};
 inline constexpr std::chrono::seconds kLockSessionIdle = 5 * kLockKeepAlive;
 
+// A case a run holds, with its owner (CreatedBy) for a refusal's words.
+struct CaseToHold {
+  std::string id;
+  std::string owner;
+};
+
 class DatabaseLocks {
  public:
   DatabaseLocks() = default;
@@ -65,6 +71,9 @@ class DatabaseLocks {
   // case's user, when that user's run is the one). A host of the owner
   // that does not hold the case leaves it free. On the main thread only.
   std::string HoldCase(const std::string& id, const std::string& owner);
+  // HoldCase for each case, a few hundred cases a statement; the refusal
+  // of the first case (in the order given) another host holds.
+  std::string HoldCases(const std::vector<CaseToHold>& cases);
 
  private:
   struct ServerLock {
@@ -147,5 +156,14 @@ struct ServerKeyLocks {
 // for each. A server's error reaches the caller as com::ComError.
 ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const std::vector<std::string>& keys,
                               int seconds);
+
+}  // namespace brivo::host
+
+namespace brivo::host {
+
+// Whether no run of user holds its lock on database, a MariaDB / MySQL
+// one, now; nothing for another kind of database. A server's error reaches
+// the caller as com::ComError.
+std::optional<bool> UserLockFree(korm::dal::CRelationalDatabase& database, const std::string& user);
 
 }  // namespace brivo::host

@@ -1,12 +1,16 @@
 #include "host/lock_keep_alive.h"
 
+#include "platform/clock/clock.h"
+
 namespace brivo::host {
 
 LockKeepAlive::LockKeepAlive(CaseWriteLock& lock, std::chrono::milliseconds every)
     : thread_([this, &lock, every] {
         std::unique_lock guard(mutex_);
-        // Real time: the server's idle clock is real too.
-        while (!changed_.wait_for(guard, every, [&] { return ending_; })) {
+        // Real time: the server's idle clock is real too (a test's clock may
+        // make it pass faster).
+        const auto wait = clk::CurrentClock().RealWait(every).value_or(std::chrono::nanoseconds(every));
+        while (!changed_.wait_for(guard, wait, [&] { return ending_; })) {
           guard.unlock();
           const bool held = lock.MayWrite();
           guard.lock();

@@ -3,8 +3,10 @@
 // session idle for kLockSessionIdle (database_lock.h), so a run checks its
 // locks (CaseWriteLock::MayWrite) every kLockKeepAlive on a thread of its
 // own, however long a case or a pause takes. A lock found lost so is
-// reported as any check reports it. Made once the run's cases are held:
-// the checks share the lock sessions with nothing but the engine's gate.
+// reported as any check reports it. Made as soon as the run holds its
+// locks, so that a long selection of cases keeps them too: the checks
+// share the lock sessions only with the engine's gate and the hold of the
+// run's cases, which CaseWriteLock keeps apart.
 
 #include <chrono>
 #include <condition_variable>

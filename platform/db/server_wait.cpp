@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/clock/clock.h"
 
@@ -28,6 +29,10 @@ struct Run {
   std::mutex mutex;  // guards what follows
   std::condition_variable woken;
   bool ended = false;
+  // When the stop came; the watch of the calls since, and its end.
+  std::chrono::system_clock::time_point stoppedAt;
+  std::thread watcher;
+  bool closing = false;
   uint64_t tickets = 0;
   std::map<std::string, Outage> away;
   // The calls under way on a server, each with how to end it and when it
@@ -35,6 +40,7 @@ struct Run {
   struct Under {
     std::function<void()>* end;
     std::chrono::system_clock::time_point made;
+    bool cut = false;
   };
   std::multimap<std::string, Under> under;
 
@@ -49,6 +55,9 @@ struct Run {
     const auto [from, to] = under.equal_range(server);
     for (auto it = from; it != to; ++it) (*it->second.end)();
   }
+  // After a stop, ends each call unanswered for long after both its start
+  // and the stop, until the run ends.
+  void Watch();
   // The server's deadline, losing it when it passed; nothing when the run
   // knows it not away. mutex held.
   std::optional<std::chrono::system_clock::time_point> Deadline(const std::string& server, bool& lost) {
@@ -70,6 +79,14 @@ std::shared_ptr<Run> g_run;
 // for, for the run to take its server for frozen (a statement of a run
 // answers in far less).
 constexpr std::chrono::seconds kUnansweredAtStop{5};
+// After a stop, how long a call may go unanswered, counted from the stop
+// or from its start, whichever is later: a stopping run does not wait for
+// the full time-outs of a server that froze just before, nor of the calls
+// its own pause makes.
+constexpr std::chrono::seconds kUnansweredAfterStop{3};
+// How often the watch looks, by the clock; never more often than kWatchFloor in real time.
+constexpr std::chrono::milliseconds kWatchTick{100};
+constexpr std::chrono::milliseconds kWatchFloor{1};
 
 // A wait under way on this thread.
 thread_local int t_waiting = 0;
@@ -99,6 +116,21 @@ void Pause(const std::shared_ptr<Run>& run, std::chrono::milliseconds pause) {
 }
 
 }  // namespace
+
+void Run::Watch() {
+  std::unique_lock lock(mutex);
+  while (!closing) {
+    const auto now = clk::CurrentClock().Now();
+    for (auto& [server, call] : under) {
+      if (call.cut || now - std::max(call.made, stoppedAt) < kUnansweredAfterStop) continue;
+      call.cut = true;
+      (*call.end)();
+    }
+    const auto tick = std::max<std::chrono::nanoseconds>(
+        clk::CurrentClock().RealWait(kWatchTick).value_or(kWatchTick), kWatchFloor);
+    woken.wait_for(lock, tick, [&] { return closing; });
+  }
+}
 
 ServerWait::ServerWait() { ++t_waiting; }
 
@@ -163,14 +195,28 @@ ServerWaits::ServerWaits(std::function<bool()> stopped) {
 }
 
 ServerWaits::~ServerWaits() {
-  const std::lock_guard lock(g_scopeMutex);
-  g_run.reset();
+  std::shared_ptr<Run> run;
+  {
+    const std::lock_guard lock(g_scopeMutex);
+    run = std::move(g_run);
+  }
+  if (!run) return;
+  {
+    const std::lock_guard lock(run->mutex);
+    run->closing = true;
+  }
+  run->woken.notify_all();
+  if (run->watcher.joinable()) run->watcher.join();
 }
 
 void EndServerWaits() {
   const std::shared_ptr<Run> run = Scope();
   if (!run) return;
   const std::lock_guard lock(run->mutex);
+  if (!run->ended && !run->closing) {
+    run->stoppedAt = clk::CurrentClock().Now();
+    run->watcher = std::thread([raw = run.get()] { raw->Watch(); });
+  }
   run->ended = true;
   for (auto& [server, outage] : run->away)
     if (!outage.lost) run->Lose(outage, server);

@@ -295,6 +295,40 @@ TEST(ServerWait, AStopEndsTheCallsLongUnanswered) {
   EXPECT_NO_THROW(db::ServerCall{other});
 }
 
+// After a stop, no call waits its full time-out: one under way when the
+// stop came ends 3 s after the stop, one the stop's own pause makes 3 s
+// after its start, by the run's clock.
+TEST(ServerWait, AfterAStopACallEndsUnansweredForThreeSeconds) {
+  const std::string server = "db.example:3306";
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  std::atomic<int> endedBefore{0};
+  std::atomic<int> endedAfter{0};
+  const db::ServerCall before(server, [&] { ++endedBefore; });
+  clock.Advance(std::chrono::seconds(1));
+  db::EndServerWaits();
+  EXPECT_EQ(endedBefore, 0);
+  clock.Advance(std::chrono::seconds(2));
+  const db::ServerCall after(server, [&] { ++endedAfter; });
+  // The watch looks every tenth of a second of real time.
+  const auto seen = [](const std::atomic<int>& ended) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ended == 0 && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ended.load();
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(endedBefore, 0);
+  clock.Advance(std::chrono::seconds(1));
+  EXPECT_EQ(seen(endedBefore), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(endedAfter, 0);
+  clock.Advance(std::chrono::seconds(2));
+  EXPECT_EQ(seen(endedAfter), 1);
+  EXPECT_EQ(endedBefore, 1);
+}
+
 TEST(ServerWait, AStopOrTheDeadlineEndsTheWaitsAndTheCallsUnderWay) {
   const std::string server = "db.example:3306";
   const std::string other = "other.example:3306";

@@ -4,7 +4,8 @@
 // within the database's own time-outs (Brivo.xml's ConnectionTimeout and
 // CommandTimeout), so the frozen server is a lost server and the run ends
 // by the lost-server rule within the run's one bound, exit 1, however many
-// cases it has; a second SIGTERM ends such a run at once.
+// cases it has; a SIGTERM ends such a run within a few seconds, whatever
+// the time-outs, as a SIGTERM ends a run (143), and a second one at once.
 // A later run, with the server back, finishes every case.
 
 #include <gtest/gtest.h>
@@ -109,8 +110,9 @@ class FrozenServer : public ::testing::Test {
   // Starts a run of one case whose page is held until the server froze,
   // then sends SIGTERM signals times; a run that has not ended within
   // bound is killed, which fails the test.
-  hosttest::ProgramResult SignalAfterFreeze(int commandTimeout, int signals, std::chrono::seconds bound) {
-    TimeOuts(1, commandTimeout);
+  hosttest::ProgramResult SignalAfterFreeze(int connectionTimeout, int commandTimeout, int signals,
+                                           std::chrono::seconds bound) {
+    TimeOuts(connectionTimeout, commandTimeout);
     testsupport::FixtureServer site;
     const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
     database->Exec("UPDATE Site SET URL = '" + site.Url("/") +
@@ -157,6 +159,12 @@ class FrozenServer : public ::testing::Test {
     EXPECT_NE(States(), "3");
     return result;
   }
+  void ExpectEndedByOneSignal(const hosttest::ProgramResult& result) const {
+    EXPECT_EQ(result.exitCode, 143) << result.out << result.err;
+    EXPECT_EQ(result.err.rfind("brivo download: this run lost the server of " + Where() + ": ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(result.out.find("Some sites did not answer in time"), std::string::npos) << result.out;
+  }
   std::string Where() const {
     return "the database " + database->name() + " on 127.0.0.1:" + std::to_string(proxy->port());
   }
@@ -181,18 +189,22 @@ TEST_F(FrozenServer, ARunOfManyCasesEndsWithinTheRunsOneBoundWhateverItsReadTime
 // on the server waits for it. The command time-out is long (or none): only
 // the signals can end the run soon.
 TEST_F(FrozenServer, ASecondSignalEndsARunWhoseServerFroze) {
-  const hosttest::ProgramResult result = SignalAfterFreeze(600, 2, std::chrono::minutes(1));
+  const hosttest::ProgramResult result = SignalAfterFreeze(1, 600, 2, std::chrono::minutes(1));
   EXPECT_EQ(result.exitCode, 143) << result.out << result.err;
 }
 
 // One signal: the run's waits for the server end at once, and with them the
 // engine's statement that waits for its answer, so the run ends by itself,
-// its worker with it.
+// its worker with it. A server that froze a moment before the signal
+// holds neither the calls under way nor those the stop itself makes past
+// a few seconds, whatever the time-outs. The run ends as a SIGTERM ends
+// one; its line tells that it lost the server.
 TEST_F(FrozenServer, AFirstSignalEndsTheWaitForAServerThatFroze) {
-  const hosttest::ProgramResult result = SignalAfterFreeze(0, 1, std::chrono::seconds(20));
-  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
-  EXPECT_EQ(result.err.rfind("brivo download: this run lost the server of " + Where() + ": ", 0), 0u) << result.err;
-  EXPECT_EQ(result.out.find("Some sites did not answer in time"), std::string::npos) << result.out;
+  ExpectEndedByOneSignal(SignalAfterFreeze(1, 0, 1, std::chrono::seconds(12)));
+}
+
+TEST_F(FrozenServer, AFirstSignalEndsTheRunWithinSecondsWhateverTheTimeOuts) {
+  ExpectEndedByOneSignal(SignalAfterFreeze(60, 600, 1, std::chrono::seconds(12)));
 }
 
 }  // namespace

@@ -100,6 +100,22 @@ class RunLock : public ::testing::Test {
     }
   }
 
+  // Ends the run's lock session and takes the lock for a second host of
+  // user. The run's keepalive may take its lock back first: its new
+  // session is ended then too.
+  std::optional<brivo::host::DatabaseLocks> KillAndTake(const std::string& user) {
+    for (int tries = 0; tries < 50; ++tries) {
+      if (const std::string holder = LockHolder("alice"); holder != "0") {
+        try {
+          database->Exec("KILL " + holder);
+        } catch (const com::ComError&) {  // a session that ended by itself meanwhile
+        }
+      }
+      if (auto taken = SecondHost(user)) return taken;
+    }
+    return std::nullopt;
+  }
+
   testsupport::TempDir work;
   testsupport::TempDir scratch;
   testsupport::TempDir second;
@@ -146,8 +162,7 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
       // The second host holds the third case at Downloading.
       {"the lock's session killed and a second host of the user taking the lock",
        [&] {
-         database->Exec("KILL " + LockHolder("alice"));
-         auto taken = SecondHost("alice");
+         auto taken = KillAndTake("alice");
          ASSERT_TRUE(taken);
          other.emplace(std::move(*taken));
          database->Exec("UPDATE CaseInfo SET DownloadStatusID = '2' WHERE ID = '" + CaseId(3) + "'");
@@ -157,8 +172,7 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
       // final save of it is left out.
       {"the lock's session killed and a second host of the user taking the case under way",
        [&] {
-         database->Exec("KILL " + LockHolder("alice"));
-         auto taken = SecondHost("alice");
+         auto taken = KillAndTake("alice");
          ASSERT_TRUE(taken);
          other.emplace(std::move(*taken));
          database->Exec("UPDATE CaseInfo SET DownloadStatusID = '2', ModifiedBy = 'second' WHERE ID = '" +
@@ -170,8 +184,7 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
       // writes nothing more, its case under way included.
       {"the lock's session killed and a second host of the user working meanwhile",
        [&] {
-         database->Exec("KILL " + LockHolder("alice"));
-         auto taken = SecondHost("ALICE");
+         auto taken = KillAndTake("ALICE");
          ASSERT_TRUE(taken);
          database->Exec("UPDATE CaseInfo SET DownloadStatusID = '8', ModifiedBy = 'ALICE' WHERE PubNO LIKE 'WO%'");
        },

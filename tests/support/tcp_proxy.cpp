@@ -104,11 +104,43 @@ void TcpProxy::Run() {
     const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     const std::lock_guard lock(mutex_);
-    pumps_.emplace_back([this, client] { Pump(client); });
+    const int number = ++accepted_;
+    pumps_.emplace_back([this, client, number] { Pump(client, number); });
   }
 }
 
-void TcpProxy::Pump(int client) {
+std::vector<TcpProxy::Statement> TcpProxy::Statements() const {
+  const std::lock_guard lock(mutex_);
+  return statements_;
+}
+
+int TcpProxy::Connections() const {
+  const std::lock_guard lock(mutex_);
+  return accepted_;
+}
+
+void TcpProxy::Delay(std::chrono::milliseconds each) {
+  const std::lock_guard lock(mutex_);
+  delay_ = each;
+}
+
+void TcpProxy::Note(int number, std::string& pending, const char* data, std::size_t size) {
+  pending.append(data, size);
+  // A packet: three bytes of length (little-endian), its sequence number,
+  // then the payload; a command opens a sequence (0), COM_QUERY is 0x03.
+  while (pending.size() >= 4) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(pending[i])); };
+    const std::size_t length = byte(0) | byte(1) << 8 | byte(2) << 16;
+    if (pending.size() < 4 + length) break;
+    if (byte(3) == 0 && length > 0 && pending[4] == '\x03') {
+      const std::lock_guard lock(mutex_);
+      statements_.push_back({number, pending.substr(5, length - 1)});
+    }
+    pending.erase(0, 4 + length);
+  }
+}
+
+void TcpProxy::Pump(int client, int number) {
   const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const sockaddr_in address = Loopback(serverPort_);
   if (server < 0 || connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -125,6 +157,7 @@ void TcpProxy::Pump(int client) {
     link = links_.insert(links_.end(), Link{client, ntohs(local.sin_port)});
   }
   char buffer[65536];
+  std::string pending;
   for (;;) {
     pollfd fds[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     if (poll(fds, 3, -1) < 0) {
@@ -160,6 +193,15 @@ void TcpProxy::Pump(int client) {
     const int to = from == client ? server : client;
     const ssize_t n = read(from, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
+    if (n > 0 && from == client) {
+      Note(number, pending, buffer, static_cast<std::size_t>(n));
+      std::chrono::milliseconds delay{0};
+      {
+        const std::lock_guard lock(mutex_);
+        delay = delay_;
+      }
+      if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    }
     if (n <= 0 || !WriteAll(to, buffer, n)) break;
   }
   {

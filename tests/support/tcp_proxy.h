@@ -4,9 +4,13 @@
 // forwards both ways; frozen, it forwards nothing any more, on the
 // connections it has and on those it accepts (a stopped server whose
 // system still takes connections, or a half-open connection). Thawed, it
-// forwards again what it held.
+// forwards again what it held. It also keeps the statements clients sent
+// (MariaDB's text protocol), by connection, and may delay each client's
+// message by a round trip of a slow server.
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <condition_variable>
 #include <cstddef>
 #include <list>
@@ -36,6 +40,18 @@ class TcpProxy {
   // when no such connection is open.
   bool ResetClientSide(int serverSidePort);
 
+  // A statement (COM_QUERY) a client sent, with the number of its
+  // connection (1 for the first the proxy accepted).
+  struct Statement {
+    int connection;
+    std::string sql;
+  };
+  std::vector<Statement> Statements() const;
+  // How many connections the proxy accepted.
+  int Connections() const;
+  // Each message of a client waits this long before it goes on.
+  void Delay(std::chrono::milliseconds each);
+
  private:
   struct Link {
     int client;
@@ -43,18 +59,23 @@ class TcpProxy {
     bool reset = false;
   };
   void Run();
-  void Pump(int client);
+  void Pump(int client, int number);
+  // Takes the client's bytes of connection number, keeping its statements.
+  void Note(int number, std::string& pending, const char* data, std::size_t size);
 
   int serverPort_;
   int port_ = 0;
   int listener_ = -1;
   int wake_[2] = {-1, -1};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool frozen_ = false;
   bool ending_ = false;
   std::size_t held_ = 0;
   std::list<Link> links_;
+  int accepted_ = 0;
+  std::vector<Statement> statements_;
+  std::chrono::milliseconds delay_{0};
   std::vector<std::thread> pumps_;
   std::thread acceptor_;
 };
