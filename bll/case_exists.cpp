@@ -1,6 +1,7 @@
 // The duplicate rule applied to every row of a result list.
 
 #include <string>
+#include <vector>
 
 #include "bll/bll_main.h"
 #include "bll/bll_state.h"
@@ -52,20 +53,43 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
   korm::dal::clsDBHelper& helper = *state.g_CaseInfoDB;
   const std::string site = std::to_string(lngSiteID);
 
-  // Numbers compare without regard to letter case on every database, as the
-  // servers' usual collations compare them: "us20050000001" is the case
-  // "US20050000001" whatever the column's collation (SQLite's is binary).
-  std::string where = "UPPER(" + std::string(column) + ")=UPPER(" +
-                      helper.getValueFor(com::Variant(key), korm::dal::DbTString) + ")";
+  // One patent's number is spelt many ways ("7,654,321", "7654321";
+  // "CN201010123456.7", "201010123456"): the database picks the rows that
+  // hold the key's digits in their order, whatever stands between them, and
+  // of those the rows whose number is the patent's are the matches. A key
+  // without a digit compares as the text is, letter case aside, as the
+  // servers' usual collations compare it.
+  const std::string patent = PatentKey(key, lngSiteID, lngType);
+  std::string digits;
+  for (const char c : patent) {
+    if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+  }
+  std::string where;
+  if (digits.empty()) {
+    where = "UPPER(" + std::string(column) + ")=UPPER(" +
+            helper.getValueFor(com::Variant(key), korm::dal::DbTString) + ")";
+  } else {
+    std::string pattern = "%";
+    for (const char c : digits) pattern += std::string(1, c) + "%";
+    where = std::string(column) + " LIKE '" + pattern + "'";
+  }
   if (lngSameInOtherSite == intCreate) where += " AND SiteID = " + site;
-  const com::DictionaryRef rows = helper.GetPersistentObjectDic(state.g_CaseInfoCM->Name, where);
-  const std::size_t count = rows ? rows->Count() : 0;
+  const com::DictionaryRef candidates = helper.GetPersistentObjectDic(state.g_CaseInfoCM->Name, where);
+  std::vector<std::shared_ptr<CaseInfo>> rows;
+  if (candidates) {
+    for (const auto& entry : *candidates) {
+      auto row = AsCase(entry.item.ToObject());
+      const int32_t rowSite = com::Variant(row->SiteID()).ToInt32();
+      if (PatentKey(row->GetProperty(column).ToString(), rowSite, lngType) == patent) rows.push_back(std::move(row));
+    }
+  }
+  const std::size_t count = rows.size();
 
   int32_t result = intCreate;
   if (count > 0) {
     bool found = false;
-    for (const auto& entry : *rows) {
-      tmpP = AsCase(entry.item.ToObject());
+    for (const auto& row : rows) {
+      tmpP = row;
       if (tmpP->SiteID() == site) {
         found = true;
         break;
@@ -74,7 +98,7 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
     if (found) {
       result = lngSkipExist;
     } else {
-      tmpP = AsCase(rows->begin()->item.ToObject());
+      tmpP = rows.front();
       result = lngSameInOtherSite;
     }
   }
