@@ -165,6 +165,41 @@ TEST_P(CheckIPExistMatrix, EverySpellingOfOnePatentMeetsItsRow) {
   EXPECT_EQ(tmpP->RegNO(), "7654322");
 }
 
+// A result list keys its rows by the case's own number, which a case stored
+// by hand gets only when its download finishes: until then the number it
+// will be made from meets the row, on its own site only.
+TEST_P(CheckIPExistMatrix, AListedRowMeetsTheCaseStoredByHand) {
+  Exec("INSERT INTO CaseInfo (ID, SiteID, RegNO, Name) VALUES ('{H-30}', '30', '7654321', 'h')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, RegNO, Name) VALUES ('{N-30}', '30', '7654399', '7654388', 'n')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, Name) VALUES ('{H-31}', '31', 'US20100123456A1', 'p')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, AppNO, Name) VALUES ('{H-1}', '1', '201010123456.7', 'a')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, RegNO, Name) VALUES ('{H-80}', '80', '7654377', 'o')");
+  const struct {
+    const char* key;
+    int32_t site;
+    const char* row;  // null: a new case
+  } cases[] = {
+      {"7654321", 30, "{H-30}"},
+      {"7654399", 30, "{N-30}"},
+      {"7654388", 30, nullptr},  // numbered otherwise
+      {"20100123456", 31, "{H-31}"},
+      {"CN201010123456.7", 1, "{H-1}"},
+      {"CN201010123456", 1, "{H-1}"},
+      {"7654377", 80, nullptr},  // a site whose cases are numbered otherwise
+      {"7654321", 31, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " site " + std::to_string(c.site));
+    std::shared_ptr<CaseInfo> tmpP;
+    EXPECT_EQ(bllMain->CheckIPExist(c.key, c.site, 2, tmpP, 0, 1), c.row ? 2 : 1);
+    ASSERT_TRUE(tmpP);
+    EXPECT_EQ(tmpP->ID(), c.row ? c.row : "");
+  }
+  // Looked for across sites, a case stored by hand on another site is not met.
+  std::shared_ptr<CaseInfo> tmpP;
+  EXPECT_EQ(bllMain->CheckIPExist("7654321", 31, 2, tmpP, 0, 3), 1);
+}
+
 TEST_P(CheckIPExistMatrix, NoKeyOrUnknownNumberType) {
   std::shared_ptr<CaseInfo> tmpP;
   EXPECT_EQ(bllMain->CheckIPExist("", 7, 2, tmpP), 0);
