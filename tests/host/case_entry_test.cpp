@@ -219,6 +219,7 @@ TEST_F(CaseEntry, OnePatentIsOneCaseHoweverItIsWritten) {
       {"70", "--app", "10\u20132005\u20140012345", "10-2005-0012345", "10-2005-0012345", true},
       {"70", "--app", "10\u22122005\u20120012346", "10-2005-0012346", "10-2005-0012347", false},
   };
+  ASSERT_EQ(Brivo({"site", "set", "70", "PageURL", "http://kr.example.org/detail"}).code, 0);
   int stored = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + c.first + " / " + c.second);
