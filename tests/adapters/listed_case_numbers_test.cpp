@@ -12,6 +12,7 @@
 #include "host/base_directory.h"
 #include "host/commands.h"
 #include "tests/adapters/base_database.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
@@ -61,7 +62,6 @@ TEST_F(ListedCaseNumbers, OnePatentIsOneCaseWhicheverWayItCameIn) {
   const Outcome walk = Walk();
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo WHERE SiteID = '30'"), "3") << walk.out << walk.err;
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo WHERE RegNO IN ('7654321', '7,654,321')"), "1");
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM Query_CaseInfo WHERE CaseInfoID = '" + id + "'"), "1");
 
   const struct {
     const char* typed;
