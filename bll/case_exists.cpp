@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <optional>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bll/bll_main.h"

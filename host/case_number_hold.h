@@ -2,10 +2,9 @@
 // Makes case add's duplicate check and the insert it allows one step
 // across hosts: without it two hosts adding one number at once both find
 // it missing and both store it. On a server database a lock of the server
-// per site, column and patent is held meanwhile;
-// a SQLite file's writers take turns in a transaction (BEGIN IMMEDIATE).
-// The lock is named by what every spelling of the number shares, so that
-// "7654321" and "7,654,321" wait for each other.
+// per site, column and patent (what every spelling of its number shares:
+// "7654321" and "7,654,321" wait for each other) is held meanwhile; a
+// SQLite file's writers take turns in a transaction (BEGIN IMMEDIATE).
 
 #include <optional>
 #include <string>
