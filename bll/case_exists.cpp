@@ -1,6 +1,10 @@
 // The duplicate rule applied to every row of a result list.
 
+#include <charconv>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "bll/bll_main.h"
 #include "bll/bll_state.h"
@@ -9,6 +13,7 @@
 #include "dal/db_type.h"
 #include "platform/com/error.h"
 #include "platform/text/number_fold.h"
+#include "platform/text/utf16.h"
 
 namespace brivo {
 
@@ -26,6 +31,50 @@ const char* KeyColumn(int32_t lngType) {
     case IPNOTypeEnum::intRegNO: return "RegNO";
   }
   return nullptr;
+}
+
+// The case's number of a type.
+std::string NumberOf(CaseInfo& c, IPNOTypeEnum type) {
+  switch (type) {
+    case IPNOTypeEnum::intIPNO: return c.IPNO();
+    case IPNOTypeEnum::IntAppNO: return c.AppNO();
+    case IPNOTypeEnum::IntPubNO: return c.PubNO();
+    case IPNOTypeEnum::intRegNO: return c.RegNO();
+  }
+  return {};
+}
+
+// The site number of a row; 0 for text that is none.
+int32_t SiteOf(CaseInfo& c) {
+  const std::string text = c.SiteID();
+  int32_t site = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), site);
+  return error == std::errc() && end == text.data() + text.size() ? site : 0;
+}
+
+// The number type a finished case of the site takes its own number (IPNO)
+// from, one patent's number either way; nullopt for the sites that make it
+// otherwise. A case stored by hand is not numbered before its download.
+std::optional<IPNOTypeEnum> NumberedFrom(int32_t lngSiteID) {
+  switch (static_cast<SiteEnum>(lngSiteID)) {
+    case SiteEnum::SIPO:
+    case SiteEnum::PSS:
+    case SiteEnum::CNIPR:
+    case SiteEnum::CPRS:
+    case SiteEnum::SOOPAT:
+      return IPNOTypeEnum::IntAppNO;
+    case SiteEnum::US_PATFT: return IPNOTypeEnum::intRegNO;
+    case SiteEnum::US_APPFT: return IPNOTypeEnum::IntPubNO;
+    default: return std::nullopt;
+  }
+}
+
+// "column LIKE '%d%d...%'": the rows whose column holds digits in their
+// order, whatever stands between them.
+std::string DigitsIn(const char* column, const std::string& digits) {
+  std::string pattern = "%";
+  for (const char c : digits) pattern += std::string(1, c) + "%";
+  return std::string(column) + " LIKE '" + pattern + "'";
 }
 
 std::shared_ptr<CaseInfo> AsCase(const com::ObjectRef& object) {
@@ -52,20 +101,51 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
   korm::dal::clsDBHelper& helper = *state.g_CaseInfoDB;
   const std::string site = std::to_string(lngSiteID);
 
-  // Numbers compare without regard to letter case on every database, as the
-  // servers' usual collations compare them: "us20050000001" is the case
-  // "US20050000001" whatever the column's collation (SQLite's is binary).
-  std::string where = "UPPER(" + std::string(column) + ")=UPPER(" +
-                      helper.getValueFor(com::Variant(key), korm::dal::DbTString) + ")";
+  // One patent's number is spelt many ways ("7,654,321", "7654321";
+  // "CN201010123456.7", "201010123456"): the database picks the rows that
+  // hold the key's digits in their order, and of those the rows whose
+  // number is the patent's are the matches. A key without a digit compares
+  // as the text is, letter case aside, as the servers' usual collations do.
+  // A case of this site not numbered yet is met by the number it will be
+  // numbered from, so a listed case finds the one stored by hand.
+  const std::string patent = PatentKey(key, lngSiteID, lngType);
+  std::string digits;
+  for (const char c : patent) {
+    if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+  }
+  const std::optional<IPNOTypeEnum> from =
+      lngType == ToInt(IPNOTypeEnum::intIPNO) && !digits.empty() ? NumberedFrom(lngSiteID) : std::nullopt;
+  const char* fromColumn = from ? KeyColumn(ToInt(*from)) : nullptr;
+  std::string where;
+  if (digits.empty()) {
+    where = "UPPER(" + std::string(column) + ")=UPPER(" +
+            helper.getValueFor(com::Variant(key), korm::dal::DbTString) + ")";
+  } else if (fromColumn) {
+    where = "(" + DigitsIn(column, digits) + " OR (SiteID = " + site + " AND " + DigitsIn(fromColumn, digits) + "))";
+  } else {
+    where = DigitsIn(column, digits);
+  }
   if (lngSameInOtherSite == intCreate) where += " AND SiteID = " + site;
-  const com::DictionaryRef rows = helper.GetPersistentObjectDic(state.g_CaseInfoCM->Name, where);
-  const std::size_t count = rows ? rows->Count() : 0;
+  const com::DictionaryRef candidates = helper.GetPersistentObjectDic(state.g_CaseInfoCM->Name, where);
+  std::vector<std::shared_ptr<CaseInfo>> rows;
+  if (candidates) {
+    for (const auto& entry : *candidates) {
+      auto row = AsCase(entry.item.ToObject());
+      const int32_t rowSite = SiteOf(*row);
+      const bool same =
+          digits.empty() || PatentKey(NumberOf(*row, static_cast<IPNOTypeEnum>(lngType)), rowSite, lngType) == patent;
+      const bool unnumbered = from && rowSite == lngSiteID && text::Utf16Length(row->IPNO()) < 2 &&
+                              PatentKey(NumberOf(*row, *from), rowSite, ToInt(*from)) == patent;
+      if (same || unnumbered) rows.push_back(std::move(row));
+    }
+  }
+  const std::size_t count = rows.size();
 
   int32_t result = intCreate;
   if (count > 0) {
     bool found = false;
-    for (const auto& entry : *rows) {
-      tmpP = AsCase(entry.item.ToObject());
+    for (const auto& row : rows) {
+      tmpP = row;
       if (tmpP->SiteID() == site) {
         found = true;
         break;
@@ -74,7 +154,7 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
     if (found) {
       result = lngSkipExist;
     } else {
-      tmpP = AsCase(rows->begin()->item.ToObject());
+      tmpP = rows.front();
       result = lngSameInOtherSite;
     }
   }

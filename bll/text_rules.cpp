@@ -27,6 +27,21 @@ void StripCheckDigit(std::string& text) {
   if (length >= 2 && text::Mid(text, length - 2, 1) == ".") text = text::Left(text, length - 2);
 }
 
+std::optional<std::string> ChineseApplicationDigits(std::string_view number) {
+  if (StartsWithCN(number)) number.remove_prefix(2);
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  std::size_t digits = 0;
+  while (digits < number.size() && digit(number[digits])) ++digits;
+  std::string_view check = number.substr(digits);
+  // A run of 9 or 13 digits is the number with its check digit.
+  if (check.empty() && (digits == 9 || digits == 13)) return std::string(number.substr(0, digits - 1));
+  if (digits != 8 && digits != 12) return std::nullopt;
+  if (check.starts_with('.')) check.remove_prefix(1);
+  if (check.empty() || (check.size() == 1 && (digit(check[0]) || check[0] == 'X' || check[0] == 'x')))
+    return std::string(number.substr(0, digits));
+  return std::nullopt;
+}
+
 void ReplaceAllText(std::string& text, std::string_view find, std::string_view with) {
   if (find.empty()) return;
   for (std::size_t at = text.find(find); at != std::string::npos; at = text.find(find, at + with.size())) {

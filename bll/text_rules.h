@@ -1,6 +1,7 @@
 #pragma once
 // Small text rules shared by the number and address rules.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ void RemoveLeadingCN(std::string& text);
 void AddCNBeforeDigit(std::string& text);
 // "200410012345.6" -> "200410012345": drops a check digit after a point.
 void StripCheckDigit(std::string& text);
+// The 8 (before 2003) or 12 digits of a Chinese application number as users
+// write it: "CN" in any letter case or left out, then the check digit (a
+// digit or X) after a dot, without one, or left out. nullopt for any other
+// text.
+std::optional<std::string> ChineseApplicationDigits(std::string_view number);
 // Replaces every occurrence of find, left to right, as the runtime's Replace.
 void ReplaceAllText(std::string& text, std::string_view find, std::string_view with);
 

@@ -26,7 +26,7 @@ CaseNumberHold::CaseNumberHold(DataSession& session, int site, const std::vector
   }
   std::vector<std::string> keys;
   for (const HeldNumber& n : numbers)
-    keys.push_back("number\n" + std::to_string(site) + "\n" + n.column + "\n" + n.number);
+    keys.push_back("number\n" + std::to_string(site) + "\n" + n.column + "\n" + n.key);
   ServerKeyLocks locks;
   try {
     locks = HoldServerKeys(*database_, keys, kWaitSeconds);

@@ -2,8 +2,9 @@
 // Makes case add's duplicate check and the insert it allows one step
 // across hosts: without it two hosts adding one number at once both find
 // it missing and both store it. On a server database a lock of the server
-// per site, column and number (its letter case aside) is held meanwhile;
-// a SQLite file's writers take turns in a transaction (BEGIN IMMEDIATE).
+// per site, column and patent (what every spelling of its number shares:
+// "7654321" and "7,654,321" wait for each other) is held meanwhile; a
+// SQLite file's writers take turns in a transaction (BEGIN IMMEDIATE).
 
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct HeldNumber {
   std::string column;  // "AppNO"
   std::string words;   // language id of its name
   std::string number;  // as stored
+  std::string key;     // the patent's, clsBllMain::PatentKey
 };
 
 class CaseNumberHold {

@@ -86,7 +86,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
   // From the check to the insert no other host checks or stores these numbers.
   std::vector<HeldNumber> held;
   for (const Number& n : numbers) {
-    if (!n.text.empty()) held.push_back({n.column, n.words, n.text});
+    if (!n.text.empty()) held.push_back({n.column, n.words, n.text, clsBllMain::PatentKey(n.text, site, n.type)});
   }
   CaseNumberHold hold(session, site, held);
   for (const Number& n : numbers) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "bll/text_rules.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::adapters {
@@ -31,18 +32,7 @@ void SetTypeAndCountry(CaseInfo& c, const std::string& appNO, ChineseBy rule) {
   }
 }
 
-bool IsChineseApplicationNumber(std::string_view number) {
-  if (IsChineseNumber(number, ChineseBy::kPrefixOnly)) number.remove_prefix(2);
-  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-  std::size_t digits = 0;
-  while (digits < number.size() && digit(number[digits])) ++digits;
-  std::string_view check = number.substr(digits);
-  // A run of 9 or 13 digits is the number with its check digit.
-  if (check.empty() && (digits == 9 || digits == 13)) return true;
-  if (digits != 8 && digits != 12) return false;
-  if (check.starts_with('.')) check.remove_prefix(1);
-  return check.empty() || (check.size() == 1 && (digit(check[0]) || check[0] == 'X' || check[0] == 'x'));
-}
+bool IsChineseApplicationNumber(std::string_view number) { return ChineseApplicationDigits(number).has_value(); }
 
 std::string WrittenChineseApplicationNumber(std::string_view number) {
   if (!IsChineseApplicationNumber(number)) return std::string(number);

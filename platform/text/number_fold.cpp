@@ -41,6 +41,48 @@ bool EachCharacter(std::string_view utf8, F&& f) {
   return true;
 }
 
+// The dashes a pasted number carries for its hyphens: hyphen, non-breaking
+// hyphen, figure dash, en dash, em dash and minus sign.
+bool IsDash(utf8proc_int32_t c) { return (c >= 0x2010 && c <= 0x2014) || c == 0x2212; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Blanks and a comma that group the digits of one number ("7,654,321",
+// "1 234 567") go.
+std::string WithoutDigitGroups(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!out.empty() && IsDigit(out.back()) && (text[i] == ' ' || text[i] == ',')) {
+      std::size_t end = i;
+      int commas = 0;
+      while (end < text.size() && (text[end] == ' ' || text[end] == ',')) commas += text[end++] == ',' ? 1 : 0;
+      if (commas <= 1 && end < text.size() && IsDigit(text[end])) {
+        i = end;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+// The slash of a US publication number, year and serial ("US2010/0123456").
+std::string WithoutUsPublicationSlash(std::string text) {
+  std::size_t at = 0;
+  if (text.size() >= 2 && (text[0] == 'U' || text[0] == 'u') && (text[1] == 'S' || text[1] == 's')) {
+    at = 2;
+    if (at < text.size() && text[at] == ' ') ++at;
+  }
+  const auto digits = [&](std::size_t from, std::size_t count) {
+    if (from + count > text.size()) return false;
+    for (std::size_t i = from; i < from + count; ++i)
+      if (!IsDigit(text[i])) return false;
+    return from + count == text.size() || !IsDigit(text[from + count]);
+  };
+  if (digits(at, 4) && at + 4 < text.size() && text[at + 4] == '/' && digits(at + 5, 7)) text.erase(at + 4, 1);
+  return text;
+}
+
 }  // namespace
 
 std::string FoldNumber(std::string_view utf8) {
@@ -61,9 +103,13 @@ std::string FoldNumber(std::string_view utf8) {
     }
     if (blank) folded += ' ';
     blank = false;
-    folded += bytes;
+    if (IsDash(c)) {
+      folded += '-';
+    } else {
+      folded += bytes;
+    }
   });
-  return folded;
+  return WithoutUsPublicationSlash(WithoutDigitGroups(folded));
 }
 
 std::optional<std::string> FirstNonNumberCharacter(std::string_view utf8, std::string_view punctuation) {

@@ -348,7 +348,9 @@ TEST_P(InnojoyWalkTest, ResultListOverTwoPages) {
   EXPECT_EQ(Stored("CN201010123456.7&fmzl", "AppNO, URL, CaseTypeID, CountryCode, DownloadStatusID"),
             "CN201010123456.7|dn=CN201010123456.7&db=fmzl|2|CN|0");
   EXPECT_EQ(Stored("CN201020654321.0&syxx", "CaseTypeID, CountryCode"), "3|CN");
-  EXPECT_EQ(Stored("US13/123,456&USPAT", "URL, CaseTypeID, CountryCode"), "dn=US13/123,456&db=USPAT|99|US");
+  // The key is stored without its digit group's comma, as every number is;
+  // the address keeps the site's form.
+  EXPECT_EQ(Stored("US13/123456&USPAT", "URL, CaseTypeID, CountryCode"), "dn=US13/123,456&db=USPAT|99|US");
   EXPECT_EQ(Stored("201110234567.X&fmsq", "CountryCode"), "CN");
   EXPECT_EQ(Count("SiteID = '252'"), "4");  // the child without its attributes is passed over
   ASSERT_EQ(controller->reports.size(), 2u);

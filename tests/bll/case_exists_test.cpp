@@ -109,6 +109,97 @@ TEST_P(CheckIPExistMatrix, PastedKeysMeetTheStoredNumber) {
   EXPECT_EQ(bllMain->CheckIPExist("\u200b\u00a0", 7, 2, tmpP, 0, 1), 0);
 }
 
+// A row stored in one spelling of a patent's number meets every other
+// spelling of it on its site, also rows stored before numbers were folded
+// ("7,654,321" of a result list); another patent's number meets none.
+TEST_P(CheckIPExistMatrix, EverySpellingOfOnePatentMeetsItsRow) {
+  Exec("INSERT INTO CaseInfo (ID, SiteID, RegNO, Name) VALUES ('{R-30}', '30', '7,654,321', 'r')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, RegNO, Name) VALUES ('{D-30}', '30', 'D012,345', 'd')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, Name) VALUES ('{E-11}', '11', 'EP 1 234 567', 'e')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, Name) VALUES ('{U-31}', '31', 'US20100123456A1', 'u')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, AppNO, Name) VALUES ('{C-1}', '1', '201010123456.7', 'c')");
+  const auto reg = static_cast<int32_t>(IPNOTypeEnum::intRegNO);
+  const auto pub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
+  const auto app = static_cast<int32_t>(IPNOTypeEnum::IntAppNO);
+  const struct {
+    const char* key;
+    int32_t site;
+    int32_t type;
+    const char* row;  // null: a new case
+  } cases[] = {
+      {"7654321", 30, reg, "{R-30}"},
+      {"7,654,321", 30, reg, "{R-30}"},
+      {"7 654 321", 30, reg, "{R-30}"},
+      {"D12345", 30, reg, "{D-30}"},
+      {"d012345", 30, reg, "{D-30}"},
+      {"7654320", 30, reg, nullptr},
+      {"76543210", 30, reg, nullptr},
+      {"7654321", 31, reg, nullptr},  // another site's row
+      {"EP1234567", 11, pub, "{E-11}"},
+      {"EP1234567 A1", 11, pub, "{E-11}"},
+      {"ep1234567b1", 11, pub, "{E-11}"},
+      {"EP1234568", 11, pub, nullptr},
+      {"WO1234567", 11, pub, nullptr},
+      {"US 2010/0123456 A1", 31, pub, "{U-31}"},
+      {"US2010/0123456A1", 31, pub, "{U-31}"},
+      {"US20100123456", 31, pub, "{U-31}"},
+      {"20100123456", 31, pub, "{U-31}"},
+      {"US20100123457", 31, pub, nullptr},
+      {"US20100123456B2", 31, pub, nullptr},
+      {"CN201010123456", 1, app, "{C-1}"},
+      {"CN201010123456.8", 1, app, "{C-1}"},
+      {"2010101234567", 1, app, "{C-1}"},
+      {"201010123457.7", 1, app, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " site " + std::to_string(c.site));
+    std::shared_ptr<CaseInfo> tmpP;
+    EXPECT_EQ(bllMain->CheckIPExist(c.key, c.site, 2, tmpP, c.type, 1), c.row ? 2 : 1);
+    ASSERT_TRUE(tmpP);
+    EXPECT_EQ(tmpP->ID(), c.row ? c.row : "");
+  }
+  // A new case takes the key folded, as typed otherwise.
+  std::shared_ptr<CaseInfo> tmpP;
+  EXPECT_EQ(bllMain->CheckIPExist("7,654,322", 30, 2, tmpP, reg, 1), 1);
+  ASSERT_TRUE(tmpP);
+  EXPECT_EQ(tmpP->RegNO(), "7654322");
+}
+
+// A result list keys its rows by the case's own number, which a case stored
+// by hand gets only when its download finishes: until then the number it
+// will be made from meets the row, on its own site only.
+TEST_P(CheckIPExistMatrix, AListedRowMeetsTheCaseStoredByHand) {
+  Exec("INSERT INTO CaseInfo (ID, SiteID, RegNO, Name) VALUES ('{H-30}', '30', '7654321', 'h')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, RegNO, Name) VALUES ('{N-30}', '30', '7654399', '7654388', 'n')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, Name) VALUES ('{H-31}', '31', 'US20100123456A1', 'p')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, AppNO, Name) VALUES ('{H-1}', '1', '201010123456.7', 'a')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, RegNO, Name) VALUES ('{H-80}', '80', '7654377', 'o')");
+  const struct {
+    const char* key;
+    int32_t site;
+    const char* row;  // null: a new case
+  } cases[] = {
+      {"7654321", 30, "{H-30}"},
+      {"7654399", 30, "{N-30}"},
+      {"7654388", 30, nullptr},  // numbered otherwise
+      {"20100123456", 31, "{H-31}"},
+      {"CN201010123456.7", 1, "{H-1}"},
+      {"CN201010123456", 1, "{H-1}"},
+      {"7654377", 80, nullptr},  // a site whose cases are numbered otherwise
+      {"7654321", 31, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " site " + std::to_string(c.site));
+    std::shared_ptr<CaseInfo> tmpP;
+    EXPECT_EQ(bllMain->CheckIPExist(c.key, c.site, 2, tmpP, 0, 1), c.row ? 2 : 1);
+    ASSERT_TRUE(tmpP);
+    EXPECT_EQ(tmpP->ID(), c.row ? c.row : "");
+  }
+  // Looked for across sites, a case stored by hand on another site is not met.
+  std::shared_ptr<CaseInfo> tmpP;
+  EXPECT_EQ(bllMain->CheckIPExist("7654321", 31, 2, tmpP, 0, 3), 1);
+}
+
 TEST_P(CheckIPExistMatrix, NoKeyOrUnknownNumberType) {
   std::shared_ptr<CaseInfo> tmpP;
   EXPECT_EQ(bllMain->CheckIPExist("", 7, 2, tmpP), 0);

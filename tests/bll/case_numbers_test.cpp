@@ -98,4 +98,57 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"CN200410012345.6", 1, brivo::IPNOTypeEnum::intIPNO, "CN200410012345.6"},
                       NumberCase{"200410012345.6", 1, brivo::IPNOTypeEnum::intRegNO, "200410012345.6"}));
 
+// Spellings of one patent share its key on a site; another patent's
+// number, or the number on a site whose rule does not join them, does not.
+TEST(PatentKey, OnePatentOneKey) {
+  constexpr auto Reg = brivo::IPNOTypeEnum::intRegNO;
+  constexpr auto IPNO = brivo::IPNOTypeEnum::intIPNO;
+  const struct {
+    int32_t site;
+    brivo::IPNOTypeEnum type;
+    std::string a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {30, Reg, "7654321", "7,654,321", true},
+      {30, Reg, "7654321", "7 654 321", true},
+      {30, IPNO, "7654321", "7,654,321", true},
+      {30, Reg, "D12345", "D012,345", true},
+      {30, Reg, "RE1234", "re01234", true},
+      {30, Reg, "7654321", "7654322", false},
+      {30, Reg, "7654321", "US7654321", false},
+      {11, Pub, "EP 1 234 567", "EP1234567", true},
+      {11, Pub, "EP1234567A1", "EP1234567", true},
+      {11, Pub, "EP1234567 B1", "ep1234567.a1", true},
+      {11, Pub, "EP1234567", "EP1234568", false},
+      {11, Pub, "EP1234567", "DE1234567", false},
+      {11, App, "EP1234567A1", "EP1234567", false},  // no kind code on an application number
+      {10, Pub, "EP1234567A1", "EP1234567", false},
+      {31, Pub, "US 2010/0123456 A1", "US20100123456A1", true},
+      {31, Pub, "US2010/0123456A1", "US20100123456A1", true},
+      {31, Pub, "US20100123456", "US20100123456A1", true},
+      {31, Pub, "20100123456", "US20100123456A9", true},
+      {31, IPNO, "20100123456", "US20100123456A1", true},
+      {31, Pub, "US20100123456A1", "US20100123457A1", false},
+      {31, Pub, "US20100123456", "US20100123456B1", false},
+      {31, Pub, "US7654321", "US7654321 B2", false},
+      {1, App, "CN201010123456", "CN201010123456.7", true},
+      {1, App, "CN201010123456.8", "201010123456.7", true},
+      {1, App, "2010101234567", "201010123456.X", true},
+      {1, App, "98123456.1", "CN98123456", true},
+      {251, App, "CN201010123456", "201010123456.7", true},
+      {1, IPNO, "CN201010123456.7", "CN201010123456", true},
+      {1, App, "201010123456.7", "201010123457.7", false},
+      {1, Pub, "CN1234567A", "CN1234567B", false},
+      {80, App, "2010101234567", "201010123456.7", false},  // not a Chinese site
+      {70, App, "1020050012345", "1020050012346", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.site) + " " + c.a + " / " + c.b);
+    const std::string a = clsBllMain::PatentKey(c.a, c.site, ToInt(c.type));
+    const std::string b = clsBllMain::PatentKey(c.b, c.site, ToInt(c.type));
+    EXPECT_EQ(a == b, c.same) << a << " / " << b;
+  }
+}
+
 }  // namespace

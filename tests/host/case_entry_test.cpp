@@ -186,6 +186,84 @@ TEST_F(CaseEntry, HostsAddingOneNumberAtOnceStoreOneCase) {
   EXPECT_EQ(Value("SELECT COUNT(DISTINCT UPPER(AppNO)) FROM CaseInfo"), "4");
 }
 
+// One patent is one case however its number is written: digit groups,
+// the slash of a US publication number, a kind code the site's case does
+// not tell apart, a Chinese check digit given, left out or mistyped, and a
+// dash pasted for a hyphen. The number the user gave is stored, the site's
+// address is built from it; another patent's number is a case of its own.
+TEST_F(CaseEntry, OnePatentIsOneCaseHoweverItIsWritten) {
+  const struct {
+    const char* site;
+    const char* option;
+    const char* first;
+    const char* stored;  // the first as stored
+    const char* second;
+    bool same;
+  } cases[] = {
+      {"30", "--reg", "7654321", "7654321", "7,654,321", true},
+      {"30", "--reg", "7,654,322", "7654322", "7654322", true},
+      {"30", "--reg", "7 654 323", "7654323", "7,654,323", true},
+      {"30", "--reg", "D12345", "D12345", "D012,345", true},
+      {"30", "--reg", "7654324", "7654324", "7654325", false},
+      {"11", "--pub", "EP 1 234 567", "EP1234567", "EP1234567", true},
+      {"11", "--pub", "EP1234568A1", "EP1234568A1", "EP 1 234 568 B1", true},
+      {"11", "--pub", "EP1234569", "EP1234569", "EP1234570", false},
+      {"31", "--pub", "US20100123456A1", "US20100123456A1", "US 2010/0123456 A1", true},
+      {"31", "--pub", "US2010/0123457A1", "US20100123457A1", "US20100123457A1", true},
+      {"31", "--pub", "US20100123458", "US20100123458", "US20100123458A1", true},
+      {"31", "--pub", "US20100123459A1", "US20100123459A1", "US20100123460A1", false},
+      {"1", "--app", "CN201010123456.7", "201010123456.7", "CN201010123456", true},
+      {"1", "--app", "CN201010123457.7", "201010123457.7", "CN201010123457.8", true},
+      {"1", "--app", "CN201010123458", "201010123458", "201010123458.2", true},
+      {"1", "--app", "CN201010123459.7", "201010123459.7", "CN201010123450.7", false},
+      {"70", "--app", "10\u20132005\u20140012345", "10-2005-0012345", "10-2005-0012345", true},
+      {"70", "--app", "10\u22122005\u20120012346", "10-2005-0012346", "10-2005-0012347", false},
+  };
+  ASSERT_EQ(Brivo({"site", "set", "70", "PageURL", "http://kr.example.org/detail"}).code, 0);
+  int stored = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.first + " / " + c.second);
+    const std::string id = Added({"--site", c.site, c.option, c.first});
+    ++stored;
+    const std::string column = std::string(c.option) == "--reg" ? "RegNO" : std::string(c.option) == "--pub" ? "PubNO" : "AppNO";
+    EXPECT_EQ(Value("SELECT " + column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
+    const Outcome second = Brivo({"case", "add", "--site", c.site, c.option, c.second});
+    if (c.same) {
+      EXPECT_EQ(second.code, 1) << second.out;
+      EXPECT_NE(second.err.find("already has a case with"), std::string::npos) << second.err;
+      EXPECT_NE(second.err.find(": " + id), std::string::npos) << second.err;
+    } else {
+      EXPECT_EQ(second.code, 0) << second.err;
+      ++stored;
+    }
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), std::to_string(stored));
+}
+
+// Hosts adding one patent at once, each in a spelling of its own, store
+// one case of it.
+TEST_F(CaseEntry, HostsAddingOnePatentInSeveralSpellingsStoreOneCase) {
+  const char* numbers[][2] = {{"30", "7654321"},          {"30", "7,654,321"},       {"30", "7 654 321"},
+                              {"30", "\uff17,\uff16\uff15\uff14,\uff13\uff12\uff11"}, {"31", "US 2010/0123456 A1"},
+                              {"31", "US2010/0123456A1"}, {"31", "US20100123456"}, {"31", "US20100123456A1"}};
+  std::vector<std::unique_ptr<testsupport::TempDir>> scratches;
+  std::vector<std::unique_ptr<hosttest::StartedProgram>> runs;
+  for (const auto& [site, typed] : numbers) {
+    scratches.push_back(std::make_unique<testsupport::TempDir>());
+    runs.push_back(std::make_unique<hosttest::StartedProgram>(
+        scratches.back()->path(), std::vector<std::string>{"case", "add", "--base", base, "--site", site,
+                                                           std::string(site) == "30" ? "--reg" : "--pub", typed}));
+  }
+  int added = 0;
+  for (const auto& run : runs) {
+    const hosttest::ProgramResult r = run->Wait();
+    EXPECT_TRUE(r.exitCode == 0 || r.err.find("already has a case with") != std::string::npos) << r.err;
+    added += r.exitCode == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(added, 2);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "2");
+}
+
 // A user name is stamped into every case the user stores and finds the
 // user's cases again: one that is not UTF-8 (stored changed, it found
 // another user's case), holds a control character, or is empty as the
@@ -250,7 +328,8 @@ TEST_F(CaseEntry, WhatIsNoNumberIsRefused) {
        "CaseInfo.AppNO)"},
       {{"--site", "1", "--app", "123"},
        "'123' (--app) is not an application number of site 1, which takes a Chinese application number: CN "
-       "(which may be left out), 8 or 12 digits and the check digit after a dot, such as CN201010123456.7"},
+       "(which may be left out), 8 or 12 digits and the check digit after a dot (which may also be left out), such as "
+       "CN201010123456.7"},
       {{"--site", "1", "--app", "CN2010101234567.8"}, "is not an application number of site 1"},
       {{"--site", "2", "--app", "EP1234567"}, "is not an application number of site 2"},
       {{"--site", "251", "--app", "CN20101012345.6"}, "is not an application number of site 251"},

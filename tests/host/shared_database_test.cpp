@@ -235,7 +235,7 @@ TEST_F(SharedServerDatabase, NamesTheCaseListCountsAsOneShareOneLock) {
 // and the insert are one step on the server, and the check ignores letter
 // case even where the tables' collation does not (this database's is
 // binary), so "201210123456.x" typed on one host and "201210123456X" on
-// another are one patent.
+// another are one patent, and so are "7654321" and "7,654,321".
 TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
   ASSERT_EQ(MakeHost(work / "a").code, 0);
   ASSERT_EQ(MakeHost(work / "b").code, 0);
@@ -244,13 +244,16 @@ TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
     const char* option;
     const char* onA;
     const char* onB;
-    const char* column;
+    const char* column;  // the stored number, or the part of it that tells the patent
     const char* stored;  // in any letter case
   } numbers[] = {
       {"1", "--app", "201210123456.X", "201210123456.X", "AppNO", "201210123456.X"},
       {"1", "--app", "201210654321.x", "201210654321X", "AppNO", "201210654321.X"},
       {"1", "--app", "2011101234561", "CN201110123456.1", "AppNO", "201110123456.1"},
       {"31", "--pub", "us20050000001", "US20050000001", "PubNO", "US20050000001"},
+      // Spellings of one patent that are not one text.
+      {"30", "--reg", "7654321", "7,654,321", "RegNO", "7654321"},
+      {"1", "--app", "CN201310123456.7", "201310123456.8", "SUBSTR(AppNO, 1, 12)", "201310123456"},
   };
   // The hosts meet where they did in the field: the case table is held
   // until every host waits at it (or, held apart, for the number), so all
