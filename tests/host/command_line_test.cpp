@@ -57,6 +57,15 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
       {{"download", "--all", "--proxy", "h/x:80"}, "--proxy needs HOST:PORT"},
       {{"list", "--site", "30", "--query", "Q", "--url", "http://x/", "--proxy", "a\tb:80"},
        "--proxy needs HOST:PORT"},
+      // Pasted forms the requests would not take either.
+      {{"download", "--all", "--proxy", "::1:29999"}, "--proxy needs HOST:PORT"},
+      {{"download", "--all", "--proxy", "h:80:80"}, "--proxy needs HOST:PORT"},
+      {{"download", "--all", "--proxy", "[::1:80"}, "--proxy needs HOST:PORT"},
+      {{"download", "--all", "--proxy", "h\\x:80"}, "--proxy needs HOST:PORT"},
+      {{"download", "--all", "--proxy", "h\xC3\xA9:80"}, "--proxy needs HOST:PORT"},
+      {{"download", "--all", "--proxy", "[::1]:0"}, "port from 1 to 65535"},
+      {{"list", "--site", "30", "--query", "Q", "--url", "http://x/", "--proxy", "h:80:80"},
+       "--proxy needs HOST:PORT"},
       {{"download", "--all=yes"}, "--all takes no value"},
       {{"config", "set-password", "--password", "x"}, "unknown option --password"},
       // A repeated option would silently keep only its last value.
