@@ -37,7 +37,8 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
            "  brivo download --site 11 --items basic,legal,family,citations,doc,front,picture\n";
     return 0;
   }
-  if (options.Positional().size() != 1) throw UsageError(HostText("Host_GiveSiteNumber"));
+  if (options.Positional().empty()) throw UsageError(HostText("Host_GiveSiteNumber"));
+  if (options.Positional().size() > 1) throw UsageError(HostText("Host_UnexpectedArgument", {options.Positional()[1]}));
   const int site = ParseNumber(HostText("Host_TheSiteNumber"), options.Positional()[0]);
 
   DataSession session(options.BaseDirectory(), UserOption(options));
