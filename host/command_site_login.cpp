@@ -56,13 +56,7 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
         HostText("Host_SiteNoLoginStep", {std::to_string(site), record->Name(), std::to_string(site)}));
   }
 
-  std::string login;
-  {
-    NoEcho quiet;
-    if (quiet.Active()) err << HostText("Host_LoginPrompt", {std::to_string(site)}) << std::flush;
-    if (!std::getline(std::cin, login)) login.clear();
-    if (quiet.Active()) err << "\n";
-  }
+  std::string login = ReadHiddenLine(err, HostText("Host_LoginPrompt", {std::to_string(site)})).value_or("");
   if (!login.empty() && login.back() == '\r') login.pop_back();
   if (login.empty()) throw std::runtime_error(HostText("Host_NoLoginOnInput"));
   CheckTypedText(login, "Host_LoginNotUtf8", "Host_LoginHoldsControl");
