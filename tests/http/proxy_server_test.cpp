@@ -59,7 +59,9 @@ TEST(ProxyServer, TakesHostPortAndNothingElse) {
     EXPECT_EQ(http::ProxyServerForm(c.text), c.form);
     const auto parsed = http::ParseProxyServer(c.text);
     ASSERT_EQ(parsed.has_value(), c.form.has_value());
-    if (parsed) EXPECT_EQ(parsed->host + ":" + parsed->port, *c.form);
+    if (parsed) {
+      EXPECT_EQ(parsed->host + ":" + parsed->port, *c.form);
+    }
   }
   const auto v6 = http::ParseProxyServer("[::1]:8080");
   ASSERT_TRUE(v6);
