@@ -95,13 +95,7 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
       (std::filesystem::path(base) / "Config" / (std::string(kAppName) + ".xml")).string();
   // Refused before the password is asked for.
   FindDatabase(*LoadConfig(file), file, database);
-  std::string password;
-  {
-    NoEcho quiet;
-    if (quiet.Active()) err << HostText("Host_PasswordPrompt") << std::flush;
-    if (!std::getline(std::cin, password)) password.clear();
-    if (quiet.Active()) err << "\n";
-  }
+  std::string password = ReadHiddenLine(err, HostText("Host_PasswordPrompt")).value_or("");
   if (!password.empty() && password.back() == '\r') password.pop_back();
   if (password.empty()) throw std::runtime_error(HostText("Host_NoPasswordOnInput"));
   if (const std::size_t length = text::Utf16Length(password); length > kPasswordBound) {

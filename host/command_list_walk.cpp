@@ -60,7 +60,9 @@ constexpr char kUsage[] =
     "URL fetched over HTTP. A saved page has lost its address: its links are read\n"
     "as the page's at --page-url, the address it was saved from (default: the site's\n"
     "Site.URL, see brivo site show N). --auto-next follows the page's next-page\n"
-    "control and walks the following pages too; a page that does not load stops\n"
+    "control and walks the following pages too; a next page that does not load,\n"
+    "lists no case (no result page), leads back to a page walked, or lies past\n"
+    "the page bound (setting ListPageBound: pages read, the first one too) stops\n"
     "the walk, naming it, and list exits 1. Sites whose result lists only the\n"
     "desktop host walks (pages in frames, a result grid) are refused. --items chooses the work for the cases (see\n"
     "brivo download; default: all). Ctrl-C, SIGTERM or a closed output pause every\n"
@@ -174,6 +176,27 @@ class ListRelay : public clsReportTarget {
   std::shared_ptr<ProgressHost> host_;
 };
 
+// Why a walk stopped before it ran out of pages, at which page.
+struct WalkStop {
+  enum Why { kNone, kNotLoaded, kNotResult, kRepeated, kBound };
+  Why why = kNone;
+  int32_t page = 0;
+  // The site (kNotResult), the page walked before (kRepeated) or the bound (kBound).
+  int32_t detail = 0;
+
+  std::string Text() const {
+    const std::string at = std::to_string(page);
+    switch (why) {
+      case kNotLoaded: return HostText("Host_ListWalkStopped", {at});
+      case kNotResult: return HostText("Host_ListWalkNotResult", {at, std::to_string(detail)});
+      case kRepeated: return HostText("Host_ListWalkRepeated", {at, std::to_string(detail)});
+      case kBound: return HostText("Host_ListWalkBound", {at, std::to_string(detail)});
+      case kNone: break;
+    }
+    return {};
+  }
+};
+
 // Serves the host's thread (the browser, the relay, the controller, a stop)
 // until the adapter has finished one more DoWork.
 void WaitForWalk(apt::Apartment& apartment, const apt::Proxy& adapter, int32_t runsBefore) {
@@ -233,6 +256,9 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   if (const std::string why = WhyListNotWalked(site); !why.empty())
     throw std::runtime_error(HostText("Host_ListCannotWalk", {why}));
   const std::string progId = modCommon::GetServerProgID(site);
+  // Taken before the first page is fetched: a run of another process on the
+  // base is named as such, not hidden behind what the page's fetch met.
+  const BaseDirectoryLock lock = LockBaseDirectory(base, "list");
   auto browser = std::make_shared<PageBrowser>(proxyIP.empty() ? "" : proxyIP + ":" + proxyPort);
   // The pages are the site's: they wait as long as its adapter's requests.
   browser->SetTimeouts(ReadTimeoutSetting(timeoutSetting));
@@ -262,13 +288,12 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     return InterruptWatch::ExitCode();
   }
 
-  const BaseDirectoryLock lock = LockBaseDirectory(base, "list");
   std::optional<DatabaseLocks> databaseLocks;
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
   std::vector<std::string> stored;  // listed cases stored already
   std::vector<std::string> notStarted;
-  int32_t failedPage = 0;  // the page that did not load
+  WalkStop walkStop;
   int32_t pagesWalked = 0;
   bool stillWorking = false;
   bool stalled = false;
@@ -315,8 +340,19 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     guard->Lock().OnLost(stop.LockLostHandler());
     const LockKeepAlive keepAlive(guard->Lock());
 
+    std::vector<std::string> walkedUrls;
     for (int32_t page = 1;; ++page) {
       const int32_t loads = browser->Loads();
+      // A next-page link back to a page walked already would walk the same
+      // pages again and again, up to the page bound.
+      const std::string url = browser->LocationURL();
+      if (const auto seen = std::find(walkedUrls.begin(), walkedUrls.end(), url); seen != walkedUrls.end()) {
+        walkStop = {WalkStop::kRepeated, page, static_cast<int32_t>(seen - walkedUrls.begin()) + 1};
+        out << HostText("Host_ListPageRepeated", {std::to_string(page), url, std::to_string(walkStop.detail)}) << "\n"
+            << std::flush;
+        break;
+      }
+      walkedUrls.push_back(url);
       pagesWalked = page;
       const std::size_t before = relay->collected.size();
       const int32_t runs =
@@ -329,19 +365,37 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       host->Hold();
       adapter.Call<clsSiteServer>([&](clsSiteServer& a) { a.BeginWork(site, queryID, workType, browserProxy); });
       WaitForWalk(apartment.apartment(), adapter, runs);
-      for (std::string& id :
-           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListedStored(); })) {
-        if (std::find(stored.begin(), stored.end(), id) == stored.end()) stored.push_back(std::move(id));
+      const std::vector<std::string> storedHere =
+          adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListedStored(); });
+      for (const std::string& id : storedHere) {
+        if (std::find(stored.begin(), stored.end(), id) == stored.end()) stored.push_back(id);
       }
-      out << "  " << HostText("Host_ListPageCases", {std::to_string(relay->collected.size() - before)}) << "\n"
-          << std::flush;
+      const std::size_t listedHere = relay->collected.size() - before;
+      out << "  " << HostText("Host_ListPageCases", {std::to_string(listedHere)}) << "\n" << std::flush;
       host->LetGo();
+      const int32_t boundReached =
+          adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListBoundReached(); });
       if (stop.Stopped() || !out) break;
-      // The adapter only logs a next page that did not load: told here, so
-      // a walk that failed never looks like one that ran out of pages.
+      // The adapter only logs a next page that did not load, one that is no
+      // result page and the page bound: told here, so a walk cut short
+      // never looks like one that ran out of pages.
       if (const auto failure = browser->TakeFailure()) {
-        failedPage = page + 1;
-        out << HostText("Host_ListPageFailed", {std::to_string(failedPage), failure->url, failure->reason}) << "\n"
+        walkStop = {WalkStop::kNotLoaded, page + 1, 0};
+        out << HostText("Host_ListPageFailed", {std::to_string(page + 1), failure->url, failure->reason}) << "\n"
+            << std::flush;
+        break;
+      }
+      // A next page that lists nothing (the site's "server busy" page) is
+      // no result page, as a first page that lists nothing is not.
+      if (page > 1 && listedHere == 0 && storedHere.empty()) {
+        walkStop = {WalkStop::kNotResult, page, site};
+        out << HostText("Host_ListPageNotResult", {std::to_string(page), url, std::to_string(site)}) << "\n"
+            << std::flush;
+        break;
+      }
+      if (boundReached != 0) {
+        walkStop = {WalkStop::kBound, page, boundReached};
+        out << HostText("Host_ListPageBound", {std::to_string(page), std::to_string(boundReached)}) << "\n"
             << std::flush;
         break;
       }
@@ -384,9 +438,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (interrupted) return InterruptWatch::ExitCode();
-  if (failedPage != 0) {
-    err << HostText("Host_CommandSays", {"list", HostText("Host_ListWalkStopped", {std::to_string(failedPage)})})
-        << "\n";
+  if (walkStop.why != WalkStop::kNone) {
+    err << HostText("Host_CommandSays", {"list", walkStop.Text()}) << "\n";
     return 1;
   }
   if (cases.empty() && !stored.empty()) {

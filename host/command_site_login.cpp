@@ -37,7 +37,8 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
            "  brivo download --site 11 --items basic,legal,family,citations,doc,front,picture\n";
     return 0;
   }
-  if (options.Positional().size() != 1) throw UsageError(HostText("Host_GiveSiteNumber"));
+  if (options.Positional().empty()) throw UsageError(HostText("Host_GiveSiteNumber"));
+  if (options.Positional().size() > 1) throw UsageError(HostText("Host_UnexpectedArgument", {options.Positional()[1]}));
   const int site = ParseNumber(HostText("Host_TheSiteNumber"), options.Positional()[0]);
 
   DataSession session(options.BaseDirectory(), UserOption(options));
@@ -55,13 +56,7 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
         HostText("Host_SiteNoLoginStep", {std::to_string(site), record->Name(), std::to_string(site)}));
   }
 
-  std::string login;
-  {
-    NoEcho quiet;
-    if (quiet.Active()) err << HostText("Host_LoginPrompt", {std::to_string(site)}) << std::flush;
-    if (!std::getline(std::cin, login)) login.clear();
-    if (quiet.Active()) err << "\n";
-  }
+  std::string login = ReadHiddenLine(err, HostText("Host_LoginPrompt", {std::to_string(site)})).value_or("");
   if (!login.empty() && login.back() == '\r') login.pop_back();
   if (login.empty()) throw std::runtime_error(HostText("Host_NoLoginOnInput"));
   CheckTypedText(login, "Host_LoginNotUtf8", "Host_LoginHoldsControl");

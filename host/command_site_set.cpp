@@ -52,7 +52,8 @@ int RunSiteShow(const Args& args, std::ostream& out, std::ostream&) {
            "brivo site set changes them.\n";
     return 0;
   }
-  if (options.Positional().size() != 1) throw UsageError(HostText("Host_GiveSiteNumber"));
+  if (options.Positional().empty()) throw UsageError(HostText("Host_GiveSiteNumber"));
+  if (options.Positional().size() > 1) throw UsageError(HostText("Host_UnexpectedArgument", {options.Positional()[1]}));
   const int site = ParseNumber(HostText("Host_TheSiteNumber"), options.Positional()[0]);
   // It only reads: a base whose Data/ it may not write is read as it stands.
   const db::ReadOnlyFiles readOnly;

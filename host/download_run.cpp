@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include "adapters/frame/register_adapters.h"
@@ -206,14 +207,19 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
 }
 
 void SplitProxy(const std::string& proxy, std::string& ip, std::string& port) {
-  const std::size_t colon = proxy.rfind(':');
-  if (colon == std::string::npos || colon == 0) throw UsageError(HostText("Host_ProxyNeedsHostPort"));
-  ip = proxy.substr(0, colon);
-  port = proxy.substr(colon + 1);
-  const int number = ParseInt("proxy", port);
-  if (number < 1 || number > 65535) throw UsageError(HostText("Host_ProxyPortRange"));
-  // The requests' own check, so that no case is written Error for it later.
-  if (!http::ProxyServerForm(proxy)) throw UsageError(HostText("Host_ProxyNeedsHostPort"));
+  // The requests' own parser, so that no case is written Error for it later.
+  const std::optional<http::ProxyServer> server = http::ParseProxyServer(proxy);
+  if (!server) {
+    // Digits after the last colon that are no port are told as such.
+    const std::size_t colon = proxy.rfind(':');
+    const std::string digits = colon == std::string::npos ? std::string() : proxy.substr(colon + 1);
+    const bool number = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+    throw UsageError(HostText(number && http::ParseProxyServer(proxy.substr(0, colon) + ":1")
+                                  ? "Host_ProxyPortRange"
+                                  : "Host_ProxyNeedsHostPort"));
+  }
+  ip = server->host;
+  port = server->port;
 }
 
 bool ServeUntilDone(apt::Apartment& apartment, ProgressHost& host, const bool& interrupted) {

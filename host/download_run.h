@@ -74,7 +74,8 @@ struct RunOptions {
 };
 RunOptions ReadRunOptions(const Options& options);
 
-// "HOST:PORT" into its two parts; a usage error otherwise.
+// "HOST:PORT" into its two parts, by the parser the requests use; a usage
+// error otherwise.
 void SplitProxy(const std::string& proxy, std::string& ip, std::string& port);
 
 // Serves the engine on the host's thread until every case host expects is

@@ -57,8 +57,13 @@ std::string SettingValueProblem(std::string_view key, const std::string& value) 
   if (!rule || value.empty()) return {};
   const std::string name(key);
   if (rule->kind == SettingKind::kAddress) {
-    if (CheckAddressText(value) == AddressFault::kNone) return {};
-    return HostText("Host_SettingNeedsAddress", {name, std::string(rule->example), value});
+    if (CheckAddressText(value) != AddressFault::kNone)
+      return HostText("Host_SettingNeedsAddress", {name, std::string(rule->example), value});
+    // The site's paths and queries are joined on after it: a query or a
+    // fragment of its own would end up inside them.
+    if (value.find_first_of("?#") != std::string::npos)
+      return HostText("Host_SettingServerNoQuery", {name, std::string(rule->example), value});
+    return {};
   }
   int64_t number = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);

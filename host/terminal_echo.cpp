@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <iostream>
+
+#include "host/interrupt_watch.h"
+
 namespace brivo::host {
 
 NoEcho::NoEcho() {
@@ -11,8 +15,31 @@ NoEcho::NoEcho() {
   active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
 }
 
-NoEcho::~NoEcho() {
+NoEcho::~NoEcho() { Restore(); }
+
+void NoEcho::Restore() const {
   if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+}
+
+std::optional<std::string> ReadHiddenLine(std::ostream& err, const std::string& prompt) {
+  const NoEcho quiet;
+  std::optional<InterruptWatch> watch;
+  if (quiet.Active()) {
+    watch.emplace([&quiet] {
+      quiet.Restore();
+      // The line the prompt began ends, as Enter would have ended it.
+      constexpr char kLineEnd = '\n';
+      [[maybe_unused]] const auto written = write(STDERR_FILENO, &kLineEnd, 1);
+      _exit(InterruptWatch::ExitCode());
+    });
+    err << prompt << std::flush;
+  }
+  std::string line;
+  const bool read = static_cast<bool>(std::getline(std::cin, line));
+  watch.reset();
+  if (quiet.Active()) err << "\n";
+  if (!read) return std::nullopt;
+  return line;
 }
 
 }  // namespace brivo::host

@@ -170,8 +170,10 @@ void ClickNext(const ResultListSite& site, WalkPacing& pacing, const WalkTrap& t
     pacing.query = s.g_strQueryOrIPID;
     pacing.pages = 0;
   }
+  // The bound counts the pages read for the query, the first one too.
   const int32_t bound = ListPageBound();
-  if (pacing.pages >= bound) {
+  if (pacing.pages + 1 >= bound) {
+    s.listBoundReached = bound;
     runtime::Log(runtime::NowText() + std::string(site.className) + ":" + std::string(site.procedure) +
                  ":Page bound reached:" + std::to_string(bound) + ";QueryID:" + s.g_strQueryOrIPID);
     return;

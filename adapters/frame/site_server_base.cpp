@@ -126,6 +126,8 @@ std::vector<std::string> SiteServerBase::TakeListedStored() {
   return std::exchange(ThreadAdapterState().listedStored, {});
 }
 
+int32_t SiteServerBase::TakeListBoundReached() { return std::exchange(ThreadAdapterState().listBoundReached, 0); }
+
 bool SiteServerBase::NeedsReLogin() { return mc::IsWorkRequested(wtNeedReLogin); }
 
 void SiteServerBase::GetIPList() {

@@ -135,6 +135,9 @@ class SiteServerBase : public clsSiteServer {
   // The cases the list walks since the last call met stored already (their
   // IDs, in the order met), for a host that says why a page gave none.
   std::vector<std::string> TakeListedStored();
+  // The page bound a list walk stopped at since the last call, leaving a
+  // next page unread; 0 when none did.
+  int32_t TakeListBoundReached();
 
  protected:
   // DoWork step 2: whether to log in again (default: wtNeedReLogin asked),

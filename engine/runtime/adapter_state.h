@@ -95,6 +95,9 @@ struct AdapterState {
   // The IDs of the listed cases a list walk found stored for its site
   // already, so that neither stored nor reported them; the host takes them.
   std::vector<std::string> listedStored;
+  // The page bound a list walk stopped at with a next page left unread,
+  // since the host last asked; 0 when none.
+  int32_t listBoundReached = 0;
 
   // ---- HTTP session (time-outs in milliseconds) ----------------------------------------
   int32_t g_lngResolveTimeout = 0;

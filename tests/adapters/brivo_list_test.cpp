@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapters/frame/register_adapters.h"
@@ -304,6 +305,98 @@ TEST_F(BrivoListTest, ANextPageThatDoesNotLoadStopsTheWalkAndSaysSo) {
   EXPECT_EQ(first.code, 1) << first.out << first.err;
   EXPECT_NE(first.err.find("brivo list：无法与服务器建立连接"), std::string::npos) << first.err;
   gate->Open();
+}
+
+}  // namespace
+
+namespace {
+
+// A result page of the US granted-patent database with two hits of its
+// own and a next-page link to next.
+std::string ResultPage(int page, const std::string& next) {
+  std::string text = testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"));
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  };
+  const std::string two = (page < 10 ? "0" : "") + std::to_string(page);
+  replace(">7,000,001<", ">7,3" + two + ",001<");
+  replace(">6,999,999<", ">7,3" + two + ",002<");
+  replace("\"results_3.html\"", "\"" + next + "\"");
+  return text;
+}
+
+// A walk cut short is never taken for one that ran out of pages: at the
+// page bound (which counts the pages read, the first one too), at a next
+// page that leads back to one walked, and at a next page that is no result
+// page (the site's "server busy" page answered 200), the walk stops with a
+// line naming the page and why, keeps what the pages before stored, and
+// fails the command, as a next page that does not load does.
+TEST_F(BrivoListTest, AWalkCutShortSaysWhereAndWhy) {
+  const struct {
+    const char* name;
+    const char* bound;
+    // The pages served, /p1.html on; each links to the next one given.
+    std::vector<std::pair<std::string, std::string>> pages;  // path, next link
+    const char* pageLine;
+    const char* errLine;
+    const char* collected;
+    const char* neverAsked;  // a path the walk must not fetch; none when empty
+  } rows[] = {
+      {"eight pages, bound 3",
+       "3",
+       {{"/p1.html", "p2.html"}, {"/p2.html", "p3.html"}, {"/p3.html", "p4.html"}, {"/p4.html", "p5.html"},
+        {"/p5.html", "p6.html"}, {"/p6.html", "p7.html"}, {"/p7.html", "p8.html"}, {"/p8.html", "p1.html"}},
+       "Page 3 has a next page, not walked: the page bound is 3 pages (setting ListPageBound)\n",
+       "brivo list: the walk stopped at the page bound after page 3 (setting ListPageBound is 3) with pages left "
+       "unwalked; the cases of the pages walked are stored, and 'brivo setting set ListPageBound N' with a larger N "
+       "walks further\n",
+       "Cases collected: 6\n",
+       "/p4.html"},
+      {"a next page back to the first", "1000", {{"/p1.html", "p2.html"}, {"/p2.html", "p1.html"}},
+       "Page 3 (@/p1.html) is page 1 again: its next-page link leads back\n",
+       "brivo list: the walk stopped at page 3, which is page 1 again; the cases of the pages before it are stored\n",
+       "Cases collected: 4\n", ""},
+      {"a busy page as the second", "1000", {{"/p1.html", "p2.html"}, {"/p2.html", "busy"}},
+       "Page 2 (@/p2.html) gave no case: it is not a result page of site 30\n",
+       "brivo list: the walk stopped at page 2, which is not a result page of site 30; the cases of the pages "
+       "before it are stored\n",
+       "Cases collected: 2\n", ""},
+  };
+  const auto filled = [&](std::string text) {
+    if (const std::size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, server.Url(""));
+    return text;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Exec("DELETE FROM Query_CaseInfo");
+    Exec("DELETE FROM CaseInfo");
+    Exec(std::string("UPDATE SystemConfig SET Value = '") + row.bound + "' WHERE NameE = 'ListPageBound'");
+    server.ClearRoutes();
+    server.ClearRequests();
+    int page = 0;
+    for (const auto& [path, next] : row.pages) {
+      ++page;
+      const std::string body = next == "busy"
+                                   ? testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/busy.html"))
+                                   : ResultPage(page, next);
+      server.On({.method = "GET", .path = path}, testsupport::Reply::Ok(body));
+    }
+    const Outcome o = List({"--url", server.Url("/p1.html"), "--auto-next"});
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_NE(o.out.find(filled(row.pageLine)), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find(row.errLine), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find(row.collected), std::string::npos) << o.out;
+    if (*row.neverAsked) {
+      for (const auto& request : server.Requests()) EXPECT_NE(request.path, row.neverAsked);
+    }
+  }
+  // In Chinese too.
+  Exec("DELETE FROM Query_CaseInfo");
+  Exec("DELETE FROM CaseInfo");
+  const Outcome zh = List({"--url", server.Url("/p1.html"), "--auto-next", "--lang", "zh"});
+  EXPECT_EQ(zh.code, 1);
+  EXPECT_NE(zh.err.find("遍历停在第 2 页，该页不是网站 30 的结果页"), std::string::npos) << zh.err;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapters/frame/list_walk.h"
@@ -257,20 +258,32 @@ TEST_P(ListWalkTest, PacingWaitsTheIntervalSinceTheLastClick) {
   EXPECT_NE(log.find("clsTestServer:Before Alink.Click:g_lngWorkType"), std::string::npos);
 }
 
+// The bound counts the pages read for one query, the first one too: a
+// bound of 3 reads three pages and clicks twice, as the case walks count.
 TEST_P(ListWalkTest, StopsClickingAtThePageBound) {
-  Exec("UPDATE SystemConfig SET Value = '2' WHERE NameE = 'ListPageBound'");
+  Exec("UPDATE SystemConfig SET Value = '3' WHERE NameE = 'ListPageBound'");
   korm::dal::ThreadState().g_SystemConfigCache.reset();  // read the setting again
-  for (int page = 0; page < 3; ++page) {
+  const auto takeBound = [&] {
+    return std::exchange(s().listBoundReached, 0);
+  };
+  for (int page = 0; page < 2; ++page) {
     ShowPage(kThreeRows);
     Walk(kDownload | wtAutoNextIPList);
+    EXPECT_EQ(takeBound(), 0) << page;
   }
   EXPECT_EQ(browser->Clicks().size(), 2u);
-  EXPECT_NE(EngineLog().find("Page bound reached:2"), std::string::npos);
+  // The third page has a next page the bound leaves unread: told to the host.
+  ShowPage(kThreeRows);
+  Walk(kDownload | wtAutoNextIPList);
+  EXPECT_EQ(browser->Clicks().size(), 2u);
+  EXPECT_EQ(takeBound(), 3);
+  EXPECT_NE(EngineLog().find("Page bound reached:3"), std::string::npos);
   // Another query starts counting again.
   s().g_strQueryOrIPID = adaptertest::kRootQuery;
   ShowPage(kThreeRows);
   Walk(kDownload | wtAutoNextIPList);
   EXPECT_EQ(browser->Clicks().size(), 3u);
+  EXPECT_EQ(takeBound(), 0);
 }
 
 TEST_P(ListWalkTest, SinglePageStoresItsCase) {

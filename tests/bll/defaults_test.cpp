@@ -57,6 +57,8 @@ TEST_P(DefaultsTest, InitBindsTheCaseMapsAndHelper) {
 TEST_P(DefaultsTest, CaseServersComeFromTheSettings) {
   Exec("UPDATE SystemConfig SET Value = 'http://127.0.0.1:9' WHERE NameE = 'SIPOSearchServer'");
   Exec("UPDATE SystemConfig SET Value = '' WHERE NameE = 'AUPOServer'");
+  // A server given with a trailing "/" asks no "//" path.
+  Exec("UPDATE SystemConfig SET Value = 'HTTP://127.0.0.1:9/us//' WHERE NameE = 'USPatFTServer'");
   brivo::CaseInfo sipo;
   sipo.SetSiteID("1");
   sipo.SetAppNO("200410012345.6");
@@ -67,6 +69,11 @@ TEST_P(DefaultsTest, CaseServersComeFromTheSettings) {
   aupo.SetAppNO("1");
   EXPECT_EQ(brivo::clsBllMain::GetIPUrl(aupo, ""),
             "http://pericles.ipaustralia.gov.au/ols/auspat/applicationDetails.do?applicationNo=1");
+  brivo::CaseInfo patft;
+  patft.SetSiteID("30");
+  patft.SetRegNO("7654321");
+  const std::string address = brivo::clsBllMain::GetIPUrl(patft, "");
+  EXPECT_EQ(address.rfind("HTTP://127.0.0.1:9/us/netacgi/nph-Parser?", 0), 0u) << address;
 }
 
 // The command-line host's default rows go with the query tables.

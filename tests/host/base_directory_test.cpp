@@ -258,6 +258,12 @@ TEST_F(BaseDirectoryTest, OneDownloadPerBaseDirectory) {
                               ", brivo list)"),
               std::string::npos)
         << second.err;
+    // list names the run that holds the base before it asks for its first
+    // page: an address that does not answer is not what it blames.
+    const Outcome list = Brivo({"list", "--base", base, "--site", "30", "--query", "Q", "--url", "http://127.0.0.1:1/"});
+    EXPECT_EQ(list.code, 1);
+    EXPECT_NE(list.err.find("another brivo is working on " + base), std::string::npos) << list.err;
+    EXPECT_EQ(list.err.find("connection"), std::string::npos) << list.err;
   }
   // Free again once the holder let go.
   EXPECT_NO_THROW(brivo::host::LockBaseDirectory(base, "download"));

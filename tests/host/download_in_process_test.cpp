@@ -426,7 +426,8 @@ TEST_F(DownloadInProcess, AProxyTheRequestsRefuseTouchesNoCase) {
   g_act = Act::kFinish;
   const std::string state = "SELECT DownloadStatusID || '|' || COALESCE(ErrInfo, '') FROM CaseInfo WHERE ID = '" + id + "'";
   const std::string before = hosttest::ValueInBase(base, state);
-  for (const char* proxy : {"a b:80", "user@h:80", "h/x:80"}) {
+  for (const char* proxy :
+       {"a b:80", "user@h:80", "h/x:80", "::1:29999", "h:80:80", "[::1:80", "h\\x:80", "h\xC3\xA9:80"}) {
     SCOPED_TRACE(proxy);
     const Outcome o = Brivo({"download", "--base", base, "--proxy", proxy, id});
     EXPECT_EQ(o.code, 2) << o.out << o.err;

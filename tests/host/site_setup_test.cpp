@@ -319,6 +319,12 @@ TEST_F(SiteSetup, SettingsAreCheckedByTheirKind) {
       {"ListPageBound", "2147483648", "setting ListPageBound needs a whole number from 1 to 2147483647"},
       {"DocPageBound", "-99999999999", "setting DocPageBound needs a whole number of 1 or more"},
       {"SIPOUrlCorrect", "2", "setting SIPOUrlCorrect needs a whole number from 0 to 1, not '2'"},
+      // A server has the site's paths joined to it: no query or fragment of its own.
+      {"USPatFTServer", "http://h/path?x#y",
+       "setting USPatFTServer names a server the site's paths are joined to: give it without a query or fragment "
+       "('?', '#'), such as http://patft.uspto.gov; not 'http://h/path?x#y'"},
+      {"USPatFTServer", "http://h#y", "without a query or fragment"},
+      {"USPatFTServer", "http://h:8080/mirror/", nullptr},
       {"SIPOSearchServer", "http://127.0.0.1:8080", nullptr},
       {"SIPOSearchServer", "HTTP://127.0.0.1:8080", nullptr},
       {"SIPOSearchServer", "", nullptr},

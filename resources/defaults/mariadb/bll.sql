@@ -12,7 +12,7 @@ INSERT INTO SystemConfig (ID, Name, NameE, Value, ControlType, Remark) VALUES
   ('{00000000-0400-0000-0000-000000000006}', 'US granted-patent server', 'USPatFTServer', 'http://patft.uspto.gov', 10, 'Server of the US granted-patent case addresses.'),
   ('{00000000-0400-0000-0000-000000000007}', 'US published-application server', 'USAppFTServer', 'http://appft1.uspto.gov', 10, 'Server of the US published-application case addresses.'),
   ('{00000000-0400-0000-0000-000000000008}', 'Australian office server', 'AUPOServer', 'http://pericles.ipaustralia.gov.au', 10, 'Server of the Australian office case addresses.'),
-  ('{00000000-0400-0000-0000-000000000009}', 'Page bound of result-list walks', 'ListPageBound', '1000', 10, 'Result pages a list walk clicks on in a row for one query before it stops.'),
+  ('{00000000-0400-0000-0000-000000000009}', 'Page bound of result-list walks', 'ListPageBound', '1000', 10, 'Result pages a list walk reads in a row for one query, the first one too, before it stops.'),
   ('{00000000-0400-0000-0000-000000000061}', 'Page bound of case documents', 'DocPageBound', '5000', 10, 'Pages a case''s documents may have in all; a page count above it, or one that is not a number, fails the document item as a page that does not read as expected.'),
   ('{00000000-0400-0000-0000-000000000010}', 'Indian office search server', 'INPOServer', 'http://ipindiaservices.gov.in', 10, 'Server of the Indian office search pages (case pages, application status, full texts).'),
   ('{00000000-0400-0000-0000-000000000011}', 'EPO script session', 'EPOScriptSessionId', '6D3F0B8E41A27C95E0D4B1F63A8C2E57', 10, 'Fixed script-session text (32 upper-case hexadecimal digits) that the EPO web search adapter sends in its remote-script calls.'),
