@@ -333,7 +333,11 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
            adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListedStored(); })) {
         if (std::find(stored.begin(), stored.end(), id) == stored.end()) stored.push_back(std::move(id));
       }
-      out << "  " << HostText("Host_ListPageCases", {std::to_string(relay->collected.size() - before)}) << "\n"
+      const std::size_t pageCases = relay->collected.size() - before;
+      out << "  "
+          << (pageCases == 1 ? HostText("Host_ListPageOneCase")
+                             : HostText("Host_ListPageCases", {std::to_string(pageCases)}))
+          << "\n"
           << std::flush;
       host->LetGo();
       if (stop.Stopped() || !out) break;

@@ -86,7 +86,7 @@ std::string ErrorLine(const std::string& text) {
   if (base.empty()) return line;
   if (ServerUnreachable(line)) {
     line = ServerLine(line, base);
-  } else if (Holds(line, "database")) {
+  } else if (Holds(line, "database") || Holds(line, "disk i/o error") || SaysDiskFull(line)) {
     line = SqliteLine(line, base);
   }
   if (FirstLine(text).size() == text.size()) return line;

@@ -94,6 +94,8 @@ void RollbackQuietly(const korm::dal::RelationalDatabaseRef& database, bool& bBe
   }
 }
 
+thread_local std::string t_lastSaveFailure;
+
 }  // namespace
 
 bool SaveIP(CaseInfo& model, int32_t lngMode) {
@@ -135,6 +137,7 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
       // during a run its open waited already within the run's one bound.
       const bool serverAway = db::ServerAwayFailures() != awayBefore;
       if (serverAway && db::ServerWaitsLive()) {
+        t_lastSaveFailure = e.Description();
         CloseQuietly(database, bOpenConnection);
         return false;
       }
@@ -147,12 +150,15 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
         ++retries;
         continue;
       }
+      t_lastSaveFailure = e.Description();
       if (CaseWritesAllowed()) SaveFailureRecord(s, model.ID(), e.Description());
       CloseQuietly(database, bOpenConnection);
       return false;
     }
   }
 }
+
+std::string LastSaveFailure() { return t_lastSaveFailure; }
 
 void FixIPNO() {
   AdapterState& s = ThreadAdapterState();

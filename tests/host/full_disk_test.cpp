@@ -1,0 +1,106 @@
+// A disk that fills up, as a user meets it: a download whose case cannot be
+// written any more ends at once, in error, naming the full disk and the file
+// it could not write; every command names a full disk and a file system
+// mounted read-only as what they are, never as damage or a permission.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/base_directory.h"
+#include "host/commands.h"
+#include "tests/host/base_sql.h"
+#include "tests/host/failing_disk.h"
+#include "tests/host/hooked_site.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kSite = 20;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome Brivo(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = brivo::host::RunBrivo(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+// The case's own row of the base: its state and error text.
+std::string Stored(const std::string& base, const std::string& id) {
+  return hosttest::ValueInBase(base, "SELECT DownloadStatusID || '|' || IFNULL(ErrInfo, '') FROM CaseInfo WHERE ID = '" +
+                                         id + "'");
+}
+
+class FullDiskRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site.emplace(kSite);
+    brivo::host::InitBaseDirectory(base);
+    hosttest::ExecInBase(base, "UPDATE Site SET ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
+    const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO1"});
+    ASSERT_EQ(added.code, 0) << added.err;
+    id = added.out.substr(0, added.out.find('\n'));
+  }
+  void TearDown() override { hosttest::FailingDisk::Fill(false); }
+
+  std::optional<hosttest::HookedSite> site;
+  hosttest::FailingDisk disk;
+  testsupport::TempDir work;
+  std::string base = work / "base";
+  std::string id;
+};
+
+// The disk fills while the case is in its site's adapter: neither the
+// case's final save nor the controller's record of its failure can be
+// written. The run ends with the case (no wait for a worker that has none),
+// says why, and stores the case in error once the disk has room again.
+TEST_F(FullDiskRun, ACaseThatCannotBeSavedEndsTheRun) {
+  const struct {
+    const char* name;
+    bool roomAtTheEnd;  // space freed once the case's worker let go
+  } cases[] = {
+      {"room again", true},
+      {"still full", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hosttest::ExecInBase(base, "UPDATE CaseInfo SET DownloadStatusID = '0' WHERE ID = '" + id + "'");
+    const bool roomAtTheEnd = c.roomAtTheEnd;
+    hosttest::SiteMoments moments;
+    moments.loaded = [](int) { hosttest::FailingDisk::Fill(true); };
+    moments.after = [roomAtTheEnd](int) {
+      if (roomAtTheEnd) hosttest::FailingDisk::Fill(false);
+    };
+    site->At(moments);
+    const Outcome o = Brivo({"download", "--base", base, id});
+    hosttest::FailingDisk::Fill(false);
+    site->At({});
+    const std::string line = base + "/Data/Brivo.db could not be written: the disk is full";
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find(id + "  site 20  Error"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("error: " + line), std::string::npos) << o.out;
+    for (const char* wrong : {"damaged", "permission", "did not start", "did not answer in time"}) {
+      EXPECT_EQ(o.out.find(wrong), std::string::npos) << o.out;
+      EXPECT_EQ(o.err.find(wrong), std::string::npos) << o.err;
+    }
+    // Stored once it can be: in error, with the line.
+    if (c.roomAtTheEnd && o.err.find(line) != std::string::npos) {
+      const std::string said = o.err.substr(o.err.find(line));
+      EXPECT_EQ(Stored(base, id), "3|" + said.substr(0, said.find('\n')));
+    }
+  }
+}
+
+}  // namespace
