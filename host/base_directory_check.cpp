@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -229,6 +231,11 @@ std::string FileSystemLine(const std::string& file, const std::string& problem) 
   const bool noRoom = vfs.f_bavail == 0 && problem.find("disk I/O error") != std::string::npos;
   if (SaysDiskFull(problem) || noRoom) return HostText("Host_DiskFullAt", {file, MountPoint(folder)});
   return {};
+}
+
+std::string FileSystemLineFor(const std::string& file, int error) {
+  if (error != ENOSPC && error != EDQUOT && error != EROFS) return {};
+  return FileSystemLine(file, std::strerror(error));
 }
 
 std::string NotWritableLine(const std::string& file, const std::string& problem) {

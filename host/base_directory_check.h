@@ -25,6 +25,11 @@ void RequireSqlitePathsFit(const std::string& base, std::string_view configurati
 // otherwise. Every command names these two causes through it.
 std::string FileSystemLine(const std::string& file, const std::string& problem);
 
+// FileSystemLine for a write of file that failed with the system's error
+// (errno); empty for an error that is neither a full disk nor a read-only
+// file system.
+std::string FileSystemLineFor(const std::string& file, int error);
+
 // Whether problem is the words of a full disk (SQLite's, the system's).
 bool SaysDiskFull(const std::string& problem);
 

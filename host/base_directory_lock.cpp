@@ -105,7 +105,7 @@ BaseDirectoryLock LockFile(const std::string& file, const std::string& what, con
   const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     const int cause = errno;
-    if (const std::string line = FileSystemLine(file, std::strerror(cause)); !line.empty())
+    if (const std::string line = FileSystemLineFor(file, cause); !line.empty())
       throw std::runtime_error(line);
     throw std::runtime_error(HostText("Host_CannotOpenLockFile", {file, SystemReason(cause)}));
   }
@@ -120,7 +120,7 @@ BaseDirectoryLock LockFile(const std::string& file, const std::string& what, con
   const std::string line = holder + "\n";
   if (ftruncate(fd, 0) != 0 || pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
     const int cause = errno;
-    if (const std::string full = FileSystemLine(file, std::strerror(cause)); !full.empty())
+    if (const std::string full = FileSystemLineFor(file, cause); !full.empty())
       throw std::runtime_error(full);
     throw std::runtime_error(HostText("Host_CannotWriteLockFile", {file, SystemReason(cause)}));
   }

@@ -90,6 +90,8 @@ std::string ErrorLine(const std::string& text) {
     line = SqliteLine(line, base);
   }
   if (FirstLine(text).size() == text.size()) return line;
+  // No report can be written where the disk is full or mounted read-only.
+  if (!FileSystemLine(base + "/LogFile/", FirstLine(text)).empty()) return line;
   try {
     const korm::CommonMainRef common = korm::CreateCommonMain(base, kAppName, base);
     common->WriteLog(text, "brivo", false);

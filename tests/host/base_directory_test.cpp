@@ -258,6 +258,11 @@ TEST_F(BaseDirectoryTest, OneDownloadPerBaseDirectory) {
                               ", brivo list)"),
               std::string::npos)
         << second.err;
+    // The holder is said in the words of the run that meets it, whatever
+    // the holder's language.
+    const auto chinese = hosttest::RunProgram(scratch.path(), {"download", "--base", base, "--all", "--lang", "zh-CN"});
+    EXPECT_EQ(chinese.exitCode, 1) << chinese.out;
+    EXPECT_NE(chinese.err.find("（进程 " + std::to_string(getpid()) + "，brivo list）"), std::string::npos) << chinese.err;
   }
   // Free again once the holder let go.
   EXPECT_NO_THROW(brivo::host::LockBaseDirectory(base, "download"));
