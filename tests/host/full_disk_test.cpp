@@ -4,8 +4,13 @@
 // mounted read-only as what they are, never as damage or a permission.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +21,7 @@
 #include "tests/host/base_sql.h"
 #include "tests/host/failing_disk.h"
 #include "tests/host/hooked_site.h"
+#include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -99,6 +105,99 @@ TEST_F(FullDiskRun, ACaseThatCannotBeSavedEndsTheRun) {
     if (c.roomAtTheEnd && o.err.find(line) != std::string::npos) {
       const std::string said = o.err.substr(o.err.find(line));
       EXPECT_EQ(Stored(base, id), "3|" + said.substr(0, said.find('\n')));
+    }
+  }
+}
+
+// A base on a file system of its own, a 2 MiB tmpfs, filled up or mounted
+// read-only as a user's disk is: only root may mount one.
+class OwnFileSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may mount a file system";
+    if (mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=2m") != 0)
+      GTEST_SKIP() << "no tmpfs may be mounted here: " << std::strerror(errno);
+    mounted = true;
+    brivo::host::InitBaseDirectory(base);
+    const Outcome added = Brivo({"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"});
+    ASSERT_EQ(added.code, 0) << added.err;
+    id = added.out.substr(0, added.out.find('\n'));
+  }
+  void TearDown() override {
+    if (mounted) umount2(disk.path().c_str(), MNT_DETACH);
+  }
+  // Writes until no byte more fits.
+  void FillUp() const {
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string block(64 * 1024, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+  }
+  void MountReadOnly() const {
+    ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  }
+  hosttest::ProgramResult Run(const std::vector<std::string>& args, const std::string& input = "") const {
+    return hosttest::RunProgram(scratch.path(), args, input);
+  }
+
+  testsupport::TempDir disk, scratch;
+  std::string base = disk / "base";
+  std::string id;
+  bool mounted = false;
+};
+
+// What each command says on a disk with no room left and on a file system
+// mounted read-only: the file it could not write and the file system, with
+// the fix that works. A command that only reads still shows what it shows.
+TEST_F(OwnFileSystem, AFullOrReadOnlyFileSystemIsNamedAsSuch) {
+  const std::string full = "could not be written: the disk is full (the file system mounted at " + disk.path() + ")";
+  const std::string readOnly = "could not be written: the file system mounted at " + disk.path() + " is mounted read-only";
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    bool writesAnyway;  // writes even when there is nothing to change
+  } writers[] = {
+      {{"case", "add", "--base", base, "--site", "1", "--app", "CN201010123457.7"}, "", true},
+      {{"setting", "set", "ZipEntryBound", "1000", "--base", base}, "", true},
+      {{"download", id, "--base", base}, "", true},
+      // A whole base leaves init nothing to write but its reading.
+      {{"init", base}, "", false},
+      {{"config", "set-password", "--base", base}, "secret\nsecret\n", true},
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;
+  } readers[] = {
+      {{"cases", "--base", base}, id},
+      {{"setting", "show", "ZipEntryBound", "--base", base}, "67108864"},
+      {{"site", "show", "11", "--base", base}, "https://ops.epo.org/3.2/rest-services/"},
+  };
+  for (const bool isFull : {true, false}) {
+    SCOPED_TRACE(isFull ? "full" : "read-only");
+    if (isFull) {
+      FillUp();
+    } else {
+      fs::remove(disk / "filler");
+      MountReadOnly();
+    }
+    for (const auto& reader : readers) {
+      SCOPED_TRACE(reader.args[0] + " " + reader.args[1]);
+      const hosttest::ProgramResult o = Run(reader.args);
+      EXPECT_EQ(o.exitCode, 0) << o.err;
+      EXPECT_NE(o.out.find(reader.shown), std::string::npos) << o.out;
+    }
+    for (const auto& writer : writers) {
+      SCOPED_TRACE(writer.args[0] + " " + writer.args[1]);
+      const hosttest::ProgramResult o = Run(writer.args, writer.input);
+      if (!isFull && !writer.writesAnyway) {
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        continue;
+      }
+      EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
+      EXPECT_NE(o.err.find(base + "/"), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find(isFull ? full : readOnly), std::string::npos) << o.err;
+      for (const char* wrong : {"damaged", "permission", "delete it", "did not start"})
+        EXPECT_EQ(o.err.find(wrong), std::string::npos) << o.err;
     }
   }
 }
