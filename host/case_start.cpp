@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "bll/enums.h"
 #include "engine/runtime/case_saving.h"
+#include "host/base_directory_check.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
 
@@ -41,6 +43,15 @@ class NotingStore final : public CaseStatusStore {
   CaseStatusStoreRef inner_;
 };
 
+// The state the controller writes as it hands a case to a worker.
+const std::string kHandedOut = std::to_string(ToInt(StatusEnum::Downloading));
+
+// SQLite's words for a disk that takes no write.
+bool FileSystemFault(const std::string& reason) {
+  return SaysDiskFull(reason) || reason.find("readonly") != std::string::npos ||
+         reason.find("disk I/O error") != std::string::npos;
+}
+
 // The controller's store for the rest of a run, telling of a case whose
 // state it could not write.
 class TellingStore final : public CaseStatusStore {
@@ -53,7 +64,12 @@ class TellingStore final : public CaseStatusStore {
   bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) override {
     const uint64_t awayBefore = db::ServerAwayFailures();
     const bool saved = inner_->SaveStatus(strIPID, strStatus, bClearErrInfo);
-    if (!saved && db::ServerAwayFailures() == awayBefore) tell_(strIPID, modCommon::LastSaveFailure());
+    if (saved || db::ServerAwayFailures() != awayBefore) return saved;
+    const std::string reason = modCommon::LastSaveFailure();
+    // A case not handed out stays queued, and the run's stall check ends
+    // it as not started; one whose worker let go of it has nobody left. A
+    // file system that takes no write stops every case alike: at once.
+    if (strStatus != kHandedOut || FileSystemFault(reason)) tell_(strIPID, reason);
     return saved;
   }
   std::string MaxThreads(int32_t lngSite) override { return inner_->MaxThreads(lngSite); }

@@ -102,6 +102,7 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
   AdapterState& s = ThreadAdapterState();
   const bool withLink = lngMode >= intCreate && lngMode <= ireUpdate;
   if (lngMode != 0 && !withLink) return true;
+  t_lastSaveFailure.clear();
 
   korm::dal::RelationalDatabaseRef database;
   if (withLink && s.g_CaseInfoDBHelper) database = s.g_CaseInfoDBHelper->Database();

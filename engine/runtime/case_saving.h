@@ -21,8 +21,9 @@ namespace brivo::modCommon {
 // no (case_write_gate.h) leaves out every write and gives False.
 bool SaveIP(CaseInfo& model, int32_t lngMode);
 
-// The database's words for the last save of this thread that failed (a
-// full disk, a read-only file), for the host to name; empty when none has.
+// The database's words for the failure of this thread's last save (a full
+// disk, a read-only file), for the host to name; empty when it did not
+// fail or the database said nothing (a write the case gate left out).
 std::string LastSaveFailure();
 
 // Gives g_CaseInfo its own number from AppNO, RegNO or PubNO by site when

@@ -109,6 +109,21 @@ TEST_F(FullDiskRun, ACaseThatCannotBeSavedEndsTheRun) {
   }
 }
 
+// The disk is full before the run hands its case out: the case cannot be
+// marked as handed out, and no later write would get past the disk. The
+// run ends at once, naming the file and the full disk, instead of waiting
+// for a case that will never start (and then for its idle worker).
+TEST_F(FullDiskRun, ACaseThatCannotBeHandedOutEndsTheRun) {
+  hosttest::FailingDisk::Fill(true);
+  const Outcome o = Brivo({"download", "--base", base, id});
+  hosttest::FailingDisk::Fill(false);
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  EXPECT_NE(o.out.find(id + "  site 20  Error"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("error: " + base + "/Data/Brivo.db could not be written: the disk is full"), std::string::npos)
+      << o.out;
+  EXPECT_EQ(o.out.find("did not answer in time"), std::string::npos) << o.out;
+}
+
 // A base on a file system of its own, a 2 MiB tmpfs, filled up or mounted
 // read-only as a user's disk is: only root may mount one.
 class OwnFileSystem : public ::testing::Test {
