@@ -22,6 +22,7 @@
 #include "tests/host/failing_disk.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
+#include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -215,6 +216,32 @@ TEST_F(OwnFileSystem, AFullOrReadOnlyFileSystemIsNamedAsSuch) {
         EXPECT_EQ(o.err.find(wrong), std::string::npos) << o.err;
     }
   }
+}
+
+// The way a disk fills in the field: the documents a site sends do not fit.
+// The case ends in error naming the full disk and the file, and the run
+// ends with it.
+TEST_F(OwnFileSystem, DocumentsThatDoNotFitNameTheFullDisk) {
+  testsupport::FixtureServer server;
+  std::ifstream page(testsupport::FixturePath("sites/au_po/details.html"), std::ios::binary);
+  std::ostringstream details;
+  details << page.rdbuf();
+  server.On({.path = "/ols/auspat/applicationDetails.do"}, testsupport::Reply::Ok(details.str()));
+  // Larger than the whole file system.
+  const std::string document = "%PDF-1.4\n" + std::string(3 * 1024 * 1024, '%');
+  for (const char* kind : {"A1", "B2"}) {
+    server.On({.path = std::string("/ols/auspat/pdfSource/AU2010201234") + kind + ".pdf"},
+              testsupport::Reply::Ok(document, "application/pdf"));
+  }
+  hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'AUPOServer'");
+  const Outcome added = Brivo({"case", "add", "--base", base, "--site", "80", "--app", "2010201234"});
+  ASSERT_EQ(added.code, 0) << added.err;
+  const std::string au = added.out.substr(0, added.out.find('\n'));
+  const hosttest::ProgramResult o = Run({"download", au, "--base", base, "--items", "basic,doc"});
+  EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
+  EXPECT_NE(o.out.find(au + "  site 80  Error"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("The disk is full: " + base + "/Cases/"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("did not answer in time"), std::string::npos) << o.out;
 }
 
 }  // namespace
