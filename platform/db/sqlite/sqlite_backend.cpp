@@ -279,12 +279,12 @@ class SqliteBackend : public Backend {
 
 namespace {
 
+std::string ReadOnlyUri(const std::string& path);
+
 // The URI that opens path for reading only, when a command that only reads
 // meets it in a folder it may not write; nullopt otherwise. Without a -wal
 // file beside it the file is immutable while it is read: no writer can
 // make its log in that folder.
-std::string ReadOnlyUri(const std::string& path);
-
 std::optional<std::string> ReadOnlyName(const std::string& path) {
   if (!ReadOnlyFiles::Active() || path == ":memory:" || path.starts_with("file:")) return std::nullopt;
   const std::filesystem::path file(path);
