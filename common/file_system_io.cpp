@@ -95,9 +95,11 @@ bool WriteToHandle(int fd, const std::vector<uint8_t>& bytes, bool unicode) {
     static constexpr uint8_t kBom[] = {0xFF, 0xFE};
     WriteAll(fd, kBom, sizeof kBom);
   }
-  const bool ok = WriteAll(fd, bytes.data(), bytes.size()) == 0;
+  const int32_t error = WriteAll(fd, bytes.data(), bytes.size());
   ::fsync(fd);
-  return ok;
+  // The caller may name the cause (a full disk) by errno.
+  if (error != 0) errno = error;
+  return error == 0;
 }
 
 }  // namespace

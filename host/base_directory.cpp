@@ -46,6 +46,8 @@ void MakeFolder(const fs::path& folder) {
   if (folder.has_parent_path() && folder.parent_path() != folder) MakeFolder(folder.parent_path());
   const bool made = fs::create_directory(folder, ec);
   if (ec || !fs::is_directory(folder)) {
+    if (const std::string line = FileSystemLineFor(folder.string(), ec.value()); ec && !line.empty())
+      throw std::runtime_error(line);
     throw std::runtime_error(
         HostText("Host_CannotCreateFolder", {folder.string(), ec ? SystemReason(ec.value()) : HostText("Host_FileInTheWay")}));
   }
@@ -64,7 +66,10 @@ void WriteIfMissing(const fs::path& path, std::string_view bytes) {
   bool taken = false;
   int32_t rc = beside.Write(bytes);
   if (rc == 0) rc = beside.MoveIfMissing(taken);
-  if (rc != 0) throw std::runtime_error(HostText("Host_CannotWrite", {path.string(), SystemReason(rc)}));
+  if (rc != 0) {
+    if (const std::string line = FileSystemLineFor(path.string(), rc); !line.empty()) throw std::runtime_error(line);
+    throw std::runtime_error(HostText("Host_CannotWrite", {path.string(), SystemReason(rc)}));
+  }
 }
 
 // A database that holds only some of the tables is named in the run's

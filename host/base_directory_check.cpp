@@ -1,9 +1,13 @@
 #include "host/base_directory_check.h"
 
 #include <libxml/xmlerror.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -176,6 +180,32 @@ void RequireSqliteFilesFit(const std::string& base, const std::vector<std::strin
   }
 }
 
+// The nearest folder of path that is there (path itself when it is one).
+fs::path ExistingFolder(const fs::path& path) {
+  fs::path folder = path;
+  std::error_code ec;
+  while (!folder.empty() && !fs::is_directory(folder, ec)) {
+    if (folder == folder.parent_path()) break;
+    folder = folder.parent_path();
+  }
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+// Where the file system holding folder is mounted: the last folder up
+// from it on the same device.
+std::string MountPoint(const fs::path& folder) {
+  std::error_code ec;
+  fs::path at = fs::absolute(folder, ec).lexically_normal();
+  struct stat own{};
+  if (ec || stat(at.c_str(), &own) != 0) return folder.string();
+  while (at.has_parent_path() && at != at.parent_path()) {
+    struct stat up{};
+    if (stat(at.parent_path().c_str(), &up) != 0 || up.st_dev != own.st_dev) break;
+    at = at.parent_path();
+  }
+  return at.string();
+}
+
 std::string& LastRequiredBase() {
   static std::string base;
   return base;
@@ -183,7 +213,35 @@ std::string& LastRequiredBase() {
 
 }  // namespace
 
+bool SaysDiskFull(const std::string& problem) {
+  for (const char* words : {"database or disk is full", "No space left on device", "Disk quota exceeded"}) {
+    if (problem.find(words) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string FileSystemLine(const std::string& file, const std::string& problem) {
+  const fs::path folder = ExistingFolder(fs::path(file).parent_path());
+  struct statvfs vfs{};
+  if (statvfs(folder.c_str(), &vfs) != 0) {
+    return SaysDiskFull(problem) ? HostText("Host_DiskFullAt", {file, folder.string()}) : std::string();
+  }
+  if ((vfs.f_flag & ST_RDONLY) != 0) return HostText("Host_FileSystemReadOnly", {file, MountPoint(folder)});
+  // SQLite's I/O error on a disk with no block left is the full disk too.
+  const bool noRoom = vfs.f_bavail == 0 && problem.find("disk I/O error") != std::string::npos;
+  if (SaysDiskFull(problem) || noRoom) return HostText("Host_DiskFullAt", {file, MountPoint(folder)});
+  return {};
+}
+
+std::string FileSystemLineFor(const std::string& file, int error) {
+  if (error != ENOSPC && error != EDQUOT && error != EROFS) return {};
+  return FileSystemLine(file, std::strerror(error));
+}
+
 std::string NotWritableLine(const std::string& file, const std::string& problem) {
+  if (std::string line = FileSystemLine(file, problem); !line.empty()) return line;
+  // Another program's (or run's) write holds the file past the wait.
+  if (problem.find("database is locked") != std::string::npos) return HostText("Host_DatabaseFileBusy", {file});
   const std::string folder = fs::path(file).parent_path().string();
   const bool folderReadOnly = access(folder.c_str(), W_OK | X_OK) != 0;
   const bool fileReadOnly = access(file.c_str(), W_OK) != 0;

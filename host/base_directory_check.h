@@ -19,10 +19,25 @@ std::vector<std::string> ConfiguredSqliteFiles(const std::string& base);
 // first. (RequireBaseDirectory checks the base's own configuration.)
 void RequireSqlitePathsFit(const std::string& base, std::string_view configuration);
 
+// The line for problem, an error writing file (SQLite's or the system's),
+// when the file system holding file is full or mounted read-only: names
+// the file, where the file system is mounted and what to do. Empty
+// otherwise. Every command names these two causes through it.
+std::string FileSystemLine(const std::string& file, const std::string& problem);
+
+// FileSystemLine for a write of file that failed with the system's error
+// (errno); empty for an error that is neither a full disk nor a read-only
+// file system.
+std::string FileSystemLineFor(const std::string& file, int error);
+
+// Whether problem is the words of a full disk (SQLite's, the system's).
+bool SaysDiskFull(const std::string& problem);
+
 // The line for problem, SQLite's error on the SQLite file, when this
 // account may not write the file or its folder (SQLite writes its journal
 // beside the file): names the one at fault and what to do. Empty when both
-// may be written. SQLite's files beside it (-wal, -shm, -journal) that
+// may be written; a full or read-only file system is named as such
+// (FileSystemLine), and a file another program's write holds as busy. SQLite's files beside it (-wal, -shm, -journal) that
 // this account may not write are named too.
 std::string NotWritableLine(const std::string& file, const std::string& problem);
 

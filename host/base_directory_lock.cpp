@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
+#include "host/base_directory_check.h"
 #include "host/host_texts.h"
 
 namespace brivo::host {
@@ -22,8 +24,33 @@ std::string ReadHolder(int fd) {
   return text;
 }
 
+constexpr char kHolderKey[] = "Host_Holder";
+
+// A holder record in this run's words; other text (an earlier version's
+// line) as it stands.
+std::string ShownHolder(const std::string& stored) {
+  if (!stored.starts_with(kHolderKey) || stored.find('\t') == std::string::npos) return stored;
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t tab = stored.find('\t', from);
+    fields.push_back(stored.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+    if (tab == std::string::npos) break;
+    from = tab + 1;
+  }
+  std::string text = HostText(fields[0]);
+  std::size_t at = 0;
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    at = text.find("%s", at);
+    if (at == std::string::npos) break;
+    text.replace(at, 2, fields[i]);
+    at += fields[i].size();
+  }
+  return text;
+}
+
 std::string HolderOrStarting(const std::string& text) {
-  return text.empty() ? HostText("Host_ProcessStarting") : text;
+  return text.empty() ? HostText("Host_ProcessStarting") : ShownHolder(text);
 }
 
 }  // namespace
@@ -38,6 +65,17 @@ std::optional<std::string> HeldLockFileText(const std::string& file) {
   if (rc != 0 && errno == EWOULDBLOCK) text = HolderOrStarting(ReadHolder(fd));
   close(fd);  // and the shared lock with it, when it was free
   return text;
+}
+
+std::string HolderRecord(std::string_view key, std::initializer_list<std::string> values) {
+  std::string record(key);
+  for (std::string value : values) {
+    // A blank stands for what would split the record.
+    for (char& c : value)
+      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    record += '\t' + value;
+  }
+  return record;
 }
 
 std::string BaseDirectoryLockFile(const std::string& base) {
@@ -60,12 +98,17 @@ BaseDirectoryLock::~BaseDirectoryLock() {
 
 BaseDirectoryLock LockBaseDirectory(const std::string& base, std::string_view command) {
   return LockFile(BaseDirectoryLockFile(base), base,
-                  HostText("Host_HolderProcess", {std::to_string(getpid()), std::string(command)}));
+                  HolderRecord("Host_HolderProcess", {std::to_string(getpid()), std::string(command)}));
 }
 
 BaseDirectoryLock LockFile(const std::string& file, const std::string& what, const std::string& holder) {
   const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw std::runtime_error(HostText("Host_CannotOpenLockFile", {file, SystemReason(errno)}));
+  if (fd < 0) {
+    const int cause = errno;
+    if (const std::string line = FileSystemLineFor(file, cause); !line.empty())
+      throw std::runtime_error(line);
+    throw std::runtime_error(HostText("Host_CannotOpenLockFile", {file, SystemReason(cause)}));
+  }
   BaseDirectoryLock lock(fd);
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
@@ -76,7 +119,10 @@ BaseDirectoryLock LockFile(const std::string& file, const std::string& what, con
   lock.held_ = true;
   const std::string line = holder + "\n";
   if (ftruncate(fd, 0) != 0 || pwrite(fd, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size())) {
-    throw std::runtime_error(HostText("Host_CannotWriteLockFile", {file, SystemReason(errno)}));
+    const int cause = errno;
+    if (const std::string full = FileSystemLineFor(file, cause); !full.empty())
+      throw std::runtime_error(full);
+    throw std::runtime_error(HostText("Host_CannotWriteLockFile", {file, SystemReason(cause)}));
   }
   return lock;
 }

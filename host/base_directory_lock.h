@@ -3,6 +3,7 @@
 // cases (download, list): a lock file in the base that the system frees
 // when the holding process ends, however it ends.
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +38,13 @@ BaseDirectoryLock LockBaseDirectory(const std::string& base, std::string_view co
 // guards and the holder written by the process that has it.
 BaseDirectoryLock LockFile(const std::string& file, const std::string& what, const std::string& holder);
 
-// The holder written in the lock file file while a process holds it;
-// nothing when no process does or the file cannot be read.
+// The holder line a lock file keeps: the key of its text (a Host_Holder
+// text) and its values, so each reader says it in its own language.
+std::string HolderRecord(std::string_view key, std::initializer_list<std::string> values);
+
+// The holder written in the lock file file while a process holds it, in
+// this run's language; nothing when no process does or the file cannot be
+// read.
 std::optional<std::string> HeldLockFileText(const std::string& file);
 
 }  // namespace brivo::host

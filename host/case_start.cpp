@@ -4,6 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "bll/enums.h"
+#include "engine/runtime/case_saving.h"
+#include "host/base_directory_check.h"
+#include "platform/com/error.h"
+#include "platform/db/errors.h"
+
 namespace brivo::host {
 namespace {
 
@@ -16,6 +22,10 @@ class NotingStore final : public CaseStatusStore {
   void ExecuteSql(const std::string& sql) override {
     try {
       inner_->ExecuteSql(sql);
+    } catch (const com::ComError& e) {
+      failed = true;
+      if (reason.empty()) reason = e.Description();
+      throw;
     } catch (...) {
       failed = true;
       throw;
@@ -27,14 +37,52 @@ class NotingStore final : public CaseStatusStore {
   std::string MaxThreads(int32_t lngSite) override { return inner_->MaxThreads(lngSite); }
 
   bool failed = false;
+  std::string reason;
 
  private:
   CaseStatusStoreRef inner_;
 };
 
+// The state the controller writes as it hands a case to a worker.
+const std::string kHandedOut = std::to_string(ToInt(StatusEnum::Downloading));
+
+// SQLite's words for a disk that takes no write.
+bool FileSystemFault(const std::string& reason) {
+  return SaysDiskFull(reason) || reason.find("readonly") != std::string::npos ||
+         reason.find("disk I/O error") != std::string::npos;
+}
+
+// The controller's store for the rest of a run, telling of a case whose
+// state it could not write.
+class TellingStore final : public CaseStatusStore {
+ public:
+  TellingStore(CaseStatusStoreRef inner, std::function<void(const std::string&, const std::string&)> tell)
+      : inner_(std::move(inner)), tell_(std::move(tell)) {}
+
+  std::string GuidLiteral(const std::string& value) override { return inner_->GuidLiteral(value); }
+  void ExecuteSql(const std::string& sql) override { inner_->ExecuteSql(sql); }
+  bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) override {
+    const uint64_t awayBefore = db::ServerAwayFailures();
+    const bool saved = inner_->SaveStatus(strIPID, strStatus, bClearErrInfo);
+    if (saved || db::ServerAwayFailures() != awayBefore) return saved;
+    const std::string reason = modCommon::LastSaveFailure();
+    // A case not handed out stays queued, and the run's stall check ends
+    // it as not started; one whose worker let go of it has nobody left. A
+    // file system that takes no write stops every case alike: at once.
+    if (strStatus != kHandedOut || FileSystemFault(reason)) tell_(strIPID, reason);
+    return saved;
+  }
+  std::string MaxThreads(int32_t lngSite) override { return inner_->MaxThreads(lngSite); }
+
+ private:
+  CaseStatusStoreRef inner_;
+  std::function<void(const std::string&, const std::string&)> tell_;
+};
+
 }  // namespace
 
-bool CaseStartsWritten(clsIPDownloadController& controller, const std::function<void()>& call) {
+bool CaseStartsWritten(clsIPDownloadController& controller, const std::function<void()>& call,
+                       std::string* failure) {
   const CaseStatusStoreRef inner = controller.Store();
   if (!inner) {
     call();
@@ -48,7 +96,15 @@ bool CaseStartsWritten(clsIPDownloadController& controller, const std::function<
     ~Restore() { controller.SetStore(inner); }
   } restore{controller, inner};
   call();
+  if (failure) *failure = noting->reason;
   return !noting->failed;
+}
+
+void TellUnwrittenStates(clsIPDownloadController& controller,
+                         std::function<void(const std::string& id, const std::string& reason)> onUnwritten) {
+  const CaseStatusStoreRef inner = controller.Store();
+  if (!inner) return;
+  controller.SetStore(std::make_shared<TellingStore>(inner, std::move(onUnwritten)));
 }
 
 }  // namespace brivo::host

@@ -31,6 +31,7 @@
 #include "host/case_write_lock.h"
 #include "host/database_lock.h"
 #include "host/download_run.h"
+#include "host/error_line.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/lock_keep_alive.h"
@@ -193,6 +194,9 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
   std::vector<std::string> notStarted;
+  // Cases whose state could not be written: ID -> the line naming why.
+  std::map<std::string, std::string> unwritten;
+  std::string unwrittenLine;
   bool interrupted = false;
   bool outputLost = false;
   bool anyStalled = false;
@@ -210,6 +214,12 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     std::optional<GuardedCaseWrites> guard;
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
+    // A case whose state cannot be written (a full disk) has no worker
+    // left: it ends the wait for it instead of holding the run.
+    TellUnwrittenStates(*controller, [weak = std::weak_ptr<ProgressHost>(host)](const std::string& id,
+                                                                                const std::string& reason) {
+      if (const auto h = weak.lock()) h->Unwritten(id, reason);
+    });
     databaseLocks.emplace(LockEngineDatabases(user, "download", base));
     guard.emplace(*databaseLocks);
     lockLost = guard->Lock().Lost();
@@ -242,11 +252,13 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
                                    : HostText("Host_DownloadingMany", {std::to_string(runnable.size())}))
           << "\n"
           << std::flush;
-      if (!CaseStartsWritten(*controller, [&] { controller->StartDownload(dic, workType); })) {
+      std::string startFailure;
+      if (!CaseStartsWritten(*controller, [&] { controller->StartDownload(dic, workType); }, &startFailure)) {
         for (const Selected& c : runnable) {
           host->Drop(c.id);
           notStarted.push_back(c.id);
         }
+        if (!startFailure.empty()) unwrittenLine = ErrorLine(startFailure);
       }
       host->CheckAll();
       const bool stalled = !ServeUntilDone(apartment.apartment(), *host, stop.Stopped());
@@ -255,8 +267,17 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       // lock lost first) still is the user's stop.
       interrupted = stop.Interrupted() || InterruptWatch::Signalled();
       outputLost = stop.OutputLost();
+      for (const auto& [id, reason] : host->UnwrittenCases()) {
+        const std::string line =
+            reason.empty() ? HostText("Host_CaseStateNotWritten", {id, base + "/LogFile"}) : ErrorLine(reason);
+        unwritten.emplace(id, line);
+        if (unwrittenLine.empty()) unwrittenLine = line;
+      }
       if (!notStarted.empty()) {
-        out << (terminal ? "\n" : "") << HostText("Host_EngineDidNotStart", {JoinedIDs(notStarted), base + "/LogFile"})
+        out << (terminal ? "\n" : "")
+            << (unwrittenLine.empty()
+                    ? HostText("Host_EngineDidNotStart", {JoinedIDs(notStarted), base + "/LogFile"})
+                    : HostText("Host_CasesNotStartedFor", {JoinedIDs(notStarted), unwrittenLine}))
             << "\n";
         anyStalled = true;
       }
@@ -278,7 +299,9 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"download", *lockLost}) << "\n";
     return interrupted ? InterruptWatch::ExitCode() : 1;
   }
-  const std::string failure = PrintSummary(cases, base, user, runLog, out, notStarted).Failure(anyStalled);
+  RecordUnwritten(base, user, unwritten);
+  const std::string failure =
+      PrintSummary(cases, base, user, runLog, out, notStarted, unwritten).Failure(anyStalled);
   if (outputLost) {
     err << HostText("Host_CommandSays", {"download", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
@@ -289,7 +312,9 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (interrupted) return InterruptWatch::ExitCode();
   if (!failure.empty()) err << HostText("Host_CommandSays", {"download", failure}) << "\n";
-  return failure.empty() ? 0 : 1;
+  // The cause of cases that could not be written, for every one of them.
+  if (!unwrittenLine.empty()) err << HostText("Host_CommandSays", {"download", unwrittenLine}) << "\n";
+  return failure.empty() && unwrittenLine.empty() ? 0 : 1;
 }
 
 }  // namespace brivo::host

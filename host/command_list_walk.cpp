@@ -371,7 +371,11 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
         if (std::find(stored.begin(), stored.end(), id) == stored.end()) stored.push_back(id);
       }
       const std::size_t listedHere = relay->collected.size() - before;
-      out << "  " << HostText("Host_ListPageCases", {std::to_string(listedHere)}) << "\n" << std::flush;
+      out << "  "
+          << (listedHere == 1 ? HostText("Host_ListPageOneCase")
+                              : HostText("Host_ListPageCases", {std::to_string(listedHere)}))
+          << "\n"
+          << std::flush;
       host->LetGo();
       const int32_t boundReached =
           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListBoundReached(); });

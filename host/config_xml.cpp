@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "host/file_beside.h"
+#include "host/base_directory_check.h"
 #include "host/host_texts.h"
 #include "platform/xml/document.h"
 
@@ -54,6 +55,7 @@ ConfigurationLock::ConfigurationLock(const std::string& file, bool needed) {
   // Something at the lock's path that is no lock file (a link, another
   // account's file) is what stops the write: it is named.
   const bool lockInTheWay = std::filesystem::exists(std::filesystem::symlink_status(lockFile, ec));
+  if (const std::string line = FileSystemLineFor(file, error); !line.empty()) throw std::runtime_error(line);
   const std::string why = lockInTheWay ? lockFile + ": " + SystemReason(error) : SystemReason(error);
   throw std::runtime_error(HostText(hadOne ? "Host_ConfigNotWritten" : "Host_ConfigNotMade", {file, why}));
 }
@@ -67,9 +69,13 @@ void WriteConfigurationFile(const std::string& file, std::string_view bytes,
   };
   FileBeside beside(file, 0600);
   beside.SetMode(0600);
-  if (const int32_t rc = beside.Write(bytes)) fail(SystemReason(rc));
+  const auto failWith = [&](int32_t rc) {
+    if (const std::string line = FileSystemLineFor(file, rc); !line.empty()) throw std::runtime_error(line);
+    fail(SystemReason(rc));
+  };
+  if (const int32_t rc = beside.Write(bytes)) failWith(rc);
   if (!ReadsBack(beside.path(), check)) fail(HostText("Host_ConfigDidNotReadBack"));
-  if (const int32_t rc = beside.MoveOver()) fail(SystemReason(rc));
+  if (const int32_t rc = beside.MoveOver()) failWith(rc);
 }
 
 }  // namespace brivo::host

@@ -133,7 +133,7 @@ std::string SessionNumber(const std::string& text) {
 }
 
 std::string Holder(const std::string& user, std::string_view command, const std::string& base) {
-  return HostText("Host_HolderProcessOn", {std::to_string(getpid()), HostName(), std::string(command), base, user});
+  return HolderRecord("Host_HolderProcessOn", {std::to_string(getpid()), HostName(), std::string(command), base, user});
 }
 
 // A field of the current row, empty for NULL.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -48,11 +49,19 @@ constexpr auto kJoinSlice = std::chrono::milliseconds(10);
 constexpr auto kStallCheck = std::chrono::milliseconds(10000);
 // Cases whose states one statement reads.
 constexpr std::size_t kStatusesPerRead = 500;
+// The longest error text the engine stores of a case, in UTF-16 units.
+constexpr std::size_t kStoredErrInfoLimit = 500;
 // Engine log lines shown for a case that ended in error without a text.
 constexpr std::size_t kLogLinesPerCase = 20;
 
-// The files below a case's folder, relative to it.
-std::vector<std::string> CaseFiles(DataSession& session, const std::string& base, const std::string& id) {
+// A file system's clock lags the precise one by up to a tick: a file
+// written at the very start of the run may seem older by that much.
+constexpr auto kFileClockSlack = std::chrono::seconds(1);
+
+// The files below a case's folder, relative to it; with since, only those
+// written since then.
+std::vector<std::string> CaseFiles(DataSession& session, const std::string& base, const std::string& id,
+                                   std::optional<std::filesystem::file_time_type> since = std::nullopt) {
   std::vector<std::string> files;
   const korm::dal::ClassMapRef cm = session.Bll().CaseInfoCM();
   DownloadSettings settings;
@@ -64,10 +73,48 @@ std::vector<std::string> CaseFiles(DataSession& session, const std::string& base
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return files;
   for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec)) files.push_back(std::filesystem::relative(it->path(), folder, ec).string());
+    if (!it->is_regular_file(ec)) continue;
+    if (since && it->last_write_time(ec) < *since - kFileClockSlack) continue;
+    files.push_back(std::filesystem::relative(it->path(), folder, ec).string());
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// A case's stored error text as the summary shows it: its causes, without
+// the report the engine adds for its log (the time, the user, the
+// procedure and module it passed, the error's number and source), and
+// without a word cut where the stored text was cut.
+std::string ShownErrorText(const std::string& errInfo) {
+  std::vector<std::string> labels;
+  for (const char* id : {"Err_Time", "Err_User", "Err_Source", "Err_Number", "Err_FunName", "Err_MoudleName"}) {
+    labels.emplace_back(id);  // the key itself, where no context gave the words
+    if (std::string words = HostText(id); !words.empty() && words != id) labels.push_back(std::move(words));
+  }
+  const std::string description = HostText("Err_Description");
+  std::string shown;
+  bool lastKept = false;  // the last line, where a cut falls
+  std::size_t from = 0;
+  while (from <= errInfo.size()) {
+    const std::size_t end = errInfo.find_first_of("\r\n", from);
+    std::string line = errInfo.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    from = end == std::string::npos ? errInfo.size() + 1 : end + 1;
+    lastKept = false;
+    if (std::any_of(labels.begin(), labels.end(), [&](const std::string& l) { return line.starts_with(l); }))
+      continue;
+    if (!description.empty() && line.starts_with(description)) line.erase(0, description.size());
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.empty()) continue;
+    shown += (shown.empty() ? "" : " ") + line;
+    lastKept = end == std::string::npos;
+  }
+  // The engine keeps at most so many characters of it.
+  if (lastKept && text::Utf16Length(errInfo) >= kStoredErrInfoLimit) {
+    const std::size_t blank = shown.rfind(' ');
+    if (blank != std::string::npos && blank > 0) shown.erase(blank);
+    shown += "...";
+  }
+  return shown;
 }
 
 }  // namespace
@@ -161,8 +208,23 @@ CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
   return statuses;
 }
 
+void RecordUnwritten(const std::string& base, const std::string& user,
+                     const std::map<std::string, std::string>& unwritten) {
+  if (unwritten.empty()) return;
+  try {
+    DataSession session(base, user);
+    for (const auto& [id, line] : unwritten) {
+      session.Default().executeOtherSql("UPDATE CaseInfo SET DownloadStatusID = '" +
+                                        std::to_string(ToInt(StatusEnum::Error)) + "', ErrInfo = " +
+                                        korm::dal::QuoteSqlText(line) + " WHERE ID = " + korm::dal::QuoteSqlText(id));
+    }
+  } catch (const std::exception&) {  // still not writable: the summary names the cause
+  }
+}
+
 CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                        const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted) {
+                        const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted,
+                        const std::map<std::string, std::string>& unwritten) {
   DataSession session(base, user);
   const std::vector<std::string> logEntries = runLog.NewEntries();
   std::vector<std::string> runIDs;
@@ -174,10 +236,15 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
         session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
     // What an earlier run left is not this run's result.
     const bool started = std::find(notStarted.begin(), notStarted.end(), c.id) == notStarted.end();
-    const std::string status = rs && !rs->Eof() && started ? Text(*rs, "DownloadStatusID") : std::string();
-    std::string errInfo = rs && !rs->Eof() && started ? Text(*rs, "ErrInfo") : std::string();
-    std::replace(errInfo.begin(), errInfo.end(), '\r', ' ');
-    while (!errInfo.empty() && (errInfo.back() == ' ' || errInfo.back() == '\n')) errInfo.pop_back();
+    const auto unwrittenLine = unwritten.find(c.id);
+    const bool lost = unwrittenLine != unwritten.end();
+    const std::string status = lost ? std::to_string(ToInt(StatusEnum::Error))
+                               : rs && !rs->Eof() && started ? Text(*rs, "DownloadStatusID")
+                                                             : std::string();
+    std::string errInfo = lost ? unwrittenLine->second
+                          : rs && !rs->Eof() && started ? Text(*rs, "ErrInfo")
+                                                        : std::string();
+    if (!lost) errInfo = ShownErrorText(errInfo);
     if (started) {
       states.Add(status);
     } else {
@@ -199,7 +266,10 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
         for (const std::string& line : lines) out << "      " << line << "\n";
       }
     }
-    const auto files = CaseFiles(session, base, c.id);
+    // A case that failed now shows what this run wrote, not an earlier run's files.
+    const auto files = status == std::to_string(ToInt(StatusEnum::Error))
+                           ? CaseFiles(session, base, c.id, runLog.Started())
+                           : CaseFiles(session, base, c.id);
     if (files.empty()) out << "    " << HostText("Host_FilesNone") << "\n";
     for (const std::string& file : files) out << "    " << HostText("Host_File", {file}) << "\n";
   }

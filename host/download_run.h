@@ -5,6 +5,7 @@
 // summary of a run.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -59,8 +60,18 @@ CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids);
 // text shows the lines of runLog that name it; a paused case shows no
 // error text. A case of notStarted shows as not started, whatever its
 // stored state.
+// A case of unwritten (ID -> the line naming why) is one whose state the
+// engine could not write: it shows in error with that line, whatever its
+// stored state says.
 CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                        const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted = {});
+                        const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted = {},
+                        const std::map<std::string, std::string>& unwritten = {});
+
+// Stores each case of unwritten (ID -> line) in error with its line, once
+// the engine's threads ended; a write that fails again (the disk is still
+// full) is left: the summary says it.
+void RecordUnwritten(const std::string& base, const std::string& user,
+                     const std::map<std::string, std::string>& unwritten);
 
 // What download and list read alike from their command line: the proxy,
 // the base directory (checked), the language (resolved; the host's words

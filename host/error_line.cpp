@@ -86,10 +86,12 @@ std::string ErrorLine(const std::string& text) {
   if (base.empty()) return line;
   if (ServerUnreachable(line)) {
     line = ServerLine(line, base);
-  } else if (Holds(line, "database")) {
+  } else if (Holds(line, "database") || Holds(line, "disk i/o error") || SaysDiskFull(line)) {
     line = SqliteLine(line, base);
   }
   if (FirstLine(text).size() == text.size()) return line;
+  // No report can be written where the disk is full or mounted read-only.
+  if (!FileSystemLine(base + "/LogFile/", FirstLine(text)).empty()) return line;
   try {
     const korm::CommonMainRef common = korm::CreateCommonMain(base, kAppName, base);
     common->WriteLog(text, "brivo", false);

@@ -175,16 +175,29 @@ CaseStatuses ProgressHost::Take(const std::vector<std::string>& ids) {
     if (status == statuses.end() || !IsFinalStatus(status->second)) continue;
     auto it = cases_.find(id);
     if (it->second) continue;
-    it->second = true;
-    ++done_;
-    Show(id + ": " + StatusText(status->second));
-    if (AllDone() && !reported_) {
-      reported_ = true;
-      if (terminal_ && barShown_) out_ << "\n";
-      onAllDone_();
-    }
+    MarkFinal(it, id + ": " + StatusText(status->second));
   }
   return statuses;
+}
+
+void ProgressHost::Unwritten(const std::string& id, const std::string& reason) {
+  ++reports_;
+  if (std::none_of(unwritten_.begin(), unwritten_.end(), [&](const auto& u) { return u.first == id; }))
+    unwritten_.emplace_back(id, reason);
+  const auto it = cases_.find(id);
+  if (it == cases_.end() || it->second) return;
+  MarkFinal(it, "");
+}
+
+void ProgressHost::MarkFinal(std::map<std::string, bool>::iterator it, const std::string& line) {
+  it->second = true;
+  ++done_;
+  if (!line.empty()) Show(line);
+  if (AllDone() && !reported_) {
+    reported_ = true;
+    if (terminal_ && barShown_) out_ << "\n";
+    onAllDone_();
+  }
 }
 
 void ProgressHost::LetGo() {

@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/controller/download_host.h"
@@ -47,6 +48,11 @@ class ProgressHost : public DownloadHost {
   void OnReadFailed(std::function<void()> onReadFailed) { onReadFailed_ = std::move(onReadFailed); }
   void UpdateIP(const std::string& strIPID) override;
   void IPStausChanged(const std::string& strIPID, const std::string& strStatus) override;
+  // A case whose state the engine could not write (reason: the database's
+  // words): no worker has it any more, so it ends here, as it stands.
+  void Unwritten(const std::string& id, const std::string& reason);
+  // Those cases with their reasons, in the order told.
+  const std::vector<std::pair<std::string, std::string>>& UnwrittenCases() const { return unwritten_; }
   // Looks at every case's state again (after the start, or an interrupt).
   void CheckAll();
   bool AllDone() const { return done_ == cases_.size(); }
@@ -68,6 +74,9 @@ class ProgressHost : public DownloadHost {
   CaseStatuses Take(const std::vector<std::string>& ids);
   void Show(const std::string& line);
   void NoteFailedWrite();
+  // it is final now (line, when given, shows it); the end of the run once
+  // every case is.
+  void MarkFinal(std::map<std::string, bool>::iterator it, const std::string& line);
 
   std::ostream& out_;
   bool terminal_;
@@ -81,6 +90,7 @@ class ProgressHost : public DownloadHost {
   bool readFailed_ = false;    // in this stall check
   bool failedBefore_ = false;  // in the one before
   std::map<std::string, bool> cases_;  // ID -> final
+  std::vector<std::pair<std::string, std::string>> unwritten_;
   std::size_t done_ = 0;
   bool reported_ = false;
   bool barShown_ = false;

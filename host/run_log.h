@@ -4,6 +4,7 @@
 // can show why a case ended in error when the case itself records nothing.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,8 +20,13 @@ class RunLog {
   // "\n"), in file and then write order.
   std::vector<std::string> NewEntries() const;
 
+  // When the run began, on the file system's clock: a file written later is
+  // this run's.
+  std::filesystem::file_time_type Started() const { return started_; }
+
  private:
   std::string folder_;
+  std::filesystem::file_time_type started_ = std::filesystem::file_time_type::clock::now();
   std::map<std::string, std::uintmax_t> sizes_;
 };
 

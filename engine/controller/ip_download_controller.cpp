@@ -401,6 +401,9 @@ void clsIPDownloadController::PauseAllDownload(const com::DictionaryRef& /*dic*/
       for (const auto& w : all) {
         w->host->HostedObject().Call<clsWorkerController>([](clsWorkerController& x) { x.BeginWork(0, ""); });
       }
+      // Told to end, they are let go whatever the statement below meets (a
+      // full disk): kept, their threads would outlive the run.
+      m_WorkerDic.reset();
     }
     if (m_QueueDic) {
       bool anyNotPaused = false;

@@ -44,7 +44,8 @@ namespace brivo {
   X(Err_GetPageDataReturnZeroByte) X(Err_SaveToFile) X(Err_GetPageDataSend) X(Err_GetHtmlPageSend)    \
   X(Err_Download) X(Err_ConvertImageToPDF) X(Err_GetOneIP) X(Err_CheckIPExistSkip)                    \
   X(Err_CheckIPExistRepeat) X(Err_SaveIPToDic) X(Err_ParsingFormat) X(Err_IPNotExist)                 \
-  X(Err_IPBePaused) X(Err_IPBeFinished) X(WN_NoAnswerRetry) X(Err_LoginRefused)
+  X(Err_IPBePaused) X(Err_IPBeFinished) X(WN_NoAnswerRetry) X(Err_LoginRefused)  \
+  X(Err_DiskFull) X(Err_ReadOnlyFileSystem)
 // clang-format on
 
 #define BRIVO_ENGINE_TEXT_FIELD(key) std::string key;

@@ -94,12 +94,15 @@ void RollbackQuietly(const korm::dal::RelationalDatabaseRef& database, bool& bBe
   }
 }
 
+thread_local std::string t_lastSaveFailure;
+
 }  // namespace
 
 bool SaveIP(CaseInfo& model, int32_t lngMode) {
   AdapterState& s = ThreadAdapterState();
   const bool withLink = lngMode >= intCreate && lngMode <= ireUpdate;
   if (lngMode != 0 && !withLink) return true;
+  t_lastSaveFailure.clear();
 
   korm::dal::RelationalDatabaseRef database;
   if (withLink && s.g_CaseInfoDBHelper) database = s.g_CaseInfoDBHelper->Database();
@@ -135,6 +138,7 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
       // during a run its open waited already within the run's one bound.
       const bool serverAway = db::ServerAwayFailures() != awayBefore;
       if (serverAway && db::ServerWaitsLive()) {
+        t_lastSaveFailure = e.Description();
         CloseQuietly(database, bOpenConnection);
         return false;
       }
@@ -147,12 +151,15 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
         ++retries;
         continue;
       }
+      t_lastSaveFailure = e.Description();
       if (CaseWritesAllowed()) SaveFailureRecord(s, model.ID(), e.Description());
       CloseQuietly(database, bOpenConnection);
       return false;
     }
   }
 }
+
+std::string LastSaveFailure() { return t_lastSaveFailure; }
 
 void FixIPNO() {
   AdapterState& s = ThreadAdapterState();

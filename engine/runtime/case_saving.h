@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "bll/entities/case_info.h"
 #include "platform/com/dictionary.h"
@@ -19,6 +20,11 @@ namespace brivo::modCommon {
 // (status 3 with Err_SaveIP) and gives False. A case write gate that says
 // no (case_write_gate.h) leaves out every write and gives False.
 bool SaveIP(CaseInfo& model, int32_t lngMode);
+
+// The database's words for the failure of this thread's last save (a full
+// disk, a read-only file), for the host to name; empty when it did not
+// fail or the database said nothing (a write the case gate left out).
+std::string LastSaveFailure();
 
 // Gives g_CaseInfo its own number from AppNO, RegNO or PubNO by site when
 // it has none; an unfinished case without a number loses its URL instead.

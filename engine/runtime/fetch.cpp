@@ -1,6 +1,7 @@
 #include "engine/runtime/fetch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string_view>
@@ -157,6 +158,22 @@ void ReportSilentServer(const AdapterState& s, const Attempt& a, const std::stri
 // nowhere to note its failure.
 void NoteFailure(const AdapterState& s, int32_t lngWork, const std::string& text) {
   if (s.g_CaseInfo) AddErrInfo(lngWork, text);
+}
+
+// Why a downloaded file could not be written, by the system's cause: a full
+// disk and a read-only file system are named with the file.
+std::string FileWriteFailure(const AdapterState& s, const std::string& file, int cause) {
+  if (cause == ENOSPC || cause == EDQUOT) {
+    return runtime::FilledText(s.Err_DiskFull,
+                               "The disk is full: %s could not be written; free space on its file system, then "
+                               "download the case again.",
+                               {com::Variant(file)});
+  }
+  if (cause == EROFS) {
+    return runtime::FilledText(s.Err_ReadOnlyFileSystem,
+                               "%s could not be written: its file system is mounted read-only.", {com::Variant(file)});
+  }
+  return s.Err_SaveToFile;
 }
 
 void ApplyTimeouts(AdapterState& s) {
@@ -401,6 +418,7 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
     return false;
   }
   bool written = false;
+  int cause = 0;
   try {
     std::vector<uint8_t> bytes;
     if (IsGzip(s)) {
@@ -410,11 +428,13 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
       bytes = s.g_Http->ResponseBody();
     }
     korm::clsFileSystem fs;
+    errno = 0;
     written = fs.WriteBytesToFile(strFile, bytes, false, false);
+    if (!written) cause = errno;
   } catch (const com::ComError&) {
     written = false;
   }
-  if (!written) NoteFailure(s, lngWork, s.Err_SaveToFile);
+  if (!written) NoteFailure(s, lngWork, FileWriteFailure(s, strFile, cause));
   return written;
 }
 

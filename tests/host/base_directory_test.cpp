@@ -264,6 +264,11 @@ TEST_F(BaseDirectoryTest, OneDownloadPerBaseDirectory) {
     EXPECT_EQ(list.code, 1);
     EXPECT_NE(list.err.find("another brivo is working on " + base), std::string::npos) << list.err;
     EXPECT_EQ(list.err.find("connection"), std::string::npos) << list.err;
+    // The holder is said in the words of the run that meets it, whatever
+    // the holder's language.
+    const auto chinese = hosttest::RunProgram(scratch.path(), {"download", "--base", base, "--all", "--lang", "zh-CN"});
+    EXPECT_EQ(chinese.exitCode, 1) << chinese.out;
+    EXPECT_NE(chinese.err.find("（进程 " + std::to_string(getpid()) + "，brivo list）"), std::string::npos) << chinese.err;
   }
   // Free again once the holder let go.
   EXPECT_NO_THROW(brivo::host::LockBaseDirectory(base, "download"));

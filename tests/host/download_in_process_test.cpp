@@ -409,6 +409,8 @@ TEST_F(DownloadInProcess, ACaseWhoseStartCouldNotBeWrittenIsNotReportedAsThisRun
     holder->Execute("COMMIT");
     EXPECT_EQ(code, 1) << buffer.str() << err.str();
     EXPECT_NE(buffer.str().find("The engine did not start: " + id), std::string::npos) << buffer.str();
+    // Named by the file that held it, with the way forward.
+    EXPECT_NE(buffer.str().find(base + "/Data/Brivo.db is busy"), std::string::npos) << buffer.str();
     EXPECT_NE(buffer.str().find(id + "  site 20  Not started"), std::string::npos) << buffer.str();
     EXPECT_EQ(buffer.str().find("Paused"), std::string::npos) << buffer.str();
     EXPECT_EQ(hosttest::ValueInBase(base, "SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "1");

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -62,6 +64,17 @@ bool IsBlank(const char* begin, const char* end) {
   Error e;
   e.NativeError = db ? sqlite3_extended_errcode(db) : rc;
   e.Description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  // An I/O error is said by its cause where the system gave one: a full
+  // disk is SQLite's own "full", a read-only mount is no damage.
+  if (db && (e.NativeError & 0xff) == SQLITE_IOERR) {
+    const int cause = sqlite3_system_errno(db);
+    if (cause == ENOSPC || cause == EDQUOT) {
+      e.NativeError = SQLITE_FULL;
+      e.Description = sqlite3_errstr(SQLITE_FULL);
+    } else if (cause == EROFS) {
+      e.Description += std::string(" (") + std::strerror(cause) + ")";
+    }
+  }
   if ((rc & 0xff) == SQLITE_CONSTRAINT) {
     number = kErrIntegrity;
     state = "23000";
@@ -266,6 +279,8 @@ class SqliteBackend : public Backend {
 
 namespace {
 
+std::string ReadOnlyUri(const std::string& path);
+
 // The URI that opens path for reading only, when a command that only reads
 // meets it in a folder it may not write; nullopt otherwise. Without a -wal
 // file beside it the file is immutable while it is read: no writer can
@@ -275,6 +290,12 @@ std::optional<std::string> ReadOnlyName(const std::string& path) {
   const std::filesystem::path file(path);
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   if (access(folder.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+  return ReadOnlyUri(path);
+}
+
+// The URI that opens path for reading only, as it stands.
+std::string ReadOnlyUri(const std::string& path) {
+  const std::filesystem::path file(path);
   std::string uri = "file:";
   for (const char c : std::filesystem::absolute(file).string()) {
     const auto u = static_cast<unsigned char>(c);
@@ -287,11 +308,18 @@ std::optional<std::string> ReadOnlyName(const std::string& path) {
       uri += c;
     }
   }
+  // An empty log (left by a session a full disk stopped) holds nothing to read.
   std::error_code ec;
-  uri += std::filesystem::exists(path + "-wal", ec) ? "?mode=ro" : "?mode=ro&immutable=1";
+  const bool log = std::filesystem::exists(path + "-wal", ec) && std::filesystem::file_size(path + "-wal", ec) > 0;
+  uri += log && !ec ? "?mode=ro" : "?mode=ro&immutable=1";
   return uri;
 }
 
+}  // namespace
+
+namespace {
+std::unique_ptr<Backend> OpenAs(const std::string& path, const std::optional<std::string>& readOnly,
+                                const OpenOptions& options);
 }  // namespace
 
 uint64_t SessionsOpened() { return g_sessionsOpened.load(std::memory_order_relaxed); }
@@ -304,8 +332,14 @@ std::unique_ptr<Backend> Open(const ConnectionString& connection, const OpenOpti
     throw ProviderError({Error{kErrUnspecified, SQLITE_CANTOPEN, "the connection string names no Data Source", kSource,
                                "08001"}});
   }
+  return OpenAs(path, ReadOnlyName(path), options);
+}
+
+namespace {
+
+std::unique_ptr<Backend> OpenAs(const std::string& path, const std::optional<std::string>& readOnly,
+                                const OpenOptions& options) {
   sqlite3* raw = nullptr;
-  const std::optional<std::string> readOnly = ReadOnlyName(path);
   const int rc =
       readOnly ? sqlite3_open_v2(readOnly->c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                                  nullptr)
@@ -322,12 +356,25 @@ std::unique_ptr<Backend> Open(const ConnectionString& connection, const OpenOpti
   // Read as it stands: the file's mode is not this reader's to set.
   if (readOnly) return backend;
   // Readers do not block the writer; an in-memory database keeps its own mode.
-  backend->Query("PRAGMA journal_mode=WAL");
+  try {
+    backend->Query("PRAGMA journal_mode=WAL");
+    // A command that only reads learns here whether it may read the file so.
+    if (ReadOnlyFiles::Active() && path != ":memory:") backend->Query("SELECT 1 FROM sqlite_master LIMIT 1");
+  } catch (const ProviderError& e) {
+    // On a full disk SQLite cannot make the files it reads through in WAL
+    // mode: a command that only reads reads the file as it stands.
+    const bool full = !e.Records().empty() && (e.Records().front().NativeError & 0xff) == SQLITE_FULL;
+    if (!full || !ReadOnlyFiles::Active() || path.starts_with("file:")) throw;
+    backend.reset();
+    return OpenAs(path, ReadOnlyUri(path), options);
+  }
   // In WAL mode a commit is safe from a crash of the process once written to
   // the log; the log is synced at each checkpoint, not at every commit. A
   // loss of power may undo the last commits, never corrupt the file.
   backend->Execute("PRAGMA synchronous=NORMAL");
   return backend;
 }
+
+}  // namespace
 
 }  // namespace db::sqlite

@@ -1,0 +1,93 @@
+// The summary of a download as a user reads it: a case's error text shows
+// its causes, not the report the engine keeps for its log, and is never cut
+// in a word; a case that failed lists only the files this run wrote.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/adapter_state.h"
+#include "host/base_directory.h"
+#include "host/commands.h"
+#include "tests/host/base_sql.h"
+#include "tests/host/hooked_site.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kSite = 20;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome Brivo(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = brivo::host::RunBrivo(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+class RunSummary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site.emplace(kSite);
+    brivo::host::InitBaseDirectory(base);
+    hosttest::ExecInBase(base, "UPDATE Site SET ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
+    const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO1"});
+    ASSERT_EQ(added.code, 0) << added.err;
+    id = added.out.substr(0, added.out.find('\n'));
+  }
+
+  std::optional<hosttest::HookedSite> site;
+  testsupport::TempDir work;
+  std::string base = work / "base";
+  std::string id;
+};
+
+// The case fails with a text the engine stores cut at its limit, the
+// procedure and module of a failed save inside it; its folder holds a page
+// an earlier run wrote.
+TEST_F(RunSummary, AFailedCaseShowsItsCausesAndThisRunsFiles) {
+  const fs::path earlier = fs::path(base) / "Cases" / id / "Download" / "Page.htm";
+  fs::create_directories(earlier.parent_path());
+  std::ofstream(earlier) << "<html></html>";
+  fs::last_write_time(earlier, fs::last_write_time(earlier) - std::chrono::hours(1));
+  std::string words;
+  while (words.size() < 600) words += "alpha beta gamma ";
+  hosttest::SiteMoments moments;
+  moments.loaded = [&words](int) {
+    brivo::AdapterState& s = brivo::ThreadAdapterState();
+    s.g_ret = 0;
+    s.g_CaseInfo->SetErrInfo("Download basic information:the site answered nothing\r\nProcedure: saveObject\r\n"
+                             "Module: CPersistenceBroker\r\nDownload full document:" + words);
+  };
+  site->At(moments);
+  const Outcome o = Brivo({"download", "--base", base, id});
+  site->At({});
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  const std::size_t at = o.out.find("error: ");
+  ASSERT_NE(at, std::string::npos) << o.out;
+  const std::string shown = o.out.substr(at, o.out.find('\n', at) - at);
+  EXPECT_TRUE(shown.starts_with("error: Download basic information:the site answered nothing Download full "
+                                "document:alpha beta gamma"))
+      << shown;
+  EXPECT_EQ(shown.find("Procedure"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Module"), std::string::npos) << shown;
+  ASSERT_TRUE(shown.ends_with("...")) << shown;
+  const std::string kept = shown.substr(0, shown.size() - 3);
+  EXPECT_TRUE(kept.ends_with(" alpha") || kept.ends_with(" beta") || kept.ends_with(" gamma")) << shown;
+  EXPECT_NE(o.out.find("files: none"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("Page.htm"), std::string::npos) << o.out;
+}
+
+}  // namespace
