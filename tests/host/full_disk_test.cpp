@@ -31,17 +31,9 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kSite = 20;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
+using hosttest::Outcome;
 
-Outcome Brivo(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = brivo::host::RunBrivo(args, out, err);
-  return {code, out.str(), err.str()};
-}
+Outcome Brivo(const std::vector<std::string>& args) { return hosttest::RunInProcess(args); }
 
 // The case's own row of the base: its state and error text.
 std::string Stored(const std::string& base, const std::string& id) {

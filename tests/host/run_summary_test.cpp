@@ -17,6 +17,7 @@
 #include "host/commands.h"
 #include "tests/host/base_sql.h"
 #include "tests/host/hooked_site.h"
+#include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,17 +26,9 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kSite = 20;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
+using hosttest::Outcome;
 
-Outcome Brivo(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = brivo::host::RunBrivo(args, out, err);
-  return {code, out.str(), err.str()};
-}
+Outcome Brivo(const std::vector<std::string>& args) { return hosttest::RunInProcess(args); }
 
 class RunSummary : public ::testing::Test {
  protected:

@@ -28,11 +28,9 @@ using updatertest::kUpdate;
 using updatertest::PasswordScope;
 using updatertest::World;
 
-constexpr uid_t kNobody = 65534;
+using updatertest::kNobody;
 
-bool HasLine(const std::vector<std::string>& log, const std::string& line) {
-  return std::find(log.begin(), log.end(), line) != log.end();
-}
+using updatertest::HasLine;
 
 std::string Owned() {
   return "is owned by user 65534, not by the user the updater runs as (" + std::to_string(::geteuid()) + ")";

@@ -16,9 +16,7 @@ using updatertest::kPassword;
 using updatertest::PasswordScope;
 using updatertest::World;
 
-bool HasLine(const std::vector<std::string>& log, const std::string& line) {
-  return std::find(log.begin(), log.end(), line) != log.end();
-}
+using updatertest::HasLine;
 
 // The updater beside the client, as installed: the scratch folder "Update"
 // lies in the client's folder, where an archive entry of that name would be

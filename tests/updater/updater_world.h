@@ -3,6 +3,9 @@
 // back; a listener that records the archive wrapper's events; and a whole
 // update world: a client folder, its archive and a fake client process.
 
+#include <sys/types.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +21,13 @@
 #include "updater/tk_unrar.h"
 
 namespace updatertest {
+
+// The other user the tests give files and folders to.
+inline constexpr uid_t kNobody = 65534;
+
+inline bool HasLine(const std::vector<std::string>& log, const std::string& line) {
+  return std::find(log.begin(), log.end(), line) != log.end();
+}
 
 class ProgramFolderScope {
  public:

@@ -38,13 +38,11 @@ using updatertest::kUserObj;
 using updatertest::NamedAcl;
 using updatertest::SetAcl;
 
-constexpr uint32_t kNobody = 65534;
+using updatertest::kNobody;
 // A group ID no entry has: no one's own group.
 constexpr uint32_t kNoGroup = 4000000;
 
-bool HasLine(const std::vector<std::string>& log, const std::string& line) {
-  return std::find(log.begin(), log.end(), line) != log.end();
-}
+using updatertest::HasLine;
 
 TEST(WriteAcl, NamedEntriesThatMayWriteUnderTheMaskAreRefused) {
   struct stat st {};
