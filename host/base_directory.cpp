@@ -18,7 +18,6 @@
 #include "dal/dal_main.h"
 #include "host/base_directory_check.h"
 #include "host/config_xml.h"
-#include "host/database_tables.h"
 #include "host/embedded_files.h"
 #include "host/file_beside.h"
 #include "host/host_texts.h"
@@ -72,12 +71,7 @@ void WriteIfMissing(const fs::path& path, std::string_view bytes) {
   }
 }
 
-// A database that holds only some of the tables is named in the run's
-// language, as every other command names it; another failure as it came.
 std::string OpenFailureText(const std::string& base, const com::ComError& e) {
-  if (e.Source() == korm::dal::kSomeTablesMissingSource) {
-    if (std::string lacking = DatabaseWithoutTables(base); !lacking.empty()) return lacking;
-  }
   return HostText("Host_CannotOpenDatabaseOf", {base, e.Description()});
 }
 
@@ -149,20 +143,26 @@ std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir) {
     MakeFolder(fs::path(file).parent_path());
   }
   MakeDataPrivate(base.string());
-  // A database file that lost some of its tables is named as a server
-  // database is; one that has none of them (made by another program) gets them.
+  // A database file that lacks some or all of the tables gets them, as a
+  // server database does; the tables it holds keep their rows.
+  std::vector<korm::dal::MySqlSetUp> completed;
   for (const std::string& file : ConfiguredSqliteFiles(base.string())) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) continue;
+    std::vector<std::string> added;
     try {
-      korm::dal::CompleteSqliteApplicationDatabase(file);
+      added = korm::dal::CompleteSqliteApplicationDatabase(file);
     } catch (const com::ComError& e) {
       throw std::runtime_error(OpenFailureText(base.string(), e));
     }
+    // One that had none of them says nothing, as a file made here.
+    if (!added.empty() && added.size() != korm::dal::ApplicationTables().size())
+      completed.push_back({file, {}, std::move(added)});
   }
   auto filled = OpenDatabases(base.string());
   MakeDataPrivate(base.string());
-  return filled;
+  completed.insert(completed.end(), filled.begin(), filled.end());
+  return completed;
 }
 
 }  // namespace brivo::host

@@ -20,7 +20,9 @@ inline constexpr const char* kAppName = "Brivo";
 // are private to their owner.
 // A configured MariaDB / MySQL database without tables receives them with
 // their default rows; one that has them is kept, its missing default rows
-// put back. Returns those it changed. Throws std::runtime_error with a clear
+// put back. A database (SQLite file or server) that has only some of them
+// is given the missing ones; the tables it holds keep their rows. Returns
+// those it changed. Throws std::runtime_error with a clear
 // message on failure.
 std::vector<korm::dal::MySqlSetUp> InitBaseDirectory(const std::string& dir);
 

@@ -35,8 +35,9 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
            "'brivo init DIR' again. init creates the tables and default rows on a\n"
            "database that has none, keeps one that has them, puts back the default rows\n"
            "missing from one (all of them when its creation stopped after its tables),\n"
-           "naming the tables, and refuses one with only some of the tables, naming\n"
-           "what is missing. Several inits at once on one database make it once.\n";
+           "naming the tables, and gives one with only some of the tables (a SQLite file\n"
+           "too) the missing ones, naming them; the tables it holds and their cases are\n"
+           "kept. Several inits at once on one database make it once.\n";
     return 0;
   }
   if (options.Positional().size() > 1) throw UsageError(HostText("Host_InitTakesOneDirectory"));
@@ -55,7 +56,14 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
   CheckWantedLanguageServed(dir);
   const std::vector<korm::dal::MySqlSetUp> changed = InitBaseDirectory(dir);
   HostLanguageFor(dir);
-  for (const auto& [database, restored] : changed) {
+  for (const auto& [database, restored, added] : changed) {
+    if (!added.empty()) {
+      std::string names;
+      for (const std::string& table : added) names += (names.empty() ? "" : HostText("Host_ListComma")) + table;
+      out << HostText("Host_DatabaseTablesAdded", {database, names}) << "\n";
+      if (!restored.empty()) out << HostText("Host_DatabaseRowsRestored", {database, restored}) << "\n";
+      continue;
+    }
     out << (restored.empty() ? HostText("Host_DatabaseFilled", {database})
                              : HostText("Host_DatabaseRowsRestored", {database, restored}))
         << "\n";

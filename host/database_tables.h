@@ -8,7 +8,7 @@ namespace brivo::host {
 
 // The line naming the first database of base without all the system's
 // tables: without any, the init that makes them; without some, the ones
-// missing and what to do, as init says it. Empty when each has them all, or
+// missing and the init that adds them. Empty when each has them all, or
 // when one cannot be asked (its own error then stands).
 std::string DatabaseWithoutTables(const std::string& base);
 

@@ -32,12 +32,25 @@ std::vector<std::string> MissingApplicationTables(const db::ConnectionRef& conn,
   return missing;
 }
 
-std::string SomeTablesMissingText(const std::string& name, const std::vector<std::string>& missing) {
-  std::string names;
-  for (const std::string& table : missing) names += (names.empty() ? "" : ", ") + table;
-  return "the database of \"" + name + "\" holds only some of the application tables (missing: " + names +
-         "); an earlier creation was interrupted or the database belongs to another program: "
-         "empty it, or name an empty database, and run init again";
+std::string StatementTable(const std::string& statement) {
+  static const std::regex kinds(
+      R"(^(?:\s*--[^\n]*\n)*\s*(?:CREATE\s+TABLE\s+(\w+)|CREATE\s+(?:UNIQUE\s+)?INDEX\s+\w+\s+ON\s+(\w+)|)"
+      R"(ALTER\s+TABLE\s+(\w+)|INSERT\s+INTO\s+(\w+)))",
+      std::regex::icase);
+  std::smatch m;
+  if (!std::regex_search(statement, m, kinds)) return {};
+  for (size_t i = 1; i < m.size(); ++i)
+    if (m[i].matched) return m[i].str();
+  return {};
+}
+
+std::vector<std::string> StatementsMaking(std::string_view script, const std::vector<std::string>& tables) {
+  std::vector<std::string> statements;
+  for (std::string& statement : SplitUpgradeScript(script)) {
+    const std::string table = StatementTable(statement);
+    if (std::find(tables.begin(), tables.end(), table) != tables.end()) statements.push_back(std::move(statement));
+  }
+  return statements;
 }
 
 }  // namespace korm::dal

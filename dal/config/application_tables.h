@@ -4,6 +4,7 @@
 // database that lost some names them and the same next step on both.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/connection.h"
@@ -18,12 +19,12 @@ std::vector<std::string> ApplicationTables();
 // says which catalogue to read.
 std::vector<std::string> MissingApplicationTables(const db::ConnectionRef& conn, bool sqlite);
 
-// The source of the error raised for a database that holds only some of the
-// application tables, so a caller can say it in its own words.
-inline constexpr char kSomeTablesMissingSource[] = "KormDal.SomeTablesMissing";
+// The table a statement of an application schema creates, indexes, alters
+// or fills (leading comment lines allowed); empty for any other statement.
+std::string StatementTable(const std::string& statement);
 
-// The error text for the database `name` that holds only some of the
-// application tables: names the missing ones and what to do.
-std::string SomeTablesMissingText(const std::string& name, const std::vector<std::string>& missing);
+// The statements of an application schema that make the given tables: their
+// creation, indexes, added columns and default rows, in script order.
+std::vector<std::string> StatementsMaking(std::string_view script, const std::vector<std::string>& tables);
 
 }  // namespace korm::dal

@@ -153,7 +153,7 @@ std::vector<std::string> MySqlDefaultRowTables() {
   return tables;
 }
 
-std::optional<std::string> EnsureMySqlApplicationDatabase(CRelationalDatabase& database) {
+std::optional<MySqlSetUp> EnsureMySqlApplicationDatabase(CRelationalDatabase& database) {
   if (!dynamic_cast<CMySqlDatabase*>(&database)) return std::nullopt;
   const std::vector<std::string> tables = MySqlApplicationTables();
   const OpenedFor opened(database);
@@ -166,20 +166,19 @@ std::optional<std::string> EnsureMySqlApplicationDatabase(CRelationalDatabase& d
     // No default rows at all is a creation interrupted after its tables,
     // which is finished here.
     std::string restored = FillDefaultRows(opened.conn());
-    if (none) return std::string();
+    if (none) return MySqlSetUp{database.Name(), {}, {}};
     if (restored.empty()) return std::nullopt;
-    return restored;
+    return MySqlSetUp{database.Name(), std::move(restored), {}};
   }
-  if (missing.size() != tables.size()) {
-    com::Raise(com::kErrInvalidArgument, kSomeTablesMissingSource, SomeTablesMissingText(database.Name(), missing));
-  }
-  // MariaDB commits each table as it is made: a failure part way leaves
-  // some, which the next run reports as above.
-  for (const std::string& statement : SplitUpgradeScript(res::MariaDbApplicationSchema())) {
+  // Only the missing tables are made, the others keep their rows. MariaDB
+  // commits each table as it is made: a failure part way leaves some, which
+  // the next run makes the same way.
+  for (const std::string& statement : StatementsMaking(res::MariaDbApplicationSchema(), missing)) {
     if (FilledTable(statement).empty()) opened.conn()->Execute(statement);
   }
-  FillDefaultRows(opened.conn());
-  return std::string();
+  std::string restored = FillDefaultRows(opened.conn());
+  if (missing.size() == tables.size()) return MySqlSetUp{database.Name(), {}, {}};
+  return MySqlSetUp{database.Name(), std::move(restored), missing};
 }
 
 std::vector<MySqlSetUp> EnsureConfiguredMySqlDatabases(const CommonMainRef& context, const std::string& dalProjName) {
@@ -198,8 +197,8 @@ std::vector<MySqlSetUp> EnsureConfiguredMySqlDatabases(const CommonMainRef& cont
     if (node.GetAttribute("class").value_or("") != "CMySqlDatabase") continue;
     const RelationalDatabaseRef database = loader.getRelationalDatabase(node);
     if (!database) continue;
-    if (std::optional<std::string> restored = EnsureMySqlApplicationDatabase(*database))
-      made.push_back({database->Name(), std::move(*restored)});
+    if (std::optional<MySqlSetUp> changed = EnsureMySqlApplicationDatabase(*database))
+      made.push_back(std::move(*changed));
   }
   return made;
 }

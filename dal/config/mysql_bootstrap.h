@@ -19,25 +19,26 @@ std::vector<std::string> MySqlApplicationTables();
 // The tables the schema's default rows go into, in script order.
 std::vector<std::string> MySqlDefaultRowTables();
 
-// For a CMySqlDatabase that holds none of the application tables: creates
-// them with their default rows and returns an empty text. One that holds
-// them all is kept as it is (nullopt) when no default row is missing; its
-// missing default rows (a creation interrupted after its tables, or rows
-// deleted since) are put back, and the tables that had others are named
-// with their counts ("Site (2), SystemConfig (1)"; empty when none had
-// any). One that holds only some of the tables (an interrupted creation, or
-// another program's database) raises naming what is missing; nothing is
-// changed. The database's own named lock of the server is held meanwhile,
-// so that several at once make it once. Any other database is left alone
-// (nullopt).
-std::optional<std::string> EnsureMySqlApplicationDatabase(CRelationalDatabase& database);
-
-// A database EnsureMySqlApplicationDatabase changed: restored empty when it
-// was made, else the tables whose missing default rows it put back.
+// A database EnsureMySqlApplicationDatabase changed: restored empty and
+// added empty when it was made whole; else the tables whose missing default
+// rows it put back, with their counts ("Site (2), SystemConfig (1)"), and
+// the tables it lacked and was given.
 struct MySqlSetUp {
   std::string name;
   std::string restored;
+  std::vector<std::string> added;
 };
+
+// For a CMySqlDatabase that holds none of the application tables: creates
+// them with their default rows. One that holds them all is kept as it is
+// (nullopt) when no default row is missing; its missing default rows (a
+// creation interrupted after its tables, or rows deleted since) are put
+// back. One that holds only some of the tables (an interrupted creation, or
+// tables dropped since) is given the missing ones with their indexes and
+// default rows; the tables it holds keep their rows. The database's own
+// named lock of the server is held meanwhile, so that several at once make
+// it once. Any other database is left alone (nullopt).
+std::optional<MySqlSetUp> EnsureMySqlApplicationDatabase(CRelationalDatabase& database);
 
 // EnsureMySqlApplicationDatabase for every MariaDB / MySQL database of the
 // context's configuration file, on the calling thread (which it binds to

@@ -63,17 +63,17 @@ void EnsureSqliteApplicationDatabase(CRelationalDatabase& database) {
   }
 }
 
-void CompleteSqliteApplicationDatabase(const std::string& file) {
+std::vector<std::string> CompleteSqliteApplicationDatabase(const std::string& file) {
   const auto conn = std::make_shared<db::Connection>();
   conn->Open("Provider=SQLite;Data Source=" + db::QuoteOleDbValue(file));
   const std::vector<std::string> missing = MissingApplicationTables(conn, true);
-  if (missing.empty()) return;
-  if (missing.size() != ApplicationTables().size()) {
-    com::Raise(com::kErrInvalidArgument, kSomeTablesMissingSource, SomeTablesMissingText(file, missing));
-  }
+  if (missing.empty()) return {};
+  // Only what is missing is made: the tables there keep their rows.
   db::InOneTransaction(*conn, [&] {
-    for (const std::string& statement : SplitUpgradeScript(res::SqliteApplicationSchema())) conn->Execute(statement);
+    for (const std::string& statement : StatementsMaking(res::SqliteApplicationSchema(), missing))
+      conn->Execute(statement);
   });
+  return missing;
 }
 
 }  // namespace korm::dal

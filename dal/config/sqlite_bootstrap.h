@@ -4,6 +4,7 @@
 // directory works with the embedded default.
 
 #include <string>
+#include <vector>
 
 #include "dal/relational_database.h"
 
@@ -14,10 +15,9 @@ namespace korm::dal {
 // the half-made file and raises. Any other database is left alone.
 void EnsureSqliteApplicationDatabase(CRelationalDatabase& database);
 
-// For init, on a SQLite database file that exists: one that holds none of
-// the application tables receives them with their default rows, in one
-// transaction; one that holds only some raises naming the missing ones, as
-// a server database does; nothing else is changed.
-void CompleteSqliteApplicationDatabase(const std::string& file);
+// For init, on a SQLite database file that exists: the application tables
+// it lacks are made with their indexes and default rows, in one transaction;
+// the tables it holds are left as they are. Returns the tables made.
+std::vector<std::string> CompleteSqliteApplicationDatabase(const std::string& file);
 
 }  // namespace korm::dal

@@ -1,11 +1,15 @@
 // A base pointed at a database that has no tables yet (the element written
-// and the password stored, the second init not run): every command that
-// reads it names init as the next step, not the first table it missed.
+// and the password stored, the second init not run), or one that lost some:
+// every command that reads it names init as the next step, not the first
+// table it missed, and init makes what is missing.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -82,45 +86,78 @@ TEST(DatabaseWithoutTables, ASqliteFileWithoutTablesNamesInit) {
   EXPECT_EQ(RunInProcess({"cases", "--base", base}).code, 0);
 }
 
-// A SQLite base that lost a table is named with what it lacks, by init and
-// by every command, as a server database that lost one is; init does not
-// call it ready.
-TEST(DatabaseWithoutTables, ASqliteFileThatLostTablesNamesThem) {
-  testsupport::TempDir work;
-  const std::string base = work / "base";
-  ASSERT_EQ(RunInProcess({"init", base}).code, 0);
-  {
-    db::Connection conn;
-    conn.Open("Provider=SQLite;Data Source=" + base + "/Data/Brivo.db");
-    conn.Execute("DROP TABLE CaseInfo");
-    conn.Execute("DROP TABLE Favorite");
-    conn.Close();
-  }
-  const std::string lacks = " holds only some of the application tables (missing: CaseInfo, Favorite); an earlier "
-                            "creation was interrupted or the database belongs to another program: empty it, or name an "
-                            "empty database, and run ";
-  const Outcome init = RunInProcess({"init", base});
-  EXPECT_EQ(init.code, 1) << init.out;
-  EXPECT_EQ(init.out.find("ready"), std::string::npos) << init.out;
+// A base whose database lost some tables after a case was stored (a SQLite
+// file or a server database): every command that meets a missing table
+// names them and init as the way that keeps the cases; init adds only them,
+// the case is still there and the next command works. exec runs a
+// statement on the database, named as init and the commands name it.
+void ExpectLostTablesAdded(const std::string& base, const std::string& database, const std::string& said,
+                           const std::function<void(const std::string&)>& exec) {
+  const Outcome added = RunInProcess({"case", "add", "--site", "1", "--app", "CN201010123456.7", "--base", base});
+  ASSERT_EQ(added.code, 0) << added.err;
+  exec("DROP TABLE Site");
+  exec("DROP TABLE Favorite");
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"init"}, {"cases"}, {"case", "add", "--site", "1", "--app", "CN201010123456.7"}, {"download", "--all"}}) {
-    SCOPED_TRACE(args[0]);
+           {"site", "show", "1"}, {"site", "list"}, {"case", "add", "--site", "1", "--app", "CN201010654321.5"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
     args.insert(args.end(), {"--base", base});
     const Outcome o = RunInProcess(args);
     EXPECT_EQ(o.code, 1) << o.out;
-    EXPECT_NE(o.err.find("the database " + base + "/Data/Brivo.db" + lacks + "'brivo init " + base + "' again"),
+    EXPECT_NE(o.err.find("the database " + database +
+                         " holds only some of the application tables (missing: Site, Favorite); run 'brivo init " +
+                         base + "' to add them; the cases it holds are kept"),
               std::string::npos)
         << o.err;
+    EXPECT_EQ(o.err.find("empty it"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("no such table"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("doesn't exist"), std::string::npos) << o.err;
   }
-  // In the run's language, by init as by the others.
-  for (const char* command : {"init", "cases"}) {
-    SCOPED_TRACE(command);
-    const Outcome o = RunInProcess({command, "--base", base, "--lang", "zh"});
-    EXPECT_EQ(o.code, 1) << o.out;
-    EXPECT_NE(o.err.find("只有部分应用数据表（缺少：CaseInfo"), std::string::npos) << o.err;
-    EXPECT_EQ(o.err.find("holds only"), std::string::npos) << o.err;
-  }
+  const Outcome zh = RunInProcess({"site", "list", "--base", base, "--lang", "zh"});
+  EXPECT_EQ(zh.code, 1) << zh.out;
+  EXPECT_NE(zh.err.find("只有部分应用数据表（缺少：Site、Favorite）；请运行 'brivo init " + base + "' 补上它们，其中的案件会保留"),
+            std::string::npos)
+      << zh.err;
+
+  // The step named adds the tables, with the sites' default rows.
+  const Outcome init = RunInProcess({"init", base});
+  EXPECT_EQ(init.code, 0) << init.err;
+  EXPECT_NE(init.out.find("Database \"" + said + "\": missing tables added: Site, Favorite\n"), std::string::npos)
+      << init.out;
+  EXPECT_NE(init.out.find("ready"), std::string::npos) << init.out;
+  const Outcome cases = RunInProcess({"cases", "--base", base});
+  EXPECT_EQ(cases.code, 0) << cases.err;
+  EXPECT_NE(cases.out.find(" 201010123456.7 "), std::string::npos) << cases.out;
+  const Outcome site = RunInProcess({"site", "show", "1", "--base", base});
+  EXPECT_EQ(site.code, 0) << site.err;
+  const Outcome second = RunInProcess({"case", "add", "--site", "1", "--app", "CN201010654321.5", "--base", base});
+  EXPECT_EQ(second.code, 0) << second.err;
+  // Nothing is missing now: nothing said.
+  const Outcome again = RunInProcess({"init", base});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out.find("missing tables added"), std::string::npos) << again.out;
+}
+
+TEST(DatabaseWithoutTables, ASqliteFileThatLostTablesGetsThemBackWithItsCases) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  ASSERT_EQ(RunInProcess({"init", base}).code, 0);
+  const std::string file = base + "/Data/Brivo.db";
+  ExpectLostTablesAdded(base, file, file, [&](const std::string& sql) {
+    db::Connection conn;
+    conn.Open("Provider=SQLite;Data Source=" + file);
+    conn.Execute(sql);
+    conn.Close();
+  });
+}
+
+TEST(DatabaseWithoutTables, AServerDatabaseThatLostTablesGetsThemBackWithItsCases) {
+  KORM_REQUIRE_MARIADB();
+  testsupport::TempDir work;
+  testsupport::TempDir scratch;
+  const std::string base = work / "base";
+  const hosttest::OwnServerDatabase database;
+  ASSERT_EQ(hosttest::MakeServerHost(base, database.name(), scratch.path()).code, 0);
+  ExpectLostTablesAdded(base, "Default", "Default", [&](const std::string& sql) { database.Exec(sql); });
 }
 
 TEST(DatabaseWithoutTables, AnEmptyServerDatabaseNamesInit) {

@@ -1,5 +1,5 @@
 // Several brivo hosts on one database: init making a MariaDB database ready
-// (and finishing or refusing an interrupted creation), two users downloading
+// (and finishing an interrupted creation), two users downloading
 // their own cases side by side from one server database, a second host of
 // the same user refused whatever the letter case or trailing blanks of its
 // name, the last save naming who changed a case, and a second base
@@ -80,12 +80,15 @@ TEST_F(SharedServerDatabase, InitFillsAnEmptyDatabaseAndKeepsOneWithItsTables) {
     EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), "1");
   }
 
-  // Part of the tables is no database init may fill or take as it is.
+  // Part of the tables: init adds the missing ones and keeps the rest with
+  // their rows.
   database->Exec("DROP TABLE Favorite");
   const hosttest::Outcome partial = RunInProcess({"init", work / "a"});
-  EXPECT_EQ(partial.code, 1);
-  EXPECT_NE(partial.err.find("holds only some of the application tables (missing: Favorite)"), std::string::npos)
-      << partial.err;
+  EXPECT_EQ(partial.code, 0) << partial.err;
+  EXPECT_NE(partial.out.find("Database \"Default\": missing tables added: Favorite\n"), std::string::npos)
+      << partial.out;
+  EXPECT_EQ(partial.out.find(kMade), std::string::npos) << partial.out;
+  EXPECT_EQ(database->Query("SELECT COUNT(*) FROM Favorite"), "0");
   EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), "1");
 }
 
