@@ -401,9 +401,6 @@ void clsIPDownloadController::PauseAllDownload(const com::DictionaryRef& /*dic*/
       for (const auto& w : all) {
         w->host->HostedObject().Call<clsWorkerController>([](clsWorkerController& x) { x.BeginWork(0, ""); });
       }
-      // Told to end, they are let go whatever the statement below meets (a
-      // full disk): kept, their threads would outlive the run.
-      m_WorkerDic.reset();
     }
     if (m_QueueDic) {
       bool anyNotPaused = false;
@@ -419,8 +416,8 @@ void clsIPDownloadController::PauseAllDownload(const com::DictionaryRef& /*dic*/
       }
     }
     // A failed statement ends the member, as in the other orders: the queues
-    // and workers stay, so nothing is forgotten that the database still
-    // shows as waiting or running.
+    // (and workers not told to end) stay, so nothing is forgotten that the
+    // database still shows as waiting or running.
     m_QueueDic.reset();
     m_WorkerDic.reset();
   } catch (const com::ComError& e) {
@@ -428,6 +425,9 @@ void clsIPDownloadController::PauseAllDownload(const com::DictionaryRef& /*dic*/
   } catch (const std::exception& e) {
     LogError(AsComError(e), "PauseAllDownload", kModule);
   }
+  // Workers told to end are let go whatever the statement met (a full
+  // disk): kept, their threads would outlive the run.
+  if (exitSystem) m_WorkerDic.reset();
 }
 
 void clsIPDownloadController::EndWork() {
