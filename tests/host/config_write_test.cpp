@@ -118,11 +118,7 @@ class TypingWriter {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     input_ = fds[1];
-    std::vector<std::string> argv = {BRIVO_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> raw;
-    for (auto& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
+    hosttest::BrivoArgv raw(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);

@@ -19,6 +19,7 @@
 
 #include "host/base_directory.h"
 #include "tests/host/base_sql.h"
+#include "tests/host/program_run.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -60,11 +61,7 @@ struct Pty {
 // brivo with the terminal as its standard input and error (where the prompt
 // goes), its output in a file.
 pid_t SpawnOnTerminal(const Pty& pty, const std::vector<std::string>& args, const std::string& outFile) {
-  std::vector<std::string> argv = {BRIVO_PROGRAM};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> raw;
-  for (auto& a : argv) raw.push_back(a.data());
-  raw.push_back(nullptr);
+  hosttest::BrivoArgv raw(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pty.slave, 0);

@@ -24,6 +24,12 @@ extern char** environ;
 
 namespace hosttest {
 
+BrivoArgv::BrivoArgv(const std::vector<std::string>& args) : words_{BRIVO_PROGRAM} {
+  words_.insert(words_.end(), args.begin(), args.end());
+  for (std::string& word : words_) pointers_.push_back(word.data());
+  pointers_.push_back(nullptr);
+}
+
 namespace {
 
 // Starts the program with its streams in files under scratch (standard
@@ -37,11 +43,7 @@ pid_t Spawn(const std::string& scratch, const std::vector<std::string>& args, co
     std::fwrite(stdinText.data(), 1, stdinText.size(), f);
     std::fclose(f);
   }
-  std::vector<std::string> argv = {BRIVO_PROGRAM};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> raw;
-  for (auto& a : argv) raw.push_back(a.data());
-  raw.push_back(nullptr);
+  BrivoArgv raw(args);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -109,11 +111,7 @@ void SignalTwice(pid_t pid, int sig) {
 ProgramResult RunProgramAs(unsigned uid, unsigned gid, const std::string& scratch,
                            const std::vector<std::string>& args) {
   const std::string out = scratch + "/stdout.txt", err = scratch + "/stderr.txt";
-  std::vector<std::string> argv = {BRIVO_PROGRAM};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> raw;
-  for (auto& a : argv) raw.push_back(a.data());
-  raw.push_back(nullptr);
+  BrivoArgv raw(args);
   const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

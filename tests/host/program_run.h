@@ -4,11 +4,26 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace hosttest {
+
+// The built program with the arguments, as exec and posix_spawn take them.
+class BrivoArgv {
+ public:
+  explicit BrivoArgv(const std::vector<std::string>& args);
+  BrivoArgv(const BrivoArgv&) = delete;
+  BrivoArgv& operator=(const BrivoArgv&) = delete;
+  char* operator[](std::size_t i) const { return pointers_[i]; }
+  char** data() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;
+};
 
 struct ProgramResult {
   int exitCode = -1;
