@@ -220,6 +220,10 @@ bool SaysDiskFull(const std::string& problem) {
   return false;
 }
 
+bool SaysFileSystemFault(const std::string& problem) {
+  return SaysDiskFull(problem) || IsWriteRefusal(problem) || problem.find("disk I/O error") != std::string::npos;
+}
+
 std::string FileSystemLine(const std::string& file, const std::string& problem) {
   const fs::path folder = ExistingFolder(fs::path(file).parent_path());
   struct statvfs vfs{};

@@ -33,6 +33,10 @@ std::string FileSystemLineFor(const std::string& file, int error);
 // Whether problem is the words of a full disk (SQLite's, the system's).
 bool SaysDiskFull(const std::string& problem);
 
+// Whether problem is the words of a disk that takes no write (SQLite's, the
+// system's): full, read-only, or failing its input and output.
+bool SaysFileSystemFault(const std::string& problem);
+
 // The line for problem, SQLite's error on the SQLite file, when this
 // account may not write the file or its folder (SQLite writes its journal
 // beside the file): names the one at fault and what to do. Empty when both

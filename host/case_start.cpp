@@ -46,12 +46,6 @@ class NotingStore final : public CaseStatusStore {
 // The state the controller writes as it hands a case to a worker.
 const std::string kHandedOut = std::to_string(ToInt(StatusEnum::Downloading));
 
-// SQLite's words for a disk that takes no write.
-bool FileSystemFault(const std::string& reason) {
-  return SaysDiskFull(reason) || reason.find("readonly") != std::string::npos ||
-         reason.find("disk I/O error") != std::string::npos;
-}
-
 // The controller's store for the rest of a run, telling of a case whose
 // state it could not write.
 class TellingStore final : public CaseStatusStore {
@@ -69,7 +63,7 @@ class TellingStore final : public CaseStatusStore {
     // A case not handed out stays queued, and the run's stall check ends
     // it as not started; one whose worker let go of it has nobody left. A
     // file system that takes no write stops every case alike: at once.
-    if (strStatus != kHandedOut || FileSystemFault(reason)) tell_(strIPID, reason);
+    if (strStatus != kHandedOut || SaysFileSystemFault(reason)) tell_(strIPID, reason);
     return saved;
   }
   std::string MaxThreads(int32_t lngSite) override { return inner_->MaxThreads(lngSite); }

@@ -633,10 +633,6 @@ ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const st
   return locks;
 }
 
-}  // namespace brivo::host
-
-namespace brivo::host {
-
 std::string DatabaseLocks::HoldCases(const std::vector<CaseToHold>& cases) {
   // Cases whose locks one statement takes: a selection of thousands is a
   // few round trips.
@@ -675,10 +671,6 @@ std::string DatabaseLocks::HoldCases(const std::vector<CaseToHold>& cases) {
   }
   return {};
 }
-
-}  // namespace brivo::host
-
-namespace brivo::host {
 
 std::optional<bool> UserLockFree(korm::dal::CRelationalDatabase& database, const std::string& user) {
   const db::ConnectionRef conn = OpenCheckSession(database);

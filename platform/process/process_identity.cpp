@@ -24,18 +24,25 @@ std::string FirstLine(const char* path) {
 
 }  // namespace
 
+// Neither changes while the process runs: read once.
 std::string ThisBoot() {
-  const std::string boot = FirstLine("/proc/sys/kernel/random/boot_id");
-  if (boot.empty()) return {};
-  std::string machine = FirstLine("/etc/machine-id");
-  if (machine.empty()) machine = FirstLine("/var/lib/dbus/machine-id");
-  return machine + '/' + boot;
+  static const std::string boot = [] {
+    const std::string id = FirstLine("/proc/sys/kernel/random/boot_id");
+    if (id.empty()) return std::string();
+    std::string machine = FirstLine("/etc/machine-id");
+    if (machine.empty()) machine = FirstLine("/var/lib/dbus/machine-id");
+    return machine + '/' + id;
+  }();
+  return boot;
 }
 
 std::string ThisProcessSpace() {
-  char link[64] = {};
-  const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
-  return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
+  static const std::string space = [] {
+    char link[64] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+    return n > 0 ? std::string(link, static_cast<std::size_t>(n)) : std::string();
+  }();
+  return space;
 }
 
 std::optional<long long> ProcessStart(pid_t pid) {
