@@ -47,6 +47,12 @@ std::optional<std::string> FolderOfProgram(const std::string& programPath) {
   return folder.string();
 }
 
+// Whether two open folders are one.
+bool SameFolder(int a, int b) {
+  struct stat x {}, y {};
+  return ::fstat(a, &x) == 0 && ::fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 // Whether `path`, named below the folder held, is a link: looked at within
 // that folder, not by the path.
 bool IsLinkBelow(const korm::FolderAt& folder, const std::string& path) {
@@ -70,6 +76,8 @@ struct clsMain::Held {
   TrustedFolder client;
   std::string clientName;
   std::optional<HeldArchive> archive;
+  // The user who asked through sudo or pkexec, when one did.
+  std::optional<InvokingUser> asker;
 
   ProgramAt Client(const std::string& path) const { return {client.fd.get(), clientName, path}; }
 };
@@ -81,6 +89,22 @@ std::unique_ptr<clsMain::Held> clsMain::Hold() const {
   if (held->clientPath) {
     held->client = OpenTrustedFolder(*held->clientPath);
     held->clientName = std::filesystem::path(ClientProcessPath_).lexically_normal().filename().string();
+  }
+  std::string askerRefusal;
+  held->asker = UserWhoAsked(askerRefusal);
+  if (held->client.fd.valid()) {
+    // Through sudo or pkexec the caller is another user, who names the
+    // client: only the client installed with the updater, in its own
+    // folder, is ever ended, written or started.
+    const auto refuse = [&](const std::string& why) {
+      held->client.fd.reset();
+      held->client.refusal = why;
+    };
+    if (!askerRefusal.empty())
+      refuse(askerRefusal + ", so the user who asked through sudo or pkexec is not known");
+    else if (held->asker && !SameFolder(held->client.fd.get(), held->program.fd.get()))
+      refuse("it is not the updater's own folder \"" + LoggedName(ProgramFolder()) +
+             "\", and through sudo or pkexec only the client installed with the updater is updated");
   }
   return held;
 }
@@ -108,27 +132,41 @@ void clsMain::Update() {
     WriteUpdaterLog(RefusalLine("Update archive", CompressFileName_, held->archive->Refusal()));
     return;
   }
-  EndClient(*held);
+  if (!EndClient(*held)) return;
   UpdateFile(*held);
   Start(*held);
 }
 
-void clsMain::EndClient(const Held& held) {
-  if (ClientProcessID_ <= 0) return;
+bool clsMain::EndClient(const Held& held) {
+  if (ClientProcessID_ <= 0) return true;
   // Without a client folder held the client cannot be told from another
   // program, and nothing is applied anyway.
-  if (!held.client.fd.valid()) return;
+  if (!held.client.fd.valid()) return true;
   for (int pass = 0; pass < kEndClientPasses; ++pass) {
     // Only the client itself is ever ended: an ID that now belongs to
     // another program counts as a client that has gone.
     const auto client = processes_.OpenForTerminate(ClientProcessID_, held.Client(ClientProcessPath_));
     if (!client) continue;
+    if (held.asker) {
+      // The user who asked may end only a client of their own: one that
+      // root or a third user runs stays, and so does its folder.
+      const std::optional<ProcessUsers> users = client->Users();
+      if (!users || users->real != held.asker->uid || users->effective != held.asker->uid) {
+        const std::string runsAs = users ? "runs as user " + std::to_string(users->real) + " (effective " +
+                                               std::to_string(users->effective) + ")"
+                                         : "runs as a user that cannot be read";
+        WriteUpdaterLog("Client process " + std::to_string(ClientProcessID_) + " is not ended: it " + runsAs +
+                        ", not as the user who asked (" + std::to_string(held.asker->uid) + "): nothing is applied");
+        return false;
+      }
+    }
     if (pass == kEndClientPasses - 1) {
       client->Terminate();
-      return;
+      return true;
     }
     korm::CurrentClock().Sleep(kPause);
   }
+  return true;
 }
 
 bool clsMain::Extract(int archive, int scratch) {
@@ -241,10 +279,12 @@ void clsMain::UpdateFile(Held& held) {
                           "\": is a link, which no update goes through: not retried");
           break;
         }
-        if (foundBeforeMoving && moved == EISDIR) {
-          // The move never puts a file in a folder's place, so no retry can help.
+        if (foundBeforeMoving && (moved == EISDIR || moved == ENOTDIR)) {
+          // The move never puts a file in a folder's place nor a folder in
+          // a file's (or a FIFO's), so no retry can help.
           WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", " + Cause(failedAt, moved) +
-                          ", which no file of the update replaces: not retried");
+                          (moved == EISDIR ? ", which no file of the update replaces: not retried"
+                                           : ", which no folder of the update replaces: not retried"));
           break;
         }
         WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", " + Cause(failedAt, moved));

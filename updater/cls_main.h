@@ -40,7 +40,9 @@ class clsMain {
   // The folders and the archive one run works through, each reached once.
   struct Held;
   std::unique_ptr<Held> Hold() const;
-  void EndClient(const Held& held);
+  // False, with the reason logged, when the process named may not be
+  // ended: then nothing is applied.
+  bool EndClient(const Held& held);
   void UpdateFile(Held& held);
   void Start(const Held& held);
   // Extracts into the scratch folder; false when anything failed.

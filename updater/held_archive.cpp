@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "updater/folder_trust.h"
+#include "updater/regular_file.h"
 #include "updater/updater_log.h"
 
 namespace tarnex {
@@ -27,21 +28,23 @@ HeldArchive::HeldArchive(const std::string& path) {
     return;
   }
   folder_ = std::move(walked.fd);
-  file_.reset(::openat(folder_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!file_.valid()) {
-    if (errno == ELOOP) why("is a link");
-    else failed();
-    return;
-  }
-  if (::fstat(file_.get(), &st_) != 0) {
+  // Looked at before it is opened: a device or FIFO at the name is never
+  // opened, and the file opened is the one judged.
+  const korm::FileHandle at(::openat(folder_.get(), name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!at.valid() || ::fstat(at.get(), &st_) != 0) {
     failed();
-    file_.reset();
     return;
   }
-  if (const std::string refused = ProgramRefusal(file_.get(), st_); !refused.empty()) {
-    why(refused);
-    file_.reset();
+  if (S_ISLNK(st_.st_mode)) {
+    why("is a link");
+    return;
   }
+  if (const std::string refused = ProgramRefusal(at.get(), st_); !refused.empty()) {
+    why(refused);
+    return;
+  }
+  file_ = OpenRegularForReading(at.get(), st_);
+  if (!file_.valid()) failed();
 }
 
 HeldArchive::Deleted HeldArchive::Delete() const {

@@ -16,8 +16,9 @@ namespace tarnex {
 class HeldArchive {
  public:
   // Opens `path`; Refusal() says why it may not be used when it may not:
-  // no regular file, or one another user can change (its size too: a file
-  // cut short under the mapping would end the updater).
+  // no regular file (then never opened), or one another user can change
+  // (its size too: a file cut short under the mapping would end the
+  // updater).
   explicit HeldArchive(const std::string& path);
 
   const std::string& Refusal() const { return refusal_; }

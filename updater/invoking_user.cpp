@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "updater/archive_password.h"
+
 namespace tarnex {
 namespace {
 
@@ -77,20 +79,22 @@ std::optional<InvokingUser> UserWhoAsked(std::string& refusal) {
   return user;
 }
 
-std::vector<std::string> EnvironmentFor(const InvokingUser& user, const char* const* environment) {
+std::vector<std::string> EnvironmentFor(const std::optional<InvokingUser>& user, const char* const* environment) {
   constexpr std::string_view kSet[] = {"HOME", "USER", "LOGNAME", "PATH"};
   std::vector<std::string> out;
   for (const char* const* item = environment; item && *item; ++item) {
     const std::string_view text(*item);
     const std::string_view name = text.substr(0, text.find('='));
+    if (name == kPasswordVariable) continue;
     bool replaced = false;
-    for (const std::string_view set : kSet) replaced |= name == set;
+    for (const std::string_view set : kSet) replaced |= user && name == set;
     if (!replaced) out.emplace_back(text);
   }
-  if (!user.name.empty()) {
-    out.push_back("HOME=" + user.home);
-    out.push_back("USER=" + user.name);
-    out.push_back("LOGNAME=" + user.name);
+  if (!user) return out;
+  if (!user->name.empty()) {
+    out.push_back("HOME=" + user->home);
+    out.push_back("USER=" + user->name);
+    out.push_back("LOGNAME=" + user->name);
   }
   out.emplace_back("PATH=/usr/local/bin:/usr/bin:/bin");
   return out;

@@ -25,9 +25,10 @@ struct InvokingUser {
 // without an account); then nothing should be started for them.
 std::optional<InvokingUser> UserWhoAsked(std::string& refusal);
 
-// The environment a program started for `user` gets, as "sudo -u" gives
-// it: `environment` with that user's HOME, USER and LOGNAME (none of
-// root's when the user has no account) and a plain PATH.
-std::vector<std::string> EnvironmentFor(const InvokingUser& user, const char* const* environment);
+// The environment a program the updater starts gets: `environment`
+// without the archive password, which is the updater's alone; for a `user`
+// who asked, as "sudo -u" gives it: that user's HOME, USER and LOGNAME
+// (none of root's when the user has no account) and a plain PATH.
+std::vector<std::string> EnvironmentFor(const std::optional<InvokingUser>& user, const char* const* environment);
 
 }  // namespace tarnex

@@ -9,11 +9,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "common/file_handle.h"
 #include "updater/folder_trust.h"
+#include "updater/inherited_descriptors.h"
 #include "updater/invoking_user.h"
 #include "updater/open_file_limit.h"
 
@@ -24,12 +27,28 @@ namespace {
 // given to another process, so a check made through it cannot be fooled.
 class PidFd : public ProcessHandle {
  public:
-  explicit PidFd(int fd) : fd_(fd) {}
+  PidFd(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
 
   bool Alive() const { return ::syscall(SYS_pidfd_send_signal, fd_.get(), 0, nullptr, 0) == 0; }
   bool Terminate() override { return ::syscall(SYS_pidfd_send_signal, fd_.get(), SIGKILL, nullptr, 0) == 0; }
 
+  std::optional<ProcessUsers> Users() const override {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (!line.starts_with("Uid:")) continue;
+      std::istringstream ids(line.substr(4));
+      ProcessUsers users;
+      if (!(ids >> users.real >> users.effective)) return std::nullopt;
+      // Read while the ID still named this process, not one given it since.
+      if (!Alive()) return std::nullopt;
+      return users;
+    }
+    return std::nullopt;
+  }
+
  private:
+  pid_t pid_;
   korm::FileHandle fd_;
 };
 
@@ -74,7 +93,7 @@ class LinuxProcesses : public ProcessService {
     if (pid <= 0 || program.folder < 0 || program.name.empty()) return nullptr;
     const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0);
     if (fd < 0) return nullptr;
-    auto handle = std::make_unique<PidFd>(static_cast<int>(fd));
+    auto handle = std::make_unique<PidFd>(static_cast<pid_t>(pid), static_cast<int>(fd));
     // A process that has ended (or is a zombie) has no program file to read.
     if (!RunsProgram(static_cast<pid_t>(pid), program)) return nullptr;
     // The ID was not given to another process between the open and the read.
@@ -100,22 +119,24 @@ class LinuxProcesses : public ProcessService {
     for (auto& t : texts) argv.push_back(t.data());
     argv.push_back(nullptr);
     // Made before the fork: the child may only call what is signal-safe.
-    std::vector<std::string> environment = user ? EnvironmentFor(*user, environ) : std::vector<std::string>{};
+    std::vector<std::string> environment = EnvironmentFor(user, environ);
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
-    char** const childEnvironment = user ? envp.data() : environ;
     // The updater is single-threaded, so the child may drop its rights
     // before it runs the client (which posix_spawn cannot).
     const pid_t child = ::fork();
     if (child != 0) return;
+    // Only the program's own descriptor is kept (a script's interpreter
+    // reads it); every other one of root's goes before the client runs.
+    CloseInheritedDescriptors(file.get());
     RestoreOpenFileLimit();
     if (user && !DropTo(*user)) ::_exit(127);
-    ::syscall(SYS_execveat, file.get(), "", argv.data(), childEnvironment, AT_EMPTY_PATH);
+    ::syscall(SYS_execveat, file.get(), "", argv.data(), envp.data(), AT_EMPTY_PATH);
     // A script's interpreter reads it through the descriptor, which must
     // then stay open across the exec.
     if (errno == ENOENT && ::fcntl(file.get(), F_SETFD, 0) == 0)
-      ::syscall(SYS_execveat, file.get(), "", argv.data(), childEnvironment, AT_EMPTY_PATH);
+      ::syscall(SYS_execveat, file.get(), "", argv.data(), envp.data(), AT_EMPTY_PATH);
     ::_exit(127);
   }
 

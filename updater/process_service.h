@@ -2,8 +2,11 @@
 // The process functions the updater needs: open the running client so it
 // can be ended, start the client again, and its own process ID.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +20,20 @@ struct ProgramAt {
   std::string path;
 };
 
+struct ProcessUsers {
+  uid_t real = 0;
+  uid_t effective = 0;
+};
+
 // An opened process that may be ended.
 class ProcessHandle {
  public:
   virtual ~ProcessHandle() = default;
   // Ends the process at once; false when that failed.
   virtual bool Terminate() = 0;
+  // The users the process runs as; nothing when they cannot be read (it
+  // has ended meanwhile).
+  virtual std::optional<ProcessUsers> Users() const = 0;
 };
 
 class ProcessService {
@@ -32,7 +43,9 @@ class ProcessService {
   // `program`; null otherwise (ended, never existed, or another program that
   // was given the ID later).
   virtual std::unique_ptr<ProcessHandle> OpenForTerminate(int32_t pid, const ProgramAt& program) = 0;
-  // Starts the program with the arguments and does not wait for it.
+  // Starts the program with the arguments and does not wait for it. It
+  // inherits no descriptor but standard input, output and error, and never
+  // the archive password.
   virtual void Start(const ProgramAt& program, const std::vector<std::string>& arguments) = 0;
   virtual int32_t CurrentProcessId() const = 0;
 };

@@ -20,6 +20,7 @@
 #include "updater/rar_data_sums.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_prepare.h"
+#include "updater/regular_file.h"
 #include "updater/safe_entry_path.h"
 #include "updater/updater_log.h"
 
@@ -33,9 +34,14 @@ enum class Opened { kOk, kFailed, kNotRar };
 // sized from it before its first bytes show a RAR signature, and then only
 // the pages the readers touch are read.
 Opened OpenArchive(const std::string& path, int held, ArchiveBytes& bytes) {
-  const korm::FileHandle in(held >= 0 ? ::fcntl(held, F_DUPFD_CLOEXEC, 0)
-                                      : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat st {};
+  korm::FileHandle in;
+  if (held >= 0) {
+    in.reset(::fcntl(held, F_DUPFD_CLOEXEC, 0));
+  } else {
+    const korm::FileHandle at(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (at.valid() && ::fstat(at.get(), &st) == 0) in = OpenRegularForReading(at.get(), st);
+  }
   if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Opened::kFailed;
   uint8_t head[kRarSignatureSize];
   ssize_t got = 0;
@@ -210,7 +216,11 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
     // The reader ending before every file the headers name was met is a
     // broken archive, never a complete one.
     if (next == ArchiveReader::Next::kEnd && fileIndex < prepared.files.size()) next = ArchiveReader::Next::kBroken;
-    if (next == ArchiveReader::Next::kEnd) break;
+    if (next == ArchiveReader::Next::kEnd) {
+      // Nothing failed, yet nothing came through: the log says why.
+      if (fileIndex == 0) WriteUpdaterLog("The archive holds no files: \"" + LoggedName(rarFile) + "\"");
+      break;
+    }
     if (next == ArchiveReader::Next::kBroken) {
       // A header libarchive cannot read ends the work as a failure, never as
       // success. It refuses the files of solid RAR 4 archives this way.

@@ -239,7 +239,37 @@ TEST(Processes, AClientStartedThroughSudoOrPkexecRunsAsTheUserWhoAsked) {
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(testsupport::ReadFileBytes(client.path + ".env"),
               "HOME=" + std::string(user->pw_dir) + "\nUSER=" + user->pw_name + "\nLOGNAME=" + user->pw_name +
-                  "\nPATH=/usr/local/bin:/usr/bin:/bin\n");
+                  "\nPATH=/usr/local/bin:/usr/bin:/bin\nTARNEX_ARCHIVE_PASSWORD=(unset)\n");
+  }
+}
+
+// A root-only file root had open (here on a descriptor without
+// close-on-exec) and the archive password stay root's: the client, started
+// directly or for the user who asked, gets neither.
+TEST(Processes, AStartedClientInheritsNoDescriptorNorTheArchivePassword) {
+  const struct {
+    const char* label;
+    const char* sudoUid;  // nothing: started directly
+  } cases[] = {{"started directly", nullptr}, {"started for the user who asked", "65534"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.sudoUid && (::geteuid() != 0 || ::getuid() != 0)) continue;
+    testsupport::ScopedEnv sudoUid("SUDO_UID", c.sudoUid);
+    testsupport::ScopedEnv sudoGid("SUDO_GID", c.sudoUid);
+    testsupport::ScopedEnv pkexecUid("PKEXEC_UID", nullptr);
+    testsupport::ScopedEnv password("TARNEX_ARCHIVE_PASSWORD", "Update-Password-2026");
+    testsupport::TempDir secrets;
+    const std::string secret = secrets.Write("secret", "root only");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const korm::FileHandle rootsFile(::open(secret.c_str(), O_RDONLY));
+    ASSERT_TRUE(rootsFile.valid());
+    ClientCopy client;
+    ASSERT_EQ(::chmod(client.dir.path().c_str(), 0777), 0);
+    tarnex::SystemProcesses().Start(client.Held().at, {"/i:1"});
+    ASSERT_TRUE(client.WaitForArguments());
+    EXPECT_EQ(testsupport::ReadFileBytes(client.path + ".fds"), "");
+    const std::string environment = testsupport::ReadFileBytes(client.path + ".env");
+    EXPECT_NE(environment.find("TARNEX_ARCHIVE_PASSWORD=(unset)\n"), std::string::npos) << environment;
   }
 }
 

@@ -52,6 +52,8 @@ TEST(ProgramExit, NonZeroWheneverNothingWasApplied) {
        1, "File is not RAR archive"},
       {"wrong password", "another", [](World& w) { w.WriteArchive(kUpdate); return w.CommandLine("0"); }, 1,
        "CRC error - Wrong password?"},
+      {"an archive without files", kPassword, [](World& w) { w.WriteArchive({}); return w.CommandLine("0"); }, 1,
+       "The archive holds no files: \""},
       {"id not a number", kPassword, [](World& w) { w.WriteArchive(kUpdate); return "/i:abc /r:" + w.archive; }, 1,
        "Error Number: 13"},
   };

@@ -2,6 +2,7 @@
 // extraction, the move with its retries, the restart and the log.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "tests/support/fake_clock.h"
@@ -302,6 +304,8 @@ class RepairingClock : public FakeClock {
   }
 };
 
+// A failure only the moving meets (a folder of the client no one may
+// change) may pass: each attempt is logged and the move retried ten times.
 TEST(UpdateFlow, FailedMovesAreLoggedWithTheirAttemptAndRetriedTenTimes) {
   PasswordScope password(kPassword);
   const struct {
@@ -311,28 +315,29 @@ TEST(UpdateFlow, FailedMovesAreLoggedWithTheirAttemptAndRetriedTenTimes) {
   } cases[] = {{true, 1, true}, {false, 10, false}};
   for (const auto& c : cases) {
     World w;
-    w.WriteArchive(kUpdate);
-    // A file where the update has a folder: the move fails on it.
-    std::filesystem::remove_all(w.clientDir + "/data");
-    w.folder.dir().Write("client/data", "in the way");
+    w.WriteArchive({{"data", "", true}, {"data/new.txt", "added"}});
+    std::optional<updatertest::ReadOnlyFolder> readOnly;
+    readOnly.emplace(w.clientDir + "/data");
+    if (!readOnly->Ready()) GTEST_SKIP() << "no folder can be made read-only here";
     RepairingClock clock;
-    if (c.repairedAfterFirstPause) clock.repair = [&] { std::filesystem::remove(w.clientDir + "/data"); };
+    if (c.repairedAfterFirstPause) clock.repair = [&] { readOnly.reset(); };
     ScopedClock scope(clock);
     tarnex::clsMain main(w.processes);
     tarnex::ParseCommandLine("/p:" + w.client + " /r:" + w.archive, main);
     main.Update();
+    readOnly.reset();
     EXPECT_EQ(!std::filesystem::exists(w.archive), c.archiveDeleted);
     EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
     const auto log = w.folder.LogMessages();
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("UpdateFild", 0) == 0; }),
               c.failures)
         << ::testing::PrintToString(log);
-    EXPECT_EQ(log[log.size() - 3], "UpdateFild Failed! lngTimes: " + std::to_string(c.failures - 1) + ", \"" +
-                                       w.clientDir + "/data\": Not a directory");
-    if (c.archiveDeleted) {
-      EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/new.txt"), "added");
-      EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
-    }
+    const std::string last =
+        "UpdateFild Failed! lngTimes: " + std::to_string(c.failures - 1) + ", \"" + w.clientDir + "/data/new.txt\": ";
+    EXPECT_NE(std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(last); }),
+              log.end())
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(std::filesystem::exists(w.clientDir + "/data/new.txt"), c.archiveDeleted);
   }
 }
 
@@ -344,11 +349,12 @@ TEST(UpdateFlow, AnArchiveDeletedByAnotherUpdaterIsSaidToBeGone) {
   PasswordScope password(kPassword);
   World w;
   w.WriteArchive(kUpdate);
-  std::filesystem::remove_all(w.clientDir + "/data");
-  w.folder.dir().Write("client/data", "in the way");
+  std::optional<updatertest::ReadOnlyFolder> readOnly;
+  readOnly.emplace(w.clientDir + "/data");
+  if (!readOnly->Ready()) GTEST_SKIP() << "no folder can be made read-only here";
   RepairingClock clock;
   clock.repair = [&] {
-    std::filesystem::remove(w.clientDir + "/data");
+    readOnly.reset();
     std::filesystem::remove(w.archive);
   };
   ScopedClock scope(clock);
@@ -364,32 +370,35 @@ TEST(UpdateFlow, AnArchiveDeletedByAnotherUpdaterIsSaidToBeGone) {
 }
 
 // Conflicts the move's own rules refuse are found over the whole tree
-// before anything moves: the client is left as it was, and each attempt's
-// log line names the item and the reason. A link the user made, or a
-// folder where the update has a file, stays whatever the wait, so it is
-// named once and not retried.
+// before anything moves: the client is left as it was, and the log line
+// names the item and the reason. A link the user made, a folder where the
+// update has a file, or a file or FIFO where it has a folder stays
+// whatever the wait, so it is named once and not retried.
 TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
   PasswordScope password(kPassword);
-  enum class InTheWay { kFolderLink, kFile, kFolder, kDeepFile };
+  enum class InTheWay { kFolderLink, kFile, kFifo, kFolder, kDeepFile };
   const struct {
     const char* label;
     InTheWay inTheWay;
     std::vector<testsupport::RarTestEntry> entries;
     const char* at;  // below the client folder
     const char* reason;
-    long attempts = 10;
   } cases[] = {
       {"folder onto a link to a folder", InTheWay::kFolderLink,
        {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib/x", "update"}}, "lib",
-       "is a link, which no update goes through: not retried", 1},
+       "is a link, which no update goes through: not retried",},
       {"folder onto a file", InTheWay::kFile,
-       {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib/x", "update"}}, "lib", "Not a directory"},
+       {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib/x", "update"}}, "lib",
+       "Not a directory, which no folder of the update replaces: not retried",},
+      {"folder onto a FIFO", InTheWay::kFifo,
+       {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib/x", "update"}}, "lib",
+       "Not a directory, which no folder of the update replaces: not retried",},
       {"file onto a folder", InTheWay::kFolder,
        {{"a.txt", "alpha"}, {"client.bin", "new client"}, {"lib", "update"}}, "lib",
-       "Is a directory, which no file of the update replaces: not retried", 1},
+       "Is a directory, which no file of the update replaces: not retried",},
       {"folder onto a file deep in a merged folder", InTheWay::kDeepFile,
        {{"a.txt", "alpha"}, {"data/new.txt", "added"}, {"data/sub/x", "update"}, {"z.txt", "zed"}}, "data/sub",
-       "Not a directory"},
+       "Not a directory, which no folder of the update replaces: not retried",},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -398,6 +407,7 @@ TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
     switch (c.inTheWay) {
       case InTheWay::kFolderLink: std::filesystem::create_symlink("../outside", w.clientDir + "/lib"); break;
       case InTheWay::kFile: w.folder.dir().Write("client/lib", "a file"); break;
+      case InTheWay::kFifo: ASSERT_EQ(::mkfifo((w.clientDir + "/lib").c_str(), 0600), 0); break;
       case InTheWay::kFolder: w.folder.dir().Write("client/lib/old.so", "old"); break;
       case InTheWay::kDeepFile: w.folder.dir().Write("client/data/sub", "a file"); break;
     }
@@ -405,8 +415,7 @@ TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
     const auto start = w.clock.Now();
     EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
     // A refusal that cannot change is not waited on.
-    const long pauses = c.attempts == 1 ? 0 : c.attempts;
-    EXPECT_EQ(w.clock.Now() - start, pauses * std::chrono::milliseconds(200));
+    EXPECT_EQ(w.clock.Now(), start);
     EXPECT_TRUE(std::filesystem::exists(w.archive));
     EXPECT_FALSE(std::filesystem::exists(w.folder / "Update"));
     EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
@@ -415,14 +424,11 @@ TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(w.clientDir + "/z.txt"));
     EXPECT_FALSE(std::filesystem::exists(w.folder / "outside/x"));
     const auto log = w.folder.LogMessages();
-    for (int attempt = 0; attempt < c.attempts; ++attempt)
-      EXPECT_NE(std::find(log.begin(), log.end(),
-                          "UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", \"" + w.clientDir + "/" +
-                              c.at + "\": " + c.reason),
-                log.end())
-          << ::testing::PrintToString(log);
+    EXPECT_TRUE(updatertest::HasLine(
+        log, "UpdateFild Failed! lngTimes: 0, \"" + w.clientDir + "/" + c.at + "\": " + c.reason))
+        << ::testing::PrintToString(log);
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("UpdateFild"); }),
-              c.attempts);
+              1);
   }
 }
 

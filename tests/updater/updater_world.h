@@ -70,6 +70,8 @@ class FakeProcesses : public tarnex::ProcessService {
   std::optional<std::chrono::milliseconds> clientEndsAfter;
   int32_t clientPid = 4242;
   std::string clientProgram;
+  // The user the client runs as.
+  uid_t clientUser = 0;
   int opens = 0;
   int terminations = 0;
   std::vector<std::string> started;
@@ -89,6 +91,9 @@ class FakeProcesses : public tarnex::ProcessService {
         ++owner->terminations;
         owner->terminated_ = true;
         return true;
+      }
+      std::optional<tarnex::ProcessUsers> Users() const override {
+        return tarnex::ProcessUsers{owner->clientUser, owner->clientUser};
       }
     };
     auto h = std::make_unique<Handle>();
