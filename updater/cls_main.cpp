@@ -16,6 +16,7 @@
 #include "common/shell_file_operation.h"
 #include "common/tree_at.h"
 #include "updater/archive_password.h"
+#include "updater/asked_through_sudo.h"
 #include "updater/client_folder.h"
 #include "updater/folder_trust.h"
 #include "updater/held_archive.h"
@@ -45,12 +46,6 @@ std::optional<std::string> FolderOfProgram(const std::string& programPath) {
   const std::filesystem::path folder = std::filesystem::path(programPath).lexically_normal().parent_path();
   if (folder.empty() || folder == "/") return std::nullopt;
   return folder.string();
-}
-
-// Whether two open folders are one.
-bool SameFolder(int a, int b) {
-  struct stat x {}, y {};
-  return ::fstat(a, &x) == 0 && ::fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 // Whether `path`, named below the folder held, is a link: looked at within
@@ -93,18 +88,12 @@ std::unique_ptr<clsMain::Held> clsMain::Hold() const {
   std::string askerRefusal;
   held->asker = UserWhoAsked(askerRefusal);
   if (held->client.fd.valid()) {
-    // Through sudo or pkexec the caller is another user, who names the
-    // client: only the client installed with the updater, in its own
-    // folder, is ever ended, written or started.
-    const auto refuse = [&](const std::string& why) {
+    // A client folder refused here is never ended, written or started in.
+    std::string why = ClientFolderRefusal(held->asker, askerRefusal, held->client.fd.get(), held->program.fd.get());
+    if (!why.empty()) {
       held->client.fd.reset();
-      held->client.refusal = why;
-    };
-    if (!askerRefusal.empty())
-      refuse(askerRefusal + ", so the user who asked through sudo or pkexec is not known");
-    else if (held->asker && !SameFolder(held->client.fd.get(), held->program.fd.get()))
-      refuse("it is not the updater's own folder \"" + LoggedName(ProgramFolder()) +
-             "\", and through sudo or pkexec only the client installed with the updater is updated");
+      held->client.refusal = std::move(why);
+    }
   }
   return held;
 }
@@ -148,15 +137,11 @@ bool clsMain::EndClient(const Held& held) {
     const auto client = processes_.OpenForTerminate(ClientProcessID_, held.Client(ClientProcessPath_));
     if (!client) continue;
     if (held.asker) {
-      // The user who asked may end only a client of their own: one that
-      // root or a third user runs stays, and so does its folder.
-      const std::optional<ProcessUsers> users = client->Users();
-      if (!users || users->real != held.asker->uid || users->effective != held.asker->uid) {
-        const std::string runsAs = users ? "runs as user " + std::to_string(users->real) + " (effective " +
-                                               std::to_string(users->effective) + ")"
-                                         : "runs as a user that cannot be read";
-        WriteUpdaterLog("Client process " + std::to_string(ClientProcessID_) + " is not ended: it " + runsAs +
-                        ", not as the user who asked (" + std::to_string(held.asker->uid) + "): nothing is applied");
+      // Root's client process, or a third user's, stays, and so does its
+      // folder.
+      if (const std::string why = EndRefusal(*held.asker, client->Users()); !why.empty()) {
+        WriteUpdaterLog("Client process " + std::to_string(ClientProcessID_) + " is not ended: " + why +
+                        ": nothing is applied");
         return false;
       }
     }
