@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <thread>
 
 #include "common/file_handle.h"
