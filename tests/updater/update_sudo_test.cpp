@@ -95,12 +95,18 @@ class ClientRunningAs {
   ClientRunningAs& operator=(const ClientRunningAs&) = delete;
 
   pid_t pid() const { return pid_; }
-  // Whether it was ended by SIGKILL (reaped then), else still runs.
-  bool Killed() {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    pid_ = -1;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  // Whether it ended by SIGKILL within `within` (reaped then); a kill
+  // sent takes a moment to end it.
+  bool KilledWithin(std::chrono::milliseconds within) {
+    for (auto waited = std::chrono::milliseconds(0);; waited += std::chrono::milliseconds(10)) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      }
+      if (waited >= within) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 
  private:
@@ -136,7 +142,7 @@ TEST(UpdateSudo, OnlyAClientProcessOfTheUserWhoAskedIsEnded) {
     const std::string line = "/i:" + std::to_string(running.pid()) + " /p:" + w.client + " /r:" + w.archive + " /s:0";
     EXPECT_EQ(tarnex::Main(line, tarnex::SystemProcesses()),
               c.ended ? tarnex::kExitApplied : tarnex::kExitNothingApplied);
-    EXPECT_EQ(running.Killed(), c.ended);
+    EXPECT_EQ(running.KilledWithin(c.ended ? std::chrono::seconds(5) : std::chrono::milliseconds(50)), c.ended);
     EXPECT_EQ(fs::exists(w.archive), !c.ended);
     EXPECT_EQ(fs::exists(w.folder / "data/new.txt"), c.ended);
     const auto log = w.folder.LogMessages();

@@ -16,6 +16,7 @@
 
 #include "tests/support/fake_clock.h"
 #include "tests/support/rar_writer.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "updater/process_service.h"
 #include "updater/tk_unrar.h"
@@ -123,6 +124,11 @@ class PasswordScope {
 };
 
 struct World {
+  // A run root starts itself, whatever started the tests: a test that asks
+  // through sudo or pkexec sets their variables itself.
+  testsupport::ScopedEnv sudoUid{"SUDO_UID", nullptr};
+  testsupport::ScopedEnv sudoGid{"SUDO_GID", nullptr};
+  testsupport::ScopedEnv pkexecUid{"PKEXEC_UID", nullptr};
   ProgramFolderScope folder;
   testsupport::FakeClock clock;
   testsupport::ScopedClock scope{clock};
