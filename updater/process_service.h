@@ -32,8 +32,10 @@ class ProcessService {
   // `program`; null otherwise (ended, never existed, or another program that
   // was given the ID later).
   virtual std::unique_ptr<ProcessHandle> OpenForTerminate(int32_t pid, const ProgramAt& program) = 0;
-  // Starts the program with the arguments and does not wait for it.
-  virtual void Start(const ProgramAt& program, const std::vector<std::string>& arguments) = 0;
+  // Starts the program with the arguments and does not wait for it to
+  // end; 0 once it runs, else the system's reason it could not be started
+  // (EACCES for a file no one may execute, the exec's own error).
+  virtual int32_t Start(const ProgramAt& program, const std::vector<std::string>& arguments) = 0;
   virtual int32_t CurrentProcessId() const = 0;
 };
 
