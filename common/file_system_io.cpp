@@ -142,7 +142,8 @@ bool AppendLogEntry(const std::string& file, const std::vector<uint8_t>& entry, 
   // A writer of another process holds the log only for one entry, so its
   // turn is awaited rather than the entry lost; a file with other names (a
   // hard link to someone's file) is no log of ours.
-  FileHandle fd(OpenFileHandle(file, kHandleAppend, {.waitForLock = true, .singleName = true, .createMode = createMode}));
+  FileHandle fd(
+      OpenFileHandle(file, kHandleAppend, {.waitForLock = true, .singleName = true, .createMode = createMode}));
   return fd.valid() && WriteToHandle(fd.get(), entry, true);
 }
 

@@ -189,8 +189,8 @@ void clsMain::UpdateFile(Held& held) {
     WriteUpdaterLog("Finish Update\r\n");
     return;
   }
-  // The scratch folder is made new within the program folder held open and
-  // worked in only through its own descriptor; whatever stood at its name
+  // The scratch folder is made new within the folder held open that holds
+  // it and worked in only through its own descriptor; whatever stood at its name
   // (a folder left by a killed run, a link) goes as itself.
   if (const int32_t cleared = korm::RemoveTreeAt(scratchIn, scratchName); cleared != 0) {
     WriteUpdaterLog("Scratch folder not cleared: " + Cause(scratch, cleared));
@@ -275,9 +275,8 @@ void clsMain::UpdateFile(Held& held) {
       if (!applied_ && changed > 0) {
         // What moved stays moved; the archive, kept, brings the rest.
         partlyApplied_ = true;
-        WriteUpdaterLog("Update partly applied: " + std::to_string(changed) +
-                        " items of the update were moved into place before the move failed; the archive stays, "
-                        "and the next run applies the rest");
+        WriteUpdaterLog("Update partly applied (items moved into place before the move failed: " +
+                        std::to_string(changed) + "); the archive stays, and the next run applies the rest");
       }
     }
   }

@@ -125,8 +125,9 @@ TEST(UpdateCopyMove, APartlyAppliedUpdateIsSaidAndTheNextRunCompletesIt) {
     EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitPartlyApplied);
   }
   const auto log = w.folder.LogMessages();
-  EXPECT_TRUE(updatertest::HasLine(log, "Update partly applied: 1 items of the update were moved into place before "
-                                        "the move failed; the archive stays, and the next run applies the rest"))
+  EXPECT_TRUE(updatertest::HasLine(log,
+                                   "Update partly applied (items moved into place before the move failed: 1); the "
+                                   "archive stays, and the next run applies the rest"))
       << ::testing::PrintToString(log);
   EXPECT_TRUE(fs::exists(w.archive));
   size_t moved = 0;
@@ -173,7 +174,8 @@ TEST(UpdateCopyMove, AnUpdateThatDoesNotFitTheClientsDiskChangesNothing) {
     EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), c.exit)
         << ::testing::PrintToString(w.folder.LogMessages());
     if (c.exit == tarnex::kExitApplied) {
-      for (const auto& entry : update) EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/" + entry.name), entry.data);
+      for (const auto& entry : update)
+        EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/" + entry.name), entry.data);
       EXPECT_FALSE(fs::exists(w.archive));
     } else {
       EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/a1"), "old a1");

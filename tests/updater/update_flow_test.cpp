@@ -438,8 +438,8 @@ TEST(UpdateFlow, AFailureMetWhileMovingKeepsWhatWasMovedAndNamesItsCause) {
   if (!readOnly.Ready()) GTEST_SKIP() << "no folder can be made read-only here";
   EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitPartlyApplied);
   EXPECT_TRUE(updatertest::HasLine(w.folder.LogMessages(),
-                                   "Update partly applied: 2 items of the update were moved into place before the move "
-                                   "failed; the archive stays, and the next run applies the rest"))
+                                   "Update partly applied (items moved into place before the move failed: 2); the "
+                                   "archive stays, and the next run applies the rest"))
       << ::testing::PrintToString(w.folder.LogMessages());
   EXPECT_TRUE(std::filesystem::exists(w.archive));
   EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/a.txt"), "alpha") << ::testing::PrintToString(w.folder.LogMessages());
