@@ -55,6 +55,7 @@ constexpr std::chrono::milliseconds kLogLockPause{20};
 struct OpenRules {
   bool waitForLock = false;  // else a lock held elsewhere fails the open at once
   bool singleName = false;   // refuse a file with more than one link
+  mode_t createMode = 0666;  // of a file the open makes
 };
 
 bool Lock(int fd, int lock, bool wait) {
@@ -75,7 +76,7 @@ int32_t OpenFileHandle(const std::string& path, int32_t lngMode, const OpenRules
     case kHandleAppend: flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW; lock = LOCK_EX; break;
     default: return -1;
   }
-  FileHandle fd(::open(path.c_str(), flags | kOpenFlags, 0666));
+  FileHandle fd(::open(path.c_str(), flags | kOpenFlags, rules.createMode));
   if (!fd.valid()) return -1;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -136,12 +137,13 @@ bool clsFileSystem::WriteBytesToFile(std::string_view strFileName, const std::ve
   return fd.valid() && WriteToHandle(fd.get(), Buffer, bUnicode);
 }
 
-bool AppendLogEntry(const std::string& file, const std::vector<uint8_t>& entry) {
+bool AppendLogEntry(const std::string& file, const std::vector<uint8_t>& entry, mode_t createMode) {
   if (entry.empty()) return false;
   // A writer of another process holds the log only for one entry, so its
   // turn is awaited rather than the entry lost; a file with other names (a
   // hard link to someone's file) is no log of ours.
-  FileHandle fd(OpenFileHandle(file, kHandleAppend, {.waitForLock = true, .singleName = true}));
+  FileHandle fd(
+      OpenFileHandle(file, kHandleAppend, {.waitForLock = true, .singleName = true, .createMode = createMode}));
   return fd.valid() && WriteToHandle(fd.get(), entry, true);
 }
 

@@ -6,6 +6,8 @@
 // and a file with more than one name is refused, never written or made
 // writable.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +15,8 @@
 namespace korm {
 
 // False when the entry was not written (nothing to write, the file refused
-// or held past the wait).
-bool AppendLogEntry(const std::string& file, const std::vector<uint8_t>& entry);
+// or held past the wait). A new file gets `createMode` (less the umask, or
+// as a default ACL of its folder has it).
+bool AppendLogEntry(const std::string& file, const std::vector<uint8_t>& entry, mode_t createMode = 0666);
 
 }  // namespace korm

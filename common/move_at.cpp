@@ -116,13 +116,21 @@ int32_t MoveAt::MoveOne(const FolderAt& source, const std::string& name, const F
     return errno;
   }
   if (!CrossDeviceSeamsForTests().everyMoveCrossesFileSystems) {
-    if (::renameat(source.fd, name.c_str(), target.fd, targetName.c_str()) == 0) return 0;
+    if (::renameat(source.fd, name.c_str(), target.fd, targetName.c_str()) == 0) {
+      ++changed_;
+      return 0;
+    }
     if (errno != EXDEV) return errno;
   }
   // No rename reaches another file system: folders are made and filled
   // item by item, and each file is replaced by a copy renamed into place.
-  if (!sourceIsDir) return ReplaceByCopyAt(source.fd, name, target.fd, targetName);
-  if (::mkdirat(target.fd, targetName.c_str(), s.st_mode & 07777) != 0 && errno != EEXIST) return errno;
+  if (!sourceIsDir) {
+    const int32_t rc = ReplaceByCopyAt(source.fd, name, target.fd, targetName);
+    if (rc == 0) ++changed_;
+    return rc;
+  }
+  if (::mkdirat(target.fd, targetName.c_str(), s.st_mode & 07777) == 0) ++changed_;
+  else if (errno != EEXIST) return errno;
   return MergeFolder(source, name, target, targetName);
 }
 

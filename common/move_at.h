@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,6 +48,10 @@ class MoveAt {
   // refused it, its answer.
   const std::string& FailedAt() const { return failedAt_; }
   const std::string& Refusal() const { return refusal_; }
+  // How many items this move changed in the target (renamed or copied
+  // into place, folders made there), so a failure tells whether anything
+  // was already applied.
+  size_t Changed() const { return changed_; }
 
  private:
   int32_t Mark(int32_t rc, const std::string& at);
@@ -60,6 +65,7 @@ class MoveAt {
   TargetCheck check_;
   std::string failedAt_;
   std::string refusal_;
+  size_t changed_ = 0;
 };
 
 }  // namespace korm

@@ -53,6 +53,15 @@ constexpr int kMaxDepth = 4096;
 
 }  // namespace
 
+bool OnOneMount(int a, int b) {
+  struct statx x {}, y {};
+  if (::statx(a, "", AT_EMPTY_PATH, STATX_MNT_ID, &x) != 0 || ::statx(b, "", AT_EMPTY_PATH, STATX_MNT_ID, &y) != 0)
+    return false;
+  // A kernel that names no mount tells the file system only.
+  if ((x.stx_mask & STATX_MNT_ID) && (y.stx_mask & STATX_MNT_ID)) return x.stx_mnt_id == y.stx_mnt_id;
+  return x.stx_dev_major == y.stx_dev_major && x.stx_dev_minor == y.stx_dev_minor;
+}
+
 bool FolderWithin(int inner, int outer, const std::string& name) {
   struct stat target {};
   if (::fstatat(outer, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(target.st_mode)) return false;

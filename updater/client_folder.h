@@ -13,6 +13,10 @@ namespace tarnex {
 // exist.
 std::optional<std::string> ClientFolder(const std::string& programPath);
 
+// Whether the open folders `a` and `b` lie on one mount, so a rename
+// reaches from one to the other.
+bool OnOneMount(int a, int b);
+
 // Whether the open folder `inner` is the folder `name` of the open folder
 // `outer` or lies below it, found by climbing from `inner` itself.
 bool FolderWithin(int inner, int outer, const std::string& name);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/file_handle.h"
@@ -21,6 +22,7 @@
 #include "updater/folder_trust.h"
 #include "updater/held_archive.h"
 #include "updater/invoking_user.h"
+#include "updater/kept_modes.h"
 #include "updater/program_folder.h"
 #include "updater/tk_unrar.h"
 #include "updater/updater_log.h"
@@ -38,6 +40,9 @@ std::string Cause(const std::string& path, int32_t error) {
 }
 
 constexpr const char* kScratch = "Update";
+// The scratch folder inside the client's folder, when the updater's own
+// folder lies on another mount: a name of the updater's own.
+constexpr const char* kClientScratch = ".tarnex-update";
 
 // The folder part of a full program path as the path says it, quietly
 // nothing when there is none (the update says why).
@@ -99,7 +104,7 @@ std::unique_ptr<clsMain::Held> clsMain::Hold() const {
 }
 
 void clsMain::Update() {
-  applied_ = false;
+  applied_ = partlyApplied_ = startFailed_ = false;
   const std::unique_ptr<Held> held = Hold();
   if (!held->program.fd.valid()) {
     SayProgramFolderRefused(ProgramFolder(), held->program.refusal);
@@ -154,11 +159,13 @@ bool clsMain::EndClient(const Held& held) {
   return true;
 }
 
-bool clsMain::Extract(int archive, int scratch) {
+bool clsMain::Extract(int archive, int scratch, std::vector<std::string>& withoutUnixMode) {
   const std::optional<std::string> password = ArchivePassword();
   if (!password) return false;
   CTKUnrar unrar;
-  return unrar.ExtractRarFilesAt(CompressFileName_, archive, scratch, *password);
+  const bool extracted = unrar.ExtractRarFilesAt(CompressFileName_, archive, scratch, *password);
+  withoutUnixMode = unrar.FilesWithoutUnixMode();
+  return extracted;
 }
 
 void clsMain::UpdateFile() {
@@ -168,6 +175,7 @@ void clsMain::UpdateFile() {
 
 void clsMain::UpdateFile(Held& held) {
   applied_ = false;
+  partlyApplied_ = false;
   const TrustedFolder& program = held.program;
   if (!program.fd.valid()) {
     SayProgramFolderRefused(ProgramFolder(), program.refusal);
@@ -175,7 +183,6 @@ void clsMain::UpdateFile(Held& held) {
   }
   WriteUpdaterLog("Begin Update...");
   korm::clsFileSystem& fs = FileSystem();
-  const std::string scratch = fs.BuildPath(ProgramFolder(), kScratch);
   const std::optional<std::string> clientFolder = ClientFolder(ClientProcessPath_);
   const TrustedFolder& client = held.client;
   if (clientFolder && !client.fd.valid()) {
@@ -183,7 +190,15 @@ void clsMain::UpdateFile(Held& held) {
     WriteUpdaterLog("Finish Update\r\n");
     return;
   }
-  if (clientFolder && FolderWithin(client.fd.get(), program.fd.get(), kScratch)) {
+  // Every file of the update is unpacked on the client's own file system
+  // before the first one moves, so the move only renames: a full disk
+  // fails the unpacking and changes nothing. Beside the updater when that
+  // is one mount with the client's folder, else inside the client's folder.
+  const bool besideUpdater = !clientFolder || OnOneMount(program.fd.get(), client.fd.get());
+  const int scratchIn = besideUpdater ? program.fd.get() : client.fd.get();
+  const char* const scratchName = besideUpdater ? kScratch : kClientScratch;
+  const std::string scratch = fs.BuildPath(besideUpdater ? ProgramFolder() : *clientFolder, scratchName);
+  if (clientFolder && FolderWithin(client.fd.get(), scratchIn, scratchName)) {
     // Clearing the scratch folder would delete the client itself.
     WriteUpdaterLog("Client folder lies in the scratch folder: \"" + LoggedName(*clientFolder) + "\"");
     WriteUpdaterLog("Finish Update\r\n");
@@ -191,25 +206,25 @@ void clsMain::UpdateFile(Held& held) {
   }
   if (!held.archive) held.archive.emplace(CompressFileName_);
   const HeldArchive& archive = *held.archive;
-  if (archive.Folder() >= 0 && FolderWithin(archive.Folder(), program.fd.get(), kScratch)) {
+  if (archive.Folder() >= 0 && FolderWithin(archive.Folder(), scratchIn, scratchName)) {
     // Clearing the scratch folder would delete the archive before it is read.
     WriteUpdaterLog("Update archive lies in the scratch folder: \"" + LoggedName(CompressFileName_) + "\"");
     WriteUpdaterLog("Finish Update\r\n");
     return;
   }
-  // The scratch folder is made new within the program folder held open and
-  // worked in only through its own descriptor; whatever stood at its name
+  // The scratch folder is made new within the folder held open that holds
+  // it and worked in only through its own descriptor; whatever stood at its name
   // (a folder left by a killed run, a link) goes as itself.
-  if (const int32_t cleared = korm::RemoveTreeAt(program.fd.get(), kScratch); cleared != 0) {
+  if (const int32_t cleared = korm::RemoveTreeAt(scratchIn, scratchName); cleared != 0) {
     WriteUpdaterLog("Scratch folder not cleared: " + Cause(scratch, cleared));
     WriteUpdaterLog("Finish Update\r\n");
     return;
   }
   korm::FileHandle scratchFolder;
-  if (::mkdirat(program.fd.get(), kScratch, 0700) != 0 ||
-      !(scratchFolder = korm::OpenFolderAt(program.fd.get(), kScratch)).valid()) {
+  if (::mkdirat(scratchIn, scratchName, 0700) != 0 ||
+      !(scratchFolder = korm::OpenFolderAt(scratchIn, scratchName)).valid()) {
     WriteUpdaterLog("Scratch folder not made: " + Cause(scratch, errno));
-    korm::RemoveTreeAt(program.fd.get(), kScratch);
+    korm::RemoveTreeAt(scratchIn, scratchName);
     WriteUpdaterLog("Finish Update\r\n");
     return;
   }
@@ -217,11 +232,17 @@ void clsMain::UpdateFile(Held& held) {
   // the move put at its name, nor one a rename put there meanwhile.
   if (!archive.Refusal().empty()) {
     WriteUpdaterLog(RefusalLine("Update archive", CompressFileName_, archive.Refusal()));
-  } else if (clientFolder && Extract(archive.File(), scratchFolder.get())) {
+  } else if (std::vector<std::string> withoutUnixMode;
+             clientFolder && Extract(archive.File(), scratchFolder.get(), withoutUnixMode)) {
+    std::string keptAt;
     if (const std::string named = ScratchNamedInside(scratchFolder.get(), client.fd.get()); !named.empty()) {
       // It would be moved into the scratch folder and deleted with it.
       WriteUpdaterLog("Archive entry names the scratch folder: \"" + LoggedName(named) + "\"");
+    } else if (const int32_t kept = KeepReplacedModes(scratchFolder.get(), client.fd.get(), withoutUnixMode, keptAt);
+               kept != 0) {
+      WriteUpdaterLog("Mode of a replaced file not kept: " + Cause(scratch + "/" + keptAt, kept));
     } else {
+      size_t changed = 0;
       const korm::FolderAt from{scratchFolder.get(), scratch};
       const korm::FolderAt into{client.fd.get(), *clientFolder};
       for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
@@ -231,6 +252,7 @@ void clsMain::UpdateFile(Held& held) {
         int32_t moved = move.ConflictChildren(from, into);
         const bool foundBeforeMoving = moved != 0;
         if (moved == 0) moved = move.MoveChildren(from, into);
+        changed += move.Changed();
         const std::string& failedAt = move.FailedAt();
         if (moved == 0) {
           // The update is in place; an archive left behind is applied again
@@ -275,10 +297,16 @@ void clsMain::UpdateFile(Held& held) {
         WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", " + Cause(failedAt, moved));
         korm::CurrentClock().Sleep(kPause);
       }
+      if (!applied_ && changed > 0) {
+        // What moved stays moved; the archive, kept, brings the rest.
+        partlyApplied_ = true;
+        WriteUpdaterLog("Update partly applied (items moved into place before the move failed: " +
+                        std::to_string(changed) + "); the archive stays, and the next run applies the rest");
+      }
     }
   }
   scratchFolder.reset();
-  korm::RemoveTreeAt(program.fd.get(), kScratch);
+  korm::RemoveTreeAt(scratchIn, scratchName);
   WriteUpdaterLog("Finish Update\r\n");
 }
 
@@ -287,29 +315,46 @@ void clsMain::Start() {
   Start(*held);
 }
 
+void clsMain::NotStarted(const std::string& why) {
+  startFailed_ = true;
+  WriteUpdaterLog("Client not started: " + why);
+}
+
 void clsMain::Start(const Held& held) {
-  if (StartMainProgram_ != "1" || !held.clientPath) return;
+  startFailed_ = false;
+  if (StartMainProgram_ != "1") return;
+  // The path's own fault was said by the update.
+  if (!held.clientPath || held.clientName.empty() || held.clientName == "." || held.clientName == "..") {
+    startFailed_ = true;
+    return;
+  }
   // Never a program another user could have changed, and never with more
   // rights than the user who asked for the update.
   if (!held.client.fd.valid()) {
-    if (!held.client.missing) WriteUpdaterLog("Client not started: " + held.client.refusal);
+    NotStarted(held.client.missing ? Cause(ClientProcessPath_, ENOENT) : held.client.refusal);
     return;
   }
   const korm::FileHandle program(
       ::openat(held.client.fd.get(), held.clientName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
-  if (!program.valid() || ::fstat(program.get(), &st) != 0) return;
+  if (!program.valid() || ::fstat(program.get(), &st) != 0) {
+    NotStarted(Cause(ClientProcessPath_, errno));
+    return;
+  }
   if (const std::string why = ProgramRefusal(program.get(), st); !why.empty()) {
-    WriteUpdaterLog("Client not started: \"" + LoggedName(ClientProcessPath_) + "\" " + why);
+    NotStarted("\"" + LoggedName(ClientProcessPath_) + "\" " + why);
     return;
   }
   std::string refusal;
   UserWhoAsked(refusal);
   if (!refusal.empty()) {
-    WriteUpdaterLog("Client not started: " + refusal);
+    NotStarted(refusal);
     return;
   }
-  processes_.Start(held.Client(ClientProcessPath_), {"/i:" + std::to_string(processes_.CurrentProcessId())});
+  if (const int32_t error =
+          processes_.Start(held.Client(ClientProcessPath_), {"/i:" + std::to_string(processes_.CurrentProcessId())});
+      error != 0)
+    NotStarted(Cause(ClientProcessPath_, error));
 }
 
 }  // namespace tarnex

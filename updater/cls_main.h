@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "updater/process_service.h"
 
@@ -35,6 +36,11 @@ class clsMain {
   // Whether the last Update or UpdateFile moved the archive's files into
   // place (and deleted the archive).
   bool Applied() const { return applied_; }
+  // Whether the last update moved part of the archive's files into place
+  // before it failed (the archive stays; the next run completes it).
+  bool PartlyApplied() const { return partlyApplied_; }
+  // Whether the last start was asked for and could not happen.
+  bool StartFailed() const { return startFailed_; }
 
  private:
   // The folders and the archive one run works through, each reached once.
@@ -45,8 +51,10 @@ class clsMain {
   bool EndClient(const Held& held);
   void UpdateFile(Held& held);
   void Start(const Held& held);
-  // Extracts into the scratch folder; false when anything failed.
-  bool Extract(int archive, int scratch);
+  // Extracts into the scratch folder; false when anything failed. The files
+  // made from entries without a Unix mode are named in `withoutUnixMode`.
+  bool Extract(int archive, int scratch, std::vector<std::string>& withoutUnixMode);
+  void NotStarted(const std::string& why);
 
   ProcessService& processes_;
   std::string StartMainProgram_;
@@ -54,6 +62,8 @@ class clsMain {
   std::string ClientProcessPath_;
   int32_t ClientProcessID_ = 0;
   bool applied_ = false;
+  bool partlyApplied_ = false;
+  bool startFailed_ = false;
 };
 
 }  // namespace tarnex

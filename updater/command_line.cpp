@@ -73,7 +73,10 @@ const char* UsageText() {
          "unpacks the archive, moves its files into place and deletes it; with /s:1 the\n"
          "client is started again. Values cannot hold blanks. What happens is written to\n"
          "the daily log file beside the program.\n"
-         "Exit status: 0 when the update was applied, 1 when nothing was applied.\n";
+         "Exit status: 0 when the update was applied (and the client started, with /s:1),\n"
+         "1 when nothing was applied, 2 when part was applied (the archive stays and the\n"
+         "next run applies the rest), 3 when the update was applied but the client could\n"
+         "not be started.\n";
 }
 
 int Main(std::string_view commandLine, ProcessService& processes) {
@@ -101,7 +104,9 @@ int Main(std::string_view commandLine, ProcessService& processes) {
     clsMain main(processes);
     ParseCommandLine(commandLine, main);
     main.Update();
-    return main.Applied() ? kExitApplied : kExitNothingApplied;
+    if (main.PartlyApplied()) return kExitPartlyApplied;
+    if (!main.Applied()) return kExitNothingApplied;
+    return main.StartFailed() ? kExitAppliedNotStarted : kExitApplied;
   } catch (const com::ComError& e) {
     WriteUpdaterLog("Error Number: " + std::to_string(e.Number()) + "\r\nError Description:" + LoggedName(e.Description()));
   } catch (const std::exception& e) {

@@ -21,11 +21,17 @@ const char* UsageText();
 
 inline constexpr int kExitApplied = 0;
 inline constexpr int kExitNothingApplied = 1;
+// Part of the update was moved into place before the move failed; the
+// archive stays for the next run, which applies the rest.
+inline constexpr int kExitPartlyApplied = 2;
+// The update was applied, but the client asked for could not be started.
+inline constexpr int kExitAppliedNotStarted = 3;
 
 // The whole program: the usage text for a help token; nothing when another
 // updater runs; else parse and update, logging a runtime error that
-// escapes. Returns kExitApplied only when the update was applied (or help
-// was asked for); the client that starts the updater does not read it.
+// escapes. Returns kExitApplied only when the update was applied and the
+// client started when asked (or help was asked for); the client that starts
+// the updater does not read it.
 int Main(std::string_view commandLine, ProcessService& processes = SystemProcesses());
 
 }  // namespace tarnex

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,18 +102,18 @@ class LinuxProcesses : public ProcessService {
     return handle;
   }
 
-  void Start(const ProgramAt& program, const std::vector<std::string>& arguments) override {
+  int32_t Start(const ProgramAt& program, const std::vector<std::string>& arguments) override {
     // The file checked is the file run: it is opened once by its name in
     // the folder held, not through a link, and run through that descriptor.
-    if (program.folder < 0 || program.name.empty() || program.name.find('/') != std::string::npos) return;
+    if (program.folder < 0 || program.name.empty() || program.name.find('/') != std::string::npos) return EINVAL;
     const korm::FileHandle file(::openat(program.folder, program.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !ProgramRefusal(file.get(), st).empty() ||
-        !(st.st_mode & 0111))
-      return;
+    if (!file.valid() || ::fstat(file.get(), &st) != 0) return errno;
+    if (!ProgramRefusal(file.get(), st).empty()) return EPERM;
+    if (!(st.st_mode & 0111)) return EACCES;
     std::string refusal;
     const std::optional<InvokingUser> user = UserWhoAsked(refusal);
-    if (!refusal.empty()) return;
+    if (!refusal.empty()) return EPERM;
     std::vector<std::string> texts{program.path};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -123,21 +124,42 @@ class LinuxProcesses : public ProcessService {
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
+    // The child writes why it could not run the client here; a successful
+    // exec closes the pipe unwritten.
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+    const korm::FileHandle failure(ends[0]);
+    korm::FileHandle failureOut(ends[1]);
     // The updater is single-threaded, so the child may drop its rights
     // before it runs the client (which posix_spawn cannot).
     const pid_t child = ::fork();
-    if (child != 0) return;
-    // Only the program's own descriptor is kept (a script's interpreter
-    // reads it); every other one of root's goes before the client runs.
-    CloseInheritedDescriptors(file.get());
-    RestoreOpenFileLimit();
-    if (user && !DropTo(*user)) ::_exit(127);
-    ::syscall(SYS_execveat, file.get(), "", argv.data(), envp.data(), AT_EMPTY_PATH);
-    // A script's interpreter reads it through the descriptor, which must
-    // then stay open across the exec.
-    if (errno == ENOENT && ::fcntl(file.get(), F_SETFD, 0) == 0)
-      ::syscall(SYS_execveat, file.get(), "", argv.data(), envp.data(), AT_EMPTY_PATH);
-    ::_exit(127);
+    if (child < 0) return errno;
+    if (child == 0) {
+      // Only the program's own descriptor (a script's interpreter reads it)
+      // and the failure pipe are kept; every other one of root's goes
+      // before the client runs.
+      CloseInheritedDescriptors(file.get(), failureOut.get());
+      RestoreOpenFileLimit();
+      int error = EPERM;
+      if (!user || DropTo(*user)) {
+        ::syscall(SYS_execveat, file.get(), "", argv.data(), envp.data(), AT_EMPTY_PATH);
+        // A script's interpreter reads it through the descriptor, which must
+        // then stay open across the exec.
+        if (errno == ENOENT && ::fcntl(file.get(), F_SETFD, 0) == 0)
+          ::syscall(SYS_execveat, file.get(), "", argv.data(), envp.data(), AT_EMPTY_PATH);
+        error = errno;
+      }
+      [[maybe_unused]] const ssize_t told = ::write(failureOut.get(), &error, sizeof error);
+      ::_exit(127);
+    }
+    failureOut.reset();
+    int error = 0;
+    ssize_t got = 0;
+    do got = ::read(failure.get(), &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+    if (got != static_cast<ssize_t>(sizeof error)) return 0;
+    ::waitpid(child, nullptr, 0);
+    return error != 0 ? error : EPERM;
   }
 
   int32_t CurrentProcessId() const override { return static_cast<int32_t>(::getpid()); }

@@ -43,10 +43,12 @@ class ProcessService {
   // `program`; null otherwise (ended, never existed, or another program that
   // was given the ID later).
   virtual std::unique_ptr<ProcessHandle> OpenForTerminate(int32_t pid, const ProgramAt& program) = 0;
-  // Starts the program with the arguments and does not wait for it. It
+  // Starts the program with the arguments and does not wait for it to
+  // end; 0 once it runs, else the system's reason it could not be started
+  // (EACCES for a file no one may execute, the exec's own error). It
   // inherits no descriptor but standard input, output and error, and never
   // the archive password.
-  virtual void Start(const ProgramAt& program, const std::vector<std::string>& arguments) = 0;
+  virtual int32_t Start(const ProgramAt& program, const std::vector<std::string>& arguments) = 0;
   virtual int32_t CurrentProcessId() const = 0;
 };
 

@@ -256,6 +256,7 @@ PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize
   facts.unpackVersion = h[24];
   facts.method = h[25];
   facts.attributes = static_cast<uint32_t>(GetLe(h + 28, 4));
+  facts.unixMode = h[15] == kRar4HostUnix || h[15] == kRar4HostMacOs || h[15] == kRar4HostBeOs;
   facts.directory = (flags & kRar4FileDirectory) == kRar4FileDirectory;
   facts.hasCrc = !facts.directory;
   facts.storedCrc = static_cast<uint32_t>(GetLe(h + 16, 4));

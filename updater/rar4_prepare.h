@@ -39,5 +39,9 @@ enum : uint16_t {
 };
 inline constexpr size_t kRar4FileFixedSize = 32;
 inline constexpr uint8_t kRar4Stored = 0x30;
+// Host systems whose file headers carry a Unix mode as their attributes.
+inline constexpr uint8_t kRar4HostUnix = 3;
+inline constexpr uint8_t kRar4HostMacOs = 4;
+inline constexpr uint8_t kRar4HostBeOs = 5;
 
 }  // namespace tarnex

@@ -310,6 +310,7 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   facts.name.assign(reinterpret_cast<const char*>(body + pos), *nameSize);
   facts.unpackedSize = *unpackedSize;
   facts.attributes = static_cast<uint32_t>(*attributes);
+  facts.unixMode = *host == kRar5HostUnix;
   facts.directory = (*fileFlags & kRar5FileDirectory) != 0;
   facts.unpackVersion = 50;
   const uint64_t method = (*compression >> 7) & 7;

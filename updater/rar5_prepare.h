@@ -36,6 +36,8 @@ enum : uint64_t {
   kRar5FileCopy = 5,
   kRar5CryptCheck = 0x0001,
   kRar5CryptKeyedSums = 0x0002,
+  kRar5HostWindows = 0,
+  kRar5HostUnix = 1,
 };
 
 // One block's header: CRC-32, size, type, flags (the extra and data bits

@@ -21,6 +21,9 @@ struct RarFileFacts {
   int32_t unpackVersion = 0;  // 29 for RAR 4 ("2.9"), 50 for RAR 5
   int32_t method = 0;         // 0x30 stored ... 0x35 best
   uint32_t attributes = 0;
+  // The attributes are a Unix mode (host OS Unix); an archive made on
+  // Windows carries DOS attributes there, so no mode of its own.
+  bool unixMode = true;
   bool directory = false;
   // A redirection record: a link, junction or file copy in place of data,
   // with its type and target (RAR 5).

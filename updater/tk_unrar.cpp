@@ -29,6 +29,8 @@ namespace {
 
 enum class Opened { kOk, kFailed, kNotRar };
 
+constexpr mode_t kNoWriteByOthers = S_IWGRP | S_IWOTH;
+
 // The archive mapped, never read whole: its size is only what the file
 // claims (a sparse file declares gigabytes it does not hold), so nothing is
 // sized from it before its first bytes show a RAR signature, and then only
@@ -123,6 +125,7 @@ bool CTKUnrar::ExtractRarFilesAt(const std::string& strRarFile, int archive, int
                                  const std::string& strPassword) {
   destDir_ = destDir;
   archive_ = archive;
+  withoutUnixMode_.clear();
   const bool done = Work(Mode::kExtract, strRarFile, strPassword, nullptr);
   destDir_ = archive_ = -1;
   return done;
@@ -359,8 +362,12 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
       return kErrCreate;
     }
     if (entry.directory) return 0;
-    // Never follows a link at the name.
-    const mode_t mode = (entry.permissions & 0777) ? (entry.permissions & 0777) : 0644;
+    if (facts && !facts->unixMode) withoutUnixMode_.push_back(*relative);
+    // Never follows a link at the name. Nothing made here lets group or
+    // others write, so no named entry of an inherited default ACL gets
+    // write through the mask either.
+    const mode_t given = entry.permissions & 0777;
+    const mode_t mode = (given ? given : 0644) & ~kNoWriteByOthers;
     out = korm::FileHandle(
         ::openat(folder.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out.valid()) {

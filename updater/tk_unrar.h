@@ -53,6 +53,10 @@ class CTKUnrar {
   // names it.
   bool ExtractRarFilesAt(const std::string& strRarFile, int archive, int destDir, const std::string& strPassword);
 
+  // The files the last extraction made from entries that carry no Unix
+  // mode (an archive made on Windows), relative to its folder.
+  const std::vector<std::string>& FilesWithoutUnixMode() const { return withoutUnixMode_; }
+
   int16_t intProgressSteps() const { return intProgressSteps_; }
   void intProgressSteps(int16_t newValue) { intProgressSteps_ = newValue; }
   const std::string& strLastErrorMsg() const { return strLastErrorMsg_; }
@@ -89,6 +93,7 @@ class CTKUnrar {
   int destDir_ = -1;
   // The archive file held open, when the extraction was given one.
   int archive_ = -1;
+  std::vector<std::string> withoutUnixMode_;
 };
 
 }  // namespace tarnex

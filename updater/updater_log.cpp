@@ -14,7 +14,9 @@ void WriteUpdaterLog(std::string_view message, std::string_view project) {
     const std::string file =
         fs.BuildPath(ProgramFolder(), "Errlog" + std::string(project) + korm::DayStamp(now) + ".log");
     const std::string entry = korm::TimeStamp(now) + ": " + std::string(message) + "\r\n";
-    korm::AppendLogEntry(file, text::ToUtf16LeBytes(entry));
+    // No one but its owner may write it, so no named entry of a default
+    // ACL on the folder gets write through the mask either.
+    korm::AppendLogEntry(file, text::ToUtf16LeBytes(entry), 0644);
   } catch (...) {
   }
 }

@@ -19,8 +19,18 @@ using tarnex::Bytes;
 using tarnex::PutLe;
 using tarnex::PutVint;
 
-constexpr uint32_t kUnixFile = 0100644;
-constexpr uint32_t kUnixFolder = 040755;
+constexpr uint32_t kUnixFile = 0100000;
+constexpr uint32_t kUnixFolder = 040000;
+constexpr uint32_t kDosArchive = 0x20;
+constexpr uint32_t kDosDirectory = 0x10;
+constexpr uint8_t kRar4HostWindows = 2;
+
+// The attributes field of an entry: its Unix mode, or its DOS attributes
+// when made on Windows.
+uint32_t Attributes(const RarTestEntry& e) {
+  if (e.windows) return e.directory ? kDosDirectory : kDosArchive;
+  return (e.directory ? kUnixFolder : kUnixFile) | (e.mode ? e.mode : e.directory ? 0755 : 0644);
+}
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string ToString(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -184,13 +194,13 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
     Bytes fields;
     PutLe(fields, packed & 0xFFFFFFFFu, 4);
     PutLe(fields, unpacked, 4);
-    fields.push_back(3);  // Unix
+    fields.push_back(e.windows ? kRar4HostWindows : tarnex::kRar4HostUnix);
     PutLe(fields, crc, 4);
     PutLe(fields, 0x5A8E6000, 4);  // 2025-04-14 12:00:00 in DOS form
     fields.push_back(29);
     fields.push_back(tarnex::kRar4Stored);
     PutLe(fields, e.name.size(), 2);
-    PutLe(fields, e.directory ? kUnixFolder : kUnixFile, 4);
+    PutLe(fields, Attributes(e), 4);
     if (crafted) {
       PutLe(fields, packed >> 32, 4);
       PutLe(fields, 0, 4);
@@ -236,10 +246,10 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
     Bytes body;
     PutVint(body, e.directory ? uint64_t{tarnex::kRar5FileDirectory} : withCrc ? uint64_t{tarnex::kRar5FileCrc} : 0);
     PutVint(body, content.size());
-    PutVint(body, e.directory ? kUnixFolder : kUnixFile);
+    PutVint(body, Attributes(e));
     if (withCrc) PutLe(body, tarnex::Crc32(content.data(), content.size()), 4);
     PutVint(body, 0);  // stored, so never solid
-    PutVint(body, 1);  // Unix
+    PutVint(body, e.windows ? tarnex::kRar5HostWindows : tarnex::kRar5HostUnix);
     PutVint(body, e.name.size());
     body.insert(body.end(), e.name.begin(), e.name.end());
     Bytes extra;

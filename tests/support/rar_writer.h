@@ -21,6 +21,11 @@ struct RarTestEntry {
   // of the entry it copies.
   int redirection = 0;
   std::string target = {};
+  // The Unix permission bits (0: 0644 for a file, 0755 for a folder).
+  uint32_t mode = 0;
+  // Made on Windows: the host OS is Windows and the header carries DOS
+  // attributes (archive, or directory) instead of a Unix mode.
+  bool windows = false;
 };
 
 struct RarTestOptions {

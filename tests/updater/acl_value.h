@@ -52,6 +52,19 @@ inline int SetAcl(const std::string& path, const std::string& value) {
   return ::fsetxattr(fd.get(), "system.posix_acl_access", value.data(), value.size(), 0) == 0 ? 0 : errno;
 }
 
+// errno of setting the default ACL (what new items inherit) on the folder
+// at `path`, as `setfacl -d` does.
+inline int SetDefaultAcl(const std::string& path, const std::string& value) {
+  const korm::FileHandle fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return errno;
+  return ::fsetxattr(fd.get(), "system.posix_acl_default", value.data(), value.size(), 0) == 0 ? 0 : errno;
+}
+
+// Whether the item at `path` has an access ACL beyond its mode.
+inline bool HasAccessAcl(const std::string& path) {
+  return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+}
+
 // Whether the file system of `path` takes access ACLs.
 inline bool AclsWork(const std::string& path) {
   return SetAcl(path, AclValue({{kUserObj, 07}, {kGroupObj, 05}, {kOther, 05}})) == 0;

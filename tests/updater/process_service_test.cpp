@@ -126,7 +126,7 @@ TEST(Processes, RestartedClientReceivesTheUpdatersId) {
   testsupport::ScopedEnv pkexecUid("PKEXEC_UID", nullptr);
   ClientCopy client;
   tarnex::ProcessService& processes = tarnex::SystemProcesses();
-  processes.Start(client.Held().at, {"/i:" + std::to_string(processes.CurrentProcessId())});
+  EXPECT_EQ(processes.Start(client.Held().at, {"/i:" + std::to_string(processes.CurrentProcessId())}), 0);
   ASSERT_TRUE(client.WaitForArguments());
   EXPECT_EQ(client.Arguments(), "/i:" + std::to_string(::getpid()) + "\n");
 }
@@ -189,11 +189,29 @@ TEST(Processes, TheProgramIsTheOneInTheFolderHeldWhateverIsPutAtItsPath) {
   std::filesystem::rename(client.dir.path() + ".held", client.dir.path());
 }
 
-TEST(Processes, AProgramThatCannotRunIsNotStarted) {
-  testsupport::TempDir dir;
-  const std::string notExecutable = dir.Write("client.bin", "#!/bin/sh\ntouch started\n");
-  tarnex::SystemProcesses().Start(HeldProgram(notExecutable).at, {});
-  EXPECT_FALSE(std::filesystem::exists(dir / "started"));
+// A program that cannot run is not started, and the start says why: the
+// exec's own reason, as the child met it.
+TEST(Processes, AProgramThatCannotRunIsNotStartedAndTheStartSaysWhy) {
+  testsupport::ScopedEnv sudoUid("SUDO_UID", nullptr);
+  testsupport::ScopedEnv pkexecUid("PKEXEC_UID", nullptr);
+  const struct {
+    const char* label;
+    std::string content;
+    mode_t mode;
+    int error;
+  } cases[] = {
+      {"no one may execute it", "#!/bin/sh\ntouch started\n", 0644, EACCES},
+      {"no program format", std::string("\x01\x02 no program\n"), 0755, ENOEXEC},
+      {"a script whose interpreter is missing", "#!/nonexistent/sh\ntouch started\n", 0755, ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::TempDir dir;
+    const std::string program = dir.Write("client.bin", c.content);
+    ASSERT_EQ(::chmod(program.c_str(), c.mode), 0);
+    EXPECT_EQ(tarnex::SystemProcesses().Start(HeldProgram(program).at, {}), c.error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "started"));
+  }
 }
 
 // Started as root through sudo or pkexec, the client runs as the user who

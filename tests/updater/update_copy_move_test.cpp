@@ -4,11 +4,13 @@
 // name can be moved, and a failing write is logged with its real cause.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -103,6 +105,93 @@ TEST(UpdateCopyMove, AFullDiskIsLoggedAsSuchAndLeavesTheClientAsItWas) {
                             "/a.txt\": No space left on device"),
               log.end())
         << ::testing::PrintToString(log);
+}
+
+// A move that fails after part of the update is in place (here the disk
+// fills while the copies onto another file system are written) says so,
+// by its log and its exit status; every file is old or new, the archive
+// stays, and the next run applies the rest.
+TEST(UpdateCopyMove, APartlyAppliedUpdateIsSaidAndTheNextRunCompletesIt) {
+  PasswordScope password(kPassword);
+  World w;
+  const std::vector<RarTestEntry> update = {{"a1", "new a1"}, {"m1", "new m1"}, {"z1", "new z1"}};
+  w.folder.dir().Write("client/a1", "old a1");
+  w.folder.dir().Write("client/z1", "old z1");
+  w.WriteArchive(update);
+  {
+    // One copy (of one write, whichever file comes first) goes through,
+    // each later one finds the disk full.
+    const CopyingMoves copying(ENOSPC, 1);
+    EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitPartlyApplied);
+  }
+  const auto log = w.folder.LogMessages();
+  EXPECT_TRUE(updatertest::HasLine(log,
+                                   "Update partly applied (items moved into place before the move failed: 1); the "
+                                   "archive stays, and the next run applies the rest"))
+      << ::testing::PrintToString(log);
+  EXPECT_TRUE(fs::exists(w.archive));
+  size_t moved = 0;
+  for (const auto& entry : update) {
+    const std::string now = testsupport::ReadFileBytes(w.clientDir + "/" + entry.name);
+    const std::string old = entry.name == "m1" ? "" : "old " + entry.name;
+    EXPECT_TRUE(now == old || now == entry.data) << entry.name;
+    moved += now == entry.data;
+  }
+  EXPECT_EQ(moved, 1u);
+  EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitApplied);
+  for (const auto& entry : update) EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/" + entry.name), entry.data);
+  EXPECT_FALSE(fs::exists(w.archive));
+}
+
+// The client's folder on a small file system of its own, the updater on
+// another, and an update that does not fit (as a user's small disk is):
+// the update is unpacked on the client's file system before anything
+// moves, so the full disk changes nothing, and the scratch folder goes. An
+// update that fits applies. Only root may mount a file system.
+TEST(UpdateCopyMove, AnUpdateThatDoesNotFitTheClientsDiskChangesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may mount a file system";
+  PasswordScope password(kPassword);
+  const struct {
+    const char* label;
+    size_t filler;  // bytes already on the disk
+    int exit;
+  } cases[] = {{"does not fit", 600 * 1024, tarnex::kExitNothingApplied}, {"fits", 0, tarnex::kExitApplied}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    if (::mount("tmpfs", w.clientDir.c_str(), "tmpfs", 0, "size=1200k,mode=0755") != 0)
+      GTEST_SKIP() << "no tmpfs may be mounted here: " << std::strerror(errno);
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> unmount(
+        &w.clientDir, [](const std::string* path) { ::umount2(path->c_str(), MNT_DETACH); });
+    w.folder.dir().Write("client/client.bin", "old client");
+    w.folder.dir().Write("client/a1", "old a1");
+    w.folder.dir().Write("client/z1", "old z1");
+    if (c.filler) w.folder.dir().Write("client/filler", std::string(c.filler, 'f'));
+    const std::vector<RarTestEntry> update = {
+        {"a1", "new a1"}, {"big", std::string(900 * 1024, 'b')}, {"z1", "new z1"}};
+    w.WriteArchive(update);
+    const std::set<std::string> before = Names(w.clientDir);
+    EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), c.exit)
+        << ::testing::PrintToString(w.folder.LogMessages());
+    if (c.exit == tarnex::kExitApplied) {
+      for (const auto& entry : update)
+        EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/" + entry.name), entry.data);
+      EXPECT_FALSE(fs::exists(w.archive));
+    } else {
+      EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/a1"), "old a1");
+      EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/z1"), "old z1");
+      EXPECT_TRUE(fs::exists(w.archive));
+      const auto log = w.folder.LogMessages();
+      EXPECT_TRUE(updatertest::HasLine(log, "Write error: No space left on device: \"big\""))
+          << ::testing::PrintToString(log);
+    }
+    // Nothing of the update's own is left on the client's disk.
+    std::set<std::string> after = Names(w.clientDir);
+    for (const auto& entry : update) after.erase(entry.name);
+    std::set<std::string> expected = before;
+    for (const auto& entry : update) expected.erase(entry.name);
+    EXPECT_EQ(after, expected);
+  }
 }
 
 // An entry a thousand folders deep applies: onto the same file system,

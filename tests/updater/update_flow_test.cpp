@@ -433,7 +433,8 @@ TEST(UpdateFlow, AMoveThatWouldBeRefusedAnywhereChangesNothing) {
 }
 
 // A failure only the moving meets (here a folder no one may change) leaves
-// what was already moved where it went; the archive stays for the next run.
+// what was already moved where it went, and says so; the archive stays for
+// the next run.
 TEST(UpdateFlow, AFailureMetWhileMovingKeepsWhatWasMovedAndNamesItsCause) {
   PasswordScope password(kPassword);
   World w;
@@ -441,7 +442,11 @@ TEST(UpdateFlow, AFailureMetWhileMovingKeepsWhatWasMovedAndNamesItsCause) {
   w.WriteArchive({{"a.txt", "alpha"}, {"client.bin", "new client"}, {"ro/x", "update"}});
   const updatertest::ReadOnlyFolder readOnly(w.clientDir + "/ro");
   if (!readOnly.Ready()) GTEST_SKIP() << "no folder can be made read-only here";
-  EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
+  EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitPartlyApplied);
+  EXPECT_TRUE(updatertest::HasLine(w.folder.LogMessages(),
+                                   "Update partly applied (items moved into place before the move failed: 2); the "
+                                   "archive stays, and the next run applies the rest"))
+      << ::testing::PrintToString(w.folder.LogMessages());
   EXPECT_TRUE(std::filesystem::exists(w.archive));
   EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/a.txt"), "alpha") << ::testing::PrintToString(w.folder.LogMessages());
   EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");

@@ -100,16 +100,22 @@ ReadOnlyFolder::~ReadOnlyFolder() {
 namespace {
 
 int g_writeError = 0;
+int g_writesLeft = 0;
 
-ssize_t FailingWrite(int, const void*, size_t) {
+ssize_t FailingWrite(int fd, const void* data, size_t size) {
+  if (g_writesLeft > 0) {
+    --g_writesLeft;
+    return ::write(fd, data, size);
+  }
   errno = g_writeError;
   return -1;
 }
 
 }  // namespace
 
-CopyingMoves::CopyingMoves(int writeError) {
+CopyingMoves::CopyingMoves(int writeError, int writesBeforeFailing) {
   g_writeError = writeError;
+  g_writesLeft = writesBeforeFailing;
   korm::CrossDeviceSeamsForTests() = {true, writeError != 0 ? &FailingWrite : nullptr};
 }
 

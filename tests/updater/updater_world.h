@@ -76,6 +76,8 @@ class FakeProcesses : public tarnex::ProcessService {
   int opens = 0;
   int terminations = 0;
   std::vector<std::string> started;
+  // What a start answers (0: the client runs).
+  int32_t startError = 0;
 
   // Runs at each open, before it is answered: a change another user makes
   // once the run has looked at everything.
@@ -101,10 +103,12 @@ class FakeProcesses : public tarnex::ProcessService {
     h->owner = this;
     return h;
   }
-  void Start(const tarnex::ProgramAt& program, const std::vector<std::string>& arguments) override {
+  int32_t Start(const tarnex::ProgramAt& program, const std::vector<std::string>& arguments) override {
+    if (startError != 0) return startError;
     std::string line = program.path;
     for (const auto& a : arguments) line += " " + a;
     started.push_back(line);
+    return 0;
   }
   int32_t CurrentProcessId() const override { return 777; }
 
@@ -171,10 +175,11 @@ class ReadOnlyFolder {
 };
 
 // Every move made as onto another file system (copied, then renamed into
-// place), with writes that fail with `writeError` when it is not 0.
+// place), with writes that fail with `writeError` when it is not 0, once
+// `writesBeforeFailing` writes went through.
 class CopyingMoves {
  public:
-  explicit CopyingMoves(int writeError = 0);
+  explicit CopyingMoves(int writeError = 0, int writesBeforeFailing = 0);
   ~CopyingMoves();
   CopyingMoves(const CopyingMoves&) = delete;
   CopyingMoves& operator=(const CopyingMoves&) = delete;
