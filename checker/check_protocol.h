@@ -33,12 +33,15 @@ inline constexpr std::string_view kKindImage = "image";
 // The tags of the lines.
 inline constexpr std::string_view kNote = "note";            // odd, but no damage
 inline constexpr std::string_view kDamage = "damaged";       // why qpdf's reading refuses a PDF
+inline constexpr std::string_view kPicture = "picture";      // why the picture layer refuses a picture
 inline constexpr std::string_view kToolkit = "toolkit";      // why the toolkit refuses a PDF
 inline constexpr std::string_view kRewritten = "rewritten";  // the toolkit loads qpdf's plain copy of the file
 inline constexpr std::string_view kShrunk = "bound";         // a bound taken smaller under a hard limit
 inline constexpr std::string_view kCut = "cut";              // the tail readers would search through was cut
 inline constexpr std::string_view kUncut = "uncut";          // that tail could not be cut: the file is refused
-inline constexpr std::string_view kAllowance = "allowance";  // a PDF decodes to more than its pages are allowed
+inline constexpr std::string_view kAllowance = "allowance";  // a file decodes to more than its pages are allowed,
+                                                             // or a picture has more pages than the page bound
+inline constexpr std::string_view kReplaced = "replaced";    // the path no longer holds the file checked
 inline constexpr std::string_view kMemoryTaken = "memory";   // the address-space bound taken, in MiB, before kTooLarge
 
 struct Bounds {

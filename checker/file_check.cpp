@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "checker/check_protocol.h"
+#include "checker/file_identity.h"
 #include "checker/pdf_check.h"
+#include "checker/report.h"
 #include "platform/image/decode.h"
 #include "platform/image/file_bytes.h"
+#include "platform/image/image_error.h"
 #include "platform/image/image_format.h"
 
 namespace brivo::check {
@@ -37,11 +40,36 @@ bool NamesPdfOrPicture(const std::string& file) {
 }
 
 // Every page of a TIFF and every frame of a GIF: a file cut after its
-// first picture does not open.
+// first picture does not open. Why one does not is said.
 bool ImageOpens(const std::vector<uint8_t>& bytes, int32_t pageBound) {
   if (img::SniffFormat(bytes) == img::ImageFormat::Unknown) return false;
-  img::ReadWholeImage(bytes, pageBound);
+  try {
+    img::ReadWholeImage(bytes, pageBound);
+  } catch (const com::ComError& e) {
+    Say(e.Number() == img::kErrImageBound ? kAllowance : kPicture, e.Description());
+    return false;
+  }
   return true;
+}
+
+// The kind's verdict on the bytes read from file (identity: the file as it
+// is once checked).
+bool BytesOpen(const std::string& file, const std::vector<uint8_t>& bytes, FileKind kind, int32_t pageBound,
+               const std::string& plainCopy, FileIdentity& identity) {
+  switch (kind) {
+    case FileKind::kPdf:
+      return PdfOpens(file, bytes, identity, pageBound, plainCopy);
+    case FileKind::kImage:
+      return ImageOpens(bytes, pageBound);
+    case FileKind::kAny:
+      // By content, and a PDF or picture name must hold one of them. Other
+      // files (a ZIP holding a PDF) are PDFs only when they begin as one.
+      if (View(bytes).starts_with("%PDF-") || (IsPdf(View(bytes)) && NamesPdfOrPicture(file)))
+        return PdfOpens(file, bytes, identity, pageBound);
+      if (img::SniffFormat(bytes) != img::ImageFormat::Unknown) return ImageOpens(bytes, pageBound);
+      return !NamesPdfOrPicture(file);
+  }
+  return false;
 }
 
 }  // namespace
@@ -68,24 +96,19 @@ bool TooLargeToCheck(const std::string& file, int64_t memoryMiB) {
 
 bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound, const std::string& plainCopy) {
   try {
-    // Which file is read, for a cut of its tail to find it still there.
+    // Which file is read: a cut of its tail, and the verdict, hold for it alone.
     FileIdentity identity;
     Identify(file, identity);
     const std::vector<uint8_t> bytes = img::ReadFileBytes(file, "FileOpens");
     if (bytes.empty()) return false;
-    switch (kind) {
-      case FileKind::kPdf:
-        return PdfOpens(file, bytes, identity, pageBound, plainCopy);
-      case FileKind::kImage:
-        return ImageOpens(bytes, pageBound);
-      case FileKind::kAny:
-        // By content, and a PDF or picture name must hold one of them. Other
-        // files (a ZIP holding a PDF) are PDFs only when they begin as one.
-        if (View(bytes).starts_with("%PDF-") || (IsPdf(View(bytes)) && NamesPdfOrPicture(file)))
-          return PdfOpens(file, bytes, identity, pageBound);
-        if (img::SniffFormat(bytes) != img::ImageFormat::Unknown) return ImageOpens(bytes, pageBound);
-        return !NamesPdfOrPicture(file);
+    if (!BytesOpen(file, bytes, kind, pageBound, plainCopy, identity)) return false;
+    // The verdict is about the file that stays at the path: one put there
+    // while this one was checked, or written meanwhile, was never checked.
+    if (const std::string why = NotTheFileChecked(file, identity); !why.empty()) {
+      Say(kReplaced, why);
+      return false;
     }
+    return true;
   } catch (const std::exception&) {
     // A file the toolkit or a decoder cannot read does not open.
   }

@@ -62,8 +62,8 @@ bool WritePlainCopy(std::span<const uint8_t> bytes, const std::string& path) {
 
 }  // namespace
 
-bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes, const FileIdentity& identity,
-              int32_t pageBound, const std::string& plainCopy) {
+bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes, FileIdentity& identity, int32_t pageBound,
+              const std::string& plainCopy) {
   const std::string fault =
       pdf::WholePdfFault(bytes, pdf::BoundsForPages(pageBound), [](const std::string& note) { Say(kNote, note); });
   if (!fault.empty()) {
@@ -80,7 +80,7 @@ bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes, const 
   }
   if (kept.size() == bytes.size()) return true;
   const std::string cut = std::to_string(bytes.size() - kept.size()) + " bytes after the last end-of-file marker";
-  if (std::string why; !CutTail(file, identity, bytes.size(), kept.size(), &why)) {
+  if (std::string why; !CutTail(file, identity, bytes.size(), kept.size(), &why, &identity)) {
     Say(kUncut, cut + ", where readers do not look for the cross-reference, not cut: " + why);
     return false;
   }

@@ -16,11 +16,12 @@
 
 namespace brivo::check {
 
-// bytes are the file's as read, identity the file they were read from;
-// what is odd or wrong is said for the host's log. With plainCopy, the
-// toolkit's plain copy of the whole file is written to that new path
-// instead (the file itself is left as it is), and true means it was.
-bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes, const FileIdentity& identity,
-              int32_t pageBound, const std::string& plainCopy = {});
+// bytes are the file's as read, identity the file they were read from
+// (once its tail is cut, the file as cut); what is odd or wrong is said
+// for the host's log. With plainCopy, the toolkit's plain copy of the
+// whole file is written to that new path instead (the file itself is left
+// as it is), and true means it was.
+bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes, FileIdentity& identity, int32_t pageBound,
+              const std::string& plainCopy = {});
 
 }  // namespace brivo::check

@@ -11,20 +11,8 @@
 
 namespace brivo::check {
 
-namespace {
-
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-}  // namespace
-
-bool Identify(const std::string& path, FileIdentity& identity) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  identity = {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
-  return true;
-}
-
-bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSize, uint64_t keep, std::string* why) {
+bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSize, uint64_t keep, std::string* why,
+             FileIdentity* cut) {
   const auto refuse = [&](const std::string& text) {
     if (why) *why = text;
     return false;
@@ -41,20 +29,20 @@ bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSiz
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return refuse(notRead);
-  if (st.st_dev != read.device || st.st_ino != read.inode) return refuse(notRead);
-  const auto size = static_cast<uint64_t>(st.st_size);
-  if (size == keep) return true;
+  FileIdentity now;
+  IdentifyOpen(fd.get(), now);
+  if (now.device != read.device || now.inode != read.inode) return refuse(notRead);
+  const auto done = [&] { return cut == nullptr || IdentifyOpen(fd.get(), *cut) || refuse(std::strerror(errno)); };
+  if (now.size == keep) return done();
   if (st.st_nlink > 1) return refuse("the file has more than one name");
-  if (size != readSize) return refuse(notRead);
+  if (now.size != readSize) return refuse(notRead);
   // Rewritten in place at its length, or grown and cut back: what it
   // holds now was never checked, or what was added would be lost.
-  if (!SameTime(st.st_mtim, read.modified) || !SameTime(st.st_ctim, read.changed)) {
-    return refuse("the file changed after it was read");
-  }
+  if (!SameTimes(now, read)) return refuse("the file changed after it was read");
   if (::ftruncate(fd.get(), static_cast<off_t>(keep)) != 0) return refuse(std::string("the cut failed: ") + std::strerror(errno));
   // The file is cut as every reader sees it; the flush makes it last.
   ::fsync(fd.get());
-  return true;
+  return done();
 }
 
 }  // namespace brivo::check

@@ -108,7 +108,9 @@ std::string CheckerLineLogged(const std::string& file, std::string_view line) {
   const check::Said said = check::Parse(line);
   if (said.tag == check::kNote) return "PDF " + file + ": " + said.text;
   if (said.tag == check::kDamage) return "damaged PDF " + file + ": " + said.text;
-  if (said.tag == check::kAllowance) return "PDF " + file + " refused at a bound: " + said.text;
+  if (said.tag == check::kPicture) return "picture " + file + " refused: " + said.text;
+  if (said.tag == check::kAllowance) return file + " refused at a bound: " + said.text;
+  if (said.tag == check::kReplaced) return file + " not claimed: " + said.text;
   if (said.tag == check::kToolkit) return "PDF " + file + " refused by the toolkit: " + said.text;
   if (said.tag == check::kRewritten) return "PDF " + file + " kept as it came; the toolkit loads qpdf's plain copy of it";
   if (said.tag == check::kCut) return "PDF " + file + ": " + said.text + " cut, where readers would not find the cross-reference";

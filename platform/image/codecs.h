@@ -21,14 +21,16 @@ Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page);
 int CountTiffPages(std::span<const uint8_t> bytes);
 
 // Every page of a TIFF, every frame of a GIF (up to its trailer) read to
-// its end; the number of them. More than maxPages of them, or all of them
-// decoding to more than budget bytes (see WholeImageBudget), raises
-// kErrImageData before any is decoded.
-int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages, uint64_t budget);
-int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames, uint64_t budget);
+// its end, streamed; the number of them. More than maxPages of them, or
+// all of them decoding to more than DecodeAllowance(their number), raises
+// kErrImageBound before any is decoded.
+int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages);
+int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames);
 
-// The reason pages ("pages") or frames ("frames") passing a budget are
-// refused.
-std::string OverBudget(std::string_view what, uint64_t budget);
+// Each raises kErrImageBound: for count pages ("pages") or frames
+// ("frames") more than the page bound, or decoding to more than their
+// allowance (DecodeAllowance).
+void CheckPageBound(std::string_view format, std::string_view what, int64_t count, int maxPages);
+void CheckAllowance(std::string_view format, std::string_view what, int64_t count, uint64_t decoded);
 
 }  // namespace img::detail

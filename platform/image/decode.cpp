@@ -58,16 +58,16 @@ Bitmap DecodeImage(std::span<const uint8_t> bytes, int page) {
   RaiseUnknownFormat();
 }
 
-uint64_t WholeImageBudget(int maxPages) {
-  return std::max(static_cast<uint64_t>(std::max(maxPages, 1)) * kDecodedPerPage, kLargestPage);
+uint64_t DecodeAllowance(int64_t pages) {
+  return std::max(static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kPageAllowance, kLargestPage);
 }
 
 int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages) {
   switch (SniffFormat(bytes)) {
     case ImageFormat::Tiff:
-      return detail::CheckTiffPages(bytes, maxPages, WholeImageBudget(maxPages));
+      return detail::CheckTiffPages(bytes, maxPages);
     case ImageFormat::Gif:
-      return detail::CheckGifFrames(bytes, maxPages, WholeImageBudget(maxPages));
+      return detail::CheckGifFrames(bytes, maxPages);
     case ImageFormat::Jpeg:
     case ImageFormat::Png:
       DecodeImage(bytes);
@@ -95,8 +95,20 @@ Bitmap LoadImageFile(const std::string& path, int page) {
 
 namespace detail {
 
-std::string OverBudget(std::string_view what, uint64_t budget) {
-  return "its " + std::string(what) + " decode to more than " + std::to_string(budget >> 20) + " MiB together";
+void CheckAllowance(std::string_view format, std::string_view what, int64_t count, uint64_t decoded) {
+  const uint64_t allowance = DecodeAllowance(count);
+  if (decoded <= allowance) return;
+  const std::string size = allowance % (uint64_t{1} << 20) == 0 ? std::to_string(allowance >> 20) + " MiB"
+                                                                  : std::to_string(allowance) + " bytes";
+  RaiseImageBound(kSource, format,
+                  "its " + std::string(what) + " decode to more than the " + size + " allowed for " +
+                      std::to_string(count) + " " + std::string(what));
+}
+
+void CheckPageBound(std::string_view format, std::string_view what, int64_t count, int maxPages) {
+  if (count > maxPages) {
+    RaiseImageBound(kSource, format, "more than " + std::to_string(maxPages) + " " + std::string(what));
+  }
 }
 
 }  // namespace detail

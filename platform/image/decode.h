@@ -26,19 +26,20 @@ Bitmap DecodeImage(std::span<const uint8_t> bytes, int page = 0);
 
 // Reads the picture whole: every page of a TIFF, every frame of a GIF up to
 // its trailer, the one picture of the other formats; the number of pages or
-// frames. Raises as DecodeImage does, and kErrImageData for more than
-// maxPages pages or frames, or for pages or frames that together decode to
-// more than WholeImageBudget(maxPages). Both are seen before any page or
-// frame is decoded.
+// frames. Raises as DecodeImage does, and kErrImageBound for more than
+// maxPages pages or frames (the page bound), or for pages or frames that
+// together decode to more than DecodeAllowance(their number). Both are
+// seen before any page or frame is decoded. What a page decodes to is
+// streamed, never held whole.
 int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages);
 
 // What the pages of a TIFF or the frames of a GIF may decode to together,
-// counted as a PDF's streams are: a page's share of 1 MiB (a page scanned
-// bilevel at 300 dpi) for each of maxPages pages, and never less than one
-// picture of the pixel bound decoded by the slowest path. A bilevel page
-// counts its packed rows (a bit a pixel), another TIFF page libtiff's RGBA
-// raster (four bytes a pixel), a GIF frame a byte a pixel.
-uint64_t WholeImageBudget(int maxPages);
+// counted as a PDF's streams are: kPageAllowance for each page of the file
+// itself, never less than one picture of the pixel bound decoded by the
+// slowest path (four bytes a pixel). A TIFF page counts what libtiff
+// decodes as the page is stored (its rows, a bit a pixel on a bilevel
+// page, or its tiles whole), a GIF frame a byte a pixel.
+uint64_t DecodeAllowance(int64_t pages);
 
 // Reads a JPEG to its end as ReadWholeImage does, without keeping its
 // pixels: a row at a time. Every JPEG decode, this one included, refuses a

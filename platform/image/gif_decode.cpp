@@ -157,7 +157,7 @@ Bitmap DecodeGif(std::span<const uint8_t> bytes) {
   return std::move(*first);
 }
 
-int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames, uint64_t budget) {
+int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames) {
   // Every frame measured before any is decoded: a frame's compressed data
   // is skipped block by block, never expanded.
   int frames = 0;
@@ -166,10 +166,9 @@ int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames, uint64_t budge
     GifPtr gif = Open(&src);
     uint64_t decoded = 0;
     WalkRecords(gif.get(), [&](int) {
-      if (++frames > maxFrames) RaiseBadImage(kSource, "GIF", "more than " + std::to_string(maxFrames) + " frames");
+      CheckPageBound("GIF", "frames", ++frames, maxFrames);
       const GifImageDesc& desc = FrameDesc(gif.get());
       decoded += static_cast<uint64_t>(desc.Width) * static_cast<uint64_t>(desc.Height);
-      if (decoded > budget) RaiseBadImage(kSource, "GIF", OverBudget("frames", budget));
       int codeSize = 0;
       GifByteType* block = nullptr;
       if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) RaiseGif(gif.get());
@@ -178,6 +177,7 @@ int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames, uint64_t budge
       }
       return true;
     });
+    if (frames > 0) CheckAllowance("GIF", "frames", frames, decoded);
   }
   if (frames == 0) RaiseBadImage(kSource, "GIF", "the file holds no image");
   MemorySource src{bytes};

@@ -1,5 +1,9 @@
 #include "platform/pdf/file_tail.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
 namespace pdf {
 
 namespace {
@@ -69,6 +73,47 @@ bool AnyToken(std::string_view text, std::string_view word, Take take) {
   return false;
 }
 
+// The number that stands at `at`, if one does and fits.
+std::optional<std::size_t> NumberAt(std::string_view text, std::size_t at) {
+  std::size_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+  if (ec != std::errc() || end == text.data() + at) return std::nullopt;
+  return value;
+}
+
+// Where the cross-reference section at `at` (a table and its trailer, or a
+// stream's dictionary) says the section before it lies, its /Prev, when it
+// says so before `limit`.
+std::optional<std::size_t> PrevSection(std::string_view text, std::size_t at, std::size_t limit) {
+  const std::string_view from = text.substr(0, limit).substr(at);
+  const bool table = from.starts_with("xref");
+  const std::size_t dictionary = table ? from.find("trailer") : 0;
+  if (dictionary == std::string_view::npos) return std::nullopt;
+  const std::size_t end = table ? from.size() : from.find("stream");
+  const std::string_view entries = from.substr(dictionary, end == std::string_view::npos ? end : end - dictionary);
+  constexpr std::string_view kPrev = "/Prev";
+  for (std::size_t key = entries.find(kPrev); key != std::string_view::npos; key = entries.find(kPrev, key + 1)) {
+    if (!TokenEnd(entries, key + kPrev.size())) continue;
+    return NumberAt(entries, Run(entries, key + kPrev.size(), IsWhite));
+  }
+  return std::nullopt;
+}
+
+// An end marker between the sections a reader takes from "startxref"'s
+// `offset` and that "startxref" itself: then the "startxref" stands in an
+// object written after the revision those sections end (a string of a
+// later update, cut before its own sections came), and that revision ends
+// at the marker. A linearized file's first section lies before the first
+// page's marker, but its /Prev leads past it to the sections at the end.
+std::size_t MarkerBeforeStartxref(std::string_view text, std::size_t offset, std::size_t startxref) {
+  if (offset >= startxref) return std::string_view::npos;
+  std::size_t sections = offset;
+  if (const auto prev = PrevSection(text, offset, startxref); prev && *prev < startxref) {
+    sections = std::max(sections, *prev);
+  }
+  return text.substr(0, startxref).find(kEndMarker, sections);
+}
+
 }  // namespace
 
 std::string TailFault(std::string_view tail, std::string_view marker) {
@@ -113,14 +158,23 @@ Revision LastRevision(std::string_view text) {
   if (at == number) {
     return {read.size(), startxref, true, "a \"startxref\" without its number before the end-of-file marker"};
   }
-  // Blanks and comments up to the last marker; the last comment that is a
-  // marker ends the revision if something else comes first.
+  if (const auto offset = NumberAt(read, number)) {
+    if (const std::size_t marker = MarkerBeforeStartxref(read, *offset, startxref);
+        marker != std::string_view::npos) {
+      return {marker + kEndMarker.size(), startxref, false, {}};
+    }
+  }
+  // Blanks and comments up to the last marker; the last marker met ends the
+  // revision if something else comes first. A marker ends its revision
+  // where its five bytes end, also when an update follows on its line.
   std::size_t marker = std::string_view::npos;
   while (at < read.size()) {
     if (IsWhite(read[at])) {
       ++at;
+    } else if (read.substr(at).starts_with(kEndMarker)) {
+      marker = at;
+      at += kEndMarker.size();
     } else if (read[at] == '%') {
-      if (read.substr(at).starts_with(kEndMarker)) marker = at;
       while (at < read.size() && read[at] != '\n' && read[at] != '\r') ++at;
     } else {
       break;

@@ -32,8 +32,11 @@ std::string TailFault(std::string_view tail, std::string_view marker = "the last
 // may also stand in a string or a stream of a later update (a title
 // "(Amendment %%EOF)", a CMap's "%%EOF" line); then more than the number,
 // blanks and comments lies between that "startxref" and the last marker,
-// and the revision ends at the marker after its own number: all after it
-// is its tail, which holds that update.
+// and the revision ends at the marker after its own number (at its five
+// bytes, also when the update goes on in the same line): all after it is
+// its tail, which holds that update. So too when the "startxref" itself
+// stands in such a string, naming an earlier revision's sections: an end
+// marker between those sections and it ends the revision there.
 struct Revision {
   std::size_t end = 0;                            // past its end marker; 0: the file has no marker
   std::size_t startxref = std::string_view::npos;  // where its "startxref" stands, if anywhere

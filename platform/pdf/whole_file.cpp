@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/image/image_error.h"
 #include "platform/pdf/decode_budget.h"
 #include "platform/pdf/file_tail.h"
 #include "platform/pdf/filter_stages.h"
@@ -40,9 +41,6 @@ constexpr uint64_t kMaxObjectStream = uint64_t{64} << 20;
 // What the objects of one page of the page bound may decode to in object
 // and cross-reference streams, all read before the pages are counted.
 constexpr uint64_t kObjectsPerPage = uint64_t{1} << 20;
-// What one page may decode to: a colour scan at 600 dpi (A4 or Letter,
-// 100 MiB as RGB) with room to spare.
-constexpr uint64_t kPageAllowance = uint64_t{128} << 20;
 
 // What the streams of a document of `pages` pages may decode to together.
 uint64_t DocumentAllowance(int64_t pages, uint64_t perPage) {
@@ -168,7 +166,7 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
 }  // namespace
 
 WholeFileBounds BoundsForPages(int64_t pages) {
-  return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kObjectsPerPage, kPageAllowance};
+  return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kObjectsPerPage, img::kPageAllowance};
 }
 
 bool PastDecodingAllowance(std::string_view fault) { return fault.starts_with(detail::kPastAllowance); }

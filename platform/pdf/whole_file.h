@@ -40,11 +40,12 @@ struct WholeFileBounds {
 };
 
 // The bounds for documents of up to `pages` pages, the downloads' page
-// bound: a MiB of objects for each, and for each page of a document 128
-// MiB (a page scanned in colour at 600 dpi decodes to 100 MiB, on A4 or
-// Letter), never less together than the largest picture one page may
-// show. A document within the page bound is never refused for its scans;
-// the checker's time bound stops one that would decode for longer.
+// bound: a MiB of objects for each, and for each page of a document the
+// picture layer's page allowance (img::kPageAllowance: A3 scanned at 600
+// dpi in four components or in 16-bit colour), never less together than
+// the largest picture one page may show. A document within the page bound
+// is never refused for its scans; the checker's time bound stops one that
+// would decode for longer.
 WholeFileBounds BoundsForPages(int64_t pages);
 
 // Empty when the bytes are a whole PDF within the bounds; else what is wrong

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <tiffio.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,7 @@
 #include "platform/process/bounded_child.h"
 #include "tests/adapters/pdf_forms.h"
 #include "tests/adapters/site_rows.h"
+#include "tests/media/media_fixtures.h"
 #include "tests/support/scoped_signal.h"
 
 namespace {
@@ -776,6 +779,115 @@ TEST_P(FileCheckProcessTest, APlainCopyGoesWithItsFolderHoweverTheCheckerEnds) {
   const std::string form = Write("form.pdf", pdftest::BareLineFeedEntries(pdftest::HandWritten(2)));
   EXPECT_FALSE(PlainPdfCopy(form).empty());
   EXPECT_TRUE(std::filesystem::is_empty(copies));
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The bytes a process has read so far.
+uint64_t BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.starts_with("rchar:")) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+
+// One page of width x height blank colour pixels in one strip under
+// Deflate, as a scanner writes a page.
+std::string OneStripColourPage(const std::string& scratch, uint32_t width, uint32_t height) {
+  TIFF* tif = TIFFOpen(scratch.c_str(), "w");
+  if (tif == nullptr) throw std::runtime_error("TIFFOpen " + scratch);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 1);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+  const std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3, 0xF0);
+  for (uint32_t y = 0; y < height; ++y) TIFFWriteScanline(tif, const_cast<uint8_t*>(row.data()), y, 0);
+  TIFFClose(tif);
+  const std::string bytes = ReadAll(scratch);
+  std::filesystem::remove(scratch);
+  return bytes;
+}
+
+// Pictures refused in the checker say why in the log: a JPEG page of a
+// TIFF whose data was cut (libjpeg's words passed on by libtiff), pages
+// past the page bound, which are a bound, not damage. A page is read a row
+// at a time: one of 12000 x 10000 colour pixels in one strip (360 MB
+// decoded, 480 MB as the page decoder's raster) is checked within a
+// CheckMemoryBound of 256 MiB.
+TEST_P(FileCheckProcessTest, PicturesAreCheckedAPieceAtATimeAndTheirRefusalsSaid) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  std::filesystem::create_directories(DownloadFolder());
+  const std::string scratch = DownloadFolder() + "/scratch.tif";
+  const img::Bitmap scan = mediatest::MakeBitmap(320, 400, 3, [](int x, int y, int c) {
+    return static_cast<uint8_t>((x * 3 + y * 5 + c * 70) % 256 ^ ((x / 9 + y / 7) % 2) * 90);
+  });
+  const std::string jpegPages = Text(mediatest::WithoutStripSizes(scratch, {scan, scan, scan}, mediatest::TiffKind::Jpeg));
+  const img::Bitmap fax = mediatest::BlackBox(64, 40, 8, 8, 30, 20);
+  mediatest::WriteTiff(scratch, {fax, fax, fax, fax}, mediatest::TiffKind::FaxG4);
+  const std::string fourPages = ReadAll(scratch);
+  const struct {
+    const char* label;
+    const char* name;
+    std::string bytes;
+    const char* bound;   // DocPageBound; "" keeps the default
+    const char* memory;  // CheckMemoryBound; "" keeps the default
+    bool opens;
+    std::string said;  // logged for the file
+  } cases[] = {
+      {"3 JPEG pages without strip sizes", "a.tif", jpegPages, "", "", true, ""},
+      {"3 JPEG pages without strip sizes cut at 99 %", "b.tif", jpegPages.substr(0, jpegPages.size() * 99 / 100), "",
+       "", false, "refused: TIFF image could not be decoded: JPEGLib: Premature end of JPEG file"},
+      {"4 pages under a bound of 3", "c.tif", fourPages, "3", "", false,
+       "refused at a bound: TIFF image: more than 3 pages"},
+      {"a colour page of 12000 x 10000 in one strip", "d.tif", OneStripColourPage(scratch, 12000, 10000), "", "256",
+       true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SetSetting("DocPageBound", c.bound);
+    SetSetting("CheckMemoryBound", c.memory);
+    const std::string path = Write(c.name, c.bytes);
+    EXPECT_EQ(FileOpens(path, FileKind::kImage), c.opens) << EngineLog();
+    if (!c.said.empty()) {
+      EXPECT_TRUE(LoggedFor(path, c.said)) << EngineLog();
+    }
+    EXPECT_FALSE(LoggedFor(path, "ended:")) << EngineLog();
+  }
+  SetSetting("DocPageBound", "");
+  SetSetting("CheckMemoryBound", "");
+}
+
+// A file put at the path while the checker checks another (a large valid
+// PDF, a cut one renamed over it once the checker has read the first) is
+// not claimed: the verdict is about the file that stays at the path.
+TEST_P(FileCheckProcessTest, AFileReplacedWhileItIsCheckedIsNotClaimed) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  std::filesystem::create_directories(DownloadFolder());
+  const std::string path = (std::filesystem::path(DownloadFolder()) / "Doc.pdf").string();
+  WriteLargePdf(path, 64);
+  const std::string hand = pdftest::HandWritten(3);
+  const std::string cut = Write("Doc.pdf.part", hand.substr(0, hand.size() / 2));
+  std::atomic<bool> replaced{false};
+  std::thread mover([&] {
+    for (int i = 0; i < 60000; ++i) {
+      if (const auto pid = RunningChecker(); pid && BytesRead(*pid) >= (uint64_t{64} << 20)) {
+        std::filesystem::rename(cut, path);
+        replaced = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const bool claimed = ClaimFile(wtDownDoc, FileColumn::kDocument);
+  mover.join();
+  ASSERT_TRUE(replaced);
+  EXPECT_FALSE(claimed);
+  EXPECT_TRUE(LoggedFor(path, " not claimed: the path no longer holds the file checked")) << EngineLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, FileCheckProcessTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

@@ -1,7 +1,7 @@
 // The frame's document side on damaged answers as sites send them: which
 // files open (truncated PDFs and pictures, a wrong stream length, a page
 // that is no PDF, a PDF update cut short, a multi-page TIFF or animated
-// GIF cut after its first picture; a writer's slip or a server's tail that
+// GIF cut after its first picture, a JPEG page of a TIFF cut short; a writer's slip or a server's tail that
 // is no damage; small PDFs that claim gigabytes), the page counts a page may give (huge, negative, not a
 // number) under the page bound, the claim step of the work-item epilogue,
 // and the page loop's requests for damaged pages (retried, then failed;
@@ -116,6 +116,18 @@ TEST_P(FrameDocumentsTest, WhichFilesOpen) {
     });
   };
   mediatest::WriteGif(made / "made.gif", std::vector<img::Bitmap>{frame(0), frame(50), frame(100)});
+  const auto scan = [](int channels) {
+    return mediatest::MakeBitmap(320, 400, channels, [](int x, int y, int c) {
+      return static_cast<uint8_t>((x * 3 + y * 5 + c * 70) % 256 ^ ((x / 9 + y / 7) % 2) * 90);
+    });
+  };
+  const auto jpegPages = [&](const std::vector<img::Bitmap>& pages) {
+    const std::vector<uint8_t> bytes = mediatest::WithoutStripSizes(made / "jpeg.tif", pages, mediatest::TiffKind::Jpeg);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const std::string greyJpeg = jpegPages({scan(1)});
+  const std::string colourJpeg = jpegPages({scan(3)});
+  const std::string threeJpeg = jpegPages({scan(3), scan(3), scan(3)});
   const std::string gif = Bytes(made / "made.gif");
   const struct {
     const char* label;
@@ -149,6 +161,12 @@ TEST_P(FrameDocumentsTest, WhichFilesOpen) {
       {"G4 page without strip sizes", "w.tif", fax, FileKind::kImage, true},
       {"G4 page without strip sizes cut at 60 %", "wa.tif", Cut(fax, 0.6), FileKind::kImage, false},
       {"G4 page without strip sizes cut at 60 %, any kind", "wb.tif", Cut(fax, 0.6), FileKind::kAny, false},
+      {"grey JPEG page without strip sizes", "wc.tif", greyJpeg, FileKind::kImage, true},
+      {"grey JPEG page without strip sizes cut at 95 %", "wd.tif", Cut(greyJpeg, 0.95), FileKind::kImage, false},
+      {"colour JPEG page without strip sizes", "we.tif", colourJpeg, FileKind::kImage, true},
+      {"colour JPEG page without strip sizes cut at 60 %", "wf.tif", Cut(colourJpeg, 0.6), FileKind::kAny, false},
+      {"3 colour JPEG pages without strip sizes", "wg.tif", threeJpeg, FileKind::kAny, true},
+      {"3 colour JPEG pages without strip sizes cut at 99 %", "wh.tif", Cut(threeJpeg, 0.99), FileKind::kImage, false},
       {"animated GIF", "x.gif", gif, FileKind::kImage, true},
       {"animated GIF cut at 60 %", "y.gif", Cut(gif, 0.6), FileKind::kImage, false},
       {"animated GIF cut at 60 %, any kind", "z.gif", Cut(gif, 0.6), FileKind::kAny, false},
@@ -337,7 +355,9 @@ TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
        pdftest::ZeroPages(30, 1, 9, false), true},
       {"10 pages of 25 MiB each, as colour scans at 300 dpi, under a bound of 10", "10",
        pdftest::ZeroPages(10, 1, 25, false), true},
-      {"two pages of a 300 MiB stream each, default bounds", "", pdftest::ZeroPages(2, 1, 300, false), false},
+      {"two pages of a 300 MiB stream each, as colour scans of A3 at 600 dpi, default bounds", "",
+       pdftest::ZeroPages(2, 1, 300, false), true},
+      {"two pages of a 500 MiB stream each, default bounds", "", pdftest::ZeroPages(2, 1, 500, false), false},
       {"one 600 MiB stream, default bounds", "", pdftest::ZeroPages(1, 1, 600, true), false},
       {"one page naming one 400 MiB stream three times, default bounds", "", pdftest::ZeroPages(1, 3, 400, true), true},
       {"catalog and page in an object stream of a few hundred bytes", "", pdftest::ObjectStreamBomb(0), true},
@@ -362,7 +382,7 @@ TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
   EXPECT_NE(EngineLog().find("a stream decodes to more than 512 MiB"), std::string::npos);
   EXPECT_NE(EngineLog().find("an object stream decodes to more than 64 MiB"), std::string::npos);
   // A document past what its pages may decode to is refused at a bound, not as damaged.
-  const std::string allowance = "the streams decode to more than the 512 MiB allowed for 2 pages";
+  const std::string allowance = "the streams decode to more than the 896 MiB allowed for 2 pages";
   EXPECT_NE(EngineLog().find(" refused at a bound: " + allowance), std::string::npos) << EngineLog();
   EXPECT_EQ(EngineLog().find(allowance), EngineLog().find(" refused at a bound: " + allowance) + 21);
   EXPECT_NE(EngineLog().find("the image is too large (16000 x 16000 pixels)"), std::string::npos);

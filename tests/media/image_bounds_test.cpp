@@ -31,34 +31,8 @@ namespace {
 using testsupport::ErrorOf;
 
 // A blank progressive JPEG written by libjpeg with its own progression.
-// Colour pictures have their luma sampled lumaH x lumaV times the chroma
-// (1 x 1: 4:4:4, 2 x 2: 4:2:0); four components are CMYK.
 std::vector<uint8_t> ProgressiveJpeg(int width, int height, int components, int lumaH = 1, int lumaV = 1) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = components;
-  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  cinfo.comp_info[0].h_samp_factor = lumaH;
-  cinfo.comp_info[0].v_samp_factor = lumaV;
-  for (int c = 1; c < components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-  jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * components, 180);
-  JSAMPROW rows[1] = {row.data()};
-  while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, rows, 1);
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> jpeg(out, out + size);
-  std::free(out);
-  return jpeg;
+  return mediatest::BlankJpeg(width, height, components, true, lumaH, lumaV);
 }
 
 // Bits into JPEG entropy-coded bytes: an 0xFF byte is followed by a
@@ -289,7 +263,9 @@ TEST(PictureBounds, AJpegOfMoreScansThanTheBoundIsRefused) {
   }
 }
 
-enum class PageKind { Fax, GreyDeflate };
+// Pages in 16-bit RGB are refused before any is read: their strip is
+// written for a small page.
+enum class PageKind { Fax, GreyDeflate, Rgb16 };
 
 // A TIFF of `pages` blank width x height pages that all read one strip, as
 // a bomb shares it: the page written by libtiff, the directories by hand,
@@ -297,18 +273,24 @@ enum class PageKind { Fax, GreyDeflate };
 std::vector<uint8_t> SharedStripTiff(const testsupport::TempDir& dir, int pages, uint32_t width, uint32_t height,
                                      PageKind kind) {
   const bool fax = kind == PageKind::Fax;
+  const bool rgb = kind == PageKind::Rgb16;
+  const uint16_t bits = fax ? 1 : rgb ? 16 : 8;
+  const uint16_t samples = rgb ? 3 : 1;
+  const uint32_t photometric = fax ? PHOTOMETRIC_MINISWHITE : rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  const uint32_t written = rgb ? 16 : width;
+  const uint32_t writtenHeight = rgb ? 16 : height;
   const std::string path = dir / "page.tif";
   TIFF* tif = TIFFOpen(path.c_str(), "wl");
   if (tif == nullptr) throw std::runtime_error("TIFFOpen " + path);
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, fax ? 1 : 8);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, written);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, writtenHeight);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, fax ? COMPRESSION_CCITTFAX4 : COMPRESSION_ADOBE_DEFLATE);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-  std::vector<uint8_t> row(fax ? (width + 7) / 8 : width, 0);
-  for (uint32_t y = 0; y < height; ++y) TIFFWriteScanline(tif, row.data(), y, 0);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, writtenHeight);
+  std::vector<uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tif)), 0);
+  for (uint32_t y = 0; y < writtenHeight; ++y) TIFFWriteScanline(tif, row.data(), y, 0);
   TIFFClose(tif);
   tif = TIFFOpen(path.c_str(), "r");
   std::vector<uint8_t> strip(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)));
@@ -329,11 +311,11 @@ std::vector<uint8_t> SharedStripTiff(const testsupport::TempDir& dir, int pages,
   } entries[] = {
       {TIFFTAG_IMAGEWIDTH, TIFF_LONG, width},
       {TIFFTAG_IMAGELENGTH, TIFF_LONG, height},
-      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, fax ? 1u : 8u},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, bits},
       {TIFFTAG_COMPRESSION, TIFF_SHORT, fax ? uint32_t{COMPRESSION_CCITTFAX4} : uint32_t{COMPRESSION_ADOBE_DEFLATE}},
-      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, fax ? uint32_t{PHOTOMETRIC_MINISWHITE} : uint32_t{PHOTOMETRIC_MINISBLACK}},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, photometric},
       {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 8},
-      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1},
+      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, samples},
       {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height},
       {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, static_cast<uint32_t>(strip.size())},
   };
@@ -351,12 +333,17 @@ std::vector<uint8_t> SharedStripTiff(const testsupport::TempDir& dir, int pages,
 }
 
 // A 631 KB TIFF of 5,000 fax pages sharing one strip was read page by page
-// for most of an hour (a Deflate one for hours), and one of a page more
-// than the bound was read to the bound before it was refused. The pages
-// are counted and measured from the directories before any is decoded.
-TEST(PictureBounds, TiffPagesPastTheBoundOrTheBudgetAreRefusedBeforeAnyIsDecoded) {
+// for most of an hour, and one of a page more than the bound was read to
+// the bound before it was refused. The pages are counted and measured from
+// the directories before any is decoded: more than the page bound, or
+// pages decoding to more than the allowance of the file's own pages (here
+// 16-bit colour pages of 12000 x 10000 pixels, 720 MB each), are refused
+// at a bound. Scans of every page within the bound are read: grey A4 pages
+// at 300 and 600 dpi, a fax of 500 pages under a bound of 500 (each page
+// a little more than a MiB), which the bound's share of a MiB a page
+// refused. (What the allowance admits is bounded by the checker's time.)
+TEST(PictureBounds, TiffPagesPastTheBoundOrTheAllowanceAreRefusedBeforeAnyIsDecoded) {
   testsupport::TempDir dir;
-  const std::string budget = "its pages decode to more than 5000 MiB together";
   const struct {
     const char* name;
     int pages;
@@ -366,19 +353,26 @@ TEST(PictureBounds, TiffPagesPastTheBoundOrTheBudgetAreRefusedBeforeAnyIsDecoded
     const char* reason;
   } cases[] = {
       {"5,001 fax pages of 10000 x 12000 under a bound of 5,000", 5001, 10000, 12000, PageKind::Fax, 5000,
-       "more than 5000 pages"},
-      {"5,000 fax pages of 10000 x 12000", 5000, 10000, 12000, PageKind::Fax, 5000, budget.c_str()},
-      {"5,000 grey Deflate pages of 4000 x 3000", 5000, 4000, 3000, PageKind::GreyDeflate, 5000, budget.c_str()},
+       "TIFF image: more than 5000 pages"},
+      {"3 16-bit colour pages of 12000 x 10000", 3, 12000, 10000, PageKind::Rgb16, 5000,
+       "TIFF image: its pages decode to more than the 1344 MiB allowed for 3 pages"},
       {"12 fax pages of A4 at 300 dpi", 12, 2480, 3508, PageKind::Fax, 12, nullptr},
       {"12 grey Deflate pages of 400 x 300", 12, 400, 300, PageKind::GreyDeflate, 12, nullptr},
+      {"14 grey Deflate pages of A4 at 300 dpi under a bound of 30", 14, 2480, 3508, PageKind::GreyDeflate, 30,
+       nullptr},
+      {"4 grey Deflate pages of A4 at 600 dpi under a bound of 4", 4, 4960, 7016, PageKind::GreyDeflate, 4, nullptr},
+      {"500 fax pages of A4 at 300 dpi under a bound of 500", 500, 2480, 3508, PageKind::Fax, 500, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> tiff = SharedStripTiff(dir, c.pages, c.width, c.height, c.kind);
     int pages = 0;
-    ExpectRefusal(DescriptionOf([&] { pages = img::ReadWholeImage(tiff, c.bound); }), c.reason);
+    const com::ComError error = ErrorOf([&] { pages = img::ReadWholeImage(tiff, c.bound); });
+    ExpectRefusal(error.Description(), c.reason);
     if (c.reason == nullptr) {
       EXPECT_EQ(pages, c.pages);
+    } else {
+      EXPECT_EQ(error.Number(), img::kErrImageBound);
     }
   }
 }
@@ -411,24 +405,31 @@ std::vector<uint8_t> BlankGif(int frames, int width, int height) {
 }
 
 // GIF frames are measured from their descriptors, their data skipped, before
-// any is decoded.
-TEST(PictureBounds, GifFramesPastTheBoundOrTheBudgetAreRefusedBeforeAnyIsDecoded) {
+// any is decoded: more than the page bound are refused at it. Each frame
+// has the allowance of a page, so frames of scans within the pixel bound
+// are read: five of 10000 x 10000 pixels under a bound of 10, which the
+// bound's share of a MiB a frame refused.
+TEST(PictureBounds, GifFramesPastTheBoundAreRefusedBeforeAnyIsDecoded) {
   const struct {
     const char* name;
     std::vector<uint8_t> gif;
     int bound;
-    const char* reason;
+    int frames;  // 0: refused at the bound
   } cases[] = {
-      {"5 frames of 10000 x 12000", BlankGif(5, 10000, 12000), 10, "its frames decode to more than"},
-      {"11 frames under a bound of 10", BlankGif(11, 40, 30), 10, "more than 10 frames"},
-      {"3 frames of 400 x 300", BlankGif(3, 400, 300), 10, nullptr},
+      {"5 frames of 10000 x 10000", BlankGif(5, 10000, 10000), 10, 5},
+      {"11 frames under a bound of 10", BlankGif(11, 40, 30), 10, 0},
+      {"3 frames of 400 x 300", BlankGif(3, 400, 300), 10, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int frames = 0;
-    ExpectRefusal(DescriptionOf([&] { frames = img::ReadWholeImage(c.gif, c.bound); }), c.reason);
-    if (c.reason == nullptr) {
-      EXPECT_EQ(frames, 3);
+    const com::ComError error = ErrorOf([&] { frames = img::ReadWholeImage(c.gif, c.bound); });
+    if (c.frames > 0) {
+      EXPECT_EQ(error.Description(), "");
+      EXPECT_EQ(frames, c.frames);
+    } else {
+      EXPECT_EQ(error.Number(), img::kErrImageBound);
+      ExpectRefusal(error.Description(), "GIF image: more than 10 frames");
     }
   }
 }

@@ -2,6 +2,7 @@
 // input.
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,7 +102,7 @@ TEST(ImageDecode, WholeReadingCountsEveryPageAndFrameUnderTheBound) {
   const struct {
     const char* file;
     int bound;
-    int pages;  // 0: refused as damaged
+    int pages;  // 0: refused at the page bound
   } cases[] = {
       {"pages.tif", 3, 3}, {"pages.tif", 2, 0},  {"frames.gif", 5000, 2}, {"frames.gif", 1, 0},
       {"one.gif", 1, 1},   {"one.png", 1, 1},
@@ -112,7 +113,7 @@ TEST(ImageDecode, WholeReadingCountsEveryPageAndFrameUnderTheBound) {
     if (c.pages > 0) {
       EXPECT_EQ(img::ReadWholeImage(bytes, c.bound), c.pages);
     } else {
-      EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(bytes, c.bound); }), img::kErrImageData);
+      EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(bytes, c.bound); }), img::kErrImageBound);
     }
   }
 }
@@ -163,6 +164,120 @@ TEST(ImageDecode, AFaxPageWithoutStripSizesCutShortIsRefused) {
     const std::vector<uint8_t> cut(whole.begin(), whole.begin() + length);
     EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(cut, 5000); }), img::kErrImageData);
     EXPECT_EQ(ErrorNumberOf([&] { img::DecodeImage(cut); }), img::kErrImageData);
+  }
+}
+
+// So too for JPEG pages (compression 7) without their strip sizes:
+// libtiff's JPEG codec passes libjpeg's "Premature end of JPEG file" on
+// as a bare "%s" warning and gives the rest of the page as grey. Grey and
+// colour pages cut at 60, 95 or 99 % are refused, and a 3-page file cut at
+// every percent of its length, most of them inside the last page's data;
+// whole, every page is read.
+TEST(ImageDecode, AJpegPageWithoutStripSizesCutShortIsRefused) {
+  testsupport::TempDir dir;
+  const auto scan = [](int channels) {
+    return mediatest::MakeBitmap(320, 400, channels, [](int x, int y, int c) {
+      return static_cast<uint8_t>((x * 3 + y * 5 + c * 70) % 256 ^ ((x / 9 + y / 7) % 2) * 90);
+    });
+  };
+  const auto cut = [](const std::vector<uint8_t>& whole, std::size_t percent) {
+    return std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * percent / 100));
+  };
+  for (const int channels : {1, 3}) {
+    SCOPED_TRACE(channels == 1 ? "grey" : "colour");
+    const std::vector<uint8_t> whole = mediatest::WithoutStripSizes(dir / "scratch.tif", {scan(channels)}, TiffKind::Jpeg);
+    EXPECT_EQ(img::ReadWholeImage(whole, 5000), 1);
+    EXPECT_EQ(img::DecodeImage(whole).height, 400);
+    for (const std::size_t percent : {60, 95, 99}) {
+      SCOPED_TRACE("cut at " + std::to_string(percent) + " %");
+      EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(cut(whole, percent), 5000); }), img::kErrImageData);
+      EXPECT_EQ(ErrorNumberOf([&] { img::DecodeImage(cut(whole, percent)); }), img::kErrImageData);
+    }
+  }
+  const std::vector<uint8_t> three =
+      mediatest::WithoutStripSizes(dir / "scratch.tif", {scan(3), scan(1), scan(3)}, TiffKind::Jpeg);
+  EXPECT_EQ(img::ReadWholeImage(three, 5000), 3);
+  for (std::size_t percent = 1; percent < 100; ++percent) {
+    EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(cut(three, percent), 5000); }), img::kErrImageData)
+        << "3 pages cut at " << percent << " %";
+  }
+}
+
+// TIFF layouts as writers make them, each written by libtiff: the whole
+// file's reading (as stored, a row or a tile at a time) takes each of them
+// whole, as the page decoder does, and refuses each cut in half.
+TEST(ImageDecode, EveryTiffLayoutIsReadWhole) {
+  const struct {
+    const char* name;
+    uint16_t compression, photometric, samples, bits, planar, predictor;
+    uint32_t tile;  // 0: strips of 16 rows
+  } cases[] = {
+      {"RGB tiles under Deflate", COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_RGB, 3, 8, PLANARCONFIG_CONTIG, 1, 64},
+      {"RGB in separate planes under LZW", COMPRESSION_LZW, PHOTOMETRIC_RGB, 3, 8, PLANARCONFIG_SEPARATE, 1, 0},
+      {"16-bit grey under Deflate with a predictor", COMPRESSION_ADOBE_DEFLATE, PHOTOMETRIC_MINISBLACK, 1, 16,
+       PLANARCONFIG_CONTIG, 2, 0},
+      {"16-bit RGB", COMPRESSION_NONE, PHOTOMETRIC_RGB, 3, 16, PLANARCONFIG_CONTIG, 1, 0},
+      {"RGB with alpha under PackBits", COMPRESSION_PACKBITS, PHOTOMETRIC_RGB, 4, 8, PLANARCONFIG_CONTIG, 1, 0},
+      {"CMYK under LZW", COMPRESSION_LZW, PHOTOMETRIC_SEPARATED, 4, 8, PLANARCONFIG_CONTIG, 1, 0},
+      {"a palette", COMPRESSION_LZW, PHOTOMETRIC_PALETTE, 1, 8, PLANARCONFIG_CONTIG, 1, 0},
+      {"JPEG in YCbCr", COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 3, 8, PLANARCONFIG_CONTIG, 1, 0},
+      {"JPEG tiles in YCbCr", COMPRESSION_JPEG, PHOTOMETRIC_YCBCR, 3, 8, PLANARCONFIG_CONTIG, 1, 64},
+      {"grey JPEG tiles", COMPRESSION_JPEG, PHOTOMETRIC_MINISBLACK, 1, 8, PLANARCONFIG_CONTIG, 1, 64},
+  };
+  testsupport::TempDir dir;
+  constexpr uint32_t kWidth = 200;
+  constexpr uint32_t kHeight = 150;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / "layout.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, c.planar);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+    if (c.predictor != 1) TIFFSetField(tif, TIFFTAG_PREDICTOR, c.predictor);
+    if (c.compression == COMPRESSION_JPEG && c.photometric == PHOTOMETRIC_YCBCR) {
+      TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
+    if (c.photometric == PHOTOMETRIC_RGB && c.samples == 4) {
+      const uint16_t alpha[] = {EXTRASAMPLE_UNASSALPHA};
+      TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, alpha);
+    }
+    std::vector<uint16_t> map(256);
+    for (int i = 0; i < 256; ++i) map[static_cast<std::size_t>(i)] = static_cast<uint16_t>(i * 257);
+    if (c.photometric == PHOTOMETRIC_PALETTE) TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+    const auto fill = [](std::vector<uint8_t>& buffer, uint32_t seed) {
+      for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>((i * 7 + seed * 13) ^ (i / 50));
+    };
+    if (c.tile > 0) {
+      TIFFSetField(tif, TIFFTAG_TILEWIDTH, c.tile);
+      TIFFSetField(tif, TIFFTAG_TILELENGTH, c.tile);
+      std::vector<uint8_t> tile(static_cast<std::size_t>(TIFFTileSize(tif)));
+      for (ttile_t t = 0; t < TIFFNumberOfTiles(tif); ++t) {
+        fill(tile, t);
+        ASSERT_GE(TIFFWriteEncodedTile(tif, t, tile.data(), static_cast<tmsize_t>(tile.size())), 0);
+      }
+    } else {
+      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+      std::vector<uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tif)));
+      const uint16_t planes = c.planar == PLANARCONFIG_SEPARATE ? c.samples : 1;
+      for (uint16_t plane = 0; plane < planes; ++plane) {
+        for (uint32_t y = 0; y < kHeight; ++y) {
+          fill(row, y + plane);
+          ASSERT_GE(TIFFWriteScanline(tif, row.data(), y, plane), 0);
+        }
+      }
+    }
+    TIFFClose(tif);
+    const std::vector<uint8_t> bytes = mediatest::ReadBytes(path);
+    EXPECT_EQ(img::ReadWholeImage(bytes, 1), 1);
+    EXPECT_EQ(img::DecodeImage(bytes).width, static_cast<int>(kWidth));
+    const std::vector<uint8_t> half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+    EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(half, 1); }), img::kErrImageData);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <stdexcept>
+
+// After <cstdio>: jpeglib.h uses size_t and FILE without declaring them.
+#include <jpeglib.h>
 
 namespace mediatest {
 
@@ -83,6 +87,34 @@ std::vector<uint8_t> ScanHalfZeroed(const std::vector<uint8_t>& jpeg) {
   return out;
 }
 
+std::vector<uint8_t> BlankJpeg(int width, int height, int components, bool progressive, int lumaH, int lumaV) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  cinfo.comp_info[0].h_samp_factor = lumaH;
+  cinfo.comp_info[0].v_samp_factor = lumaV;
+  for (int c = 1; c < components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * components, 180);
+  JSAMPROW rows[1] = {row.data()};
+  while (cinfo.next_scanline < cinfo.image_height) jpeg_write_scanlines(&cinfo, rows, 1);
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> jpeg(out, out + size);
+  std::free(out);
+  return jpeg;
+}
+
 void WritePng(const std::string& path, const img::Bitmap& b, const std::function<uint8_t(int, int)>& alpha,
               double dpi) {
   png_image image;
@@ -141,7 +173,24 @@ void WriteTiff(const std::string& path, const std::vector<img::Bitmap>& pages, T
     }
     if (pages.size() > 1) TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     std::vector<uint8_t> line;
-    if (kind == TiffKind::Lzw) {
+    if (kind == TiffKind::Jpeg) {
+      TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+      TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, b.channels);
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+      // Each strip a whole JPEG, its tables in it.
+      TIFFSetField(tif, TIFFTAG_JPEGTABLESMODE, 0);
+      TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+      if (b.channels == 3) {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+      } else {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+      }
+      for (int y = 0; y < b.height; ++y) {
+        line.assign(b.Row(y), b.Row(y) + b.Stride());
+        TIFFWriteScanline(tif, line.data(), static_cast<uint32_t>(y), 0);
+      }
+    } else if (kind == TiffKind::Lzw) {
       TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
       TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, b.channels);
       TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, b.channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
@@ -224,42 +273,65 @@ void WriteGifFrames(const std::string& path, const std::vector<img::Bitmap>& fra
 
 }  // namespace
 
-std::vector<uint8_t> FaxWithoutStripSizes(const std::string& scratch, uint32_t width, uint32_t height) {
-  const img::Bitmap page = MakeBitmap(static_cast<int>(width), static_cast<int>(height), 1,
-                                      [](int x, int y, int) -> uint8_t { return (x / 7 + y / 5) % 3 == 0 ? 0 : 255; });
-  WriteTiff(scratch, {page}, TiffKind::FaxG4, 200, "wl");
+std::vector<uint8_t> WithoutStripSizes(const std::string& scratch, const std::vector<img::Bitmap>& pages,
+                                       TiffKind kind) {
+  if (kind != TiffKind::FaxG4 && kind != TiffKind::Jpeg) throw std::logic_error("G4 or JPEG pages only");
+  WriteTiff(scratch, pages, kind, 200, "wl");
+  std::vector<std::vector<uint8_t>> strips;
   TIFF* tif = TIFFOpen(scratch.c_str(), "r");
   if (tif == nullptr) throw std::runtime_error("TIFFOpen " + scratch);
-  std::vector<uint8_t> strip(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)));
-  TIFFReadRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+  do {
+    strips.emplace_back(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)));
+    TIFFReadRawStrip(tif, 0, strips.back().data(), static_cast<tmsize_t>(strips.back().size()));
+  } while (TIFFReadDirectory(tif));
   TIFFClose(tif);
 
   std::vector<uint8_t> out = {'I', 'I', 42, 0, 8, 0, 0, 0};
   const auto put = [&](uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
   };
-  const struct {
-    uint16_t tag, type;
-    uint32_t value;
-  } entries[] = {
-      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, width},
-      {TIFFTAG_IMAGELENGTH, TIFF_LONG, height},
-      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1},
-      {TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_CCITTFAX4},
-      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISWHITE},
-      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 8 + 2 + 7 * 12 + 4},
-      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height},
-  };
-  put(std::size(entries), 2);
-  for (const auto& e : entries) {
-    put(e.tag, 2);
-    put(e.type, 2);
-    put(1, 4);
-    put(e.value, 4);
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    const img::Bitmap& b = pages[n];
+    const bool fax = kind == TiffKind::FaxG4;
+    const bool colour = b.channels == 3;
+    struct Entry {
+      uint16_t tag, type;
+      uint32_t count, value;
+    };
+    std::vector<Entry> entries = {
+        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, static_cast<uint32_t>(b.width)},
+        {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, static_cast<uint32_t>(b.height)},
+        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, fax ? 1u : 8u},
+        {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, fax ? uint32_t{COMPRESSION_CCITTFAX4} : uint32_t{COMPRESSION_JPEG}},
+        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1,
+         fax ? uint32_t{PHOTOMETRIC_MINISWHITE} : colour ? uint32_t{PHOTOMETRIC_YCBCR} : uint32_t{PHOTOMETRIC_MINISBLACK}},
+        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 0},
+        {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, static_cast<uint32_t>(b.channels)},
+        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, static_cast<uint32_t>(b.height)},
+    };
+    if (colour) entries.push_back({TIFFTAG_YCBCRSUBSAMPLING, TIFF_SHORT, 2, 2 | 2 << 16});
+    const auto directory = static_cast<uint32_t>(out.size());
+    const uint32_t data = directory + 2 + static_cast<uint32_t>(entries.size()) * 12 + 4;
+    entries[5].value = data;
+    put(static_cast<uint32_t>(entries.size()), 2);
+    for (const Entry& e : entries) {
+      put(e.tag, 2);
+      put(e.type, 2);
+      put(e.count, 4);
+      put(e.value, 4);
+    }
+    const bool last = n + 1 == pages.size();
+    put(last ? 0 : data + static_cast<uint32_t>(strips[n].size() + strips[n].size() % 2), 4);
+    out.insert(out.end(), strips[n].begin(), strips[n].end());
+    if (!last && out.size() % 2 != 0) out.push_back(0);
   }
-  put(0, 4);
-  out.insert(out.end(), strip.begin(), strip.end());
   return out;
+}
+
+std::vector<uint8_t> FaxWithoutStripSizes(const std::string& scratch, uint32_t width, uint32_t height) {
+  const img::Bitmap page = MakeBitmap(static_cast<int>(width), static_cast<int>(height), 1,
+                                      [](int x, int y, int) -> uint8_t { return (x / 7 + y / 5) % 3 == 0 ? 0 : 255; });
+  return WithoutStripSizes(scratch, {page}, TiffKind::FaxG4);
 }
 
 void WriteGif(const std::string& path, const img::Bitmap& b, bool interlaced, int transparentIndex) {

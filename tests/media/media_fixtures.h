@@ -25,6 +25,12 @@ void WritePng(const std::string& path, const img::Bitmap& b, const std::function
 std::vector<uint8_t> WithChunkBeforeEnd(const std::vector<uint8_t>& png, const std::string& type,
                                         const std::string& data);
 
+// A blank JPEG written by libjpeg (progressive: with its own
+// progression). Colour pictures have their luma sampled lumaH x lumaV times
+// the chroma (1 x 1: 4:4:4, 2 x 2: 4:2:0); four components are CMYK.
+std::vector<uint8_t> BlankJpeg(int width, int height, int components, bool progressive = false, int lumaH = 1,
+                               int lumaV = 1);
+
 // Where a baseline JPEG's entropy-coded data begins: after its SOS
 // segment's header.
 std::size_t ScanDataAt(const std::vector<uint8_t>& jpeg);
@@ -32,18 +38,22 @@ std::size_t ScanDataAt(const std::vector<uint8_t>& jpeg);
 // download whose second half never came.
 std::vector<uint8_t> ScanHalfZeroed(const std::vector<uint8_t>& jpeg);
 
-enum class TiffKind { Lzw, FaxG3, FaxG4 };
+enum class TiffKind { Lzw, FaxG3, FaxG4, Jpeg };
 // Each bitmap becomes one page; the fax kinds need black-and-white grey
-// bitmaps and are written as 1-bit min-is-white pages. openMode is
+// bitmaps and are written as 1-bit min-is-white pages, JPEG pages (each
+// strip a whole JPEG) grey or in YCbCr as scanners write them. openMode is
 // libtiff's: "w" (the machine's byte order), "wb" or "wl" for big- or
 // little-endian, with "8" for BigTIFF.
 void WriteTiff(const std::string& path, const std::vector<img::Bitmap>& pages, TiffKind kind, double dpi = 0,
                const char* openMode = "w");
 
-// A one-page G4 fax file of width x height (stripes, a few KB) as some
-// scanners write it: its directory first, then the strip, and no
-// StripByteCounts, so a reader takes the strip to run to the end of the
-// file. scratch is where libtiff writes the page first.
+// G4 or JPEG pages, one strip each, as some scanners write them: each
+// page's directory first, then its strip, and no StripByteCounts, so a
+// reader takes each strip to run to the end of the file. scratch is where
+// libtiff writes the pages first.
+std::vector<uint8_t> WithoutStripSizes(const std::string& scratch, const std::vector<img::Bitmap>& pages,
+                                       TiffKind kind);
+// A one-page G4 fax file of width x height (stripes, a few KB) so written.
 std::vector<uint8_t> FaxWithoutStripSizes(const std::string& scratch, uint32_t width, uint32_t height);
 
 // GIF through giflib, palette built from the picture's colours (at most

@@ -15,6 +15,7 @@
 
 #include "platform/pdf/file_tail.h"
 #include "platform/pdf/whole_file.h"
+#include "tests/media/media_fixtures.h"
 #include "tests/media/pdf_bytes.h"
 
 namespace {
@@ -211,15 +212,28 @@ TEST(PdfWholeFile, StreamsWithinTheBounds) {
   });
 }
 
-// A document of `pages` pages, each showing a picture of width x height
-// samples of `components` bytes under Flate, as a scanner writes them
-// (here of zeros, a KB a MiB).
-std::string ScannedPages(int pages, uint64_t width, uint64_t height, int components) {
-  const uint64_t bytes = width * height * static_cast<uint64_t>(components);
-  const std::string picture = Stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
-                                         std::to_string(height) + " /BitsPerComponent 8 /ColorSpace " +
-                                         (components == 1 ? "/DeviceGray" : "/DeviceRGB") + " /Filter /FlateDecode",
-                                     Deflated(std::string(bytes % (1u << 20), '\0'), bytes >> 20));
+// A picture of width x height samples of `components` components of
+// `bits` bits under Flate, as a scanner writes it (here of zeros, a KB a
+// MiB).
+std::string FlatePicture(uint64_t width, uint64_t height, int components, int bits = 8) {
+  const uint64_t bytes = width * height * static_cast<uint64_t>(components) * static_cast<uint64_t>(bits / 8);
+  return Stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                    std::to_string(height) + " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " +
+                    (components == 1 ? "/DeviceGray" : "/DeviceRGB") + " /Filter /FlateDecode",
+                Deflated(std::string(bytes % (1u << 20), '\0'), bytes >> 20));
+}
+
+// A CMYK picture of width x height pixels as a JPEG.
+std::string CmykJpegPicture(int width, int height) {
+  const std::vector<uint8_t> jpeg = mediatest::BlankJpeg(width, height, 4);
+  return Stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                    std::to_string(height) + " /BitsPerComponent 8 /ColorSpace /DeviceCMYK /Filter /DCTDecode",
+                std::string(jpeg.begin(), jpeg.end()));
+}
+
+// A document of a page for each picture, each showing its own.
+std::string ScannedPages(const std::vector<std::string>& pictures) {
+  const auto pages = static_cast<int>(pictures.size());
   Document d;
   d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids;
@@ -230,9 +244,15 @@ std::string ScannedPages(int pages, uint64_t width, uint64_t height, int compone
     d.Loose("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + std::to_string(page + 1) +
             " 0 R /Resources << /XObject << /Scan " + std::to_string(page + 2) + " 0 R >> >> >>");
     d.Loose(Stream("/Filter /FlateDecode", Deflated("q 595 0 0 842 0 0 cm /Scan Do Q\n")));
-    d.Loose(picture);
+    d.Loose(pictures[static_cast<std::size_t>(i)]);
   }
   return d.Bytes();
+}
+
+// A document of `pages` pages, each showing a copy of the picture (a stream
+// of its own), as scans.
+std::string ScannedPages(int pages, const std::string& picture) {
+  return ScannedPages(std::vector<std::string>(static_cast<std::size_t>(pages), picture));
 }
 
 // One page showing three pictures of 200 MiB each: a bomb, not a scan.
@@ -252,13 +272,20 @@ std::string PageOfThreeBombs() {
 }
 
 // A document within the page bound is allowed what its own pages decode
-// to, scanned in grey or colour at 300 or 600 dpi, whatever the bound; a
-// page decoding to far more is refused, and that refusal is a bound.
+// to, scanned in grey, colour or CMYK at 300 or 600 dpi, on A4 or A3, in 8
+// or 16 bits, whatever the bound; a page decoding to far more is refused,
+// and that refusal is a bound.
 TEST(PdfWholeFile, ScansWithinThePageBound) {
   ExpectFaults({
-      {"30 grey A4 pages scanned at 300 dpi under a bound of 30", ScannedPages(30, 2480, 3508, 1), 30, ""},
-      {"10 colour A4 pages scanned at 300 dpi under a bound of 10", ScannedPages(10, 2480, 3508, 3), 10, ""},
-      {"5 colour A4 pages scanned at 600 dpi under a bound of 5", ScannedPages(5, 4960, 7016, 3), 5, ""},
+      {"30 grey A4 pages scanned at 300 dpi under a bound of 30", ScannedPages(30, FlatePicture(2480, 3508, 1)), 30,
+       ""},
+      {"10 colour A4 pages scanned at 300 dpi under a bound of 10", ScannedPages(10, FlatePicture(2480, 3508, 3)), 10,
+       ""},
+      {"5 colour A4 pages scanned at 600 dpi under a bound of 5", ScannedPages(5, FlatePicture(4960, 7016, 3)), 5, ""},
+      {"at 600 dpi, a colour A3 page, an A4 page in CMYK as a JPEG and an A4 page in 16-bit colour, "
+       "under a bound of 3",
+       ScannedPages({FlatePicture(7016, 9922, 3), CmykJpegPicture(4960, 7016), FlatePicture(4960, 7016, 3, 16)}), 3,
+       ""},
   });
   const std::string bomb = PageOfThreeBombs();
   const std::string fault = pdf::WholePdfFault(
@@ -352,7 +379,9 @@ TEST(PdfWholeFile, TheTailIsKeptWhileReadersFindTheCrossReference) {
 // A reader of the whole file takes the revision of its last "startxref";
 // an end marker standing in a later update's string or stream ends
 // nothing. Cut inside that update, such a file holds objects after the end
-// of the revision it reads, and is refused; whole, it is read.
+// of the revision it reads, and is refused; whole, it is read. So too when
+// the update begins in the line of the marker before it, or its string
+// names "startxref" with the earlier revision's place before a marker.
 TEST(PdfWholeFile, AnEndMarkerInsideAnUpdateEndsNothing) {
   const std::string first = pdfbytes::FlatTree(1, false).Bytes();
   const std::string page =
@@ -382,6 +411,17 @@ TEST(PdfWholeFile, AnEndMarkerInsideAnUpdateEndsNothing) {
   const std::string inUpdate = "after the end-of-file marker of the revision read";
   std::string noted = first;
   noted.insert(noted.rfind("%%EOF"), "4 0 obj\n<< /Type /Page >>\nendobj\n");
+  // The update goes on in the line of the marker before it, as a writer
+  // that ends the marker with no line end leaves it.
+  std::string sameLine =
+      pdfbytes::Updated(first.substr(0, first.size() - 1), {{7, "<< /Title " + title + " >>"}}, "/Info 7 0 R");
+  sameLine.replace(sameLine.find("%%EOF7 0 obj\n"), 13, "%%EOF7 0 obj ");
+  // A title naming the first revision's cross-reference after "startxref".
+  const std::string named = "(startxref " + std::to_string(std::stoull(first.substr(first.rfind("startxref") + 9))) +
+                            " %%EOF)";
+  const std::string renamed = pdfbytes::Updated(first, {{7, "<< /Title " + named + " >>"}}, "/Info 7 0 R");
+  const std::size_t afterSameLineTitle = sameLine.find(title) + title.size();
+  const std::size_t afterNamed = renamed.find(named) + named.size();
   const struct {
     const char* label;
     std::string bytes;
@@ -395,6 +435,13 @@ TEST(PdfWholeFile, AnEndMarkerInsideAnUpdateEndsNothing) {
       {"cut before the next object's header", lettered.substr(0, header), inUpdate},
       {"cut inside the next object's header", lettered.substr(0, header + 5), inUpdate},
       {"cut after the next object's header", lettered.substr(0, header + 8), inUpdate},
+      {"an update in the marker's line, whole", sameLine, ""},
+      {"an update in the marker's line, cut right after the title", sameLine.substr(0, afterSameLineTitle), inUpdate},
+      {"an update in the marker's line, cut 1 byte after the title", sameLine.substr(0, afterSameLineTitle + 1),
+       inUpdate},
+      {"a title naming an earlier startxref, whole", renamed, ""},
+      {"a title naming an earlier startxref, cut right after it", renamed.substr(0, afterNamed), inUpdate},
+      {"a title naming an earlier startxref, cut 15 bytes after it", renamed.substr(0, afterNamed + 15), inUpdate},
       {"an object between startxref and the end marker", noted,
        "more than blanks and comments between \"startxref\" and its end-of-file marker"},
   };

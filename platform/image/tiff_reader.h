@@ -1,0 +1,55 @@
+#pragma once
+// A TIFF read from memory through libtiff: its errors kept for the reason
+// a page is refused, nothing printed, and a page whose data ran out seen as
+// cut. libtiff and the codecs under it only warn when a page's data ends
+// before the page does (the fax decoder, libjpeg under the JPEG codec) and
+// give the rest of the page as white or grey, as they do for a strip whose
+// size they guessed from the file's.
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace img::detail {
+
+struct TiffSource {
+  std::span<const uint8_t> bytes;
+  toff_t pos = 0;
+  std::string error{};      // the first error libtiff reported
+  std::string dataEnded{};  // the first report of data ending before its page, in whatever words
+};
+
+struct TiffCloser {
+  void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+// Opens the bytes of src; raises kErrImageData when libtiff cannot.
+TiffPtr OpenTiff(TiffSource* src);
+
+// Raises kErrImageData with libtiff's first error, or fallback.
+[[noreturn]] void RaiseTiff(const TiffSource& src, std::string_view fallback);
+// Raises kErrImageData when the data of a page read ran out.
+void RaiseIfDataEnded(const TiffSource& src);
+
+// The size of the current page of an open file and how it is decoded.
+struct PageShape {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool bilevel = false;  // 1-bit grey strips, read directly; else the RGBA reader
+  bool grey = false;
+  uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+};
+
+// Raises for a page without a size or above the pixel bound.
+PageShape ReadShape(TIFF* t, const TiffSource& src);
+
+// Moves to the page after the current one; a link to a page that is not
+// there (a file cut short) is an error, not the end of the file.
+void NextPage(TIFF* t, const TiffSource& src, int next);
+
+}  // namespace img::detail
