@@ -72,6 +72,21 @@ bool BytesOpen(const std::string& file, const std::vector<uint8_t>& bytes, FileK
   return false;
 }
 
+// The bytes of file and the identity of the file they were read from. A
+// file that changed while it was read (another check cut its tail) is read
+// again, so the identity is that of the bytes; one that keeps changing
+// keeps the identity taken before its last read and is found changed.
+std::vector<uint8_t> ReadIdentified(const std::string& file, FileIdentity& identity) {
+  constexpr int kReads = 3;
+  std::vector<uint8_t> bytes;
+  for (int read = 0; read < kReads; ++read) {
+    Identify(file, identity);
+    bytes = img::ReadFileBytes(file, "FileOpens");
+    if (FileIdentity after; Identify(file, after) && SameFile(after, identity)) break;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 bool KindNamed(std::string_view word, FileKind& kind) {
@@ -98,8 +113,7 @@ bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound, const 
   try {
     // Which file is read: a cut of its tail, and the verdict, hold for it alone.
     FileIdentity identity;
-    Identify(file, identity);
-    const std::vector<uint8_t> bytes = img::ReadFileBytes(file, "FileOpens");
+    const std::vector<uint8_t> bytes = ReadIdentified(file, identity);
     if (bytes.empty()) return false;
     if (!BytesOpen(file, bytes, kind, pageBound, plainCopy, identity)) return false;
     // The verdict is about the file that stays at the path: one put there

@@ -32,6 +32,10 @@ bool SameTimes(const FileIdentity& a, const FileIdentity& b) {
   return SameTime(a.modified, b.modified) && SameTime(a.changed, b.changed);
 }
 
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && SameTimes(a, b);
+}
+
 std::string NotTheFileChecked(const std::string& path, const FileIdentity& checked) {
   FileIdentity now;
   if (!Identify(path, now) || now.device != checked.device || now.inode != checked.inode) {

@@ -31,6 +31,9 @@ bool IdentifyOpen(int fd, FileIdentity& identity);
 // file written since (in place, at its length too) has others.
 bool SameTimes(const FileIdentity& a, const FileIdentity& b);
 
+// Whether two identities name one file in one state.
+bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
 // Empty when the path still holds the file of that identity, unchanged;
 // else why not.
 std::string NotTheFileChecked(const std::string& path, const FileIdentity& checked);

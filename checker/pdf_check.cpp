@@ -67,9 +67,9 @@ bool PdfOpens(const std::string& file, const std::vector<uint8_t>& bytes, FileId
   const std::string fault =
       pdf::WholePdfFault(bytes, pdf::BoundsForPages(pageBound), [](const std::string& note) { Say(kNote, note); });
   if (!fault.empty()) {
-    // A bomb passes the allowance as a scan too large would: said as a
-    // bound, not as damage.
-    Say(pdf::PastDecodingAllowance(fault) ? kAllowance : kDamage, fault);
+    // A bomb passes the allowance as a scan too large would, and a long
+    // document the page bound: said as a bound, not as damage.
+    Say(pdf::PastABound(fault) ? kAllowance : kDamage, fault);
     return false;
   }
   const std::span<const uint8_t> kept = std::span(bytes).first(pdf::KeptLength(bytes));

@@ -50,7 +50,7 @@ std::string PageTreeFault(QPDF& pdf, int64_t pages) {
     QPDFObjectHandle kids = node.isDictionary() ? node.getKey("/Kids") : QPDFObjectHandle::newNull();
     // What qpdf takes for a page: a node without /Kids.
     if (kids.isNull()) {
-      if (++leaves > pageBound) return "the document has more than " + std::to_string(pageBound) + " pages";
+      if (++leaves > pageBound) return PastPageBound(pageBound);
       return {};
     }
     if (static_cast<int64_t>(path.size()) + 1 > depthBound) {
@@ -75,5 +75,7 @@ std::string PageTreeFault(QPDF& pdf, int64_t pages) {
   }
   return {};
 }
+
+std::string PastPageBound(int64_t pages) { return std::string(kPastPageBound) + std::to_string(pages) + " pages"; }
 
 }  // namespace pdf::detail

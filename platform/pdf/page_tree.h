@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pdf::detail {
 
@@ -16,5 +17,9 @@ namespace pdf::detail {
 // pages, no node twice (a loop or a page listed again) and neither more
 // levels nor more nodes than a tree of that many pages needs; else why not.
 std::string PageTreeFault(QPDF& pdf, int64_t pages);
+
+// How a fault over the page bound begins, and the whole fault.
+inline constexpr std::string_view kPastPageBound = "the document has more than ";
+std::string PastPageBound(int64_t pages);
 
 }  // namespace pdf::detail

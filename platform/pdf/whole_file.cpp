@@ -129,9 +129,7 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (auto damage = Damage(pdf)) return *damage;
     if (pages.empty()) return "the document has no pages";
-    if (static_cast<int64_t>(pages.size()) > bounds.pages) {
-      return "the document has more than " + std::to_string(bounds.pages) + " pages";
-    }
+    if (static_cast<int64_t>(pages.size()) > bounds.pages) return detail::PastPageBound(bounds.pages);
     // A document within the page bound is allowed what its own pages may
     // decode to, whatever the bound.
     const auto count = static_cast<int64_t>(pages.size());
@@ -169,7 +167,9 @@ WholeFileBounds BoundsForPages(int64_t pages) {
   return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kObjectsPerPage, img::kPageAllowance};
 }
 
-bool PastDecodingAllowance(std::string_view fault) { return fault.starts_with(detail::kPastAllowance); }
+bool PastABound(std::string_view fault) {
+  return fault.starts_with(detail::kPastAllowance) || fault.starts_with(detail::kPastPageBound);
+}
 
 std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds& bounds,
                           const std::function<void(const std::string&)>& note) {

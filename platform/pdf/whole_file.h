@@ -53,9 +53,10 @@ WholeFileBounds BoundsForPages(int64_t pages);
 std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds& bounds,
                           const std::function<void(const std::string&)>& note = {});
 
-// Whether a fault of WholePdfFault is the document passing its decoding
-// allowance ("the streams decode to more than the N MiB allowed for P
-// pages"), a bound and no damage.
-bool PastDecodingAllowance(std::string_view fault);
+// Whether a fault of WholePdfFault is the document passing the page bound
+// ("the document has more than N pages") or its decoding allowance ("the
+// streams decode to more than the N MiB allowed for P pages"): a bound and
+// no damage.
+bool PastABound(std::string_view fault);
 
 }  // namespace pdf

@@ -378,7 +378,8 @@ TEST_P(FrameDocumentsTest, BombsCostNoMoreThanTheBounds) {
   }
   SetBound("");
   // A refusal says why in the log.
-  EXPECT_NE(EngineLog().find("the document has more than 10 pages"), std::string::npos) << EngineLog();
+  EXPECT_NE(EngineLog().find(" refused at a bound: the document has more than 10 pages"), std::string::npos)
+      << EngineLog();
   EXPECT_NE(EngineLog().find("a stream decodes to more than 512 MiB"), std::string::npos);
   EXPECT_NE(EngineLog().find("an object stream decodes to more than 64 MiB"), std::string::npos);
   // A document past what its pages may decode to is refused at a bound, not as damaged.

@@ -291,9 +291,10 @@ TEST(PdfWholeFile, ScansWithinThePageBound) {
   const std::string fault = pdf::WholePdfFault(
       std::span(reinterpret_cast<const uint8_t*>(bomb.data()), bomb.size()), pdf::BoundsForPages(5000));
   EXPECT_EQ(fault, "the streams decode to more than the 512 MiB allowed for 1 page");
-  EXPECT_TRUE(pdf::PastDecodingAllowance(fault));
-  EXPECT_FALSE(pdf::PastDecodingAllowance("incorrect data check"));
-  EXPECT_FALSE(pdf::PastDecodingAllowance("the streams decode to more than 4 MiB"));
+  EXPECT_TRUE(pdf::PastABound(fault));
+  EXPECT_TRUE(pdf::PastABound("the document has more than 5000 pages"));
+  EXPECT_FALSE(pdf::PastABound("incorrect data check"));
+  EXPECT_FALSE(pdf::PastABound("the streams decode to more than 4 MiB"));
 }
 
 }  // namespace
