@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -52,20 +53,23 @@ constexpr auto kEndedSessionPoll = std::chrono::milliseconds(10);
 // still alive: the boot of its machine, the process ID space it counts in
 // and its process with the time that process started. A host name, or the
 // initial process space (named alike on every machine), can stand for
-// another machine.
+// another machine. Alive is when the holder last found its lock held: a
+// row alive before the server's last start names a run whose locks the
+// restart freed, which may take them back.
 constexpr char kLockTakersTable[] =
     "CREATE TABLE IF NOT EXISTS HostLock (Name VARCHAR(64) NOT NULL PRIMARY KEY, Generation BIGINT NOT NULL, "
     "Session BIGINT NULL, Since DATETIME NULL, Machine VARCHAR(255) NULL, Process BIGINT NULL, "
-    "ProcessSpace VARCHAR(64) NULL, Boot VARCHAR(100) NULL, ProcessStart BIGINT NULL) DEFAULT CHARSET=utf8mb4";
+    "ProcessSpace VARCHAR(64) NULL, Boot VARCHAR(100) NULL, ProcessStart BIGINT NULL, Alive DATETIME NULL) "
+    "DEFAULT CHARSET=utf8mb4";
 // The table as hosts before the newest columns made it.
 constexpr char kLockTakerColumnsKnown[] =
     "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'HostLock' "
-    "AND COLUMN_NAME = 'ProcessStart'";
+    "AND COLUMN_NAME = 'Alive'";
 constexpr char kLockTakerColumns[] =
     "ALTER TABLE HostLock ADD COLUMN IF NOT EXISTS Session BIGINT NULL, ADD COLUMN IF NOT EXISTS Since DATETIME NULL, "
     "ADD COLUMN IF NOT EXISTS Machine VARCHAR(255) NULL, ADD COLUMN IF NOT EXISTS Process BIGINT NULL, "
     "ADD COLUMN IF NOT EXISTS ProcessSpace VARCHAR(64) NULL, ADD COLUMN IF NOT EXISTS Boot VARCHAR(100) NULL, "
-    "ADD COLUMN IF NOT EXISTS ProcessStart BIGINT NULL";
+    "ADD COLUMN IF NOT EXISTS ProcessStart BIGINT NULL, ADD COLUMN IF NOT EXISTS Alive DATETIME NULL";
 // Whether a row's Since falls within the server's present life: a row from
 // before its last start may name a session number given again since.
 constexpr char kOfThisServerLife[] =
@@ -121,6 +125,13 @@ bool IsLive(const std::string& key) {
   const std::lock_guard lock(g_liveMutex);
   return LiveSessions().count(key) != 0;
 }
+// Whether a DatabaseLocks of this process holds the lock, on whichever session.
+bool AnyLive(const std::string& where, const std::string& lockName) {
+  const std::string prefix = LiveKey(where, lockName, {});
+  const std::lock_guard lock(g_liveMutex);
+  const auto it = LiveSessions().lower_bound(prefix);
+  return it != LiveSessions().end() && it->starts_with(prefix);
+}
 
 // A server connection number as the server gives it, checked before it is
 // written into a statement; empty for anything else.
@@ -147,6 +158,18 @@ std::string FirstValue(const db::ConnectionRef& conn, const std::string& sql) {
   db::Recordset rs;
   rs.Open(sql, conn);
   return rs.Eof() ? std::string() : FieldText(rs, 0);
+}
+
+// A recorded holder's process and machine, to follow its server connection
+// in a message; empty when the record names none.
+std::string HolderProcess(const std::string& machine, const std::string& process, const std::string& space,
+                          const std::string& boot) {
+  if (machine.empty() || process.empty()) return {};
+  // On this machine in another process ID space, the number is not one
+  // this machine's tools show.
+  const bool elsewhere = !boot.empty() && boot == proc::ThisBoot() && !space.empty() && space != proc::ThisProcessSpace();
+  return HostText(elsewhere ? "Host_ServerConnectionProcessElsewhere" : "Host_ServerConnectionProcess",
+                  {process, machine});
 }
 
 // Who holds the lock, as far as the server shows it to this account.
@@ -179,13 +202,7 @@ std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockN
   }
   text += age.empty() ? HostText("Host_ServerConnectionFromOnly", {from})
                       : HostText("Host_ServerConnectionFrom", {from, age});
-  if (machine.empty() || process.empty()) return text;
-  // On this machine in another process ID space, the number is not one
-  // this machine's tools show.
-  const bool elsewhere = !boot.empty() && boot == proc::ThisBoot() && !space.empty() && space != proc::ThisProcessSpace();
-  text += HostText(elsewhere ? "Host_ServerConnectionProcessElsewhere" : "Host_ServerConnectionProcess",
-                   {process, machine});
-  return text;
+  return text + HolderProcess(machine, process, space, boot);
 }
 
 // A character set or collation name as the server gives it, checked before
@@ -268,7 +285,7 @@ std::string HolderAssignments() {
     return text.empty() ? std::string("NULL") : korm::dal::QuoteSqlText(text);
   };
   const std::optional<long long> start = OwnStart();
-  return "Session = CONNECTION_ID(), Since = NOW(), Machine = " + textOrNull(MachineName()) +
+  return "Session = CONNECTION_ID(), Since = NOW(), Alive = NOW(), Machine = " + textOrNull(MachineName()) +
          ", Process = " + std::to_string(getpid()) + ", ProcessSpace = " + textOrNull(proc::ThisProcessSpace()) +
          ", Boot = " + textOrNull(proc::ThisBoot()) +
          ", ProcessStart = " + (start ? std::to_string(*start) : std::string("NULL"));
@@ -356,6 +373,54 @@ std::string TakeFromDeadHolder(const db::ConnectionRef& conn, const std::string&
   }
 }
 
+// A run whose lock session a server restart ended keeps its locks until it
+// has taken them back: it checks them at least every kLockKeepAlive, then
+// waits for its server at most the run's bound, on statements that answer
+// within the lock's command time-out.
+constexpr auto kRestartedHolderKeeps =
+    kLockKeepAlive + std::chrono::duration_cast<std::chrono::seconds>(db::ServerWait::kBound) +
+    std::chrono::seconds(kLockCommandSeconds);
+
+// The holder recorded for lockName when a server restart freed its lock
+// and its run may still take it back: the row was alive before the
+// server's last start and within kRestartedHolderKeeps, and its process is
+// not proved gone (as HolderIsDead proves it: in this boot of this machine
+// and its process space, or this process, none of whose runs holds the
+// lock). Empty for none; the words name the holder.
+std::string RestartedHolder(const db::ConnectionRef& conn, const std::string& where, const std::string& lockName) {
+  std::string session, machine, process, space, boot, start;
+  try {
+    db::Recordset rs;
+    rs.Open("SELECT Session, Machine, Process, ProcessSpace, Boot, ProcessStart FROM HostLock WHERE Name = " +
+                korm::dal::QuoteSqlText(lockName) +
+                " AND TIMESTAMPDIFF(SECOND, Alive, NOW()) >= (SELECT VARIABLE_VALUE FROM "
+                "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') AND TIMESTAMPDIFF(SECOND, Alive, "
+                "NOW()) < " + std::to_string(kRestartedHolderKeeps.count()),
+            conn);
+    if (rs.Eof()) return {};
+    session = FieldText(rs, 0);
+    machine = FieldText(rs, 1);
+    process = FieldText(rs, 2);
+    space = FieldText(rs, 3);
+    boot = FieldText(rs, 4);
+    start = FieldText(rs, 5);
+  } catch (const com::ComError&) {  // no record of holders yet, or none of when they were alive
+    return {};
+  }
+  if (!boot.empty() && boot == proc::ThisBoot() && !space.empty() && space == proc::ThisProcessSpace()) {
+    const std::optional<long long> pid = WholeNumber(process);
+    const std::optional<long long> started = WholeNumber(start);
+    if (pid && started && *pid > 0 && *pid <= INT_MAX) {
+      if (*pid == getpid() && started == OwnStart()) {
+        if (!AnyLive(where, lockName)) return {};
+      } else if (proc::ProcessGone(static_cast<pid_t>(*pid), *started)) {
+        return {};
+      }
+    }
+  }
+  return HostText("Host_ServerConnectionRestarted", {session}) + HolderProcess(machine, process, space, boot);
+}
+
 std::string Refusal(const std::string& user, const std::string& where, const std::string& holder) {
   return HostText("Host_AnotherUserBrivoWorking", {user, where, holder});
 }
@@ -377,6 +442,13 @@ std::string DatabaseLocks::Check() {
   for (ServerLock& lock : servers_) {
     const std::string quoted = korm::dal::QuoteSqlText(lock.name);
     try {
+      // Held, and the run alive, said in one exchange; a row another hand
+      // removed leaves the lock's own word.
+      int32_t alive = 0;
+      lock.session->Execute("UPDATE HostLock SET Alive = NOW() WHERE Name = " + quoted +
+                                " AND IS_USED_LOCK(Name) = CONNECTION_ID()",
+                            &alive);
+      if (alive == 1) continue;
       if (FirstValue(lock.session, "SELECT IS_USED_LOCK(" + quoted + ") = CONNECTION_ID()") == "1") continue;
     } catch (const com::ComError&) {  // the session ended: taken again below where the lock is free
     }
@@ -442,9 +514,20 @@ std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
   return {};
 }
 
+std::string DatabaseLocks::RestartedOwner(const ServerLock& lock, const std::string& owner) const {
+  if (owner.empty() || owner == user_) return {};
+  const std::string ownerLock = ServerLockName(lock.session, lock.database, owner);
+  if (ownerLock == lock.name) return {};
+  return RestartedHolder(lock.session, lock.where, ownerLock);
+}
+
 std::string DatabaseLocks::HoldCase(const std::string& id, const std::string& owner) {
   for (ServerLock& lock : servers_) {
     try {
+      // The owner's run whose case locks a server restart freed may take
+      // them back: its cases stay its own meanwhile.
+      if (const std::string restarted = RestartedOwner(lock, owner); !restarted.empty())
+        return HostText("Host_CaseHeldByUser", {id, owner, lock.where, restarted});
       // Named and taken in one exchange: a run may hold thousands.
       db::Recordset rs;
       rs.Open("SELECT k.name, GET_LOCK(k.name, 0) FROM (SELECT " + CaseLockExpression(lock.database, id) +
@@ -570,6 +653,10 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
       try {
         lock.session = OpenSession(lock.connStr, lock.connectionTimeout, lock.commandTimeout);
         lock.name = ServerLockName(lock.session, lock.database, user);
+        // Asked before the take: a holder taking its lock back never meets
+        // this run's.
+        if (const std::string restarted = RestartedHolder(lock.session, lock.where, lock.name); !restarted.empty())
+          throw std::runtime_error(Refusal(user, lock.where, restarted));
         std::string got = TakeLock(lock.session, lock.name);
         // A holder recorded on this machine whose process is gone (or a
         // session of this process none of its runs holds) left the lock
@@ -639,6 +726,18 @@ std::string DatabaseLocks::HoldCases(const std::vector<CaseToHold>& cases) {
   constexpr std::size_t kCasesPerHold = 200;
   std::vector<bool> refused(cases.size(), false);
   for (ServerLock& lock : servers_) {
+    // Cases of other users whose run's locks a server restart freed are
+    // refused before any is taken.
+    try {
+      std::map<std::string, std::string> restarted;
+      for (const CaseToHold& c : cases) {
+        auto [it, first] = restarted.try_emplace(c.owner);
+        if (first) it->second = RestartedOwner(lock, c.owner);
+        if (!it->second.empty()) return HostText("Host_CaseHeldByUser", {c.id, c.owner, lock.where, it->second});
+      }
+    } catch (const com::ComError& e) {
+      throw std::runtime_error(HostText("Host_CannotAskServer", {lock.where, e.Description()}));
+    }
     for (std::size_t from = 0; from < cases.size(); from += kCasesPerHold) {
       const std::size_t to = std::min(cases.size(), from + kCasesPerHold);
       std::string names;

@@ -94,6 +94,10 @@ class DatabaseLocks {
     // The lock names of the cases the run holds.
     std::vector<std::string> cases;
   };
+  // The holder of owner's lock on lock's database whose locks a server
+  // restart freed and who may take them back; empty for none, or for this
+  // run's own user.
+  std::string RestartedOwner(const ServerLock& lock, const std::string& owner) const;
   // Takes the run's cases again on session, which took the run's lock
   // again; empty when it did, else who holds one now.
   static std::string TakeCasesAgain(const db::ConnectionRef& session, const ServerLock& lock);
