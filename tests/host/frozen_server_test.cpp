@@ -213,7 +213,7 @@ TEST_F(FrozenServer, AFirstSignalEndsTheRunWithinSecondsWhateverTheTimeOuts) {
 // bound a stopping run gives a silent server (a slow link, not a frozen
 // server): a SIGTERM as the first case is in its site writes the pause of
 // every case the run had and ends the run as a SIGTERM does, without a
-// lost server. The run's clock goes five times as fast, so that the bound,
+// lost server. The run's clock goes eight times as fast, so that the bound,
 // and the delay with it, are short in real time.
 TEST_F(FrozenServer, ASignalOnASlowServerPausesEveryCase) {
   constexpr int kCases = 4;
@@ -221,14 +221,14 @@ TEST_F(FrozenServer, ASignalOnASlowServerPausesEveryCase) {
   database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
   AddCases("20", kCases);
   hosttest::HookedSite site(kSite);
-  testsupport::FastClock clock(5);
+  testsupport::FastClock clock(8);
   const testsupport::ScopedClock scoped(clock);
   hosttest::SiteMoments moments;
   moments.during = [&](int n) {
     if (n != 1) return;
-    // 2 s of the run's clock for each round trip, against the 3 s of silence
-    // that make a server frozen once a stop came.
-    proxy->Delay(std::chrono::milliseconds(400));
+    // 1.6 s of the run's clock for each round trip, against the 3 s of
+    // silence that make a server frozen once a stop came.
+    proxy->Delay(std::chrono::milliseconds(200));
     std::raise(SIGTERM);
   };
   site.At(moments);
