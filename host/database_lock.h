@@ -20,7 +20,6 @@
 // boot of this machine) is ended and its lock taken, never named as another
 // host.
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,22 +28,12 @@
 
 #include "dal/relational_database.h"
 #include "host/base_directory_lock.h"
+#include "host/case_lock.h"
 #include "host/database_file_lock.h"
+#include "host/server_lock.h"
 #include "platform/db/connection.h"
 
 namespace brivo::host {
-
-// A run speaks on its lock sessions at least this often (LockKeepAlive), and
-// the server ends a lock session idle for kLockSessionIdle: a session whose
-// client vanished holds its lock no longer than that.
-inline constexpr std::chrono::seconds kLockKeepAlive{60};
-inline constexpr std::chrono::seconds kLockSessionIdle = 5 * kLockKeepAlive;
-
-// A case a run holds, with its owner (CreatedBy) for a refusal's words.
-struct CaseToHold {
-  std::string id;
-  std::string owner;
-};
 
 class DatabaseLocks {
  public:
@@ -94,6 +83,10 @@ class DatabaseLocks {
     // The lock names of the cases the run holds.
     std::vector<std::string> cases;
   };
+  // The holder of owner's lock on lock's database whose locks a server
+  // restart freed and who may take them back; empty for none, or for this
+  // run's own user.
+  std::string RestartedOwner(const ServerLock& lock, const std::string& owner) const;
   // Takes the run's cases again on session, which took the run's lock
   // again; empty when it did, else who holds one now.
   static std::string TakeCasesAgain(const db::ConnectionRef& session, const ServerLock& lock);
@@ -117,10 +110,6 @@ class DatabaseLocks {
 // The lock file of a SQLite database file beside its resolved path.
 std::string DatabaseLockFile(const std::string& file);
 
-// The server's lock name for user's hosts on the database databaseName,
-// computed on conn, a session on that database.
-std::string ServerLockName(const db::ConnectionRef& conn, const std::string& databaseName, const std::string& user);
-
 // Takes each database for the run of command by user from base (databases
 // met twice are taken once; others than SQLite and MariaDB / MySQL are not
 // locked). Throws std::runtime_error naming the other host when one holds a
@@ -131,39 +120,5 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
 // LockDatabases for the default and case databases of the download engine
 // on the calling thread.
 DatabaseLocks LockEngineDatabases(const std::string& user, std::string_view command, const std::string& base);
-
-// A session of its own on a MariaDB / MySQL database for a cheap statement
-// (a look at the cases' states), with the time-outs of the lock's session,
-// so that a server that froze is found within the run's bound whatever the
-// database's command time-out. Null for another kind of database.
-db::ConnectionRef OpenCheckSession(korm::dal::CRelationalDatabase& database);
-
-// Locks of a MariaDB / MySQL database taken for a short step that hosts
-// must take one at a time (a check and the write it allows), on a session
-// of their own, which holds them until it ends.
-struct ServerKeyLocks {
-  // Null for another kind of database, which takes no such locks.
-  db::ConnectionRef session;
-  // The database and its server, for a message.
-  std::string where;
-  // The first key another host held for longer than the wait; empty when
-  // every key was taken.
-  std::string busy;
-};
-
-// Takes the server's lock of each key in database (keys that differ only
-// in letter case share one; a key is never a case ID), in the order given, waiting at most seconds
-// for each. A server's error reaches the caller as com::ComError.
-ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const std::vector<std::string>& keys,
-                              int seconds);
-
-}  // namespace brivo::host
-
-namespace brivo::host {
-
-// Whether no run of user holds its lock on database, a MariaDB / MySQL
-// one, now; nothing for another kind of database. A server's error reaches
-// the caller as com::ComError.
-std::optional<bool> UserLockFree(korm::dal::CRelationalDatabase& database, const std::string& user);
 
 }  // namespace brivo::host

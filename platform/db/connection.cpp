@@ -7,6 +7,7 @@
 #include "platform/com/error.h"
 #include "platform/db/backend.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/server_link.h"
 #include "platform/db/server_wait.h"
 #include "platform/db/session_keeper.h"
 
@@ -27,7 +28,10 @@ std::unique_ptr<Backend> OpenOnce(const db::ConnectionString& parsed, const Open
   // An open under way ends, as calls do, when the run loses its server or a
   // stop is asked for.
   std::atomic<bool> ended{false};
-  ServerCall call(server, [&ended] { ended = true; });
+  // A slow server moves the open on now and then; a frozen one never.
+  OpenHeard heard;
+  ServerCall call(server, [&ended] { ended = true; },
+                  [&heard]() -> std::optional<std::chrono::nanoseconds> { return heard.Silence(); });
   OpenOptions endable = options;
   endable.ended = &ended;
   try {
@@ -68,7 +72,7 @@ std::unique_ptr<Backend> OpenWaiting(const db::ConnectionString& parsed, const O
 
 template <class F>
 auto Connection::OnServer(Backend& backend, F&& call) {
-  ServerCall onServer(server_, [&backend] { backend.Interrupt(); });
+  ServerCall onServer(server_, [&backend] { backend.Interrupt(); }, [&backend] { return SilenceOf(backend); });
   try {
     if constexpr (std::is_void_v<decltype(call())>) {
       call();

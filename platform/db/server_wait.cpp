@@ -40,6 +40,7 @@ struct Run {
   struct Under {
     std::function<void()>* end;
     std::chrono::system_clock::time_point made;
+    const ServerSilence* silence;
     bool cut = false;
   };
   std::multimap<std::string, Under> under;
@@ -88,6 +89,16 @@ constexpr std::chrono::seconds kUnansweredAfterStop{3};
 constexpr std::chrono::milliseconds kWatchTick{100};
 constexpr std::chrono::milliseconds kWatchFloor{1};
 
+// Whether a call unanswered for at least the clock's `unanswered` is
+// silent for as long: its connection heard nothing from its server for
+// that time in real time. A call that cannot tell is taken as silent.
+bool Silent(const Run::Under& call, std::chrono::milliseconds unanswered) {
+  if (!*call.silence) return true;
+  const std::optional<std::chrono::nanoseconds> silence = (*call.silence)();
+  if (!silence) return true;
+  return *silence >= clk::CurrentClock().RealWait(unanswered).value_or(unanswered);
+}
+
 // A wait under way on this thread.
 thread_local int t_waiting = 0;
 // The server the calls of this thread's latest try found away.
@@ -122,7 +133,9 @@ void Run::Watch() {
   while (!closing) {
     const auto now = clk::CurrentClock().Now();
     for (auto& [server, call] : under) {
-      if (call.cut || now - std::max(call.made, stoppedAt) < kUnansweredAfterStop) continue;
+      if (call.cut || now - std::max(call.made, stoppedAt) < kUnansweredAfterStop ||
+          !Silent(call, kUnansweredAfterStop))
+        continue;
       call.cut = true;
       (*call.end)();
     }
@@ -225,11 +238,12 @@ void EndServerWaits() {
   // loses that server at once.
   const auto now = clk::CurrentClock().Now();
   for (auto& [server, call] : run->under)
-    if (run->away.count(server) == 0 && now - call.made >= kUnansweredAtStop) (*call.end)();
+    if (run->away.count(server) == 0 && now - call.made >= kUnansweredAtStop && Silent(call, kUnansweredAtStop))
+      (*call.end)();
   run->woken.notify_all();
 }
 
-ServerCall::ServerCall(std::string server, std::function<void()> interrupt) {
+ServerCall::ServerCall(std::string server, std::function<void()> interrupt, ServerSilence silence) {
   if (server.empty()) return;
   std::shared_ptr<Run> run = Scope();
   if (!run) return;
@@ -246,9 +260,10 @@ ServerCall::ServerCall(std::string server, std::function<void()> interrupt) {
   run_ = std::move(run);
   server_ = std::move(server);
   interrupt_ = std::move(interrupt);
+  silence_ = std::move(silence);
   ticket_ = ++run_->tickets;
   made_ = clk::CurrentClock().Now();
-  if (interrupt_) run_->under.emplace(server_, Run::Under{&interrupt_, made_});
+  if (interrupt_) run_->under.emplace(server_, Run::Under{&interrupt_, made_, &silence_});
 }
 
 ServerCall::~ServerCall() {

@@ -73,8 +73,14 @@ class ServerWaits {
 // under way on a server it waits for end, and new calls on such a server
 // fail at once. A call left unanswered for 5 s or more is ended too (its
 // server froze before the run found it away), and the failure it meets
-// ends that server's calls likewise. From any thread.
+// ends that server's calls likewise. Unanswered means silent: a call whose
+// connection heard from its server within that time (a slow server, whose
+// answers come, if late) is not taken for frozen. From any thread.
 void EndServerWaits();
+
+// How long a call's connection has heard nothing from its server, in real
+// time; nothing when that cannot be told. Asked from another thread.
+using ServerSilence = std::function<std::optional<std::chrono::nanoseconds>()>;
 
 struct Run;
 
@@ -84,8 +90,9 @@ struct Run;
 class ServerCall {
  public:
   // server names the server ("host:port"); interrupt, when given, ends the
-  // call from another thread.
-  explicit ServerCall(std::string server, std::function<void()> interrupt = {});
+  // call from another thread; silence, when given, tells a slow server from
+  // a frozen one after a stop.
+  explicit ServerCall(std::string server, std::function<void()> interrupt = {}, ServerSilence silence = {});
   ~ServerCall();
   ServerCall(const ServerCall&) = delete;
   ServerCall& operator=(const ServerCall&) = delete;
@@ -100,6 +107,7 @@ class ServerCall {
   std::shared_ptr<Run> run_;
   std::string server_;
   std::function<void()> interrupt_;
+  ServerSilence silence_;
   uint64_t ticket_ = 0;
   std::chrono::system_clock::time_point made_;
 };

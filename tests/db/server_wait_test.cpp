@@ -329,6 +329,59 @@ TEST(ServerWait, AfterAStopACallEndsUnansweredForThreeSeconds) {
   EXPECT_EQ(endedBefore, 1);
 }
 
+// A call whose connection still hears from its server (a slow one) is not
+// taken for frozen however long it takes, at the stop or after it; once
+// silent for the bound it ends as before.
+TEST(ServerWait, ACallThatStillHearsFromItsServerIsNotTakenForFrozen) {
+  const std::string server = "db.example:3306";
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  std::atomic<int64_t> silentMs{0};
+  const db::ServerSilence silence = [&]() -> std::optional<std::chrono::nanoseconds> {
+    return std::chrono::milliseconds(silentMs.load());
+  };
+  std::atomic<int> endedSlow{0};
+  std::atomic<int> endedUntold{0};
+  const db::ServerCall slow(server, [&] { ++endedSlow; }, silence);
+  const db::ServerCall untold(server, [&] { ++endedUntold; }, [] { return std::optional<std::chrono::nanoseconds>(); });
+  clock.Advance(std::chrono::seconds(6));
+  silentMs = 1500;
+  db::EndServerWaits();
+  EXPECT_EQ(endedSlow, 0);
+  // A connection that cannot tell is silent.
+  EXPECT_EQ(endedUntold, 1);
+  clock.Advance(std::chrono::seconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(endedSlow, 0);
+  silentMs = 3000;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (endedSlow == 0 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(endedSlow, 1);
+}
+
+// After a stop, an open of a server that answers each message late, every
+// answer within the bound, goes on to the end however long the whole takes;
+// a statement after it, too. The clock runs ten times as fast, so that the
+// bound is short in real time.
+TEST(ServerWait, AfterAStopASlowServerIsNotAFrozenOne) {
+  KORM_REQUIRE_MARIADB();
+  testsupport::FastClock clock(10);
+  const testsupport::ScopedClock scoped(clock);
+  testsupport::TcpProxy proxy(testsupport::TestMariaDb().port);
+  // 1.5 s by the run's clock for each round trip, against 3 s of silence.
+  proxy.Delay(std::chrono::milliseconds(150));
+  const db::ServerWaits run([] { return false; });
+  db::EndServerWaits();
+  const db::ConnectionRef conn = Connection();
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_NO_THROW(conn->Open(ThroughPort(proxy.port())));
+  // The open took more than the bound as a whole.
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+  EXPECT_NO_THROW(conn->Execute("SELECT 1"));
+}
+
 TEST(ServerWait, AStopOrTheDeadlineEndsTheWaitsAndTheCallsUnderWay) {
   const std::string server = "db.example:3306";
   const std::string other = "other.example:3306";

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -205,6 +207,40 @@ TEST_F(FrozenServer, AFirstSignalEndsTheWaitForAServerThatFroze) {
 
 TEST_F(FrozenServer, AFirstSignalEndsTheRunWithinSecondsWhateverTheTimeOuts) {
   ExpectEndedByOneSignal(SignalAfterFreeze(60, 600, 1, std::chrono::seconds(12)));
+}
+
+// Every round trip to the server takes long, each answer coming within the
+// bound a stopping run gives a silent server (a slow link, not a frozen
+// server): a SIGTERM as the first case is in its site writes the pause of
+// every case the run had and ends the run as a SIGTERM does, without a
+// lost server. The run's clock goes eight times as fast, so that the bound,
+// and the delay with it, are short in real time.
+TEST_F(FrozenServer, ASignalOnASlowServerPausesEveryCase) {
+  constexpr int kCases = 4;
+  constexpr int32_t kSite = 20;
+  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
+  AddCases("20", kCases);
+  hosttest::HookedSite site(kSite);
+  testsupport::FastClock clock(8);
+  const testsupport::ScopedClock scoped(clock);
+  hosttest::SiteMoments moments;
+  moments.during = [&](int n) {
+    if (n != 1) return;
+    // 1.6 s of the run's clock for each round trip, against the 3 s of
+    // silence that make a server frozen once a stop came.
+    proxy->Delay(std::chrono::milliseconds(200));
+    std::raise(SIGTERM);
+  };
+  site.At(moments);
+  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+  site.At({});
+  proxy->Delay(std::chrono::milliseconds(0));
+  EXPECT_EQ(o.code, 143) << o.out << o.err;
+  EXPECT_EQ(o.err.find("lost the server"), std::string::npos) << o.err;
+  // Paused, or finished by the case under way; none left waiting or downloading.
+  const std::string states = States();
+  for (const char state : {'0', '2', '3'}) EXPECT_EQ(states.find(state), std::string::npos) << states;
+  EXPECT_NE(states.find('1'), std::string::npos) << states;
 }
 
 }  // namespace

@@ -22,7 +22,9 @@
 #include <string>
 #include <thread>
 
+#include "dal/dialects/my_sql_database.h"
 #include "engine/runtime/case_write_gate.h"
+#include "host/database_lock.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
@@ -310,6 +312,96 @@ TEST_F(ServerRestart, AServerAwayPastTheWaitForACasesRowLeavesNoCaseInError) {
   EXPECT_EQ(again.code, 0) << again.out << again.err;
   EXPECT_EQ(States(), "8,8,8");
   EXPECT_EQ(site->Started(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A second host of a user, or of another user, as far as its locks go.
+class RestartedLocks : public ServerRestart {
+ protected:
+  void SetUp() override {
+    ServerRestart::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    server->SetConnStr(hosttest::ServerConnectionString(database->name(), server_));
+  }
+  // Empty when the host of user took its lock, else the refusal.
+  std::string TakeFor(const std::string& user, std::optional<brivo::host::DatabaseLocks>& taken) {
+    try {
+      taken.emplace(brivo::host::LockDatabases({server}, user, "download", (work / "other-") + user));
+      return {};
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+  }
+  // bob's host names the case, as `download ID` holds it: empty when held.
+  std::string BobHolds(const std::string& id) {
+    std::optional<brivo::host::DatabaseLocks> bob;
+    if (std::string refusal = TakeFor("bob", bob); !refusal.empty()) return refusal;
+    return bob->HoldCases({{id, "alice"}});
+  }
+  std::string Where() const {
+    return "the database " + database->name() + " on 127.0.0.1:" + std::to_string(server_.port);
+  }
+  // The server connection that holds user's lock, "0" for none.
+  std::string LockHolder(const std::string& user) const {
+    const db::ConnectionRef conn = database->Connect();
+    return database->Query("SELECT IFNULL(IS_USED_LOCK('" +
+                           brivo::host::ServerLockName(conn, database->name(), user) + "'), 0)");
+  }
+
+  std::shared_ptr<korm::dal::CMySqlDatabase> server = std::make_shared<korm::dal::CMySqlDatabase>();
+};
+
+// A run holds alice's lock and her case; the server restarts, which frees
+// both, and the run has not checked them since. A second host of alice, or
+// bob naming the case, is refused, naming the run as one whose connection
+// the restart ended, until the run took its locks back (then refused as by
+// any live host); once the run's last check is older than the keepalive's
+// bound, its locks are anyone's, and the run finds them lost.
+TEST_F(RestartedLocks, ALockARestartFreedStaysTheLiveRunsUntilItTakesItBack) {
+  const std::string restarted = ", which a restart of the server ended; that run has not taken its locks back yet";
+  const std::string aliceRefused = "another brivo of user alice is working on " + Where() + " (server connection ";
+  const std::string caseRefused =
+      "case " + CaseId(1) + " is being downloaded by another brivo of user alice on " + Where() + " (server connection ";
+  const struct {
+    const char* name;
+    // Seconds the run's last check is made older by.
+    int older;
+    bool kept;
+  } cases[] = {
+      {"the run's last check within the keepalive's bound", 0, true},
+      {"the run's last check past the keepalive's bound", 600, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<brivo::host::DatabaseLocks> run;
+    ASSERT_EQ(TakeFor("alice", run), "");
+    ASSERT_EQ(run->HoldCase(CaseId(1), "alice"), "");
+    Restart(true);
+    Resumed();
+    if (c.older != 0)
+      database->Exec("UPDATE HostLock SET Alive = Alive - INTERVAL " + std::to_string(c.older) + " SECOND");
+    std::optional<brivo::host::DatabaseLocks> second;
+    const std::string secondRefused = TakeFor("alice", second);
+    const std::string bobRefused = BobHolds(CaseId(1));
+    if (!c.kept) {
+      EXPECT_EQ(secondRefused, "");
+      EXPECT_EQ(bobRefused, "");
+      EXPECT_NE(run->Check().find("another brivo of user alice holds it now"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(secondRefused.rfind(aliceRefused, 0), 0u) << secondRefused;
+    EXPECT_NE(secondRefused.find(restarted), std::string::npos) << secondRefused;
+    EXPECT_EQ(bobRefused.rfind(caseRefused, 0), 0u) << bobRefused;
+    EXPECT_NE(bobRefused.find(restarted), std::string::npos) << bobRefused;
+    // The run takes its locks back; the others stay refused, by its live session.
+    EXPECT_EQ(run->Check(), "");
+    const std::string holder = LockHolder("alice");
+    EXPECT_EQ(TakeFor("alice", second).rfind(aliceRefused + holder + " from ", 0), 0u);
+    EXPECT_EQ(BobHolds(CaseId(1)).rfind(caseRefused + holder + " from ", 0), 0u);
+  }
 }
 
 }  // namespace

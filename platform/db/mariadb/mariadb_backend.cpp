@@ -14,12 +14,14 @@
 #include <chrono>
 #include <charconv>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include "platform/db/date_time.h"
 #include "platform/db/errors.h"
+#include "platform/db/server_link.h"
 
 namespace db::mariadb {
 namespace {
@@ -108,7 +110,10 @@ bool ConnectEndable(MYSQL* m, const char* host, const char* user, const char* pa
       if (got < 0 && errno != EINTR) break;
       if (got > 0) {
         events = 0;
-        if ((watched.revents & (POLLIN | POLLERR | POLLHUP)) != 0) events |= MYSQL_WAIT_READ;
+        if ((watched.revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+          events |= MYSQL_WAIT_READ;
+          OpenHeard::Note();
+        }
         if ((watched.revents & (POLLOUT | POLLERR | POLLHUP)) != 0) events |= MYSQL_WAIT_WRITE;
         if ((watched.revents & POLLPRI) != 0) events |= MYSQL_WAIT_EXCEPT;
         break;
@@ -214,7 +219,7 @@ com::Variant Convert(const MYSQL_FIELD& field, const char* data, unsigned long l
   return com::Variant(text);
 }
 
-class MariaDbBackend : public Backend {
+class MariaDbBackend : public Backend, public ServerLink {
  public:
   explicit MariaDbBackend(MysqlHandle mysql)
       : mysql_(std::move(mysql)), socket_(static_cast<int>(mysql_get_socket(mysql_.get()))) {}
@@ -224,6 +229,18 @@ class MariaDbBackend : public Backend {
   void Interrupt() override {
     const int socket = socket_.load();
     if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+  }
+
+  // The system's count of the connection's last data received (a local
+  // socket cannot tell).
+  std::optional<std::chrono::nanoseconds> Silence() const override {
+    const int socket = socket_.load();
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (socket < 0 || ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_last_data_recv) + sizeof info.tcpi_last_data_recv)
+      return std::nullopt;
+    return std::chrono::milliseconds(info.tcpi_last_data_recv);
   }
 
   int64_t Execute(std::string_view sql) override {

@@ -1,0 +1,104 @@
+#include "host/host_lock_rows.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <optional>
+
+#include "dal/sql_literal.h"
+#include "host/host_texts.h"
+#include "host/lock_holder.h"
+#include "host/lock_session.h"
+#include "host/server_lock.h"
+#include "platform/com/error.h"
+#include "platform/db/recordset.h"
+#include "platform/db/server_wait.h"
+#include "platform/process/process_identity.h"
+
+namespace brivo::host::lock_detail {
+namespace {
+
+// One row per lock: how many times a host took it, and the server session
+// of its last taker with the time it took it (the age of a holder's
+// connection; the server shows only how long it has been in its state),
+// its machine's name (to name it), and what proves whether that holder is
+// still alive: the boot of its machine, the process ID space it counts in
+// and its process with the time that process started. A host name, or the
+// initial process space (named alike on every machine), can stand for
+// another machine. Alive is when the holder last found its lock held: a
+// row alive before the server's last start names a run whose locks the
+// restart freed, which may take them back.
+constexpr char kLockTakersTable[] =
+    "CREATE TABLE IF NOT EXISTS HostLock (Name VARCHAR(64) NOT NULL PRIMARY KEY, Generation BIGINT NOT NULL, "
+    "Session BIGINT NULL, Since DATETIME NULL, Machine VARCHAR(255) NULL, Process BIGINT NULL, "
+    "ProcessSpace VARCHAR(64) NULL, Boot VARCHAR(100) NULL, ProcessStart BIGINT NULL, Alive DATETIME NULL) "
+    "DEFAULT CHARSET=utf8mb4";
+// The table as hosts before the newest columns made it.
+constexpr char kLockTakerColumnsKnown[] =
+    "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'HostLock' "
+    "AND COLUMN_NAME = 'Alive'";
+constexpr char kLockTakerColumns[] =
+    "ALTER TABLE HostLock ADD COLUMN IF NOT EXISTS Session BIGINT NULL, ADD COLUMN IF NOT EXISTS Since DATETIME NULL, "
+    "ADD COLUMN IF NOT EXISTS Machine VARCHAR(255) NULL, ADD COLUMN IF NOT EXISTS Process BIGINT NULL, "
+    "ADD COLUMN IF NOT EXISTS ProcessSpace VARCHAR(64) NULL, ADD COLUMN IF NOT EXISTS Boot VARCHAR(100) NULL, "
+    "ADD COLUMN IF NOT EXISTS ProcessStart BIGINT NULL, ADD COLUMN IF NOT EXISTS Alive DATETIME NULL";
+
+// A run whose lock session a server restart ended keeps its locks until it
+// has taken them back: it checks them at least every kLockKeepAlive, then
+// waits for its server at most the run's bound, on statements that answer
+// within the lock's command time-out.
+constexpr auto kRestartedHolderKeeps =
+    kLockKeepAlive + std::chrono::duration_cast<std::chrono::seconds>(db::ServerWait::kBound) +
+    std::chrono::seconds(kLockCommandSeconds);
+
+}  // namespace
+
+std::string Generation(const db::ConnectionRef& conn, const std::string& lockName) {
+  return FirstValue(conn, "SELECT Generation FROM HostLock WHERE Name = " + korm::dal::QuoteSqlText(lockName));
+}
+
+std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockName) {
+  conn->Execute(kLockTakersTable);
+  if (FirstValue(conn, kLockTakerColumnsKnown) == "0") conn->Execute(kLockTakerColumns);
+  const std::string holder = HolderAssignments();
+  conn->Execute("INSERT INTO HostLock SET Name = " + korm::dal::QuoteSqlText(lockName) + ", Generation = 1, " + holder +
+                " ON DUPLICATE KEY UPDATE Generation = Generation + 1, " + holder);
+  return Generation(conn, lockName);
+}
+
+std::string RestartedHolder(const db::ConnectionRef& conn, const std::string& where, const std::string& lockName) {
+  std::string session, machine, process, space, boot, start;
+  try {
+    db::Recordset rs;
+    rs.Open("SELECT Session, Machine, Process, ProcessSpace, Boot, ProcessStart FROM HostLock WHERE Name = " +
+                korm::dal::QuoteSqlText(lockName) +
+                " AND TIMESTAMPDIFF(SECOND, Alive, NOW()) >= (SELECT VARIABLE_VALUE FROM "
+                "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') AND TIMESTAMPDIFF(SECOND, Alive, "
+                "NOW()) < " + std::to_string(kRestartedHolderKeeps.count()),
+            conn);
+    if (rs.Eof()) return {};
+    session = FieldText(rs, 0);
+    machine = FieldText(rs, 1);
+    process = FieldText(rs, 2);
+    space = FieldText(rs, 3);
+    boot = FieldText(rs, 4);
+    start = FieldText(rs, 5);
+  } catch (const com::ComError&) {  // no record of holders yet, or none of when they were alive
+    return {};
+  }
+  if (!boot.empty() && boot == proc::ThisBoot() && !space.empty() && space == proc::ThisProcessSpace()) {
+    const std::optional<long long> pid = WholeNumber(process);
+    const std::optional<long long> started = WholeNumber(start);
+    if (pid && started && *pid > 0 && *pid <= INT_MAX) {
+      if (*pid == getpid() && started == OwnStart()) {
+        if (!AnyLive(where, lockName)) return {};
+      } else if (proc::ProcessGone(static_cast<pid_t>(*pid), *started)) {
+        return {};
+      }
+    }
+  }
+  return HostText("Host_ServerConnectionRestarted", {session}) + HolderProcess(machine, process, space, boot);
+}
+
+}  // namespace brivo::host::lock_detail

@@ -1,0 +1,39 @@
+#pragma once
+// A lock's holder: this machine, its boot and this process with its start
+// as the holder columns of HostLock record them, how a holder is named,
+// and whether a recorded holder is proved dead. Internal to the database
+// locks.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/db/connection.h"
+
+namespace brivo::host::lock_detail {
+
+// This process's own start, to tell it from an earlier process that had
+// its number.
+std::optional<long long> OwnStart();
+
+std::string Holder(const std::string& user, std::string_view command, const std::string& base);
+
+// A recorded holder's process and machine, to follow its server connection
+// in a message; empty when the record names none.
+std::string HolderProcess(const std::string& machine, const std::string& process, const std::string& space,
+                          const std::string& boot);
+
+// Who holds the lock, as far as the server shows it to this account.
+std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockName);
+
+// The columns that record the session, this machine, its boot and this
+// process as a lock's holder, assigned as an UPDATE's SET list.
+std::string HolderAssignments();
+
+// Ends the lock's holder when it is dead (HolderIsDead) and takes the lock
+// on conn once the server freed it: "1" when taken, else what TakeLock
+// said last.
+std::string TakeFromDeadHolder(const db::ConnectionRef& conn, const std::string& where, const std::string& lockName,
+                               const std::string& ownBefore);
+
+}  // namespace brivo::host::lock_detail
