@@ -11,7 +11,10 @@
 //
 // Rates are taken between the first and the last case's end, so the run's
 // start (its selection, its locks) and end (its summary) are not counted;
-// the link is slow only while cases are downloaded.
+// the link is slow only while cases are downloaded. The engine starts each
+// case's work with one-shot timers of a second, which no site asks for
+// here: a clock 20 times faster than wall time is in force, so what is
+// measured is the link.
 //
 // The server: the one KORM_MARIADB_INFO names, else a private one this
 // program starts (tests/support/mariadb_server.sh) and stops.
@@ -36,6 +39,8 @@
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "tests/host/hooked_site.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
 #include "tests/support/mariadb_server.h"
 #include "tests/support/tcp_proxy.h"
 #include "tests/support/temp_dir.h"
@@ -289,7 +294,12 @@ void Register() {
 int main(int argc, char** argv) {
   Register();
   benchsupport::RatioReporter reporter(benchsupport::RatioReporter::Measure::Wall);
-  const bool ran = benchsupport::RunBenchmarks(argc, argv, reporter);
+  bool ran = false;
+  {
+    testsupport::FastClock fastClock(20);
+    const testsupport::ScopedClock clock{fastClock};
+    ran = benchsupport::RunBenchmarks(argc, argv, reporter);
+  }
   if (ran) {
     for (const Link& link : kLinks) {
       const Measured& ours = g_results[std::string(kOurs) + "/" + link.name];
@@ -302,6 +312,5 @@ int main(int argc, char** argv) {
           ours.connectionsPerCase, peer.connectionsPerCase, ours.statementsPerCase, peer.statementsPerCase);
     }
   }
-  // Before the statics: the world's server, proxy and base go first.
   return ran ? 0 : 1;
 }

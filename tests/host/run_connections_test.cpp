@@ -11,6 +11,8 @@
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
 #include "tests/support/mariadb_server.h"
 #include "tests/support/tcp_proxy.h"
 #include "tests/support/temp_dir.h"
@@ -73,6 +75,9 @@ class RunConnections : public ::testing::Test {
 };
 
 TEST_F(RunConnections, ConnectionsDoNotGrowWithTheCasesOfARun) {
+  // The engine's start timers pass in a moment.
+  testsupport::FastClock clock(50);
+  const testsupport::ScopedClock scoped(clock);
   // What a process does once (its first run) is not the run's.
   Download(1);
   const Sent few = Download(kFewCases);

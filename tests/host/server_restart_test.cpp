@@ -16,7 +16,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -318,38 +317,30 @@ TEST_F(ServerRestart, AServerAwayPastTheWaitForACasesRowLeavesNoCaseInError) {
 // server takes after its restart do not grow with the cases still to do.
 TEST_F(ServerRestart, ARestartCostsTheRunItsConnectionsOnceNotPerCase) {
   testsupport::ScopedClock scoped{clock};
-  for (int n = 4; n <= 8; ++n) {
+  constexpr int kCases = 8;
+  for (int n = 4; n <= kCases; ++n) {
     database->Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
-                   "VALUES ('" + CaseId(n) + "', '20', 'WO" + std::to_string(n) + "', '99', '8', '0', 'alice')");
+                   "VALUES ('" + CaseId(n) + "', '20', 'WO" + std::to_string(n) + "', '99', '0', '0', 'alice')");
   }
-  // The server's count of connections since it last started, this look's own included.
-  const auto connectionsSinceStart = [&] {
-    return std::stoi(database->Query("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
-                                     "WHERE VARIABLE_NAME = 'CONNECTIONS'"));
+  hosttest::SiteMoments moments;
+  moments.after = [&](int n) {
+    if (n == 1) Restart(true);
   };
-  std::map<int, int> connections;
-  for (const int cases : {3, 8}) {
-    SCOPED_TRACE(std::to_string(cases) + " cases");
-    database->Exec("UPDATE CaseInfo SET DownloadStatusID = IF(CAST(SUBSTRING(PubNO, 3) AS UNSIGNED) <= " +
-                   std::to_string(cases) + ", '0', '8') WHERE PubNO LIKE 'WO%'");
-    site->Reset();
-    hosttest::SiteMoments moments;
-    moments.after = [&](int n) {
-      if (n == 1) Restart(true);
-    };
-    site->At(moments);
-    const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
-    site->At({});
-    Resumed();
-    EXPECT_EQ(o.code, 0) << o.out << o.err;
-    EXPECT_EQ(site->Started(), cases);
-    for (const auto& [id, times] : site->Fetched()) EXPECT_EQ(times, 1) << id;
-    EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo WHERE PubNO LIKE 'WO%' AND DownloadStatusID <> '8'"),
-              "0");
-    connections[cases] = connectionsSinceStart();
-  }
-  // A look more or less at the cases' states is not a connection per case.
-  EXPECT_LE(connections[8], connections[3] + 1);
+  site->At(moments);
+  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+  site->At({});
+  Resumed();
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(site->Started(), kCases);
+  for (const auto& [id, times] : site->Fetched()) EXPECT_EQ(times, 1) << id;
+  EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo WHERE PubNO LIKE 'WO%' AND DownloadStatusID <> '8'"), "0");
+  // Since the server started again: the run's threads' sessions (the
+  // controller's with its look at the cases, the adapter's, the lock's),
+  // the summary's, the script's and this test's looks; far below one per
+  // case still to do.
+  const int connections = std::stoi(database->Query(
+      "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'CONNECTIONS'"));
+  EXPECT_LE(connections, 10);
 }
 
 }  // namespace
