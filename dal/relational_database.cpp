@@ -18,7 +18,13 @@ std::optional<int32_t> TimeoutSeconds(const std::string& text) {
 
 }  // namespace
 
-CRelationalDatabase::CRelationalDatabase() : connection_(std::make_shared<db::Connection>()) {}
+CRelationalDatabase::CRelationalDatabase() : connection_(std::make_shared<db::Connection>()) {
+  // Every outermost operation opens and closes the connection: on a server,
+  // the thread keeps the session between them (SessionKeeper), so a
+  // thread's work costs one login, not one per operation. The session holds
+  // nothing past a close: a named lock taken on it is given back first.
+  connection_->SetKeepServerSession(true);
+}
 
 CRelationalDatabase::~CRelationalDatabase() {
   try {

@@ -138,6 +138,8 @@ db::ConnectionRef OpenCheckSession(korm::dal::CRelationalDatabase& database) {
   auto conn = std::make_shared<db::Connection>();
   if (connectionTimeout) conn->SetConnectionTimeout(*connectionTimeout);
   if (commandTimeout) conn->SetCommandTimeout(*commandTimeout);
+  // A look taken at every case's turn is no login each time.
+  conn->SetKeepServerSession(true);
   conn->Open(ConnectionStringOf(database));
   return conn;
 }

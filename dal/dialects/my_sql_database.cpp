@@ -31,7 +31,8 @@ std::string CMySqlDatabase::BuildConnectionString() const {
 bool CMySqlDatabase::OpenConnection(db::ConnectionRef* conn) {
   if (ConnStr().empty()) SetConnStr(BuildConnectionString());
   const bool opened = CRelationalDatabase::OpenConnection(conn);
-  if (!opened) return false;
+  // A session the thread kept was set so when it first opened.
+  if (!opened || Connection()->SessionTaken()) return opened;
   // The original switched to GBK, which loses every character outside it.
   try {
     Connection()->Execute(kSetNames);

@@ -48,6 +48,11 @@ class Backend {
   // Whether a transaction is open, also one begun as SQL text. Only an
   // engine whose sessions are kept after their connection closes must tell.
   virtual bool InTransaction() const { return false; }
+
+  // Between calls: whether the session is known to be over without asking
+  // its server (the server closed it, or sent what no call asked for).
+  // Only an engine whose sessions are kept must tell.
+  virtual bool Ended() const { return false; }
 };
 
 // Opens the backend that the connection string names: Provider=SQLite,

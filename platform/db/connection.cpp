@@ -68,6 +68,18 @@ std::unique_ptr<Backend> OpenWaiting(const db::ConnectionString& parsed, const O
   }
 }
 
+// A statement that only reads: running it again on a new session does no
+// work twice.
+bool OnlyReads(std::string_view sql) {
+  const std::size_t start = sql.find_first_not_of(" \t\r\n(");
+  if (start == std::string_view::npos) return false;
+  std::string word;
+  for (std::size_t i = start; i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])); ++i) {
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i])));
+  }
+  return word == "SELECT" || word == "SHOW";
+}
+
 }  // namespace
 
 template <class F>
@@ -85,6 +97,44 @@ auto Connection::OnServer(Backend& backend, F&& call) {
   } catch (const ProviderError& e) {
     onServer.Failed(e);
     throw;
+  }
+}
+
+template <class F, class R>
+auto Connection::OnSession(F&& call, R&& repeatable) {
+  Backend& backend = Session();
+  try {
+    if constexpr (std::is_void_v<decltype(call(backend))>) {
+      OnServer(backend, [&] { call(backend); });
+      proven_ = true;
+      return;
+    } else {
+      auto result = OnServer(backend, [&] { return call(backend); });
+      proven_ = true;
+      return result;
+    }
+  } catch (const ProviderError& e) {
+    if (!e.ServerAway()) {
+      proven_ = true;
+      throw;
+    }
+    broken_ = true;
+    if (!taken_ || proven_ || inTransaction_ || !repeatable(e)) throw;
+  }
+  // The kept session was over before the call reached it (its server
+  // restarted since): a new session, if one opens, takes the call, once.
+  // Should it not open, the old one stays, broken, for the caller to close.
+  backend_ = OpenWaiting(ConnectionString::Parse(openedText_), openedOptions_, server_);
+  taken_ = false;
+  broken_ = false;
+  Backend& fresh = *backend_;
+  if constexpr (std::is_void_v<decltype(call(fresh))>) {
+    OnServer(fresh, [&] { call(fresh); });
+    proven_ = true;
+  } else {
+    auto result = OnServer(fresh, [&] { return call(fresh); });
+    proven_ = true;
+    return result;
   }
 }
 
@@ -131,9 +181,10 @@ void Connection::Open(std::string_view connectionString, std::string_view userId
   options.commandTimeout = commandTimeout_;
   options.mode = mode_;
   const db::ConnectionString parsed = db::ConnectionString::Parse(text);
-  const std::string key = KeptSessions::Key(parsed, options);
+  const std::string key = KeptSessions::Key(parsed, options, keepServerSession_);
   server_ = ServerOf(parsed);
   backend_ = KeptSessions::Take(key);
+  taken_ = backend_ != nullptr;
   if (backend_) {
     backend_->SetCommandTimeout(commandTimeout_);
   } else {
@@ -144,6 +195,10 @@ void Connection::Open(std::string_view connectionString, std::string_view userId
     }
   }
   keepKey_ = key;
+  openedText_ = std::move(text);
+  openedOptions_ = options;
+  proven_ = false;
+  broken_ = false;
   connectionString_ = std::string(connectionString);
   inTransaction_ = false;
 }
@@ -151,6 +206,7 @@ void Connection::Open(std::string_view connectionString, std::string_view userId
 void Connection::Close() {
   if (!backend_) RaiseLayerError(kErrObjectClosed, kSource);
   std::unique_ptr<Backend> backend = std::move(backend_);
+  taken_ = false;
   if (inTransaction_) {
     inTransaction_ = false;
     try {
@@ -160,6 +216,9 @@ void Connection::Close() {
       return;
     }
   }
+  // A server's session ends here when a call found it gone, or when its
+  // wait for an answer, set as it opened, is not the one asked now.
+  if (broken_ || (!server_.empty() && commandTimeout_ != openedOptions_.commandTimeout)) return;
   KeptSessions::Give(keepKey_, std::move(backend));
 }
 
@@ -169,10 +228,10 @@ Backend& Connection::Session() {
 }
 
 int32_t Connection::BeginTrans() {
-  Backend& backend = Session();
+  Session();
   if (inTransaction_) RaiseLayerError(kErrTransactionOpen, kSource);
   try {
-    OnServer(backend, [&] { backend.BeginTransaction(); });
+    OnSession([](Backend& backend) { backend.BeginTransaction(); }, [](const ProviderError&) { return true; });
   } catch (const ProviderError& e) {
     RaiseProviderError(e);
   }
@@ -186,6 +245,7 @@ void Connection::CommitTrans() {
   try {
     OnServer(backend, [&] { backend.Commit(); });
   } catch (const ProviderError& e) {
+    if (e.ServerAway()) broken_ = true;
     RaiseProviderError(e);
   }
   inTransaction_ = false;
@@ -197,16 +257,17 @@ void Connection::RollbackTrans() {
   try {
     OnServer(backend, [&] { backend.Rollback(); });
   } catch (const ProviderError& e) {
+    if (e.ServerAway()) broken_ = true;
     RaiseProviderError(e);
   }
   inTransaction_ = false;
 }
 
 void Connection::Execute(std::string_view commandText, int32_t* recordsAffected, int32_t) {
-  Backend& backend = Session();
   int64_t count = 0;
   try {
-    count = OnServer(backend, [&] { return backend.Execute(commandText); });
+    count = OnSession([&](Backend& backend) { return backend.Execute(commandText); },
+                      [](const ProviderError& e) { return e.Records().front().NotSent; });
   } catch (const ProviderError& e) {
     RaiseProviderError(e);
   }
@@ -216,9 +277,9 @@ void Connection::Execute(std::string_view commandText, int32_t* recordsAffected,
 }
 
 std::shared_ptr<const RowSet> Connection::Query(std::string_view commandText) {
-  Backend& backend = Session();
   try {
-    return OnServer(backend, [&] { return backend.Query(commandText); });
+    return OnSession([&](Backend& backend) { return backend.Query(commandText); },
+                     [&](const ProviderError&) { return OnlyReads(commandText); });
   } catch (const ProviderError& e) {
     RaiseProviderError(e);
   }

@@ -36,6 +36,9 @@ struct Error {
   // The server did not answer or went away (not a refusal): one that comes
   // back may take the same request.
   bool ServerAway = false;
+  // The request never left whole for the server: sending it again cannot
+  // make it run twice.
+  bool NotSent = false;
 };
 
 // Thrown by backends; the connection turns it into its error list.

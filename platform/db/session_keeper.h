@@ -9,6 +9,16 @@
 // with a transaction still open (one begun as SQL text) is closed, not
 // kept. A child process forked from the thread never takes, nor closes, the
 // parent's sessions: SQLite sessions must not cross a fork.
+//
+// A database server's session is kept the same way when its connection
+// asks for it (Connection::SetKeepServerSession): a login costs several
+// round trips, which a slow link makes dear, so a thread keeps the sessions
+// it closes (a few per server, login and time-outs) for its next opens,
+// and a run's connections are its threads' and do not grow with its work.
+// Being the thread's own, a kept session is never used by two threads. One
+// that the server ended while it was kept (a restart, an idle session
+// killed) is found so when it is taken back, without a round trip, and
+// closed; the open then opens a new one.
 
 #include <sys/types.h>
 
@@ -35,6 +45,7 @@ class SessionKeeper {
   friend void CloseKeptSession(const std::string& file);
   struct Entry {
     std::string key;
+    // The file's identity; both 0 for a server's session.
     dev_t device = 0;
     ino_t inode = 0;
     std::unique_ptr<Backend> session;
@@ -53,13 +64,14 @@ class KeptSessions {
  public:
   // The key under which a session may be kept; empty while no keeper lives
   // on the thread, and for any session other than one of a SQLite file (an
-  // in-memory database ends with its session).
-  static std::string Key(const ConnectionString& connection, const OpenOptions& options);
-  // The kept session of that key when its file is still the one it opened;
-  // null otherwise.
+  // in-memory database ends with its session) or, with keepServer, of a
+  // database server.
+  static std::string Key(const ConnectionString& connection, const OpenOptions& options, bool keepServer = false);
+  // A kept session of that key when its file is still the one it opened,
+  // or its server has not ended it; null otherwise.
   static std::unique_ptr<Backend> Take(const std::string& key);
-  // Keeps the session when a keeper lives and holds none of that key yet;
-  // closes it otherwise.
+  // Keeps the session when a keeper lives and holds no more of that key
+  // than it keeps (one of a file, a few of a server); closes it otherwise.
   static void Give(const std::string& key, std::unique_ptr<Backend> session);
 };
 

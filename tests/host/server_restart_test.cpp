@@ -314,6 +314,37 @@ TEST_F(ServerRestart, AServerAwayPastTheWaitForACasesRowLeavesNoCaseInError) {
   EXPECT_EQ(site->Started(), 2);
 }
 
+// The run keeps its connections through a restart: the sessions it kept
+// are found ended and each is opened once anew, so the connections the
+// server takes after its restart do not grow with the cases still to do.
+TEST_F(ServerRestart, ARestartCostsTheRunItsConnectionsOnceNotPerCase) {
+  testsupport::ScopedClock scoped{clock};
+  constexpr int kCases = 8;
+  for (int n = 4; n <= kCases; ++n) {
+    database->Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                   "VALUES ('" + CaseId(n) + "', '20', 'WO" + std::to_string(n) + "', '99', '0', '0', 'alice')");
+  }
+  hosttest::SiteMoments moments;
+  moments.after = [&](int n) {
+    if (n == 1) Restart(true);
+  };
+  site->At(moments);
+  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+  site->At({});
+  Resumed();
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(site->Started(), kCases);
+  for (const auto& [id, times] : site->Fetched()) EXPECT_EQ(times, 1) << id;
+  EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo WHERE PubNO LIKE 'WO%' AND DownloadStatusID <> '8'"), "0");
+  // Since the server started again: the run's threads' sessions (the
+  // controller's with its look at the cases, the adapter's, the lock's),
+  // the summary's, the script's and this test's looks; far below one per
+  // case still to do.
+  const int connections = std::stoi(database->Query(
+      "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'CONNECTIONS'"));
+  EXPECT_LE(connections, 10);
+}
+
 }  // namespace
 
 namespace {

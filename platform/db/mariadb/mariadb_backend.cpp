@@ -141,6 +141,9 @@ Error Failure(MYSQL* m, int32_t number) {
   e.Source = kSource;
   e.Number = e.SQLState.rfind("23", 0) == 0 ? kErrIntegrity : number;
   e.ServerAway = ServerAway(mysql_errno(m));
+  // Connector/C says the server is gone when it could not write the
+  // request; a request written and then not answered says it is lost.
+  e.NotSent = mysql_errno(m) == CR_SERVER_GONE_ERROR;
   return e;
 }
 
@@ -224,6 +227,25 @@ class MariaDbBackend : public Backend, public ServerLink {
   explicit MariaDbBackend(MysqlHandle mysql)
       : mysql_(std::move(mysql)), socket_(static_cast<int>(mysql_get_socket(mysql_.get()))) {}
 
+  bool InTransaction() const override {
+    unsigned int status = 0;
+    if (mariadb_get_infov(mysql_.get(), MARIADB_CONNECTION_SERVER_STATUS, &status) != 0) return true;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+  }
+
+  // An idle session has nothing to read: what is there is the server's
+  // end of it (a restart, a kill, its idle time-out), or its last words.
+  bool Ended() const override {
+    const int socket = socket_.load();
+    if (socket < 0) return true;
+    pollfd watched{socket, POLLIN | POLLRDHUP, 0};
+    int got = 0;
+    do {
+      got = ::poll(&watched, 1, 0);
+    } while (got < 0 && errno == EINTR);
+    return got != 0;
+  }
+
   // The socket alone is touched: a read or write waiting on it ends with a
   // lost connection, as when the server went away.
   void Interrupt() override {
@@ -275,10 +297,12 @@ class MariaDbBackend : public Backend, public ServerLink {
   void Rollback() override { Execute("ROLLBACK"); }
 
   // MariaDB servers stop a statement that runs longer; servers without the
-  // setting keep running it.
+  // setting keep running it. A session that has it already is not asked.
   void SetCommandTimeout(int32_t seconds) override {
+    if (seconds == commandTimeout_) return;
     try {
       Execute("SET SESSION max_statement_time=" + std::to_string(seconds));
+      commandTimeout_ = seconds;
     } catch (const ProviderError&) {
     }
   }
@@ -301,6 +325,8 @@ class MariaDbBackend : public Backend, public ServerLink {
   // Read at the open, and on the handle's thread after a failure: the
   // handle's state is its thread's alone.
   std::atomic<int> socket_;
+  // The server's own limit set on the session; 0 for none.
+  int32_t commandTimeout_ = 0;
 };
 
 }  // namespace
