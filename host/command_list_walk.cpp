@@ -437,7 +437,9 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"list", *lockLost}) << "\n";
     return 1;
   }
-  const std::string failure = PrintSummary(cases, base, user, runLog, out, {.notStarted = notStarted}).Failure(stalled);
+  RunOutcome outcome;
+  outcome.notStarted = notStarted;
+  const std::string failure = PrintSummary(cases, base, user, runLog, out, outcome).Failure(stalled);
   // A signal ends the run as it asked, its terminal closed or not.
   if (interrupted) return InterruptWatch::ExitCode();
   if (outputLost) {
