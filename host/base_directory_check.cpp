@@ -123,6 +123,7 @@ void CheckDatabaseFile(const std::string& base, const std::string& file) {
   if (problem.find("not a database") != std::string::npos) {
     throw std::runtime_error(HostText("Host_DatabaseFileNotADatabase", {file, problem, base}));
   }
+  if (SaysDamaged(problem)) throw std::runtime_error(HostText("Host_DatabaseFileDamaged", {file, problem, base}));
   if (const std::string line = NotWritableLine(file, problem); !line.empty()) throw std::runtime_error(line);
   if (IsWriteRefusal(problem)) {
     throw std::runtime_error(HostText("Host_DatabaseFileNotWritable", {file, problem, folder.string()}));
@@ -218,6 +219,10 @@ bool SaysDiskFull(const std::string& problem) {
     if (problem.find(words) != std::string::npos) return true;
   }
   return false;
+}
+
+bool SaysDamaged(const std::string& problem) {
+  return problem.find("database disk image is malformed") != std::string::npos;
 }
 
 bool SaysFileSystemFault(const std::string& problem) {

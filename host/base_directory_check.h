@@ -33,6 +33,10 @@ std::string FileSystemLineFor(const std::string& file, int error);
 // Whether problem is the words of a full disk (SQLite's, the system's).
 bool SaysDiskFull(const std::string& problem);
 
+// Whether problem is SQLite's words for a database file that is damaged
+// (cut short, overwritten in part), not a file that is no database.
+bool SaysDamaged(const std::string& problem);
+
 // Whether problem is the words of a disk that takes no write (SQLite's, the
 // system's): full, read-only, or failing its input and output.
 bool SaysFileSystemFault(const std::string& problem);

@@ -1,11 +1,13 @@
 #include "host/case_start.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "bll/enums.h"
 #include "engine/runtime/case_saving.h"
+#include "engine/runtime/file_system_faults.h"
 #include "host/base_directory_check.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
@@ -47,30 +49,55 @@ class NotingStore final : public CaseStatusStore {
 const std::string kHandedOut = std::to_string(ToInt(StatusEnum::Downloading));
 
 // The controller's store for the rest of a run, telling of a case whose
-// state it could not write.
+// state it could not write, and handing out no further case once a write
+// of the run met a file system that takes none: each case would meet it.
 class TellingStore final : public CaseStatusStore {
  public:
-  TellingStore(CaseStatusStoreRef inner, std::function<void(const std::string&, const std::string&)> tell)
-      : inner_(std::move(inner)), tell_(std::move(tell)) {}
+  TellingStore(CaseStatusStoreRef inner, RunStateListener listener)
+      : inner_(std::move(inner)),
+        listener_(std::move(listener)),
+        faultsBefore_(runtime::NotedFileSystemFaults().count) {}
 
   std::string GuidLiteral(const std::string& value) override { return inner_->GuidLiteral(value); }
   void ExecuteSql(const std::string& sql) override { inner_->ExecuteSql(sql); }
   bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) override {
+    const bool handOut = strStatus == kHandedOut;
+    if (handOut && !stopped_) {
+      // A case's file that did not fit stops the run as its state would.
+      if (const runtime::FileSystemFaults faults = runtime::NotedFileSystemFaults(); faults.count != faultsBefore_)
+        StopStarting(faults.last);
+    }
+    // Not written: the case stays as it stands, and the controller keeps it
+    // queued.
+    if (handOut && stopped_) return false;
     const uint64_t awayBefore = db::ServerAwayFailures();
     const bool saved = inner_->SaveStatus(strIPID, strStatus, bClearErrInfo);
-    if (saved || db::ServerAwayFailures() != awayBefore) return saved;
+    if (saved) {
+      if (handOut) handedOut_.insert(strIPID);
+      return saved;
+    }
+    if (db::ServerAwayFailures() != awayBefore) return saved;
     const std::string reason = modCommon::LastSaveFailure();
-    // A case not handed out stays queued, and the run's stall check ends
-    // it as not started; one whose worker let go of it has nobody left. A
-    // file system that takes no write stops every case alike: at once.
-    if (strStatus != kHandedOut || SaysFileSystemFault(reason)) tell_(strIPID, reason);
+    // One whose worker let go of it has nobody left; a case not handed out
+    // stays queued, and the run's stall check ends it.
+    if (!handOut) listener_.unwritten(strIPID, reason);
+    if (SaysFileSystemFault(reason)) StopStarting(reason);
     return saved;
   }
   std::string MaxThreads(int32_t lngSite) override { return inner_->MaxThreads(lngSite); }
 
  private:
+  void StopStarting(const std::string& reason) {
+    if (stopped_) return;
+    stopped_ = true;
+    listener_.noMoreStarts(reason, handedOut_);
+  }
+
   CaseStatusStoreRef inner_;
-  std::function<void(const std::string&, const std::string&)> tell_;
+  RunStateListener listener_;
+  uint64_t faultsBefore_;
+  std::set<std::string> handedOut_;
+  bool stopped_ = false;
 };
 
 }  // namespace
@@ -94,11 +121,10 @@ bool CaseStartsWritten(clsIPDownloadController& controller, const std::function<
   return !noting->failed;
 }
 
-void TellUnwrittenStates(clsIPDownloadController& controller,
-                         std::function<void(const std::string& id, const std::string& reason)> onUnwritten) {
+void TellRunStates(clsIPDownloadController& controller, RunStateListener listener) {
   const CaseStatusStoreRef inner = controller.Store();
   if (!inner) return;
-  controller.SetStore(std::make_shared<TellingStore>(inner, std::move(onUnwritten)));
+  controller.SetStore(std::make_shared<TellingStore>(inner, std::move(listener)));
 }
 
 }  // namespace brivo::host

@@ -5,6 +5,7 @@
 // worker, and their stored state is what an earlier run left.
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "engine/controller/ip_download_controller.h"
@@ -16,13 +17,22 @@ namespace brivo::host {
 bool CaseStartsWritten(clsIPDownloadController& controller, const std::function<void()>& call,
                        std::string* failure = nullptr);
 
-// From now on, a case whose state the controller could not write at its
-// end is told to onUnwritten with the database's words: such a case has no
-// worker any more and would never end by itself. So is one it could not
-// hand out for a full or read-only disk, which no later write gets past. A
-// write that met a database server away is not told: the controller waits
-// for the server.
-void TellUnwrittenStates(clsIPDownloadController& controller,
-                         std::function<void(const std::string& id, const std::string& reason)> onUnwritten);
+// What the rest of a run is told of the states the controller writes.
+struct RunStateListener {
+  // A case whose state the controller could not write at its end, with the
+  // database's words: such a case has no worker any more and would never
+  // end by itself. A write that met a database server away is not told:
+  // the controller waits for the server.
+  std::function<void(const std::string& id, const std::string& reason)> unwritten;
+  // Once, on the first write of the run that met a file system that takes
+  // none (a full disk, a read-only mount: a case's state, or a case's file
+  // the engine noted), with its words and the cases handed out before it:
+  // from then on the controller hands out no further case, and the cases
+  // it has not handed out keep the state they have.
+  std::function<void(const std::string& reason, const std::set<std::string>& handedOut)> noMoreStarts;
+};
+
+// From now on, the controller's state writes are told to listener.
+void TellRunStates(clsIPDownloadController& controller, RunStateListener listener);
 
 }  // namespace brivo::host

@@ -63,10 +63,11 @@ constexpr char kUsage[] =
     "from basic, legal, family, citations, doc, front, picture (default: all of\n"
     "these) and xml (the coded XML of site 6, only when named); a choice that\n"
     "gives a case's site nothing to do is refused.\n"
-    "Shows progress, pauses every case on Ctrl-C or SIGTERM (a second one aborts),\n"
-    "then prints each case's state, error text and files. Exits 1 when a case ends\n"
-    "in error, is not started or is left unfinished, or the output cannot be\n"
-    "written, 130 on Ctrl-C, 143 on SIGTERM.\n"
+    "Shows progress, pauses every case on Ctrl-C, SIGTERM or a closed terminal\n"
+    "(SIGHUP; a second Ctrl-C or SIGTERM aborts), then prints each case's state,\n"
+    "error text and files. A full disk starts no further case. Exits 1 when a case\n"
+    "ends in error, is not started or is left unfinished, or the output cannot be\n"
+    "written, 130 on Ctrl-C, 143 on SIGTERM, 129 on SIGHUP.\n"
     "--site and --all take the user's own cases (--user, default brivo). One\n"
     "download runs on a base directory at a time, and one on a SQLite file (one\n"
     "per user on a MariaDB or MySQL database, where a case that another live run\n"
@@ -194,9 +195,15 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
   std::vector<std::string> notStarted;
+  // Not started cases with the line naming why, where one does.
+  std::map<std::string, std::string> notStartedFor;
   // Cases whose state could not be written: ID -> the line naming why.
   std::map<std::string, std::string> unwritten;
   std::string unwrittenLine;
+  // Cases the run did not start once a write met a file system that takes
+  // none (a full disk), and those words.
+  std::vector<std::string> leftOut;
+  std::string stopReason;
   bool interrupted = false;
   bool outputLost = false;
   bool anyStalled = false;
@@ -215,11 +222,27 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
     // A case whose state cannot be written (a full disk) has no worker
-    // left: it ends the wait for it instead of holding the run.
-    TellUnwrittenStates(*controller, [weak = std::weak_ptr<ProgressHost>(host)](const std::string& id,
-                                                                                const std::string& reason) {
-      if (const auto h = weak.lock()) h->Unwritten(id, reason);
-    });
+    // left: it ends the wait for it instead of holding the run. Once the
+    // disk took no write, the cases not handed out yet are not started:
+    // the run ends with those under way.
+    const std::weak_ptr<ProgressHost> weakHost = host;
+    TellRunStates(*controller,
+                  {.unwritten =
+                       [weakHost](const std::string& id, const std::string& reason) {
+                         if (const auto h = weakHost.lock()) h->Unwritten(id, reason);
+                       },
+                   .noMoreStarts =
+                       [weakHost, &leftOut, &stopReason](const std::string& reason,
+                                                         const std::set<std::string>& handedOut) {
+                         stopReason = reason;
+                         const auto h = weakHost.lock();
+                         if (!h) return;
+                         std::vector<std::string> ids;
+                         for (const std::string& id : h->Unfinished())
+                           if (!handedOut.contains(id)) ids.push_back(id);
+                         leftOut.insert(leftOut.end(), ids.begin(), ids.end());
+                         h->LeaveOut(ids);
+                       }});
     databaseLocks.emplace(LockEngineDatabases(user, "download", base));
     guard.emplace(*databaseLocks);
     lockLost = guard->Lock().Lost();
@@ -281,6 +304,28 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
             << "\n";
         anyStalled = true;
       }
+      if (!stopReason.empty()) {
+        // The run's cause for every case it ended or did not start.
+        const std::string stopLine = ErrorLine(stopReason);
+        if (unwrittenLine.empty()) unwrittenLine = stopLine;
+        std::erase_if(leftOut, [&](const std::string& id) {
+          return std::find(notStarted.begin(), notStarted.end(), id) != notStarted.end();
+        });
+        // Told in the run's order.
+        std::vector<std::string> ordered;
+        for (const Selected& c : runnable) {
+          if (std::find(leftOut.begin(), leftOut.end(), c.id) != leftOut.end()) ordered.push_back(c.id);
+        }
+        leftOut = std::move(ordered);
+        if (!leftOut.empty()) {
+          out << (terminal ? "\n" : "") << HostText("Host_NoFurtherCasesStarted", {JoinedIDs(leftOut), stopLine})
+              << "\n";
+          for (const std::string& id : leftOut) {
+            notStarted.push_back(id);
+            notStartedFor.emplace(id, stopLine);
+          }
+        }
+      }
       if (stalled) {
         out << (terminal ? "\n" : "")
             << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}) << "\n";
@@ -299,9 +344,15 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"download", *lockLost}) << "\n";
     return interrupted ? InterruptWatch::ExitCode() : 1;
   }
-  RecordUnwritten(base, user, unwritten);
+  // Tried again now that the run's own files are gone: there may be room.
+  const std::set<std::string> stillUnwritten = RecordUnwritten(base, user, unwritten);
   const std::string failure =
-      PrintSummary(cases, base, user, runLog, out, notStarted, unwritten).Failure(anyStalled);
+      PrintSummary(cases, base, user, runLog, out,
+                   {.notStarted = notStarted, .notStartedFor = notStartedFor, .unwritten = unwritten,
+                    .stillUnwritten = stillUnwritten})
+          .Failure(anyStalled);
+  // A signal ends the run as it asked, its terminal closed or not.
+  if (interrupted) return InterruptWatch::ExitCode();
   if (outputLost) {
     err << HostText("Host_CommandSays", {"download", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
@@ -310,7 +361,6 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"download", HostText("Host_OutputLost")}) << "\n";
     return 1;
   }
-  if (interrupted) return InterruptWatch::ExitCode();
   if (!failure.empty()) err << HostText("Host_CommandSays", {"download", failure}) << "\n";
   // The cause of cases that could not be written, for every one of them.
   if (!unwrittenLine.empty()) err << HostText("Host_CommandSays", {"download", unwrittenLine}) << "\n";

@@ -65,8 +65,9 @@ constexpr char kUsage[] =
     "the page bound (setting ListPageBound: pages read, the first one too) stops\n"
     "the walk, naming it, and list exits 1. Sites whose result lists only the\n"
     "desktop host walks (pages in frames, a result grid) are refused. --items chooses the work for the cases (see\n"
-    "brivo download; default: all). Ctrl-C, SIGTERM or a closed output pause every\n"
-    "case as in brivo download, with the same exit codes.\n";
+    "brivo download; default: all). Ctrl-C, SIGTERM, a closed terminal (SIGHUP) or\n"
+    "a closed output pause every case as in brivo download, with the same exit\n"
+    "codes.\n";
 
 // The stored case list of the host, whose fields and layout a list query
 // takes, and the top of the query tree, below which a list query is a root.
@@ -263,7 +264,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   // The pages are the site's: they wait as long as its adapter's requests.
   browser->SetTimeouts(ReadTimeoutSetting(timeoutSetting));
   {
-    // A site that never answers the first page: Ctrl-C and SIGTERM cancel
+    // A site that never answers the first page: Ctrl-C, SIGTERM and SIGHUP cancel
     // the fetch, as they cancel the requests of the run that follows.
     const InterruptWatch fetchWatch([] { http::CancelTransfers(); });
     try {
@@ -371,11 +372,17 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
         if (std::find(stored.begin(), stored.end(), id) == stored.end()) stored.push_back(id);
       }
       const std::size_t listedHere = relay->collected.size() - before;
-      out << "  "
-          << (listedHere == 1 ? HostText("Host_ListPageOneCase")
-                              : HostText("Host_ListPageCases", {std::to_string(listedHere)}))
-          << "\n"
-          << std::flush;
+      // A next page that lists nothing (the site's "server busy" page) is
+      // no result page, as a first page that lists nothing is not: it has
+      // no cases to count.
+      const bool notResult = page > 1 && listedHere == 0 && storedHere.empty();
+      if (!notResult) {
+        out << "  "
+            << (listedHere == 1 ? HostText("Host_ListPageOneCase")
+                                : HostText("Host_ListPageCases", {std::to_string(listedHere)}))
+            << "\n"
+            << std::flush;
+      }
       host->LetGo();
       const int32_t boundReached =
           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListBoundReached(); });
@@ -383,17 +390,15 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       // The adapter only logs a next page that did not load, one that is no
       // result page and the page bound: told here, so a walk cut short
       // never looks like one that ran out of pages.
-      if (const auto failure = browser->TakeFailure()) {
-        walkStop = {WalkStop::kNotLoaded, page + 1, 0};
-        out << HostText("Host_ListPageFailed", {std::to_string(page + 1), failure->url, failure->reason}) << "\n"
+      if (notResult) {
+        walkStop = {WalkStop::kNotResult, page, site};
+        out << HostText("Host_ListPageNotResult", {std::to_string(page), url, std::to_string(site)}) << "\n"
             << std::flush;
         break;
       }
-      // A next page that lists nothing (the site's "server busy" page) is
-      // no result page, as a first page that lists nothing is not.
-      if (page > 1 && listedHere == 0 && storedHere.empty()) {
-        walkStop = {WalkStop::kNotResult, page, site};
-        out << HostText("Host_ListPageNotResult", {std::to_string(page), url, std::to_string(site)}) << "\n"
+      if (const auto failure = browser->TakeFailure()) {
+        walkStop = {WalkStop::kNotLoaded, page + 1, 0};
+        out << HostText("Host_ListPageFailed", {std::to_string(page + 1), failure->url, failure->reason}) << "\n"
             << std::flush;
         break;
       }
@@ -432,7 +437,11 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"list", *lockLost}) << "\n";
     return 1;
   }
-  const std::string failure = PrintSummary(cases, base, user, runLog, out, notStarted).Failure(stalled);
+  RunOutcome outcome;
+  outcome.notStarted = notStarted;
+  const std::string failure = PrintSummary(cases, base, user, runLog, out, outcome).Failure(stalled);
+  // A signal ends the run as it asked, its terminal closed or not.
+  if (interrupted) return InterruptWatch::ExitCode();
   if (outputLost) {
     err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
@@ -441,7 +450,6 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLost")}) << "\n";
     return 1;
   }
-  if (interrupted) return InterruptWatch::ExitCode();
   if (walkStop.why != WalkStop::kNone) {
     err << HostText("Host_CommandSays", {"list", walkStop.Text()}) << "\n";
     return 1;

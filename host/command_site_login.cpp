@@ -11,6 +11,7 @@
 
 #include "adapters/frame/site_server_base.h"
 #include "bll/entities/site.h"
+#include "engine/text/trim.h"
 #include "host/change_log_secrets.h"
 #include "host/case_address.h"
 #include "host/command_list.h"
@@ -58,8 +59,11 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::string login = ReadHiddenLine(err, HostText("Host_LoginPrompt", {std::to_string(site)})).value_or("");
   if (!login.empty() && login.back() == '\r') login.pop_back();
-  if (login.empty()) throw std::runtime_error(HostText("Host_NoLoginOnInput"));
   CheckTypedText(login, "Host_LoginNotUtf8", "Host_LoginHoldsControl");
+  // Stored in the form the site's login step reads, without the blanks a
+  // pasted line carries around it (and around a name and its secret).
+  login = form ? form->written(login) : Trimmed(login);
+  if (login.empty()) throw std::runtime_error(HostText("Host_NoLoginOnInput"));
   if (form && !form->accepts(login)) {
     // The form in the run's language where the language files have the site's.
     const std::string formId = "Host_LoginForm" + std::to_string(site);

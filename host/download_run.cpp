@@ -32,6 +32,7 @@
 #include "host/user_language.h"
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/timers.h"
+#include "platform/db/read_only_files.h"
 #include "platform/db/recordset.h"
 #include "platform/http/proxy_server.h"
 #include "platform/http/transfer_control.h"
@@ -208,29 +209,40 @@ CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
   return statuses;
 }
 
-void RecordUnwritten(const std::string& base, const std::string& user,
-                     const std::map<std::string, std::string>& unwritten) {
-  if (unwritten.empty()) return;
+std::set<std::string> RecordUnwritten(const std::string& base, const std::string& user,
+                                      const std::map<std::string, std::string>& unwritten) {
+  std::set<std::string> still;
+  if (unwritten.empty()) return still;
+  for (const auto& [id, line] : unwritten) still.insert(id);
   try {
     DataSession session(base, user);
     for (const auto& [id, line] : unwritten) {
-      session.Default().executeOtherSql("UPDATE CaseInfo SET DownloadStatusID = '" +
-                                        std::to_string(ToInt(StatusEnum::Error)) + "', ErrInfo = " +
-                                        korm::dal::QuoteSqlText(line) + " WHERE ID = " + korm::dal::QuoteSqlText(id));
+      try {
+        session.Default().executeOtherSql("UPDATE CaseInfo SET DownloadStatusID = '" +
+                                          std::to_string(ToInt(StatusEnum::Error)) + "', ErrInfo = " +
+                                          korm::dal::QuoteSqlText(line) + " WHERE ID = " + korm::dal::QuoteSqlText(id));
+        still.erase(id);
+      } catch (const std::exception&) {  // still not writable: the summary says so
+      }
     }
-  } catch (const std::exception&) {  // still not writable: the summary names the cause
+  } catch (const std::exception&) {  // the database not even opened
   }
+  return still;
 }
 
 CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                        const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted,
-                        const std::map<std::string, std::string>& unwritten) {
+                        const RunLog& runLog, std::ostream& out, const RunOutcome& outcome) {
+  const std::vector<std::string>& notStarted = outcome.notStarted;
+  const std::map<std::string, std::string>& unwritten = outcome.unwritten;
+  // The summary only reads: on a disk that filled up it reads what is there.
+  const db::ReadOnlyFiles readOnly;
   DataSession session(base, user);
   const std::vector<std::string> logEntries = runLog.NewEntries();
   std::vector<std::string> runIDs;
   for (const Selected& c : cases) runIDs.push_back(c.id);
   CaseStates states;
-  out << HostText("Host_Summary") << "\n";
+  // A run that had no case (a walk whose pages listed none) has nothing to sum up.
+  if (!cases.empty()) out << HostText("Host_Summary") << "\n";
   for (const Selected& c : cases) {
     const auto rs =
         session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
@@ -252,11 +264,15 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
     }
     out << "  " << c.id << "  " << HostText("Host_Site", {std::to_string(c.site)}) << "  "
         << (started ? StatusText(status) : HostText("Host_StateNotStarted")) << "\n";
+    if (const auto why = outcome.notStartedFor.find(c.id); !started && why != outcome.notStartedFor.end())
+      out << "    " << HostText("Host_NotStartedFor", {why->second}) << "\n";
+
     // A case paused before its turn keeps the text of an earlier run, and
     // one paused in its course was not failed by its site: neither is shown.
     if (status == std::to_string(ToInt(StatusEnum::paused))) errInfo.clear();
     if (!errInfo.empty()) {
       out << "    " << HostText("Host_Error", {errInfo}) << "\n";
+      if (lost && outcome.stillUnwritten.contains(c.id)) out << "    " << HostText("Host_StateLeftAsItWas") << "\n";
     } else if (status == std::to_string(ToInt(StatusEnum::Error))) {
       const auto lines = LogLinesForCase(logEntries, c.id, runIDs, kLogLinesPerCase);
       if (lines.empty()) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,23 +56,31 @@ std::string JoinedIDs(const std::vector<std::string>& ids);
 // for up to a few hundred cases.
 CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids);
 
+// What a run knows of its cases beyond their stored states.
+struct RunOutcome {
+  // Cases the run did not start: they show as not started, whatever their
+  // stored state; notStartedFor gives the line naming why, where one does.
+  std::vector<std::string> notStarted;
+  std::map<std::string, std::string> notStartedFor;
+  // Cases whose state the engine could not write (ID -> the line naming
+  // why): they show in error with that line, whatever their stored state;
+  // those of stillUnwritten could not be stored so at the end either.
+  std::map<std::string, std::string> unwritten;
+  std::set<std::string> stillUnwritten;
+};
+
 // Prints one block per case, read afresh once the engine's threads have
 // ended, and returns how many are at each state. A case in error without a
 // text shows the lines of runLog that name it; a paused case shows no
-// error text. A case of notStarted shows as not started, whatever its
-// stored state.
-// A case of unwritten (ID -> the line naming why) is one whose state the
-// engine could not write: it shows in error with that line, whatever its
-// stored state says.
+// error text. A run without cases prints nothing.
 CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
-                        const RunLog& runLog, std::ostream& out, const std::vector<std::string>& notStarted = {},
-                        const std::map<std::string, std::string>& unwritten = {});
+                        const RunLog& runLog, std::ostream& out, const RunOutcome& outcome = {});
 
 // Stores each case of unwritten (ID -> line) in error with its line, once
-// the engine's threads ended; a write that fails again (the disk is still
-// full) is left: the summary says it.
-void RecordUnwritten(const std::string& base, const std::string& user,
-                     const std::map<std::string, std::string>& unwritten);
+// the engine's threads ended; returns those whose write failed again (the
+// disk is still full), which stay as they are.
+std::set<std::string> RecordUnwritten(const std::string& base, const std::string& user,
+                                      const std::map<std::string, std::string>& unwritten);
 
 // What download and list read alike from their command line: the proxy,
 // the base directory (checked), the language (resolved; the host's words

@@ -50,7 +50,8 @@ std::string ServerLine(const std::string& line, const std::string& base) {
 
 // line of an error of the one SQLite file, named with its cause: the file
 // or its folder this account may not write (SQLite writes its journal
-// beside the file), or a file that is no database.
+// beside the file), or a file that is no database or is damaged (cut
+// short).
 std::string SqliteLine(std::string line, const std::string& base) {
   std::vector<std::string> files;
   try {
@@ -64,6 +65,7 @@ std::string SqliteLine(std::string line, const std::string& base) {
   const std::string& file = files[0];
   line = own;
   if (Holds(line, "not a database")) return HostText("Host_DatabaseFileNotADatabase", {file, line, base});
+  if (SaysDamaged(line)) return HostText("Host_DatabaseFileDamaged", {file, line, base});
   if (const std::string notWritable = NotWritableLine(file, line); !notWritable.empty()) return notWritable;
   return HostText(atOpen ? "Host_DatabaseFileCannotOpen" : "Host_DatabaseFileSays", {file, line});
 }

@@ -24,6 +24,8 @@ constexpr char kAbort = 'a';
 constexpr char kStop = 's';
 
 extern "C" void OnSignal(int signal) {
+  // A hangup after the first signal is the same hangup told again.
+  if (signal == SIGHUP && g_presses.load() > 0) return;
   const int presses = g_presses.fetch_add(1);
   const int fd = g_writeEnd.load();
   // A third press, or one with no watcher to hear it, ends the process now.
@@ -40,7 +42,7 @@ extern "C" void OnSignal(int signal) {
 
 }  // namespace
 
-InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort) {
+InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort, bool quitToo) {
   if (pipe2(pipe_, O_CLOEXEC) != 0) throw std::runtime_error(HostText("Host_CannotCreatePipe", {SystemReason(errno)}));
   g_presses = 0;
   g_firstSignal = SIGINT;
@@ -69,8 +71,12 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<
   // Output the press interrupts goes on instead of failing.
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  installedInt_ = sigaction(SIGINT, &action, &previousInt_) == 0;
-  installedTerm_ = sigaction(SIGTERM, &action, &previousTerm_) == 0;
+  std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP};
+  if (quitToo) signals.push_back(SIGQUIT);
+  for (const int signal : signals) {
+    Taken taken{signal, {}};
+    if (sigaction(signal, &action, &taken.previous) == 0) taken_.push_back(taken);
+  }
 }
 
 bool InterruptWatch::Signalled() { return g_presses.load() > 0; }
@@ -78,8 +84,7 @@ bool InterruptWatch::Signalled() { return g_presses.load() > 0; }
 int InterruptWatch::ExitCode() { return 128 + g_firstSignal.load(); }
 
 InterruptWatch::~InterruptWatch() {
-  if (installedInt_) sigaction(SIGINT, &previousInt_, nullptr);
-  if (installedTerm_) sigaction(SIGTERM, &previousTerm_, nullptr);
+  for (const Taken& taken : taken_) sigaction(taken.signal, &taken.previous, nullptr);
   g_writeEnd = -1;
   const char byte = kStop;
   [[maybe_unused]] const auto written = write(pipe_[1], &byte, 1);

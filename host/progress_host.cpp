@@ -189,10 +189,19 @@ void ProgressHost::Unwritten(const std::string& id, const std::string& reason) {
   MarkFinal(it, "");
 }
 
+void ProgressHost::LeaveOut(const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) Drop(id);
+  EndIfAllDone();
+}
+
 void ProgressHost::MarkFinal(std::map<std::string, bool>::iterator it, const std::string& line) {
   it->second = true;
   ++done_;
   if (!line.empty()) Show(line);
+  EndIfAllDone();
+}
+
+void ProgressHost::EndIfAllDone() {
   if (AllDone() && !reported_) {
     reported_ = true;
     if (terminal_ && barShown_) out_ << "\n";

@@ -37,6 +37,9 @@ class ProgressHost : public DownloadHost {
   // A case the run did not start after all: its stored state is not this
   // run's, and the run does not wait for it.
   void Drop(const std::string& id);
+  // Cases the run will not start after all (it hands out no further case):
+  // the run waits for them no more, and ends once every other case is final.
+  void LeaveOut(const std::vector<std::string>& ids);
   // While held, progress lines wait; they are shown once let go.
   void Hold() { held_ = true; }
   void LetGo();
@@ -77,6 +80,8 @@ class ProgressHost : public DownloadHost {
   // it is final now (line, when given, shows it); the end of the run once
   // every case is.
   void MarkFinal(std::map<std::string, bool>::iterator it, const std::string& line);
+  // The end of the run, once every case is final.
+  void EndIfAllDone();
 
   std::ostream& out_;
   bool terminal_;

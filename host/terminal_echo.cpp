@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <iostream>
 
 #include "host/interrupt_watch.h"
@@ -25,13 +26,15 @@ std::optional<std::string> ReadHiddenLine(std::ostream& err, const std::string& 
   const NoEcho quiet;
   std::optional<InterruptWatch> watch;
   if (quiet.Active()) {
-    watch.emplace([&quiet] {
-      quiet.Restore();
-      // The line the prompt began ends, as Enter would have ended it.
-      constexpr char kLineEnd = '\n';
-      [[maybe_unused]] const auto written = write(STDERR_FILENO, &kLineEnd, 1);
-      _exit(InterruptWatch::ExitCode());
-    });
+    watch.emplace(
+        [&quiet] {
+          quiet.Restore();
+          // The line the prompt began ends, as Enter would have ended it.
+          constexpr char kLineEnd = '\n';
+          [[maybe_unused]] const auto written = write(STDERR_FILENO, &kLineEnd, 1);
+          _exit(InterruptWatch::ExitCode());
+        },
+        std::function<void()>(), /*quitToo=*/true);
     err << prompt << std::flush;
   }
   std::string line;

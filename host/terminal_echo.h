@@ -26,9 +26,10 @@ class NoEcho {
 };
 
 // One line of standard input, not echoed when it is a terminal, which is
-// then shown prompt first (on err). Ctrl-C or SIGTERM while it waits puts
-// the terminal back as it was and ends the process as interrupted (130 or
-// 143): no destructor runs on a signal, and nothing is stored yet then.
+// then shown prompt first (on err). Ctrl-C, Ctrl-\, SIGTERM or a closed
+// terminal while it waits puts the terminal back as it was and ends the
+// process as the signal does (130, 131, 143 or 129): no destructor runs on
+// a signal, and nothing is stored yet then.
 // nullopt at the end of the input.
 std::optional<std::string> ReadHiddenLine(std::ostream& err, const std::string& prompt);
 

@@ -24,7 +24,8 @@ class clsCNIPRServer : public SiteServerBase {
   std::optional<LoginForm> OwnLoginForm() const override {
     return LoginForm{"USER:PASSWORD, the name and password of your CNIPR account (or the login form's own body, "
                      "NAME=VALUE&...)",
-                     [](std::string_view login) { return IsNameColonSecret(login) || login.find('=') != login.npos; }};
+                     [](std::string_view login) { return IsNameColonSecret(login) || login.find('=') != login.npos; },
+                     NameColonSecretTrimmed};
   }
 
  protected:

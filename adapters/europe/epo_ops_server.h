@@ -30,7 +30,8 @@ class clsEPO_OPSServer : public SiteServerBase {
   // The services' base address.
   std::vector<std::string_view> NeededSiteFields() const override { return {"URL"}; }
   std::optional<LoginForm> OwnLoginForm() const override {
-    return LoginForm{"KEY:SECRET, the consumer key and secret of your OPS account", IsNameColonSecret};
+    return LoginForm{"KEY:SECRET, the consumer key and secret of your OPS account", IsNameColonSecret,
+                     NameColonSecretTrimmed};
   }
 
  protected:

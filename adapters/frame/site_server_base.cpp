@@ -6,12 +6,20 @@
 
 #include "adapters/frame/file_check_process.h"
 #include "adapters/frame/front_page.h"
+#include "engine/text/trim.h"
 
 namespace brivo::adapters {
 
 bool IsNameColonSecret(std::string_view login) {
   const std::size_t colon = login.find(':');
   return colon != std::string_view::npos && colon > 0 && colon + 1 < login.size();
+}
+
+std::string NameColonSecretTrimmed(std::string_view login) {
+  login = TrimBlanks(login);
+  const std::size_t colon = login.find(':');
+  if (colon == std::string_view::npos) return std::string(login);
+  return std::string(TrimBlanks(login.substr(0, colon))) + ":" + std::string(TrimBlanks(login.substr(colon + 1)));
 }
 
 namespace mc = modCommon;

@@ -59,9 +59,15 @@ int32_t OfferedWork(const AdapterClass& cls);
 struct LoginForm {
   std::string_view form;  // "KEY:SECRET (the consumer key and secret of your OPS account)"
   bool (*accepts)(std::string_view login);
+  // The one form the login is stored in, before accepts reads it.
+  std::string (*written)(std::string_view login);
 };
 // "NAME:SECRET" with both parts non-empty (split at the first colon).
 bool IsNameColonSecret(std::string_view login);
+// login without the blanks around it and, split at the first colon, around
+// its name and its secret: a pasted login carries them, neither part holds
+// them.
+std::string NameColonSecretTrimmed(std::string_view login);
 // The form of a number a class's site takes.
 struct NumberForm {
   std::string_view textId;  // the language files' words for the form

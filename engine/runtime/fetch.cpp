@@ -11,6 +11,7 @@
 #include "common/file_system.h"
 #include "engine/controller/work_bookkeeping.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/file_system_faults.h"
 #include "engine/runtime/filled_text.h"
 #include "engine/runtime/gzip.h"
 #include "engine/runtime/login.h"
@@ -434,7 +435,11 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
   } catch (const com::ComError&) {
     written = false;
   }
-  if (!written) NoteFailure(s, lngWork, FileWriteFailure(s, strFile, cause));
+  if (!written) {
+    const std::string failure = FileWriteFailure(s, strFile, cause);
+    if (cause == ENOSPC || cause == EDQUOT || cause == EROFS) runtime::NoteFileSystemFault(failure);
+    NoteFailure(s, lngWork, failure);
+  }
   return written;
 }
 

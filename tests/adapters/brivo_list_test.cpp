@@ -390,6 +390,20 @@ TEST_F(BrivoListTest, AWalkCutShortSaysWhereAndWhy) {
     if (*row.neverAsked) {
       for (const auto& request : server.Requests()) EXPECT_NE(request.path, row.neverAsked);
     }
+    // A page that is no result page has no cases to count.
+    EXPECT_EQ(o.out.find("  0 cases to download\n" + filled(row.pageLine)), std::string::npos) << o.out;
+  }
+  // Walked again, the first page's cases are stored already: the busy
+  // second page ends a walk that collected none, and no empty summary
+  // follows it.
+  {
+    const Outcome again = List({"--url", server.Url("/p1.html"), "--auto-next"});
+    EXPECT_EQ(again.code, 1) << again.out << again.err;
+    const std::string busyLine = filled("Page 2 (@/p2.html) gave no case: it is not a result page of site 30\n");
+    EXPECT_NE(again.out.find("Page 2: " + server.Url("/p2.html") + "\n" + busyLine), std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("Cases collected: 0\n"), std::string::npos) << again.out;
+    EXPECT_EQ(again.out.find("Summary:"), std::string::npos) << again.out;
   }
   // In Chinese too.
   Exec("DELETE FROM Query_CaseInfo");

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/base_directory.h"
+#include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
@@ -63,15 +67,39 @@ class DatabaseMessages : public ::testing::Test {
   std::string base = work / "base";
 };
 
+// A file that is no database, or a database cut short (a copy that ended
+// early, a disk that filled as it was written): cases and init say how to
+// get a working one.
 TEST_F(DatabaseMessages, AFileThatIsNoDatabaseSaysHowToReplaceIt) {
-  work.Write("base/Data/Brivo.db", std::string(4096, 'Z'));
-  const std::string expected = "the database file " + base +
-                               "/Data/Brivo.db is not a database (file is not a database): restore it from a backup, "
-                               "or move it aside and run 'brivo init " + base + "' to make a new, empty one";
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"cases", "--base", base}, {"init", base}}) {
-    const Outcome o = RunInProcess(args);
-    EXPECT_EQ(o.code, 1) << args[0];
-    EXPECT_NE(o.err.find(expected), std::string::npos) << o.err;
+  const std::string file = base + "/Data/Brivo.db";
+  const std::string advice =
+      ": restore it from a backup, or move it aside and run 'brivo init " + base + "' to make a new, empty one";
+  const struct {
+    const char* name;
+    std::function<void()> spoil;
+    std::string said;
+  } rows[] = {
+      {"garbage", [&] { work.Write("base/Data/Brivo.db", std::string(4096, 'Z')); },
+       "the database file " + file + " is not a database (file is not a database)" + advice},
+      {"cut short", [&] { fs::resize_file(file, 4096); },
+       "the database file " + file + " is damaged (database disk image is malformed)" + advice},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(base);
+    brivo::host::InitBaseDirectory(base);
+    // Several cases, so that the file's pages reach past the cut.
+    for (const char* number : {"2010201234", "2010201235", "2010201236"}) {
+      const Outcome added = RunInProcess({"case", "add", "--base", base, "--site", "80", "--app", number});
+      ASSERT_EQ(added.code, 0) << added.err;
+    }
+    hosttest::ExecInBase(base, "PRAGMA wal_checkpoint(TRUNCATE)");
+    row.spoil();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"cases", "--base", base}, {"init", base}}) {
+      const Outcome o = RunInProcess(args);
+      EXPECT_EQ(o.code, 1) << args[0] << o.out;
+      EXPECT_NE(o.err.find(row.said), std::string::npos) << args[0] << ": " << o.err;
+    }
   }
 }
 

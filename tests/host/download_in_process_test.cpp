@@ -46,10 +46,11 @@ namespace {
 constexpr int32_t kSite = 20;
 
 // What the test adapter does with its case: finish it, press Ctrl-C, send
-// SIGTERM, close the output (the reader of a pipe went away), or press
+// SIGTERM, close the output (the reader of a pipe went away), close the
+// terminal (a hangup, told twice, whose output fails from then on), or press
 // Ctrl-C and then wait for a site that never answers, or press Ctrl-C twice
 // while its case is being downloaded.
-enum class Act { kFinish, kInterrupt, kTerminate, kCloseOutput, kInterruptHung, kInterruptTwice };
+enum class Act { kFinish, kInterrupt, kTerminate, kCloseOutput, kHangUp, kInterruptHung, kInterruptTwice };
 Act g_act = Act::kFinish;
 std::atomic<bool> g_outputClosed{false};
 std::string g_hungUrl;                // the page that never comes
@@ -120,6 +121,11 @@ class TestAdapter : public testsupport::StubSiteServer {
     if (g_act == Act::kInterrupt) std::raise(SIGINT);
     if (g_act == Act::kTerminate) std::raise(SIGTERM);
     if (g_act == Act::kCloseOutput) g_outputClosed = true;
+    if (g_act == Act::kHangUp) {
+      std::raise(SIGHUP);
+      g_outputClosed = true;
+      std::raise(SIGHUP);
+    }
     try {
       for (int i = 0; i < 2000 && Report(0, brivo::wtReportStatus, "Legal status") == brivo::wtReportStatus; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -202,12 +208,14 @@ TEST_F(DownloadInProcess, SignalsAndALostReaderPauseTheRun) {
       {Act::kInterrupt, 130, "Interrupted: pausing every case", ""},
       {Act::kTerminate, 143, "Interrupted: pausing every case", ""},
       {Act::kCloseOutput, 1, "Downloading 1 case", "cannot write to standard output"},
+      {Act::kHangUp, 129, "Downloading 1 case", ""},
   };
   for (const auto& c : cases) {
     g_act = c.act;
     g_outputClosed = false;
     const auto beforeInt = CurrentHandler(SIGINT);
     const auto beforeTerm = CurrentHandler(SIGTERM);
+    const auto beforeHup = CurrentHandler(SIGHUP);
     ClosingBuf buffer;
     std::ostream out(&buffer);
     std::ostringstream err;
@@ -218,6 +226,7 @@ TEST_F(DownloadInProcess, SignalsAndALostReaderPauseTheRun) {
     EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
     EXPECT_EQ(CurrentHandler(SIGINT), beforeInt);
     EXPECT_EQ(CurrentHandler(SIGTERM), beforeTerm);
+    EXPECT_EQ(CurrentHandler(SIGHUP), beforeHup);
     // The case is paused, not left downloading, and is taken again next time.
     const Outcome listed = Brivo({"cases", "--base", base});
     EXPECT_NE(listed.out.find("Paused"), std::string::npos) << listed.out;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +24,8 @@
 #include "tests/host/failing_disk.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,6 +38,27 @@ constexpr int32_t kSite = 20;
 using hosttest::Outcome;
 
 Outcome Brivo(const std::vector<std::string>& args) { return hosttest::RunInProcess(args); }
+
+// A whole PDF of one page and about size bytes: its content stream is
+// blanks, so the file is kept as a document is.
+std::string PdfOfSize(std::size_t size) {
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(size) + " >>\nstream\n" + std::string(size, ' ') + "\nendstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::string xref = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const std::string offset = std::to_string(pdf.size());
+    xref += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::string start = std::to_string(pdf.size());
+  return pdf + xref + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         start + "\n%%EOF\n";
+}
 
 // The case's own row of the base: its state and error text.
 std::string Stored(const std::string& base, const std::string& id) {
@@ -102,19 +127,73 @@ TEST_F(FullDiskRun, ACaseThatCannotBeSavedEndsTheRun) {
   }
 }
 
+// The disk fills while the first of three cases is in its site's adapter
+// and stays full: no further case is handed out (each would meet the same
+// disk), the run ends with the one under way and its summary names every
+// case and the full disk; the cases not started keep their state for a
+// later run.
+TEST_F(FullDiskRun, AFullDiskStartsNoFurtherCase) {
+  hosttest::ExecInBase(base, "UPDATE Site SET MaxThreads = '1' WHERE ID = " + std::to_string(kSite));
+  std::vector<std::string> ids = {id};
+  for (const char* number : {"WO2", "WO3"}) {
+    const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", number});
+    ASSERT_EQ(added.code, 0) << added.err;
+    ids.push_back(added.out.substr(0, added.out.find('\n')));
+  }
+  hosttest::SiteMoments moments;
+  moments.loaded = [](int) { hosttest::FailingDisk::Fill(true); };
+  site->At(moments);
+  std::vector<std::string> args = {"download", "--base", base};
+  args.insert(args.end(), ids.begin(), ids.end());
+  const Outcome o = Brivo(args);
+  hosttest::FailingDisk::Fill(false);
+  EXPECT_EQ(site->Started(), 1);
+  site->At({});
+  const std::string line = base + "/Data/Brivo.db could not be written: the disk is full";
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+  const std::size_t summary = o.out.find("Summary:\n");
+  ASSERT_NE(summary, std::string::npos) << o.out;
+  // The run takes its cases in its own order: one of them was under way.
+  int failed = 0;
+  int notStarted = 0;
+  for (const std::string& each : ids) {
+    if (o.out.find(each + "  site 20  Error\n    error: " + line, summary) != std::string::npos) ++failed;
+    if (o.out.find(each + "  site 20  Not started\n    not started: " + line, summary) != std::string::npos) {
+      ++notStarted;
+      EXPECT_NE(o.out.find(each), summary) << o.out;
+    }
+  }
+  EXPECT_EQ(failed, 1) << o.out;
+  EXPECT_EQ(notStarted, 2) << o.out;
+  EXPECT_NE(o.out.find(", as no further case is started after this: " + line), std::string::npos) << o.out;
+  for (const char* wrong : {"did not start", "damaged", "did not answer in time"}) {
+    EXPECT_EQ(o.out.find(wrong), std::string::npos) << o.out;
+    EXPECT_EQ(o.err.find(wrong), std::string::npos) << o.err;
+  }
+  // The disk stayed full to the end: the first case's state could not be
+  // stored at the end either, and the summary says so.
+  EXPECT_NE(o.out.find("then run this again\n    its state could not be stored either: it stays Downloading"),
+            std::string::npos)
+      << o.out;
+}
+
 // The disk is full before the run hands its case out: the case cannot be
 // marked as handed out, and no later write would get past the disk. The
 // run ends at once, naming the file and the full disk, instead of waiting
-// for a case that will never start (and then for its idle worker).
+// for a case that will never start (and then for its idle worker); the
+// case was not started and keeps its state.
 TEST_F(FullDiskRun, ACaseThatCannotBeHandedOutEndsTheRun) {
   hosttest::FailingDisk::Fill(true);
   const Outcome o = Brivo({"download", "--base", base, id});
   hosttest::FailingDisk::Fill(false);
+  const std::string line = base + "/Data/Brivo.db could not be written: the disk is full";
   EXPECT_EQ(o.code, 1) << o.out << o.err;
-  EXPECT_NE(o.out.find(id + "  site 20  Error"), std::string::npos) << o.out;
-  EXPECT_NE(o.out.find("error: " + base + "/Data/Brivo.db could not be written: the disk is full"), std::string::npos)
-      << o.out;
-  EXPECT_EQ(o.out.find("did not answer in time"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(id + "  site 20  Not started\n    not started: " + line), std::string::npos) << o.out;
+  EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+  for (const char* wrong : {"did not answer in time", "did not start"})
+    EXPECT_EQ(o.out.find(wrong), std::string::npos) << o.out;
+  EXPECT_NE(Stored(base, id).substr(0, 2), "3|");
 }
 
 // A base on a file system of its own, a 2 MiB tmpfs, filled up or mounted
@@ -140,6 +219,16 @@ class OwnFileSystem : public ::testing::Test {
     const std::string block(64 * 1024, 'x');
     while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
     }
+  }
+  // Writes until only about free bytes are left.
+  void LeaveFree(std::size_t free) const {
+    struct statvfs vfs {};
+    ASSERT_EQ(statvfs(disk.path().c_str(), &vfs), 0);
+    const std::size_t now = static_cast<std::size_t>(vfs.f_bavail) * vfs.f_frsize;
+    ASSERT_GT(now, free) << "the base leaves too little room";
+    std::ofstream filler(disk / "filler", std::ios::binary);
+    const std::string bytes(now - free, 'x');
+    ASSERT_TRUE(filler.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) && filler.flush());
   }
   void MountReadOnly() const {
     ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
@@ -234,6 +323,75 @@ TEST_F(OwnFileSystem, DocumentsThatDoNotFitNameTheFullDisk) {
   EXPECT_NE(o.out.find(au + "  site 80  Error"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("The disk is full: " + base + "/Cases/"), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("did not answer in time"), std::string::npos) << o.out;
+}
+
+// The runs a user meets on a base that is nearly full: four cases of site
+// 80 whose documents do not fit, with the room left more or less than one
+// case's state and files take. The first failure for the full disk starts
+// no further case; the run still prints its summary, naming every case and
+// the full disk, never an engine that did not start, and no case is left
+// Downloading once the disk takes the write again (its files gone).
+TEST_F(OwnFileSystem, AFullDiskStopsTheRunWithItsSummary) {
+  testsupport::FixtureServer server;
+  std::ifstream page(testsupport::FixturePath("sites/au_po/details.html"), std::ios::binary);
+  std::ostringstream details;
+  details << page.rdbuf();
+  server.On({.path = "/ols/auspat/applicationDetails.do"}, testsupport::Reply::Ok(details.str()));
+  hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'AUPOServer'");
+  hosttest::ExecInBase(base, "UPDATE Site SET ItemInterval = '0', PageInterval = '0' WHERE ID = 80");
+  const struct {
+    std::size_t freeKiB;
+    std::size_t documentKiB;
+  } rows[] = {{75, 200}, {88, 200}, {96, 200}, {500, 300}};
+  testsupport::FastClock fast;
+  testsupport::ScopedClock clock{fast};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.freeKiB) + " KiB free, documents of " + std::to_string(row.documentKiB) + " KiB");
+    const std::string document = PdfOfSize(row.documentKiB * 1024);
+    server.ClearRoutes();
+    server.On({.path = "/ols/auspat/applicationDetails.do"}, testsupport::Reply::Ok(details.str()));
+    for (const char* kind : {"A1", "B2"}) {
+      server.On({.path = std::string("/ols/auspat/pdfSource/AU2010201234") + kind + ".pdf"},
+                testsupport::Reply::Ok(document, "application/pdf"));
+    }
+    hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+    for (const auto& folder : fs::directory_iterator(base + "/Cases")) fs::remove_all(folder.path());
+    std::vector<std::string> ids;
+    for (const char* number : {"2010201234", "2010201235", "2010201236", "2010201237"}) {
+      const Outcome added = Brivo({"case", "add", "--base", base, "--site", "80", "--app", number});
+      ASSERT_EQ(added.code, 0) << added.err;
+      ids.push_back(added.out.substr(0, added.out.find('\n')));
+    }
+    LeaveFree(row.freeKiB * 1024);
+    std::vector<std::string> args = {"download", "--base", base, "--items", "basic,doc"};
+    args.insert(args.end(), ids.begin(), ids.end());
+    const Outcome o = Brivo(args);
+    fs::remove(disk / "filler");
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_NE(o.out.find("Downloading 4 cases"), std::string::npos) << o.out;
+    const std::size_t summary = o.out.find("Summary:\n");
+    ASSERT_NE(summary, std::string::npos) << o.out << o.err;
+    for (const std::string& id : ids) EXPECT_NE(o.out.find(id + "  site 80  ", summary), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("disk is full", summary), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("disk is full"), std::string::npos) << o.err;
+    for (const char* wrong : {"did not start", "damaged"}) {
+      EXPECT_EQ(o.out.find(wrong), std::string::npos) << o.out;
+      EXPECT_EQ(o.err.find(wrong), std::string::npos) << o.err;
+    }
+    // At most the case under way met the full disk; the others were not
+    // started and keep a state a later run takes; none is left Downloading.
+    int failed = 0;
+    for (const std::string& id : ids) {
+      const std::string state = hosttest::ValueInBase(base, "SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'");
+      EXPECT_NE(state, "2") << id;
+      if (state == "3") {
+        ++failed;
+      } else {
+        EXPECT_NE(o.out.find(id + "  site 80  Not started\n    not started: ", summary), std::string::npos) << o.out;
+      }
+    }
+    EXPECT_LE(failed, 1) << o.out;
+  }
 }
 
 }  // namespace

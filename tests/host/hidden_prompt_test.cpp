@@ -1,4 +1,5 @@
-// Ctrl-C or SIGTERM while a password or a login is typed with echo off:
+// Ctrl-C, Ctrl-\, SIGTERM or a closed terminal (SIGHUP) while a password
+// or a login is typed with echo off:
 // the terminal is put back as it was, the program ends as interrupted and
 // nothing is stored. Run on a pseudo-terminal, as a user at a terminal
 // runs it.
@@ -91,6 +92,10 @@ TEST(HiddenPrompt, ASignalAtThePromptPutsTheTerminalBack) {
       {{"config", "set-password", "--base", base}, "Password: ", SIGTERM, 143},
       {{"site", "set-login", "11", "--base", base}, "Login of site 11: ", SIGINT, 130},
       {{"site", "set-login", "11", "--base", base}, "Login of site 11: ", SIGTERM, 143},
+      // Ctrl-\ and a closed terminal.
+      {{"config", "set-password", "--base", base}, "Password: ", SIGQUIT, 131},
+      {{"site", "set-login", "11", "--base", base}, "Login of site 11: ", SIGQUIT, 131},
+      {{"site", "set-login", "11", "--base", base}, "Login of site 11: ", SIGHUP, 129},
   };
   const std::string configBefore = testsupport::ReadFileBytes(config);
   const std::string loginBefore = hosttest::ValueInBase(base, login);

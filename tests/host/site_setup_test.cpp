@@ -413,12 +413,15 @@ TEST_F(SiteSetup, SiteShowOffersALoginOnlyWhereOneIsRead) {
   EXPECT_NE(Brivo(Args({"site", "show", "1"})).out.find("not stored (brivo site set-login 1)"), std::string::npos);
 }
 
-// A login is stored only in the form the site's login step reads.
+// A login is stored only in the form the site's login step reads, without
+// the blanks a pasted line carries around it and around a name and its
+// secret.
 TEST_F(SiteSetup, SetLoginRefusesWhatTheLoginCannotUse) {
   const struct {
     const char* site;
     const char* login;
     const char* refusal;  // nullptr: stored
+    const char* stored = nullptr;  // nullptr: as typed
   } cases[] = {
       {"11", "nocolon", "site 11 cannot use that login: it needs KEY:SECRET"},
       {"11", ":", "site 11 cannot use that login"},
@@ -428,6 +431,13 @@ TEST_F(SiteSetup, SetLoginRefusesWhatTheLoginCannotUse) {
       {"5", "demo", "site 5 cannot use that login: it needs USER:PASSWORD"},
       {"5", "demo:s3cret", nullptr},
       {"5", "username=demo&password=s3cret", nullptr},
+      {"11", " k : s ", nullptr, "k:s"},
+      {"11", "  MYKEY:MYSECRET", nullptr, "MYKEY:MYSECRET"},
+      {"11", " : s ", "site 11 cannot use that login"},
+      {"11", "k :  ", "site 11 cannot use that login"},
+      {"11", "   ", "no login on standard input"},
+      {"5", " demo :s3cret ", nullptr, "demo:s3cret"},
+      {"5", " username=demo&password=s3cret ", nullptr, "username=demo&password=s3cret"},
       {"1", "user:password", "site 1 (SIPO) has no login step, so it needs no login"},
       {"2", "KEY:SECRET", "site 2 (PSS) has no login step"},
   };
@@ -445,12 +455,14 @@ TEST_F(SiteSetup, SetLoginRefusesWhatTheLoginCannotUse) {
       EXPECT_EQ(after, before);
     } else {
       EXPECT_EQ(o.code, 0) << o.err;
-      EXPECT_EQ(after, c.login);
+      EXPECT_EQ(after, c.stored ? c.stored : c.login);
     }
   }
-  // A site without a login step of its own takes one once its LoginURL is set.
+  // A site without a login step of its own takes one once its LoginURL is
+  // set: the body it posts there, as typed but for the blanks around it.
   ASSERT_EQ(Brivo(Args({"site", "set", "1", "LoginURL", "http://sipo.example.org/login"})).code, 0);
-  EXPECT_EQ(BrivoWithInput(Args({"site", "set-login", "1"}), "user=u&password=p\n").code, 0);
+  EXPECT_EQ(BrivoWithInput(Args({"site", "set-login", "1"}), " user=u&password=p \n").code, 0);
+  EXPECT_EQ(Value("SELECT LoginPostData FROM Site WHERE ID = 1"), "user=u&password=p");
 }
 
 // What case add refuses says what is true of the site.
