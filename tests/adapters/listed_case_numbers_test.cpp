@@ -86,8 +86,8 @@ TEST_F(ListedCaseNumbers, OnePatentIsOneCaseWhicheverWayItCameIn) {
   EXPECT_EQ(Brivo({"case", "add", "--site", "30", "--reg", "7,654,320"}).code, 0);
 }
 
-// The Australian page lists 2009999999, 2010201234 and 2011100002 and keys
-// each case by its number with "AU" before it; a case added by its
+// The Australian page lists 2010201234 and 2011100002 (its summary row is
+// no case) and keys each case by its number with "AU" before it; a case added by its
 // application number, in any spelling, is the listed one, before the walk
 // and after it.
 TEST_F(ListedCaseNumbers, AnAustralianCaseAddedByHandIsTheListedOne) {
@@ -98,7 +98,7 @@ TEST_F(ListedCaseNumbers, AnAustralianCaseAddedByHandIsTheListedOne) {
 
   const Outcome walk = Brivo({"list", "--site", "80", "--query", "Gadgets", "--items", "basic", "--page",
                               testsupport::FixturePath("sites/au_po/results_1.html")});
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo WHERE SiteID = '80'"), "3") << walk.out << walk.err;
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo WHERE SiteID = '80'"), "2") << walk.out << walk.err;
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo WHERE AppNO = '2010201234'"), "1");
 
   const std::string listed = Value("SELECT ID FROM CaseInfo WHERE IPNO = 'AU2011100002'");
@@ -115,7 +115,7 @@ TEST_F(ListedCaseNumbers, AnAustralianCaseAddedByHandIsTheListedOne) {
     EXPECT_NE(o.err.find("already has a case with"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find(": " + a.met), std::string::npos) << o.err;
   }
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "3");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "2");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "host/base_directory.h"
 #include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
