@@ -87,9 +87,13 @@ std::string SooPatUrl(const std::string& appNO) {
 }
 
 // The number of a case as its site takes it, however an earlier base
-// stored it ("7654321 B2", "US 2010/0123456 A1").
+// stored it ("7654321 B2", "US 2010/0123456 A1"); the site's own form with
+// its thousands' commas ("D012,345" of a result page) stays as it is.
 std::string SiteNumber(const std::string& number, int32_t site, IPNOTypeEnum type) {
-  return NumberAsSiteTakesIt(number, site, ToInt(type));
+  const std::string written = NumberAsSiteTakesIt(number, site, ToInt(type));
+  std::string plain = number;
+  std::erase(plain, ',');
+  return plain == written ? number : written;
 }
 
 }  // namespace
