@@ -56,11 +56,10 @@ class clsBllMain : public com::Object {
   // always 0.
   static int32_t CheckIPNO(std::string& strNO, int32_t lngSiteID, int32_t lngType);
   // What every spelling of one patent's number (lngType an IPNOTypeEnum
-  // value) shares on a site: the folded number in upper case without
-  // blanks, and for the sites whose numbers carry a part that does not tell
-  // the patent, that part gone (the "CN" and check digit of a Chinese
-  // application number, the kind code of an EPO or US publication number,
-  // the zeros a US patent number is padded with).
+  // value) shares on a site: the patent its office's grammar reads in it
+  // (bll/patent_number.h), the digits of a Chinese application number
+  // without "CN" and check digit; for a number of no known grammar, the
+  // folded number in upper case without blanks.
   static std::string PatentKey(const std::string& strNO, int32_t lngSiteID, int32_t lngType);
   // The duplicate rule for one row of a result list: finds the stored cases
   // of the key (column by lngType), leaves the case to work on in tmpP and

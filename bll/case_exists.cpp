@@ -63,17 +63,21 @@ std::optional<IPNOTypeEnum> NumberedFrom(int32_t lngSiteID) {
     case SiteEnum::CPRS:
     case SiteEnum::SOOPAT:
       return IPNOTypeEnum::IntAppNO;
+    case SiteEnum::AUPO: return IPNOTypeEnum::IntAppNO;
     case SiteEnum::US_PATFT: return IPNOTypeEnum::intRegNO;
     case SiteEnum::US_APPFT: return IPNOTypeEnum::IntPubNO;
     default: return std::nullopt;
   }
 }
 
-// "column LIKE '%d%d...%'": the rows whose column holds digits in their
-// order, whatever stands between them.
+// "column LIKE '%d%d...%'": the rows whose column holds the digits in
+// their order, whatever stands between them. Zeros are left out: a number
+// may be written with fewer ("US2010123456" is "20100123456").
 std::string DigitsIn(const char* column, const std::string& digits) {
   std::string pattern = "%";
-  for (const char c : digits) pattern += std::string(1, c) + "%";
+  for (const char c : digits) {
+    if (c != '0') pattern += std::string(1, c) + "%";
+  }
   return std::string(column) + " LIKE '" + pattern + "'";
 }
 
@@ -106,22 +110,26 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
   // hold the key's digits in their order, and of those the rows whose
   // number is the patent's are the matches. A key without a digit compares
   // as the text is, letter case aside, as the servers' usual collations do.
-  // A case of this site not numbered yet is met by the number it will be
-  // numbered from, so a listed case finds the one stored by hand.
+  // On a site that numbers a finished case from one of its numbers, that
+  // number and the case's own are one patent's: a listed case finds the
+  // one stored by hand before its download, and a case stored by its own
+  // number is met by the number it is numbered from.
   const std::string patent = PatentKey(key, lngSiteID, lngType);
   std::string digits;
   for (const char c : patent) {
-    if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+    if (c >= '1' && c <= '9') digits += c;
   }
-  const std::optional<IPNOTypeEnum> from =
-      lngType == ToInt(IPNOTypeEnum::intIPNO) && !digits.empty() ? NumberedFrom(lngSiteID) : std::nullopt;
-  const char* fromColumn = from ? KeyColumn(ToInt(*from)) : nullptr;
+  const std::optional<IPNOTypeEnum> from = digits.empty() ? std::nullopt : NumberedFrom(lngSiteID);
+  std::optional<IPNOTypeEnum> other;
+  if (from && lngType == ToInt(IPNOTypeEnum::intIPNO)) other = from;
+  if (from && lngType == ToInt(*from)) other = IPNOTypeEnum::intIPNO;
+  const char* otherColumn = other ? KeyColumn(ToInt(*other)) : nullptr;
   std::string where;
   if (digits.empty()) {
     where = "UPPER(" + std::string(column) + ")=UPPER(" +
             helper.getValueFor(com::Variant(key), korm::dal::DbTString) + ")";
-  } else if (fromColumn) {
-    where = "(" + DigitsIn(column, digits) + " OR (SiteID = " + site + " AND " + DigitsIn(fromColumn, digits) + "))";
+  } else if (otherColumn) {
+    where = "(" + DigitsIn(column, digits) + " OR (SiteID = " + site + " AND " + DigitsIn(otherColumn, digits) + "))";
   } else {
     where = DigitsIn(column, digits);
   }
@@ -134,9 +142,11 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
       const int32_t rowSite = SiteOf(*row);
       const bool same =
           digits.empty() || PatentKey(NumberOf(*row, static_cast<IPNOTypeEnum>(lngType)), rowSite, lngType) == patent;
-      const bool unnumbered = from && rowSite == lngSiteID && text::Utf16Length(row->IPNO()) < 2 &&
-                              PatentKey(NumberOf(*row, *from), rowSite, ToInt(*from)) == patent;
-      if (same || unnumbered) rows.push_back(std::move(row));
+      // A row's own number, once it has one, is the patent it names.
+      const bool unnumbered = other == IPNOTypeEnum::intIPNO || text::Utf16Length(row->IPNO()) < 2;
+      const bool byOther = other && rowSite == lngSiteID && unnumbered &&
+                           PatentKey(NumberOf(*row, *other), rowSite, ToInt(*other)) == patent;
+      if (same || byOther) rows.push_back(std::move(row));
     }
   }
   const std::size_t count = rows.size();

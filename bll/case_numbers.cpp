@@ -1,14 +1,12 @@
-// The number rules: Chinese numbers per site, the type digit of a Chinese
-// application number, the padding of US patent numbers.
+// The number rules: the key one patent's numbers share, Chinese numbers per
+// site, the type digit of a Chinese application number, the padding of US
+// patent numbers.
 
-#include <algorithm>
 #include <cctype>
-#include <initializer_list>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "bll/bll_main.h"
+#include "bll/patent_number.h"
 #include "bll/text_rules.h"
 #include "platform/text/number_fold.h"
 #include "platform/text/utf16.h"
@@ -32,58 +30,25 @@ bool IsChineseSite(SiteEnum site) {
   }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The number without a kind code after its digits ("EP1234567A1",
-// "EP1234567.B1"), when codes is empty any letter with an optional digit,
-// else one of codes.
-std::string WithoutKindCode(const std::string& number, std::initializer_list<std::string_view> codes) {
-  std::size_t end = number.size();
-  if (end > 0 && IsDigit(number[end - 1])) --end;
-  if (end == 0 || !std::isupper(static_cast<unsigned char>(number[end - 1]))) return number;
-  const std::string_view code = std::string_view(number).substr(end - 1);
-  std::size_t cut = end - 1;
-  if (cut > 0 && number[cut - 1] == '.') --cut;
-  if (cut == 0 || !IsDigit(number[cut - 1])) return number;
-  if (codes.size() > 0 && std::find(codes.begin(), codes.end(), code) == codes.end()) return number;
-  return number.substr(0, cut);
-}
-
-// "US", four digits of the year and seven of the serial: a US published
-// application, its digits; nullopt for any other text.
-std::optional<std::string> UsPublicationDigits(std::string_view number) {
-  if (number.starts_with("US")) number.remove_prefix(2);
-  if (number.size() != 11 || !std::all_of(number.begin(), number.end(), IsDigit)) return std::nullopt;
-  return std::string(number);
-}
-
 }  // namespace
 
 std::string clsBllMain::PatentKey(const std::string& strNO, int32_t lngSiteID, int32_t lngType) {
+  const std::string folded = text::FoldNumber(strNO);
+  if (const auto kind = NumberKindOf(lngSiteID, lngType)) {
+    if (const auto number = ReadPatentNumber(*kind, folded)) return number->patent;
+  }
+  // A number of no known grammar, or one an earlier base holds that its
+  // grammar does not read, compares as its text, blanks and letter case aside.
   std::string key;
-  for (const char c : text::FoldNumber(strNO)) {
+  for (const char c : folded) {
     if (c != ' ') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  const auto site = static_cast<SiteEnum>(lngSiteID);
-  const auto type = static_cast<IPNOTypeEnum>(lngType);
   // The check digit follows from the digits before it, which are the patent;
   // the sites write the "CN" before them or not.
-  if (IsChineseSite(site) && (type == IPNOTypeEnum::IntAppNO || type == IPNOTypeEnum::intIPNO)) {
+  const auto type = static_cast<IPNOTypeEnum>(lngType);
+  if (IsChineseSite(static_cast<SiteEnum>(lngSiteID)) &&
+      (type == IPNOTypeEnum::IntAppNO || type == IPNOTypeEnum::intIPNO)) {
     if (auto digits = ChineseApplicationDigits(key)) return *digits;
-  }
-  // The full-cycle record of a publication number holds every stage of it,
-  // and the bibliographic data write the number back without a kind code.
-  if (site == SiteEnum::EPO_OPS && type == IPNOTypeEnum::IntPubNO) return WithoutKindCode(key, {});
-  // A published application is asked by its year and serial; the database
-  // holds only the kinds of one ("A1", its republication "A2", its
-  // correction "A9").
-  if (site == SiteEnum::US_APPFT && (type == IPNOTypeEnum::IntPubNO || type == IPNOTypeEnum::intIPNO)) {
-    if (auto digits = UsPublicationDigits(WithoutKindCode(key, {"A1", "A2", "A9"}))) return *digits;
-  }
-  // A patent is asked by its seven-place number ("D12345" is "D012,345").
-  if (site == SiteEnum::US_PATFT && (type == IPNOTypeEnum::intRegNO || type == IPNOTypeEnum::intIPNO)) {
-    CorrectUSPATFTNO(key);
-    std::erase(key, ',');
   }
   return key;
 }

@@ -6,6 +6,7 @@
 #include "bll/bll_main.h"
 #include "bll/bll_state.h"
 #include "bll/case_hosts.h"
+#include "bll/patent_number.h"
 #include "bll/text_rules.h"
 #include "platform/regex/regexp.h"
 #include "platform/text/utf16.h"
@@ -85,6 +86,16 @@ std::string SooPatUrl(const std::string& appNO) {
   return "Patent/" + n;
 }
 
+// The number of a case as its site takes it, however an earlier base
+// stored it ("7654321 B2", "US 2010/0123456 A1"); the site's own form with
+// its thousands' commas ("D012,345" of a result page) stays as it is.
+std::string SiteNumber(const std::string& number, int32_t site, IPNOTypeEnum type) {
+  const std::string written = NumberAsSiteTakesIt(number, site, ToInt(type));
+  std::string plain = number;
+  std::erase(plain, ',');
+  return plain == written ? number : written;
+}
+
 }  // namespace
 
 std::string clsBllMain::GetIPUrl(CaseInfo& model, const std::string& strSiteID) {
@@ -99,13 +110,13 @@ std::string clsBllMain::GetIPUrl(CaseInfo& model, const std::string& strSiteID) 
     case SiteEnum::CNIPR:
       return model.AppNO().empty() ? std::string() : CniprQuery(model.AppNO());
     case SiteEnum::US_APPFT:
-      return model.PubNO().empty() ? std::string() : UsAppFtUrl(model.PubNO());
+      return model.PubNO().empty() ? std::string() : UsAppFtUrl(SiteNumber(model.PubNO(), site, IPNOTypeEnum::IntPubNO));
     case SiteEnum::US_PATFT:
-      return model.RegNO().empty() ? std::string() : UsPatFtUrl(model.RegNO());
+      return model.RegNO().empty() ? std::string() : UsPatFtUrl(SiteNumber(model.RegNO(), site, IPNOTypeEnum::intRegNO));
     case SiteEnum::AUPO:
       return model.AppNO().empty() ? std::string()
                                    : CaseServer(kAUPOServer) + "/ols/auspat/applicationDetails.do?applicationNo=" +
-                                         model.AppNO();
+                                         SiteNumber(model.AppNO(), site, IPNOTypeEnum::IntAppNO);
     case SiteEnum::KRPO:
       return model.AppNO().empty() ? std::string() : KRPOSearchBody(model.AppNO());
     case SiteEnum::SOOPAT:

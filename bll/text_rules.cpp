@@ -34,12 +34,19 @@ std::optional<std::string> ChineseApplicationDigits(std::string_view number) {
   while (digits < number.size() && digit(number[digits])) ++digits;
   std::string_view check = number.substr(digits);
   // A run of 9 or 13 digits is the number with its check digit.
-  if (check.empty() && (digits == 9 || digits == 13)) return std::string(number.substr(0, digits - 1));
-  if (digits != 8 && digits != 12) return std::nullopt;
+  if (check.empty() && (digits == 9 || digits == 13)) {
+    --digits;
+    check = number.substr(digits);
+  }
   if (check.starts_with('.')) check.remove_prefix(1);
-  if (check.empty() || (check.size() == 1 && (digit(check[0]) || check[0] == 'X' || check[0] == 'x')))
-    return std::string(number.substr(0, digits));
-  return std::nullopt;
+  if (!check.empty() && !(check.size() == 1 && (digit(check[0]) || check[0] == 'X' || check[0] == 'x')))
+    return std::nullopt;
+  // The year, then the type digit: two digits of 1985 to 2003 before the
+  // twelve-digit numbers of 2003 on, which give four.
+  const std::string_view year = number.substr(0, digits == 8 ? 2 : 4);
+  const bool yearOk = digits == 8 ? (year >= "85" || year <= "03") : (digits == 12 && year.starts_with("20") && year >= "2003");
+  if (!yearOk || std::string_view("12389").find(number[year.size()]) == std::string_view::npos) return std::nullopt;
+  return std::string(number.substr(0, digits));
 }
 
 void ReplaceAllText(std::string& text, std::string_view find, std::string_view with) {

@@ -16,10 +16,11 @@ void RemoveLeadingCN(std::string& text);
 void AddCNBeforeDigit(std::string& text);
 // "200410012345.6" -> "200410012345": drops a check digit after a point.
 void StripCheckDigit(std::string& text);
-// The 8 (before 2003) or 12 digits of a Chinese application number as users
-// write it: "CN" in any letter case or left out, then the check digit (a
+// The 8 (1985 to 2003) or 12 digits (2003 on) of a Chinese application
+// number as users write it: "CN" in any letter case or left out, the year,
+// the type digit (1, 2, 3, 8 or 9) and the serial, then the check digit (a
 // digit or X) after a dot, without one, or left out. nullopt for any other
-// text.
+// text, such as a nine-digit publication number ("CN101234567").
 std::optional<std::string> ChineseApplicationDigits(std::string_view number);
 // Replaces every occurrence of find, left to right, as the runtime's Replace.
 void ReplaceAllText(std::string& text, std::string_view find, std::string_view with);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "adapters/frame/site_server_base.h"
+#include "bll/patent_number.h"
 #include "dal/maps/class_map.h"
 #include "host/host_texts.h"
 #include "host/options.h"
@@ -79,8 +80,11 @@ void CheckNumberText(DataSession& session, const std::string& option, const std:
     throw UsageError(HostText("Host_NumberBadCharacter", {option, *bad}));
 }
 
-void CheckSiteNumberForm(int32_t site, const std::string& option, const std::string& given,
+void CheckSiteNumberForm(int32_t site, const std::string& option, int32_t type, const std::string& given,
                          const std::string& stored) {
+  if (const auto kind = NumberKindOf(site, type); kind && !ReadPatentNumber(*kind, given))
+    throw UsageError(HostText("Host_NumberNotOneOfSite",
+                              {given, option, std::to_string(site), HostText(NumberFormTextId(*kind))}));
   if (option != "app") return;
   const auto form = ApplicationForm(site);
   if (!form || form->accepts(stored)) return;
@@ -98,6 +102,8 @@ std::string StoredNumber(const std::string& text, int32_t site, int32_t type) {
     const std::string rest = Trimmed(number.substr(2));
     if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') number = number.substr(0, 2) + rest;
   }
+  // A number its office's grammar reads is stored as the site takes it.
+  number = NumberAsSiteTakesIt(number, site, type);
   // One form for what the site's numbers may be written several ways
   // (the check digit of "201210123456.X", "201210123456x"), so that the
   // duplicate check meets it however it was typed.

@@ -20,15 +20,17 @@ std::string TypedNumber(const std::string& option, const std::string& text);
 void CheckNumberText(DataSession& session, const std::string& option, const std::string& column,
                      const std::string& text);
 
-// UsageError naming given when the adapter of site knows the form of its
-// application numbers and stored (given as StoredNumber made it) is not of it.
-void CheckSiteNumberForm(int32_t site, const std::string& option, const std::string& given,
+// UsageError naming given and the form expected when given is not exactly
+// one number of the kind the site reads for type (IPNOTypeEnum), or when
+// the adapter of site knows the form of its application numbers and stored
+// (given as StoredNumber made it) is not of it.
+void CheckSiteNumberForm(int32_t site, const std::string& option, int32_t type, const std::string& given,
                          const std::string& stored);
 
-// The number as stored for site: a blank after a leading "CN" dropped, an
-// application number in the one form its site's adapter writes it (the
-// check digit after a dot), the site's rules (CheckIPNO) applied, then
-// trimmed again.
+// The number as stored for site: a blank after a leading "CN" dropped, a
+// number its office's grammar reads as the site takes it, an application
+// number in the one form its site's adapter writes it (the check digit
+// after a dot), the site's rules (CheckIPNO) applied, then trimmed again.
 std::string StoredNumber(const std::string& text, int32_t site, int32_t type);
 
 }  // namespace brivo::host

@@ -41,6 +41,15 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
            "digit or a character no patent number has is refused, and so is an --app\n"
            "not of the form its site's adapter knows (sites 1, 2, 7, 251: a Chinese\n"
            "application number such as CN201010123456.7), and a number the site has.\n"
+           "Sites 30 (--reg, --ipno), 31 (--pub, --ipno), 80 (--app, --ipno) and 11\n"
+           "(--pub) read a number by its office's grammar: a country prefix, the number\n"
+           "(a comma, dot or blank only between its groups of three digits) and a kind\n"
+           "code; what is not exactly one such number (\"7654321, 7654322\") is refused.\n"
+           "They store it as the site takes it: site 30 the bare number (7654321,\n"
+           "D51234), 31 its 11 digits (20100123456), 80 the bare application number,\n"
+           "11 the office's letters, number and kind code (EP1234567A1, WO2010123456).\n"
+           "One patent is one case whatever the kind code, but for a Japanese patent\n"
+           "and utility model of one number (JP3123456B2, JP3123456U).\n"
            "A case the download could never fetch is refused, with what the site needs;\n"
            "a site whose login step has no login stored is named (brivo site set-login).\n"
            "Prints the new case ID.\n";
@@ -79,7 +88,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
     CheckNumberText(session, n.option, n.column, n.text);
     const std::string given = n.text;
     n.text = StoredNumber(n.text, site, n.type);
-    CheckSiteNumberForm(site, n.option, given, n.text);
+    CheckSiteNumberForm(site, n.option, n.type, given, n.text);
     if (n.text.empty())
       throw std::runtime_error(HostText("Host_NumberEmptyByRules", {HostText(n.words), given, std::to_string(site)}));
   }

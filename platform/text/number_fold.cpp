@@ -47,40 +47,64 @@ bool IsDash(utf8proc_int32_t c) { return (c >= 0x2010 && c <= 0x2014) || c == 0x
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Blanks and a comma that group the digits of one number ("7,654,321",
-// "1 234 567") go.
-std::string WithoutDigitGroups(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    if (!out.empty() && IsDigit(out.back()) && (text[i] == ' ' || text[i] == ',')) {
-      std::size_t end = i;
-      int commas = 0;
-      while (end < text.size() && (text[end] == ' ' || text[end] == ',')) commas += text[end++] == ',' ? 1 : 0;
-      if (commas <= 1 && end < text.size() && IsDigit(text[end])) {
-        i = end;
-        continue;
-      }
-    }
-    out += text[i++];
-  }
-  return out;
+// The separator at i that may stand between a number's groups of three
+// digits ("7,654,321", "7.654.321", "7 654 321", "7, 654, 321"): its
+// length, 0 for none.
+std::size_t GroupSeparator(std::string_view text, std::size_t i) {
+  if (text.substr(i).starts_with(", ")) return 2;
+  return i < text.size() && (text[i] == ',' || text[i] == '.' || text[i] == ' ') ? 1 : 0;
 }
 
-// The slash of a US publication number, year and serial ("US2010/0123456").
-std::string WithoutUsPublicationSlash(std::string text) {
-  std::size_t at = 0;
-  if (text.size() >= 2 && (text[0] == 'U' || text[0] == 'u') && (text[1] == 'S' || text[1] == 's')) {
-    at = 2;
-    if (at < text.size() && text[at] == ' ') ++at;
+// Three digits at i, and no digit after them.
+bool GroupAt(std::string_view text, std::size_t i) {
+  if (i + 3 > text.size()) return false;
+  for (std::size_t k = i; k < i + 3; ++k)
+    if (!IsDigit(text[k])) return false;
+  return i + 3 == text.size() || !IsDigit(text[i + 3]);
+}
+
+// The separators inside one number's digit groups go: one to three digits,
+// then groups of exactly three, each after the same separator. Any other
+// run of digits and separators ("7654321, 7654322", "1,2345") stays as it
+// is, for the number's grammar to refuse.
+std::string WithoutDigitGroups(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!IsDigit(text[i]) || (i > 0 && IsDigit(text[i - 1]))) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    const std::size_t separator = GroupSeparator(text, end);
+    const std::string_view joiner = text.substr(end, separator);
+    const auto joinedDigitsAt = [&](std::size_t at) {
+      return separator > 0 && text.substr(at).starts_with(joiner) && at + separator < text.size() &&
+             IsDigit(text[at + separator]);
+    };
+    std::string digits(text.substr(i, end - i));
+    std::size_t at = end;
+    if (end - i <= 3) {
+      while (joinedDigitsAt(at) && GroupAt(text, at + separator)) {
+        digits += text.substr(at + separator, 3);
+        at += separator + 3;
+      }
+    }
+    // A group cut short or run on ("1,234,5678", "76,54,321"): the whole
+    // run stays as it is, none of its parts taken for a number's groups.
+    if (at == end || joinedDigitsAt(at)) {
+      while (joinedDigitsAt(at)) {
+        at += separator;
+        while (at < text.size() && IsDigit(text[at])) ++at;
+      }
+      out += text.substr(i, at - i);
+    } else {
+      out += digits;
+    }
+    i = at;
   }
-  const auto digits = [&](std::size_t from, std::size_t count) {
-    if (from + count > text.size()) return false;
-    for (std::size_t i = from; i < from + count; ++i)
-      if (!IsDigit(text[i])) return false;
-    return from + count == text.size() || !IsDigit(text[from + count]);
-  };
-  if (digits(at, 4) && at + 4 < text.size() && text[at + 4] == '/' && digits(at + 5, 7)) text.erase(at + 4, 1);
-  return text;
+  return out;
 }
 
 }  // namespace
@@ -109,7 +133,7 @@ std::string FoldNumber(std::string_view utf8) {
       folded += bytes;
     }
   });
-  return WithoutUsPublicationSlash(WithoutDigitGroups(folded));
+  return WithoutDigitGroups(folded);
 }
 
 std::optional<std::string> FirstNonNumberCharacter(std::string_view utf8, std::string_view punctuation) {

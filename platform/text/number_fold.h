@@ -14,9 +14,9 @@ namespace text {
 // NFKC (full-width "ＥＰ１２" is "EP12", U+00A0 and U+3000 are blanks), then
 // format characters dropped (U+200B, U+FEFF, U+200E ...), each run of white
 // space one ASCII blank, none at either end, a dash (U+2010-U+2014, U+2212)
-// a hyphen; then the separators digits are grouped with go: blanks and a
-// comma between two digits ("7,654,321", "EP 1 234 567") and the slash of a
-// US publication number ("US2010/0123456"). Text that is not UTF-8 is
+// a hyphen; then the separators inside a number's own groups of three
+// digits go ("7,654,321", "7.654.321", "EP 1 234 567"), and no others, so
+// that two numbers are never made one. Text that is not UTF-8 is
 // returned as it is, for the caller's own refusal.
 std::string FoldNumber(std::string_view utf8);
 

@@ -86,4 +86,36 @@ TEST_F(ListedCaseNumbers, OnePatentIsOneCaseWhicheverWayItCameIn) {
   EXPECT_EQ(Brivo({"case", "add", "--site", "30", "--reg", "7,654,320"}).code, 0);
 }
 
+// The Australian page lists 2010201234 and 2011100002 (its summary row is
+// no case) and keys each case by its number with "AU" before it; a case added by its
+// application number, in any spelling, is the listed one, before the walk
+// and after it.
+TEST_F(ListedCaseNumbers, AnAustralianCaseAddedByHandIsTheListedOne) {
+  const Outcome byHand = Brivo({"case", "add", "--site", "80", "--app", "au 2010201234 A1"});
+  ASSERT_EQ(byHand.code, 0) << byHand.err;
+  const std::string id = byHand.out.substr(0, byHand.out.find('\n'));
+  EXPECT_EQ(Value("SELECT AppNO FROM CaseInfo WHERE ID = '" + id + "'"), "2010201234");
+
+  const Outcome walk = Brivo({"list", "--site", "80", "--query", "Gadgets", "--items", "basic", "--page",
+                              testsupport::FixturePath("sites/au_po/results_1.html")});
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo WHERE SiteID = '80'"), "2") << walk.out << walk.err;
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo WHERE AppNO = '2010201234'"), "1");
+
+  const std::string listed = Value("SELECT ID FROM CaseInfo WHERE IPNO = 'AU2011100002'");
+  ASSERT_FALSE(listed.empty());
+  const struct {
+    const char* typed;
+    const std::string& met;
+  } again[] = {{"2011100002", listed}, {"AU2011100002", listed}, {"au 2011100002 B2", listed},
+               {"2010201234", id},     {"AU2010201234", id}};
+  for (const auto& a : again) {
+    SCOPED_TRACE(a.typed);
+    const Outcome o = Brivo({"case", "add", "--site", "80", "--app", a.typed});
+    EXPECT_EQ(o.code, 1) << o.out;
+    EXPECT_NE(o.err.find("already has a case with"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(": " + a.met), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "2");
+}
+
 }  // namespace

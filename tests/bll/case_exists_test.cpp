@@ -118,6 +118,13 @@ TEST_P(CheckIPExistMatrix, EverySpellingOfOnePatentMeetsItsRow) {
   Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, Name) VALUES ('{E-11}', '11', 'EP 1 234 567', 'e')");
   Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, Name) VALUES ('{U-31}', '31', 'US20100123456A1', 'u')");
   Exec("INSERT INTO CaseInfo (ID, SiteID, AppNO, Name) VALUES ('{C-1}', '1', '201010123456.7', 'c')");
+  // Rows as earlier bases hold them: with a kind code, a six-digit serial,
+  // a slash, a prefix and blanks.
+  Exec("INSERT INTO CaseInfo (ID, SiteID, RegNO, Name) VALUES ('{B-30}', '30', '7654323 B2', 'b')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, Name) VALUES ('{S-31}', '31', 'US2010123458', 's')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, Name) VALUES ('{J-11}', '11', 'JP3123456B2', 'j')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, Name) VALUES ('{W-11}', '11', 'WO2010/123456', 'w')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, AppNO, Name) VALUES ('{A-80}', '80', 'AU 2010201234 A1', 'a')");
   const auto reg = static_cast<int32_t>(IPNOTypeEnum::intRegNO);
   const auto pub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
   const auto app = static_cast<int32_t>(IPNOTypeEnum::IntAppNO);
@@ -150,6 +157,21 @@ TEST_P(CheckIPExistMatrix, EverySpellingOfOnePatentMeetsItsRow) {
       {"CN201010123456.8", 1, app, "{C-1}"},
       {"2010101234567", 1, app, "{C-1}"},
       {"201010123457.7", 1, app, nullptr},
+      {"US7654323B2", 30, reg, "{B-30}"},
+      {"7.654.323", 30, reg, "{B-30}"},
+      {"us7654323", 30, reg, "{B-30}"},
+      // Two patents' numbers are neither.
+      {"7654321, 7654323", 30, reg, nullptr},
+      {"7,654,321, 7,654,323", 30, reg, nullptr},
+      {"US 2010-0123458 A1", 31, pub, "{S-31}"},
+      {"20100123458", 31, pub, "{S-31}"},
+      {"JP3123456 B1", 11, pub, "{J-11}"},
+      {"JP3123456U", 11, pub, nullptr},  // a utility model of the same number
+      {"WO2010123456", 11, pub, "{W-11}"},
+      {"wo 2010/123456 A1", 11, pub, "{W-11}"},
+      {"2010201234", 80, app, "{A-80}"},
+      {"AU2010201234", 80, app, "{A-80}"},
+      {"2010201235", 80, app, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " site " + std::to_string(c.site));
@@ -174,6 +196,7 @@ TEST_P(CheckIPExistMatrix, AListedRowMeetsTheCaseStoredByHand) {
   Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, Name) VALUES ('{H-31}', '31', 'US20100123456A1', 'p')");
   Exec("INSERT INTO CaseInfo (ID, SiteID, AppNO, Name) VALUES ('{H-1}', '1', '201010123456.7', 'a')");
   Exec("INSERT INTO CaseInfo (ID, SiteID, RegNO, Name) VALUES ('{H-80}', '80', '7654377', 'o')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, AppNO, Name) VALUES ('{A-80}', '80', '2011000001', 'a')");
   const struct {
     const char* key;
     int32_t site;
@@ -185,7 +208,9 @@ TEST_P(CheckIPExistMatrix, AListedRowMeetsTheCaseStoredByHand) {
       {"20100123456", 31, "{H-31}"},
       {"CN201010123456.7", 1, "{H-1}"},
       {"CN201010123456", 1, "{H-1}"},
-      {"7654377", 80, nullptr},  // a site whose cases are numbered otherwise
+      {"7654377", 80, nullptr},  // numbered from its application number
+      {"AU2011000001", 80, "{A-80}"},
+      {"au2011000001", 80, "{A-80}"},
       {"7654321", 31, nullptr},
   };
   for (const auto& c : cases) {
@@ -198,6 +223,34 @@ TEST_P(CheckIPExistMatrix, AListedRowMeetsTheCaseStoredByHand) {
   // Looked for across sites, a case stored by hand on another site is not met.
   std::shared_ptr<CaseInfo> tmpP;
   EXPECT_EQ(bllMain->CheckIPExist("7654321", 31, 2, tmpP, 0, 3), 1);
+}
+
+// A case stored by its own number is met by the number it is numbered
+// from, as the other way round: "--ipno D51234", then "--reg D051,234".
+TEST_P(CheckIPExistMatrix, TheNumberACaseIsNumberedFromMeetsItsOwnNumber) {
+  Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, Name) VALUES ('{I-30}', '30', 'D51234', 'i')");
+  Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, Name) VALUES ('{I-80}', '80', 'AU2011000001', 'a')");
+  const auto reg = static_cast<int32_t>(IPNOTypeEnum::intRegNO);
+  const auto app = static_cast<int32_t>(IPNOTypeEnum::IntAppNO);
+  const struct {
+    const char* key;
+    int32_t site;
+    int32_t type;
+    const char* row;  // null: a new case
+  } cases[] = {
+      {"D051,234", 30, reg, "{I-30}"},
+      {"USD51234S", 30, reg, "{I-30}"},
+      {"D51235", 30, reg, nullptr},
+      {"2011000001", 80, app, "{I-80}"},
+      {"2011000001", 31, static_cast<int32_t>(IPNOTypeEnum::IntPubNO), nullptr},  // another site
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " site " + std::to_string(c.site));
+    std::shared_ptr<CaseInfo> tmpP;
+    EXPECT_EQ(bllMain->CheckIPExist(c.key, c.site, 2, tmpP, c.type, 1), c.row ? 2 : 1);
+    ASSERT_TRUE(tmpP);
+    EXPECT_EQ(tmpP->ID(), c.row ? c.row : "");
+  }
 }
 
 TEST_P(CheckIPExistMatrix, NoKeyOrUnknownNumberType) {

@@ -88,6 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "CN200410012345.6%29"},
         UrlCase{"UsAppFt", {{"SiteID", "31"}, {"PubNO", "20050012345"}}, "", "http://127.0.0.1:2" + kUsAppFt},
         UrlCase{"UsPatFt", {{"SiteID", "30"}, {"RegNO", "D12345"}}, "", "http://127.0.0.1:1" + kUsPatFt},
+        // Numbers as earlier bases stored them are sent as the site takes them.
+        UrlCase{"UsPatFtWithKindCode", {{"SiteID", "30"}, {"RegNO", "US7654321 B2"}}, "",
+                "http://127.0.0.1:1/netacgi/nph-Parser?Sect1=PTO1&Sect2=HITOFF&d=PALL&p=1&u=%2Fnetahtml%2FPTO%2F"
+                "srchnum.htm&r=1&f=G&l=50&s1=7654321.PN.&OS=PN/7654321&RS=PN/7654321"},
+        UrlCase{"UsPatFtInItsOwnForm", {{"SiteID", "30"}, {"RegNO", "D012,345"}}, "", "http://127.0.0.1:1" + kUsPatFt},
+        UrlCase{"UsAppFtWithSlashAndKindCode", {{"SiteID", "31"}, {"PubNO", "US 2005/0012345 A1"}}, "",
+                "http://127.0.0.1:2" + kUsAppFt},
+        UrlCase{"AupoWithPrefixAndKindCode", {{"SiteID", "80"}, {"AppNO", "AU 2004901234 A1"}}, "",
+                "http://127.0.0.1:3/ols/auspat/applicationDetails.do?applicationNo=2004901234"},
         UrlCase{"UsPatFtWithoutRegNO", {{"SiteID", "30"}, {"PubNO", "1"}}, "", ""},
         UrlCase{"Aupo", {{"SiteID", "80"}, {"AppNO", "2004901234"}}, "",
                 "http://127.0.0.1:3/ols/auspat/applicationDetails.do?applicationNo=2004901234"},

@@ -99,7 +99,7 @@ TEST_F(CaseEntry, OnePatentIsOneCaseHoweverItsLettersAreTyped) {
       {"1", "--app", "201110123456x", "AppNO", "201110123456.X", {"201110123456.X", "CN201110123456X"}},
       {"1", "--app", "2009101234567", "AppNO", "200910123456.7", {"200910123456.7", "cn200910123456.7"}},
       {"2", "--app", "201410123456x", "AppNO", "CN201410123456", {"cn201410123456.X", "CN201410123456"}},
-      {"31", "--pub", "us20050000001", "PubNO", "us20050000001", {"US20050000001", "Us20050000001"}},
+      {"31", "--pub", "us20050000001", "PubNO", "20050000001", {"US20050000001", "Us20050000001"}},
       {"1", "--app", "201310123456.X", "AppNO", nullptr, {"201310123456X", "201310123456.x"}},
   };
   int stored = 1;
@@ -131,24 +131,28 @@ TEST_F(CaseEntry, OnePatentIsOneCaseHoweverItsLettersAreTyped) {
 TEST_F(CaseEntry, OnePatentIsOneCaseHoweverItIsPasted) {
   const struct {
     const char* site;
+    const char* option;
+    const char* column;
     const char* typed;
     const char* stored;
     std::vector<std::string> again;
   } cases[] = {
-      {"31", "US7654321", "US7654321",
+      {"30", "--reg", "RegNO", "US7654321", "7654321",
        {"US\u00a07654321", "US\u30007654321", "US7654321\u200b", "\ufeffUS7654321", "US\u200e7654321",
         "\uff35\uff33\uff17\uff16\uff15\uff14\uff13\uff12\uff11", "US\uff17\uff16\uff15\uff14\uff13\uff12\uff11",
         "\u00a0US 7654321\u3000"}},
-      {"11", "EP1234567", "EP1234567", {"EP1234567\u00a0", "\uff25\uff301234567", "EP\u00a01234567", "EP\u20601234567"}},
-      {"31", "US7654321  B2", "US7654321 B2", {"US7654321 B2", "US7654321\u00a0B2", "US7654321\u3000\u2003B2"}},
+      {"11", "--pub", "PubNO", "EP1234567", "EP1234567",
+       {"EP1234567\u00a0", "\uff25\uff301234567", "EP\u00a01234567", "EP\u20601234567"}},
+      {"30", "--reg", "RegNO", "US7654322  B2", "7654322",
+       {"US7654322 B2", "US7654322\u00a0B2", "US7654322\u3000\u2003B2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);
-    const std::string id = Added({"--site", c.site, "--pub", c.typed});
-    EXPECT_EQ(Value("SELECT PubNO FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
+    const std::string id = Added({"--site", c.site, c.option, c.typed});
+    EXPECT_EQ(Value(std::string("SELECT ") + c.column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
     for (const std::string& again : c.again) {
       SCOPED_TRACE(again);
-      const Outcome twice = Brivo({"case", "add", "--site", c.site, "--pub", again});
+      const Outcome twice = Brivo({"case", "add", "--site", c.site, c.option, again});
       EXPECT_EQ(twice.code, 1) << twice.out;
       EXPECT_NE(twice.err.find("already has a case with"), std::string::npos) << twice.err;
       EXPECT_NE(twice.err.find(": " + id), std::string::npos) << twice.err;
@@ -208,10 +212,10 @@ TEST_F(CaseEntry, OnePatentIsOneCaseHoweverItIsWritten) {
       {"11", "--pub", "EP 1 234 567", "EP1234567", "EP1234567", true},
       {"11", "--pub", "EP1234568A1", "EP1234568A1", "EP 1 234 568 B1", true},
       {"11", "--pub", "EP1234569", "EP1234569", "EP1234570", false},
-      {"31", "--pub", "US20100123456A1", "US20100123456A1", "US 2010/0123456 A1", true},
-      {"31", "--pub", "US2010/0123457A1", "US20100123457A1", "US20100123457A1", true},
-      {"31", "--pub", "US20100123458", "US20100123458", "US20100123458A1", true},
-      {"31", "--pub", "US20100123459A1", "US20100123459A1", "US20100123460A1", false},
+      {"31", "--pub", "US20100123456A1", "20100123456", "US 2010/0123456 A1", true},
+      {"31", "--pub", "US2010/0123457A1", "20100123457", "US20100123457A1", true},
+      {"31", "--pub", "US20100123458", "20100123458", "US20100123458A1", true},
+      {"31", "--pub", "US20100123459A1", "20100123459", "US20100123460A1", false},
       {"1", "--app", "CN201010123456.7", "201010123456.7", "CN201010123456", true},
       {"1", "--app", "CN201010123457.7", "201010123457.7", "CN201010123457.8", true},
       {"1", "--app", "CN201010123458", "201010123458", "201010123458.2", true},

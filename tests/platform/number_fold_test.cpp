@@ -24,15 +24,24 @@ TEST(NumberFold, EverySpellingGivesTheOneText) {
       {"US7654321\u00a0\u2003\tB2", "US7654321 B2"},
       {"\u7279\u9858\uff12\uff10\uff10\uff15\uff0d123456", "\u7279\u98582005-123456"},
       {"CN201010123456\uff0e7", "CN201010123456.7"},
-      // Digit groups and the slash of a US publication number.
+      // A number's own digit groups.
       {"7,654,321", "7654321"},
+      {"7.654.321", "7654321"},
       {"EP 1 234 567", "EP 1234567"},
       {"EP\u00a01\u2009234\u202f567 A1", "EP 1234567 A1"},
       {"7, 654, 321", "7654321"},
-      {"US 2010/0123456 A1", "US 20100123456 A1"},
-      {"us2010/0123456a1", "us20100123456a1"},
-      {"2010/0123456", "20100123456"},
-      {"\uff35\uff33\uff12\uff10\uff11\uff10\uff0f\uff10\uff11\uff12\uff13\uff14\uff15\uff16", "US20100123456"},
+      {"D051,234", "D051234"},
+      // Separators that are no number's groups stay, for the grammar to
+      // refuse: two numbers are never made one.
+      {"7654321, 7654322", "7654321, 7654322"},
+      {"7,654,321, 7,654,322", "7654321, 7654322"},
+      {"7654321 7654322", "7654321 7654322"},
+      {"1,234,5678", "1,234,5678"},
+      {"76,54,321", "76,54,321"},
+      {"1,23", "1,23"},
+      // The slash of a US publication number is its grammar's.
+      {"US 2010/0123456 A1", "US 2010/0123456 A1"},
+      {"\uff35\uff33\uff12\uff10\uff11\uff10\uff0f\uff10\uff11\uff12\uff13\uff14\uff15\uff16", "US2010/0123456"},
       // Separators that are part of the number stay.
       {"JP,2005-123456,A", "JP,2005-123456,A"},
       {"PCT/EP2009/054321", "PCT/EP2009/054321"},

@@ -1,0 +1,41 @@
+#pragma once
+// Patent numbers read by their office's grammar: an optional country
+// prefix in any letter case, the number's own digits, an optional kind code
+// of that office. Each kind of number is read here and nowhere else; the
+// case entry, the duplicate rule and the result-list walks all ask this.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brivo {
+
+enum class NumberKind {
+  kUsPatent,             // "US7,654,321 B2", "D512,345", "RE38123"
+  kUsPublication,        // "US 2010/0123456 A1", "US2010123456"
+  kAustralianApplication,  // "AU 2010201234 A1"
+  kOfficePublication,    // "EP1234567 B1", "WO2010/123456", "JP3123456U"
+};
+
+// The kind of the numbers of a type (IPNOTypeEnum) on a site; nullopt where
+// no grammar is known and the number is kept as typed.
+std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type);
+
+struct PatentNumber {
+  std::string written;  // as the site takes it in its addresses and stores it
+  std::string patent;   // the same for every spelling of one document, only for it
+};
+
+// text read as one number of kind, after text::FoldNumber (digit groups
+// joined); nullopt when it is not exactly one number of that kind.
+std::optional<PatentNumber> ReadPatentNumber(NumberKind kind, std::string_view text);
+
+// number (stored or typed) as the site takes it for type (IPNOTypeEnum):
+// what its grammar reads in it, or number as it is where none does.
+std::string NumberAsSiteTakesIt(const std::string& number, int32_t site, int32_t type);
+
+// The language files' words for the form of kind.
+std::string_view NumberFormTextId(NumberKind kind);
+
+}  // namespace brivo
