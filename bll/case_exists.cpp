@@ -8,6 +8,7 @@
 
 #include "bll/bll_main.h"
 #include "bll/bll_state.h"
+#include "bll/patent_number.h"
 #include "common/date_time.h"
 #include "common/log_level.h"
 #include "dal/db_type.h"
@@ -50,24 +51,6 @@ int32_t SiteOf(CaseInfo& c) {
   int32_t site = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), site);
   return error == std::errc() && end == text.data() + text.size() ? site : 0;
-}
-
-// The number type a finished case of the site takes its own number (IPNO)
-// from, one patent's number either way; nullopt for the sites that make it
-// otherwise. A case stored by hand is not numbered before its download.
-std::optional<IPNOTypeEnum> NumberedFrom(int32_t lngSiteID) {
-  switch (static_cast<SiteEnum>(lngSiteID)) {
-    case SiteEnum::SIPO:
-    case SiteEnum::PSS:
-    case SiteEnum::CNIPR:
-    case SiteEnum::CPRS:
-    case SiteEnum::SOOPAT:
-      return IPNOTypeEnum::IntAppNO;
-    case SiteEnum::AUPO: return IPNOTypeEnum::IntAppNO;
-    case SiteEnum::US_PATFT: return IPNOTypeEnum::intRegNO;
-    case SiteEnum::US_APPFT: return IPNOTypeEnum::IntPubNO;
-    default: return std::nullopt;
-  }
 }
 
 // "column LIKE '%d%d...%'": the rows whose column holds the digits in

@@ -237,4 +237,19 @@ std::string_view NumberFormTextId(NumberKind kind) {
   return {};
 }
 
+std::optional<IPNOTypeEnum> NumberedFrom(int32_t site) {
+  switch (static_cast<SiteEnum>(site)) {
+    case SiteEnum::SIPO:
+    case SiteEnum::PSS:
+    case SiteEnum::CNIPR:
+    case SiteEnum::CPRS:
+    case SiteEnum::SOOPAT:
+      return IPNOTypeEnum::IntAppNO;
+    case SiteEnum::AUPO: return IPNOTypeEnum::IntAppNO;
+    case SiteEnum::US_PATFT: return IPNOTypeEnum::intRegNO;
+    case SiteEnum::US_APPFT: return IPNOTypeEnum::IntPubNO;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace brivo

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "bll/enums.h"
+
 namespace brivo {
 
 enum class NumberKind {
@@ -34,6 +36,11 @@ std::optional<PatentNumber> ReadPatentNumber(NumberKind kind, std::string_view t
 // number (stored or typed) as the site takes it for type (IPNOTypeEnum):
 // what its grammar reads in it, or number as it is where none does.
 std::string NumberAsSiteTakesIt(const std::string& number, int32_t site, int32_t type);
+
+// The number type a finished case of the site takes its own number (IPNO)
+// from, one patent's number either way; nullopt for the sites that make it
+// otherwise. A case stored by hand is not numbered before its download.
+std::optional<IPNOTypeEnum> NumberedFrom(int32_t site);
 
 // The language files' words for the form of kind.
 std::string_view NumberFormTextId(NumberKind kind);

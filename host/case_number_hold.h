@@ -3,7 +3,8 @@
 // across hosts: without it two hosts adding one number at once both find
 // it missing and both store it. On a server database a lock of the server
 // per site, column and patent (what every spelling of its number shares:
-// "7654321" and "7,654,321" wait for each other) is held meanwhile; a
+// "7654321" and "7,654,321" wait for each other; a case's own number and
+// the number it is numbered from are one column) is held meanwhile; a
 // SQLite file's writers take turns in a transaction (BEGIN IMMEDIATE).
 
 #include <optional>
@@ -17,7 +18,7 @@
 namespace brivo::host {
 
 struct HeldNumber {
-  std::string column;  // "AppNO"
+  std::string column;  // "AppNO", "IPNO" for the pair that names one patent
   std::string words;   // language id of its name
   std::string number;  // as stored
   std::string key;     // the patent's, clsBllMain::PatentKey

@@ -1,11 +1,13 @@
 // brivo case add: stores a case for a site by its numbers.
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "bll/bll_main.h"
 #include "bll/entities/case_info.h"
+#include "bll/patent_number.h"
 #include "host/case_address.h"
 #include "host/case_number_hold.h"
 #include "host/case_numbers.h"
@@ -93,9 +95,14 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
       throw std::runtime_error(HostText("Host_NumberEmptyByRules", {HostText(n.words), given, std::to_string(site)}));
   }
   // From the check to the insert no other host checks or stores these numbers.
+  // A case's own number and the number it is numbered from name one patent,
+  // so both are held by one name.
+  const std::optional<IPNOTypeEnum> numberedFrom = NumberedFrom(site);
   std::vector<HeldNumber> held;
   for (const Number& n : numbers) {
-    if (!n.text.empty()) held.push_back({n.column, n.words, n.text, clsBllMain::PatentKey(n.text, site, n.type)});
+    if (n.text.empty()) continue;
+    const bool ownNumber = numberedFrom && (n.type == ToInt(IPNOTypeEnum::intIPNO) || n.type == ToInt(*numberedFrom));
+    held.push_back({ownNumber ? "IPNO" : n.column, n.words, n.text, clsBllMain::PatentKey(n.text, site, n.type)});
   }
   CaseNumberHold hold(session, site, held);
   for (const Number& n : numbers) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "dal/dialects/my_sql_database.h"
@@ -238,7 +239,8 @@ TEST_F(SharedServerDatabase, NamesTheCaseListCountsAsOneShareOneLock) {
 // and the insert are one step on the server, and the check ignores letter
 // case even where the tables' collation does not (this database's is
 // binary), so "201210123456.x" typed on one host and "201210123456X" on
-// another are one patent, and so are "7654321" and "7,654,321".
+// another are one patent, and so are "7654321" and "7,654,321", and a US
+// design patent typed as a case's own number and as its registration.
 TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
   ASSERT_EQ(MakeHost(work / "a").code, 0);
   ASSERT_EQ(MakeHost(work / "b").code, 0);
@@ -249,6 +251,7 @@ TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
     const char* onB;
     const char* column;  // the stored number, or the part of it that tells the patent
     const char* stored;  // in any letter case
+    const char* optionOnB = nullptr;  // when host b types another option
   } numbers[] = {
       {"1", "--app", "201210123456.X", "201210123456.X", "AppNO", "201210123456.X"},
       {"1", "--app", "201210654321.x", "201210654321X", "AppNO", "201210654321.X"},
@@ -257,6 +260,7 @@ TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
       // Spellings of one patent that are not one text.
       {"30", "--reg", "7654321", "7,654,321", "RegNO", "7654321"},
       {"1", "--app", "CN201310123456.7", "201310123456.8", "SUBSTR(AppNO, 1, 12)", "201310123456"},
+      {"30", "--ipno", "D51234", "D051,234", "COALESCE(NULLIF(IPNO, ''), RegNO)", "D51234", "--reg"},
   };
   // The hosts meet where they did in the field: the case table is held
   // until every host waits at it (or, held apart, for the number), so all
@@ -266,11 +270,13 @@ TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
   std::vector<std::unique_ptr<testsupport::TempDir>> scratches;
   std::vector<std::unique_ptr<hosttest::StartedProgram>> runs;
   for (const auto& n : numbers) {
-    for (const auto& [host, typed] : {std::pair{"a", n.onA}, std::pair{"b", n.onB}}) {
+    const char* const optionOnB = n.optionOnB ? n.optionOnB : n.option;
+    for (const auto& [host, option, typed] :
+         {std::tuple{"a", n.option, n.onA}, std::tuple{"b", optionOnB, n.onB}}) {
       scratches.push_back(std::make_unique<testsupport::TempDir>());
       runs.push_back(std::make_unique<hosttest::StartedProgram>(
           scratches.back()->path(),
-          std::vector<std::string>{"case", "add", "--base", work / host, "--site", n.site, n.option, typed}));
+          std::vector<std::string>{"case", "add", "--base", work / host, "--site", n.site, option, typed}));
     }
   }
   const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" + database->name() +
