@@ -139,7 +139,8 @@ std::string HolderAssignments() {
     return text.empty() ? std::string("NULL") : korm::dal::QuoteSqlText(text);
   };
   const std::optional<long long> start = OwnStart();
-  return "Session = CONNECTION_ID(), Since = NOW(), Alive = NOW(), Machine = " + textOrNull(MachineName()) +
+  return "Session = CONNECTION_ID(), Since = NOW(), Alive = " + std::string(kAliveNow) +
+         ", Machine = " + textOrNull(MachineName()) +
          ", Process = " + std::to_string(getpid()) + ", ProcessSpace = " + textOrNull(proc::ThisProcessSpace()) +
          ", Boot = " + textOrNull(proc::ThisBoot()) +
          ", ProcessStart = " + (start ? std::to_string(*start) : std::string("NULL"));

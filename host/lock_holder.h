@@ -26,6 +26,14 @@ std::string HolderProcess(const std::string& machine, const std::string& process
 // Who holds the lock, as far as the server shows it to this account.
 std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockName);
 
+// When a holder finds its lock held, as Alive records it. The server tells
+// its start only to the second, so a row written in the first two seconds
+// of its life is dated two seconds after the start it tells: never taken
+// for a row from before that start (a run whose locks it freed).
+inline constexpr std::string_view kAliveNow =
+    "GREATEST(NOW(), NOW() - INTERVAL (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
+    "VARIABLE_NAME = 'UPTIME') SECOND + INTERVAL 2 SECOND)";
+
 // The columns that record the session, this machine, its boot and this
 // process as a lock's holder, assigned as an UPDATE's SET list.
 std::string HolderAssignments();

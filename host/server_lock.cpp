@@ -49,7 +49,7 @@ std::string DatabaseLocks::Check() {
       // Held, and the run alive, said in one exchange; a row another hand
       // removed leaves the lock's own word.
       int32_t alive = 0;
-      lock.session->Execute("UPDATE HostLock SET Alive = NOW() WHERE Name = " + quoted +
+      lock.session->Execute("UPDATE HostLock SET Alive = " + std::string(kAliveNow) + " WHERE Name = " + quoted +
                                 " AND IS_USED_LOCK(Name) = CONNECTION_ID()",
                             &alive);
       if (alive == 1) continue;

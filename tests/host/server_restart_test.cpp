@@ -430,8 +430,10 @@ TEST_F(RestartedLocks, ALockARestartFreedStaysTheLiveRunsUntilItTakesItBack) {
     // The run takes its locks back; the others stay refused, by its live session.
     EXPECT_EQ(run->Check(), "");
     const std::string holder = LockHolder("alice");
-    EXPECT_EQ(TakeFor("alice", second).rfind(aliceRefused + holder + " from ", 0), 0u);
-    EXPECT_EQ(BobHolds(CaseId(1)).rfind(caseRefused + holder + " from ", 0), 0u);
+    const std::string secondAgain = TakeFor("alice", second);
+    EXPECT_EQ(secondAgain.rfind(aliceRefused + holder + " from ", 0), 0u) << secondAgain << " holder " << holder;
+    const std::string bobAgain = BobHolds(CaseId(1));
+    EXPECT_EQ(bobAgain.rfind(caseRefused + holder + " from ", 0), 0u) << bobAgain;
   }
 }
 
