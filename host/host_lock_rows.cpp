@@ -1,10 +1,6 @@
 #include "host/host_lock_rows.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <climits>
-#include <optional>
 
 #include "dal/sql_literal.h"
 #include "host/host_texts.h"
@@ -14,7 +10,6 @@
 #include "platform/com/error.h"
 #include "platform/db/recordset.h"
 #include "platform/db/server_wait.h"
-#include "platform/process/process_identity.h"
 
 namespace brivo::host::lock_detail {
 namespace {
@@ -87,17 +82,7 @@ std::string RestartedHolder(const db::ConnectionRef& conn, const std::string& wh
   } catch (const com::ComError&) {  // no record of holders yet, or none of when they were alive
     return {};
   }
-  if (!boot.empty() && boot == proc::ThisBoot() && !space.empty() && space == proc::ThisProcessSpace()) {
-    const std::optional<long long> pid = WholeNumber(process);
-    const std::optional<long long> started = WholeNumber(start);
-    if (pid && started && *pid > 0 && *pid <= INT_MAX) {
-      if (*pid == getpid() && started == OwnStart()) {
-        if (!AnyLive(where, lockName)) return {};
-      } else if (proc::ProcessGone(static_cast<pid_t>(*pid), *started)) {
-        return {};
-      }
-    }
-  }
+  if (RecordedProcessGone(process, space, boot, start, [&] { return !AnyLive(where, lockName); })) return {};
   return HostText("Host_ServerConnectionRestarted", {session}) + HolderProcess(machine, process, space, boot);
 }
 

@@ -68,20 +68,22 @@ bool HolderIsDead(const db::ConnectionRef& conn, const std::string& where, const
   } catch (const com::ComError&) {  // no record of holders: nothing to prove
     return false;
   }
-  const std::string thisBoot = proc::ThisBoot();
-  const std::string thisSpace = proc::ThisProcessSpace();
-  if (session != holder || ofThisLife != "1" || boot.empty() || boot != thisBoot || space.empty() ||
-      space != thisSpace)
-    return false;
-  const std::optional<long long> pid = WholeNumber(process);
-  const std::optional<long long> started = WholeNumber(start);
-  if (!pid || !started || *pid <= 0 || *pid > INT_MAX) return false;
-  if (*pid == getpid() && started == OwnStart())
-    return holder == ownBefore || !IsLive(LiveKey(where, lockName, holder));
-  return proc::ProcessGone(static_cast<pid_t>(*pid), *started);
+  if (session != holder || ofThisLife != "1") return false;
+  return RecordedProcessGone(process, space, boot, start,
+                             [&] { return holder == ownBefore || !IsLive(LiveKey(where, lockName, holder)); });
 }
 
 }  // namespace
+
+bool RecordedProcessGone(const std::string& process, const std::string& space, const std::string& boot,
+                         const std::string& start, const std::function<bool()>& ownGone) {
+  if (boot.empty() || boot != proc::ThisBoot() || space.empty() || space != proc::ThisProcessSpace()) return false;
+  const std::optional<long long> pid = WholeNumber(process);
+  const std::optional<long long> started = WholeNumber(start);
+  if (!pid || !started || *pid <= 0 || *pid > INT_MAX) return false;
+  if (*pid == getpid() && started == OwnStart()) return ownGone();
+  return proc::ProcessGone(static_cast<pid_t>(*pid), *started);
+}
 
 std::optional<long long> OwnStart() {
   static const std::optional<long long> start = proc::ProcessStart(getpid());

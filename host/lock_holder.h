@@ -4,6 +4,7 @@
 // and whether a recorded holder is proved dead. Internal to the database
 // locks.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@ namespace brivo::host::lock_detail {
 // This process's own start, to tell it from an earlier process that had
 // its number.
 std::optional<long long> OwnStart();
+
+// Whether the process a row records as a lock's holder is proved gone: one
+// of this boot of this machine and of its process ID space, of that number
+// and start time, that has ended; for this very process, what ownGone says.
+// A holder recorded with less is never proved gone.
+bool RecordedProcessGone(const std::string& process, const std::string& space, const std::string& boot,
+                         const std::string& start, const std::function<bool()>& ownGone);
 
 std::string Holder(const std::string& user, std::string_view command, const std::string& base);
 
