@@ -42,6 +42,7 @@ inline constexpr std::string_view kUncut = "uncut";          // that tail could 
 inline constexpr std::string_view kAllowance = "allowance";  // a file decodes to more than its pages are allowed,
                                                              // or a picture has more pages than the page bound
 inline constexpr std::string_view kReplaced = "replaced";    // the path no longer holds the file checked
+inline constexpr std::string_view kChecked = "checked";     // which file a verdict that it opens is about
 inline constexpr std::string_view kMemoryTaken = "memory";   // the address-space bound taken, in MiB, before kTooLarge
 
 struct Bounds {

@@ -122,6 +122,8 @@ bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound, const 
       Say(kReplaced, why);
       return false;
     }
+    // The host compares it again once this process has ended.
+    Say(kChecked, IdentityText(identity));
     return true;
   } catch (const std::exception&) {
     // A file the toolkit or a decoder cannot read does not open.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace brivo::check {
 
@@ -33,6 +34,11 @@ bool SameTimes(const FileIdentity& a, const FileIdentity& b);
 
 // Whether two identities name one file in one state.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+// The identity as one line of text, and read back from one; false for
+// text that is no identity.
+std::string IdentityText(const FileIdentity& identity);
+bool IdentityFromText(std::string_view text, FileIdentity& identity);
 
 // Empty when the path still holds the file of that identity, unchanged;
 // else why not.

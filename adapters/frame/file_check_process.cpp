@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "adapters/frame/bound_setting.h"
@@ -13,6 +14,7 @@
 #include "adapters/frame/page_loop.h"
 #include "bll/case_hosts.h"
 #include "checker/check_protocol.h"
+#include "checker/file_identity.h"
 #include "checker/program_path.h"
 #include "engine/adapter_runtime.h"
 #include "platform/image/file_bytes.h"
@@ -38,6 +40,8 @@ std::string_view KindWord(FileKind kind) {
   }
   return check::kKindAny;
 }
+
+std::string NotClaimedLogged(const std::string& file, const std::string& why) { return file + " not claimed: " + why; }
 
 // The address-space bound the checker took, in MiB; 0 when it did not say.
 int32_t MemoryTaken(const std::vector<std::string>& said) {
@@ -110,7 +114,7 @@ std::string CheckerLineLogged(const std::string& file, std::string_view line) {
   if (said.tag == check::kDamage) return "damaged PDF " + file + ": " + said.text;
   if (said.tag == check::kPicture) return "picture " + file + " refused: " + said.text;
   if (said.tag == check::kAllowance) return file + " refused at a bound: " + said.text;
-  if (said.tag == check::kReplaced) return file + " not claimed: " + said.text;
+  if (said.tag == check::kReplaced) return NotClaimedLogged(file, said.text);
   if (said.tag == check::kToolkit) return "PDF " + file + " refused by the toolkit: " + said.text;
   if (said.tag == check::kRewritten) return "PDF " + file + " kept as it came; the toolkit loads qpdf's plain copy of it";
   if (said.tag == check::kCut) return "PDF " + file + ": " + said.text + " cut, where readers would not find the cross-reference";
@@ -130,10 +134,14 @@ bool RunChecker(const std::string& file, FileKind kind, const std::string& plain
   const check::Bounds bounds{DocPageBound(), BoundSetting(kCheckMemoryBound), seconds};
   int lines = 0;
   std::vector<std::string> boundSaid;  // the checker's word on the bound it took
+  std::optional<check::FileIdentity> checked;  // which file its verdict is about
   const proc::ChildEnd end = proc::RunBounded(
       check::CheckerProgram(), check::Arguments(check::CheckerProgram(), file, KindWord(kind), bounds, plainCopy),
       std::chrono::seconds(seconds), [&](std::string_view line) {
-        if (check::Parse(line).tag == check::kMemoryTaken) boundSaid.assign(1, std::string(line));
+        const check::Said said = check::Parse(line);
+        if (said.tag == check::kMemoryTaken) boundSaid.assign(1, std::string(line));
+        if (check::FileIdentity identity; said.tag == check::kChecked && check::IdentityFromText(said.text, identity))
+          checked = identity;
         if (++lines > kMaxLoggedLines) return;
         if (const std::string text = CheckerLineLogged(file, line); !text.empty()) log(text);
       });
@@ -144,7 +152,15 @@ bool RunChecker(const std::string& file, FileKind kind, const std::string& plain
     log("the check of " + file + " ended: " + cause);
     return false;
   }
-  return end.value == check::kOpens;
+  if (end.value != check::kOpens) return false;
+  // The file may have been put at the path after the checker's own look
+  // and before its end: the verdict holds for the file checked alone.
+  const std::string why = checked ? check::NotTheFileChecked(file, *checked) : "the checker did not say which file it checked";
+  if (!why.empty()) {
+    log(NotClaimedLogged(file, why));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -481,7 +481,7 @@ TEST_P(FileCheckProcessTest, AHardLimitBelowABoundShrinksIt) {
   }
   std::vector<std::string> logged;
   const proc::ChildEnd end = proc::RunBounded("/bin/sh", args, std::chrono::seconds(60), [&](std::string_view line) {
-    logged.push_back(CheckerLineLogged(path, line));
+    if (std::string text = CheckerLineLogged(path, line); !text.empty()) logged.push_back(std::move(text));
   });
   EXPECT_EQ(end.how, proc::ChildEnd::How::kExited);
   EXPECT_EQ(end.value, check::kOpens);
@@ -792,6 +792,16 @@ uint64_t BytesRead(pid_t pid) {
   return 0;
 }
 
+// Whether the process holds path open.
+bool HoldsOpen(pid_t pid, const std::string& path) {
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(fd.path(), linkError) == path) return true;
+  }
+  return false;
+}
+
 // One page of width x height blank colour pixels in one strip under
 // Deflate, as a scanner writes a page.
 std::string OneStripColourPage(const std::string& scratch, uint32_t width, uint32_t height) {
@@ -864,7 +874,9 @@ TEST_P(FileCheckProcessTest, PicturesAreCheckedAPieceAtATimeAndTheirRefusalsSaid
 
 // A file put at the path while the checker checks another (a large valid
 // PDF, a cut one renamed over it once the checker has read the first) is
-// not claimed: the verdict is about the file that stays at the path.
+// not claimed: the verdict is about the file that stays at the path. The
+// rename waits for the read to end; should it still land in the read's
+// last moment, the cut file is what gets checked, and refused.
 TEST_P(FileCheckProcessTest, AFileReplacedWhileItIsCheckedIsNotClaimed) {
   ASSERT_TRUE(NewCase("", wtDownDoc));
   std::filesystem::create_directories(DownloadFolder());
@@ -875,7 +887,8 @@ TEST_P(FileCheckProcessTest, AFileReplacedWhileItIsCheckedIsNotClaimed) {
   std::atomic<bool> replaced{false};
   std::thread mover([&] {
     for (int i = 0; i < 60000; ++i) {
-      if (const auto pid = RunningChecker(); pid && BytesRead(*pid) >= (uint64_t{64} << 20)) {
+      if (const auto pid = RunningChecker();
+          pid && BytesRead(*pid) >= (uint64_t{64} << 20) && !HoldsOpen(*pid, path)) {
         std::filesystem::rename(cut, path);
         replaced = true;
         return;
@@ -887,7 +900,9 @@ TEST_P(FileCheckProcessTest, AFileReplacedWhileItIsCheckedIsNotClaimed) {
   mover.join();
   ASSERT_TRUE(replaced);
   EXPECT_FALSE(claimed);
-  EXPECT_TRUE(LoggedFor(path, " not claimed: the path no longer holds the file checked")) << EngineLog();
+  EXPECT_TRUE(LoggedFor(path, " not claimed: the path no longer holds the file checked") ||
+              LoggedFor(path, "damaged PDF "))
+      << EngineLog();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, FileCheckProcessTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "checker/file_identity.h"
 #include "checker/tail_cut.h"
 #include "tests/support/temp_dir.h"
 
@@ -169,6 +170,24 @@ TEST(TailCut, ASystemRefusalIsSaidAsItsOwnCause) {
   ::close(holder);
   EXPECT_EQ(why.rfind("it cannot be opened for writing: ", 0), 0u) << why;
   EXPECT_EQ(testsupport::ReadFileBytes(path), read);
+}
+
+// Which file a check was about travels to the host as a line of text: read
+// back, it names the same file in the same state; what is not one whole
+// identity is none.
+TEST(FileIdentityText, ReadBackAsItWasAndNothingElse) {
+  const testsupport::TempDir dir;
+  const std::string path = dir.Write("a.pdf", "%PDF-1.4\n");
+  FileIdentity taken;
+  ASSERT_TRUE(Identify(path, taken));
+  FileIdentity read;
+  ASSERT_TRUE(brivo::check::IdentityFromText(brivo::check::IdentityText(taken), read));
+  EXPECT_TRUE(brivo::check::SameFile(read, taken));
+  EXPECT_EQ(brivo::check::NotTheFileChecked(path, read), "");
+  for (const char* text : {"", "1 2 3 4 5 6", "1 2 3 4 5 6 7 8", "1 2 3 4 5 6 x", "-1 2 3 4 5 6 7", "1 2 3 4 5 6 7x"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(brivo::check::IdentityFromText(text, read));
+  }
 }
 
 }  // namespace
