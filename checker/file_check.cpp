@@ -1,8 +1,11 @@
 #include "checker/file_check.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "checker/file_identity.h"
 #include "checker/pdf_check.h"
 #include "checker/report.h"
+#include "platform/fd/unique_fd.h"
 #include "platform/image/decode.h"
 #include "platform/image/file_bytes.h"
 #include "platform/image/image_error.h"
@@ -76,10 +80,20 @@ bool BytesOpen(const std::string& file, const std::vector<uint8_t>& bytes, FileK
 // file that changed while it was read (another check cut its tail) is read
 // again, so the identity is that of the bytes; one that keeps changing
 // keeps the identity taken before its last read and is found changed.
+// Each read holds a shared lock, which another check's cut waits for: a
+// cut under way shows its new length beside its old times.
 std::vector<uint8_t> ReadIdentified(const std::string& file, FileIdentity& identity) {
   constexpr int kReads = 3;
   std::vector<uint8_t> bytes;
   for (int read = 0; read < kReads; ++read) {
+    // Opened without blocking, which a FIFO's open would, and kept for a
+    // regular file alone; a file that will not open or lock so is read
+    // unlocked.
+    plat::UniqueFd shared(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (struct stat st {}; shared.get() >= 0 && (::fstat(shared.get(), &st) != 0 || !S_ISREG(st.st_mode)))
+      shared.reset();
+    while (shared.get() >= 0 && ::flock(shared.get(), LOCK_SH) != 0 && errno == EINTR) {
+    }
     Identify(file, identity);
     bytes = img::ReadFileBytes(file, "FileOpens");
     if (FileIdentity after; Identify(file, after) && SameFile(after, identity)) break;

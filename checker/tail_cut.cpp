@@ -1,6 +1,7 @@
 #include "checker/tail_cut.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,12 @@ bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSiz
     // ENXIO: a FIFO no one reads.
     if (errno == ENOENT || errno == ENXIO) return refuse(notRead);
     return refuse(std::string("it cannot be opened for writing: ") + std::strerror(errno));
+  }
+  // Checks of one file at once cut it one after another, so a later one
+  // finds it cut and leaves it be: a cut to the length it has already
+  // still changes its times, under the verdict of the one that cut it. A
+  // file system without such locks is cut as before.
+  while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));

@@ -874,35 +874,46 @@ TEST_P(FileCheckProcessTest, PicturesAreCheckedAPieceAtATimeAndTheirRefusalsSaid
 
 // A file put at the path while the checker checks another (a large valid
 // PDF, a cut one renamed over it once the checker has read the first) is
-// not claimed: the verdict is about the file that stays at the path. The
-// rename waits for the read to end; should it still land in the read's
-// last moment, the cut file is what gets checked, and refused.
+// not claimed: the verdict is about the file that stays at the path, also
+// when the rename comes after the checker's own last look. The rename
+// waits for the read to end; should it still land in the read's last
+// moment, the cut file is what gets checked, and refused. A rename that
+// came only once the host had its verdict shows nothing, and is tried
+// again.
 TEST_P(FileCheckProcessTest, AFileReplacedWhileItIsCheckedIsNotClaimed) {
   ASSERT_TRUE(NewCase("", wtDownDoc));
   std::filesystem::create_directories(DownloadFolder());
   const std::string path = (std::filesystem::path(DownloadFolder()) / "Doc.pdf").string();
-  WriteLargePdf(path, 64);
   const std::string hand = pdftest::HandWritten(3);
-  const std::string cut = Write("Doc.pdf.part", hand.substr(0, hand.size() / 2));
-  std::atomic<bool> replaced{false};
-  std::thread mover([&] {
-    for (int i = 0; i < 60000; ++i) {
-      if (const auto pid = RunningChecker();
-          pid && BytesRead(*pid) >= (uint64_t{64} << 20) && !HoldsOpen(*pid, path)) {
-        std::filesystem::rename(cut, path);
-        replaced = true;
-        return;
+  bool tried = false;
+  for (int attempt = 0; attempt < 10 && !tried; ++attempt) {
+    WriteLargePdf(path, 64);
+    const std::string cut = Write("Doc.pdf.part", hand.substr(0, hand.size() / 2));
+    std::atomic<bool> claimEnded{false};
+    bool whileChecked = false;
+    std::thread mover([&] {
+      while (!claimEnded) {
+        if (const auto pid = RunningChecker();
+            pid && BytesRead(*pid) >= (uint64_t{64} << 20) && !HoldsOpen(*pid, path)) {
+          std::filesystem::rename(cut, path);
+          // Not yet reaped: the host has yet to compare the file.
+          whileChecked = std::filesystem::exists("/proc/" + std::to_string(*pid));
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
-  const bool claimed = ClaimFile(wtDownDoc, FileColumn::kDocument);
-  mover.join();
-  ASSERT_TRUE(replaced);
-  EXPECT_FALSE(claimed);
-  EXPECT_TRUE(LoggedFor(path, " not claimed: the path no longer holds the file checked") ||
-              LoggedFor(path, "damaged PDF "))
-      << EngineLog();
+    });
+    const bool claimed = ClaimFile(wtDownDoc, FileColumn::kDocument);
+    claimEnded = true;
+    mover.join();
+    if (!whileChecked) continue;
+    tried = true;
+    EXPECT_FALSE(claimed);
+    EXPECT_TRUE(LoggedFor(path, " not claimed: the path no longer holds the file checked") ||
+                LoggedFor(path, "damaged PDF "))
+        << EngineLog();
+  }
+  EXPECT_TRUE(tried) << "no rename came while the checker ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, FileCheckProcessTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

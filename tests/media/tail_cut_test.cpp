@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "checker/file_identity.h"
 #include "checker/tail_cut.h"
@@ -142,6 +145,37 @@ TEST(TailCut, AFileChangedOrNamedTwiceAfterItsReadIsNotCut) {
   EXPECT_FALSE(CutTail(path, identity, read.size(), keep, &why));
   EXPECT_EQ(why, "the file has more than one name");
   EXPECT_EQ(testsupport::ReadFileBytes(dir / "Other.pdf"), read);
+}
+
+// Two checks that read the file before either cut it: the second waits for
+// the first's cut, finds the file cut and leaves it be, so the times the
+// first took as its verdict's stay. (Cut twice, the file would get new
+// times, and the first's verdict would no longer hold for it.)
+TEST(TailCut, ASecondCutWaitsForTheFirstAndLeavesItsFile) {
+  const std::string read = "%PDF-1.4 ... %%EOF\n" + std::string(2000, '\0');
+  const std::size_t keep = 19;
+  const testsupport::TempDir dir;
+  const std::string path = dir.Write("Doc.pdf", read);
+  FileIdentity identity;
+  ASSERT_TRUE(Identify(path, identity));
+  // The first check, in the midst of its cut.
+  const int first = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(::flock(first, LOCK_EX), 0);
+  bool secondCut = false;
+  FileIdentity afterSecond;
+  std::thread second([&] { secondCut = CutTail(path, identity, read.size(), keep, nullptr, &afterSecond); });
+  // Time for the second to come as far as it may.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(::ftruncate(first, static_cast<off_t>(keep)), 0);
+  FileIdentity afterFirst;
+  ASSERT_TRUE(brivo::check::IdentifyOpen(first, afterFirst));
+  ::close(first);
+  second.join();
+  EXPECT_TRUE(secondCut);
+  EXPECT_TRUE(brivo::check::SameFile(afterSecond, afterFirst));
+  EXPECT_EQ(brivo::check::NotTheFileChecked(path, afterFirst), "");
+  EXPECT_EQ(testsupport::ReadFileBytes(path), read.substr(0, keep));
 }
 
 // The file read, still at its path, that the system will not let be opened
