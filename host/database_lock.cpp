@@ -90,12 +90,15 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
         if (got == "0") got = TakeFromDeadHolder(lock.session, lock.where, lock.name, {});
         if (got == "0") throw std::runtime_error(Refusal(user, lock.where, ServerHolder(lock.session, lock.name)));
         if (got != "1") throw std::runtime_error(HostText("Host_ServerGaveNoLock", {lock.where}));
-        lock.generation = CountTaker(lock.session, lock.name);
         lock.sessionId = SessionNumber(FirstValue(lock.session, "SELECT CONNECTION_ID()"));
+        // Live before the row names it: another run of this process that
+        // meets the row never takes the session for a dead one of its own.
+        NoteLive(LiveKey(lock.where, lock.name, lock.sessionId), true);
+        lock.generation = CountTaker(lock.session, lock.name);
       } catch (const com::ComError& e) {
+        if (!lock.sessionId.empty()) NoteLive(LiveKey(lock.where, lock.name, lock.sessionId), false);
         throw std::runtime_error(HostText("Host_CannotHoldForRun", {lock.where, e.Description()}));
       }
-      NoteLive(LiveKey(lock.where, lock.name, lock.sessionId), true);
       locks.servers_.push_back(std::move(lock));
     }
   }

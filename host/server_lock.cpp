@@ -100,11 +100,14 @@ std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
       }
       return FillText(lostCaseText_, {lock.where, caseHolder});
     }
-    // The lock's holder is this session now, connected since now.
+    // The lock's holder is this session now, connected since now; live
+    // before the row names it.
+    sessionId = SessionNumber(FirstValue(session, "SELECT CONNECTION_ID()"));
+    NoteLive(LiveKey(lock.where, lock.name, sessionId), true);
     session->Execute("UPDATE HostLock SET " + HolderAssignments() + " WHERE Name = " +
                      korm::dal::QuoteSqlText(lock.name));
-    sessionId = SessionNumber(FirstValue(session, "SELECT CONNECTION_ID()"));
   } catch (const com::ComError& e) {
+    if (!sessionId.empty()) NoteLive(LiveKey(lock.where, lock.name, sessionId), false);
     return FillText(lostFailedText_, {lock.where, e.Description()});
   }
   try {
@@ -114,7 +117,6 @@ std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
   lock.session = std::move(session);
   NoteLive(LiveKey(lock.where, lock.name, lock.sessionId), false);
   lock.sessionId = std::move(sessionId);
-  NoteLive(LiveKey(lock.where, lock.name, lock.sessionId), true);
   return {};
 }
 

@@ -83,8 +83,17 @@ class RunLock : public ::testing::Test {
   // The server frees a lock once it has seen its session end (a host's end,
   // a KILL), a moment after the client let go.
   void WaitUntilFree(const std::string& user) const {
+    WaitWhileHeldBy(user, [](const std::string& h) { return h != "0"; });
+  }
+  // Until the server has let go of session's hold on user's lock (another
+  // may hold it then).
+  void WaitUntilLetGo(const std::string& user, const std::string& session) const {
+    WaitWhileHeldBy(user, [&](const std::string& h) { return h == session; });
+  }
+  template <typename Holding>
+  void WaitWhileHeldBy(const std::string& user, Holding holding) const {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (LockHolder(user) != "0" && std::chrono::steady_clock::now() < limit)
+    while (holding(LockHolder(user)) && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::string States() const {
@@ -141,6 +150,8 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
     // DownloadStatusID and ModifiedBy of the first case.
     std::string first;
     int started;
+    // What err may also begin with: the run looked while that host was on.
+    std::string orErr = {};
   } cases[] = {
       {"the lock's session killed",
        [&] { database->Exec("KILL " + LockHolder("alice")); }, 0, "", "8,8,8", "8|alice", 3},
@@ -187,12 +198,17 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
          auto taken = KillAndTake("ALICE");
          ASSERT_TRUE(taken);
          database->Exec("UPDATE CaseInfo SET DownloadStatusID = '8', ModifiedBy = 'ALICE' WHERE PubNO LIKE 'WO%'");
+         // That host ends, as far as the server knows; a run that looked
+         // while it still worked says so.
+         const std::string session = LockHolder("alice");
+         taken.reset();
+         WaitUntilLetGo("alice", session);
        },
        1,
        "brivo download: this run lost its lock on " + where +
            " (its server session ended) and another brivo of user alice held it meanwhile; this run stopped and "
            "wrote nothing more",
-       "8,8,8", "8|ALICE", 1},
+       "8,8,8", "8|ALICE", 1, lost.substr(0, lost.find(" (server connection"))},
   };
   testsupport::FastClock fast;
   testsupport::ScopedClock scoped{fast};
@@ -226,11 +242,12 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
       EXPECT_NE(refused.find("another brivo of user alice is working on " + where), std::string::npos) << refused;
     } else {
       // One line that names the cause; no summary of cases that are another host's now.
-      EXPECT_EQ(o.err.rfind(c.err, 0), 0u) << o.err;
+      EXPECT_TRUE(o.err.starts_with(c.err) || (!c.orErr.empty() && o.err.starts_with(c.orErr))) << o.err;
       EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
       EXPECT_EQ(o.out.find("Summary:"), std::string::npos) << o.out;
     }
     other.reset();
+    WaitUntilFree("alice");
   }
   // A run after them all holds its lock as before.
   database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
