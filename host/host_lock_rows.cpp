@@ -7,8 +7,6 @@
 #include "host/lock_holder.h"
 #include "host/lock_session.h"
 #include "host/server_lock.h"
-#include "platform/com/error.h"
-#include "platform/db/recordset.h"
 #include "platform/db/server_wait.h"
 
 namespace brivo::host::lock_detail {
@@ -63,27 +61,14 @@ std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockNam
 }
 
 std::string RestartedHolder(const db::ConnectionRef& conn, const std::string& where, const std::string& lockName) {
-  std::string session, machine, process, space, boot, start;
-  try {
-    db::Recordset rs;
-    rs.Open("SELECT Session, Machine, Process, ProcessSpace, Boot, ProcessStart FROM HostLock WHERE Name = " +
-                korm::dal::QuoteSqlText(lockName) +
-                " AND TIMESTAMPDIFF(SECOND, Alive, NOW()) >= (SELECT VARIABLE_VALUE FROM "
-                "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') AND TIMESTAMPDIFF(SECOND, Alive, "
-                "NOW()) < " + std::to_string(kRestartedHolderKeeps.count()),
-            conn);
-    if (rs.Eof()) return {};
-    session = FieldText(rs, 0);
-    machine = FieldText(rs, 1);
-    process = FieldText(rs, 2);
-    space = FieldText(rs, 3);
-    boot = FieldText(rs, 4);
-    start = FieldText(rs, 5);
-  } catch (const com::ComError&) {  // no record of holders yet, or none of when they were alive
-    return {};
-  }
-  if (RecordedProcessGone(process, space, boot, start, [&] { return !AnyLive(where, lockName); })) return {};
-  return HostText("Host_ServerConnectionRestarted", {session}) + HolderProcess(machine, process, space, boot);
+  // None also when there is no record yet of holders, or of when they were alive.
+  const std::optional<RecordedHolder> recorded =
+      ReadHolder(conn, "Name = " + korm::dal::QuoteSqlText(lockName) +
+                           " AND TIMESTAMPDIFF(SECOND, Alive, NOW()) >= (SELECT VARIABLE_VALUE FROM "
+                           "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') AND "
+                           "TIMESTAMPDIFF(SECOND, Alive, NOW()) < " + std::to_string(kRestartedHolderKeeps.count()));
+  if (!recorded || RecordedProcessGone(*recorded, [&] { return !AnyLive(where, lockName); })) return {};
+  return HostText("Host_ServerConnectionRestarted", {recorded->session}) + HolderProcess(*recorded);
 }
 
 }  // namespace brivo::host::lock_detail

@@ -52,34 +52,36 @@ std::string HostName() {
 bool HolderIsDead(const db::ConnectionRef& conn, const std::string& where, const std::string& lockName,
                   const std::string& holder, const std::string& ownBefore) {
   if (holder.empty()) return false;
-  std::string session, process, space, boot, start, ofThisLife;
-  try {
-    db::Recordset rs;
-    rs.Open(std::string("SELECT Session, Process, ProcessSpace, Boot, ProcessStart, ") + kOfThisServerLife +
-                " FROM HostLock WHERE Name = " + korm::dal::QuoteSqlText(lockName),
-            conn);
-    if (rs.Eof()) return false;
-    session = FieldText(rs, 0);
-    process = FieldText(rs, 1);
-    space = FieldText(rs, 2);
-    boot = FieldText(rs, 3);
-    start = FieldText(rs, 4);
-    ofThisLife = FieldText(rs, 5);
-  } catch (const com::ComError&) {  // no record of holders: nothing to prove
-    return false;
-  }
-  if (session != holder || ofThisLife != "1") return false;
-  return RecordedProcessGone(process, space, boot, start,
+  // No record of holders: nothing to prove.
+  const std::optional<RecordedHolder> recorded =
+      ReadHolder(conn, "Name = " + korm::dal::QuoteSqlText(lockName) + " AND " + kOfThisServerLife);
+  if (!recorded || recorded->session != holder) return false;
+  return RecordedProcessGone(*recorded,
                              [&] { return holder == ownBefore || !IsLive(LiveKey(where, lockName, holder)); });
 }
 
 }  // namespace
 
-bool RecordedProcessGone(const std::string& process, const std::string& space, const std::string& boot,
-                         const std::string& start, const std::function<bool()>& ownGone) {
+std::optional<RecordedHolder> ReadHolder(const db::ConnectionRef& conn, const std::string& condition) {
+  try {
+    db::Recordset rs;
+    rs.Open("SELECT TIMESTAMPDIFF(SECOND, Since, NOW()), Session, Machine, Process, ProcessSpace, Boot, ProcessStart "
+            "FROM HostLock WHERE " + condition + " ORDER BY Since DESC LIMIT 1",
+            conn);
+    if (rs.Eof()) return std::nullopt;
+    return RecordedHolder{FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3),
+                          FieldText(rs, 4), FieldText(rs, 5), FieldText(rs, 6)};
+  } catch (const com::ComError&) {
+    return std::nullopt;
+  }
+}
+
+bool RecordedProcessGone(const RecordedHolder& holder, const std::function<bool()>& ownGone) {
+  const std::string& boot = holder.boot;
+  const std::string& space = holder.space;
   if (boot.empty() || boot != proc::ThisBoot() || space.empty() || space != proc::ThisProcessSpace()) return false;
-  const std::optional<long long> pid = WholeNumber(process);
-  const std::optional<long long> started = WholeNumber(start);
+  const std::optional<long long> pid = WholeNumber(holder.process);
+  const std::optional<long long> started = WholeNumber(holder.start);
   if (!pid || !started || *pid <= 0 || *pid > INT_MAX) return false;
   if (*pid == getpid() && started == OwnStart()) return ownGone();
   return proc::ProcessGone(static_cast<pid_t>(*pid), *started);
@@ -94,14 +96,14 @@ std::string Holder(const std::string& user, std::string_view command, const std:
   return HolderRecord("Host_HolderProcessOn", {std::to_string(getpid()), HostName(), std::string(command), base, user});
 }
 
-std::string HolderProcess(const std::string& machine, const std::string& process, const std::string& space,
-                          const std::string& boot) {
-  if (machine.empty() || process.empty()) return {};
+std::string HolderProcess(const RecordedHolder& holder) {
+  if (holder.machine.empty() || holder.process.empty()) return {};
   // On this machine in another process ID space, the number is not one
   // this machine's tools show.
-  const bool elsewhere = !boot.empty() && boot == proc::ThisBoot() && !space.empty() && space != proc::ThisProcessSpace();
+  const bool elsewhere = !holder.boot.empty() && holder.boot == proc::ThisBoot() && !holder.space.empty() &&
+                         holder.space != proc::ThisProcessSpace();
   return HostText(elsewhere ? "Host_ServerConnectionProcessElsewhere" : "Host_ServerConnectionProcess",
-                  {process, machine});
+                  {holder.process, holder.machine});
 }
 
 std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockName) {
@@ -115,25 +117,12 @@ std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockN
   // machine and in which process: the latest row of that session number
   // written in the server's present life (an older one named a session
   // that ended with the server, whose number is given again).
-  std::string age, machine, process, space, boot;
-  try {
-    db::Recordset rs;
-    rs.Open(std::string("SELECT TIMESTAMPDIFF(SECOND, Since, NOW()), Machine, Process, ProcessSpace, Boot FROM "
-                        "HostLock WHERE Session = ") +
-                session + " AND " + kOfThisServerLife + " ORDER BY Since DESC LIMIT 1",
-            conn);
-    if (!rs.Eof()) {
-      age = FieldText(rs, 0);
-      machine = FieldText(rs, 1);
-      process = FieldText(rs, 2);
-      space = FieldText(rs, 3);
-      boot = FieldText(rs, 4);
-    }
-  } catch (const com::ComError&) {  // a database whose hosts record no start
-  }
-  text += age.empty() ? HostText("Host_ServerConnectionFromOnly", {from})
-                      : HostText("Host_ServerConnectionFrom", {from, age});
-  return text + HolderProcess(machine, process, space, boot);
+  // A database whose hosts record no start has none.
+  const RecordedHolder recorded =
+      ReadHolder(conn, "Session = " + session + " AND " + kOfThisServerLife).value_or(RecordedHolder{});
+  text += recorded.age.empty() ? HostText("Host_ServerConnectionFromOnly", {from})
+                               : HostText("Host_ServerConnectionFrom", {from, recorded.age});
+  return text + HolderProcess(recorded);
 }
 
 std::string HolderAssignments() {

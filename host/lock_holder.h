@@ -17,19 +17,27 @@ namespace brivo::host::lock_detail {
 // its number.
 std::optional<long long> OwnStart();
 
+// What a HostLock row records of a lock's holder; age: seconds since it
+// took the lock.
+struct RecordedHolder {
+  std::string age, session, machine, process, space, boot, start;
+};
+
+// The latest HostLock row that condition (SQL) selects; none when there is
+// none, or no record of holders (or of some of their columns) yet.
+std::optional<RecordedHolder> ReadHolder(const db::ConnectionRef& conn, const std::string& condition);
+
 // Whether the process a row records as a lock's holder is proved gone: one
 // of this boot of this machine and of its process ID space, of that number
 // and start time, that has ended; for this very process, what ownGone says.
 // A holder recorded with less is never proved gone.
-bool RecordedProcessGone(const std::string& process, const std::string& space, const std::string& boot,
-                         const std::string& start, const std::function<bool()>& ownGone);
+bool RecordedProcessGone(const RecordedHolder& holder, const std::function<bool()>& ownGone);
 
 std::string Holder(const std::string& user, std::string_view command, const std::string& base);
 
 // A recorded holder's process and machine, to follow its server connection
 // in a message; empty when the record names none.
-std::string HolderProcess(const std::string& machine, const std::string& process, const std::string& space,
-                          const std::string& boot);
+std::string HolderProcess(const RecordedHolder& holder);
 
 // Who holds the lock, as far as the server shows it to this account.
 std::string ServerHolder(const db::ConnectionRef& conn, const std::string& lockName);
