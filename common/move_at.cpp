@@ -73,9 +73,6 @@ int32_t MoveAt::Move(const FolderAt& source, const std::string& name, const Fold
 }
 
 int32_t MoveAt::MoveChildren(const FolderAt& source, const FolderAt& target) {
-  // A copy a killed move left here is its own; the same move run again
-  // clears it.
-  RemoveLeftCopiesAt(target.fd);
   std::vector<std::string> names;
   if (const int32_t rc = ListFolderAt(source.fd, names)) return Mark(rc, source.path);
   for (const auto& name : names)

@@ -23,13 +23,6 @@ constexpr std::string_view kCopyPrefix = ".move-";
 constexpr size_t kCopyLetters = 8;
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
-bool IsCopyName(std::string_view name) {
-  if (name.size() != kCopyPrefix.size() + kCopyLetters || !name.starts_with(kCopyPrefix)) return false;
-  for (const char c : name.substr(kCopyPrefix.size()))
-    if (std::string_view(kLetters).find(c) == std::string_view::npos) return false;
-  return true;
-}
-
 // Makes a new item under a short name of its own in `dir` (whatever the
 // length of the target's name); `make` returns 0 or the system error, and
 // EEXIST means that name is taken, so another is tried. Only a name that
@@ -48,7 +41,7 @@ int32_t MakeUnique(const std::function<int32_t(const std::string&)>& make, std::
   return EEXIST;
 }
 
-// The bytes and permissions of a regular file into a new file beside the
+// The bytes, owner and permissions of a regular file into a new file beside the
 // target, flushed to the disk before it takes the target's place.
 int32_t CopyFileNew(int sourceDir, const std::string& source, int dir, std::string& copy) {
   const FileHandle in(
@@ -71,6 +64,10 @@ int32_t CopyFileNew(int sourceDir, const std::string& source, int dir, std::stri
     if (n == 0) break;
     if (const int32_t rc = WriteAll(out.get(), buffer.data(), static_cast<size_t>(n), CrossDeviceSeamsForTests().write)) return rc;
   }
+  // Owner and group as the source has them, as far as the system lets this
+  // process give them (as mv does), before the mode, which a change of
+  // owner may cut.
+  if (::fchown(out.get(), st.st_uid, st.st_gid) != 0 && errno != EPERM) return errno;
   if (::fchmod(out.get(), st.st_mode & 07777) != 0 || ::fsync(out.get()) != 0) return errno;
   return ::close(out.release()) == 0 ? 0 : errno;
 }
@@ -111,18 +108,6 @@ int32_t ReplaceByCopyAt(int sourceDir, const std::string& source, int targetDir,
     return rc;
   }
   return ::unlinkat(sourceDir, source.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
-}
-
-void RemoveLeftCopiesAt(int dir) {
-  std::vector<std::string> names;
-  if (ListFolderAt(dir, names) != 0) return;
-  const uid_t self = ::geteuid();
-  for (const auto& name : names) {
-    if (!IsCopyName(name)) continue;
-    struct stat st {};
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode) && st.st_uid == self && st.st_nlink == 1) ::unlinkat(dir, name.c_str(), 0);
-  }
 }
 
 }  // namespace korm

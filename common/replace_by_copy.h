@@ -17,13 +17,9 @@ namespace korm {
 // link itself) beside `target` of folder `targetDir` and renames the copy
 // over it; then removes `source`. Returns 0, or the system error number of
 // the step that failed (the copy is then gone, the source and the target
-// left as they were).
+// left as they were). Only the copy made here is ever removed: an item of
+// a like name in the folder, whoever made it, stays.
 int32_t ReplaceByCopyAt(int sourceDir, const std::string& source, int targetDir, const std::string& target);
-
-// Removes the copies a killed move left in the folder: regular files of
-// one link, owned by the user this process runs as, named as the copies
-// are. Anything else of a similar name stays.
-void RemoveLeftCopiesAt(int dir);
 
 // Where tests reach the copy on one file system and make its writes fail.
 struct CrossDeviceSeams {

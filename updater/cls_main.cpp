@@ -238,6 +238,8 @@ void clsMain::UpdateFile(Held& held) {
     if (const std::string named = ScratchNamedInside(scratchFolder.get(), client.fd.get()); !named.empty()) {
       // It would be moved into the scratch folder and deleted with it.
       WriteUpdaterLog("Archive entry names the scratch folder: \"" + LoggedName(named) + "\"");
+    } else if (const int32_t owned = KeepReplacedOwners(scratchFolder.get(), client.fd.get(), keptAt); owned != 0) {
+      WriteUpdaterLog("Owner and group of a replaced file not kept: " + Cause(scratch + "/" + keptAt, owned));
     } else if (const int32_t kept = KeepReplacedModes(scratchFolder.get(), client.fd.get(), withoutUnixMode, keptAt);
                kept != 0) {
       WriteUpdaterLog("Mode of a replaced file not kept: " + Cause(scratch + "/" + keptAt, kept));

@@ -236,47 +236,53 @@ TEST(UpdateCopyMove, AnEntryAThousandFoldersDeepApplies) {
   }
 }
 
-// A copy a killed move left in the client's folder goes with the next run,
-// when it is surely one: a regular file of one link, owned by the user the
-// updater runs as, named as the copies are. Nothing else of a like name.
-TEST(UpdateCopyMove, ACopyAKilledMoveLeftIsRemovedByTheNextRun) {
+// Only the copies a run makes are its own: an item in the client's folder
+// named as the copies are (a client's own ".move-settings", or a copy a
+// killed run left, which cannot be told from it) stays, whatever it is.
+TEST(UpdateCopyMove, NoItemOfTheClientIsRemovedForItsName) {
   PasswordScope password(kPassword);
   enum class Left { kFile, kOtherOwner, kLink, kHardLink };
   const struct {
     const char* label;
     const char* name;  // below the client's folder
     Left kind;
-    bool removed;
   } cases[] = {
-      {"a left copy", ".move-abcd1234", Left::kFile, true},
-      {"a left copy in a folder the update goes into", "data/.move-0z9y8x7w", Left::kFile, true},
-      {"a name one letter longer", ".move-abcd12345", Left::kFile, false},
-      {"capital letters", ".move-ABCD1234", Left::kFile, false},
-      {"owned by another user", ".move-efgh5678", Left::kOtherOwner, false},
-      {"a link", ".move-ijkl9012", Left::kLink, false},
-      {"a second name of another file", ".move-mnop3456", Left::kHardLink, false},
+      {"the client's own settings", ".move-settings", Left::kFile},
+      {"the same in a folder the update goes into", "data/.move-settings", Left::kFile},
+      {"a copy a killed run left", ".move-abcd1234", Left::kFile},
+      {"the same in a folder the update goes into", "data/.move-0z9y8x7w", Left::kFile},
+      {"owned by another user", ".move-efgh5678", Left::kOtherOwner},
+      {"a link", ".move-ijkl9012", Left::kLink},
+      {"a second name of another file", ".move-mnop3456", Left::kHardLink},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    if (c.kind == Left::kOtherOwner && ::geteuid() != 0) continue;
-    World w;
-    const std::string left = w.clientDir + "/" + c.name;
-    const std::string keep = w.folder.dir().Write("outside/keep", "keep");
-    switch (c.kind) {
-      case Left::kFile: w.folder.dir().Write(std::string("client/") + c.name, "part"); break;
-      case Left::kOtherOwner:
-        w.folder.dir().Write(std::string("client/") + c.name, "part");
-        ASSERT_EQ(::chown(left.c_str(), 65534, 65534), 0);
-        break;
-      case Left::kLink: fs::create_symlink(keep, left); break;
-      case Left::kHardLink: fs::create_hard_link(keep, left); break;
+  for (const bool acrossFileSystems : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (acrossFileSystems ? ", copied" : ", renamed"));
+      if (c.kind == Left::kOtherOwner && ::geteuid() != 0) continue;
+      World w;
+      const std::string left = w.clientDir + "/" + c.name;
+      const std::string keep = w.folder.dir().Write("outside/keep", "keep");
+      switch (c.kind) {
+        case Left::kFile: w.folder.dir().Write(std::string("client/") + c.name, "mine"); break;
+        case Left::kOtherOwner:
+          w.folder.dir().Write(std::string("client/") + c.name, "mine");
+          ASSERT_EQ(::chown(left.c_str(), 65534, 65534), 0);
+          break;
+        case Left::kLink: fs::create_symlink(keep, left); break;
+        case Left::kHardLink: fs::create_hard_link(keep, left); break;
+      }
+      w.WriteArchive(updatertest::kUpdate);
+      std::optional<CopyingMoves> copying;
+      if (acrossFileSystems) copying.emplace();
+      EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitApplied)
+          << ::testing::PrintToString(w.folder.LogMessages());
+      EXPECT_EQ(testsupport::ReadFileBytes(w.client), "new client");
+      EXPECT_TRUE(fs::exists(fs::symlink_status(left)));
+      if (c.kind == Left::kFile || c.kind == Left::kOtherOwner) {
+        EXPECT_EQ(testsupport::ReadFileBytes(left), "mine");
+      }
+      EXPECT_EQ(testsupport::ReadFileBytes(keep), "keep");
     }
-    w.WriteArchive(updatertest::kUpdate);
-    const CopyingMoves copying;
-    EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitApplied)
-        << ::testing::PrintToString(w.folder.LogMessages());
-    EXPECT_EQ(fs::exists(fs::symlink_status(left)), !c.removed);
-    EXPECT_EQ(testsupport::ReadFileBytes(keep), "keep");
   }
 }
 

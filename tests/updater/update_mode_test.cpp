@@ -1,6 +1,6 @@
-// What the update installs: a file replaced from an archive made on Windows
-// (which carries no Unix mode) keeps its mode, so an updated program still
-// runs; a start that cannot happen is said; and nothing the updater makes
+// What the update installs: a replaced file keeps its owner and group, and
+// one replaced from an archive made on Windows (which carries no Unix mode)
+// keeps its mode, so an updated program still runs; a start that cannot happen is said; and nothing the updater makes
 // lets group or others write, so no named entry of an inherited default ACL
 // gets write through the mask.
 
@@ -80,6 +80,49 @@ TEST(UpdateMode, AFileReplacedByAnEntryWithoutAUnixModeKeepsItsMode) {
       SCOPED_TRACE(f.name);
       EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/" + f.name), std::string("new ") + f.name);
       EXPECT_EQ(ModeOf(w.clientDir + "/" + f.name), f.after);
+    }
+  }
+}
+
+// A replaced file keeps its owner and group (a tool of root's group
+// "revgrp", 0750, stays runnable by the group's members), whether its entry
+// carries no Unix mode or one of its own, and whether the move renames or
+// copies it into place; a new file is the updater's.
+TEST(UpdateMode, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file a group of which the updater is no member";
+  PasswordScope password(kPassword);
+  // A group of no one's, as a stand-in for revgrp.
+  constexpr gid_t kToolGroup = 54329;
+  for (const Format format : {Format::kRar4, Format::kRar5}) {
+    for (const bool acrossFileSystems : {false, true}) {
+      SCOPED_TRACE(std::string(format == Format::kRar4 ? "RAR 4" : "RAR 5") + (acrossFileSystems ? ", copied" : ""));
+      World w;
+      for (const char* name : {"tool", "unix-tool"}) {
+        const std::string path = w.folder.dir().Write(std::string("client/") + name, "old");
+        ASSERT_EQ(::chown(path.c_str(), 0, kToolGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0750), 0);
+      }
+      RarTestEntry windows{"tool", "new tool"};
+      windows.windows = true;
+      RarTestEntry unix{"unix-tool", "new unix tool"};
+      unix.mode = 0750;
+      WriteArchive(w, format, {windows, unix, {"new.txt", "new"}});
+      std::optional<updatertest::CopyingMoves> copying;
+      if (acrossFileSystems) copying.emplace();
+      EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitApplied)
+          << ::testing::PrintToString(w.folder.LogMessages());
+      for (const char* name : {"tool", "unix-tool"}) {
+        SCOPED_TRACE(name);
+        struct stat st {};
+        ASSERT_EQ(::lstat((w.clientDir + "/" + name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_gid, kToolGroup);
+        EXPECT_EQ(st.st_mode & 07777, 0750u);
+        EXPECT_NE(testsupport::ReadFileBytes(w.clientDir + "/" + name), "old");
+      }
+      struct stat made {};
+      ASSERT_EQ(::lstat((w.clientDir + "/new.txt").c_str(), &made), 0);
+      EXPECT_EQ(made.st_gid, ::getegid());
     }
   }
 }
