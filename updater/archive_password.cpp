@@ -23,14 +23,17 @@ std::optional<std::string> Refused(const std::string& why, const std::string& fi
 
 }  // namespace
 
-std::optional<std::string> ArchivePassword() {
-  if (const char* value = std::getenv(kPasswordVariable); value && *value) return std::string(value);
+std::optional<std::string> ArchivePassword(bool fileOnly) {
+  if (const char* value = std::getenv(kPasswordVariable); !fileOnly && value && *value) return std::string(value);
   const std::string file = FileSystem().BuildPath(ProgramFolder(), kPasswordFileName);
   // Opened without waiting and never through a link: a FIFO or device at the
   // name is refused below instead of holding the update (and its lock) for good.
   const korm::FileHandle fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid() && errno == ENOENT) {
-    WriteUpdaterLog(std::string("No archive password is set: set ") + kPasswordVariable + " or write " + LoggedName(file));
+    WriteUpdaterLog(fileOnly ? "No archive password is set: write " + LoggedName(file) + " (through sudo or pkexec " +
+                                   kPasswordVariable + " is not used)"
+                             : std::string("No archive password is set: set ") + kPasswordVariable + " or write " +
+                                   LoggedName(file));
     return std::nullopt;
   }
   if (!fd.valid()) return Refused(errno == ELOOP ? "it is a link" : std::generic_category().message(errno), file);

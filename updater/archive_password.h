@@ -13,7 +13,9 @@ inline constexpr const char* kPasswordVariable = "TARNEX_ARCHIVE_PASSWORD";
 inline constexpr const char* kPasswordFileName = "tarnex.password";
 
 // nullopt when neither is set or the file is refused; the reason goes to
-// the log. Nothing at the file's name makes it wait.
-std::optional<std::string> ArchivePassword();
+// the log. Nothing at the file's name makes it wait. With `fileOnly` (a
+// run root makes for a user who asked through sudo or pkexec, whose
+// environment is the caller's) only the file counts.
+std::optional<std::string> ArchivePassword(bool fileOnly = false);
 
 }  // namespace tarnex

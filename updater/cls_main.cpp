@@ -110,7 +110,9 @@ void clsMain::Update() {
     SayProgramFolderRefused(ProgramFolder(), held->program.refusal);
     return;
   }
-  if (!FileSystem().FileExists(CompressFileName_)) {
+  // The archive of a user who asked is looked at only as that user (below):
+  // whether it is missing or kept from the user is one refusal.
+  if (!held->asker && !FileSystem().FileExists(CompressFileName_)) {
     WriteUpdaterLog("Update archive not found: \"" + LoggedName(CompressFileName_) + "\"");
     return;
   }
@@ -121,7 +123,7 @@ void clsMain::Update() {
     WriteUpdaterLog(RefusalLine("Client folder", *held->clientPath, held->client.refusal));
     return;
   }
-  held->archive.emplace(CompressFileName_);
+  held->archive.emplace(CompressFileName_, held->asker, held->program.fd.get());
   if (!held->archive->Refusal().empty()) {
     WriteUpdaterLog(RefusalLine("Update archive", CompressFileName_, held->archive->Refusal()));
     return;
@@ -159,10 +161,15 @@ bool clsMain::EndClient(const Held& held) {
   return true;
 }
 
-bool clsMain::Extract(int archive, int scratch, std::vector<std::string>& withoutUnixMode) {
-  const std::optional<std::string> password = ArchivePassword();
+bool clsMain::Extract(const Held& held, int scratch, std::vector<std::string>& withoutUnixMode) {
+  // The caller's environment is no setting of root's.
+  const std::optional<std::string> password = ArchivePassword(held.asker.has_value());
   if (!password) return false;
   CTKUnrar unrar;
+  // Nothing of an archive not made with the update password is named, let
+  // alone applied.
+  const int archive = held.archive->File();
+  if (!unrar.ProveRarFilesAt(CompressFileName_, archive, *password)) return false;
   const bool extracted = unrar.ExtractRarFilesAt(CompressFileName_, archive, scratch, *password);
   withoutUnixMode = unrar.FilesWithoutUnixMode();
   return extracted;
@@ -204,7 +211,7 @@ void clsMain::UpdateFile(Held& held) {
     WriteUpdaterLog("Finish Update\r\n");
     return;
   }
-  if (!held.archive) held.archive.emplace(CompressFileName_);
+  if (!held.archive) held.archive.emplace(CompressFileName_, held.asker, program.fd.get());
   const HeldArchive& archive = *held.archive;
   if (archive.Folder() >= 0 && FolderWithin(archive.Folder(), scratchIn, scratchName)) {
     // Clearing the scratch folder would delete the archive before it is read.
@@ -233,7 +240,7 @@ void clsMain::UpdateFile(Held& held) {
   if (!archive.Refusal().empty()) {
     WriteUpdaterLog(RefusalLine("Update archive", CompressFileName_, archive.Refusal()));
   } else if (std::vector<std::string> withoutUnixMode;
-             clientFolder && Extract(archive.File(), scratchFolder.get(), withoutUnixMode)) {
+             clientFolder && Extract(held, scratchFolder.get(), withoutUnixMode)) {
     std::string keptAt;
     if (const std::string named = ScratchNamedInside(scratchFolder.get(), client.fd.get()); !named.empty()) {
       // It would be moved into the scratch folder and deleted with it.

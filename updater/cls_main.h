@@ -51,9 +51,10 @@ class clsMain {
   bool EndClient(const Held& held);
   void UpdateFile(Held& held);
   void Start(const Held& held);
-  // Extracts into the scratch folder; false when anything failed. The files
-  // made from entries without a Unix mode are named in `withoutUnixMode`.
-  bool Extract(int archive, int scratch, std::vector<std::string>& withoutUnixMode);
+  // Extracts into the scratch folder once the archive showed it was made
+  // with the update password; false when anything failed. The files made
+  // from entries without a Unix mode are named in `withoutUnixMode`.
+  bool Extract(const Held& held, int scratch, std::vector<std::string>& withoutUnixMode);
   void NotStarted(const std::string& why);
 
   ProcessService& processes_;

@@ -7,9 +7,11 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 #include "common/file_handle.h"
+#include "updater/invoking_user.h"
 
 namespace tarnex {
 
@@ -19,7 +21,15 @@ class HeldArchive {
   // no regular file (then never opened), or one another user can change
   // (its size too: a file cut short under the mapping would end the
   // updater).
-  explicit HeldArchive(const std::string& path);
+  //
+  // For a user who asked through sudo or pkexec (`asker`) the archive is
+  // the user's to name: it is opened, and later deleted, with that user's
+  // identity alone, and read through a private copy made in the folder
+  // open at `copyIn`, so the user may own and change it. Whatever keeps
+  // that user from it (a missing name, a folder or file the user may not
+  // read) is refused in the same words.
+  explicit HeldArchive(const std::string& path, const std::optional<InvokingUser>& asker = std::nullopt,
+                       int copyIn = -1);
 
   const std::string& Refusal() const { return refusal_; }
   int File() const { return file_.get(); }
@@ -33,9 +43,14 @@ class HeldArchive {
  private:
   korm::FileHandle folder_;
   korm::FileHandle file_;
+  std::optional<InvokingUser> asker_;
   std::string name_;
   struct stat st_ {};
   std::string refusal_;
 };
+
+// Why a user who asked cannot have the archive, in the one form every
+// such refusal takes.
+std::string NotReadableBy(const InvokingUser& user);
 
 }  // namespace tarnex

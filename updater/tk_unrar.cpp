@@ -54,6 +54,17 @@ Opened OpenArchive(const std::string& path, int held, ArchiveBytes& bytes) {
   return bytes.Map(in.get(), static_cast<size_t>(st.st_size)) ? Opened::kOk : Opened::kFailed;
 }
 
+// Whether every file (not a folder, which carries no data) is encrypted,
+// and one at least is. An archive with no files says so itself.
+bool OnlyEncryptedFiles(const std::vector<RarFileFacts>& files) {
+  bool encrypted = false;
+  for (const RarFileFacts& file : files) {
+    if (!file.encrypted && !file.directory) return false;
+    encrypted = encrypted || file.encrypted;
+  }
+  return encrypted || files.empty();
+}
+
 std::string SystemReason(int error) { return std::generic_category().message(error); }
 
 // What a redirection record makes of an entry, for the log.
@@ -131,11 +142,22 @@ bool CTKUnrar::ExtractRarFilesAt(const std::string& strRarFile, int archive, int
   return done;
 }
 
+bool CTKUnrar::ProveRarFilesAt(const std::string& strRarFile, int archive, const std::string& strPassword) {
+  archive_ = archive;
+  proving_ = true;
+  const bool proven = Work(Mode::kTest, strRarFile, strPassword, nullptr);
+  proving_ = false;
+  archive_ = -1;
+  return proven;
+}
+
 void CTKUnrar::ReportProcessError(int32_t code, const std::string& text, const std::string& name,
                                   const std::string& logSuffix) {
   strLastErrorMsg_ = text;
   listener_->ProcessError(code, text, name);
-  WriteUpdaterLog(text + logSuffix);
+  // An archive not yet shown to be made with the password has no entry
+  // named.
+  WriteUpdaterLog(proving_ ? text : text + logSuffix);
 }
 
 std::string CTKUnrar::AskPassword() {
@@ -205,6 +227,11 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
     return false;
   }
 
+  if (proving_ && !OnlyEncryptedFiles(prepared.files)) {
+    strLastErrorMsg_ = "The archive holds files that are not encrypted, so it was not made with the update password";
+    WriteUpdaterLog(strLastErrorMsg_ + ": \"" + LoggedName(rarFile) + "\"");
+    return false;
+  }
   ReportComment(rarFile, prepared);
 
   std::string lastName;
@@ -243,7 +270,8 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
                                 static_cast<int16_t>(facts.unpackVersion / 10),
                                 static_cast<int16_t>(facts.unpackVersion % 10), facts.method,
                                 static_cast<int32_t>(facts.attributes));
-      WriteUpdaterLog("Extracting " + LoggedName(entry.name) + ",Size:" + std::to_string(entry.size) + " Bytes");
+      if (!proving_)
+        WriteUpdaterLog("Extracting " + LoggedName(entry.name) + ",Size:" + std::to_string(entry.size) + " Bytes");
       lastName = entry.name;
       if (mode == Mode::kList) {
         if (writeIndex > names->size() - 1) {

@@ -53,6 +53,13 @@ class CTKUnrar {
   // names it.
   bool ExtractRarFilesAt(const std::string& strRarFile, int archive, int destDir, const std::string& strPassword);
 
+  // For an archive that must show it was made with the password before
+  // anything of it is named or applied: tests every entry of the archive
+  // held open as `archive` without a log line naming one. True only when
+  // every file is encrypted (folders carry no data) and comes through with
+  // the password; an archive holding any other file fails whole.
+  bool ProveRarFilesAt(const std::string& strRarFile, int archive, const std::string& strPassword);
+
   // The files the last extraction made from entries that carry no Unix
   // mode (an archive made on Windows), relative to its folder.
   const std::vector<std::string>& FilesWithoutUnixMode() const { return withoutUnixMode_; }
@@ -93,6 +100,9 @@ class CTKUnrar {
   int destDir_ = -1;
   // The archive file held open, when the extraction was given one.
   int archive_ = -1;
+  // Proving: no entry is named in the log, and a file that is not
+  // encrypted fails the archive.
+  bool proving_ = false;
   std::vector<std::string> withoutUnixMode_;
 };
 

@@ -11,8 +11,10 @@
 #include <optional>
 
 #include "tests/support/rar_writer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/updater/updater_world.h"
 #include "updater/command_line.h"
+#include "updater/tk_unrar.h"
 
 namespace {
 
@@ -160,7 +162,8 @@ TEST(ArchiveDamage, AHeaderClaimingAHugeSizeAppliesNothing) {
 }
 
 // WinRAR's "-htb": a BLAKE2sp hash instead of the CRC-32, keyed with the
-// password when the archive keys its checksums.
+// password when the archive keys its checksums (a plain archive's, which no
+// update applies, checked by the wrapper).
 TEST(ArchiveDamage, Blake2HashesAreCheckedPlainKeyedAndUnkeyed) {
   PasswordScope password(kPassword);
   const std::string payload = "forty bytes of payload to hash, checked.";
@@ -200,6 +203,19 @@ TEST(ArchiveDamage, Blake2HashesAreCheckedPlainKeyedAndUnkeyed) {
       archive[archive.size() - endBlock - 1] ^= 0x01;
     }
     const Outcome o = RunUpdate(archive);
+    if (options.password.empty()) {
+      // A plain archive is never applied; the wrapper alone checks its hash.
+      EXPECT_EQ(o.exit, tarnex::kExitNothingApplied);
+      EXPECT_TRUE(o.archiveKept);
+      EXPECT_EQ(o.tree, untouched);
+      testsupport::TempDir dir;
+      tarnex::CTKUnrar unrar;
+      EXPECT_EQ(unrar.TestRarFiles(dir.Write("plain.rar", archive), kPassword), c.damage == Damage::kNone);
+      if (c.damage != Damage::kNone) {
+        EXPECT_EQ(unrar.strLastErrorMsg(), "CRC error - Wrong password?");
+      }
+      continue;
+    }
     if (c.damage == Damage::kNone) {
       EXPECT_EQ(o.exit, tarnex::kExitApplied);
       EXPECT_FALSE(o.archiveKept);

@@ -66,6 +66,14 @@ void InstallClientWithTheUpdater(World& w) {
   w.processes.clientProgram = w.client;
 }
 
+// A run through sudo or pkexec as the field has it: root's password file
+// beside the updater, and the archive the client downloaded through the
+// user who asks, in that user's folder.
+void AsTheUserDownloadedIt(const World& w) {
+  w.WritePasswordFile();
+  w.GiveArchiveTo(kNobody);
+}
+
 // The client program running as `user`, ended (and reaped) with the test.
 class ClientRunningAs {
  public:
@@ -137,6 +145,7 @@ TEST(UpdateSudo, OnlyAClientProcessOfTheUserWhoAskedIsEnded) {
     World w;
     InstallClientWithTheUpdater(w);
     w.WriteArchive({{"data", "", true}, {"data/new.txt", "added"}});
+    if (c.asked != Asked::kDirectly) AsTheUserDownloadedIt(w);
     ClientRunningAs running(w.client, c.runsAs);
     const AskedScope asked(c.asked);
     const std::string line = "/i:" + std::to_string(running.pid()) + " /p:" + w.client + " /r:" + w.archive + " /s:0";
@@ -194,6 +203,7 @@ TEST(UpdateSudo, OnlyTheClientInstalledWithTheUpdaterIsUpdated) {
     }
     const std::string before = testsupport::ReadFileBytes(w.client);
     w.WriteArchive({{fs::path(w.client).filename().string(), "vendor's"}, {"doc/x", "doc"}, {"lib/y", "lib"}});
+    if (c.asked != Asked::kDirectly) AsTheUserDownloadedIt(w);
     const AskedScope asked(c.asked, c.sudoUid);
     const int exit = tarnex::Main(w.CommandLine("0"), w.processes);
     const auto log = w.folder.LogMessages();

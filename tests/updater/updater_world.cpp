@@ -1,5 +1,6 @@
 #include "tests/updater/updater_world.h"
 
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -40,6 +41,20 @@ std::vector<std::string> ProgramFolderScope::LogMessages() const {
     pos = next + 2;
   }
   return out;
+}
+
+void World::WritePasswordFile(const char* password) const {
+  const std::string file = folder.dir().Write("tarnex.password", std::string(password) + "\n");
+  ::chmod(file.c_str(), 0600);
+}
+
+void World::GiveArchiveTo(uid_t user) const {
+  const std::string downloads = folder / "downloads";
+  for (const std::string& path : {downloads, archive}) {
+    if (::chown(path.c_str(), user, user) != 0) ADD_FAILURE() << "cannot give " << path << " to user " << user;
+  }
+  // The user reaches its folder as through a home folder.
+  ::chmod(folder.dir().path().c_str(), 0755);
 }
 
 void RecordingListener::OpenError(int32_t no, const std::string& msg, const std::string& file) {

@@ -153,6 +153,12 @@ struct World {
     WriteArchiveBytes(testsupport::WriteRar5Archive(entries, o));
   }
   void WriteArchiveBytes(const std::string& bytes) const { folder.dir().Write("downloads/update.rar", bytes); }
+  // Root's password file beside the updater: the only password setting a
+  // run through sudo or pkexec takes.
+  void WritePasswordFile(const char* password = kPassword) const;
+  // The archive as the client downloads it through `user`: the user's, in
+  // a folder of the user's, which the user may search and change.
+  void GiveArchiveTo(uid_t user) const;
   std::string CommandLine(const std::string& restart = "1") const {
     return "/i:4242 /p:" + client + " /r:" + archive + " /s:" + restart;
   }
