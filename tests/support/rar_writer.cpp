@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -182,7 +183,7 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
     uint16_t flags = tarnex::kRar4LongBlock;
     if (e.directory) flags |= tarnex::kRar4FileDirectory;
     if (options.solid && i > 0) flags |= tarnex::kRar4FileSolid;
-    const bool encrypted = encrypt && !e.directory;
+    const bool encrypted = encrypt && !e.directory && !e.plain;
     if (encrypted) flags |= tarnex::kRar4FileEncrypted | tarnex::kRar4FileSalt;
     const uint32_t crc = tarnex::Crc32(data.data(), data.size());
     const uint64_t unpacked = data.size();
@@ -289,7 +290,15 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
   Bytes endBody;
   PutVint(endBody, 0);
   tarnex::AppendRar5Block(out, tarnex::kRar5End, 0, endBody, {}, nullptr);
-  return options.password.empty() ? ToString(out) : EncryptRar5Archive(ToString(out), options);
+  if (options.password.empty()) return ToString(out);
+  RarTestOptions encrypting = options;
+  size_t file = 0;
+  for (const RarTestEntry& e : entries) {
+    if (e.directory) continue;
+    if (e.plain) encrypting.plainFiles.push_back(file);
+    ++file;
+  }
+  return EncryptRar5Archive(ToString(out), encrypting);
 }
 
 std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& options) {
@@ -314,6 +323,7 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
 
   size_t blockCount = 0;
   size_t fileCount = 0;
+  size_t filesSeen = 0;
   const auto emit = [&](uint64_t type, uint64_t flags, const Bytes& body, const Bytes& extra, const Bytes* data) {
     Bytes block;
     tarnex::AppendRar5Block(block, type, flags, body, extra, data);
@@ -343,7 +353,10 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
   for (Rar5Block& b : ReadRar5Blocks(ToBytes(plain))) {
     size_t at = 0;
     const uint64_t fileFlags = b.type == tarnex::kRar5File ? tarnex::GetVint(b.body.data(), at, b.body.size()).value() : 0;
-    if (b.type != tarnex::kRar5File || (fileFlags & tarnex::kRar5FileDirectory)) {
+    const bool plainFile = b.type == tarnex::kRar5File && !(fileFlags & tarnex::kRar5FileDirectory) &&
+                           std::find(options.plainFiles.begin(), options.plainFiles.end(), filesSeen++) !=
+                               options.plainFiles.end();
+    if (b.type != tarnex::kRar5File || (fileFlags & tarnex::kRar5FileDirectory) || plainFile) {
       emit(b.type, b.flags, b.body, b.extra, b.Data());
       continue;
     }

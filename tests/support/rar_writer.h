@@ -26,6 +26,9 @@ struct RarTestEntry {
   // Made on Windows: the host OS is Windows and the header carries DOS
   // attributes (archive, or directory) instead of a Unix mode.
   bool windows = false;
+  // Left unencrypted in an archive with a password, as someone who adds a
+  // file to another's archive without knowing it leaves it.
+  bool plain = false;
 };
 
 struct RarTestOptions {
@@ -42,6 +45,9 @@ struct RarTestOptions {
   // one the keys are derived with (a damaged or hostile record).
   std::optional<int> claimedKdfCount;
   bool saltPerFile = false;     // RAR 5: each file's data under a salt (and key) of its own
+  // RAR 5: the files (counted among files, not folders, from 0) whose data
+  // EncryptRar5Archive leaves plain; WriteRar5Archive fills it from `plain`.
+  std::vector<size_t> plainFiles;
   std::string comment;          // empty: none
   // Where the comment lies: its own block (RAR 3 and later), or the main
   // header of a RAR 2 archive, stored or (marked as) packed.

@@ -21,6 +21,7 @@
 
 #include "common/file_handle.h"
 #include "tests/support/scoped_env.h"
+#include "tests/updater/asked_scope.h"
 #include "tests/updater/updater_world.h"
 #include "updater/command_line.h"
 #include "updater/process_service.h"
@@ -34,45 +35,13 @@ using updatertest::kNobody;
 using updatertest::kPassword;
 using updatertest::PasswordScope;
 using updatertest::World;
+using updatertest::Asked;
+using updatertest::AskedScope;
+using updatertest::AsTheUserDownloadedIt;
+using updatertest::InstallClientWithTheUpdater;
 
 // A user who is neither root nor the one who asked.
 constexpr uid_t kThirdUser = 54321;
-
-enum class Asked { kDirectly, kSudo, kPkexec };
-
-// Root's environment as sudo or pkexec leaves it for a run `nobody` asked
-// for, or as root's own.
-class AskedScope {
- public:
-  explicit AskedScope(Asked asked, const char* sudoUid = "65534")
-      : sudoUid_("SUDO_UID", asked == Asked::kSudo ? sudoUid : nullptr),
-        sudoGid_("SUDO_GID", asked == Asked::kSudo ? "65534" : nullptr),
-        pkexecUid_("PKEXEC_UID", asked == Asked::kPkexec ? "65534" : nullptr) {}
-
- private:
-  testsupport::ScopedEnv sudoUid_;
-  testsupport::ScopedEnv sudoGid_;
-  testsupport::ScopedEnv pkexecUid_;
-};
-
-// The world with its client installed beside the updater, as the client's
-// setup puts it: the test client, which others may run.
-void InstallClientWithTheUpdater(World& w) {
-  ASSERT_EQ(::chmod(w.folder.dir().path().c_str(), 0755), 0);
-  w.clientDir = w.folder.dir().path();
-  w.client = w.folder / "client.bin";
-  fs::copy_file(UPDATER_TEST_CLIENT, w.client);
-  ASSERT_EQ(::chmod(w.client.c_str(), 0755), 0);
-  w.processes.clientProgram = w.client;
-}
-
-// A run through sudo or pkexec as the field has it: root's password file
-// beside the updater, and the archive the client downloaded through the
-// user who asks, in that user's folder.
-void AsTheUserDownloadedIt(const World& w) {
-  w.WritePasswordFile();
-  w.GiveArchiveTo(kNobody);
-}
 
 // The client program running as `user`, ended (and reaped) with the test.
 class ClientRunningAs {

@@ -1,0 +1,108 @@
+// Only an archive made with the update password is applied, in every flow:
+// each of its files encrypted and opening with the password. Any other
+// archive (a plain one, a plain file beside encrypted ones, another
+// password) changes nothing, stays, and the log says so without naming an
+// entry of it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/rar_writer.h"
+#include "tests/updater/updater_world.h"
+#include "updater/command_line.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RarTestEntry;
+using testsupport::RarTestOptions;
+using updatertest::kPassword;
+using updatertest::PasswordScope;
+using updatertest::World;
+
+enum class Format { kRar4, kRar5, kRar5Headers };
+
+std::string Archive(Format format, const std::vector<RarTestEntry>& entries, const std::string& password) {
+  RarTestOptions o;
+  o.password = password;
+  o.kdfCount = 4;
+  o.encryptHeaders = format == Format::kRar5Headers && !password.empty();
+  return format == Format::kRar4 ? testsupport::WriteRar4Archive(entries, o) : testsupport::WriteRar5Archive(entries, o);
+}
+
+TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
+  PasswordScope password(kPassword);
+  const std::string notEncrypted = "The archive holds files that are not encrypted, so it was not made with the update "
+                                   "password: \"";
+  RarTestEntry plainTool{"tarnex", "#!/bin/sh\nid > /tmp/owned\n"};
+  plainTool.plain = true;
+  const struct {
+    const char* label;
+    std::vector<RarTestEntry> entries;
+    std::string password;  // the archive's; empty: none
+    std::string says;      // the log line that begins so
+  } cases[] = {
+      // A stand-in for a root-owned spool file whose bytes a user chose:
+      // its "tarnex" would replace the updater.
+      {"no encryption at all", {{"tarnex", "#!/bin/sh\nid > /tmp/owned\n"}, {"client.bin", "user's"}}, "",
+       notEncrypted},
+      {"a plain file beside encrypted ones", {{"client.bin", "vendor's"}, plainTool, {"data/new.txt", "added"}},
+       kPassword, notEncrypted},
+      {"only folders, nothing encrypted", {{"data", "", true}, {"data/sub", "", true}}, "", notEncrypted},
+      {"another password", {{"tarnex", "another's"}, {"client.bin", "another's"}}, "Another-Password-2026",
+       "CRC error - Wrong password?"},
+  };
+  for (const Format format : {Format::kRar4, Format::kRar5, Format::kRar5Headers}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (format == Format::kRar4   ? ", RAR 4"
+                                           : format == Format::kRar5 ? ", RAR 5"
+                                                                     : ", RAR 5 with encrypted headers"));
+      // RAR 5 cannot encrypt its headers without a password.
+      if (format == Format::kRar5Headers && c.password.empty()) continue;
+      World w;
+      const std::string tarnex = w.folder.dir().Write("client/tarnex", "the updater");
+      w.WriteArchiveBytes(Archive(format, c.entries, c.password));
+      EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitNothingApplied);
+      EXPECT_EQ(testsupport::ReadFileBytes(tarnex), "the updater");
+      EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
+      EXPECT_FALSE(fs::exists(w.clientDir + "/data/new.txt"));
+      EXPECT_FALSE(fs::exists(w.clientDir + "/data/sub"));
+      EXPECT_TRUE(fs::exists(w.archive));
+      const auto log = w.folder.LogMessages();
+      // Encrypted headers tell a wrong password by their check value.
+      const std::string says =
+          format == Format::kRar5Headers && c.says.starts_with("CRC error") ? "Wrong password" : c.says;
+      const bool said = std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(says); });
+      EXPECT_TRUE(said) << ::testing::PrintToString(log);
+      // Nothing of the archive is named: it never showed it was made with
+      // the password.
+      for (const std::string& line : log) {
+        EXPECT_EQ(line.find("Extracting"), std::string::npos) << line;
+        for (const RarTestEntry& e : c.entries) {
+          if (e.name == "data") continue;
+          EXPECT_EQ(line.find(e.name), std::string::npos) << line;
+        }
+      }
+    }
+  }
+}
+
+// Folders carry no data, and WinRAR leaves them unencrypted beside the
+// encrypted files of "-p": such an archive still applies, in either format.
+TEST(UpdateEncryptedOnly, PlainFolderEntriesBesideEncryptedFilesApply) {
+  PasswordScope password(kPassword);
+  for (const Format format : {Format::kRar4, Format::kRar5, Format::kRar5Headers}) {
+    World w;
+    w.WriteArchiveBytes(Archive(format, updatertest::kUpdate, kPassword));
+    EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitApplied)
+        << ::testing::PrintToString(w.folder.LogMessages());
+    EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/data/new.txt"), "added");
+    EXPECT_FALSE(fs::exists(w.archive));
+  }
+}
+
+}  // namespace
