@@ -1,10 +1,13 @@
-// Only an archive made with the update password is applied, in every flow:
+// Only an archive made with the update password is applied, in every flow
+// (root's own, and root's through sudo, where a root file whose bytes a
+// user chose, such as a spool file, would otherwise replace the updater):
 // each of its files encrypted and opening with the password. Any other
 // archive (a plain one, a plain file beside encrypted ones, another
 // password) changes nothing, stays, and the log says so without naming an
 // entry of it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/rar_writer.h"
+#include "tests/updater/asked_scope.h"
 #include "tests/updater/updater_world.h"
 #include "updater/command_line.h"
 
@@ -23,6 +27,7 @@ using testsupport::RarTestOptions;
 using updatertest::kPassword;
 using updatertest::PasswordScope;
 using updatertest::World;
+using updatertest::Asked;
 
 enum class Format { kRar4, kRar5, kRar5Headers };
 
@@ -56,35 +61,52 @@ TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
       {"another password", {{"tarnex", "another's"}, {"client.bin", "another's"}}, "Another-Password-2026",
        "CRC error - Wrong password?"},
   };
-  for (const Format format : {Format::kRar4, Format::kRar5, Format::kRar5Headers}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.label) + (format == Format::kRar4   ? ", RAR 4"
-                                           : format == Format::kRar5 ? ", RAR 5"
-                                                                     : ", RAR 5 with encrypted headers"));
-      // RAR 5 cannot encrypt its headers without a password.
-      if (format == Format::kRar5Headers && c.password.empty()) continue;
-      World w;
-      const std::string tarnex = w.folder.dir().Write("client/tarnex", "the updater");
-      w.WriteArchiveBytes(Archive(format, c.entries, c.password));
-      EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitNothingApplied);
-      EXPECT_EQ(testsupport::ReadFileBytes(tarnex), "the updater");
-      EXPECT_EQ(testsupport::ReadFileBytes(w.client), "old client");
-      EXPECT_FALSE(fs::exists(w.clientDir + "/data/new.txt"));
-      EXPECT_FALSE(fs::exists(w.clientDir + "/data/sub"));
-      EXPECT_TRUE(fs::exists(w.archive));
-      const auto log = w.folder.LogMessages();
-      // Encrypted headers tell a wrong password by their check value.
-      const std::string says =
-          format == Format::kRar5Headers && c.says.starts_with("CRC error") ? "Wrong password" : c.says;
-      const bool said = std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(says); });
-      EXPECT_TRUE(said) << ::testing::PrintToString(log);
-      // Nothing of the archive is named: it never showed it was made with
-      // the password.
-      for (const std::string& line : log) {
-        EXPECT_EQ(line.find("Extracting"), std::string::npos) << line;
-        for (const RarTestEntry& e : c.entries) {
-          if (e.name == "data") continue;
-          EXPECT_EQ(line.find(e.name), std::string::npos) << line;
+  for (const Asked asked : {Asked::kDirectly, Asked::kSudo}) {
+    for (const Format format : {Format::kRar4, Format::kRar5, Format::kRar5Headers}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) +
+                     (format == Format::kRar4   ? ", RAR 4"
+                      : format == Format::kRar5 ? ", RAR 5"
+                                                : ", RAR 5 with encrypted headers") +
+                     (asked == Asked::kSudo ? ", through sudo" : ""));
+        // RAR 5 cannot encrypt its headers without a password.
+        if (format == Format::kRar5Headers && c.password.empty()) continue;
+        if (asked == Asked::kSudo && ::geteuid() != 0) GTEST_SKIP() << "not root: the runs through sudo are left out";
+        World w;
+        std::string tarnex;
+        if (asked == Asked::kSudo) {
+          // The updater's own folder, where the client is installed with it;
+          // the archive a root file the user may read.
+          updatertest::InstallClientWithTheUpdater(w);
+          w.processes.clientUser = updatertest::kNobody;
+          w.WritePasswordFile();
+          tarnex = w.folder.dir().Write("tarnex", "the updater");
+        } else {
+          tarnex = w.folder.dir().Write("client/tarnex", "the updater");
+        }
+        const std::string before = testsupport::ReadFileBytes(w.client);
+        w.WriteArchiveBytes(Archive(format, c.entries, c.password));
+        const updatertest::AskedScope scope(asked);
+        EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitNothingApplied);
+        EXPECT_EQ(testsupport::ReadFileBytes(tarnex), "the updater");
+        EXPECT_EQ(testsupport::ReadFileBytes(w.client), before);
+        EXPECT_FALSE(fs::exists(w.clientDir + "/data/new.txt"));
+        EXPECT_FALSE(fs::exists(w.clientDir + "/data/sub"));
+        EXPECT_TRUE(fs::exists(w.archive));
+        const auto log = w.folder.LogMessages();
+        // Encrypted headers tell a wrong password by their check value.
+        const std::string says =
+            format == Format::kRar5Headers && c.says.starts_with("CRC error") ? "Wrong password" : c.says;
+        const bool said = std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(says); });
+        EXPECT_TRUE(said) << ::testing::PrintToString(log);
+        // Nothing of the archive is named: it never showed it was made with
+        // the password.
+        for (const std::string& line : log) {
+          EXPECT_EQ(line.find("Extracting"), std::string::npos) << line;
+          for (const RarTestEntry& e : c.entries) {
+            if (e.name == "data") continue;
+            EXPECT_EQ(line.find(e.name), std::string::npos) << line;
+          }
         }
       }
     }
