@@ -76,8 +76,10 @@ struct clsMain::Held {
   TrustedFolder client;
   std::string clientName;
   std::optional<HeldArchive> archive;
-  // The user who asked through sudo or pkexec, when one did.
+  // The user who asked through sudo or pkexec, when one did; why the one
+  // who asked cannot be told, when that is so.
   std::optional<InvokingUser> asker;
+  std::string askerRefusal;
 
   ProgramAt Client(const std::string& path) const { return {client.fd.get(), clientName, path}; }
 };
@@ -90,11 +92,11 @@ std::unique_ptr<clsMain::Held> clsMain::Hold() const {
     held->client = OpenTrustedFolder(*held->clientPath);
     held->clientName = std::filesystem::path(ClientProcessPath_).lexically_normal().filename().string();
   }
-  std::string askerRefusal;
-  held->asker = UserWhoAsked(askerRefusal);
+  held->asker = UserWhoAsked(held->askerRefusal);
   if (held->client.fd.valid()) {
     // A client folder refused here is never ended, written or started in.
-    std::string why = ClientFolderRefusal(held->asker, askerRefusal, held->client.fd.get(), held->program.fd.get());
+    std::string why =
+        ClientFolderRefusal(held->asker, held->askerRefusal, held->client.fd.get(), held->program.fd.get());
     if (!why.empty()) {
       held->client.fd.reset();
       held->client.refusal = std::move(why);
@@ -108,6 +110,13 @@ void clsMain::Update() {
   const std::unique_ptr<Held> held = Hold();
   if (!held->program.fd.valid()) {
     SayProgramFolderRefused(ProgramFolder(), held->program.refusal);
+    return;
+  }
+  if (!held->askerRefusal.empty()) {
+    // Nothing, the archive least of all, is looked at for one who asked
+    // and cannot be told.
+    WriteUpdaterLog(RefusalLine("Client folder", held->clientPath.value_or(ClientProcessPath_),
+                                ClientFolderRefusal(held->asker, held->askerRefusal, -1, -1)));
     return;
   }
   // The archive of a user who asked is looked at only as that user (below):

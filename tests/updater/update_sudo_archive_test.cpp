@@ -214,4 +214,25 @@ TEST(UpdateSudoArchive, TheArchiveIsReadThroughACopyTheUserCannotChange) {
     EXPECT_FALSE(e.path().filename().string().starts_with(".tarnex-archive")) << e.path();
 }
 
+// A sudo whose variables name no user: nothing is looked at for the one
+// who asked, so a root-only archive and a missing name log the same line.
+TEST(UpdateSudoArchive, NoArchiveIsLookedAtForOneWhoCannotBeTold) {
+  if (::geteuid() != 0 || ::getuid() != 0) GTEST_SKIP() << "needs root, which sudo and pkexec give";
+  for (const char* name : {"backup.rar", "missing.rar"}) {
+    SCOPED_TRACE(name);
+    World w;
+    Prepare(w);
+    w.WritePasswordFile();
+    w.folder.dir().Write("root-only/backup.rar", testsupport::WriteRar5Archive({{"secret-notes.txt", "notes"}}));
+    ASSERT_EQ(::chmod((w.folder / "root-only").c_str(), 0700), 0);
+    const AskedScope scope(Asked::kSudo, "65534x");
+    EXPECT_EQ(tarnex::Main(CommandLine(w, w.folder / (std::string("root-only/") + name)), w.processes), tarnex::kExitNothingApplied);
+    EXPECT_TRUE(fs::exists(w.folder / "root-only/backup.rar"));
+    const auto log = w.folder.LogMessages();
+    ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0], "Client folder \"" + w.clientDir + "\" is not trusted: SUDO_UID is no user id, so the user who "
+                      "asked through sudo or pkexec is not known: nothing is applied");
+  }
+}
+
 }  // namespace
