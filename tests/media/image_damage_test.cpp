@@ -8,10 +8,14 @@
 #include <tiffio.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
+
+// After <cstdio>: jpeglib.h uses size_t and FILE without declaring them.
+#include <jpeglib.h>
 
 #include "platform/image/codec_reports.h"
 #include "platform/image/decode.h"
@@ -81,12 +85,14 @@ std::vector<std::string> ReportsOf(const std::string& path) {
 }
 
 // Of `flips` seeded one-byte flips in the first strip of the page: every
-// one whose decoding libtiff reports is refused by the whole-file check
-// and by the page decoder; how many were reported.
+// one whose decoding libtiff reports (beyond what it reports of the whole
+// page) is refused by the whole-file check and by the page decoder; how
+// many were reported.
 int ExpectReportedFlipsRefused(const testsupport::TempDir& dir, const std::vector<uint8_t>& whole, int flips) {
   const std::string path = dir / "flipped.tif";
   mediatest::WriteBytes(path, whole);
   const Span strip = FirstStrip(path);
+  const std::vector<std::string> own = ReportsOf(path);
   std::mt19937 random(93);
   int reported = 0;
   for (int i = 0; i < flips; ++i) {
@@ -95,9 +101,9 @@ int ExpectReportedFlipsRefused(const testsupport::TempDir& dir, const std::vecto
     bytes[at] ^= static_cast<uint8_t>(1 + random() % 255);
     mediatest::WriteBytes(path, bytes);
     const std::vector<std::string> reports = ReportsOf(path);
-    if (reports.empty()) continue;
+    if (reports == own) continue;
     ++reported;
-    SCOPED_TRACE("byte " + std::to_string(at) + ": " + reports.front());
+    SCOPED_TRACE("byte " + std::to_string(at) + ": " + reports.back());
     EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(bytes, 5000); }), img::kErrImageData);
     EXPECT_EQ(ErrorNumberOf([&] { img::DecodeImage(bytes); }), img::kErrImageData);
   }
@@ -236,6 +242,69 @@ TEST(CodecReports, AWritersSlipInTheTagsIsNoDamage) {
   const std::vector<uint8_t>& bytes = tiff.Bytes();
   EXPECT_EQ(img::ReadWholeImage(bytes, 5000), 1);
   EXPECT_EQ(img::DecodeImage(bytes).Row(4)[3], 200);
+}
+
+// An old-style JPEG page (compression 6) as such writers made it: the
+// JPEG's header (to its scan header) kept apart as the
+// JPEGInterchangeFormat, its scan data the page's one strip, YCbCr
+// subsampled 2 x 2. libtiff cannot write one.
+std::vector<uint8_t> OldStyleJpegTiff(const img::Bitmap& picture) {
+  const std::vector<uint8_t> jpeg = img::EncodeJpeg(picture, 90);
+  const std::size_t data = mediatest::ScanDataAt(jpeg);
+  mediatest::HandTiff tiff;
+  const uint32_t header = tiff.Put(jpeg);
+  const auto width = static_cast<uint32_t>(picture.width);
+  const auto height = static_cast<uint32_t>(picture.height);
+  tiff.AddPage({
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {width}},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, {height}},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {8, 8, 8}},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_OJPEG}},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {PHOTOMETRIC_YCBCR}},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {header + static_cast<uint32_t>(data)}},
+      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, {3}},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {height}},
+      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(jpeg.size() - data)}},
+      {TIFFTAG_JPEGPROC, TIFF_SHORT, {JPEGPROC_BASELINE}},
+      {TIFFTAG_JPEGIFOFFSET, TIFF_LONG, {header}},
+      {TIFFTAG_JPEGIFBYTECOUNT, TIFF_LONG, {static_cast<uint32_t>(data)}},
+      {TIFFTAG_YCBCRSUBSAMPLING, TIFF_SHORT, {2, 2}},
+  });
+  return tiff.Bytes();
+}
+
+// An old-style JPEG page, which the page decoder reads through libtiff's
+// RGBA reader, was refused by the whole-file check ("Fractional scanline
+// not read": it read row by row). Whole, it is claimed and reads as its
+// picture; a marker in its data ("premature end of data segment") is
+// refused, as is every flip in its data that libtiff reports (libtiff's
+// old-style codec never reads to the end of the data, so it reports less
+// than the JPEG codec does).
+TEST(CodecReports, AnOldStyleJpegPageIsReadAsThePageDecoderReadsIt) {
+  testsupport::TempDir dir;
+  const img::Bitmap picture = Detailed(320, 240, 3);
+  const std::vector<uint8_t> whole = OldStyleJpegTiff(picture);
+  EXPECT_EQ(testsupport::ErrorOf([&] { EXPECT_EQ(img::ReadWholeImage(whole, 5000), 1); }).Description(), "");
+  const img::Bitmap decoded = img::DecodeImage(whole);
+  ASSERT_EQ(decoded.width, 320);
+  ASSERT_EQ(decoded.height, 240);
+  int far = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320 * 3; ++x) far += std::abs(decoded.Row(y)[x] - picture.Row(y)[x]) > 60;
+  }
+  EXPECT_LT(far, 320 * 240 * 3 / 10);
+  std::vector<uint8_t> marked = whole;
+  const std::size_t middle = marked.size() / 2;
+  marked[middle] = 0xFF;
+  marked[middle + 1] = JPEG_EOI;
+  testing::internal::CaptureStderr();
+  const com::ComError error = testsupport::ErrorOf([&] { img::ReadWholeImage(marked, 5000); });
+  EXPECT_EQ(error.Number(), img::kErrImageData);
+  EXPECT_EQ(error.Description(),
+            "TIFF image could not be decoded: LibJpeg: Corrupt JPEG data: premature end of data segment");
+  EXPECT_EQ(ErrorNumberOf([&] { img::DecodeImage(marked); }), img::kErrImageData);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ExpectReportedFlipsRefused(dir, whole, 60);
 }
 
 }  // namespace
