@@ -123,6 +123,7 @@ bool JpegWarningLosesData(int code, unsigned long strayBytes, bool afterScanData
     case JWRN_ADOBE_XFORM:        // colours read as the frame's components say
     case JWRN_BOGUS_PROGRESSION:  // a refinement given twice, read again
     case JWRN_JFIF_MAJOR:
+    case JWRN_NOT_SEQUENTIAL:     // scan fields a sequential scan has no use for
     case JWRN_TOO_MUCH_DATA:      // the reader's own slip
     case JWRN_BOGUS_ICC:          // a colour profile, not the picture
       return false;

@@ -1,7 +1,8 @@
 // Every page of a TIFF read to its end as it is stored, a row or a tile at
-// a time (an old-style JPEG page a strip at a time), nothing of it kept:
-// the check of a whole file costs the memory of a row, a tile or a strip,
-// not of a page, whatever the page's size.
+// a time, nothing of it kept: the check of a whole file costs the memory
+// of a row or a tile, not of a page, whatever the page's size. An
+// old-style JPEG page, which libtiff decodes in no less than a strip, costs
+// a strip (within the pixel bound), as the page decoder's RGBA reader does.
 
 #include <tiffio.h>
 

@@ -207,6 +207,8 @@ TEST(CodecReports, OnlyWarningsKnownToLoseNothingPass) {
        "default values [2,2]; assuming subsampling inside JPEG data is correct",
        false},
       {"JPEGLib: Warning: unknown JFIF revision number 3.01", false},
+      {"JPEGLib: Invalid SOS parameters for sequential JPEG", false},
+      {"JPEGLib: Inconsistent progression sequence for component 0 coefficient 1", false},
       {"JPEGLib: Corrupt JPEG data: 3 extraneous bytes before marker 0xd9", false},
       {"JPEGLib: Corrupt JPEG data: 900 extraneous bytes before marker 0xd9", true},
       {"JPEGLib: Corrupt JPEG data: bad Huffman code", true},
@@ -223,8 +225,28 @@ TEST(CodecReports, OnlyWarningsKnownToLoseNothingPass) {
 }
 
 // A page as writers slip: tags out of order, one libtiff does not know, a
-// description without its ending null. libtiff warns and reads it whole.
+// description without its ending null; a fax page without its photometric
+// tag. libtiff warns or says nothing and reads them whole.
 TEST(CodecReports, AWritersSlipInTheTagsIsNoDamage) {
+  testsupport::TempDir dir;
+  mediatest::WriteTiff(dir / "fax.tif", {FaxPage(1000, 1300)}, TiffKind::FaxG4, 300);
+  const std::vector<uint8_t> written = mediatest::ReadBytes(dir / "fax.tif");
+  const Span strip = FirstStrip(dir / "fax.tif");
+  mediatest::HandTiff fax;
+  const uint32_t faxData = fax.Put({written.begin() + static_cast<std::ptrdiff_t>(strip.at),
+                                    written.begin() + static_cast<std::ptrdiff_t>(strip.at + strip.size)});
+  fax.AddPage({
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {1000}},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, {1300}},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {1}},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_CCITTFAX4}},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {faxData}},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {1300}},
+      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(strip.size)}},
+  });
+  EXPECT_EQ(testsupport::ErrorOf([&] { EXPECT_EQ(img::ReadWholeImage(fax.Bytes(), 5000), 1); }).Description(), "");
+  EXPECT_EQ(img::DecodeImage(fax.Bytes()).height, 1300);
+
   mediatest::HandTiff tiff;
   const uint32_t data = tiff.Put(std::vector<uint8_t>(16 * 8, 200));
   tiff.AddPage({
@@ -240,7 +262,7 @@ TEST(CodecReports, AWritersSlipInTheTagsIsNoDamage) {
       {65000, TIFF_LONG, {7}},
   });
   const std::vector<uint8_t>& bytes = tiff.Bytes();
-  EXPECT_EQ(img::ReadWholeImage(bytes, 5000), 1);
+  EXPECT_EQ(testsupport::ErrorOf([&] { EXPECT_EQ(img::ReadWholeImage(bytes, 5000), 1); }).Description(), "");
   EXPECT_EQ(img::DecodeImage(bytes).Row(4)[3], 200);
 }
 
