@@ -29,12 +29,14 @@ Bitmap DecodeImage(std::span<const uint8_t> bytes, int page = 0);
 // frames. Raises as DecodeImage does, and kErrImageBound for more than
 // maxPages pages or frames (the page bound), or for pages or frames that
 // together decode to more than DecodeAllowance(their number). Both are
-// seen before any page or frame is decoded. What a page decodes to is
-// streamed, never held whole.
+// seen before any page or frame is decoded, as is a TIFF whose strips or
+// tiles read the same data (kErrImageData). A page whose decoder reports
+// damage, in whatever words, is refused (codec_reports.h). What a page
+// decodes to is streamed, never held whole.
 int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages);
 
 // What the pages of a TIFF or the frames of a GIF may decode to together,
-// counted as a PDF's streams are: kPageAllowance for each page of the file
+// counted as a PDF's streams are: kPictureAllowance for each page of the file
 // itself, never less than one picture of the pixel bound decoded by the
 // slowest path (four bytes a pixel). A TIFF page counts what libtiff
 // decodes as the page is stored (its rows, a bit a pixel on a bilevel
