@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -434,6 +435,81 @@ TEST_F(RestartedLocks, ALockARestartFreedStaysTheLiveRunsUntilItTakesItBack) {
     EXPECT_EQ(secondAgain.rfind(aliceRefused + holder + " from ", 0), 0u) << secondAgain << " holder " << holder;
     const std::string bobAgain = BobHolds(CaseId(1));
     EXPECT_EQ(bobAgain.rfind(caseRefused + holder + " from ", 0), 0u) << bobAgain;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A run holds alice's first two cases and its lock session ends: a server
+// restart whose hold on the run's locks has passed the keepalive's bound,
+// or the server ending the session as it ends an idle one. Another host
+// takes one of the cases meanwhile and lets go of it (bob downloads it,
+// dave deletes it): the run, taking its locks back, finds them lost and
+// names that case, which it writes nothing of. Taken by nobody, its locks
+// are the run's again.
+TEST_F(RestartedLocks, ACaseAnotherHostHeldWhileTheRunsLocksWereFreedIsLeftToIt) {
+  enum class Taker { kNobody, kBobsDownload, kDavesDelete };
+  const struct {
+    const char* name;
+    bool restart;
+    Taker taker;
+  } cases[] = {
+      {"a restart, nobody taking a case", true, Taker::kNobody},
+      {"a restart, bob downloading the first case", true, Taker::kBobsDownload},
+      {"a restart, dave deleting the second case", true, Taker::kDavesDelete},
+      {"an ended session, nobody taking a case", false, Taker::kNobody},
+      {"an ended session, bob downloading the first case", false, Taker::kBobsDownload},
+      {"an ended session, dave deleting the second case", false, Taker::kDavesDelete},
+  };
+  // Until the server has let go of every lock a HostLock row names.
+  const auto waitUntilNoneHeld = [&] {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (database->Query("SELECT COUNT(*) FROM HostLock WHERE IS_USED_LOCK(Name) IS NOT NULL") != "0" &&
+           std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    database->Exec("INSERT IGNORE INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, "
+                   "CreatedBy) VALUES ('" + CaseId(2) + "', '20', 'WO2', '99', '0', '0', 'alice')");
+    std::optional<brivo::host::DatabaseLocks> run;
+    ASSERT_EQ(TakeFor("alice", run), "");
+    ASSERT_EQ(run->HoldCases({{CaseId(1), "alice"}, {CaseId(2), "alice"}}), "");
+    if (c.restart) {
+      Restart(true);
+      Resumed();
+      database->Exec("UPDATE HostLock SET Alive = Alive - INTERVAL 600 SECOND");
+    } else {
+      database->Exec("KILL " + LockHolder("alice"));
+      waitUntilNoneHeld();
+    }
+    std::string taken;
+    if (c.taker == Taker::kBobsDownload) {
+      ASSERT_EQ(BobHolds(CaseId(1)), "");
+      taken = CaseId(1);
+    } else if (c.taker == Taker::kDavesDelete) {
+      std::optional<brivo::host::DatabaseLocks> dave;
+      ASSERT_EQ(TakeFor("dave", dave), "");
+      ASSERT_EQ(dave->HoldCase(CaseId(2), "alice"), "");
+      database->Exec("DELETE FROM CaseInfo WHERE ID = '" + CaseId(2) + "'");
+      taken = CaseId(2);
+    }
+    waitUntilNoneHeld();
+    const std::string lost = run->Check();
+    if (taken.empty()) {
+      EXPECT_EQ(lost, "");
+    } else {
+      EXPECT_EQ(lost, "this run lost its lock on " + Where() +
+                          " (its server session ended) and another brivo held cases of this run meanwhile (" + taken +
+                          "); this run left those as that host left them, stopped and wrote nothing more, its "
+                          "unfinished cases are left to a later run");
+    }
+    // Lost once, the lock stays lost.
+    EXPECT_EQ(run->Check(), lost);
+    run.reset();
+    waitUntilNoneHeld();
   }
 }
 
