@@ -276,13 +276,6 @@ class UnkeptClock : public testsupport::FastClock {
 TEST_F(RunLock, ARunThatWakesAfterAnotherHostWorkedItsCasesWritesNothingOverThem) {
   const std::string where =
       "the database " + database->name() + " on 127.0.0.1:" + std::to_string(testsupport::TestMariaDb().port);
-  // Until the server has let go of every lock a HostLock row names.
-  const auto waitUntilNoneHeld = [&] {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (database->Query("SELECT COUNT(*) FROM HostLock WHERE IS_USED_LOCK(Name) IS NOT NULL") != "0" &&
-           std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  };
   UnkeptClock clock;
   testsupport::ScopedClock scoped{clock};
   hosttest::SiteMoments moments;
@@ -290,7 +283,7 @@ TEST_F(RunLock, ARunThatWakesAfterAnotherHostWorkedItsCasesWritesNothingOverThem
     if (n != 1) return;
     std::thread others([&] {
       database->Exec("KILL " + LockHolder("alice"));
-      waitUntilNoneHeld();
+      hosttest::WaitUntilNoLockHeld(*database);
       {
         auto bob = SecondHost("bob");
         ASSERT_TRUE(bob);
@@ -305,7 +298,7 @@ TEST_F(RunLock, ARunThatWakesAfterAnotherHostWorkedItsCasesWritesNothingOverThem
         ASSERT_EQ(dave->HoldCase(CaseId(2), "alice"), "");
         database->Exec("DELETE FROM CaseInfo WHERE ID = '" + CaseId(2) + "'");
       }
-      waitUntilNoneHeld();
+      hosttest::WaitUntilNoLockHeld(*database);
     });
     others.join();
   };

@@ -463,13 +463,6 @@ TEST_F(RestartedLocks, ACaseAnotherHostHeldWhileTheRunsLocksWereFreedIsLeftToIt)
       {"an ended session, bob downloading the first case", false, Taker::kBobsDownload},
       {"an ended session, dave deleting the second case", false, Taker::kDavesDelete},
   };
-  // Until the server has let go of every lock a HostLock row names.
-  const auto waitUntilNoneHeld = [&] {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (database->Query("SELECT COUNT(*) FROM HostLock WHERE IS_USED_LOCK(Name) IS NOT NULL") != "0" &&
-           std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     database->Exec("INSERT IGNORE INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, "
@@ -483,7 +476,7 @@ TEST_F(RestartedLocks, ACaseAnotherHostHeldWhileTheRunsLocksWereFreedIsLeftToIt)
       database->Exec("UPDATE HostLock SET Alive = Alive - INTERVAL 600 SECOND");
     } else {
       database->Exec("KILL " + LockHolder("alice"));
-      waitUntilNoneHeld();
+      hosttest::WaitUntilNoLockHeld(*database);
     }
     std::string taken;
     if (c.taker == Taker::kBobsDownload) {
@@ -496,7 +489,7 @@ TEST_F(RestartedLocks, ACaseAnotherHostHeldWhileTheRunsLocksWereFreedIsLeftToIt)
       database->Exec("DELETE FROM CaseInfo WHERE ID = '" + CaseId(2) + "'");
       taken = CaseId(2);
     }
-    waitUntilNoneHeld();
+    hosttest::WaitUntilNoLockHeld(*database);
     const std::string lost = run->Check();
     if (taken.empty()) {
       EXPECT_EQ(lost, "");
@@ -509,7 +502,7 @@ TEST_F(RestartedLocks, ACaseAnotherHostHeldWhileTheRunsLocksWereFreedIsLeftToIt)
     // Lost once, the lock stays lost.
     EXPECT_EQ(run->Check(), lost);
     run.reset();
-    waitUntilNoneHeld();
+    hosttest::WaitUntilNoLockHeld(*database);
   }
 }
 
