@@ -14,8 +14,9 @@
 // so that of several hosts naming one case only one works it. Each taker of
 // a server lock counts one more in the lock's row of the table HostLock, so
 // a run that takes its lock again can tell whether another host held it
-// meanwhile (each taker of a case's lock counts in that lock's row alike,
-// in the statement that takes it), and records there its session, machine, boot and process with
+// meanwhile (a case's lock alike, counted in the statement that takes it:
+// a run writes nothing of a case another host held meanwhile). The user's
+// lock's taker records there its session, machine, boot and process with
 // its start time: a session that no run works on any more (the run's own
 // earlier one, whose client side alone ended; one of a process gone in this
 // boot of this machine) is ended and its lock taken, never named as another
