@@ -27,7 +27,49 @@ std::string CaseLockExpression(const std::string& databaseName, const std::strin
          korm::dal::QuoteSqlText(id) + ")), 256), 40))";
 }
 
+// Cases whose locks one statement takes.
+constexpr std::size_t kCasesPerHold = 200;
+
+// A derived table of the names (SQL expressions), as n (numbered from
+// first) and name.
+std::string NumberedNames(const std::vector<std::string>& names, std::size_t first = 0) {
+  std::string rows;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    rows += (rows.empty() ? "(SELECT " : " UNION ALL SELECT ") + std::to_string(first + i) + " AS n, " + names[i] +
+            " AS name";
+  }
+  return rows + ") AS k";
+}
+
 }  // namespace
+
+std::vector<DatabaseLocks::CaseTake> DatabaseLocks::TakeCases(ServerLock& lock, const std::vector<std::string>& ids) {
+  std::vector<std::string> names;
+  for (const std::string& id : ids) names.push_back(CaseLockExpression(lock.database, id));
+  const std::string rows = NumberedNames(names);
+  // Taken and counted in one statement: no taker of a case ever holds it
+  // uncounted, so a run that takes it back can tell whether one came
+  // between.
+  lock.session->Execute("INSERT INTO HostLock (Name, Generation) SELECT k.name, 1 FROM " + rows +
+                        " WHERE GET_LOCK(k.name, 0) = 1 ON DUPLICATE KEY UPDATE Generation = Generation + 1");
+  std::vector<CaseTake> takes(ids.size());
+  db::Recordset rs;
+  rs.Open("SELECT k.n, k.name, IS_USED_LOCK(k.name) = CONNECTION_ID(), h.Generation FROM " + rows +
+              " LEFT JOIN HostLock AS h ON h.Name = k.name",
+          lock.session);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const std::size_t n = static_cast<std::size_t>(std::stoull(FieldText(rs, 0)));
+    if (n >= takes.size()) continue;
+    takes[n].name = FieldText(rs, 1);
+    takes[n].taken = FieldText(rs, 2) == "1";
+    if (!takes[n].taken) continue;
+    // Taken once more (named twice): the latest count is the run's.
+    const auto [at, first] = lock.caseAt.try_emplace(takes[n].name, lock.cases.size());
+    if (first) lock.cases.push_back({ids[n], takes[n].name, {}});
+    lock.cases[at->second].generation = FieldText(rs, 3);
+  }
+  return takes;
+}
 
 std::string DatabaseLocks::HoldCase(const std::string& id, const std::string& owner) {
   for (ServerLock& lock : servers_) {
@@ -36,20 +78,11 @@ std::string DatabaseLocks::HoldCase(const std::string& id, const std::string& ow
       // them back: its cases stay its own meanwhile.
       if (const std::string restarted = RestartedOwner(lock, owner); !restarted.empty())
         return HostText("Host_CaseHeldByUser", {id, owner, lock.where, restarted});
-      // Named and taken in one exchange: a run may hold thousands.
-      db::Recordset rs;
-      rs.Open("SELECT k.name, GET_LOCK(k.name, 0) FROM (SELECT " + CaseLockExpression(lock.database, id) +
-                  " AS name) AS k",
-              lock.session);
-      const std::string name = rs.Fields().Item(0).Value().ToString();
-      const com::Variant& got = rs.Fields().Item(1).Value();
-      if (!got.IsNull() && got.ToString() == "1") {
-        lock.cases.push_back(name);
-        continue;
-      }
-      const std::string holder = ServerHolder(lock.session, name);
+      const CaseTake take = TakeCases(lock, {id}).front();
+      if (take.taken) continue;
+      const std::string holder = ServerHolder(lock.session, take.name);
       const std::string session =
-          FirstValue(lock.session, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(name) + ")");
+          FirstValue(lock.session, "SELECT IS_USED_LOCK(" + korm::dal::QuoteSqlText(take.name) + ")");
       const std::string ownerLock = owner.empty() ? std::string() : ServerLockName(lock.session, lock.database, owner);
       const bool ownersRun =
           !session.empty() && !ownerLock.empty() &&
@@ -63,11 +96,32 @@ std::string DatabaseLocks::HoldCase(const std::string& id, const std::string& ow
   return {};
 }
 
-std::string DatabaseLocks::TakeCasesAgain(const db::ConnectionRef& session, const ServerLock& lock) {
-  for (const std::string& name : lock.cases) {
-    if (TakeLock(session, name) != "1") return ServerHolder(session, name);
+std::string DatabaseLocks::TakeCasesAgain(const db::ConnectionRef& session, const ServerLock& lock) const {
+  std::string meanwhile;
+  for (std::size_t from = 0; from < lock.cases.size(); from += kCasesPerHold) {
+    const std::size_t to = std::min(lock.cases.size(), from + kCasesPerHold);
+    std::vector<std::string> names;
+    for (std::size_t i = from; i < to; ++i) names.push_back(korm::dal::QuoteSqlText(lock.cases[i].name));
+    const std::string rows = NumberedNames(names, from);
+    db::Recordset taken;
+    taken.Open("SELECT k.n, GET_LOCK(k.name, 0) FROM " + rows, session);
+    for (; !taken.Eof(); taken.MoveNext()) {
+      const std::size_t n = static_cast<std::size_t>(std::stoull(FieldText(taken, 0)));
+      if (FieldText(taken, 1) != "1" && n < lock.cases.size())
+        return FillText(lostCaseText_, {lock.where, ServerHolder(session, lock.cases[n].name)});
+    }
+    // Free again is not free all along: a count unlike the run's own tells
+    // of a taker in between, whose work the run must not write over.
+    db::Recordset counts;
+    counts.Open("SELECT k.n, h.Generation FROM " + rows + " LEFT JOIN HostLock AS h ON h.Name = k.name ORDER BY k.n",
+                session);
+    for (; !counts.Eof(); counts.MoveNext()) {
+      const std::size_t n = static_cast<std::size_t>(std::stoull(FieldText(counts, 0)));
+      if (n < lock.cases.size() && FieldText(counts, 1) != lock.cases[n].generation)
+        meanwhile += (meanwhile.empty() ? "" : " ") + lock.cases[n].id;
+    }
   }
-  return {};
+  return meanwhile.empty() ? std::string() : FillText(lostCaseMeanwhileText_, {lock.where, meanwhile});
 }
 
 ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const std::vector<std::string>& keys,
@@ -94,9 +148,6 @@ ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const st
 }
 
 std::string DatabaseLocks::HoldCases(const std::vector<CaseToHold>& cases) {
-  // Cases whose locks one statement takes: a selection of thousands is a
-  // few round trips.
-  constexpr std::size_t kCasesPerHold = 200;
   std::vector<bool> refused(cases.size(), false);
   for (ServerLock& lock : servers_) {
     // Cases of other users whose run's locks a server restart freed are
@@ -111,24 +162,15 @@ std::string DatabaseLocks::HoldCases(const std::vector<CaseToHold>& cases) {
     } catch (const com::ComError& e) {
       throw std::runtime_error(HostText("Host_CannotAskServer", {lock.where, e.Description()}));
     }
+    // A selection of thousands is a few round trips.
     for (std::size_t from = 0; from < cases.size(); from += kCasesPerHold) {
       const std::size_t to = std::min(cases.size(), from + kCasesPerHold);
-      std::string names;
-      for (std::size_t i = from; i < to; ++i) {
-        names += (names.empty() ? "SELECT " : " UNION ALL SELECT ") + std::to_string(i) + " AS n, " +
-                 CaseLockExpression(lock.database, cases[i].id) + " AS name";
-      }
+      std::vector<std::string> ids;
+      for (std::size_t i = from; i < to; ++i) ids.push_back(cases[i].id);
       try {
-        db::Recordset rs;
-        rs.Open("SELECT k.n, k.name, GET_LOCK(k.name, 0) FROM (" + names + ") AS k", lock.session);
-        for (; !rs.Eof(); rs.MoveNext()) {
-          const std::size_t n = static_cast<std::size_t>(std::stoull(rs.Fields().Item(0).Value().ToString()));
-          const com::Variant& got = rs.Fields().Item(2).Value();
-          if (!got.IsNull() && got.ToString() == "1") {
-            lock.cases.push_back(rs.Fields().Item(1).Value().ToString());
-          } else if (n < refused.size()) {
-            refused[n] = true;
-          }
+        const std::vector<CaseTake> takes = TakeCases(lock, ids);
+        for (std::size_t i = 0; i < takes.size(); ++i) {
+          if (!takes[i].taken) refused[from + i] = true;
         }
       } catch (const com::ComError& e) {
         throw std::runtime_error(HostText("Host_CannotAskServer", {lock.where, e.Description()}));

@@ -37,6 +37,7 @@ class NotingStore final : public CaseStatusStore {
     return inner_->SaveStatus(strIPID, strStatus, bClearErrInfo);
   }
   std::string MaxThreads(int32_t lngSite) override { return inner_->MaxThreads(lngSite); }
+  bool CaseGone(const std::string& strIPID) override { return inner_->CaseGone(strIPID); }
 
   bool failed = false;
   std::string reason;
@@ -49,7 +50,7 @@ class NotingStore final : public CaseStatusStore {
 const std::string kHandedOut = std::to_string(ToInt(StatusEnum::Downloading));
 
 // The controller's store for the rest of a run, telling of a case whose
-// state it could not write, and handing out no further case once a write
+// state it could not write (or whose row is gone), and handing out no further case once a write
 // of the run met a file system that takes none: each case would meet it.
 class TellingStore final : public CaseStatusStore {
  public:
@@ -77,6 +78,10 @@ class TellingStore final : public CaseStatusStore {
       return saved;
     }
     if (db::ServerAwayFailures() != awayBefore) return saved;
+    if (inner_->CaseGone(strIPID)) {
+      if (listener_.deleted) listener_.deleted(strIPID);
+      return saved;
+    }
     const std::string reason = modCommon::LastSaveFailure();
     // One whose worker let go of it has nobody left; a case not handed out
     // stays queued, and the run's stall check ends it.
@@ -85,6 +90,7 @@ class TellingStore final : public CaseStatusStore {
     return saved;
   }
   std::string MaxThreads(int32_t lngSite) override { return inner_->MaxThreads(lngSite); }
+  bool CaseGone(const std::string& strIPID) override { return inner_->CaseGone(strIPID); }
 
  private:
   void StopStarting(const std::string& reason) {

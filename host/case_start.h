@@ -30,6 +30,10 @@ struct RunStateListener {
   // from then on the controller hands out no further case, and the cases
   // it has not handed out keep the state they have.
   std::function<void(const std::string& reason, const std::set<std::string>& handedOut)> noMoreStarts;
+  // A case whose state could not be written because its row is gone
+  // (deleted by another hand meanwhile): it ends there, and the run goes on
+  // with the others.
+  std::function<void(const std::string& id)> deleted;
 };
 
 // From now on, the controller's state writes are told to listener.

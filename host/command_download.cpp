@@ -242,6 +242,10 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
                            if (!handedOut.contains(id)) ids.push_back(id);
                          leftOut.insert(leftOut.end(), ids.begin(), ids.end());
                          h->LeaveOut(ids);
+                       },
+                   .deleted =
+                       [weakHost](const std::string& id) {
+                         if (const auto h = weakHost.lock()) h->Deleted(id);
                        }});
     databaseLocks.emplace(LockEngineDatabases(user, "download", base));
     guard.emplace(*databaseLocks);

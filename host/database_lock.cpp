@@ -42,6 +42,7 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
   locks.lostTakenText_ = HostText("Host_LockLostTaken");
   locks.lostFailedText_ = HostText("Host_LockLostFailed");
   locks.lostCaseText_ = HostText("Host_LockLostCase");
+  locks.lostCaseMeanwhileText_ = HostText("Host_LockCaseHeldMeanwhile");
   locks.lostMeanwhileText_ = HostText("Host_LockHeldMeanwhile");
   locks.lostServerText_ = HostText("Host_ServerLost");
   std::vector<const korm::dal::CRelationalDatabase*> seen;

@@ -14,13 +14,17 @@
 // so that of several hosts naming one case only one works it. Each taker of
 // a server lock counts one more in the lock's row of the table HostLock, so
 // a run that takes its lock again can tell whether another host held it
-// meanwhile, and records there its session, machine, boot and process with
+// meanwhile (a case's lock alike, counted in the statement that takes it:
+// a run writes nothing of a case another host held meanwhile). The user's
+// lock's taker records there its session, machine, boot and process with
 // its start time: a session that no run works on any more (the run's own
 // earlier one, whose client side alone ended; one of a process gone in this
 // boot of this machine) is ended and its lock taken, never named as another
 // host.
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,16 +84,34 @@ class DatabaseLocks {
     // HostLock records).
     std::string sessionId;
     db::ConnectionRef session;
-    // The lock names of the cases the run holds.
-    std::vector<std::string> cases;
+    // The cases the run holds, in the order taken, each with its lock's
+    // count of takers when this run took it; and where each is, by lock
+    // name.
+    struct HeldCase {
+      std::string id;
+      std::string name;
+      std::string generation;
+    };
+    std::vector<HeldCase> cases;
+    std::map<std::string, std::size_t> caseAt;
   };
+  struct CaseTake {
+    std::string name;
+    bool taken = false;
+  };
+  // Takes the lock of each case of ids that is free on lock's session and
+  // counts this run as its next taker, noting it among the run's cases;
+  // for each case, its lock's name and whether it was taken.
+  static std::vector<CaseTake> TakeCases(ServerLock& lock, const std::vector<std::string>& ids);
   // The holder of owner's lock on lock's database whose locks a server
   // restart freed and who may take them back; empty for none, or for this
   // run's own user.
   std::string RestartedOwner(const ServerLock& lock, const std::string& owner) const;
   // Takes the run's cases again on session, which took the run's lock
-  // again; empty when it did, else who holds one now.
-  static std::string TakeCasesAgain(const db::ConnectionRef& session, const ServerLock& lock);
+  // again; empty when it did and no other host took one meanwhile, else
+  // why the lock is lost: who holds one now, or which cases another host
+  // held meanwhile (the run writes nothing of them).
+  std::string TakeCasesAgain(const db::ConnectionRef& session, const ServerLock& lock) const;
   // The cause when lock cannot be taken again, empty when it was.
   std::string TakeAgain(ServerLock& lock);
   friend DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>& databases,
@@ -103,6 +125,7 @@ class DatabaseLocks {
   std::string lostTakenText_;
   std::string lostFailedText_;
   std::string lostCaseText_;
+  std::string lostCaseMeanwhileText_;
   std::string lostMeanwhileText_;
   std::string lostServerText_;
 };

@@ -246,6 +246,13 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
   for (const Selected& c : cases) {
     const auto rs =
         session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
+    // A case whose row another hand deleted meanwhile is named once; the
+    // run went on without it, and it counts for no state.
+    if (rs && rs->Eof()) {
+      out << "  " << c.id << "  " << HostText("Host_Site", {std::to_string(c.site)}) << "  "
+          << HostText("Host_StateDeletedMeanwhile") << "\n";
+      continue;
+    }
     // What an earlier run left is not this run's result.
     const bool started = std::find(notStarted.begin(), notStarted.end(), c.id) == notStarted.end();
     const auto unwrittenLine = unwritten.find(c.id);

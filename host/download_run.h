@@ -72,7 +72,8 @@ struct RunOutcome {
 // Prints one block per case, read afresh once the engine's threads have
 // ended, and returns how many are at each state. A case in error without a
 // text shows the lines of runLog that name it; a paused case shows no
-// error text. A run without cases prints nothing.
+// error text; a case whose row is gone shows as deleted meanwhile, in one
+// line, and counts for no state. A run without cases prints nothing.
 CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
                         const RunLog& runLog, std::ostream& out, const RunOutcome& outcome = {});
 

@@ -189,6 +189,13 @@ void ProgressHost::Unwritten(const std::string& id, const std::string& reason) {
   MarkFinal(it, "");
 }
 
+void ProgressHost::Deleted(const std::string& id) {
+  ++reports_;
+  const auto it = cases_.find(id);
+  if (it == cases_.end() || it->second) return;
+  MarkFinal(it, "");
+}
+
 void ProgressHost::LeaveOut(const std::vector<std::string>& ids) {
   for (const std::string& id : ids) Drop(id);
   EndIfAllDone();

@@ -56,6 +56,9 @@ class ProgressHost : public DownloadHost {
   void Unwritten(const std::string& id, const std::string& reason);
   // Those cases with their reasons, in the order told.
   const std::vector<std::pair<std::string, std::string>>& UnwrittenCases() const { return unwritten_; }
+  // A case whose row is gone (deleted by another hand meanwhile): it ends
+  // here, and the run waits for it no more.
+  void Deleted(const std::string& id);
   // Looks at every case's state again (after the start, or an interrupt).
   void CheckAll();
   bool AllDone() const { return done_ == cases_.size(); }

@@ -92,13 +92,14 @@ std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
       }
       return FillText(lostMeanwhileText_, {lock.where, user_});
     }
-    // The run's cases went with the old session: another host may hold one now.
-    if (const std::string caseHolder = TakeCasesAgain(session, lock); !caseHolder.empty()) {
+    // The run's cases went with the old session: another host may hold one
+    // now, or have held one meanwhile.
+    if (std::string caseLost = TakeCasesAgain(session, lock); !caseLost.empty()) {
       try {
         session->Close();
       } catch (const com::ComError&) {
       }
-      return FillText(lostCaseText_, {lock.where, caseHolder});
+      return caseLost;
     }
     // The lock's holder is this session now, connected since now; live
     // before the row names it.

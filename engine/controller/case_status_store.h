@@ -22,6 +22,9 @@ class CaseStatusStore {
   virtual bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) = 0;
   // MaxThreads of the site's record as stored; raises when the site has no record.
   virtual std::string MaxThreads(int32_t lngSite) = 0;
+  // Whether the case's row is gone (deleted by another hand meanwhile);
+  // false when the store cannot tell.
+  virtual bool CaseGone(const std::string& /*strIPID*/) { return false; }
 };
 
 using CaseStatusStoreRef = std::shared_ptr<CaseStatusStore>;

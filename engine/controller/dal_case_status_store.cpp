@@ -45,6 +45,17 @@ class DalCaseStatusStore final : public CaseStatusStore {
     return modCommon::SaveIP(c, 0);
   }
 
+  bool CaseGone(const std::string& strIPID) override {
+    try {
+      const auto rs = Helper().executeQuerySql("SELECT COUNT(*) FROM CaseInfo WHERE ID = " + GuidLiteral(strIPID));
+      if (!rs || rs->Eof()) return false;
+      const com::Variant& count = rs->Fields().Item(0).Value();
+      return !count.IsNull() && count.ToString() == "0";
+    } catch (const com::ComError&) {  // a database that does not answer tells nothing
+      return false;
+    }
+  }
+
   std::string MaxThreads(int32_t lngSite) override {
     const com::DictionaryRef sites = modCommon::GetSiteDic();
     const com::Variant* entry = sites ? sites->Find(com::Variant(std::to_string(lngSite))) : nullptr;

@@ -535,7 +535,14 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
       if (!w) return;
       if (!SaveHandedOut(*m_Store, td->IPID)) {
         LogFramed(korm::llErr, Text().Err_SaveIPStaus + "td.IPID:" + td->IPID, "BeginWorkSite", kModule);
-        return;
+        // A case deleted meanwhile stops only itself: it leaves the queue,
+        // and its worker takes the next case.
+        if (!m_Store->CaseGone(td->IPID)) return;
+        queue->Remove(td->IPID);
+        ++m_RCount;
+        --i;
+        td.reset();
+        continue;
       }
       td->ServerAwayAtStart = db::ServerAwayFailures();
       td->Status = kDownloading;

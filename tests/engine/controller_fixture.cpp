@@ -47,6 +47,10 @@ bool FakeStore::SaveStatus(const std::string& id, const std::string& status, boo
     db::CountServerAwayFailure();
     return false;
   }
+  if (gone.count(id) != 0) {
+    saved.push_back(id + "=" + status + "-");
+    return false;
+  }
   saved.push_back(id + "=" + status + (clearErrInfo ? "" : "+"));
   return true;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class FakeStore : public brivo::CaseStatusStore {
   void ExecuteSql(const std::string& sql) override;
   bool SaveStatus(const std::string& id, const std::string& status, bool clearErrInfo) override;
   std::string MaxThreads(int32_t lngSite) override;
+  bool CaseGone(const std::string& id) override { return gone.count(id) != 0; }
   std::vector<std::string> statements;
   std::vector<std::string> saved;  // "ID=status"
   std::map<int32_t, std::string> maxThreads;
@@ -52,6 +54,8 @@ class FakeStore : public brivo::CaseStatusStore {
   // ("ID=status!" in saved).
   std::string awayCase;
   int awaySaves = 0;
+  // Cases whose rows another hand deleted: their saves fail ("ID=status-").
+  std::set<std::string> gone;
 };
 
 // What the scripted adapters did and what they were answered; shared by

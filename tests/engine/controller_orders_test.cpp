@@ -178,6 +178,22 @@ TEST_F(ControllerTest, AHandOutThatMetItsServerAwayWaitsWithinTheRunsBound) {
   }
 }
 
+// A case whose row another hand deleted before its turn is not handed out:
+// it leaves the queue, and its worker takes the next case.
+TEST_F(ControllerTest, ACaseWhoseRowIsGoneStopsOnlyItself) {
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "1";
+  store->gone = {"g"};
+  auto& script = AdapterScript::Instance();
+  controller->StartDownload(Cases({{"a", 1}, {"g", 1}, {"c", 1}}), kBits);
+  ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 2 && host->UpdateCount("c") >= 2; }));
+  std::vector<std::string> ran;
+  for (const auto& e : script.Events()) ran.push_back(e.id);
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(std::count(store->saved.begin(), store->saved.end(), "g=2-"), 1);
+  EXPECT_EQ(std::count(store->saved.begin(), store->saved.end(), "c=2"), 1);
+}
+
 // While it lives, no new thread can start: every thread asks for more stack
 // than the address space holds.
 class ThreadsCannotStart {

@@ -48,6 +48,17 @@ TEST_P(ControllerStoreTest, WritesStatusesWithoutLoadingTheCase) {
   EXPECT_EQ(Query("SELECT COUNT(*) FROM CaseInfo WHERE DownloadStatusID = '1'"), "1");
 }
 
+// A case whose row another hand deleted: its state is not written, and the
+// store tells it is gone, which a case still there never is.
+TEST_P(ControllerStoreTest, TellsACaseWhoseRowIsGone) {
+  InsertCase("{c1}", "1", "CN1");
+  EXPECT_FALSE(store->CaseGone("{c1}"));
+  Exec("DELETE FROM CaseInfo WHERE ID = '{c1}'");
+  EXPECT_FALSE(store->SaveStatus("{c1}", "2", true));
+  EXPECT_TRUE(store->CaseGone("{c1}"));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM CaseInfo WHERE ID = '{c1}'"), "0");
+}
+
 TEST_P(ControllerStoreTest, ReadsTheSitesThreadLimit) {
   Exec("UPDATE Site SET MaxThreads = '3' WHERE ID = 1");
   EXPECT_EQ(store->MaxThreads(1), "3");

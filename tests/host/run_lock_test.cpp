@@ -24,6 +24,7 @@
 #include "engine/runtime/case_write_gate.h"
 #include "host/commands.h"
 #include "host/database_lock.h"
+#include "host/server_lock.h"
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
 #include "tests/host/hooked_site.h"
@@ -254,6 +255,67 @@ TEST_F(RunLock, TheRunHoldsItsLockWhateverHappensToItsSession) {
   const Outcome last = Brivo({"download", "--base", alice, "--user", "alice", "--all"});
   EXPECT_EQ(last.code, 0) << last.out << last.err;
   EXPECT_EQ(States(), "8,8,8");
+}
+
+// The engine's clock sped up, but for the lock's keepalive, which waits a
+// real minute: the run looks at its locks only as it writes.
+class UnkeptClock : public testsupport::FastClock {
+ public:
+  std::optional<std::chrono::nanoseconds> RealWait(std::chrono::milliseconds duration) const override {
+    if (duration >= brivo::host::kLockKeepAlive) return std::nullopt;
+    return FastClock::RealWait(duration);
+  }
+};
+
+// The run's lock session ends in its first case, as the server ends one
+// idle past its bound (the run's machine suspended), and before the run
+// wakes bob downloads that case and dave deletes the second, each letting
+// go of it again. The run's final save of its case is left out: the case
+// stays as bob left it, the run ends with one line naming both cases, and
+// the third case stays as it was.
+TEST_F(RunLock, ARunThatWakesAfterAnotherHostWorkedItsCasesWritesNothingOverThem) {
+  const std::string where =
+      "the database " + database->name() + " on 127.0.0.1:" + std::to_string(testsupport::TestMariaDb().port);
+  UnkeptClock clock;
+  testsupport::ScopedClock scoped{clock};
+  hosttest::SiteMoments moments;
+  moments.during = [&](int n) {
+    if (n != 1) return;
+    std::thread others([&] {
+      database->Exec("KILL " + LockHolder("alice"));
+      hosttest::WaitUntilNoLockHeld(*database);
+      {
+        auto bob = SecondHost("bob");
+        ASSERT_TRUE(bob);
+        ASSERT_EQ(bob->HoldCases({{CaseId(1), "alice"}}), "");
+        // bob's run ends it in error, which this run's fetch would end finished.
+        database->Exec("UPDATE CaseInfo SET DownloadStatusID = '3', ErrInfo = 'refused', CreatedBy = 'bob', "
+                       "ModifiedBy = 'bob' WHERE ID = '" + CaseId(1) + "'");
+      }
+      {
+        auto dave = SecondHost("dave");
+        ASSERT_TRUE(dave);
+        ASSERT_EQ(dave->HoldCase(CaseId(2), "alice"), "");
+        database->Exec("DELETE FROM CaseInfo WHERE ID = '" + CaseId(2) + "'");
+      }
+      hosttest::WaitUntilNoLockHeld(*database);
+    });
+    others.join();
+  };
+  site->At(moments);
+  const Outcome o = Brivo({"download", "--base", alice, "--user", "alice", "--all"});
+  site->At({});
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  EXPECT_EQ(o.err, "brivo download: this run lost its lock on " + where +
+                       " (its server session ended) and another brivo held cases of this run meanwhile (" + CaseId(1) +
+                       " " + CaseId(2) +
+                       "); this run left those as that host left them, stopped and wrote nothing more, its unfinished "
+                       "cases are left to a later run\n");
+  EXPECT_EQ(o.out.find("Summary:"), std::string::npos) << o.out;
+  EXPECT_EQ(database->Query("SELECT ID, DownloadStatusID, ErrInfo, CreatedBy, ModifiedBy FROM CaseInfo WHERE PubNO "
+                            "LIKE 'WO%' ORDER BY ID"),
+            CaseId(1) + "|3|refused|bob|bob," + CaseId(3) + "|0|NULL|alice|NULL");
+  EXPECT_EQ(site->Started(), 1);
 }
 
 // bob names one of alice's cases: refused while a live host of alice holds

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "platform/com/error.h"
 #include "platform/db/recordset.h"
@@ -84,6 +86,13 @@ std::string NumberedCaseId(const char* group, int n) {
   char id[40];
   std::snprintf(id, sizeof id, "{%.8s-0000-0000-0000-%012d}", group, n);
   return id;
+}
+
+void WaitUntilNoLockHeld(const OwnServerDatabase& database) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (database.Query("SELECT COUNT(*) FROM HostLock WHERE IS_USED_LOCK(Name) IS NOT NULL") != "0" &&
+         std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 }  // namespace hosttest

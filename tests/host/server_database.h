@@ -43,4 +43,8 @@ Outcome MakeServerHost(const std::string& base, const std::string& database, con
 // digits), so that tests sharing one server never meet each other's cases.
 std::string NumberedCaseId(const char* group, int n);
 
+// Waits (a minute at most) until the server has let go of every lock a
+// HostLock row of database names: a user's, a case's.
+void WaitUntilNoLockHeld(const OwnServerDatabase& database);
+
 }  // namespace hosttest

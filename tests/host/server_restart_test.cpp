@@ -11,8 +11,10 @@
 // names the states its cases are at.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -30,6 +32,7 @@
 #include "tests/host/server_database.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
 #include "tests/support/mariadb_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -435,6 +438,142 @@ TEST_F(RestartedLocks, ALockARestartFreedStaysTheLiveRunsUntilItTakesItBack) {
     const std::string bobAgain = BobHolds(CaseId(1));
     EXPECT_EQ(bobAgain.rfind(caseRefused + holder + " from ", 0), 0u) << bobAgain;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A run holds alice's first two cases and its lock session ends: a server
+// restart whose hold on the run's locks has passed the keepalive's bound,
+// or the server ending the session as it ends an idle one. Another host
+// takes one of the cases meanwhile and lets go of it (bob downloads it,
+// dave deletes it): the run, taking its locks back, finds them lost and
+// names that case, which it writes nothing of. Taken by nobody, its locks
+// are the run's again.
+TEST_F(RestartedLocks, ACaseAnotherHostHeldWhileTheRunsLocksWereFreedIsLeftToIt) {
+  enum class Taker { kNobody, kBobsDownload, kDavesDelete };
+  const struct {
+    const char* name;
+    bool restart;
+    Taker taker;
+  } cases[] = {
+      {"a restart, nobody taking a case", true, Taker::kNobody},
+      {"a restart, bob downloading the first case", true, Taker::kBobsDownload},
+      {"a restart, dave deleting the second case", true, Taker::kDavesDelete},
+      {"an ended session, nobody taking a case", false, Taker::kNobody},
+      {"an ended session, bob downloading the first case", false, Taker::kBobsDownload},
+      {"an ended session, dave deleting the second case", false, Taker::kDavesDelete},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    database->Exec("INSERT IGNORE INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, "
+                   "CreatedBy) VALUES ('" + CaseId(2) + "', '20', 'WO2', '99', '0', '0', 'alice')");
+    std::optional<brivo::host::DatabaseLocks> run;
+    ASSERT_EQ(TakeFor("alice", run), "");
+    ASSERT_EQ(run->HoldCases({{CaseId(1), "alice"}, {CaseId(2), "alice"}}), "");
+    if (c.restart) {
+      Restart(true);
+      Resumed();
+      database->Exec("UPDATE HostLock SET Alive = Alive - INTERVAL 600 SECOND");
+    } else {
+      database->Exec("KILL " + LockHolder("alice"));
+      hosttest::WaitUntilNoLockHeld(*database);
+    }
+    std::string taken;
+    if (c.taker == Taker::kBobsDownload) {
+      ASSERT_EQ(BobHolds(CaseId(1)), "");
+      taken = CaseId(1);
+    } else if (c.taker == Taker::kDavesDelete) {
+      std::optional<brivo::host::DatabaseLocks> dave;
+      ASSERT_EQ(TakeFor("dave", dave), "");
+      ASSERT_EQ(dave->HoldCase(CaseId(2), "alice"), "");
+      database->Exec("DELETE FROM CaseInfo WHERE ID = '" + CaseId(2) + "'");
+      taken = CaseId(2);
+    }
+    hosttest::WaitUntilNoLockHeld(*database);
+    const std::string lost = run->Check();
+    if (taken.empty()) {
+      EXPECT_EQ(lost, "");
+    } else {
+      EXPECT_EQ(lost, "this run lost its lock on " + Where() +
+                          " (its server session ended) and another brivo held cases of this run meanwhile (" + taken +
+                          "); this run left those as that host left them, stopped and wrote nothing more, its "
+                          "unfinished cases are left to a later run");
+    }
+    // Lost once, the lock stays lost.
+    EXPECT_EQ(run->Check(), lost);
+    run.reset();
+    hosttest::WaitUntilNoLockHeld(*database);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The scene as a suspended laptop meets it: the run (the built program) is
+// stopped while its first case's page is on its way, and the server
+// restarts. A second host of alice is refused as long as the run may take
+// its locks back; once that bound has passed (the run's record made older,
+// as 2 minutes would), bob downloads the first case and dave deletes the
+// second. The run wakes: its fetch ends, and it writes nothing of either
+// case; its line names both.
+TEST_F(RestartedLocks, ARunThatWakesPastTheBoundWritesNothingOverAnotherHostsWork) {
+  testsupport::FixtureServer pages;
+  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+  database->Exec("DELETE FROM CaseInfo");
+  database->Exec("UPDATE Site SET URL = '" + pages.Url("/") + "', ItemInterval = '0' WHERE ID = 250");
+  for (int n : {1, 2}) {
+    database->Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                   "VALUES ('" + CaseId(n) + "', '250', 'US765432" + std::to_string(n) + "', '99', '0', '0', "
+                   "'alice')");
+  }
+  auto held = std::make_shared<testsupport::Gate>();
+  pages.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, testsupport::Reply::Ok(page).WaitFor(held));
+  pages.On({.path = "/patents/US7654322", .query = "cl=en&hl=en"}, testsupport::Reply::Ok(page));
+  struct Opening {
+    std::shared_ptr<testsupport::Gate> gate;
+    pid_t pid;
+    ~Opening() {
+      kill(pid, SIGCONT);
+      gate->Open();
+    }
+  };
+  hosttest::StartedProgram run(scratch.path(),
+                               {"download", "--base", base, "--user", "alice", "--all", "--items", "basic"});
+  const Opening opening{held, run.pid()};
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (pages.Requests().empty() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(pages.Requests().empty());
+  ASSERT_EQ(kill(run.pid(), SIGSTOP), 0);
+  Restart(true);
+  Resumed();
+  std::optional<brivo::host::DatabaseLocks> second;
+  EXPECT_NE(TakeFor("alice", second).find("which a restart of the server ended"), std::string::npos);
+  database->Exec("UPDATE HostLock SET Alive = Alive - INTERVAL 600 SECOND");
+  ASSERT_EQ(BobHolds(CaseId(1)), "");
+  database->Exec("UPDATE CaseInfo SET DownloadStatusID = '8', CreatedBy = 'bob', ModifiedBy = 'bob' WHERE ID = '" +
+                 CaseId(1) + "'");
+  {
+    std::optional<brivo::host::DatabaseLocks> dave;
+    ASSERT_EQ(TakeFor("dave", dave), "");
+    ASSERT_EQ(dave->HoldCase(CaseId(2), "alice"), "");
+    database->Exec("DELETE FROM CaseInfo WHERE ID = '" + CaseId(2) + "'");
+  }
+  hosttest::WaitUntilNoLockHeld(*database);
+  ASSERT_EQ(kill(run.pid(), SIGCONT), 0);
+  held->Open();
+  const hosttest::ProgramResult ended = run.Wait();
+  EXPECT_EQ(ended.exitCode, 1) << ended.out << ended.err;
+  EXPECT_EQ(ended.err, "brivo download: this run lost its lock on " + Where() +
+                           " (its server session ended) and another brivo held cases of this run meanwhile (" +
+                           CaseId(1) + " " + CaseId(2) +
+                           "); this run left those as that host left them, stopped and wrote nothing more, its "
+                           "unfinished cases are left to a later run\n");
+  EXPECT_EQ(database->Query("SELECT ID, DownloadStatusID, CreatedBy, ModifiedBy FROM CaseInfo"),
+            CaseId(1) + "|8|bob|bob");
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// A case whose row another hand deletes while a download runs (a database
+// tool, or `case delete` once the run's locks were lost) stops only itself:
+// deleted before its turn or while its own fetch goes on, it is named once
+// in the summary as deleted meanwhile, and the run finishes the others.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/case_write_gate.h"
+#include "host/commands.h"
+#include "tests/host/hooked_site.h"
+#include "tests/host/server_database.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/mariadb_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int32_t kSite = 20;
+constexpr int kCases = 4;
+
+std::string CaseId(int n) { return hosttest::NumberedCaseId("DE1E7ED0", n); }
+
+class DeletedCase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KORM_REQUIRE_MARIADB();
+    database = std::make_unique<hosttest::OwnServerDatabase>();
+    site.emplace(kSite);
+    ASSERT_EQ(hosttest::MakeServerHost(base, database->name(), scratch.path()).code, 0);
+    database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
+  }
+  void TearDown() override { brivo::SetCaseWriteGate(nullptr); }
+
+  testsupport::TempDir work;
+  testsupport::TempDir scratch;
+  std::string base = work / "alice";
+  std::unique_ptr<hosttest::OwnServerDatabase> database;
+  std::optional<hosttest::HookedSite> site;
+};
+
+TEST_F(DeletedCase, ACaseDeletedMeanwhileStopsOnlyItself) {
+  const struct {
+    const char* name;
+    // The case whose fetch the second case's row is deleted in.
+    int during;
+    int started;
+  } cases[] = {
+      {"deleted while the first case is fetched, before its turn", 1, kCases - 1},
+      {"deleted while its own fetch goes on", 2, kCases},
+  };
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    database->Exec("DELETE FROM CaseInfo WHERE PubNO LIKE 'WO%'");
+    for (int n = 1; n <= kCases; ++n) {
+      database->Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                     "VALUES ('" + CaseId(n) + "', '20', 'WO" + std::to_string(n) + "', '99', '0', '0', 'alice')");
+    }
+    site->Reset();
+    hosttest::SiteMoments moments;
+    moments.during = [&](int n) {
+      if (n == c.during) database->Exec("DELETE FROM CaseInfo WHERE ID = '" + CaseId(2) + "'");
+    };
+    site->At(moments);
+    std::ostringstream out, err;
+    const int code = brivo::host::RunBrivo({"download", "--base", base, "--user", "alice", "--all"}, out, err);
+    site->At({});
+    EXPECT_EQ(code, 0) << out.str() << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str().find("did not start"), std::string::npos) << out.str();
+    EXPECT_EQ(database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID"), "8,8,8");
+    EXPECT_EQ(site->Started(), c.started);
+    // Named once in the summary.
+    const std::string summary = out.str().substr(std::min(out.str().find("Summary:"), out.str().size()));
+    const std::string line = "  " + CaseId(2) + "  site 20  Deleted meanwhile";
+    const std::size_t at = summary.find(line);
+    EXPECT_NE(at, std::string::npos) << out.str();
+    EXPECT_EQ(summary.find(CaseId(2), at + line.size()), std::string::npos) << out.str();
+  }
+}
+
+}  // namespace
