@@ -257,7 +257,7 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
       // What the case shows to brivo cases once this run let go of it.
       if (lost && outcome.stillUnwritten.contains(c.id)) {
         const std::string stored = rs && !rs->Eof() ? Text(*rs, "DownloadStatusID") : std::string();
-        out << "    " << HostText("Host_StateLeftAsItWas", {ListedStatusText(stored, !onFile)}) << "\n";
+        out << "    " << HostText("Host_StateLeftShownAs", {ListedStatusText(stored, !onFile)}) << "\n";
       }
     } else if (status == std::to_string(ToInt(StatusEnum::Error))) {
       const auto lines = LogLinesForCase(logEntries, c.id, runIDs, kLogLinesPerCase);

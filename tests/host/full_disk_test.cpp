@@ -461,10 +461,10 @@ TEST_F(SipoOnSmallDisk, AFreshSessionStoresTheStateTheRunCouldNot) {
 
 // The disk takes no write from the document on, not even a fresh
 // session's one row at the end: the case keeps the state the run left it
-// in, and the summary names the state brivo cases shows for it.
+// in, and the summary names the state brivo cases shows for it, in the
+// run's language.
 TEST_F(SipoOnSmallDisk, ACaseNoWriteReachesStaysAsCasesShowsIt) {
   hosttest::FailingDisk failing;
-  const std::string sipo = FreshCase();
   server.OnHandler({.path = kDocument}, [](const testsupport::RecordedRequest&) {
     hosttest::FailingDisk::Fill(true);
     std::ifstream in(testsupport::FixturePath("sites/sipo/grant.pdf"), std::ios::binary);
@@ -472,20 +472,31 @@ TEST_F(SipoOnSmallDisk, ACaseNoWriteReachesStaysAsCasesShowsIt) {
     bytes << in.rdbuf();
     return testsupport::Reply::Ok(bytes.str(), "application/pdf");
   });
-  const Outcome o = Brivo({"download", sipo, "--base", base});
-  hosttest::FailingDisk::Fill(false);
-  EXPECT_EQ(o.code, 1) << o.out << o.err;
-  const std::string said = "its state could not be stored either: brivo cases shows it as ";
-  const std::size_t at = o.out.find(said);
-  ASSERT_NE(at, std::string::npos) << o.out;
-  const std::string shown = o.out.substr(at + said.size(), o.out.find(',', at + said.size()) - at - said.size());
-  EXPECT_EQ(shown, "Downloading") << o.out;
-  const Outcome listed = Brivo({"cases", "--base", base});
-  ASSERT_EQ(listed.code, 0) << listed.err;
-  const std::size_t row = listed.out.find(sipo);
-  ASSERT_NE(row, std::string::npos) << listed.out;
-  const std::string line = listed.out.substr(row, listed.out.find('\n', row) - row);
-  EXPECT_TRUE(line.ends_with(" " + shown)) << line;
+  const struct {
+    const char* lang;
+    std::string said;   // the summary's words before the state
+    std::string after;  // and after it
+    std::string shown;  // the state
+  } rows[] = {
+      {"en-US", "its state could not be stored either: brivo cases shows it as ", ", and", "Downloading"},
+      {"zh-CN", "其状态也无法保存：brivo cases 将其显示为“", "”", "下载中"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lang);
+    const std::string sipo = FreshCase();
+    const Outcome o = Brivo({"--lang", row.lang, "download", sipo, "--base", base});
+    hosttest::FailingDisk::Fill(false);
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    const std::size_t at = o.out.find(row.said);
+    ASSERT_NE(at, std::string::npos) << o.out;
+    const std::size_t from = at + row.said.size();
+    EXPECT_EQ(o.out.substr(from, o.out.find(row.after, from) - from), row.shown) << o.out;
+    const Outcome listed = Brivo({"--lang", row.lang, "cases", "--base", base});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    const std::size_t line = listed.out.find(sipo);
+    ASSERT_NE(line, std::string::npos) << listed.out;
+    EXPECT_TRUE(listed.out.substr(line, listed.out.find('\n', line) - line).ends_with(" " + row.shown)) << listed.out;
+  }
 }
 
 }  // namespace
