@@ -14,6 +14,12 @@ std::string StatusText(const std::string& statusID) {
   return statusID.empty() ? HostText("Host_StateWaiting") : statusID;
 }
 
+std::string ListedStatusText(const std::string& statusID, bool noRunHolds) {
+  if (noRunHolds && statusID == std::to_string(ToInt(StatusEnum::Downloading)))
+    return HostText("Host_StateInterrupted");
+  return StatusText(statusID);
+}
+
 bool IsFinalStatus(const std::string& statusID) {
   return statusID == std::to_string(ToInt(StatusEnum::paused)) ||
          statusID == std::to_string(ToInt(StatusEnum::Error)) ||

@@ -143,9 +143,7 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
     out << PadColumns(Text(*rs, "ID"), 39) << PadColumns(Text(*rs, "SiteID"), 6) << PadColumns(Text(*rs, "IPNO"), 20)
         << PadColumns(Text(*rs, "AppNO"), 20)
         << PadColumns(Text(*rs, "PubNO"), 20) << PadColumns(Text(*rs, "RegNO"), 16)
-        << (noRun && Text(*rs, "DownloadStatusID") == downloading ? HostText("Host_StateInterrupted")
-                                                                  : StatusText(Text(*rs, "DownloadStatusID")))
-        << "\n";
+        << ListedStatusText(Text(*rs, "DownloadStatusID"), noRun) << "\n";
   }
   out << HostText("Host_CasesShown", {std::to_string(shown), count});
   if (query->RecordsPerPage > 0) {

@@ -42,6 +42,7 @@
 #include "host/run_log.h"
 #include "host/run_stop.h"
 #include "host/site_items.h"
+#include "host/unwritten_states.h"
 #include "host/user_language.h"
 #include "host/work_items.h"
 #include "platform/apartment/scoped_apartment.h"

@@ -209,27 +209,6 @@ CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
   return statuses;
 }
 
-std::set<std::string> RecordUnwritten(const std::string& base, const std::string& user,
-                                      const std::map<std::string, std::string>& unwritten) {
-  std::set<std::string> still;
-  if (unwritten.empty()) return still;
-  for (const auto& [id, line] : unwritten) still.insert(id);
-  try {
-    DataSession session(base, user);
-    for (const auto& [id, line] : unwritten) {
-      try {
-        session.Default().executeOtherSql("UPDATE CaseInfo SET DownloadStatusID = '" +
-                                          std::to_string(ToInt(StatusEnum::Error)) + "', ErrInfo = " +
-                                          korm::dal::QuoteSqlText(line) + " WHERE ID = " + korm::dal::QuoteSqlText(id));
-        still.erase(id);
-      } catch (const std::exception&) {  // still not writable: the summary says so
-      }
-    }
-  } catch (const std::exception&) {  // the database not even opened
-  }
-  return still;
-}
-
 CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
                         const RunLog& runLog, std::ostream& out, const RunOutcome& outcome) {
   const std::vector<std::string>& notStarted = outcome.notStarted;
@@ -237,6 +216,9 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
   // The summary only reads: on a disk that filled up it reads what is there.
   const db::ReadOnlyFiles readOnly;
   DataSession session(base, user);
+  // Only a server database tells a case no run holds.
+  const korm::dal::RelationalDatabaseRef database = session.Default().Database();
+  const bool onFile = !database || database->IsFileDatabase();
   const std::vector<std::string> logEntries = runLog.NewEntries();
   std::vector<std::string> runIDs;
   for (const Selected& c : cases) runIDs.push_back(c.id);
@@ -279,7 +261,11 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
     if (status == std::to_string(ToInt(StatusEnum::paused))) errInfo.clear();
     if (!errInfo.empty()) {
       out << "    " << HostText("Host_Error", {errInfo}) << "\n";
-      if (lost && outcome.stillUnwritten.contains(c.id)) out << "    " << HostText("Host_StateLeftAsItWas") << "\n";
+      // What the case shows to brivo cases once this run let go of it.
+      if (lost && outcome.stillUnwritten.contains(c.id)) {
+        const std::string stored = rs && !rs->Eof() ? Text(*rs, "DownloadStatusID") : std::string();
+        out << "    " << HostText("Host_StateLeftShownAs", {ListedStatusText(stored, !onFile)}) << "\n";
+      }
     } else if (status == std::to_string(ToInt(StatusEnum::Error))) {
       const auto lines = LogLinesForCase(logEntries, c.id, runIDs, kLogLinesPerCase);
       if (lines.empty()) {

@@ -77,12 +77,6 @@ struct RunOutcome {
 CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
                         const RunLog& runLog, std::ostream& out, const RunOutcome& outcome = {});
 
-// Stores each case of unwritten (ID -> line) in error with its line, once
-// the engine's threads ended; returns those whose write failed again (the
-// disk is still full), which stay as they are.
-std::set<std::string> RecordUnwritten(const std::string& base, const std::string& user,
-                                      const std::map<std::string, std::string>& unwritten);
-
 // What download and list read alike from their command line: the proxy,
 // the base directory (checked), the language (resolved; the host's words
 // speak it too) and the user.

@@ -148,6 +148,12 @@ void CloseKeptSession(const std::string& file) {
   std::erase_if(t_keeper->kept_, [&](const auto& e) { return FileOfKey(e.key) == canonical; });
 }
 
+void CloseKeptSessions() {
+  if (!t_keeper) return;
+  if (t_keeper->owner_ != ::getpid()) t_keeper->Forsake();
+  t_keeper->kept_.clear();
+}
+
 void RemoveSqliteFile(const std::string& file) {
   CloseKeptSession(file);
   std::error_code ec;

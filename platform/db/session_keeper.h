@@ -43,6 +43,7 @@ class SessionKeeper {
  private:
   friend class KeptSessions;
   friend void CloseKeptSession(const std::string& file);
+  friend void CloseKeptSessions();
   struct Entry {
     std::string key;
     // The file's identity; both 0 for a server's session.
@@ -80,6 +81,11 @@ class KeptSessions {
 // session's last commits may still be in its log, which it writes back into
 // the file only on closing.
 void CloseKeptSession(const std::string& file);
+
+// Closes every session this thread keeps. The last session of a SQLite
+// file to close writes its log back and removes the log and the shared
+// memory file, which gives their room on the disk back.
+void CloseKeptSessions();
 
 // Removes a SQLite database file and its log files, closing first the
 // session this thread keeps of it.

@@ -1,7 +1,7 @@
 // A thread that keeps its sessions opens each SQLite file once: a closed
 // session comes back at the next open of the file, rolled back, on that
 // thread only, and never for an in-memory database, a file made again or
-// one being removed.
+// one being removed; all of them close at once when asked.
 
 #include <gtest/gtest.h>
 
@@ -145,6 +145,23 @@ TEST_F(SessionKeeper, AFileIsClosedBeforeItIsRemoved) {
   EXPECT_EQ(keeper.Kept(), 0u);
   EXPECT_EQ(DescriptorsOn(file), 0);
   EXPECT_FALSE(std::filesystem::exists(file + "-wal"));
+}
+
+// Every file's session closes at once, each log and shared memory file
+// gone with it; the next open opens afresh.
+TEST_F(SessionKeeper, EverySessionKeptClosesAtOnce) {
+  const db::SessionKeeper keeper;
+  const std::string other = dir / "other.db";
+  OpensFor(Sqlite(file), "CREATE TABLE t (a INTEGER)");
+  OpensFor(Sqlite(other), "CREATE TABLE u (a INTEGER)");
+  ASSERT_EQ(keeper.Kept(), 2u);
+  db::CloseKeptSessions();
+  EXPECT_EQ(keeper.Kept(), 0u);
+  for (const std::string& f : {file, other}) {
+    EXPECT_EQ(DescriptorsOn(f), 0) << f;
+    for (const char* suffix : {"-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(f + suffix)) << f << suffix;
+  }
+  EXPECT_EQ(OpensFor(Sqlite(file), "INSERT INTO t VALUES (1)"), 1u);
 }
 
 }  // namespace

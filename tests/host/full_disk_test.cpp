@@ -173,7 +173,8 @@ TEST_F(FullDiskRun, AFullDiskStartsNoFurtherCase) {
   }
   // The disk stayed full to the end: the first case's state could not be
   // stored at the end either, and the summary says so.
-  EXPECT_NE(o.out.find("then run this again\n    its state could not be stored either: it stays Downloading"),
+  EXPECT_NE(o.out.find("then run this again\n    its state could not be stored either: brivo cases shows it as "
+                       "Downloading, and the next run takes it again"),
             std::string::npos)
       << o.out;
 }
@@ -196,13 +197,13 @@ TEST_F(FullDiskRun, ACaseThatCannotBeHandedOutEndsTheRun) {
   EXPECT_NE(Stored(base, id).substr(0, 2), "3|");
 }
 
-// A base on a file system of its own, a 2 MiB tmpfs, filled up or mounted
+// A base on a file system of its own, a small tmpfs (2 MiB unless told), filled up or mounted
 // read-only as a user's disk is: only root may mount one.
 class OwnFileSystem : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "only root may mount a file system";
-    if (mount("tmpfs", disk.path().c_str(), "tmpfs", 0, "size=2m") != 0)
+    if (mount("tmpfs", disk.path().c_str(), "tmpfs", 0, size.c_str()) != 0)
       GTEST_SKIP() << "no tmpfs may be mounted here: " << std::strerror(errno);
     mounted = true;
     brivo::host::InitBaseDirectory(base);
@@ -237,6 +238,8 @@ class OwnFileSystem : public ::testing::Test {
     return hosttest::RunProgram(scratch.path(), args, input);
   }
 
+  // The mount's options: its size.
+  std::string size = "size=2m";
   testsupport::TempDir disk, scratch;
   std::string base = disk / "base";
   std::string id;
@@ -391,6 +394,108 @@ TEST_F(OwnFileSystem, AFullDiskStopsTheRunWithItsSummary) {
       }
     }
     EXPECT_LE(failed, 1) << o.out;
+  }
+}
+
+
+// The SIPO case (site 1) on a 4 MiB tmpfs, as users meet it.
+class SipoOnSmallDisk : public OwnFileSystem {
+ protected:
+  SipoOnSmallDisk() { size = "size=4m"; }
+  void SetUp() override {
+    OwnFileSystem::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + server.Url("") +
+                                   "' WHERE NameE IN ('SIPOSearchServer', 'SIPOLawStatusServer', 'SIPOImageServer')");
+    hosttest::ExecInBase(base, "UPDATE Site SET ItemInterval = '0', PageInterval = '0' WHERE ID = 1");
+    Serve("GET", "/sipo/zljs/hyjs-yx-new.jsp", "invention.html", "text/html");
+    Serve("POST", "/sipo/zljs/FlztResult.jsp", "law_status.html", "text/html");
+    const std::string pages = "/fm/2009/20090916/200910123456.7/";
+    Serve("GET", pages + "000001.tif", "front_000001.tif", "image/tiff");
+    Serve("GET", pages + "000002.tif", "front_000002.tif", "image/tiff");
+    Serve("GET", kDocument, "grant.pdf", "application/pdf");
+  }
+  void Serve(const std::string& method, const std::string& path, const std::string& file, const std::string& type) {
+    std::ifstream in(testsupport::FixturePath("sites/sipo/" + file), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    server.On({.method = method, .path = path}, testsupport::Reply::Ok(bytes.str(), type));
+  }
+  // A fresh case of the SIPO fixture, alone in the base.
+  std::string FreshCase() {
+    hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+    for (const auto& folder : fs::directory_iterator(base + "/Cases")) fs::remove_all(folder.path());
+    const Outcome added = Brivo({"case", "add", "--base", base, "--site", "1", "--app", "CN200910123456.7"});
+    EXPECT_EQ(added.code, 0) << added.err;
+    return added.out.substr(0, added.out.find('\n'));
+  }
+
+  static constexpr const char* kDocument = "/fm/2011/20110105/200910123456.7/101234567B.PDF";
+  testsupport::FixtureServer server;
+};
+
+// The disk fills during the run, a little room left at its start: the run
+// ends in error on the full disk, and once it let go of the room its own
+// writes held, a fresh session stores the case's state: it is not left
+// Downloading, and the summary claims nothing of the kind.
+TEST_F(SipoOnSmallDisk, AFreshSessionStoresTheStateTheRunCouldNot) {
+  for (const std::size_t freeKiB : {80, 88, 96}) {
+    SCOPED_TRACE(std::to_string(freeKiB) + " KiB free");
+    const std::string sipo = FreshCase();
+    LeaveFree(freeKiB * 1024);
+    const hosttest::ProgramResult o = Run({"download", sipo, "--base", base});
+    fs::remove(disk / "filler");
+    EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
+    const std::size_t summary = o.out.find("Summary:\n");
+    ASSERT_NE(summary, std::string::npos) << o.out << o.err;
+    EXPECT_NE(o.out.find(sipo + "  site 1  Error\n    error: " + base + "/Data/Brivo.db could not be written: the disk is full",
+                         summary),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.out.find("could not be stored either"), std::string::npos) << o.out;
+    const std::string stored = Stored(base, sipo);
+    EXPECT_EQ(stored.substr(0, 2), "3|") << stored;
+    EXPECT_NE(stored.find("the disk is full"), std::string::npos) << stored;
+  }
+}
+
+// The disk takes no write from the document on, not even a fresh
+// session's one row at the end: the case keeps the state the run left it
+// in, and the summary names the state brivo cases shows for it, in the
+// run's language.
+TEST_F(SipoOnSmallDisk, ACaseNoWriteReachesStaysAsCasesShowsIt) {
+  hosttest::FailingDisk failing;
+  server.OnHandler({.path = kDocument}, [](const testsupport::RecordedRequest&) {
+    hosttest::FailingDisk::Fill(true);
+    std::ifstream in(testsupport::FixturePath("sites/sipo/grant.pdf"), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return testsupport::Reply::Ok(bytes.str(), "application/pdf");
+  });
+  const struct {
+    const char* lang;
+    std::string said;   // the summary's words before the state
+    std::string after;  // and after it
+    std::string shown;  // the state
+  } rows[] = {
+      {"en-US", "its state could not be stored either: brivo cases shows it as ", ", and", "Downloading"},
+      {"zh-CN", "其状态也无法保存：brivo cases 将其显示为“", "”", "下载中"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lang);
+    const std::string sipo = FreshCase();
+    const Outcome o = Brivo({"--lang", row.lang, "download", sipo, "--base", base});
+    hosttest::FailingDisk::Fill(false);
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    const std::size_t at = o.out.find(row.said);
+    ASSERT_NE(at, std::string::npos) << o.out;
+    const std::size_t from = at + row.said.size();
+    EXPECT_EQ(o.out.substr(from, o.out.find(row.after, from) - from), row.shown) << o.out;
+    const Outcome listed = Brivo({"--lang", row.lang, "cases", "--base", base});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    const std::size_t line = listed.out.find(sipo);
+    ASSERT_NE(line, std::string::npos) << listed.out;
+    EXPECT_TRUE(listed.out.substr(line, listed.out.find('\n', line) - line).ends_with(" " + row.shown)) << listed.out;
   }
 }
 
