@@ -31,6 +31,11 @@ struct RarFileFacts {
   uint64_t redirectionType = 0;
   std::string redirectionTarget;
   bool encrypted = false;
+  // The encrypted file carries something only the password it was made
+  // with fits: a password check value, a keyed checksum, a checksum of
+  // data it holds, or headers encrypted with it. An empty file without
+  // one of these opens with any password.
+  bool passwordBound = false;
   // The password does not fit this file's data (check value or checksum).
   bool wrongPassword = false;
   // The CRC-32 of the unpacked data, which the reader checks with

@@ -65,6 +65,13 @@ bool OnlyEncryptedFiles(const std::vector<RarFileFacts>& files) {
   return encrypted || files.empty();
 }
 
+// Whether every encrypted file carries something the password is tested
+// against; an empty one without opens with any password.
+bool OnlyPasswordBoundFiles(const std::vector<RarFileFacts>& files) {
+  return std::all_of(files.begin(), files.end(),
+                     [](const RarFileFacts& file) { return !file.encrypted || file.passwordBound; });
+}
+
 std::string SystemReason(int error) { return std::generic_category().message(error); }
 
 // What a redirection record makes of an entry, for the log.
@@ -229,6 +236,12 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
 
   if (proving_ && !OnlyEncryptedFiles(prepared.files)) {
     strLastErrorMsg_ = "The archive holds files that are not encrypted, so it was not made with the update password";
+    WriteUpdaterLog(strLastErrorMsg_ + ": \"" + LoggedName(rarFile) + "\"");
+    return false;
+  }
+  if (proving_ && !OnlyPasswordBoundFiles(prepared.files)) {
+    strLastErrorMsg_ = "The archive holds encrypted files that open with any password, so it does not show it was made "
+                       "with the update password";
     WriteUpdaterLog(strLastErrorMsg_ + ": \"" + LoggedName(rarFile) + "\"");
     return false;
   }

@@ -127,4 +127,54 @@ TEST(UpdateEncryptedOnly, PlainFolderEntriesBesideEncryptedFilesApply) {
   }
 }
 
+// An encrypted file with no data carries nothing the password is tested
+// against unless a check value, a keyed checksum or encrypted headers
+// bind it: such an archive made without the update password would empty
+// the updater itself. It changes nothing; bound, an empty file applies.
+TEST(UpdateEncryptedOnly, EmptyFilesThatOpenWithAnyPasswordChangeNothing) {
+  PasswordScope password(kPassword);
+  const struct {
+    const char* label;
+    Format format;
+    std::string password;
+    bool checkValue;
+    bool keyedSums;
+    bool encryptHeaders;
+    bool applies;
+  } cases[] = {
+      {"RAR 4, another password", Format::kRar4, "Another-Password-2026", true, true, false, false},
+      {"RAR 5 without check value or keyed sums, another password", Format::kRar5, "Another-Password-2026", false,
+       false, false, false},
+      {"RAR 4, the update password", Format::kRar4, kPassword, true, true, false, false},
+      {"RAR 4 with encrypted headers, the update password", Format::kRar4, kPassword, true, true, true, true},
+      {"RAR 5 with check value, the update password", Format::kRar5, kPassword, true, false, false, true},
+      {"RAR 5 with keyed sums, the update password", Format::kRar5, kPassword, false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    const std::string tarnex = w.folder.dir().Write("client/tarnex", "the updater");
+    RarTestOptions o;
+    o.password = c.password;
+    o.kdfCount = 4;
+    o.checkValue = c.checkValue;
+    o.keyedSums = c.keyedSums;
+    o.encryptHeaders = c.encryptHeaders;
+    const std::vector<RarTestEntry> entries = {{"tarnex", ""}, {"client.bin", ""}};
+    w.WriteArchiveBytes(c.format == Format::kRar4 ? testsupport::WriteRar4Archive(entries, o)
+                                                  : testsupport::WriteRar5Archive(entries, o));
+    EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes),
+              c.applies ? tarnex::kExitApplied : tarnex::kExitNothingApplied)
+        << ::testing::PrintToString(w.folder.LogMessages());
+    EXPECT_EQ(testsupport::ReadFileBytes(tarnex), c.applies ? "" : "the updater");
+    EXPECT_EQ(fs::exists(w.archive), !c.applies);
+    if (!c.applies) {
+      const auto log = w.folder.LogMessages();
+      EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.starts_with("The archive holds encrypted files that open with any password");
+      })) << ::testing::PrintToString(log);
+    }
+  }
+}
+
 }  // namespace
