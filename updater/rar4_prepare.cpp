@@ -162,7 +162,7 @@ PrepareStatus Rewriter::Run() {
         RarFileFacts facts;
         size_t kept = block.dataSize;
         if (const PrepareStatus s = FileBlock(header, block.dataAt, kept, facts); s != PrepareStatus::kOk) return s;
-        facts.passwordBound = facts.passwordBound || (facts.encrypted && encryptedHeaders);
+        if (facts.encrypted && encryptedHeaders) facts.passwordBits = kPasswordBits;
         pieces_.Add(Sealed(std::move(header)));
         pieces_.AddInput(block.dataAt, kept);
         out_.files.push_back(std::move(facts));
@@ -273,7 +273,7 @@ PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize
   facts.encrypted = true;
   // RAR 4 has no check value: only the checksum of data the file holds
   // tells a wrong password.
-  facts.passwordBound = facts.unpackedSize > 0;
+  facts.passwordBits = ChecksumBits(facts.unpackedSize);
   const size_t saltAt = nameAt + nameSize;
   if (!(flags & kRar4FileSalt) || facts.unpackVersion < 29 || saltAt + kSaltSize > header.size()) {
     // The ciphers of RAR 2.x archives are not supported.

@@ -224,7 +224,7 @@ PrepareStatus Rewriter::Run() {
             s != PrepareStatus::kOk)
           return s;
         passwordRefused_ = passwordRefused_ || facts.wrongPassword;
-        facts.passwordBound = facts.passwordBound || (facts.encrypted && headerKey.has_value());
+        if (facts.encrypted && headerKey) facts.passwordBits = kPasswordBits;
         pieces_.Add(std::move(fileHeader));
         pieces_.AddInput(dataAt, kept);
         out_.files.push_back(std::move(facts));
@@ -377,7 +377,9 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   changed_ = true;
   facts.encrypted = true;
   const bool summed = facts.hasCrc || facts.hasBlake2;
-  facts.passwordBound = CheckIntact(*crypt) || (crypt->keyedSums && summed) || (*unpackedSize > 0 && summed);
+  facts.passwordBits = CheckIntact(*crypt) || (crypt->keyedSums && summed) ? kPasswordBits
+                       : summed                                             ? ChecksumBits(*unpackedSize)
+                                                                            : 0;
   uint64_t newFileFlags = *fileFlags;
   const Rar5Keys* keys = nullptr;
   if (!passwordRefused_) {

@@ -86,16 +86,15 @@ TEST(ArchiveDamage, EveryFlippedBitOfARar4ArchiveWithPlainHeadersAppliesNothingO
   const TempOnRamDisk ramDisk;
   RarTestOptions options;
   options.password = kPassword;
-  // Each run that reaches encrypted data derives the key anew (both files
-  // share one salt); small files keep the sweep quick. An empty file would
-  // carry nothing the password is tested against, and is refused.
+  // Each run that reaches encrypted data derives the key anew: one file
+  // with data keeps the sweep quick; the empty one is encrypted all the same.
   const std::string archive =
-      testsupport::WriteRar4Archive({{"a.txt", "alpha"}, {"d", "", true}, {"d/b.txt", "b"}}, options);
+      testsupport::WriteRar4Archive({{"a.txt", "alpha"}, {"d", "", true}, {"d/b.txt", ""}}, options);
   const Outcome whole = RunUpdate(archive);
   ASSERT_EQ(whole.exit, tarnex::kExitApplied);
   ASSERT_FALSE(whole.archiveKept);
   ASSERT_EQ(whole.tree.at("a.txt"), "alpha");
-  ASSERT_EQ(whole.tree.at("d/b.txt"), "b");
+  ASSERT_EQ(whole.tree.at("d/b.txt"), "");
   const auto untouched = UntouchedClient();
 
   size_t applied = 0;
