@@ -126,8 +126,10 @@ Reply AsUser(const InvokingUser& user, int keep, const Step& step) {
   }
   theirs.reset();
   Reply reply = Receive(mine.get());
-  // Only this run's own child is ever signalled.
-  if (reply.value == ETIMEDOUT) ::kill(child, SIGKILL);
+  // Answered or given up, the child has nothing left to do; it runs as the
+  // user, who may stop it, and a stopped child would hold the wait below
+  // for good. Only this run's own child, not yet reaped, is signalled.
+  ::kill(child, SIGKILL);
   while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
   return reply;

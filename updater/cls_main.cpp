@@ -93,6 +93,13 @@ std::unique_ptr<clsMain::Held> clsMain::Hold() const {
     held->clientName = std::filesystem::path(ClientProcessPath_).lexically_normal().filename().string();
   }
   held->asker = UserWhoAsked(held->askerRefusal);
+  if (held->asker && held->clientPath && !held->client.fd.valid()) {
+    // Root walked a path the user named: whatever stopped the walk (a
+    // missing name, a link, a file) would tell what a folder only root may
+    // read holds, so it is the one refusal of any folder not the updater's.
+    held->client.missing = false;
+    held->client.refusal = ClientFolderRefusal(held->asker, held->askerRefusal, -1, held->program.fd.get());
+  }
   if (held->client.fd.valid()) {
     // A client folder refused here is never ended, written or started in.
     std::string why =

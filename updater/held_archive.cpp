@@ -30,8 +30,9 @@ HeldArchive::HeldArchive(const std::string& path, const std::optional<InvokingUs
       return;
     }
     folder_ = std::move(opened.folder);
-    if (::fstat(opened.file.get(), &st_) != 0 || !(file_ = PrivateCopy(opened.file.get(), copyIn)).valid())
-      failed();
+    bool holes = false;
+    if (::fstat(opened.file.get(), &st_) != 0 || !(file_ = PrivateCopy(opened.file.get(), copyIn, holes)).valid())
+      holes ? why("has holes or was cut while read: no downloaded archive does") : failed();
     return;
   }
   // Walked once; the archive is opened, checked and deleted in the folder

@@ -28,8 +28,9 @@ korm::FileHandle NewUnnamed(int folder) {
   return out;
 }
 
-// Copies bytes [at, end) or until the file ends sooner; 0 or the error.
-int CopyRange(int from, int to, off_t at, off_t end) {
+// Copies bytes [at, end) or until the file ends sooner, counting them in
+// `copied`; 0 or the error.
+int CopyRange(int from, int to, off_t at, off_t end, off_t& copied) {
   std::array<uint8_t, 64 * 1024> buffer;
   while (at < end) {
     const size_t want = static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(buffer.size())));
@@ -40,13 +41,15 @@ int CopyRange(int from, int to, off_t at, off_t end) {
     if (::lseek(to, at, SEEK_SET) < 0) return errno;
     if (const int error = korm::WriteAll(to, buffer.data(), static_cast<size_t>(got))) return error;
     at += got;
+    copied += got;
   }
   return 0;
 }
 
 }  // namespace
 
-korm::FileHandle PrivateCopy(int from, int folder) {
+korm::FileHandle PrivateCopy(int from, int folder, bool& holes) {
+  holes = false;
   struct stat st {};
   if (::fstat(from, &st) != 0) return {};
   if (!S_ISREG(st.st_mode)) {
@@ -62,7 +65,8 @@ korm::FileHandle PrivateCopy(int from, int folder) {
   if (got < 0) return {};
   const off_t end = HasRarSignature(head, static_cast<size_t>(got)) ? st.st_size : got;
   // Only the data the file holds is read and written; a sparse file that
-  // claims gigabytes costs what it holds.
+  // claims gigabytes costs what it holds, and is refused below.
+  off_t copied = 0;
   for (off_t at = 0; at < end;) {
     off_t data = ::lseek(from, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;
@@ -70,11 +74,19 @@ korm::FileHandle PrivateCopy(int from, int folder) {
     off_t hole = ::lseek(from, data, SEEK_HOLE);
     if (hole < 0 || hole > end) hole = end;
     if (data >= end) break;
-    if (const int error = CopyRange(from, out.get(), data, hole)) {
+    if (const int error = CopyRange(from, out.get(), data, hole, copied)) {
       errno = error;
       return {};
     }
     at = std::max(hole, data + 1);
+  }
+  // Its entries are decrypted in memory of root's own, as large as they
+  // claim: no downloaded archive has holes, and one that claims more than
+  // it holds (or was cut while read) is not read.
+  if (copied < end) {
+    holes = true;
+    errno = EINVAL;
+    return {};
   }
   if (::ftruncate(out.get(), std::min<off_t>(end, st.st_size)) != 0) return {};
   return out;

@@ -11,8 +11,10 @@ namespace tarnex {
 // Copies the regular file open at `from` into a new file of the folder open
 // at `folder` that has no name there, and returns it open for reading.
 // Only a RAR archive is copied whole: of anything else the first bytes do,
-// which tell it is none. Holes stay holes; no more than the size the file
-// had when the copy began is read. Invalid, with errno set, on failure.
-korm::FileHandle PrivateCopy(int from, int folder);
+// which tell it is none. No more than the size the file had when the copy
+// began is read, and only the data it holds: a file with holes (or cut
+// meanwhile) sets `holes` and is not copied. Invalid, with errno set, on
+// failure.
+korm::FileHandle PrivateCopy(int from, int folder, bool& holes);
 
 }  // namespace tarnex

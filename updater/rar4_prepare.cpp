@@ -141,6 +141,7 @@ PrepareStatus Rewriter::Run() {
   std::vector<Block> blocks;
   if (const PrepareStatus s = Walk(blocks); s != PrepareStatus::kOk) return s;
   pieces_.Add(Bytes(std::begin(kRar4Signature), std::end(kRar4Signature)));
+  bool encryptedHeaders = false;
   for (Block& block : blocks) {
     Bytes& header = block.header;
     const uint8_t type = header[2];
@@ -151,6 +152,7 @@ PrepareStatus Rewriter::Run() {
         out_.solid = (flags & kRar4MainSolid) != 0;
         if (flags & kRar4MainComment) MainHeaderComment(header);
         if (flags & kRar4MainEncryptedHeaders) {
+          encryptedHeaders = true;
           changed_ = true;
           SetLe(header.data() + 3, flags & ~kRar4MainEncryptedHeaders, 2);
         }
@@ -160,6 +162,7 @@ PrepareStatus Rewriter::Run() {
         RarFileFacts facts;
         size_t kept = block.dataSize;
         if (const PrepareStatus s = FileBlock(header, block.dataAt, kept, facts); s != PrepareStatus::kOk) return s;
+        if (facts.encrypted && encryptedHeaders) facts.passwordBits = kPasswordBits;
         pieces_.Add(Sealed(std::move(header)));
         pieces_.AddInput(block.dataAt, kept);
         out_.files.push_back(std::move(facts));
@@ -268,6 +271,9 @@ PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize
 
   changed_ = true;
   facts.encrypted = true;
+  // RAR 4 has no check value: only the checksum of data the file holds
+  // tells a wrong password.
+  facts.passwordBits = ChecksumBits(facts.unpackedSize);
   const size_t saltAt = nameAt + nameSize;
   if (!(flags & kRar4FileSalt) || facts.unpackVersion < 29 || saltAt + kSaltSize > header.size()) {
     // The ciphers of RAR 2.x archives are not supported.

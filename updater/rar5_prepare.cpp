@@ -89,15 +89,19 @@ class Rewriter {
     if (cache_.size() >= kRar5MaxKeyDerivations) return nullptr;
     return &cache_.emplace(key, DeriveRar5Keys(password_(), r.salt, r.kdfCount)).first->second;
   }
-  // Whether the check value says the password is wrong (a damaged check
-  // value says nothing).
-  bool CheckFails(const CryptRecord& r, const Rar5Keys& keys) const {
+  // Whether the record holds a check value that is not damaged.
+  static bool CheckIntact(const CryptRecord& r) {
     if (!r.hasCheck) return false;
     std::array<uint8_t, 8> stored{};
     std::copy(r.check.begin(), r.check.begin() + 8, stored.begin());
     const std::array<uint8_t, 12> sum = Rar5CheckValue(stored);
-    if (!std::equal(r.check.begin() + 8, r.check.end(), sum.begin() + 8)) return false;
-    return stored != keys.passwordCheck;
+    return std::equal(r.check.begin() + 8, r.check.end(), sum.begin() + 8);
+  }
+  // Whether the check value says the password is wrong (a damaged check
+  // value says nothing).
+  bool CheckFails(const CryptRecord& r, const Rar5Keys& keys) const {
+    if (!CheckIntact(r)) return false;
+    return !std::equal(keys.passwordCheck.begin(), keys.passwordCheck.end(), r.check.begin());
   }
   // The file (or service) block decrypted: its new header in `header`; its
   // data decrypted where it lies in the input, `dataSize` cut to what it
@@ -220,6 +224,7 @@ PrepareStatus Rewriter::Run() {
             s != PrepareStatus::kOk)
           return s;
         passwordRefused_ = passwordRefused_ || facts.wrongPassword;
+        if (facts.encrypted && headerKey) facts.passwordBits = kPasswordBits;
         pieces_.Add(std::move(fileHeader));
         pieces_.AddInput(dataAt, kept);
         out_.files.push_back(std::move(facts));
@@ -371,6 +376,10 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
 
   changed_ = true;
   facts.encrypted = true;
+  const bool summed = facts.hasCrc || facts.hasBlake2;
+  facts.passwordBits = CheckIntact(*crypt) || (crypt->keyedSums && summed) ? kPasswordBits
+                       : summed                                             ? ChecksumBits(*unpackedSize)
+                                                                            : 0;
   uint64_t newFileFlags = *fileFlags;
   const Rar5Keys* keys = nullptr;
   if (!passwordRefused_) {

@@ -65,6 +65,19 @@ bool OnlyEncryptedFiles(const std::vector<RarFileFacts>& files) {
   return encrypted || files.empty();
 }
 
+// Whether the encrypted files together carry as much as a wrong password
+// would have to guess as one CRC-32: an empty file opens with any
+// password, the plain checksum of a byte with one in 256. One that has
+// all the files forged must guess every one of them. An archive with no
+// files says so itself.
+bool PasswordTested(const std::vector<RarFileFacts>& files) {
+  if (files.empty()) return true;
+  uint32_t bits = 0;
+  for (const RarFileFacts& file : files)
+    if (file.encrypted) bits = std::min(kPasswordBits, bits + file.passwordBits);
+  return bits >= kPasswordBits;
+}
+
 std::string SystemReason(int error) { return std::generic_category().message(error); }
 
 // What a redirection record makes of an entry, for the log.
@@ -229,6 +242,12 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
 
   if (proving_ && !OnlyEncryptedFiles(prepared.files)) {
     strLastErrorMsg_ = "The archive holds files that are not encrypted, so it was not made with the update password";
+    WriteUpdaterLog(strLastErrorMsg_ + ": \"" + LoggedName(rarFile) + "\"");
+    return false;
+  }
+  if (proving_ && !PasswordTested(prepared.files)) {
+    strLastErrorMsg_ = "The archive's encrypted files carry too little to test the password, so it does not show it "
+                       "was made with the update password";
     WriteUpdaterLog(strLastErrorMsg_ + ": \"" + LoggedName(rarFile) + "\"");
     return false;
   }

@@ -127,4 +127,69 @@ TEST(UpdateEncryptedOnly, PlainFolderEntriesBesideEncryptedFilesApply) {
   }
 }
 
+// An encrypted file with no data opens with any password unless a check
+// value, a keyed checksum or encrypted headers bind it, and the plain
+// checksum of a byte is guessed in 256 tries: an archive of such files
+// made without the update password would empty the updater itself, or
+// give it a byte of noise. It changes nothing. Beside a file whose
+// checksum a wrong password would have to guess as a whole, or bound,
+// such files apply.
+TEST(UpdateEncryptedOnly, FilesTooSmallToTestThePasswordChangeNothing) {
+  PasswordScope password(kPassword);
+  const std::string another = "Another-Password-2026";
+  const struct {
+    const char* label;
+    Format format;
+    std::string password;
+    std::string tool;    // the data of "tarnex"
+    std::string client;  // the data of "client.bin"
+    bool checkValue;
+    bool keyedSums;
+    bool encryptHeaders;
+    bool applies;
+  } cases[] = {
+      {"RAR 4, empty, another password", Format::kRar4, another, "", "", true, true, false, false},
+      {"RAR 4, a byte each, another password", Format::kRar4, another, "x", "y", true, true, false, false},
+      {"RAR 5 without check value or keyed sums, empty, another password", Format::kRar5, another, "", "", false,
+       false, false, false},
+      {"RAR 5 without check value or keyed sums, a byte each, another password", Format::kRar5, another, "x", "y",
+       false, false, false, false},
+      {"RAR 4, empty, the update password", Format::kRar4, kPassword, "", "", true, true, false, false},
+      {"RAR 4, empty beside four bytes, the update password", Format::kRar4, kPassword, "", "tool", true, true,
+       false, true},
+      {"RAR 4, two bytes each, the update password", Format::kRar4, kPassword, "ab", "cd", true, true, false, true},
+      {"RAR 4 with encrypted headers, empty, the update password", Format::kRar4, kPassword, "", "", true, true, true,
+       true},
+      {"RAR 5 with check value, empty, the update password", Format::kRar5, kPassword, "", "", true, false, false,
+       true},
+      {"RAR 5 with keyed sums, a byte each, the update password", Format::kRar5, kPassword, "x", "y", false, true,
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    World w;
+    const std::string tarnex = w.folder.dir().Write("client/tarnex", "the updater");
+    RarTestOptions o;
+    o.password = c.password;
+    o.kdfCount = 4;
+    o.checkValue = c.checkValue;
+    o.keyedSums = c.keyedSums;
+    o.encryptHeaders = c.encryptHeaders;
+    const std::vector<RarTestEntry> entries = {{"tarnex", c.tool}, {"client.bin", c.client}};
+    w.WriteArchiveBytes(c.format == Format::kRar4 ? testsupport::WriteRar4Archive(entries, o)
+                                                  : testsupport::WriteRar5Archive(entries, o));
+    EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes),
+              c.applies ? tarnex::kExitApplied : tarnex::kExitNothingApplied)
+        << ::testing::PrintToString(w.folder.LogMessages());
+    EXPECT_EQ(testsupport::ReadFileBytes(tarnex), c.applies ? c.tool : "the updater");
+    EXPECT_EQ(fs::exists(w.archive), !c.applies);
+    if (!c.applies) {
+      const auto log = w.folder.LogMessages();
+      EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.starts_with("The archive's encrypted files carry too little to test the password");
+      })) << ::testing::PrintToString(log);
+    }
+  }
+}
+
 }  // namespace

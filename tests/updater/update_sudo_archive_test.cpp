@@ -214,6 +214,30 @@ TEST(UpdateSudoArchive, TheArchiveIsReadThroughACopyTheUserCannotChange) {
     EXPECT_FALSE(e.path().filename().string().starts_with(".tarnex-archive")) << e.path();
 }
 
+// Encrypted entries are decrypted in root's memory, as large as they claim:
+// an archive whose size is mostly holes (its bytes written, then the file
+// stretched) would cost root that memory while it costs the user nothing.
+// It is refused before any of it is read, and stays.
+TEST(UpdateSudoArchive, AnArchiveWithHolesIsNotRead) {
+  if (::geteuid() != 0 || ::getuid() != 0) GTEST_SKIP() << "needs root, which sudo and pkexec give";
+  World w;
+  Prepare(w);
+  w.WriteArchive({{"client.bin", "vendor's"}, {"data/new.txt", "added"}});
+  AsTheUserDownloadedIt(w);
+  ASSERT_EQ(::truncate(w.archive.c_str(), off_t{64} << 20), 0);
+  const std::string before = testsupport::ReadFileBytes(w.client);
+  const AskedScope scope(Asked::kSudo);
+  EXPECT_EQ(tarnex::Main(CommandLine(w, w.archive), w.processes), tarnex::kExitNothingApplied);
+  EXPECT_TRUE(testsupport::ReadFileBytes(w.client) == before) << "the client was replaced";
+  EXPECT_TRUE(fs::exists(w.archive));
+  EXPECT_EQ(w.processes.opens, 0);
+  EXPECT_TRUE(updatertest::HasLine(w.folder.LogMessages(),
+                                   "Update archive \"" + w.archive + "\" is not trusted: \"" + w.archive +
+                                       "\" has holes or was cut while read: no downloaded archive does: nothing "
+                                       "is applied"))
+      << ::testing::PrintToString(w.folder.LogMessages());
+}
+
 // A sudo whose variables name no user: nothing is looked at for the one
 // who asked, so a root-only archive and a missing name log the same line.
 TEST(UpdateSudoArchive, NoArchiveIsLookedAtForOneWhoCannotBeTold) {

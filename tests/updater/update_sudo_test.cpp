@@ -195,6 +195,46 @@ TEST(UpdateSudo, OnlyTheClientInstalledWithTheUpdaterIsUpdated) {
   }
 }
 
+// Through sudo `/p:` may name a folder in root's own 0700 folder: whether
+// it exists, is a link or is missing, the one refusal says so, and nothing
+// tells the user what root's folder holds.
+TEST(UpdateSudo, AClientPathTheUserCannotReachIsNotToldApart) {
+  if (::geteuid() != 0 || ::getuid() != 0) GTEST_SKIP() << "needs root, which sudo and pkexec give";
+  PasswordScope password(kPassword);
+  const char* const folders[] = {"root-only/present", "root-only/missing", "root-only/link", "root-only/file"};
+  std::string said;
+  for (const char* folder : folders) {
+    SCOPED_TRACE(folder);
+    World w;
+    w.processes.clientUser = kNobody;
+    w.folder.dir().Write("root-only/present/tool", "root's tool");
+    w.folder.dir().Write("root-only/file", "root's file");
+    fs::create_directory_symlink(w.folder / "root-only/present", w.folder / "root-only/link");
+    ASSERT_EQ(::chmod((w.folder / "root-only").c_str(), 0700), 0);
+    w.clientDir = w.folder / folder;
+    w.client = w.clientDir + "/tool";
+    w.processes.clientProgram = w.client;
+    w.WriteArchive({{"tool", "vendor's"}});
+    AsTheUserDownloadedIt(w);
+    const AskedScope asked(Asked::kSudo);
+    EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitNothingApplied);
+    EXPECT_EQ(testsupport::ReadFileBytes(w.folder / "root-only/present/tool"), "root's tool");
+    EXPECT_TRUE(fs::exists(w.archive));
+    const auto log = w.folder.LogMessages();
+    ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+    std::string line = log[0];
+    for (size_t at = line.find(w.clientDir); at != std::string::npos; at = line.find(w.clientDir, at))
+      line.replace(at, w.clientDir.size(), "<folder>");
+    const std::string updater = w.folder.dir().path();
+    for (size_t at = line.find(updater); at != std::string::npos; at = line.find(updater, at))
+      line.replace(at, updater.size(), "<updater>");
+    EXPECT_TRUE(line.starts_with("Client folder \"<folder>\" is not trusted: it is not the updater's own folder"))
+        << line;
+    if (said.empty()) said = line;
+    EXPECT_EQ(line, said);
+  }
+}
+
 // `/r:` naming a device or a FIFO (a stand-in for /dev/tty0, whose open can
 // act): refused as no regular file without ever being opened.
 TEST(UpdateSudo, AnArchiveThatIsNoRegularFileIsNeverOpened) {
