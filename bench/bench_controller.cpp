@@ -46,6 +46,10 @@ class StepClock : public korm::Clock {
     std::lock_guard lock(mutex_);
     return start_ + std::chrono::milliseconds(ticks_);
   }
+  std::chrono::steady_clock::time_point Monotonic() const override {
+    std::lock_guard lock(mutex_);
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ticks_));
+  }
   uint32_t TickCount() const override {
     std::lock_guard lock(mutex_);
     return static_cast<uint32_t>(ticks_);

@@ -8,7 +8,10 @@
 // third one ends it at once. A SIGHUP after the first signal counts for
 // nothing: a hangup reaches a program more than once (from the terminal
 // and again from its shell), and nobody asks with it to abort a pause.
-// The previous handlers are restored at the end.
+// The previous handlers are restored at the end, but in a process that
+// ends with its command (UntilExit) and that a signal is ending: there a
+// later signal whose default action would end it ends it instead with the
+// exit code the first signal chose, however late it comes.
 
 #include <csignal>
 #include <functional>
@@ -28,6 +31,9 @@ class InterruptWatch {
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
+  // Says that the process ends with its command (the program's main, not a
+  // caller that runs commands in its own process).
+  static void UntilExit();
   // Whether a signal came while this watch lived.
   static bool Signalled();
   // The exit code for the first signal taken: 128 + its number (130 for
@@ -39,6 +45,7 @@ class InterruptWatch {
     int signal;
     struct sigaction previous;
   };
+  struct sigaction action_ {};
   int pipe_[2] = {-1, -1};
   std::vector<Taken> taken_;
   std::thread watcher_;

@@ -7,6 +7,7 @@
 
 #include "host/commands.h"
 #include "host/host_texts.h"
+#include "host/interrupt_watch.h"
 
 int main(int argc, char** argv) {
   // A reader that went away shows as a failed write, not a silent death.
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
   // What a run makes in the base (logs, case folders and files) is, as what
   // init makes, writable by its owner alone, whatever the umask.
   umask(umask(0) | S_IWGRP | S_IWOTH);
+  // A second SIGTERM that comes while a stopped run ends does not end it by
+  // the signal, however late it comes.
+  brivo::host::InterruptWatch::UntilExit();
   int code = brivo::host::RunBrivo(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   // A command that failed has said so in its one line, the lost output among
   // it; only a success that could not be written is told here.

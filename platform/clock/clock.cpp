@@ -9,9 +9,9 @@ namespace {
 class RealClock final : public Clock {
  public:
   std::chrono::system_clock::time_point Now() const override { return std::chrono::system_clock::now(); }
+  std::chrono::steady_clock::time_point Monotonic() const override { return std::chrono::steady_clock::now(); }
   uint32_t TickCount() const override {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Monotonic().time_since_epoch());
     return static_cast<uint32_t>(ms.count());
   }
   void Sleep(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }

@@ -14,10 +14,10 @@ namespace db {
 // A server the run found away: since when, the calls begun before (by
 // ticket), the latest failure's words, and whether the run lost it.
 struct Outage {
-  std::chrono::system_clock::time_point began;
+  std::chrono::steady_clock::time_point began;
   // When the earliest call that found it away was made: the server has not
   // answered since.
-  std::chrono::system_clock::time_point silent;
+  std::chrono::steady_clock::time_point silent;
   uint64_t ticket = 0;
   Error latest;
   bool lost = false;
@@ -30,7 +30,7 @@ struct Run {
   std::condition_variable woken;
   bool ended = false;
   // When the stop came; the watch of the calls since, and its end.
-  std::chrono::system_clock::time_point stoppedAt;
+  std::chrono::steady_clock::time_point stoppedAt;
   std::thread watcher;
   bool closing = false;
   uint64_t tickets = 0;
@@ -39,7 +39,7 @@ struct Run {
   // was made.
   struct Under {
     std::function<void()>* end;
-    std::chrono::system_clock::time_point made;
+    std::chrono::steady_clock::time_point made;
     const ServerSilence* silence;
     bool cut = false;
   };
@@ -61,11 +61,11 @@ struct Run {
   void Watch();
   // The server's deadline, losing it when it passed; nothing when the run
   // knows it not away. mutex held.
-  std::optional<std::chrono::system_clock::time_point> Deadline(const std::string& server, bool& lost) {
+  std::optional<std::chrono::steady_clock::time_point> Deadline(const std::string& server, bool& lost) {
     const auto it = away.find(server);
     if (it == away.end()) return std::nullopt;
     const auto deadline = it->second.began + ServerWait::kBound;
-    if (!it->second.lost && (ended || clk::CurrentClock().Now() >= deadline)) Lose(it->second, server);
+    if (!it->second.lost && (ended || clk::CurrentClock().Monotonic() >= deadline)) Lose(it->second, server);
     lost = it->second.lost;
     return deadline;
   }
@@ -131,7 +131,7 @@ void Pause(const std::shared_ptr<Run>& run, std::chrono::milliseconds pause) {
 void Run::Watch() {
   std::unique_lock lock(mutex);
   while (!closing) {
-    const auto now = clk::CurrentClock().Now();
+    const auto now = clk::CurrentClock().Monotonic();
     for (auto& [server, call] : under) {
       if (call.cut || now - std::max(call.made, stoppedAt) < kUnansweredAfterStop ||
           !Silent(call, kUnansweredAfterStop))
@@ -171,10 +171,10 @@ bool ServerWait::Again() {
     ++g_waitsAway;
   }
   clk::Clock& clock = clk::CurrentClock();
-  if (!began_) began_ = clock.Now();
+  if (!began_) began_ = clock.Monotonic();
   const std::shared_ptr<Run> run = Scope();
   if (run && run->Stopped()) return false;
-  std::chrono::system_clock::time_point deadline = *began_ + kBound;
+  std::chrono::steady_clock::time_point deadline = *began_ + kBound;
   if (run && !server_.empty()) {
     const std::lock_guard lock(run->mutex);
     bool lost = false;
@@ -183,7 +183,7 @@ bool ServerWait::Again() {
       deadline = *shared;
     }
   }
-  const auto now = clock.Now();
+  const auto now = clock.Monotonic();
   if (now >= deadline) return false;
   const auto pause = std::min(kPause, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
   ++g_pauses;
@@ -193,12 +193,12 @@ bool ServerWait::Again() {
 
 std::chrono::seconds ServerWait::Waited() const {
   clk::Clock& clock = clk::CurrentClock();
-  std::chrono::system_clock::time_point since = began_.value_or(clock.Now());
+  std::chrono::steady_clock::time_point since = began_.value_or(clock.Monotonic());
   if (const std::shared_ptr<Run> run = Scope(); run && !server_.empty()) {
     const std::lock_guard lock(run->mutex);
     if (const auto it = run->away.find(server_); it != run->away.end()) since = std::min(since, it->second.silent);
   }
-  const auto waited = clock.Now() - since;
+  const auto waited = clock.Monotonic() - since;
   return waited.count() > 0 ? std::chrono::duration_cast<std::chrono::seconds>(waited) : std::chrono::seconds(0);
 }
 
@@ -227,7 +227,7 @@ void EndServerWaits() {
   if (!run) return;
   const std::lock_guard lock(run->mutex);
   if (!run->ended && !run->closing) {
-    run->stoppedAt = clk::CurrentClock().Now();
+    run->stoppedAt = clk::CurrentClock().Monotonic();
     run->watcher = std::thread([raw = run.get()] { raw->Watch(); });
   }
   run->ended = true;
@@ -236,7 +236,7 @@ void EndServerWaits() {
   // A call unanswered this long when the stop came is taken for one whose
   // server froze before the run found it away: it ends too, and its failure
   // loses that server at once.
-  const auto now = clk::CurrentClock().Now();
+  const auto now = clk::CurrentClock().Monotonic();
   for (auto& [server, call] : run->under)
     if (run->away.count(server) == 0 && now - call.made >= kUnansweredAtStop && Silent(call, kUnansweredAtStop))
       (*call.end)();
@@ -262,7 +262,7 @@ ServerCall::ServerCall(std::string server, std::function<void()> interrupt, Serv
   interrupt_ = std::move(interrupt);
   silence_ = std::move(silence);
   ticket_ = ++run_->tickets;
-  made_ = clk::CurrentClock().Now();
+  made_ = clk::CurrentClock().Monotonic();
   if (interrupt_) run_->under.emplace(server_, Run::Under{&interrupt_, made_, &silence_});
 }
 
@@ -300,7 +300,7 @@ void ServerCall::Failed(const ProviderError& error) {
     it->second.silent = std::min(it->second.silent, made_);
     return;
   }
-  it->second.began = clk::CurrentClock().Now();
+  it->second.began = clk::CurrentClock().Monotonic();
   it->second.silent = std::min(made_, it->second.began);
   it->second.ticket = run_->tickets;
   if (run_->ended) run_->Lose(it->second, server_);
@@ -313,7 +313,7 @@ std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& serve
   bool lost = false;
   const auto deadline = run->Deadline(server, lost);
   if (!deadline) return std::nullopt;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clk::CurrentClock().Now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - clk::CurrentClock().Monotonic());
   return std::max(left, std::chrono::milliseconds(0));
 }
 

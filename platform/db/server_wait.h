@@ -2,9 +2,10 @@
 // How long a run waits for a database server that went away (a restart, a
 // server that froze). The bound is the run's, not each call's: the first
 // call that finds a server away starts one deadline for it, kBound on by
-// the process clock, which every waiter of the run shares, however many
-// calls and cases it has; a try under way when it passes may take its own
-// time-out more. Past the deadline the run has lost that server: its calls
+// the process clock's monotonic time (a step of the wall clock neither
+// lengthens nor shortens it), which every waiter of the run shares,
+// however many calls and cases it has; a try under way when it passes may
+// take its own time-out more. Past the deadline the run has lost that server: its calls
 // on it under way are ended, and new ones fail at once with the words of
 // its latest failure. Waiters try again once a second. A stop asked for
 // (Ctrl-C, SIGTERM) ends every wait at once, and the run's calls on a
@@ -52,7 +53,7 @@ class ServerWait {
  private:
   std::string server_;
   // When this wait began, for a try that met no known server.
-  std::optional<std::chrono::system_clock::time_point> began_;
+  std::optional<std::chrono::steady_clock::time_point> began_;
   bool counted_ = false;
   bool foundAway_ = false;
 };
@@ -109,7 +110,7 @@ class ServerCall {
   std::function<void()> interrupt_;
   ServerSilence silence_;
   uint64_t ticket_ = 0;
-  std::chrono::system_clock::time_point made_;
+  std::chrono::steady_clock::time_point made_;
 };
 
 // During a run, how long is left until the server's deadline: a try to

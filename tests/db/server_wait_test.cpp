@@ -142,7 +142,7 @@ void FailOn(const std::string& server, const std::string& words = "Can't connect
 // Waits for server as an open does; the pauses it took.
 int WaitFor(const std::string& server, testsupport::FakeClock& clock, int* tries = nullptr) {
   db::ServerWait wait;
-  const auto before = clock.Now();
+  const auto before = clock.Monotonic();
   for (;;) {
     try {
       if (tries) ++*tries;
@@ -152,7 +152,51 @@ int WaitFor(const std::string& server, testsupport::FakeClock& clock, int* tries
       if (!wait.Again()) break;
     }
   }
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(clock.Now() - before).count());
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(clock.Monotonic() - before).count());
+}
+
+// The wall clock stepped (an NTP step, a hand) while the server is away:
+// the wait ends at the bound all the same, a step back does not lengthen
+// it nor a step forward end it early, and how long the server has not
+// answered is the time that passed; the stop's rules count so too.
+TEST(ServerWait, ASteppedWallClockNeitherLengthensNorShortensAWait) {
+  const std::string server = "db.example:3306";
+  for (const std::chrono::seconds step : {std::chrono::seconds(-300), std::chrono::seconds(300)}) {
+    SCOPED_TRACE(step.count());
+    testsupport::FakeClock clock;
+    const testsupport::ScopedClock scoped(clock);
+    const db::ServerWaits run([] { return false; });
+    EXPECT_THROW(FailOn(server, "Lost connection to server during query"), db::ProviderError);
+    clock.Advance(std::chrono::seconds(5));
+    clock.StepWall(step);
+    EXPECT_EQ(db::ServerTimeLeft(server), std::chrono::seconds(25));
+    db::ServerWait wait;
+    EXPECT_THROW(wait.Try([&] { FailOn(server); }), db::ProviderError);
+    EXPECT_EQ(wait.Waited(), std::chrono::seconds(5));
+    EXPECT_EQ(WaitFor(server, clock), 25);
+    EXPECT_THROW(db::ServerCall{server}, db::ProviderError);
+    // A wait that met no server keeps its own bound likewise.
+    db::ServerWait alone;
+    int pauses = 0;
+    for (;;) {
+      alone.Try([] {});
+      if (pauses == 2) clock.StepWall(step);
+      if (!alone.Again()) break;
+      ++pauses;
+    }
+    EXPECT_EQ(pauses, 30);
+  }
+  // A call made a moment before a stop is no frozen one, however far the
+  // wall clock stepped on meanwhile.
+  testsupport::FakeClock clock;
+  const testsupport::ScopedClock scoped(clock);
+  const db::ServerWaits run([] { return false; });
+  int ended = 0;
+  const db::ServerCall recent(server, [&] { ++ended; });
+  clock.Advance(std::chrono::seconds(1));
+  clock.StepWall(std::chrono::seconds(300));
+  db::EndServerWaits();
+  EXPECT_EQ(ended, 0);
 }
 
 // The bound is the run's: the first call that finds a server away starts

@@ -15,7 +15,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -23,6 +25,7 @@
 #include <thread>
 
 #include "engine/runtime/case_write_gate.h"
+#include "platform/db/server_wait.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
@@ -70,39 +73,73 @@ class FrozenServer : public ::testing::Test {
   std::string States() const {
     return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID");
   }
+  static constexpr int32_t kSite = 20;
+
   // A run of cases on as many threads whose server freezes while the
   // first case is in its site: it ends as a lost server, no case at
   // Error, and a later run finishes every case.
   void FreezeDuringARun(int cases, int threads, int commandTimeout) {
-    TimeOuts(1, commandTimeout);
-    constexpr int32_t kSite = 20;
-    database->Exec("UPDATE Site SET MaxThreads = '" + std::to_string(threads) +
-                   "', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
-    AddCases("20", cases);
-    hosttest::HookedSite site(kSite);
     // The run's 30 s wait for its server passes in a moment; each try on the
     // frozen server costs its second of connection time-out, which this
     // clock takes for far more.
+    TimeOuts(1, commandTimeout);
+    AddCases("20", cases);
+    hosttest::HookedSite site(kSite);
     testsupport::FastClock clock;
+    RunThatLosesItsServer(site, threads, clock, {});
+    site.Reset();
+    FinishEveryCase(cases);
+  }
+  // As above, the time-outs set and the cases added, on clock;
+  // duringOutage, when given, is called once the run waits for its frozen
+  // server. How much of the clock's monotonic time
+  // passed from the freeze to the run's end, and how long its line says
+  // the server did not answer, in seconds.
+  struct LostServer {
+    std::chrono::seconds afterFreeze{0};
+    int64_t saidUnanswered = -1;
+  };
+  LostServer RunThatLosesItsServer(hosttest::HookedSite& site, int threads, testsupport::FastClock& clock,
+                                   const std::function<void()>& duringOutage) {
+    database->Exec("UPDATE Site SET MaxThreads = '" + std::to_string(threads) +
+                   "', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
     const testsupport::ScopedClock scoped(clock);
+    std::optional<std::chrono::steady_clock::time_point> frozen;
+    std::atomic<bool> ended{false};
+    std::thread outage;
     hosttest::SiteMoments moments;
     moments.during = [&](int n) {
-      if (n == 1) proxy->Freeze();
+      if (n != 1) return;
+      proxy->Freeze();
+      frozen = clock.Monotonic();
+      if (!duringOutage) return;
+      outage = std::thread([&] {
+        uint64_t mark = 0;
+        db::ServerWaitedSince(mark);
+        while (!ended && !db::ServerWaitedSince(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!ended) duringOutage();
+      });
     };
     site.At(moments);
     const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    const auto end = clock.Monotonic();
+    ended = true;
+    if (outage.joinable()) outage.join();
     site.At({});
     proxy->Thaw();
     EXPECT_EQ(o.code, 1) << o.out << o.err;
-    EXPECT_EQ(o.err.rfind("brivo download: this run lost the server of " + Where() + ": it did not answer for ", 0),
-              0u)
-        << o.err;
+    const std::string lost = "brivo download: this run lost the server of " + Where() + ": it did not answer for ";
+    EXPECT_EQ(o.err.rfind(lost, 0), 0u) << o.err;
     EXPECT_NE(o.err.find("Lost connection"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
     EXPECT_EQ(States().find('3'), std::string::npos) << States();
-
+    LostServer result;
+    if (frozen) result.afterFreeze = std::chrono::duration_cast<std::chrono::seconds>(end - *frozen);
+    if (o.err.rfind(lost, 0) == 0) result.saidUnanswered = std::atoll(o.err.c_str() + lost.size());
+    return result;
+  }
+  void FinishEveryCase(int cases) {
     brivo::SetCaseWriteGate(nullptr);
-    site.Reset();
     const hosttest::Outcome again = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
     EXPECT_EQ(again.code, 0) << again.out << again.err;
     std::string finished;
@@ -187,6 +224,28 @@ TEST_F(FrozenServer, ARunWhoseServerFreezesEndsAsALostServer) { FreezeDuringARun
 // it, so the run ends as soon as with three cases.
 TEST_F(FrozenServer, ARunOfManyCasesEndsWithinTheRunsOneBoundWhateverItsReadTimeOut) { FreezeDuringARun(12, 3, 0); }
 
+// The wall clock steps 300 s back or on while the run waits for its frozen
+// server (an NTP step): the run waits for its server the bound and no
+// more, and says how long it did not answer as the time that passed. The
+// clock runs ten times as fast: the bound passes in 3 s, the statement's
+// time-outs count for about 20 s of it.
+TEST_F(FrozenServer, ASteppedWallClockNeitherLengthensNorShortensTheWait) {
+  TimeOuts(1, 1);
+  AddCases("20", 1);
+  hosttest::HookedSite site(kSite);
+  for (const std::chrono::seconds step : {std::chrono::seconds(-300), std::chrono::seconds(300)}) {
+    SCOPED_TRACE(step.count());
+    site.Reset();
+    testsupport::FastClock clock(10);
+    const LostServer lost = RunThatLosesItsServer(site, 1, clock, [&] { clock.StepWall(step); });
+    EXPECT_GE(lost.afterFreeze, std::chrono::duration_cast<std::chrono::seconds>(db::ServerWait::kBound));
+    EXPECT_LT(lost.afterFreeze, std::chrono::seconds(150));
+    EXPECT_GE(lost.saidUnanswered, 30);
+    EXPECT_LT(lost.saidUnanswered, 150);
+    brivo::SetCaseWriteGate(nullptr);
+  }
+}
+
 // The case page is held until the server froze; then the engine's next call
 // on the server waits for it. The command time-out is long (or none): only
 // the signals can end the run soon.
@@ -217,7 +276,6 @@ TEST_F(FrozenServer, AFirstSignalEndsTheRunWithinSecondsWhateverTheTimeOuts) {
 // and the delay with it, are short in real time.
 TEST_F(FrozenServer, ASignalOnASlowServerPausesEveryCase) {
   constexpr int kCases = 4;
-  constexpr int32_t kSite = 20;
   database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
   AddCases("20", kCases);
   hosttest::HookedSite site(kSite);

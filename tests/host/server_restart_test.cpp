@@ -52,6 +52,9 @@ class RestartClock : public testsupport::FastClock {
   static constexpr int kSpeed = 50;
   RestartClock() : FastClock(kSpeed) {}
   std::chrono::system_clock::time_point Now() const override { return FastClock::Now() - Stood(); }
+  std::chrono::steady_clock::time_point Monotonic() const override {
+    return FastClock::Monotonic() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(Stood());
+  }
   uint32_t TickCount() const override {
     return FastClock::TickCount() -
            static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Stood()).count());

@@ -54,6 +54,14 @@ class SharedServerDatabase : public ::testing::Test {
   hosttest::Outcome MakeHost(const std::string& base) {
     return hosttest::MakeServerHost(base, database->name(), scratch.path());
   }
+  // The server frees the lock of a session that ended (or was killed) once
+  // it has seen that session end.
+  void WaitUntilFree(const std::string& lockName) const {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (database->Query("SELECT IS_FREE_LOCK('" + lockName + "')") != "1" &&
+           std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 
   testsupport::TempDir work;
   testsupport::TempDir scratch;
@@ -205,11 +213,7 @@ TEST_F(SharedServerDatabase, NamesTheCaseListCountsAsOneShareOneLock) {
         const db::ConnectionRef conn = database->Connect();
         const std::string name = brivo::host::ServerLockName(conn, database->name(), "u1");
         held.reset();
-        // The server frees the lock once it has seen the session end.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (database->Query("SELECT IS_FREE_LOCK('" + name + "')") != "1" &&
-               std::chrono::steady_clock::now() < limit)
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntilFree(name);
       }
       if (n.collation) {
         database->Exec(std::string("ALTER TABLE CaseInfo MODIFY CreatedBy VARCHAR(38) CHARACTER SET utf8mb4 "
@@ -374,6 +378,7 @@ TEST_F(SharedServerDatabase, AHostThatLostItsLockPausesNothingOnASignal) {
 
   const std::string lockName = brivo::host::ServerLockName(database->Connect(), database->name(), "u1");
   database->Exec("KILL " + database->Query("SELECT IS_USED_LOCK('" + lockName + "')"));
+  WaitUntilFree(lockName);
   auto server = std::make_shared<korm::dal::CMySqlDatabase>();
   server->SetConnStr(hosttest::ServerConnectionString(database->name()));
   const brivo::host::DatabaseLocks second = brivo::host::LockDatabases({server}, "U1", "download", work / "b");

@@ -11,6 +11,11 @@ std::chrono::system_clock::time_point FakeClock::Now() const {
   return now_;
 }
 
+std::chrono::steady_clock::time_point FakeClock::Monotonic() const {
+  std::lock_guard lock(mutex_);
+  return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ticks_));
+}
+
 uint32_t FakeClock::TickCount() const {
   std::lock_guard lock(mutex_);
   return static_cast<uint32_t>(ticks_);
@@ -27,6 +32,11 @@ void FakeClock::Advance(std::chrono::milliseconds duration) {
 void FakeClock::Set(std::chrono::system_clock::time_point now) {
   std::lock_guard lock(mutex_);
   now_ = now;
+}
+
+void FakeClock::StepWall(std::chrono::milliseconds step) {
+  std::lock_guard lock(mutex_);
+  now_ += step;
 }
 
 std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second) {

@@ -1,5 +1,7 @@
 #pragma once
 // A clock that stands still until a test moves it; Sleep moves it at once.
+// Advance moves wall and monotonic time alike; Set and StepWall move the
+// wall clock alone, as an NTP step or a hand does.
 
 #include <mutex>
 
@@ -11,10 +13,13 @@ class FakeClock : public korm::Clock {
  public:
   explicit FakeClock(std::chrono::system_clock::time_point start = std::chrono::system_clock::now());
   std::chrono::system_clock::time_point Now() const override;
+  std::chrono::steady_clock::time_point Monotonic() const override;
   uint32_t TickCount() const override;
   void Sleep(std::chrono::milliseconds duration) override;
   void Advance(std::chrono::milliseconds duration);
   void Set(std::chrono::system_clock::time_point now);
+  // Steps the wall clock by step (back when negative).
+  void StepWall(std::chrono::milliseconds step);
 
  private:
   mutable std::mutex mutex_;

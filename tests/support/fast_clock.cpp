@@ -5,8 +5,11 @@
 namespace testsupport {
 
 std::chrono::system_clock::time_point FastClock::Now() const {
-  return startWall_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(Elapsed());
+  return startWall_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(Elapsed()) +
+         std::chrono::milliseconds(wallStep_.load());
 }
+
+std::chrono::steady_clock::time_point FastClock::Monotonic() const { return start_ + Elapsed(); }
 
 uint32_t FastClock::TickCount() const {
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Elapsed()).count());
