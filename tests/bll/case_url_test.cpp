@@ -105,6 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "&applno=1020040012345&index=0&start=biblio&pub_reg=&numPerPage=30&cntry=&searchInTrans=N"
                 "&next=biblioLeft"},
         UrlCase{"SooPat", {{"SiteID", "251"}, {"AppNO", "cn200410012345.x"}}, "", "Patent/200410012345"},
+        UrlCase{"KrpoAsPrinted", {{"SiteID", "70"}, {"AppNO", "KR 10-2004-0012345"}}, "",
+                "sortField=Score&sortState=Desc&FROM=&BOOKMARK=&REBOOKMARK=&expression=AN%3D%5B1020040012345%5D"
+                "&applno=1020040012345&index=0&start=biblio&pub_reg=&numPerPage=30&cntry=&searchInTrans=N"
+                "&next=biblioLeft"},
+        UrlCase{"SipoCertificate", {{"SiteID", "1"}, {"AppNO", "ZL 2004 1 0012345.6"}}, "",
+                "http://127.0.0.1:8080/sipo/zljs/hyjs-yx-new.jsp?recid=CN200410012345.6&leixin=fmzl"},
+        UrlCase{"SooPatGrouped", {{"SiteID", "251"}, {"AppNO", "2004 1 0012345.X"}}, "", "Patent/200410012345"},
         UrlCase{"SiteWithoutRule", {{"SiteID", "10"}, {"AppNO", "EP1"}}, "", ""}),
     [](const auto& info) { return info.param.label; });
 

@@ -175,9 +175,7 @@ TEST_F(NumberGrammarEntry, TheFormsOfTheOfficesDocumentsAreTaken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);
-    const Outcome o = Brivo({"case", "add", "--site", c.site, c.option, c.typed});
-    ASSERT_EQ(o.code, 0) << o.err;
-    const std::string id = o.out.substr(0, o.out.find('\n'));
+    const std::string id = Added({"--site", c.site, c.option, c.typed});
     EXPECT_EQ(Value(std::string("SELECT ") + c.column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
   }
 }
