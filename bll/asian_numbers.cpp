@@ -101,18 +101,19 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
   }
   const auto kind = r.KindCode({"A", "A1", "B", "B1", "B2", "B3", "C", "S", "U", "U1", "Y", "Y1", "Y2"});
   if (!kind) return std::nullopt;
-  // A utility model's publication or registration is another document
-  // than a patent's of the same number; a kind code left out names neither.
+  // A patent's examined publication or grant (B, C), a utility model's
+  // (U, Y) and a design's (S) are other documents than an application's
+  // publication (A) of the same number; a kind code left out names the
+  // publication of a year-form number, of a grant's number none.
   std::string document;
-  if (!kind->empty()) document = (*kind)[0] == 'U' || (*kind)[0] == 'Y' ? "/U" : ((*kind)[0] == 'A' ? "" : "/B");
+  if (!kind->empty() && (*kind)[0] != 'A') document = std::string("/") + ((*kind)[0] == 'C' ? 'B' : (*kind)[0]);
   if (!number.empty()) {
-    if (document.empty() && !kind->empty()) document = "/" + kind->substr(0, 1);
+    if (!kind->empty() && document.empty()) document = "/A";
     return OfficeNumber{"JP", number, number, *kind, number + document};
   }
   const std::string six = Padded(serial, 6);
   const std::string opsNumber =
       era ? std::string(1, era) + Padded(std::to_string(eraYear), 2) + six : fullYear + six;
-  if (document == "/B") document.clear();
   return OfficeNumber{"JP", opsNumber, fullYear + "-" + six, *kind, fullYear + six + document};
 }
 

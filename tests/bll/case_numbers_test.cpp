@@ -184,6 +184,9 @@ TEST(PatentKey, OnePatentOneKey) {
       {60, Pub, "2005-123456", "2005-123457", false},
       {60, Pub, "2005-123456 A", "2005-123456 U", false},
       {60, Reg, "3123456 B2", "3123456 U", false},
+      {60, Reg, "1234567 B2", "1234567 S", false},  // a design of a grant's number
+      {60, Pub, "H07-012345 A", "H07-012345 B2", false},  // the examined publication's own series
+      {11, Pub, "JPH07012345B2", "JP1995-012345 B2", true},
       {60, IPNO, "JP,2005-123456,A", "JP2005-123456", true},
       {70, App, "10-2010-0012345", "1020100012345", true},
       {70, App, "10-2010-0012345", "KR 10-2010-0012345", true},
