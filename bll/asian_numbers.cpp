@@ -121,7 +121,8 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
 // (10 patent, 20 utility model, 30 design), the year and a seven-digit
 // serial, which an application and its publication share; a grant's
 // "10-1234567". The site writes them without hyphens; the Open Patent
-// Services write a publication as the year and serial ("KR20100012345").
+// Services write a publication as the year and serial and its kind code
+// ("KR20100012345A").
 std::optional<OfficeNumber> ReadKorean(std::string_view text) {
   Reader r(text);
   r.TakePrefix("KR");
@@ -133,13 +134,20 @@ std::optional<OfficeNumber> ReadKorean(std::string_view text) {
   if (!kind) return std::nullopt;
   const auto type = [](std::string_view d) { return d == "10" || d == "20" || d == "30" || d == "40"; };
   const auto year = [](std::string_view y) { return y.starts_with("19") || y.starts_with("20"); };
-  if (digits.size() == 11 && !grouped && year(digits)) {
-    // The year and serial alone: the right's type follows from the kind.
-    const char k = kind->empty() ? 'A' : (*kind)[0];
+  if (digits.size() == 11 && !grouped && year(digits) && !AllZeros(digits.substr(4))) {
+    // The year and serial alone, as the Open Patent Services write a
+    // publication: a kind code tells the right's type; without one the
+    // number is met only in this form, never taken for a patent's that may
+    // be a utility model's.
+    if (kind->empty()) return OfficeNumber{"KR", digits, digits, "", digits};
+    const char k = (*kind)[0];
     digits = (k == 'U' || k == 'Y' ? "20" : k == 'S' ? "30" : "10") + digits;
   }
   if (digits.size() == 13 && type(digits.substr(0, 2)) && year(digits.substr(2, 4)) && !AllZeros(digits.substr(6))) {
-    return OfficeNumber{"KR", digits.substr(2), digits, *kind, digits};
+    // Written as the year and serial, the number keeps its right's type in
+    // its publication's kind code.
+    const std::string published = digits.starts_with("20") ? "U" : digits.starts_with("30") ? "S" : "A";
+    return OfficeNumber{"KR", digits.substr(2), digits, kind->empty() ? published : *kind, digits};
   }
   if (digits.size() == 9 && type(digits.substr(0, 2)) && !AllZeros(digits.substr(2)))
     return OfficeNumber{"KR", digits, digits, *kind, digits};

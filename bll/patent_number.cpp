@@ -33,7 +33,10 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
     case NumberKind::kOfficePublication:
       return as(numbers::ReadAnyOffice(text), [](const OfficeNumber& n) { return n.country + n.number + n.kind; });
     case NumberKind::kWholePublication:
-      return as(numbers::ReadAnyOffice(text), [](const OfficeNumber& n) { return n.country + n.whole + n.kind; });
+      // A US publication in its 11 digits; every other office as above.
+      return as(numbers::ReadAnyOffice(text), [](const OfficeNumber& n) {
+        return n.country + (n.country == "US" ? n.whole : n.number) + n.kind;
+      });
     case NumberKind::kChineseApplication: return as(numbers::ReadChineseApplication(text), number);
     case NumberKind::kChinesePublication:
       return as(numbers::ReadChinesePublication(text), [](const OfficeNumber& n) { return "CN" + n.number + n.kind; });

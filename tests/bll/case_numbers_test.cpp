@@ -176,6 +176,8 @@ TEST(PatentKey, OnePatentOneKey) {
       {11, Pub, "USRE38123E", "USRE038123", true},
       {11, Pub, "KR10-2010-0012345", "KR20100012345A", true},
       {11, Pub, "KR10-2010-0012345", "KR20-2010-0012345", false},
+      {11, Pub, "KR20-2010-0012345", "KR20100012345U", true},
+      {11, Pub, "KR20-2010-0012345", "KR20100012345", false},  // a patent's or a utility model's
       {11, Pub, "DE 10 2010 012 345 A1", "DE102010012345A1", true},
       {11, Pub, "TWI123456B", "TW I123456", true},
       {60, Pub, "2005-123456", "2005123456", true},

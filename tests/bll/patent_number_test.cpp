@@ -138,7 +138,7 @@ TEST(PatentNumber, OfficePublicationsAreTheirLettersNumberAndKind) {
                   {"US 7,654,321 B2", "US7654321B2"},
                   {"TWI123456B", "TWI123456B"},
                   {"KR10-1234567", "KR101234567"},
-                  {"KR10-2010-0012345", "KR20100012345"},
+                  {"KR10-2010-0012345", "KR20100012345A"},
                   {"DE 10 2010 012 345 A1", "DE102010012345A1"},
                   {"CN 101 234 567 A", "CN101234567A"},
                   {"AU 2011 000 001", "AU2011000001"},
@@ -187,7 +187,8 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                  {"US 2010/0123456 A1", "US20100123456A1"},
                                                  {"EP123456A1", "EP0123456A1"},
                                                  {"CN101234567A", "CN101234567A"},
-                                                 {"KR 10-2010-0012345 A", "KR1020100012345A"},
+                                                 {"KR 10-2010-0012345 A", "KR20100012345A"},
+                                                 {"KR 20-2010-0012345", "KR20100012345U"},
                                                  {"US7654321B2 US7654322B2", nullptr},
                                                  {"7654321", nullptr}});
   ExpectReadings(NumberKind::kChineseApplication, {{"CN 2010 1 0123456.7", "CN201010123456.7"},

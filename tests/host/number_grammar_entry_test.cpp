@@ -115,7 +115,7 @@ TEST_F(NumberGrammarEntry, EverySpellingOfOnePatentIsOneCase) {
       // Each office's spellings of one patent, as users meet them printed.
       {"11", "--pub", "PubNO", {"EP0123456A1", "EP123456A1"}, "EP0123456A1"},
       {"11", "--pub", "PubNO", {"US 2010/0123456 A1", "US20100123456A1", "US2010123456"}, "US2010123456A1"},
-      {"11", "--pub", "PubNO", {"KR10-2010-0012345", "KR20100012345A"}, "KR20100012345"},
+      {"11", "--pub", "PubNO", {"KR10-2010-0012345", "KR20100012345A"}, "KR20100012345A"},
       {"60", "--pub", "PubNO", {"2005-123456", "2005123456", "JP2005-123456"}, "2005-123456"},
       {"70",
        "--app",
@@ -165,7 +165,7 @@ TEST_F(NumberGrammarEntry, TheFormsOfTheOfficesDocumentsAreTaken) {
       {"11", "--pub", "PubNO", "USRE38123E", "USRE38123E"},
       {"11", "--pub", "PubNO", "TWI123456B", "TWI123456B"},
       {"11", "--pub", "PubNO", "KR10-1234567", "KR101234567"},
-      {"11", "--pub", "PubNO", "KR10-2010-0012345", "KR20100012345"},
+      {"11", "--pub", "PubNO", "KR10-2010-0012345", "KR20100012345A"},
       {"11", "--pub", "PubNO", "DE 10 2010 012 345 A1", "DE102010012345A1"},
       {"80", "--app", "AppNO", "AU 2011 000 001", "2011000001"},
       {"1", "--app", "AppNO", "CN 2010 1 0123456.7", "201010123456.7"},
