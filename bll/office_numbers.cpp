@@ -130,4 +130,22 @@ std::optional<OfficeNumber> ReadAnyOffice(std::string_view text) {
   return read;
 }
 
+std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
+  if (text.size() < 2 || !IsLetter(text[0]) || !IsLetter(text[1])) return std::nullopt;
+  const std::string country(text.substr(0, 2));
+  if (country == "CN" || country == "ZL") {
+    auto read = ReadChineseApplication(text);
+    if (read) read->number = read->whole = read->patent;
+    if (read) read->patent = "CN" + read->patent;
+    return read;
+  }
+  Reader r(text);
+  r.TakePrefix(country);
+  const std::string number(r.Digits());
+  // The check digit after a dot follows from the number.
+  if (r.Take(".") && !r.TakeOneOf("0123456789X")) return std::nullopt;
+  if (number.empty() || AllZeros(number) || number.size() > 15 || !r.AtEnd()) return std::nullopt;
+  return OfficeNumber{country, number, number, "", country + number};
+}
+
 }  // namespace brivo::numbers

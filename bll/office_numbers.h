@@ -32,6 +32,11 @@ std::optional<OfficeNumber> ReadEuropean(std::string_view text);
 std::optional<OfficeNumber> ReadInternational(std::string_view text);
 std::optional<OfficeNumber> ReadGerman(std::string_view text);
 
+// Any office's application, its two letters required: "EP10123456.7",
+// "CN 2010 1 0123456.7"; the number without its check digit, as the Open
+// Patent Services take it.
+std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text);
+
 // Any office's publication, its two letters required: the office's own
 // grammar where there is one, else its letters, digits and kind code.
 std::optional<OfficeNumber> ReadAnyOffice(std::string_view text);

@@ -37,6 +37,8 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
       return as(numbers::ReadAnyOffice(text), [](const OfficeNumber& n) {
         return n.country + (n.country == "US" ? n.whole : n.number) + n.kind;
       });
+    case NumberKind::kOfficeApplication:
+      return as(numbers::ReadAnyOfficeApplication(text), [](const OfficeNumber& n) { return n.country + n.number; });
     case NumberKind::kChineseApplication: return as(numbers::ReadChineseApplication(text), number);
     case NumberKind::kChinesePublication:
       return as(numbers::ReadChinesePublication(text), [](const OfficeNumber& n) { return "CN" + n.number + n.kind; });
@@ -99,8 +101,10 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
     case SiteEnum::AUPO:
       if (t == IPNOTypeEnum::IntAppNO || own) return NumberKind::kAustralianApplication;
       break;
-    case SiteEnum::EPO:
     case SiteEnum::EPO_OPS:
+      if (t == IPNOTypeEnum::IntAppNO) return NumberKind::kOfficeApplication;
+      [[fallthrough]];
+    case SiteEnum::EPO:
     case SiteEnum::WIPO:
       if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
       break;
@@ -147,6 +151,7 @@ std::string_view NumberFormTextId(NumberKind kind) {
     case NumberKind::kAustralianApplication: return "Host_FormAustralianApplication";
     case NumberKind::kOfficePublication:
     case NumberKind::kWholePublication: return "Host_FormOfficePublication";
+    case NumberKind::kOfficeApplication: return "Host_FormOfficeApplication";
     case NumberKind::kChineseApplication: return "Host_FormChineseApplication";
     case NumberKind::kChinesePublication: return "Host_FormChinesePublication";
     case NumberKind::kJapaneseNumber: return "Host_FormJapanese";

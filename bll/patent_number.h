@@ -18,7 +18,8 @@ enum class NumberKind {
   kUsPublication,          // "US 2010/0123456 A1", "US2010123456"
   kAustralianApplication,  // "AU 2010201234 A1", "AU 2011 000 001"
   kOfficePublication,      // "EP1234567 B1", "WO2010/123456", "US 2010/0123456 A1", as the Open Patent Services take it
-  kWholePublication,       // the same, as Google Patents takes it ("US20100123456A1")
+  kWholePublication,
+  kOfficeApplication,      // "EP10123456.7", "CN 2010 1 0123456.7", as the Open Patent Services take it       // the same, as Google Patents takes it ("US20100123456A1")
   kChineseApplication,     // "CN201010123456.7", "CN 2010 1 0123456.7", "ZL201010123456.7"
   kChinesePublication,     // "CN101234567A"
   kJapaneseNumber,         // "JP2005-123456", "H10-123456", "JP3123456 B2"

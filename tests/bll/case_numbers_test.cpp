@@ -138,6 +138,9 @@ TEST(PatentKey, OnePatentOneKey) {
       {11, Pub, "JP3123456U", "JP3123456 U", true},
       {11, Pub, "JP2005-123456 A", "JP2005123456", true},
       {11, App, "EP1234567A1", "EP1234567", false},  // no kind code on an application number
+      {11, App, "EP10123456.7", "ep 10 123 456", true},
+      {11, App, "ZL201010123456.7", "CN201010123456", true},
+      {11, App, "EP10123456.7", "EP10123457.7", false},
       {10, Pub, "EP1234567A1", "EP1234567", true},
       {10, Pub, "EP1234567A1", "EP1234568", false},
       {31, Pub, "US 2010/0123456 A1", "US20100123456A1", true},

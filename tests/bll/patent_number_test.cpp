@@ -191,6 +191,15 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                  {"KR 20-2010-0012345", "KR20100012345U"},
                                                  {"US7654321B2 US7654322B2", nullptr},
                                                  {"7654321", nullptr}});
+  ExpectReadings(NumberKind::kOfficeApplication, {{"EP10123456.7", "EP10123456"},
+                                                  {"ep 10 123 456.7", "EP10123456"},
+                                                  {"EP10123456", "EP10123456"},
+                                                  {"CN 2010 1 0123456.7", "CN201010123456"},
+                                                  {"ZL201010123456.7", "CN201010123456"},
+                                                  {"EP10123456.77", nullptr},
+                                                  {"EP10123456, EP10123457", nullptr},
+                                                  {"EP10123456A1", nullptr},
+                                                  {"10123456.7", nullptr}});
   ExpectReadings(NumberKind::kChineseApplication, {{"CN 2010 1 0123456.7", "CN201010123456.7"},
                                                    {"2010 1 0123456.7", "201010123456.7"},
                                                    {"ZL201010123456.7", "CN201010123456.7"},
@@ -265,6 +274,7 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
       {80, App, NumberKind::kAustralianApplication},
       {80, IPNO, NumberKind::kAustralianApplication},
       {11, Pub, NumberKind::kOfficePublication},
+      {11, App, NumberKind::kOfficeApplication},
       {10, Pub, NumberKind::kOfficePublication},
       {20, Pub, NumberKind::kOfficePublication},
       {250, IPNO, NumberKind::kWholePublication},

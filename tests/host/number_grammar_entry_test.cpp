@@ -80,6 +80,7 @@ TEST_F(NumberGrammarEntry, TwoNumbersInOneOptionAreRefused) {
       {"200", "--app", "099123456, 099123457", "which is a Taiwanese number: TW (which may be left out)"},
       {"250", "--ipno", "US7654321B2 US7654322B2", "which is a publication number: the office's two letters"},
       {"252", "--pub", "CN101234567A, CN101234568A", "which is a Chinese publication number: CN"},
+      {"11", "--app", "EP10123456, EP10123457", "which is an application number: the office's two letters"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);
@@ -168,6 +169,7 @@ TEST_F(NumberGrammarEntry, TheFormsOfTheOfficesDocumentsAreTaken) {
       {"11", "--pub", "PubNO", "KR10-2010-0012345", "KR20100012345A"},
       {"11", "--pub", "PubNO", "DE 10 2010 012 345 A1", "DE102010012345A1"},
       {"80", "--app", "AppNO", "AU 2011 000 001", "2011000001"},
+      {"11", "--app", "AppNO", "EP 10 123 456.7", "EP10123456"},
       {"1", "--app", "AppNO", "CN 2010 1 0123456.7", "201010123456.7"},
       {"2", "--app", "AppNO", "2010 1 0123456.7", "CN201010123456"},
       {"7", "--app", "AppNO", "ZL201010123456.7", "201010123456"},
