@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"UsPatFtWithKindCode", {{"SiteID", "30"}, {"RegNO", "US7654321 B2"}}, "",
                 "http://127.0.0.1:1/netacgi/nph-Parser?Sect1=PTO1&Sect2=HITOFF&d=PALL&p=1&u=%2Fnetahtml%2FPTO%2F"
                 "srchnum.htm&r=1&f=G&l=50&s1=7654321.PN.&OS=PN/7654321&RS=PN/7654321"},
+        UrlCase{"UsPatFtWithZeroBefore",
+                {{"SiteID", "30"}, {"RegNO", "\uff10\uff17\uff16\uff15\uff14\uff13\uff12\uff11"}},
+                "",
+                "http://127.0.0.1:1/netacgi/nph-Parser?Sect1=PTO1&Sect2=HITOFF&d=PALL&p=1&u=%2Fnetahtml%2FPTO%2F"
+                "srchnum.htm&r=1&f=G&l=50&s1=7654321.PN.&OS=PN/7654321&RS=PN/7654321"},
         UrlCase{"UsPatFtInItsOwnForm", {{"SiteID", "30"}, {"RegNO", "D012,345"}}, "", "http://127.0.0.1:1" + kUsPatFt},
         UrlCase{"UsAppFtWithSlashAndKindCode", {{"SiteID", "31"}, {"PubNO", "US 2005/0012345 A1"}}, "",
                 "http://127.0.0.1:2" + kUsAppFt},
