@@ -2,6 +2,7 @@
 // any office's publication by its letters.
 
 #include <string>
+#include <utility>
 
 #include "bll/number_reader.h"
 #include "bll/office_numbers.h"
@@ -102,30 +103,24 @@ std::optional<OfficeNumber> ReadOtherOffice(std::string_view text) {
 
 std::optional<OfficeNumber> ReadAnyOffice(std::string_view text) {
   if (text.size() < 2 || !IsLetter(text[0]) || !IsLetter(text[1])) return std::nullopt;
+  // The offices with a grammar of their own; the United States has two
+  // series, its grants' and its publications'.
+  using Grammar = std::optional<OfficeNumber> (*)(std::string_view);
+  static constexpr std::pair<std::string_view, Grammar> kOffices[] = {
+      {"US", ReadUsPatent},  {"US", ReadUsPublication}, {"AU", ReadAustralian}, {"CN", ReadChinesePublication},
+      {"JP", ReadJapanese},  {"KR", ReadKorean},        {"TW", ReadTaiwanese},  {"EP", ReadEuropean},
+      {"WO", ReadInternational}, {"DE", ReadGerman},
+  };
   const std::string_view country = text.substr(0, 2);
   std::optional<OfficeNumber> read;
-  if (country == "US") {
-    read = ReadUsPatent(text);
-    if (!read) read = ReadUsPublication(text);
-  } else if (country == "AU") {
-    read = ReadAustralian(text);
-  } else if (country == "CN") {
-    read = ReadChinesePublication(text);
-  } else if (country == "JP") {
-    read = ReadJapanese(text);
-  } else if (country == "KR") {
-    read = ReadKorean(text);
-  } else if (country == "TW") {
-    read = ReadTaiwanese(text);
-  } else if (country == "EP") {
-    read = ReadEuropean(text);
-  } else if (country == "WO") {
-    read = ReadInternational(text);
-  } else if (country == "DE") {
-    read = ReadGerman(text);
-  } else {
-    read = ReadOtherOffice(text);
+  bool own = false;
+  for (const auto& [office, grammar] : kOffices) {
+    if (office != country) continue;
+    own = true;
+    read = grammar(text);
+    if (read) break;
   }
+  if (!own) read = ReadOtherOffice(text);
   if (read) read->patent = read->country + read->patent;
   return read;
 }
