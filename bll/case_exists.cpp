@@ -53,15 +53,28 @@ int32_t SiteOf(CaseInfo& c) {
   return error == std::errc() && end == text.data() + text.size() ? site : 0;
 }
 
+// The places of a patent's number the pre-filter asks for: its last ones,
+// which every spelling holds in their order (a Japanese era's year or a
+// Korean right's type written otherwise before them).
+constexpr std::size_t kFilteredDigits = 6;
+
 // "column LIKE '%d%d...%'": the rows whose column holds the digits in
 // their order, whatever stands between them. Zeros are left out: a number
-// may be written with fewer ("US2010123456" is "20100123456").
-std::string DigitsIn(const char* column, const std::string& digits) {
+// may be written with fewer ("US2010123456" is "20100123456"). Full-width
+// digits, as bases before the fold stored them, are read as their digits.
+std::string DigitsIn(korm::dal::clsDBHelper& helper, const char* column, const std::string& digits) {
+  std::string read = column;
+  for (int d = 0; d <= 9; ++d) {
+    // U+FF10 to U+FF19.
+    const std::string wide = {static_cast<char>(0xEF), static_cast<char>(0xBC), static_cast<char>(0x90 + d)};
+    read = "REPLACE(" + read + "," + helper.getValueFor(com::Variant(wide), korm::dal::DbTString) + ",'" +
+           std::to_string(d) + "')";
+  }
   std::string pattern = "%";
   for (const char c : digits) {
     if (c != '0') pattern += std::string(1, c) + "%";
   }
-  return std::string(column) + " LIKE '" + pattern + "'";
+  return read + " LIKE '" + pattern + "'";
 }
 
 std::shared_ptr<CaseInfo> AsCase(const com::ObjectRef& object) {
@@ -100,8 +113,10 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
   const std::string patent = PatentKey(key, lngSiteID, lngType);
   std::string digits;
   for (const char c : patent) {
-    if (c >= '1' && c <= '9') digits += c;
+    if (c >= '0' && c <= '9') digits += c;
   }
+  if (digits.size() > kFilteredDigits) digits.erase(0, digits.size() - kFilteredDigits);
+  if (digits.find_first_not_of('0') == std::string::npos) digits.clear();
   const std::optional<IPNOTypeEnum> from = digits.empty() ? std::nullopt : NumberedFrom(lngSiteID);
   std::optional<IPNOTypeEnum> other;
   if (from && lngType == ToInt(IPNOTypeEnum::intIPNO)) other = from;
@@ -112,9 +127,10 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
     where = "UPPER(" + std::string(column) + ")=UPPER(" +
             helper.getValueFor(com::Variant(key), korm::dal::DbTString) + ")";
   } else if (otherColumn) {
-    where = "(" + DigitsIn(column, digits) + " OR (SiteID = " + site + " AND " + DigitsIn(otherColumn, digits) + "))";
+    where = "(" + DigitsIn(helper, column, digits) + " OR (SiteID = " + site + " AND " +
+            DigitsIn(helper, otherColumn, digits) + "))";
   } else {
-    where = DigitsIn(column, digits);
+    where = DigitsIn(helper, column, digits);
   }
   if (lngSameInOtherSite == intCreate) where += " AND SiteID = " + site;
   const com::DictionaryRef candidates = helper.GetPersistentObjectDic(state.g_CaseInfoCM->Name, where);

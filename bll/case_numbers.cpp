@@ -13,42 +13,17 @@
 
 namespace brivo {
 
-namespace {
-
-bool IsChineseSite(SiteEnum site) {
-  switch (site) {
-    case SiteEnum::SIPO:
-    case SiteEnum::PSS:
-    case SiteEnum::CNIPR:
-    case SiteEnum::CNIPRV1:
-    case SiteEnum::CPRS:
-    case SiteEnum::SOOPAT:
-    case SiteEnum::INNOJOY:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 std::string clsBllMain::PatentKey(const std::string& strNO, int32_t lngSiteID, int32_t lngType) {
   const std::string folded = text::FoldNumber(strNO);
   if (const auto kind = NumberKindOf(lngSiteID, lngType)) {
     if (const auto number = ReadPatentNumber(*kind, folded)) return number->patent;
   }
-  // A number of no known grammar, or one an earlier base holds that its
-  // grammar does not read, compares as its text, blanks and letter case aside.
+  // A number of a type the site keeps none of, or one an earlier base holds
+  // that its grammar does not read, compares as its text, blanks and letter
+  // case aside.
   std::string key;
   for (const char c : folded) {
     if (c != ' ') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  // The check digit follows from the digits before it, which are the patent;
-  // the sites write the "CN" before them or not.
-  const auto type = static_cast<IPNOTypeEnum>(lngType);
-  if (IsChineseSite(static_cast<SiteEnum>(lngSiteID)) &&
-      (type == IPNOTypeEnum::IntAppNO || type == IPNOTypeEnum::intIPNO)) {
-    if (auto digits = ChineseApplicationDigits(key)) return *digits;
   }
   return key;
 }

@@ -106,9 +106,10 @@ std::string clsBllMain::GetIPUrl(CaseInfo& model, const std::string& strSiteID) 
 
   switch (static_cast<SiteEnum>(site)) {
     case SiteEnum::SIPO:
-      return model.AppNO().empty() ? std::string() : SipoUrl(model.AppNO());
+      return model.AppNO().empty() ? std::string() : SipoUrl(SiteNumber(model.AppNO(), site, IPNOTypeEnum::IntAppNO));
     case SiteEnum::CNIPR:
-      return model.AppNO().empty() ? std::string() : CniprQuery(model.AppNO());
+      return model.AppNO().empty() ? std::string()
+                                   : CniprQuery(SiteNumber(model.AppNO(), site, IPNOTypeEnum::IntAppNO));
     case SiteEnum::US_APPFT:
       return model.PubNO().empty() ? std::string() : UsAppFtUrl(SiteNumber(model.PubNO(), site, IPNOTypeEnum::IntPubNO));
     case SiteEnum::US_PATFT:
@@ -118,9 +119,11 @@ std::string clsBllMain::GetIPUrl(CaseInfo& model, const std::string& strSiteID) 
                                    : CaseServer(kAUPOServer) + "/ols/auspat/applicationDetails.do?applicationNo=" +
                                          SiteNumber(model.AppNO(), site, IPNOTypeEnum::IntAppNO);
     case SiteEnum::KRPO:
-      return model.AppNO().empty() ? std::string() : KRPOSearchBody(model.AppNO());
+      return model.AppNO().empty() ? std::string()
+                                   : KRPOSearchBody(SiteNumber(model.AppNO(), site, IPNOTypeEnum::IntAppNO));
     case SiteEnum::SOOPAT:
-      return model.AppNO().empty() ? std::string() : SooPatUrl(model.AppNO());
+      return model.AppNO().empty() ? std::string()
+                                   : SooPatUrl(SiteNumber(model.AppNO(), site, IPNOTypeEnum::IntAppNO));
     default:
       return {};
   }

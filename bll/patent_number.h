@@ -14,14 +14,25 @@
 namespace brivo {
 
 enum class NumberKind {
-  kUsPatent,             // "US7,654,321 B2", "D512,345", "RE38123"
-  kUsPublication,        // "US 2010/0123456 A1", "US2010123456"
-  kAustralianApplication,  // "AU 2010201234 A1"
-  kOfficePublication,    // "EP1234567 B1", "WO2010/123456", "JP3123456U"
+  kUsPatent,               // "US7,654,321 B2", "D512,345", "RE38123"
+  kUsPublication,          // "US 2010/0123456 A1", "US2010123456"
+  kAustralianApplication,  // "AU 2010201234 A1", "AU 2011 000 001"
+  kOfficePublication,      // "EP1234567 B1", "WO2010/123456", "US 2010/0123456 A1", as the Open Patent Services take it
+  kWholePublication,
+  kOfficeApplication,      // "EP10123456.7", "CN 2010 1 0123456.7", as the Open Patent Services take it       // the same, as Google Patents takes it ("US20100123456A1")
+  kChineseApplication,     // "CN201010123456.7", "CN 2010 1 0123456.7", "ZL201010123456.7"
+  kChinesePublication,     // "CN101234567A"
+  kJapaneseNumber,         // "JP2005-123456", "H10-123456", "JP3123456 B2"
+  kJapaneseCaseKey,        // the Japanese site's own key "JP,2005-123456,A"
+  kKoreanNumber,           // "KR 10-2010-0012345", "10-1234567"
+  kIndianApplication,      // "IN201647012345", "1234/DEL/2005"
+  kTaiwaneseNumber,        // "TW099123456", "TWI123456B"
+  kTaiwaneseCaseKey,       // the Taiwanese sites' own key "TW099123456"
 };
 
 // The kind of the numbers of a type (IPNOTypeEnum) on a site; nullopt where
-// no grammar is known and the number is kept as typed.
+// the site keeps no number of that type (a result list's own key, say) and
+// the number is kept as typed.
 std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type);
 
 struct PatentNumber {

@@ -82,14 +82,14 @@ void CheckNumberText(DataSession& session, const std::string& option, const std:
 
 void CheckSiteNumberForm(int32_t site, const std::string& option, int32_t type, const std::string& given,
                          const std::string& stored) {
+  if (option == "app") {
+    if (const auto form = ApplicationForm(site); form && !form->accepts(stored))
+      throw UsageError(
+          HostText("Host_NumberNotSiteForm", {given, option, std::to_string(site), HostText(form->textId)}));
+  }
   if (const auto kind = NumberKindOf(site, type); kind && !ReadPatentNumber(*kind, given))
     throw UsageError(HostText("Host_NumberNotOneOfSite",
                               {given, option, std::to_string(site), HostText(NumberFormTextId(*kind))}));
-  if (option != "app") return;
-  const auto form = ApplicationForm(site);
-  if (!form || form->accepts(stored)) return;
-  throw UsageError(
-      HostText("Host_NumberNotSiteForm", {given, option, std::to_string(site), HostText(form->textId)}));
 }
 
 std::string StoredNumber(const std::string& text, int32_t site, int32_t type) {

@@ -11,7 +11,6 @@
 
 #include "adapters/frame/site_server_base.h"
 #include "bll/entities/site.h"
-#include "engine/text/trim.h"
 #include "host/change_log_secrets.h"
 #include "host/case_address.h"
 #include "host/command_list.h"
@@ -20,6 +19,7 @@
 #include "host/options.h"
 #include "host/terminal_echo.h"
 #include "host/typed_text.h"
+#include "platform/text/white_space.h"
 
 namespace brivo::host {
 
@@ -58,11 +58,13 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   std::string login = ReadHiddenLine(err, HostText("Host_LoginPrompt", {std::to_string(site)})).value_or("");
-  if (!login.empty() && login.back() == '\r') login.pop_back();
+  // Stored in the form the site's login step reads, without the white space
+  // a pasted line carries around it (and around a name and its secret): a
+  // tab or a no-break space there is no part of the login. What is left may
+  // hold no control character.
+  login = std::string(text::TrimWhiteSpace(login));
+  if (form) login = form->written(login);
   CheckTypedText(login, "Host_LoginNotUtf8", "Host_LoginHoldsControl");
-  // Stored in the form the site's login step reads, without the blanks a
-  // pasted line carries around it (and around a name and its secret).
-  login = form ? form->written(login) : Trimmed(login);
   if (login.empty()) throw std::runtime_error(HostText("Host_NoLoginOnInput"));
   if (form && !form->accepts(login)) {
     // The form in the run's language where the language files have the site's.

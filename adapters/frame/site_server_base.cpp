@@ -6,7 +6,7 @@
 
 #include "adapters/frame/file_check_process.h"
 #include "adapters/frame/front_page.h"
-#include "engine/text/trim.h"
+#include "platform/text/white_space.h"
 
 namespace brivo::adapters {
 
@@ -16,10 +16,11 @@ bool IsNameColonSecret(std::string_view login) {
 }
 
 std::string NameColonSecretTrimmed(std::string_view login) {
-  login = TrimBlanks(login);
+  login = text::TrimWhiteSpace(login);
   const std::size_t colon = login.find(':');
   if (colon == std::string_view::npos) return std::string(login);
-  return std::string(TrimBlanks(login.substr(0, colon))) + ":" + std::string(TrimBlanks(login.substr(colon + 1)));
+  return std::string(text::TrimWhiteSpace(login.substr(0, colon))) + ":" +
+         std::string(text::TrimWhiteSpace(login.substr(colon + 1)));
 }
 
 namespace mc = modCommon;

@@ -64,9 +64,9 @@ struct LoginForm {
 };
 // "NAME:SECRET" with both parts non-empty (split at the first colon).
 bool IsNameColonSecret(std::string_view login);
-// login without the blanks around it and, split at the first colon, around
-// its name and its secret: a pasted login carries them, neither part holds
-// them.
+// login without the white space around it (blanks of any script, tabs)
+// and, split at the first colon, around its name and its secret: a pasted
+// login carries them, neither part holds them.
 std::string NameColonSecretTrimmed(std::string_view login);
 // The form of a number a class's site takes.
 struct NumberForm {

@@ -5,24 +5,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/text/white_space.h"
+
 namespace text {
 namespace {
 
 struct FreeBytes {
   void operator()(utf8proc_uint8_t* p) const { std::free(p); }
 };
-
-bool IsWhiteSpace(utf8proc_int32_t c) {
-  switch (utf8proc_category(c)) {
-    case UTF8PROC_CATEGORY_ZS:
-    case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-      return true;
-    default:
-      // The white space among the controls: tab, line breaks, NEL.
-      return (c >= 0x09 && c <= 0x0D) || c == 0x85;
-  }
-}
 
 // Calls f(code point, its UTF-8 bytes) for each character; false when the
 // text is not UTF-8.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "bll/bll_main.h"
@@ -30,7 +32,26 @@ struct ExistCase {
 };
 
 // Each engine runs the whole table of cases on one set of rows.
-class CheckIPExistMatrix : public blltest::BllDbTest {};
+// A key typed for a site and number type, and the row it meets.
+struct Meeting {
+  const char* key;
+  int32_t site;
+  int32_t type;
+  const char* row;  // null: a new case
+};
+
+class CheckIPExistMatrix : public blltest::BllDbTest {
+ protected:
+  void ExpectMeetings(std::initializer_list<Meeting> meetings) {
+    for (const Meeting& c : meetings) {
+      SCOPED_TRACE(std::string(c.key) + " site " + std::to_string(c.site));
+      std::shared_ptr<CaseInfo> tmpP;
+      EXPECT_EQ(bllMain->CheckIPExist(c.key, c.site, 2, tmpP, c.type, 1), c.row ? 2 : 1);
+      ASSERT_TRUE(tmpP);
+      EXPECT_EQ(tmpP->ID(), c.row ? c.row : "");
+    }
+  }
+};
 
 const ExistCase kCases[] = {
     {"SkipOwnRow", "K1", 7, 2, 1, 0, 2, "{K1-7}", "7", true, false},
@@ -128,12 +149,7 @@ TEST_P(CheckIPExistMatrix, EverySpellingOfOnePatentMeetsItsRow) {
   const auto reg = static_cast<int32_t>(IPNOTypeEnum::intRegNO);
   const auto pub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
   const auto app = static_cast<int32_t>(IPNOTypeEnum::IntAppNO);
-  const struct {
-    const char* key;
-    int32_t site;
-    int32_t type;
-    const char* row;  // null: a new case
-  } cases[] = {
+  ExpectMeetings({
       {"7654321", 30, reg, "{R-30}"},
       {"7,654,321", 30, reg, "{R-30}"},
       {"7 654 321", 30, reg, "{R-30}"},
@@ -172,19 +188,52 @@ TEST_P(CheckIPExistMatrix, EverySpellingOfOnePatentMeetsItsRow) {
       {"2010201234", 80, app, "{A-80}"},
       {"AU2010201234", 80, app, "{A-80}"},
       {"2010201235", 80, app, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " site " + std::to_string(c.site));
-    std::shared_ptr<CaseInfo> tmpP;
-    EXPECT_EQ(bllMain->CheckIPExist(c.key, c.site, 2, tmpP, c.type, 1), c.row ? 2 : 1);
-    ASSERT_TRUE(tmpP);
-    EXPECT_EQ(tmpP->ID(), c.row ? c.row : "");
-  }
+  });
   // A new case takes the key folded, as typed otherwise.
   std::shared_ptr<CaseInfo> tmpP;
   EXPECT_EQ(bllMain->CheckIPExist("7,654,322", 30, 2, tmpP, reg, 1), 1);
   ASSERT_TRUE(tmpP);
   EXPECT_EQ(tmpP->RegNO(), "7654322");
+}
+
+// Rows earlier bases stored in a spelling the database's digits do not show
+// (full-width digits, a Japanese era's year, a Korean right's type with
+// hyphens, a certificate's ZL) are found by the number typed now; another
+// patent's number finds none of them.
+TEST_P(CheckIPExistMatrix, RowsOfEarlierBasesInAnySpellingAreFound) {
+  const auto insert = [&](const char* id, const char* site, const char* column, const std::string& number) {
+    Exec(std::string("INSERT INTO CaseInfo (ID, SiteID, ") + column + ", Name) VALUES ('" + id + "', '" + site +
+         "', '" + number + "', 'x')");
+  };
+  insert("{F-30}", "30", "RegNO", "\uff17\uff16\uff15\uff14\uff13\uff12\uff11");
+  insert("{G-30}", "30", "RegNO", "\uff24\uff15\uff11\uff12\uff0c\uff13\uff14\uff15");
+  insert("{J-60}", "60", "PubNO", "H10-123456");
+  insert("{K-70}", "70", "AppNO", "KR 10-2010-0012345");
+  insert("{Z-1}", "1", "AppNO", "ZL \uff12\uff10\uff11\uff10 1 0123456.7");
+  insert("{E-11}", "11", "PubNO", "EP123456A1");
+  insert("{I-252}", "252", "PubNO", "\uff23\uff2e\uff11\uff10\uff11\uff12\uff13\uff14\uff15\uff16\uff17\uff21");
+  const auto reg = static_cast<int32_t>(IPNOTypeEnum::intRegNO);
+  const auto pub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
+  const auto app = static_cast<int32_t>(IPNOTypeEnum::IntAppNO);
+  ExpectMeetings({
+      {"7654321", 30, reg, "{F-30}"},
+      {"\uff10\uff17\uff16\uff15\uff14\uff13\uff12\uff11", 30, reg, "{F-30}"},
+      {"US7,654,321 B2", 30, reg, "{F-30}"},
+      {"7654312", 30, reg, nullptr},
+      {"D512,345", 30, reg, "{G-30}"},
+      {"D512,346", 30, reg, nullptr},
+      {"1998-123456", 60, pub, "{J-60}"},
+      {"JPH10123456", 60, pub, "{J-60}"},
+      {"1999-123456", 60, pub, nullptr},
+      {"1020100012345", 70, app, "{K-70}"},
+      {"20-2010-0012345", 70, app, nullptr},
+      {"CN201010123456", 1, app, "{Z-1}"},
+      {"2010 1 0123456.7", 1, app, "{Z-1}"},
+      {"EP0123456", 11, pub, "{E-11}"},
+      {"EP1234560", 11, pub, nullptr},
+      {"CN101234567", 252, pub, "{I-252}"},
+      {"CN101234568A", 252, pub, nullptr},
+  });
 }
 
 // A result list keys its rows by the case's own number, which a case stored
@@ -232,25 +281,13 @@ TEST_P(CheckIPExistMatrix, TheNumberACaseIsNumberedFromMeetsItsOwnNumber) {
   Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, Name) VALUES ('{I-80}', '80', 'AU2011000001', 'a')");
   const auto reg = static_cast<int32_t>(IPNOTypeEnum::intRegNO);
   const auto app = static_cast<int32_t>(IPNOTypeEnum::IntAppNO);
-  const struct {
-    const char* key;
-    int32_t site;
-    int32_t type;
-    const char* row;  // null: a new case
-  } cases[] = {
+  ExpectMeetings({
       {"D051,234", 30, reg, "{I-30}"},
       {"USD51234S", 30, reg, "{I-30}"},
       {"D51235", 30, reg, nullptr},
       {"2011000001", 80, app, "{I-80}"},
       {"2011000001", 31, static_cast<int32_t>(IPNOTypeEnum::IntPubNO), nullptr},  // another site
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " site " + std::to_string(c.site));
-    std::shared_ptr<CaseInfo> tmpP;
-    EXPECT_EQ(bllMain->CheckIPExist(c.key, c.site, 2, tmpP, c.type, 1), c.row ? 2 : 1);
-    ASSERT_TRUE(tmpP);
-    EXPECT_EQ(tmpP->ID(), c.row ? c.row : "");
-  }
+  });
 }
 
 TEST_P(CheckIPExistMatrix, NoKeyOrUnknownNumberType) {

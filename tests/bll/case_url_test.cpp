@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"UsPatFtWithKindCode", {{"SiteID", "30"}, {"RegNO", "US7654321 B2"}}, "",
                 "http://127.0.0.1:1/netacgi/nph-Parser?Sect1=PTO1&Sect2=HITOFF&d=PALL&p=1&u=%2Fnetahtml%2FPTO%2F"
                 "srchnum.htm&r=1&f=G&l=50&s1=7654321.PN.&OS=PN/7654321&RS=PN/7654321"},
+        UrlCase{"UsPatFtWithZeroBefore",
+                {{"SiteID", "30"}, {"RegNO", "\uff10\uff17\uff16\uff15\uff14\uff13\uff12\uff11"}},
+                "",
+                "http://127.0.0.1:1/netacgi/nph-Parser?Sect1=PTO1&Sect2=HITOFF&d=PALL&p=1&u=%2Fnetahtml%2FPTO%2F"
+                "srchnum.htm&r=1&f=G&l=50&s1=7654321.PN.&OS=PN/7654321&RS=PN/7654321"},
         UrlCase{"UsPatFtInItsOwnForm", {{"SiteID", "30"}, {"RegNO", "D012,345"}}, "", "http://127.0.0.1:1" + kUsPatFt},
         UrlCase{"UsAppFtWithSlashAndKindCode", {{"SiteID", "31"}, {"PubNO", "US 2005/0012345 A1"}}, "",
                 "http://127.0.0.1:2" + kUsAppFt},
@@ -105,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "&applno=1020040012345&index=0&start=biblio&pub_reg=&numPerPage=30&cntry=&searchInTrans=N"
                 "&next=biblioLeft"},
         UrlCase{"SooPat", {{"SiteID", "251"}, {"AppNO", "cn200410012345.x"}}, "", "Patent/200410012345"},
+        UrlCase{"KrpoAsPrinted", {{"SiteID", "70"}, {"AppNO", "KR 10-2004-0012345"}}, "",
+                "sortField=Score&sortState=Desc&FROM=&BOOKMARK=&REBOOKMARK=&expression=AN%3D%5B1020040012345%5D"
+                "&applno=1020040012345&index=0&start=biblio&pub_reg=&numPerPage=30&cntry=&searchInTrans=N"
+                "&next=biblioLeft"},
+        UrlCase{"SipoCertificate", {{"SiteID", "1"}, {"AppNO", "ZL 2004 1 0012345.6"}}, "",
+                "http://127.0.0.1:8080/sipo/zljs/hyjs-yx-new.jsp?recid=CN200410012345.6&leixin=fmzl"},
+        UrlCase{"SooPatGrouped", {{"SiteID", "251"}, {"AppNO", "2004 1 0012345.X"}}, "", "Patent/200410012345"},
         UrlCase{"SiteWithoutRule", {{"SiteID", "10"}, {"AppNO", "EP1"}}, "", ""}),
     [](const auto& info) { return info.param.label; });
 

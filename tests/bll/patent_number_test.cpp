@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "bll/bll_main.h"
@@ -46,7 +47,16 @@ TEST(PatentNumber, UsPatentsAreTheBareNumber) {
                   {"US-7654321-B1", "7654321"},
                   {"\uff35\uff33\uff17\uff16\uff15\uff14\uff13\uff12\uff11", "7654321"},
                   {"D51234", "D51234"},
-                  {"D051,234", "D051234"},
+                  {"D051,234", "D51234"},
+                  // Designs passed D1,000,000 in 2023; the office prints a
+                  // blank after the series' letters.
+                  {"D1,012,345", "D1012345"},
+                  {"USD1012345S", "D1012345"},
+                  {"D 512,345", "D512345"},
+                  {"RE 38,123 E", "RE38123"},
+                  // Zeros before the number are no part of it.
+                  {"07654321", "7654321"},
+                  {"\uff10\uff17\uff16\uff15\uff14\uff13\uff12\uff11", "7654321"},
                   {"USD512345S", "D512345"},
                   {"RE38,123 E", "RE38123"},
                   {"pp12,345 P3", "PP12345"},
@@ -64,6 +74,7 @@ TEST(PatentNumber, UsPatentsAreTheBareNumber) {
                   {"EP7654321", nullptr},
                   {"123456789", nullptr},
                   {"D12345678", nullptr},
+                  {"D 512,345 D 512,346", nullptr},
                   {"0000000", nullptr},
                   {"US", nullptr}});
 }
@@ -93,6 +104,8 @@ TEST(PatentNumber, AustralianApplicationsAreTheBareNumber) {
                   {"AU2010201234", "2010201234"},
                   {"au 2010201234 A1", "2010201234"},
                   {"AU2011000001B2", "2011000001"},
+                  {"AU 2011 000 001", "2011000001"},
+                  {"AU 2011 000 001 2011 000 002", nullptr},
                   {"\uff12\uff10\uff11\uff10\uff12\uff10\uff11\uff12\uff13\uff14", "2010201234"},
                   {"201020123", nullptr},
                   {"2010201234, 2010201235", nullptr},
@@ -115,6 +128,24 @@ TEST(PatentNumber, OfficePublicationsAreTheirLettersNumberAndKind) {
                   {"JP 2005-123456 A", "JP2005123456A"},
                   {"JPH10123456A", "JPH10123456A"},
                   {"DE102005012345A1", "DE102005012345A1"},
+                  // Each office's number as that office prints it.
+                  {"EP0123456A1", "EP0123456A1"},
+                  {"EP123456A1", "EP0123456A1"},
+                  {"US 2010/0123456 A1", "US2010123456A1"},
+                  {"US20101234567A1", "US20101234567A1"},
+                  {"USD512345S", "USD512345S"},
+                  {"USRE38123E", "USRE38123E"},
+                  {"US 7,654,321 B2", "US7654321B2"},
+                  {"TWI123456B", "TWI123456B"},
+                  {"KR10-1234567", "KR101234567"},
+                  {"KR10-2010-0012345", "KR20100012345A"},
+                  {"DE 10 2010 012 345 A1", "DE102010012345A1"},
+                  {"CN 101 234 567 A", "CN101234567A"},
+                  {"AU 2011 000 001", "AU2011000001"},
+                  {"DE 10 2010 012 345 678", nullptr},
+                  {"KR10-2010-00123456", nullptr},
+                  {"US 2010/0123456 B2", nullptr},
+                  {"EP12345678", nullptr},
                   {"EP1234567, EP1234568", nullptr},
                   {"EP1234567 EP1234568", nullptr},
                   {"EP1234567-1234568", nullptr},
@@ -149,28 +180,137 @@ TEST(PatentNumber, ChineseApplicationsByTheirYearAndType) {
   }
 }
 
-TEST(PatentNumber, OnlyTheSitesOfAGrammarReadOne) {
+// The kinds round 9 left to text rules, each read by its office's grammar.
+TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
+  ExpectReadings(NumberKind::kWholePublication, {{"US7654321B2", "US7654321B2"},
+                                                 {"US7654321", "US7654321"},
+                                                 {"US 2010/0123456 A1", "US20100123456A1"},
+                                                 {"EP123456A1", "EP0123456A1"},
+                                                 {"CN101234567A", "CN101234567A"},
+                                                 {"KR 10-2010-0012345 A", "KR20100012345A"},
+                                                 {"KR 20-2010-0012345", "KR20100012345U"},
+                                                 {"US7654321B2 US7654322B2", nullptr},
+                                                 {"7654321", nullptr}});
+  ExpectReadings(NumberKind::kOfficeApplication, {{"EP10123456.7", "EP10123456"},
+                                                  {"ep 10 123 456.7", "EP10123456"},
+                                                  {"EP10123456", "EP10123456"},
+                                                  {"CN 2010 1 0123456.7", "CN201010123456"},
+                                                  {"ZL201010123456.7", "CN201010123456"},
+                                                  {"EP10123456.77", nullptr},
+                                                  {"EP10123456, EP10123457", nullptr},
+                                                  {"EP10123456A1", nullptr},
+                                                  {"10123456.7", nullptr}});
+  ExpectReadings(NumberKind::kChineseApplication, {{"CN 2010 1 0123456.7", "CN201010123456.7"},
+                                                   {"2010 1 0123456.7", "201010123456.7"},
+                                                   {"ZL201010123456.7", "CN201010123456.7"},
+                                                   {"zl 2010 1 0123456.7", "CN201010123456.7"},
+                                                   {"CN201010123456.7", "CN201010123456.7"},
+                                                   {"2010101234567", "201010123456.7"},
+                                                   {"98 1 23456.1", "98123456.1"},
+                                                   {"CN 2010 10123456.7", nullptr},
+                                                   {"2010 1 0123456.7 2010 1 0123457.7", nullptr},
+                                                   {"CN101234567", nullptr}});
+  ExpectReadings(NumberKind::kChinesePublication, {{"CN101234567A", "CN101234567A"},
+                                                   {"CN101234567", "CN101234567"},
+                                                   {"cn 101 234 567 a", "CN101234567A"},
+                                                   {"1234567", "CN1234567"},
+                                                   {"CN1012345678", nullptr},
+                                                   {"CN101234567X", nullptr},
+                                                   {"CN101234567A, CN101234568A", nullptr}});
+  ExpectReadings(NumberKind::kJapaneseNumber, {{"2005-123456", "2005-123456"},
+                                               {"2005123456", "2005-123456"},
+                                               {"JP2005-123456", "2005-123456"},
+                                               {"jp 2005-123456 a", "2005-123456"},
+                                               {"JPH10-123456A", "1998-123456"},
+                                               {"H10123456", "1998-123456"},
+                                               {"S63-12345", "1988-012345"},
+                                               {"11-204957(1999)", "1999-204957"},
+                                               {"JP3123456 B2", "3123456"},
+                                               {"2005-1234567", nullptr},
+                                               {"10-123456", nullptr},
+                                               {"JP2005-123456 Z", nullptr},
+                                               {"2005-123456, 2005-123457", nullptr}});
+  ExpectReadings(NumberKind::kJapaneseCaseKey,
+                 {{"JP,2005-123456,A", "JP,2005-123456,A"}, {"JP2005-123456 A", "JP,2005-123456,A"}});
+  ExpectReadings(NumberKind::kKoreanNumber, {{"10-2010-0012345", "1020100012345"},
+                                             {"1020100012345", "1020100012345"},
+                                             {"KR 10-2010-0012345", "1020100012345"},
+                                             {"10 2010 0012345", "1020100012345"},
+                                             {"10-1234567", "101234567"},
+                                             {"10-2010-00123456", nullptr},
+                                             {"50-2010-0012345", nullptr},
+                                             {"10-2010-0012345 10-2010-0012346", nullptr}});
+  ExpectReadings(NumberKind::kIndianApplication, {{"201647012345", "201647012345"},
+                                                  {"IN201647012345", "201647012345"},
+                                                  {"201647012345 A", "201647012345"},
+                                                  {"1234/del/2005", "1234/DEL/2005"},
+                                                  {"1234/DELNP/2005", "1234/DELNP/2005"},
+                                                  {"20164701234", nullptr},
+                                                  {"201647012345 B2", nullptr},
+                                                  {"1234/D/2005", nullptr}});
+  ExpectReadings(NumberKind::kTaiwaneseNumber, {{"099123456", "099123456"},
+                                                {"TW099123456", "099123456"},
+                                                {"TWI123456B", "I123456"},
+                                                {"M123456", "M123456"},
+                                                {"TW09912345678", nullptr},
+                                                {"099123456 099123457", nullptr}});
+  ExpectReadings(NumberKind::kTaiwaneseCaseKey, {{"099123456", "TW099123456"}, {"tw099123456", "TW099123456"}});
+}
+
+TEST(PatentNumber, EverySiteKindHasItsGrammar) {
   constexpr auto App = ToInt(brivo::IPNOTypeEnum::IntAppNO);
   constexpr auto Pub = ToInt(brivo::IPNOTypeEnum::IntPubNO);
   constexpr auto Reg = ToInt(brivo::IPNOTypeEnum::intRegNO);
   constexpr auto IPNO = ToInt(brivo::IPNOTypeEnum::intIPNO);
-  EXPECT_EQ(brivo::NumberKindOf(30, Reg), NumberKind::kUsPatent);
-  EXPECT_EQ(brivo::NumberKindOf(30, IPNO), NumberKind::kUsPatent);
-  EXPECT_EQ(brivo::NumberKindOf(31, Pub), NumberKind::kUsPublication);
-  EXPECT_EQ(brivo::NumberKindOf(31, IPNO), NumberKind::kUsPublication);
-  EXPECT_EQ(brivo::NumberKindOf(80, App), NumberKind::kAustralianApplication);
-  EXPECT_EQ(brivo::NumberKindOf(80, IPNO), NumberKind::kAustralianApplication);
-  EXPECT_EQ(brivo::NumberKindOf(11, Pub), NumberKind::kOfficePublication);
-  EXPECT_FALSE(brivo::NumberKindOf(11, App).has_value());
-  EXPECT_FALSE(brivo::NumberKindOf(30, App).has_value());
-  EXPECT_FALSE(brivo::NumberKindOf(10, Pub).has_value());
-  EXPECT_FALSE(brivo::NumberKindOf(250, IPNO).has_value());
+  const struct {
+    int site;
+    int type;
+    std::optional<NumberKind> kind;
+  } cases[] = {
+      {30, Reg, NumberKind::kUsPatent},
+      {30, IPNO, NumberKind::kUsPatent},
+      {31, Pub, NumberKind::kUsPublication},
+      {31, IPNO, NumberKind::kUsPublication},
+      {80, App, NumberKind::kAustralianApplication},
+      {80, IPNO, NumberKind::kAustralianApplication},
+      {11, Pub, NumberKind::kOfficePublication},
+      {11, App, NumberKind::kOfficeApplication},
+      {10, Pub, NumberKind::kOfficePublication},
+      {20, Pub, NumberKind::kOfficePublication},
+      {250, IPNO, NumberKind::kWholePublication},
+      {40, IPNO, NumberKind::kOfficePublication},
+      {50, IPNO, NumberKind::kOfficePublication},
+      {1, App, NumberKind::kChineseApplication},
+      {1, IPNO, NumberKind::kChineseApplication},
+      {2, App, NumberKind::kChineseApplication},
+      {7, App, NumberKind::kChineseApplication},
+      {251, App, NumberKind::kChineseApplication},
+      {252, App, NumberKind::kChineseApplication},
+      {1, Pub, NumberKind::kChinesePublication},
+      {252, Pub, NumberKind::kChinesePublication},
+      {60, Pub, NumberKind::kJapaneseNumber},
+      {60, App, NumberKind::kJapaneseNumber},
+      {60, IPNO, NumberKind::kJapaneseCaseKey},
+      {70, App, NumberKind::kKoreanNumber},
+      {110, App, NumberKind::kIndianApplication},
+      {200, App, NumberKind::kTaiwaneseNumber},
+      {201, IPNO, NumberKind::kTaiwaneseCaseKey},
+      // Numbers the site keeps none of: a US grant's application, the
+      // Indian list's own key (its number type).
+      {30, App, std::nullopt},
+      {110, IPNO, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.site) + "/" + std::to_string(c.type));
+    EXPECT_EQ(brivo::NumberKindOf(c.site, c.type), c.kind);
+  }
   // What an earlier base stored is sent as the site takes it; what the
   // grammar does not read is sent as stored.
   EXPECT_EQ(brivo::NumberAsSiteTakesIt("7654321 B2", 30, Reg), "7654321");
   EXPECT_EQ(brivo::NumberAsSiteTakesIt("US 2010/0123456 A1", 31, Pub), "20100123456");
   EXPECT_EQ(brivo::NumberAsSiteTakesIt("12345/98", 80, App), "12345/98");
   EXPECT_EQ(brivo::NumberAsSiteTakesIt("7654321 B2", 70, Reg), "7654321 B2");
+  EXPECT_EQ(brivo::NumberAsSiteTakesIt("\uff10\uff17\uff16\uff15\uff14\uff13\uff12\uff11", 30, Reg), "7654321");
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST_F(BaseDirectoryTest, CaseAddRefusesCasesThatCanNeverDownload) {
       {{"--pub", "EP1234567A1"}, "10", "site 10 builds no address from a case's numbers: its cases come from its "
                                       "result lists (brivo list)"},
       {{"--pub", "CN101234567A"}, "1", "site 1 builds a case's address from its application number (--app)"},
-      {{"--app", "CN201010123456.7", "--ipno", "CN101234567A"}, "1", "and only for a case without --ipno"},
+      {{"--app", "CN201010123456.7", "--ipno", "CN201010123457.7"}, "1", "and only for a case without --ipno"},
       // Sites whose adapter builds the address: the adapter's own address step answers.
       {{"--pub", "US7654321B2"}, "250", "site 250 builds a case's address from its own case number (--ipno)"},
       {{"--pub", "US7654321"}, "30", "site 30 builds a case's address from its registration number (--reg)"},

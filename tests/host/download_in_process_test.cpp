@@ -160,7 +160,7 @@ class DownloadInProcess : public ::testing::Test {
   void SetUp() override {
     testClass.emplace(brivo::modCommon::GetServerProgID(kSite), [] { return std::make_shared<TestAdapter>(); });
     brivo::host::InitBaseDirectory(base);
-    const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO1"});
+    const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO2010123456"});
     ASSERT_EQ(added.code, 0) << added.err;
     id = added.out.substr(0, added.out.find('\n'));
   }

@@ -72,7 +72,7 @@ class FullDiskRun : public ::testing::Test {
     site.emplace(kSite);
     brivo::host::InitBaseDirectory(base);
     hosttest::ExecInBase(base, "UPDATE Site SET ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
-    const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO1"});
+    const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO2010123456"});
     ASSERT_EQ(added.code, 0) << added.err;
     id = added.out.substr(0, added.out.find('\n'));
   }
@@ -135,7 +135,7 @@ TEST_F(FullDiskRun, ACaseThatCannotBeSavedEndsTheRun) {
 TEST_F(FullDiskRun, AFullDiskStartsNoFurtherCase) {
   hosttest::ExecInBase(base, "UPDATE Site SET MaxThreads = '1' WHERE ID = " + std::to_string(kSite));
   std::vector<std::string> ids = {id};
-  for (const char* number : {"WO2", "WO3"}) {
+  for (const char* number : {"WO2010123457", "WO2010123458"}) {
     const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", number});
     ASSERT_EQ(added.code, 0) << added.err;
     ids.push_back(added.out.substr(0, added.out.find('\n')));

@@ -21,7 +21,11 @@ using hosttest::Outcome;
 
 class NumberGrammarEntry : public ::testing::Test {
  protected:
-  void SetUp() override { brivo::host::InitBaseDirectory(base); }
+  void SetUp() override {
+    brivo::host::InitBaseDirectory(base);
+    // The sites that search for a case need their search address to take one.
+    hosttest::ExecInBase(base, "UPDATE Site SET PageURL = 'http://127.0.0.1:9/search' WHERE ID IN (7, 60, 70)");
+  }
   Outcome Brivo(std::vector<std::string> args) const {
     args.insert(args.end(), {"--base", base});
     return hosttest::RunInProcess(args);
@@ -66,6 +70,17 @@ TEST_F(NumberGrammarEntry, TwoNumbersInOneOptionAreRefused) {
       {"80", "--app", "2010201234, 2010201235", "which is an Australian application number"},
       {"11", "--pub", "EP1234567, EP1234568", "which is a publication number: the office's two letters"},
       {"1", "--app", "CN101234567", "is not an application number of site 1, which takes a Chinese application"},
+      {"1", "--app", "CN 2010 1 0123456.7 2010 1 0123457.7", "which takes a Chinese application number"},
+      {"30", "--reg", "D1,012,345, D1,012,346", "which is a US patent number"},
+      {"80", "--app", "AU 2011 000 001 2011 000 002", "which is an Australian application number"},
+      {"11", "--pub", "DE 10 2010 012 345 678", "which is a publication number: the office's two letters"},
+      {"60", "--pub", "2005-123456, 2005-123457", "which is a Japanese number: JP (which may be left out)"},
+      {"70", "--app", "10-2010-0012345 10-2010-0012346", "which is a Korean number: KR (which may be left out)"},
+      {"110", "--app", "20164701234", "which is an Indian application number: IN (which may be left out)"},
+      {"200", "--app", "099123456, 099123457", "which is a Taiwanese number: TW (which may be left out)"},
+      {"250", "--ipno", "US7654321B2 US7654322B2", "which is a publication number: the office's two letters"},
+      {"252", "--pub", "CN101234567A, CN101234568A", "which is a Chinese publication number: CN"},
+      {"11", "--app", "EP10123456, EP10123457", "which is an application number: the office's two letters"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);
@@ -98,6 +113,23 @@ TEST_F(NumberGrammarEntry, EverySpellingOfOnePatentIsOneCase) {
       {"11", "--pub", "PubNO", {"JP3123456B2", "JP3123456 B1"}, "JP3123456B2"},
       {"11", "--pub", "PubNO", {"JP3123456U", "jp3123456 U"}, "JP3123456U"},
       {"11", "--pub", "PubNO", {"EP1234567", "EP1234567A1", "EP1234567 B1"}, "EP1234567"},
+      // Each office's spellings of one patent, as users meet them printed.
+      {"11", "--pub", "PubNO", {"EP0123456A1", "EP123456A1"}, "EP0123456A1"},
+      {"11", "--pub", "PubNO", {"US 2010/0123456 A1", "US20100123456A1", "US2010123456"}, "US2010123456A1"},
+      {"11", "--pub", "PubNO", {"KR10-2010-0012345", "KR20100012345A"}, "KR20100012345A"},
+      {"60", "--pub", "PubNO", {"2005-123456", "2005123456", "JP2005-123456"}, "2005-123456"},
+      {"70",
+       "--app",
+       "AppNO",
+       {"10-2010-0012345", "1020100012345", "KR 10-2010-0012345", "10 2010 0012345"},
+       "1020100012345"},
+      {"110", "--app", "AppNO", {"201647012345", "IN201647012345", "201647012345 A"}, "201647012345"},
+      {"200", "--app", "AppNO", {"099123456", "TW099123456"}, "099123456"},
+      {"250", "--ipno", "IPNO", {"US7654321B2", "US7654321"}, "US7654321B2"},
+      {"252", "--pub", "PubNO", {"CN101234567A", "CN101234567"}, "CN101234567A"},
+      {"1", "--app", "AppNO", {"CN 2010 1 0123456.7", "2010 1 0123456.7", "ZL201010123456.7"}, "201010123456.7"},
+      {"251", "--app", "AppNO", {"ZL201010123457.7", "2010 1 0123457.7"}, "201010123457.7"},
+      {"30", "--reg", "RegNO", {"D1,012,345", "USD1012345S"}, "D1012345"},
   };
   int stored = 0;
   for (const auto& c : cases) {
@@ -114,6 +146,73 @@ TEST_F(NumberGrammarEntry, EverySpellingOfOnePatentIsOneCase) {
     }
   }
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), std::to_string(stored));
+}
+
+// The forms printed on the offices' own documents are taken, each stored as
+// its site takes it.
+TEST_F(NumberGrammarEntry, TheFormsOfTheOfficesDocumentsAreTaken) {
+  const struct {
+    const char* site;
+    const char* option;
+    const char* column;
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"30", "--reg", "RegNO", "D1,012,345", "D1012345"},
+      {"30", "--reg", "RegNO", "D 512,345", "D512345"},
+      {"30", "--reg", "RegNO", "RE 38,123 E", "RE38123"},
+      {"11", "--pub", "PubNO", "US 2010/0123456 A1", "US2010123456A1"},
+      {"11", "--pub", "PubNO", "USD512345S", "USD512345S"},
+      {"11", "--pub", "PubNO", "USRE38123E", "USRE38123E"},
+      {"11", "--pub", "PubNO", "TWI123456B", "TWI123456B"},
+      {"11", "--pub", "PubNO", "KR10-1234567", "KR101234567"},
+      {"11", "--pub", "PubNO", "KR10-2010-0012345", "KR20100012345A"},
+      {"11", "--pub", "PubNO", "DE 10 2010 012 345 A1", "DE102010012345A1"},
+      {"80", "--app", "AppNO", "AU 2011 000 001", "2011000001"},
+      {"11", "--app", "AppNO", "EP 10 123 456.7", "EP10123456"},
+      {"1", "--app", "AppNO", "CN 2010 1 0123456.7", "201010123456.7"},
+      {"2", "--app", "AppNO", "2010 1 0123456.7", "CN201010123456"},
+      {"7", "--app", "AppNO", "ZL201010123456.7", "201010123456"},
+      {"251", "--app", "AppNO", "ZL 2010 1 0123456.7", "201010123456.7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.typed);
+    const std::string id = Added({"--site", c.site, c.option, c.typed});
+    EXPECT_EQ(Value(std::string("SELECT ") + c.column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
+  }
+}
+
+// Rows an earlier base stored with full-width digits, or in a spelling the
+// grammar reads, are met by the number typed now.
+TEST_F(NumberGrammarEntry, RowsOfEarlierBasesAreMetInAnySpelling) {
+  const struct {
+    const char* site;
+    const char* column;
+    const char* storedBefore;
+    const char* option;
+    const char* typed;
+  } cases[] = {
+      {"30", "RegNO", "\uff17\uff16\uff15\uff14\uff13\uff12\uff11", "--reg", "7654321"},
+      {"30", "RegNO", "\uff24\uff15\uff11\uff12\uff0c\uff13\uff14\uff15", "--reg", "D512,345"},
+      {"31", "PubNO", "\uff12\uff10\uff11\uff10\uff10\uff11\uff12\uff13\uff14\uff15\uff16", "--pub",
+       "US 2010/0123456 A1"},
+      {"60", "PubNO", "H10-123456", "--pub", "1998-123456"},
+      {"70", "AppNO", "10-2011-0012345", "--app", "KR1020110012345"},
+      {"1", "AppNO", "ZL\uff12\uff10\uff11\uff11\uff11\uff10\uff11\uff12\uff13\uff14\uff15\uff16.7",
+       "--app", "2011 1 0123456.7"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.typed);
+    const std::string id = "{0D0D0D0D-0000-4000-8000-00000000010" + std::to_string(n++) + "}";
+    hosttest::ExecInBase(base, std::string("INSERT INTO CaseInfo (ID, SiteID, ") + c.column +
+                                   ", DownloadStatusID, IsDeleted, CreatedBy) VALUES ('" + id + "', '" + c.site +
+                                   "', '" + c.storedBefore + "', '0', '0', 'brivo')");
+    const Outcome again = Brivo({"case", "add", "--site", c.site, c.option, c.typed});
+    EXPECT_EQ(again.code, 1) << again.out;
+    EXPECT_NE(again.err.find(": " + id), std::string::npos) << again.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), std::to_string(n));
 }
 
 // A design patent by its own number and by its registration number is one
@@ -146,6 +245,9 @@ TEST_F(NumberGrammarEntry, TheDownloadAsksTheSiteForTheBareNumber) {
   const std::string granted = Added({"--site", "30", "--reg", "US 7,654,321 B2"});
   const std::string design = Added({"--site", "30", "--reg", "D51234"});
   const std::string published = Added({"--site", "31", "--pub", "US 2010/0123456 A1"});
+  // A zero before the number, full-width or not, is no part of it.
+  const std::string zero = Added({"--site", "30", "--reg", "\uff10\uff17\uff16\uff15\uff14\uff13\uff12\uff18"});
+  EXPECT_EQ(Value("SELECT RegNO FROM CaseInfo WHERE ID = '" + zero + "'"), "7654328");
   // An earlier base's number with its kind code is sent without it too.
   hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, RegNO, DownloadStatusID, IsDeleted, CreatedBy) VALUES "
                              "('{0D0D0D0D-0000-4000-8000-000000000030}', '30', '7654322 B2', '0', '0', 'brivo')");
@@ -156,6 +258,7 @@ TEST_F(NumberGrammarEntry, TheDownloadAsksTheSiteForTheBareNumber) {
   } cases[] = {
       {&patents, granted, "s1=7654321.PN.&OS=PN/7654321&RS=PN/7654321"},
       {&patents, design, "s1=D051,234.PN."},
+      {&patents, zero, "s1=7654328.PN.&OS=PN/7654328&RS=PN/7654328"},
       {&patents, "{0D0D0D0D-0000-4000-8000-000000000030}", "s1=7654322.PN."},
       {&applications, published, "s1=%2220100123456%22.PGNR.&OS=DN/20100123456"},
   };

@@ -36,7 +36,7 @@ class RunSummary : public ::testing::Test {
     site.emplace(kSite);
     brivo::host::InitBaseDirectory(base);
     hosttest::ExecInBase(base, "UPDATE Site SET ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
-    const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO1"});
+    const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO2010123456"});
     ASSERT_EQ(added.code, 0) << added.err;
     id = added.out.substr(0, added.out.find('\n'));
   }

@@ -265,7 +265,7 @@ TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
       {"30", "--reg", "7654321", "7,654,321", "RegNO", "7654321"},
       {"1", "--app", "CN201310123456.7", "201310123456.8", "SUBSTR(AppNO, 1, 12)", "201310123456"},
       // Stored by whichever host came first: as a's own number or b's registration.
-      {"30", "--ipno", "D51234", "D051,234", "IF(RegNO = 'D051234', 'D51234', IPNO)", "D51234", "--reg"},
+      {"30", "--ipno", "D51234", "D051,234", "IF(RegNO = 'D51234', 'D51234', IPNO)", "D51234", "--reg"},
   };
   // The hosts meet where they did in the field: the case table is held
   // until every host waits at it (or, held apart, for the number), so all

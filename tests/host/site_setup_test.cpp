@@ -264,6 +264,8 @@ TEST_F(SiteSetup, TextThatIsNoTextIsRefused) {
        "SELECT LoginPostData FROM Site WHERE ID = 11"},
       {{"site", "set-login", "11"}, "KEY:SE\tCRET\n", "the login holds a control character",
        "SELECT LoginPostData FROM Site WHERE ID = 11"},
+      {{"site", "set-login", "11"}, "\tKEY\x01:SECRET\t\n", "the login holds a control character",
+       "SELECT LoginPostData FROM Site WHERE ID = 11"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -438,6 +440,13 @@ TEST_F(SiteSetup, SetLoginRefusesWhatTheLoginCannotUse) {
       {"11", "   ", "no login on standard input"},
       {"5", " demo :s3cret ", nullptr, "demo:s3cret"},
       {"5", " username=demo&password=s3cret ", nullptr, "username=demo&password=s3cret"},
+      // Tabs, no-break spaces and ideographic spaces are trimmed as blanks are.
+      {"11", "\tMYKEY:MYSECRET\t", nullptr, "MYKEY:MYSECRET"},
+      {"11", "MYKEY\t:\tMYSECRET", nullptr, "MYKEY:MYSECRET"},
+      {"11", "\u00a0MYKEY\u00a0:\u3000MYSECRET\u3000", nullptr, "MYKEY:MYSECRET"},
+      {"5", "\u3000demo :\u00a0s3cret\t", nullptr, "demo:s3cret"},
+      {"5", "\tusername=demo&password=s3cret\u00a0", nullptr, "username=demo&password=s3cret"},
+      {"11", "\t\u00a0\u3000", "no login on standard input"},
       {"1", "user:password", "site 1 (SIPO) has no login step, so it needs no login"},
       {"2", "KEY:SECRET", "site 2 (PSS) has no login step"},
   };

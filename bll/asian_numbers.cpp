@@ -1,0 +1,207 @@
+// The Chinese, Japanese, Korean, Taiwanese and Indian offices' numbers.
+
+#include <string>
+
+#include "bll/number_reader.h"
+#include "bll/office_numbers.h"
+#include "bll/text_rules.h"
+
+namespace brivo::numbers {
+
+// "CN201010123456.7", "2010101234567", "CN 2010 1 0123456.7" (the groups a
+// filing receipt prints), "ZL201010123456.7" (a patent certificate's). The
+// number is the digits and the check digit after a dot, "CN" before them
+// when a prefix was typed; the patent is the digits, which the check digit
+// follows from.
+std::optional<OfficeNumber> ReadChineseApplication(std::string_view text) {
+  Reader r(text);
+  const bool prefixed = r.TakePrefix("CN") || r.TakePrefix("ZL");
+  std::vector<std::string_view> groups = DigitGroups(r, " ");
+  // The year, the type digit and the serial.
+  if (groups.size() > 1 && !SizesAre(groups, {4, 1, 7}) && !SizesAre(groups, {2, 1, 5})) return std::nullopt;
+  std::string rest = Joined(groups);
+  rest += r.Rest();
+  const auto digits = ChineseApplicationDigits(rest);
+  if (!digits) return std::nullopt;
+  std::string check = rest.substr(digits->size());
+  if (check.starts_with('.')) check.erase(0, 1);
+  std::string number = (prefixed ? "CN" : "") + *digits;
+  if (!check.empty()) number += "." + check;
+  return OfficeNumber{"CN", number, number, "", *digits};
+}
+
+// "CN101234567A", "CN 101 234 567 A", "1234567": seven digits before 2007,
+// nine since, eight for the first years. One application's publication and
+// grant share it, but for the examined application (B) of the seven- and
+// eight-digit series, a document of its own.
+std::optional<OfficeNumber> ReadChinesePublication(std::string_view text) {
+  Reader r(text);
+  r.TakePrefix("CN");
+  const std::string_view digits = r.Digits();
+  if (digits.size() < 7 || digits.size() > 9 || digits[0] == '0') return std::nullopt;
+  const auto kind = r.KindCode({"A", "B", "C", "U", "Y", "S", "D", "A8", "A9", "B8", "B9", "C8", "C9", "U8", "U9",
+                                "Y8", "Y9", "S8", "S9"});
+  if (!kind) return std::nullopt;
+  const std::string number(digits);
+  const bool examined = digits.size() < 9 && kind->starts_with('B');
+  return OfficeNumber{"CN", number, number, *kind, examined ? number + "/B" : number};
+}
+
+// "2005-123456", "JP2005-123456 A", "H10-123456" (the era's year), the
+// office's abstracts' "11-204957(1999)", "JPH10123456A", and the seven
+// digits of a grant or registration ("JP3123456 B2"). Whole: the year in
+// full, a hyphen and the six-digit serial, or the grant's digits; a grant
+// and a utility model's registration share numbers, told apart by the
+// kind code.
+std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
+  Reader r(text);
+  r.TakePrefix("JP");
+  char era = 0;
+  if ((r.Next() == 'H' || r.Next() == 'S') && IsDigit(r.After())) {
+    era = r.Next();
+    r.TakeOneOf("HS");
+  }
+  const std::string_view head = r.Digits();
+  std::string_view year;
+  std::string_view serial;
+  std::string number;
+  int eraYear = 0;
+  if (r.TakeSeparatorBeforeDigit("-/ ")) {
+    serial = r.Digits();
+    if (head.size() == 4 && !era) {
+      year = head;
+    } else if (head.size() <= 2 && !head.empty()) {
+      eraYear = std::stoi(std::string(head));
+      // The abstracts print the year after the era's: "11-204957(1999)".
+      if (!era && r.Take("(")) {
+        year = r.Digits();
+        if (year.size() != 4 || !r.Take(")")) return std::nullopt;
+      } else if (!era) {
+        return std::nullopt;
+      }
+    } else {
+      return std::nullopt;
+    }
+  } else if (era && head.size() == 8) {
+    eraYear = std::stoi(std::string(head.substr(0, 2)));
+    serial = head.substr(2);
+  } else if (!era && head.size() == 10 && (head.starts_with("19") || head.starts_with("20"))) {
+    year = head.substr(0, 4);
+    serial = head.substr(4);
+  } else if (!era && !head.empty() && head.size() <= 7 && !AllZeros(head)) {
+    number = std::string(Significant(head));
+  } else {
+    return std::nullopt;
+  }
+  std::string fullYear(year);
+  if (number.empty()) {
+    if (serial.empty() || serial.size() > 6 || AllZeros(serial)) return std::nullopt;
+    if (era) fullYear = std::to_string((era == 'H' ? 1988 : 1925) + eraYear);
+    if (!(fullYear >= "1950" && fullYear <= "2099")) return std::nullopt;
+  }
+  const auto kind = r.KindCode({"A", "A1", "B", "B1", "B2", "B3", "C", "S", "U", "U1", "Y", "Y1", "Y2"});
+  if (!kind) return std::nullopt;
+  // A patent's examined publication or grant (B, C), a utility model's
+  // (U, Y) and a design's (S) are other documents than an application's
+  // publication (A) of the same number; a kind code left out names the
+  // publication of a year-form number, of a grant's number none.
+  std::string document;
+  if (!kind->empty() && (*kind)[0] != 'A') document = std::string("/") + ((*kind)[0] == 'C' ? 'B' : (*kind)[0]);
+  if (!number.empty()) {
+    if (!kind->empty() && document.empty()) document = "/A";
+    return OfficeNumber{"JP", number, number, *kind, number + document};
+  }
+  const std::string six = Padded(serial, 6);
+  const std::string opsNumber =
+      era ? std::string(1, era) + Padded(std::to_string(eraYear), 2) + six : fullYear + six;
+  return OfficeNumber{"JP", opsNumber, fullYear + "-" + six, *kind, fullYear + six + document};
+}
+
+// "10-2010-0012345", "1020100012345", "10 2010 0012345": the right's type
+// (10 patent, 20 utility model, 30 design), the year and a seven-digit
+// serial, which an application and its publication share; a grant's
+// "10-1234567". The site writes them without hyphens; the Open Patent
+// Services write a publication as the year and serial and its kind code
+// ("KR20100012345A").
+std::optional<OfficeNumber> ReadKorean(std::string_view text) {
+  Reader r(text);
+  r.TakePrefix("KR");
+  const std::vector<std::string_view> groups = DigitGroups(r, "- ");
+  std::string digits = Joined(groups);
+  const bool grouped = groups.size() > 1;
+  if (grouped && !SizesAre(groups, {2, 4, 7}) && !SizesAre(groups, {2, 7})) return std::nullopt;
+  const auto kind = r.KindCode({"A", "B", "B1", "U", "Y", "Y1", "S"});
+  if (!kind) return std::nullopt;
+  const auto type = [](std::string_view d) { return d == "10" || d == "20" || d == "30" || d == "40"; };
+  const auto year = [](std::string_view y) { return y.starts_with("19") || y.starts_with("20"); };
+  if (digits.size() == 11 && !grouped && year(digits) && !AllZeros(digits.substr(4))) {
+    // The year and serial alone, as the Open Patent Services write a
+    // publication: a kind code tells the right's type; without one the
+    // number is met only in this form, never taken for a patent's that may
+    // be a utility model's.
+    if (kind->empty()) return OfficeNumber{"KR", digits, digits, "", digits};
+    const char k = (*kind)[0];
+    digits = (k == 'U' || k == 'Y' ? "20" : k == 'S' ? "30" : "10") + digits;
+  }
+  if (digits.size() == 13 && type(digits.substr(0, 2)) && year(digits.substr(2, 4)) && !AllZeros(digits.substr(6))) {
+    // Written as the year and serial, the number keeps its right's type in
+    // its publication's kind code.
+    const std::string published = digits.starts_with("20") ? "U" : digits.starts_with("30") ? "S" : "A";
+    return OfficeNumber{"KR", digits.substr(2), digits, kind->empty() ? published : *kind, digits};
+  }
+  if (digits.size() == 9 && type(digits.substr(0, 2)) && !AllZeros(digits.substr(2)))
+    return OfficeNumber{"KR", digits, digits, *kind, digits};
+  return std::nullopt;
+}
+
+// "201647012345", "IN201647012345", "201647012345 A": the year, the office
+// and type and a six-digit serial; before 2007 "1234/DEL/2005", "1234/
+// DELNP/2005" (the serial, the office and the year).
+std::optional<OfficeNumber> ReadIndianApplication(std::string_view text) {
+  Reader r(text);
+  r.TakePrefix("IN");
+  const std::string_view digits = r.Digits();
+  std::string number;
+  if (digits.size() == 12 && (digits.starts_with("19") || digits.starts_with("20")) && !AllZeros(digits.substr(6))) {
+    number = std::string(digits);
+  } else if (!digits.empty() && digits.size() <= 6 && !AllZeros(digits) && r.Take("/")) {
+    std::string office;
+    while (IsLetter(r.Next())) {
+      office += r.Next();
+      r.Back(r.At() + 1);
+    }
+    const std::string_view year = r.Take("/") ? r.Digits() : std::string_view();
+    if (office.size() < 3 || office.size() > 5 || year.size() != 4) return std::nullopt;
+    number = std::string(Significant(digits)) + "/" + office + "/" + std::string(year);
+  } else {
+    return std::nullopt;
+  }
+  const auto kind = r.KindCode({"A", "B"});
+  if (!kind) return std::nullopt;
+  return OfficeNumber{"IN", number, number, *kind, number};
+}
+
+// "099123456", "TW099123456" (an application: the year of the republic,
+// the type digit and the serial; eight digits before 2011), "TW201012345A"
+// (a publication), "TWI123456B", "M123456", "D123456" (grants).
+std::optional<OfficeNumber> ReadTaiwanese(std::string_view text) {
+  Reader r(text);
+  r.TakePrefix("TW");
+  std::string number;
+  if ((r.Next() == 'I' || r.Next() == 'M' || r.Next() == 'D') && IsDigit(r.After())) {
+    number = r.Next();
+    r.TakeOneOf("IMD");
+    const std::string_view digits = r.Digits();
+    if (digits.size() != 6 || AllZeros(digits)) return std::nullopt;
+    number += digits;
+  } else {
+    const std::string_view digits = r.Digits();
+    if ((digits.size() != 8 && digits.size() != 9) || AllZeros(digits)) return std::nullopt;
+    number = std::string(digits);
+  }
+  const auto kind = r.KindCode({"A", "B", "U", "S"});
+  if (!kind) return std::nullopt;
+  return OfficeNumber{"TW", number, number, *kind, number};
+}
+
+}  // namespace brivo::numbers

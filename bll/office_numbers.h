@@ -1,0 +1,44 @@
+#pragma once
+// Each office's numbers read by its own grammar: its prefix, its digit
+// groups as the office prints them and its kind codes. The site grammars of
+// bll/patent_number.cpp pick the form a site takes from what is read here.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brivo::numbers {
+
+// One office's document number as read from upper-case folded text.
+struct OfficeNumber {
+  std::string country;  // "US"
+  std::string number;   // the office's number as the Open Patent Services take it ("2010123456")
+  std::string whole;    // the number in full as the office prints it ("20100123456"); most offices: number
+  std::string kind;     // the kind code typed, "" for none
+  std::string patent;   // the same for every spelling of one document, only for it ("US20100123456")
+};
+
+// The grammars, each with its office's prefix optional.
+std::optional<OfficeNumber> ReadUsPatent(std::string_view text);
+std::optional<OfficeNumber> ReadUsPublication(std::string_view text);
+std::optional<OfficeNumber> ReadAustralian(std::string_view text);
+std::optional<OfficeNumber> ReadChineseApplication(std::string_view text);
+std::optional<OfficeNumber> ReadChinesePublication(std::string_view text);
+std::optional<OfficeNumber> ReadJapanese(std::string_view text);
+std::optional<OfficeNumber> ReadKorean(std::string_view text);
+std::optional<OfficeNumber> ReadIndianApplication(std::string_view text);
+std::optional<OfficeNumber> ReadTaiwanese(std::string_view text);
+std::optional<OfficeNumber> ReadEuropean(std::string_view text);
+std::optional<OfficeNumber> ReadInternational(std::string_view text);
+std::optional<OfficeNumber> ReadGerman(std::string_view text);
+
+// Any office's application, its two letters required: "EP10123456.7",
+// "CN 2010 1 0123456.7"; the number without its check digit, as the Open
+// Patent Services take it.
+std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text);
+
+// Any office's publication, its two letters required: the office's own
+// grammar where there is one, else its letters, digits and kind code.
+std::optional<OfficeNumber> ReadAnyOffice(std::string_view text);
+
+}  // namespace brivo::numbers
