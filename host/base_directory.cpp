@@ -19,9 +19,9 @@
 #include "host/base_directory_check.h"
 #include "host/config_xml.h"
 #include "host/embedded_files.h"
-#include "platform/fd/file_beside.h"
 #include "host/host_texts.h"
 #include "platform/com/error.h"
+#include "platform/fd/file_beside.h"
 
 namespace brivo::host {
 namespace fs = std::filesystem;

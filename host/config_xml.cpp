@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/fd/file_beside.h"
 #include "host/base_directory_check.h"
 #include "host/host_texts.h"
+#include "platform/fd/file_beside.h"
 #include "platform/xml/document.h"
 
 namespace brivo::host {

@@ -6,8 +6,8 @@
 #include "adapters/frame/file_claim.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/in_po_site.h"
-#include "platform/text/utf16.h"
 #include "platform/fd/file_beside.h"
+#include "platform/text/utf16.h"
 
 namespace brivo::adapters::inpo {
 namespace mc = modCommon;

@@ -10,8 +10,8 @@
 #include "engine/files/pdf_builders.h"
 #include "platform/com/error.h"
 #include "platform/com/variant.h"
-#include "platform/text/utf16.h"
 #include "platform/fd/file_beside.h"
+#include "platform/text/utf16.h"
 
 namespace brivo {
 namespace {

@@ -19,10 +19,10 @@
 #include "engine/runtime/session.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
+#include "platform/fd/file_beside.h"
 #include "platform/http/errors.h"
 #include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
-#include "platform/fd/file_beside.h"
 
 namespace brivo::modCommon {
 

@@ -44,6 +44,9 @@ class FileBeside {
 
   const std::string& path() const { return path_; }
   int32_t error() const { return error_; }
+  // The open file, for a writer that places its bytes itself (at offsets);
+  // -1 once closed or when it could not be made.
+  int descriptor() const { return fd_.get(); }
 
  private:
   void SyncFolder() const;

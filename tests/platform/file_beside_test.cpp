@@ -11,10 +11,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/com/error.h"
 #include "platform/fd/file_beside.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/jpeg_encode.h"
+#include "platform/pdf/toolkit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,13 +28,13 @@ namespace fs = std::filesystem;
 
 constexpr rlim_t kLimit = 64 * 1024;
 
-// Writes past kLimit bytes of a file fail with EFBIG while it stands.
+// Writes past `bytes` of a file fail with EFBIG while it stands.
 class FileSizeLimit {
  public:
-  FileSizeLimit() {
+  explicit FileSizeLimit(rlim_t bytes = kLimit) {
     ::getrlimit(RLIMIT_FSIZE, &old_);
     oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kLimit, old_.rlim_max};
+    const rlimit limit{bytes, old_.rlim_max};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
   ~FileSizeLimit() {
@@ -95,6 +100,42 @@ TEST_F(FileBesideTest, AWriteThatFailsMidwayLeavesNothingAtTheTarget) {
       EXPECT_EQ(Names(dir.path()), earlier ? std::vector<std::string>({"Doc.pdf", "source"})
                                            : std::vector<std::string>({"source"}));
     }
+  }
+}
+
+// The document and picture writers keep their files the same way.
+TEST_F(FileBesideTest, DocumentsAndPicturesThatDoNotFitLeaveNothing) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::function<void(const std::string&)> write;
+  } writers[] = {
+      {"PDF document", dir / "Doc.pdf",
+       [](const std::string& path) {
+         pdf::PdfToolkit toolkit;
+         toolkit.NewDocument();
+         toolkit.AddPage();
+         toolkit.SaveToFile(path);
+       }},
+      {"JPEG picture", dir / "AbstractPic.jpg",
+       [](const std::string& path) { img::SaveJpegFile(img::Bitmap::Create(120, 80, 3, 200), path, 90); }},
+  };
+  for (const auto& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    bool raised = false;
+    {
+      const FileSizeLimit limit(200);
+      try {
+        writer.write(writer.file);
+      } catch (const com::ComError&) {
+        raised = true;
+      }
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(Names(dir.path()).empty());
+    writer.write(writer.file);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{fs::path(writer.file).filename().string()});
+    fs::remove(writer.file);
   }
 }
 
