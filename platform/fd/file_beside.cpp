@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <filesystem>
 #include <random>
 #include <utility>
@@ -18,11 +18,17 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
+constexpr std::size_t kLetterCount = 8;
+
 std::string Candidate(const std::string& target, std::mt19937& random) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  std::string name = target + ".";
-  for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
+  // Named after the target where the name still fits, else by letters alone.
+  const std::filesystem::path path(target);
+  std::string name = path.filename().string().size() + 1 + kLetterCount <= NAME_MAX
+                         ? target + "."
+                         : (path.parent_path() / ".beside-").string();
+  for (std::size_t i = 0; i < kLetterCount; ++i) name += kLetters[pick(random)];
   return name;
 }
 

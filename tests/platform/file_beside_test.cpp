@@ -153,6 +153,14 @@ TEST_F(FileBesideTest, AWholeFileTakesTheTargetsPlace) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>({"Doc.pdf", "source"}));
 }
 
+// A target whose name leaves no room for a longer one beside it.
+TEST_F(FileBesideTest, ALongNameIsKeptToo) {
+  const std::string longName = dir / std::string(250, 'n');
+  EXPECT_EQ(plat::WriteFileBeside(longName, "long"), 0);
+  EXPECT_EQ(testsupport::ReadFileBytes(longName), "long");
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{std::string(250, 'n')});
+}
+
 // A copy that may not replace leaves an existing target alone; a source
 // that is no regular file or a folder that is missing keep nothing.
 TEST_F(FileBesideTest, RefusedCopiesKeepNothing) {
