@@ -12,6 +12,7 @@
 #include "common/file_find.h"
 #include "common/file_handle.h"
 #include "common/move_at.h"
+#include "platform/fd/file_beside.h"
 
 namespace korm {
 namespace {
@@ -86,8 +87,8 @@ int32_t CopyItem(const Job& job, int32_t flags) {
     if (fs::equivalent(job.source, job.target, ec)) return EINVAL;
   }
   if (const int32_t rc = EnsureParent(job.target, flags)) return rc;
-  fs::copy_file(job.source, job.target, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
-  return Code(ec);
+  // Written beside the target and renamed over it only once whole.
+  return plat::CopyFileBeside(job.source.string(), job.target.string(), overwrite);
 }
 
 // The item a failed operation stopped at; the first (innermost) one set wins.

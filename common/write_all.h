@@ -1,17 +1,11 @@
 #pragma once
-// Writes every byte, going on after a signal or a short write.
+// Writes every byte, going on after a signal or a short write: the platform's.
 
-#include <sys/types.h>
-
-#include <cstddef>
-#include <cstdint>
+#include "platform/fd/write_all.h"
 
 namespace korm {
 
-using WriteCall = ssize_t (*)(int fd, const void* data, size_t size);
-
-// 0, or the errno of the write that failed (a full disk, a quota); a write
-// that takes nothing is EIO. `write` stands in for the system's in tests.
-int32_t WriteAll(int fd, const void* data, std::size_t size, WriteCall write = nullptr);
+using plat::WriteAll;
+using plat::WriteCall;
 
 }  // namespace korm

@@ -5,26 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "common/file_handle.h"
-#include "common/write_all.h"
+#include "platform/fd/file_beside.h"
 
 namespace korm {
 
 bool WriteFileNew(const std::filesystem::path& file, std::string_view content, mode_t mode) {
-  // mkostemp makes the file with O_CREAT|O_EXCL: whatever stands at the
-  // name it draws (a link included) makes it draw another.
-  std::string temporary = file.string() + ".tmpXXXXXX";
-  FileHandle fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fd.valid()) return false;
-  bool ok = WriteAll(fd.get(), content.data(), content.size()) == 0;
-  ok = ok && ::fchmod(fd.get(), mode) == 0;
-  ok = ok && ::fsync(fd.get()) == 0;
-  ok = ::close(fd.release()) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  // Made private first: the mode is widened only on the file itself.
+  plat::FileBeside beside(file.string(), 0600);
+  beside.SetMode(mode);
+  beside.Write(content);
+  return beside.MoveOver() == 0;
 }
 
 RegularFileText ReadRegularFile(const std::filesystem::path& file) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/file_handle.h"
+#include "platform/fd/file_beside.h"
 
 namespace korm::zip {
 namespace {
@@ -231,8 +232,8 @@ DataRead WriteFileData(archive* r, archive_entry* e, int fd, std::size_t entryBy
   return DataRead::kRead;
 }
 
-// Writes one entry at `target`, replacing a file (or link) of that name. A
-// file that could not be written whole is removed, never left cut.
+// Writes one entry at `target`, replacing a file (or link) of that name
+// once written whole: one that could not be is never left, cut, at the name.
 DataRead WriteEntry(archive* r, archive_entry* e, const fs::path& target, std::size_t entryBytes,
                     std::size_t& totalLeft) {
   std::error_code ec;
@@ -243,21 +244,15 @@ DataRead WriteEntry(archive* r, archive_entry* e, const fs::path& target, std::s
   fs::create_directories(target.parent_path(), ec);
   mode_t perm = archive_entry_perm(e) & 0777;
   if (perm == 0) perm = 0644;
-  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-  FileHandle fd(::open(target.c_str(), flags, perm));
-  if (!fd.valid() && errno == ELOOP && ::unlink(target.c_str()) == 0) fd.reset(::open(target.c_str(), flags, perm));
-  if (!fd.valid()) return DataRead::kNotWritten;
-  const DataRead read = WriteFileData(r, e, fd.get(), entryBytes, totalLeft);
-  if (read != DataRead::kRead) {
-    fd.reset();
-    ::unlink(target.c_str());
-    return read;
-  }
+  plat::FileBeside file(target.string(), perm);
+  if (file.error() != 0) return DataRead::kNotWritten;
+  const DataRead read = WriteFileData(r, e, file.descriptor(), entryBytes, totalLeft);
+  if (read != DataRead::kRead) return read;
   if (archive_entry_mtime_is_set(e)) {
     const timespec times[2] = {{0, UTIME_OMIT}, {archive_entry_mtime(e), archive_entry_mtime_nsec(e)}};
-    ::futimens(fd.get(), times);
+    ::futimens(file.descriptor(), times);
   }
-  return DataRead::kRead;
+  return file.MoveOver() == 0 ? DataRead::kRead : DataRead::kNotWritten;
 }
 
 // Why an entry was not written, for the log of whoever unpacks the archive.
@@ -303,18 +298,11 @@ AddResult AddItem(const std::string& archivePath, const std::string& source) {
   if (name.empty() || name == "." || name == ".." || names->count(name)) return AddResult::kFailed;
 
   // The new archive is written beside the old one and then takes its place.
-  std::string tempPath = archivePath + ".XXXXXX";
-  FileHandle fd(::mkstemp(tempPath.data()));
-  if (!fd.valid()) return AddResult::kFailed;
+  plat::FileBeside file(archivePath, 0600);
   struct stat st {};
-  if (::stat(archivePath.c_str(), &st) == 0) ::fchmod(fd.get(), st.st_mode & 07777);
-  const bool ok = Rewrite(archivePath, fd.get(), src, name) && ::fsync(fd.get()) == 0;
-  fd.reset();
-  if (!ok || ::rename(tempPath.c_str(), archivePath.c_str()) != 0) {
-    ::unlink(tempPath.c_str());
-    return AddResult::kFailed;
-  }
-  return AddResult::kAdded;
+  if (::stat(archivePath.c_str(), &st) == 0) file.SetMode(st.st_mode & 07777);
+  if (file.error() != 0 || !Rewrite(archivePath, file.descriptor(), src, name)) return AddResult::kFailed;
+  return file.MoveOver() == 0 ? AddResult::kAdded : AddResult::kFailed;
 }
 
 bool IsSafeEntryName(const std::string& name) {

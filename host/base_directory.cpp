@@ -19,9 +19,9 @@
 #include "host/base_directory_check.h"
 #include "host/config_xml.h"
 #include "host/embedded_files.h"
-#include "host/file_beside.h"
 #include "host/host_texts.h"
 #include "platform/com/error.h"
+#include "platform/fd/file_beside.h"
 
 namespace brivo::host {
 namespace fs = std::filesystem;
@@ -61,7 +61,7 @@ void WriteIfMissing(const fs::path& path, std::string_view bytes) {
   if (fs::exists(path, ec)) return;
   MakeFolder(path.parent_path());
   // Writable by its owner only, whatever the umask.
-  FileBeside beside(path.string(), 0644);
+  plat::FileBeside beside(path.string(), 0644);
   bool taken = false;
   int32_t rc = beside.Write(bytes);
   if (rc == 0) rc = beside.MoveIfMissing(taken);

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/file_beside.h"
 #include "host/base_directory_check.h"
 #include "host/host_texts.h"
+#include "platform/fd/file_beside.h"
 #include "platform/xml/document.h"
 
 namespace brivo::host {
@@ -67,7 +67,7 @@ void WriteConfigurationFile(const std::string& file, std::string_view bytes,
   const auto fail = [&](const std::string& why) {
     throw std::runtime_error(HostText(hadOne ? "Host_ConfigNotWritten" : "Host_ConfigNotMade", {file, why}));
   };
-  FileBeside beside(file, 0600);
+  plat::FileBeside beside(file, 0600);
   beside.SetMode(0600);
   const auto failWith = [&](int32_t rc) {
     if (const std::string line = FileSystemLineFor(file, rc); !line.empty()) throw std::runtime_error(line);

@@ -14,6 +14,7 @@
 #include "bll/case_hosts.h"
 #include "common/zip_archive.h"
 #include "engine/adapter_runtime.h"
+#include "platform/fd/file_beside.h"
 
 namespace brivo::adapters::cniprv1 {
 namespace mc = modCommon;
@@ -85,10 +86,7 @@ class ArchiveView {
                    " does not read or holds more than " + std::to_string(bounds.entryBytes) + " bytes");
       return false;
     }
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << *bytes;
-    out.close();
-    if (!out) com::Raise(75, "DownXML", "Path/File access error");
+    if (plat::WriteFileBeside(target, *bytes) != 0) com::Raise(75, "DownXML", "Path/File access error");
     return true;
   }
 
@@ -119,10 +117,7 @@ void ReplaceXsl(const std::string& strFileName) {
   const auto at = lower(textBytes).find(lower(kPlatformXsl));
   if (at == std::string::npos) return;
   textBytes.replace(at, kPlatformXsl.size(), kCopiedXsl);
-  std::ofstream out(strFileName, std::ios::binary | std::ios::trunc);
-  out << textBytes;
-  out.close();
-  if (!out) com::Raise(75, "ReplaceXsl", "Path/File access error");
+  if (plat::WriteFileBeside(strFileName, textBytes) != 0) com::Raise(75, "ReplaceXsl", "Path/File access error");
 }
 
 void DownXML(int32_t lngCurWork, bool& result, const StoredRequest& request) {

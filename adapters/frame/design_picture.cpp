@@ -2,6 +2,7 @@
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/file_claim.h"
+#include "platform/fd/file_beside.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -13,10 +14,10 @@ void PictureFromFirstDesignPage(int32_t lngCurWork, const std::function<void()>&
   const std::string folder = DownloadFolder();
   if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
   const std::string first = fs.BuildPath(fs.BuildPath(folder, settings.g_strPagesFolder), "000001.jpg");
-  if (!mc::IsCacheFileValid(first, lngCurWork) || !FileOpens(first, FileKind::kImage)) frontPage();
+  if (!mc::IsCacheFileValid(first, lngCurWork)) frontPage();
   if (FileOpens(first, FileKind::kImage)) {
     // A copy that failed or does not open leaves the item undone.
-    if (fs.CopyFile(first, fs.BuildPath(folder, settings.g_strAbstractPicFile), true, true) == 0)
+    if (plat::CopyFileBeside(first, fs.BuildPath(folder, settings.g_strAbstractPicFile)) == 0)
       ClaimFile(lngCurWork, FileColumn::kPicture);
   } else if (c.DocFStatusID() == "2") {
     c.SetAPicStatusID("2");

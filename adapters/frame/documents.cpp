@@ -5,6 +5,7 @@
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/file_claim.h"
 #include "engine/adapter_runtime.h"
+#include "platform/fd/file_beside.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -28,7 +29,7 @@ bool MergeDocument(int32_t lngCurWork, const com::Dictionary& files, const com::
   bool made = false;
   const std::string first = files.Count() == 1 ? files.begin()->key.ToString() : std::string();
   if (!first.empty() && marks == nullptr && FileOpens(first, FileKind::kPdf)) {
-    made = ThreadFiles().CopyFile(first, document, true, true) == 0;
+    made = plat::CopyFileBeside(first, document) == 0;
   } else {
     made = mc::MergeFilestoPDF(&files, document, false, marks);
   }

@@ -21,6 +21,30 @@ bool FileOpens(const std::string& file, FileKind kind) {
   return FileOpensInChecker(file, kind);
 }
 
+bool CachedFileOpens(const std::string& file) {
+  if (FileOpens(file)) return true;
+  // The checker has logged its reason just before; an empty file it refuses without one.
+  try {
+    const korm::clsFileSystem fs;
+    if (fs.FileExists(file)) {
+      const auto entry = fs.GetFile(file);
+      const std::string empty = entry && entry->SIZE() == 0 ? " (it is empty)" : "";
+      runtime::Log(runtime::NowText() + ":" + file + " found on disk does not pass the check" + empty +
+                   ": it is fetched again;ID:" + ThreadAdapterState().g_strQueryOrIPID);
+    }
+  } catch (const std::exception&) {
+    // Not logged; the file still does not count.
+  }
+  return false;
+}
+
+namespace {
+
+// Wherever the frame is loaded, the engine's cache rule takes its check.
+[[maybe_unused]] const bool kCachedFileCheckSet = (SetCachedFileCheck(CachedFileOpens), true);
+
+}  // namespace
+
 std::string ColumnFile(FileColumn column) {
   const DownloadSettings& settings = ThreadAdapterState().g_DownloadSettings;
   switch (column) {

@@ -23,6 +23,11 @@ enum class FileKind {
 // Whether the file is there, not empty and opens as kind.
 bool FileOpens(const std::string& file, FileKind kind = FileKind::kAny);
 
+// Whether a file found on disk may stand for a download: it passes the
+// same check (FileOpens). One that does not is logged with the checker's
+// reason and is fetched again. The thread's cache rule takes this.
+bool CachedFileOpens(const std::string& file);
+
 // The status text of a column of the current case, and its setter.
 std::string FileStatus(const CaseInfo& c, FileColumn column);
 void SetFileStatus(CaseInfo& c, FileColumn column, std::string value);

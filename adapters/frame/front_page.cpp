@@ -7,6 +7,7 @@
 #include "adapters/frame/file_claim.h"
 #include "adapters/frame/page_loop.h"
 #include "engine/adapter_runtime.h"
+#include "platform/fd/file_beside.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -44,9 +45,7 @@ void FrontPageFromPageFiles(int32_t lngCurWork, const com::Dictionary& firstPage
     for (const com::Variant& file : firstPages.Keys()) every = test(file.ToString()) && every;
     return every;
   };
-  const bool cached = all([&](const std::string& file) {
-    return mc::IsCacheFileValid(file, lngCurWork) && FileOpens(file);
-  });
+  const bool cached = all([&](const std::string& file) { return mc::IsCacheFileValid(file, lngCurWork); });
   if (!cached) {
     downDoc(lngCurWork);
     if (!all(PageFileWhole)) return;
@@ -59,15 +58,15 @@ void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int
   korm::clsFileSystem& fs = ThreadFiles();
   const std::string folder = DownloadFolder();
   const std::string firstPage = fs.BuildPath(fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder), "000001.pdf");
-  if (!mc::IsCacheFileValid(firstPage, lngCurWork) || !FileOpens(firstPage, FileKind::kPdf)) downDoc(lngCurWork);
+  if (!mc::IsCacheFileValid(firstPage, lngCurWork)) downDoc(lngCurWork);
   if (!FileOpens(firstPage, FileKind::kPdf)) return;
-  if (fs.CopyFile(firstPage, FrontPageFile(), true, true) != 0) return;
+  if (plat::CopyFileBeside(firstPage, FrontPageFile()) != 0) return;
   ClaimFile(lngCurWork, FileColumn::kFrontPage);
 }
 
 void FrontPageFromFirstImage(int32_t lngCurWork, const std::string& firstImage,
                              const std::function<void(int32_t)>& downDoc) {
-  if (!mc::IsCacheFileValid(firstImage, lngCurWork) || !FileOpens(firstImage, FileKind::kImage)) downDoc(lngCurWork);
+  if (!mc::IsCacheFileValid(firstImage, lngCurWork)) downDoc(lngCurWork);
   if (!FileOpens(firstImage, FileKind::kImage)) return;
   if (!mc::ConvertImageToPDF(firstImage, FrontPageFile())) {
     mc::AddErrInfo(lngCurWork, ThreadAdapterState().Err_ConvertImageToPDF);

@@ -47,7 +47,7 @@ std::optional<int32_t> ReadPageCount(std::string_view text, int32_t lngCurWork, 
 }
 
 bool FetchPageFile(int32_t lngCurWork, const std::string& file, const std::function<bool(const std::string&)>& fetch) {
-  if (mc::IsCacheFileValid(file, lngCurWork) && FileOpens(file)) return true;
+  if (mc::IsCacheFileValid(file, lngCurWork)) return true;
   for (int attempt = 0;; ++attempt) {
     if (!fetch(file)) {
       // A cached page that no longer opens, or what a failed fetch left, goes.

@@ -18,7 +18,9 @@ ThumbnailOnExit::ThumbnailOnExit() {
 ThumbnailOnExit::~ThumbnailOnExit() {
   try {
     korm::clsFileSystem& fs = ThreadFiles();
-    if (!fs.FileExists(thumbnail_) && fs.FileExists(picture_)) modCommon::GenThumbnailImage(picture_, thumbnail_);
+    // A thumbnail found on disk counts as a cached file does.
+    if (!modCommon::IsCacheFileValid(thumbnail_, 0) && fs.FileExists(picture_))
+      modCommon::GenThumbnailImage(picture_, thumbnail_);
   } catch (const std::exception&) {
     // GenThumbnailImage logs its own failures; a later run makes the thumbnail.
   }

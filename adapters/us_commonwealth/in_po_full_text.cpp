@@ -6,6 +6,7 @@
 #include "adapters/frame/file_claim.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/in_po_site.h"
+#include "platform/fd/file_beside.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::adapters::inpo {
@@ -42,7 +43,7 @@ void DownFullText(int32_t lngCurWork, bool& result) {
     mc::SetWorkDone(lngCurWork);
     return;
   }
-  if (!fs.WriteBytesToFile(fs.BuildPath(pagesFolder, kPageFile), s.g_Http->ResponseBody(), false, false)) {
+  if (plat::WriteFileBeside(fs.BuildPath(pagesFolder, kPageFile), s.g_Http->ResponseBody()) != 0) {
     mc::AddErrInfo(lngCurWork, s.Err_SaveToFile);
     return;
   }

@@ -24,17 +24,6 @@ void GenThumbnailImage(clsGDIPlus& gdi, const std::string& strImage, const std::
   gdi.GenThumbnailImage(strImage, strThumb, 50, 80);
 }
 
-bool CopyFileReplacing(const std::string& source, const std::string& target) {
-  const std::string temp = target + ".tmp";
-  std::error_code ec;
-  if (std::filesystem::copy_file(source, temp, std::filesystem::copy_options::overwrite_existing, ec)) {
-    std::filesystem::rename(temp, target, ec);
-    if (!ec) return true;
-  }
-  std::filesystem::remove(temp, ec);
-  return false;
-}
-
 bool DownAbstractPic(CaseFilesJob& job, const std::string& strUrl, int32_t lngCurWork, const std::string& strExt,
                      const std::string& strMethod, const std::string& strPostData, const com::Dictionary* reqDic) {
   CaseWork& work = job.work;
@@ -54,7 +43,7 @@ bool DownAbstractPic(CaseFilesJob& job, const std::string& strUrl, int32_t lngCu
         picture = fs.BuildPath(folder, job.settings.g_strAbstractPicFile);
         thumbnail = fs.BuildPath(folder, job.settings.g_strThumbnailFile);
       }
-      if (!picture.empty() && IsCacheFileValid(job.settings, work.RequestedWork(), picture)) {
+      if (!picture.empty() && IsCachedFileWhole(job.settings, work.RequestedWork(), picture, work.CachedFileChecker())) {
         job.caseInfo.SetAPicStatusID(std::to_string(fsFinished));
         work.SetWorkDone(lngCurWork);
       } else if (!picture.empty()) {
@@ -86,7 +75,7 @@ bool DownAbstractPic(CaseFilesJob& job, const std::string& strUrl, int32_t lngCu
     work.AddErrInfo(lngCurWork, e.Description());
     LogEngineError(e, "DownAbstractPic");
   }
-  if (!picture.empty() && !IsCacheFileValid(job.settings, work.RequestedWork(), thumbnail) &&
+  if (!picture.empty() && !IsCachedFileWhole(job.settings, work.RequestedWork(), thumbnail, work.CachedFileChecker()) &&
       fs.FileExists(picture)) {
     GenThumbnailImage(job.gdi, picture, thumbnail);
   }

@@ -1,5 +1,7 @@
 #include "engine/files/cache_file.h"
 
+#include <mutex>
+#include <utility>
 
 #include "bll/enums.h"
 #include "common/date_time.h"
@@ -32,6 +34,35 @@ bool IsCacheFileValid(const DownloadSettings& settings, int32_t requestedWork, c
   const auto entry = fs.GetFile(strFile);
   if (!entry) return false;
   return IsCacheAgeFresh(entry->DateCreated(), entry->DateLastModified(), korm::Now(), settings.g_lngDFCacheDays);
+}
+
+namespace {
+
+std::mutex& CheckGuard() {
+  static std::mutex guard;
+  return guard;
+}
+
+CachedFileCheck& ProcessCheck() {
+  static CachedFileCheck check;
+  return check;
+}
+
+}  // namespace
+
+void SetCachedFileCheck(CachedFileCheck check) {
+  const std::lock_guard lock(CheckGuard());
+  ProcessCheck() = std::move(check);
+}
+
+CachedFileCheck ProcessCachedFileCheck() {
+  const std::lock_guard lock(CheckGuard());
+  return ProcessCheck();
+}
+
+bool IsCachedFileWhole(const DownloadSettings& settings, int32_t requestedWork, const std::string& strFile,
+                       const CachedFileCheck& check) {
+  return IsCacheFileValid(settings, requestedWork, strFile) && check && check(strFile);
 }
 
 }  // namespace brivo

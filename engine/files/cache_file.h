@@ -2,6 +2,7 @@
 // Whether a file already on disk may stand in for a new download.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/files/download_settings.h"
@@ -17,5 +18,19 @@ bool IsCacheAgeFresh(com::Date created, com::Date modified, com::Date now, int32
 // of 0 or less, True when the file exists; else True when it exists and is
 // fresh by IsCacheAgeFresh against the process clock.
 bool IsCacheFileValid(const DownloadSettings& settings, int32_t requestedWork, const std::string& strFile);
+
+// Whether a file found on disk passes the check a fresh download gets.
+using CachedFileCheck = std::function<bool(const std::string& file)>;
+
+// The check of the process, set where the adapter frame is loaded; each
+// thread's state starts with it. Empty until set.
+void SetCachedFileCheck(CachedFileCheck check);
+CachedFileCheck ProcessCachedFileCheck();
+
+// A file on disk stands in for a download only when IsCacheFileValid holds
+// and it passes check: a file cut by a full disk or damaged on disk is
+// fetched again. Without a check nothing on disk counts.
+bool IsCachedFileWhole(const DownloadSettings& settings, int32_t requestedWork, const std::string& strFile,
+                       const CachedFileCheck& check);
 
 }  // namespace brivo

@@ -49,8 +49,4 @@ void GenThumbnailImage(clsGDIPlus& gdi, const std::string& strImage, const std::
 // page where the site's documents allow it. Never fetches; errors are logged.
 void PreGetDoc(CaseFilesJob& job);
 
-// Copies source over target through a temporary file, so target is either
-// the old file or a complete copy; False when the copy failed.
-bool CopyFileReplacing(const std::string& source, const std::string& target);
-
 }  // namespace brivo

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/cache_file.h"
 #include "platform/com/dictionary.h"
 
 namespace brivo {
@@ -34,6 +35,8 @@ class CaseWork {
   virtual std::vector<uint8_t> ResponseBody() const = 0;
   virtual std::string ResponseHeader(const std::string& name) const = 0;
   // Fetches strUrl into strFile, recording failures under lngCurWork.
+  // The check a file found on disk must pass, as a fresh download does.
+  virtual CachedFileCheck CachedFileChecker() const = 0;
   virtual bool GetPageData(int32_t lngCurWork, const std::string& strUrl, const std::string& strFile,
                            const std::string& strMethod, const std::string& strPostData,
                            const com::Dictionary* reqDic) = 0;

@@ -58,7 +58,7 @@ std::string GetIPFolder(korm::dal::ClassMapRef& cm, const std::string& strIPID, 
 
 bool IsCacheFileValid(const std::string& strFile, int32_t /*lngCurWork*/) {
   const AdapterState& state = ThreadAdapterState();
-  return brivo::IsCacheFileValid(state.g_DownloadSettings, state.g_lngWorkType, strFile);
+  return brivo::IsCachedFileWhole(state.g_DownloadSettings, state.g_lngWorkType, strFile, state.g_CachedFileCheck);
 }
 
 bool ConvertImageToPDF(const std::string& strImage, const std::string& strPdf) {

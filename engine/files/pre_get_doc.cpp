@@ -10,6 +10,7 @@
 #include "engine/files/pdf_builders.h"
 #include "platform/com/error.h"
 #include "platform/com/variant.h"
+#include "platform/fd/file_beside.h"
 #include "platform/text/utf16.h"
 
 namespace brivo {
@@ -37,8 +38,10 @@ void PreGetDoc(CaseFilesJob& job) {
     // Without a case folder nothing on disk belongs to the case.
     if (caseFolder.empty()) return;
     const std::string folder = DownloadFolder(settings, caseFolder);
+    // A file on disk counts only once it passes the check a download gets.
+    const CachedFileCheck check = work.CachedFileChecker();
     const auto fresh = [&](const std::string& file) {
-      return IsCacheFileValid(settings, work.RequestedWork(), file);
+      return IsCachedFileWhole(settings, work.RequestedWork(), file, check);
     };
     const auto pending = [&](int32_t bit) { return !work.IsWorkDone(bit); };
     const std::string doc = fs.BuildPath(folder, settings.g_strDocFile);
@@ -70,8 +73,7 @@ void PreGetDoc(CaseFilesJob& job) {
           made = ConvertImageToPDF(job.pdf, firstPage, front);
           if (!made) work.AddErrInfo(wtDownDocFrontPage, work.Text("Err_ConvertImageToPDF"));
         } else {
-          CopyFileReplacing(firstPage, front);
-          made = true;
+          made = plat::CopyFileBeside(firstPage, front) == 0;
         }
         if (made) {
           ip.SetDocFStatusID(finished);
@@ -93,9 +95,11 @@ void PreGetDoc(CaseFilesJob& job) {
         if (design && (sipo || job.site == static_cast<int32_t>(SiteEnum::CNIPR))) {
           if (fresh(firstPage)) {
             if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
-            CopyFileReplacing(firstPage, picture);
-            ip.SetAPicStatusID(finished);
-            work.SetWorkDone(wtDownAbstractPic);
+            // A copy that failed is no picture.
+            if (plat::CopyFileBeside(firstPage, picture) == 0) {
+              ip.SetAPicStatusID(finished);
+              work.SetWorkDone(wtDownAbstractPic);
+            }
           }
         } else if ((sipo || us) && fresh(front)) {
           if (!fs.FolderExists(folder)) fs.CreateFolder(folder);

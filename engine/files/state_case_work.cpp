@@ -42,6 +42,7 @@ class StateCaseWork final : public CaseWork {
   std::string ResponseHeader(const std::string& name) const override {
     return modSearch::GetResponseHeader(state_.g_Http.get(), name);
   }
+  CachedFileCheck CachedFileChecker() const override { return state_.g_CachedFileCheck; }
   bool GetPageData(int32_t lngCurWork, const std::string& strUrl, const std::string& strFile,
                    const std::string& strMethod, const std::string& strPostData,
                    const com::Dictionary* reqDic) override {

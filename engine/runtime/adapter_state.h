@@ -22,6 +22,7 @@
 #include "dal/helper/db_helper.h"
 #include "platform/apartment/proxy.h"
 #include "platform/apartment/thread_host.h"
+#include "engine/files/cache_file.h"
 #include "engine/files/download_settings.h"
 #include "engine/gdi_plus.h"
 #include "platform/com/dictionary.h"
@@ -124,6 +125,10 @@ struct AdapterState {
     unread.g_lngDFCacheDays = -1;
     return unread;
   }();
+  // Whether a file found on disk passes the check a fresh download gets
+  // (the process's, the adapter frame's checker); unset, no file on disk
+  // counts as fetched.
+  CachedFileCheck g_CachedFileCheck = ProcessCachedFileCheck();
 
   // ---- Localized texts, one per language key -------------------------------------------
   BRIVO_ENGINE_TEXT_KEYS(BRIVO_ENGINE_TEXT_FIELD)

@@ -8,7 +8,6 @@
 
 #include "bll/case_hosts.h"
 #include "common/clock.h"
-#include "common/file_system.h"
 #include "engine/controller/work_bookkeeping.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/file_system_faults.h"
@@ -20,6 +19,7 @@
 #include "engine/runtime/session.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
+#include "platform/fd/file_beside.h"
 #include "platform/http/errors.h"
 #include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
@@ -428,10 +428,10 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
     } else {
       bytes = s.g_Http->ResponseBody();
     }
-    korm::clsFileSystem fs;
-    errno = 0;
-    written = fs.WriteBytesToFile(strFile, bytes, false, false);
-    if (!written) cause = errno;
+    // Kept beside its name and renamed into place once whole: a disk that
+    // fills up leaves no cut file that a later run could take as fetched.
+    if (!bytes.empty()) cause = plat::WriteFileBeside(strFile, bytes);
+    written = !bytes.empty() && cause == 0;
   } catch (const com::ComError&) {
     written = false;
   }

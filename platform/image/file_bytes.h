@@ -12,30 +12,8 @@ namespace img {
 // or kErrImageData for other read failures; source names the caller.
 std::vector<uint8_t> ReadFileBytes(const std::string& path, const std::string& source);
 
-// A file written under a temporary name in the target's folder and renamed
-// over the target on Commit, so a failed write never leaves a partial file
-// at the target path. The temporary file goes when the object does unless
-// it was committed.
-class AtomicFile {
- public:
-  // Creates the temporary file; raises kErrImageWrite when it cannot.
-  AtomicFile(std::string target, std::string source);
-  ~AtomicFile();
-  AtomicFile(const AtomicFile&) = delete;
-  AtomicFile& operator=(const AtomicFile&) = delete;
-
-  const std::string& TempPath() const { return temp_; }
-  // Renames the temporary file over the target; raises kErrImageWrite.
-  void Commit();
-
- private:
-  std::string target_;
-  std::string temp_;
-  std::string source_;
-  bool committed_ = false;
-};
-
-// Writes bytes to path through an AtomicFile.
+// Keeps bytes at path through a plat::FileBeside: a failed write leaves
+// nothing at path (an earlier file there stays). Raises kErrImageWrite.
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, const std::string& source);
 
 }  // namespace img

@@ -98,9 +98,15 @@ img::Bitmap Document::Render(int index, double dpi) {
 }
 
 void Document::Save(const std::string& path) {
-  img::AtomicFile file(path, "PdfToolkit.SaveToFile");
-  pdf_.Write(file.TempPath().c_str());
-  file.Commit();
+  // Built in memory first: the library's own file writes would not tell a
+  // disk that filled up at their last flush.
+  PdfRefCountedBuffer buffer;
+  {
+    PdfOutputDevice device(&buffer);
+    pdf_.Write(&device);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(buffer.GetBuffer());
+    img::WriteFileAtomically(path, {bytes, device.GetLength()}, "PdfToolkit.SaveToFile");
+  }
 }
 
 }  // namespace pdf::detail

@@ -14,6 +14,7 @@
 
 #include "host/base_directory.h"
 #include "host/commands.h"
+#include "host/run_log.h"
 #include "platform/db/connection.h"
 #include "platform/image/bitmap.h"
 #include "platform/image/jpeg_encode.h"
@@ -103,6 +104,69 @@ TEST_F(GooglePatentLensDownloadTest, ASignedDocumentIsKeptAsItCame) {
             std::string::npos);
   EXPECT_NE(CommandOutput("pdfinfo '" + CaseFile(id, "DocFrontPage.pdf") + "'").find("Pages:           1"),
             std::string::npos);
+}
+
+// A case file found damaged on disk, as a cut Doc.pdf after a full disk
+// or a "truncate -s": the next download puts it to the checker, refuses
+// it, logs why, fetches it again and ends with the whole file.
+TEST_F(GooglePatentLensDownloadTest, ADamagedFileOnDiskIsFetchedAgain) {
+  const std::string id = "{60061E00-0000-0000-0000-000000000003}";
+  AddCase(id, 250, "US7654321", "");
+  const std::string document = Pdf(2);
+  const std::string picture = Jpeg();
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(Fixture("google/case_intl.html")));
+  server.On({.path = "/patents/US7654321.pdf"}, Reply::Ok(document, "application/pdf"));
+  server.On({.path = "/patents/US7654321/US07654321-20100202-D00000.jpg"}, Reply::Ok(picture, "image/jpeg"));
+  ASSERT_EQ(Download(id), 0) << output;
+  const std::string pdfPath = "/patents/US7654321.pdf";
+  const std::string picturePath = "/patents/US7654321/US07654321-20100202-D00000.jpg";
+  const struct {
+    const char* name;
+    std::vector<std::string> cut;  // the files cut, the case's own file first
+    double keep;                   // the part of each file left
+    std::string fetched;           // what the site is asked for again; empty: nothing
+  } rows[] = {
+      {"document cut, its page whole", {"Doc.pdf"}, 0.5, ""},
+      {"document and page cut", {"Doc.pdf", "000001.pdf"}, 0.5, pdfPath},
+      {"document and page emptied", {"Doc.pdf", "000001.pdf"}, 0, pdfPath},
+      {"picture cut", {"AbstractPic.jpg"}, 0.5, picturePath},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> files;
+    for (const std::string& name : row.cut) {
+      files.push_back(CaseFile(id, name));
+      ASSERT_FALSE(files.back().empty()) << name;
+      std::filesystem::resize_file(files.back(), static_cast<std::uintmax_t>(
+                                                     static_cast<double>(std::filesystem::file_size(files.back())) *
+                                                     row.keep));
+    }
+    server.ClearRequests();
+    const brivo::host::RunLog log(base + "/LogFile");
+    ASSERT_EQ(Download(id), 0) << output;
+    EXPECT_EQ(Query("SELECT DownloadStatusID, DocStatusID, APicStatusID FROM CaseInfo WHERE ID = '" + id + "'"),
+              "8|1|1");
+    int fetched = 0;
+    for (const auto& request : server.Requests()) fetched += request.path == row.fetched ? 1 : 0;
+    EXPECT_EQ(fetched, row.fetched.empty() ? 0 : 1);
+    if (!row.fetched.empty()) {
+      EXPECT_EQ(testsupport::ReadFileBytes(files.front()), row.fetched == pdfPath ? document : picture);
+    }
+    EXPECT_NE(CommandOutput("qpdf --check '" + CaseFile(id, "Doc.pdf") + "'").find("No syntax or stream"),
+              std::string::npos);
+    std::string said;
+    for (const std::string& entry : log.NewEntries()) said += entry + "\n";
+    const std::string empty = row.keep == 0 ? " (it is empty)" : "";
+    for (const std::string& file : files) {
+      EXPECT_NE(said.find(file + " found on disk does not pass the check" + empty + ": it is fetched again;ID:" + id),
+                std::string::npos)
+          << said;
+      // The checker's own reason comes first.
+      if (row.keep > 0 && file.ends_with(".pdf")) {
+        EXPECT_NE(said.find("damaged PDF " + file + ": no end-of-file marker"), std::string::npos) << said;
+      }
+    }
+  }
 }
 
 TEST_F(GooglePatentLensDownloadTest, PatentLensCase) {

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "bll/enums.h"
+#include "platform/image/bitmap.h"
+#include "platform/image/jpeg_encode.h"
+#include "platform/pdf/toolkit.h"
 #include "platform/text/utf16.h"
+#include "tests/support/temp_dir.h"
 #include "tests/engine_e2e/engine_world.h"
 
 namespace e2e {
@@ -27,10 +31,25 @@ std::string Cjk(int n) {
 
 using CaseFlowTest = EngineWorld;
 
+// Whole files of the case on disk, as a download leaves them.
+void WriteWholeFiles(const testsupport::TempDir& base, const std::string& id, const std::vector<std::string>& names) {
+  const std::string folder = base / ("Cases/" + id + "/Download/");
+  std::filesystem::create_directories(folder);
+  for (const std::string& name : names) {
+    if (name.ends_with(".pdf")) {
+      pdf::PdfToolkit toolkit;
+      toolkit.NewDocument();
+      toolkit.SaveToFile(folder + name);
+    } else {
+      img::SaveJpegFile(img::Bitmap::Create(60, 40, 3, 200), folder + name, 90);
+    }
+  }
+}
+
 TEST_F(CaseFlowTest, CaseServedFromCacheMakesNoRequest) {
   const std::string id = CaseId(1);
-  for (const char* name : {"Doc.pdf", "DocFrontPage.pdf", "AbstractPic.jpg", "Thumbnail.jpg"})
-    base.Write("Cases/" + id + "/Download/" + name, "cached");
+  WriteWholeFiles(base, id, {"Doc.pdf", "DocFrontPage.pdf", "AbstractPic.jpg", "Thumbnail.jpg"});
+  const std::string cached = testsupport::ReadFileBytes(CaseFile(id, "Doc.pdf"));
   const CaseList cases{{id, kUsSite}};
   Start(cases, brivo::wtDownDoc | brivo::wtDownDocFrontPage | brivo::wtDownAbstractPic);
   ASSERT_TRUE(PumpUntilEnded(cases));
@@ -41,13 +60,14 @@ TEST_F(CaseFlowTest, CaseServedFromCacheMakesNoRequest) {
                    "DocFStatusID || '|' || APicStatusID"),
             "8|1|1|1");
   EXPECT_EQ(Column(id, "IFNULL(ErrInfo, '')"), "");
-  EXPECT_EQ(testsupport::ReadFileBytes(CaseFile(id, "Doc.pdf")), "cached");
+  EXPECT_EQ(testsupport::ReadFileBytes(CaseFile(id, "Doc.pdf")), cached);
   EXPECT_EQ(host->Updates(id), 2);  // handed out, ended
 }
 
 TEST_F(CaseFlowTest, ACachedDocumentIsNotFetchedAgainWhileOtherItemsRun) {
   const std::string id = CaseId(1);
-  base.Write("Cases/" + id + "/Download/Doc.pdf", "cached");
+  WriteWholeFiles(base, id, {"Doc.pdf"});
+  const std::string cached = testsupport::ReadFileBytes(CaseFile(id, "Doc.pdf"));
   const CaseList cases{{id, kUsSite}};
   Start(cases, brivo::wtDownBasicInf | brivo::wtDownDoc);
   ASSERT_TRUE(PumpUntilEnded(cases));
@@ -55,8 +75,38 @@ TEST_F(CaseFlowTest, ACachedDocumentIsNotFetchedAgainWhileOtherItemsRun) {
   std::vector<std::string> paths;
   for (const auto& r : site.Requests()) paths.push_back(r.path);
   EXPECT_EQ(paths, std::vector<std::string>{"/base"});
-  EXPECT_EQ(testsupport::ReadFileBytes(CaseFile(id, "Doc.pdf")), "cached");
+  EXPECT_EQ(testsupport::ReadFileBytes(CaseFile(id, "Doc.pdf")), cached);
   EXPECT_EQ(Column(id, "DownloadStatusID || '|' || DocStatusID || '|' || Name"), "8|1|Title " + RouteKey(id));
+}
+
+// A document found on disk that the checker refuses (cut by a full disk,
+// or no PDF at all) does not count: it is fetched again, and the case ends
+// with the whole file.
+TEST_F(CaseFlowTest, ADamagedCachedDocumentIsFetchedAgain) {
+  testsupport::TempDir served;
+  WriteWholeFiles(served, "x", {"Doc.pdf"});
+  const std::string whole = testsupport::ReadFileBytes(served / "Cases/x/Download/Doc.pdf");
+  site.On({"GET", "/doc"}, testsupport::Reply::Ok(whole, "application/pdf"));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {{"cut", whole.substr(0, whole.size() / 2)}, {"empty", ""}, {"no PDF", "cached"}};
+  CaseList cases;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    cases.push_back({CaseId(static_cast<int>(i) + 1), kUsSite});
+    base.Write("Cases/" + cases.back().first + "/Download/Doc.pdf", rows[i].bytes);
+  }
+  Start(cases, brivo::wtDownDoc);
+  ASSERT_TRUE(PumpUntilEnded(cases));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const std::string& id = cases[i].first;
+    int fetched = 0;
+    for (const auto& r : site.Requests()) fetched += r.path == "/doc" && r.query == "id=" + RouteKey(id) ? 1 : 0;
+    EXPECT_EQ(fetched, 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(CaseFile(id, "Doc.pdf")), whole);
+    EXPECT_EQ(Column(id, "DownloadStatusID || '|' || DocStatusID"), "8|1");
+  }
 }
 
 TEST_F(CaseFlowTest, EveryItemRunsInTheWorkOrder) {

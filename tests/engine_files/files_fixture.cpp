@@ -1,5 +1,6 @@
 #include "tests/engine_files/files_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -65,6 +66,13 @@ bool FakeCaseWork::GetPageData(int32_t lngCurWork, const std::string& strUrl, co
   }
   std::ofstream(strFile, std::ios::binary) << it->second;
   return true;
+}
+
+brivo::CachedFileCheck FakeCaseWork::CachedFileChecker() const {
+  return [this](const std::string& file) {
+    checked.push_back(file);
+    return std::find(refused.begin(), refused.end(), file) == refused.end();
+  };
 }
 
 void WriteJpeg(const std::string& path, int width, int height, uint8_t grey) {

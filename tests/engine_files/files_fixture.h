@@ -54,6 +54,10 @@ class FakeCaseWork : public brivo::CaseWork {
                    const std::string& strMethod, const std::string& strPostData,
                    const com::Dictionary* reqDic) override;
   std::vector<std::string> fetched;
+  // The check a file on disk must pass: files named in refused fail it.
+  std::vector<std::string> refused;
+  mutable std::vector<std::string> checked;
+  brivo::CachedFileCheck CachedFileChecker() const override;
 };
 
 // A JPEG of the given size in one grey value.

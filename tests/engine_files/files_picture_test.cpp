@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -249,6 +250,53 @@ TEST_F(FilesPictures, PreGetDocMarksNothingWithoutCacheOrCaseType) {
   auto cniprv1 = Job(6);
   brivo::PreGetDoc(cniprv1);
   EXPECT_EQ(work.done, wtDownDocFrontPage);
+}
+
+}  // namespace
+
+namespace {
+
+// A file found on disk counts only once the check a download gets passes
+// it: one it refuses is left to be fetched again, and what would be derived
+// from it is not derived.
+TEST_F(FilesPictures, PreGetDocTakesOnlyFilesThatPassTheCheck) {
+  const struct {
+    const char* name;
+    int32_t site;
+    std::vector<std::string> refused;
+    int32_t done;
+  } rows[] = {
+      {"all pass", 40, {}, wtDownDoc | wtDownDocFrontPage},
+      {"document cut", 40, {"full.pdf"}, wtDownDocFrontPage},
+      {"front page cut, made from the first page", 40, {"front.pdf"}, wtDownDoc | wtDownDocFrontPage},
+      {"front and first page cut", 40, {"front.pdf", "pages/000001.pdf"}, wtDownDoc},
+      {"picture cut, made from the front page", 30, {"abs.jpg"}, wtDownDoc | wtDownDocFrontPage | wtDownAbstractPic},
+      {"picture, front and first page cut", 30, {"abs.jpg", "front.pdf", "pages/000001.pdf"}, wtDownDoc},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(down);
+    MakeDownFolder();
+    filestest::WritePdf(down + "full.pdf", 2);
+    filestest::WritePdf(down + "front.pdf", 1);
+    filestest::WritePdf(down + "pages/000001.pdf", 1);
+    filestest::WriteJpeg(down + "abs.jpg", 80, 40);
+    work.refused.clear();
+    for (const std::string& file : row.refused) work.refused.push_back(down + file);
+    work.checked.clear();
+    work.requested = wtDownDoc | wtDownDocFrontPage | (row.site == 30 ? wtDownAbstractPic : 0);
+    work.done = 0;
+    ip = filestest::MakeCase("2");
+    auto job = Job(row.site);
+    brivo::PreGetDoc(job);
+    EXPECT_EQ(work.done, row.done);
+    EXPECT_EQ(ip->DocStatusID(), (row.done & wtDownDoc) ? "1" : "");
+    EXPECT_EQ(ip->DocFStatusID(), (row.done & wtDownDocFrontPage) ? "1" : "");
+    for (const char* file : {"full.pdf", "front.pdf"}) {
+      EXPECT_NE(std::find(work.checked.begin(), work.checked.end(), down + file), work.checked.end()) << file;
+    }
+    EXPECT_TRUE(work.errors.empty());
+  }
 }
 
 }  // namespace

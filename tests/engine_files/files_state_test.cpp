@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "bll/enums.h"
 #include "engine/files/mod_common_files.h"
@@ -17,6 +19,8 @@ class FilesOnThreadState : public ::testing::Test {
   void SetUp() override {
     brivo::ResetThreadAdapterState();
     brivo::ThreadAdapterState().g_DownloadSettings = filestest::MakeSettings(dir.path(), 0);
+    // The adapter frame's checker stands here: every file passes.
+    brivo::ThreadAdapterState().g_CachedFileCheck = [](const std::string&) { return true; };
   }
   void TearDown() override { brivo::ResetThreadAdapterState(); }
   testsupport::TempDir dir;
@@ -43,6 +47,41 @@ TEST_F(FilesOnThreadState, CacheFollowsTheRequestedWork) {
   EXPECT_TRUE(brivo::modCommon::IsCacheFileValid(file, brivo::wtDownDoc));
   state.g_lngWorkType = brivo::wtDownDoc | brivo::wtDisableCache;
   EXPECT_FALSE(brivo::modCommon::IsCacheFileValid(file, brivo::wtDownDoc));
+}
+
+// A file on disk counts only once the thread's check passes it, whatever
+// its age; without a check nothing on disk counts.
+TEST_F(FilesOnThreadState, CacheTakesOnlyWhatTheCheckPasses) {
+  brivo::AdapterState& state = brivo::ThreadAdapterState();
+  const std::string file = dir.Write("f.pdf", "x");
+  state.g_lngWorkType = brivo::wtDownDoc;
+  std::vector<std::string> asked;
+  const struct {
+    const char* name;
+    bool set;
+    bool passes;
+  } rows[] = {{"passes", true, true}, {"refused", true, false}, {"no check", false, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    asked.clear();
+    state.g_CachedFileCheck = nullptr;
+    if (row.set) {
+      state.g_CachedFileCheck = [&asked, passes = row.passes](const std::string& f) {
+        asked.push_back(f);
+        return passes;
+      };
+    }
+    EXPECT_EQ(brivo::modCommon::IsCacheFileValid(file, brivo::wtDownDoc), row.passes);
+    EXPECT_EQ(asked, row.set ? std::vector<std::string>{file} : std::vector<std::string>{});
+  }
+  // A missing file is never put to the check.
+  asked.clear();
+  state.g_CachedFileCheck = [&asked](const std::string& f) {
+    asked.push_back(f);
+    return true;
+  };
+  EXPECT_FALSE(brivo::modCommon::IsCacheFileValid(dir / "none.pdf", brivo::wtDownDoc));
+  EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(FilesOnThreadState, BuildersUseTheThreadsToolkit) {

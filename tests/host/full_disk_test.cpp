@@ -24,6 +24,7 @@
 #include "tests/host/failing_disk.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
+#include "tests/support/command_output.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
 #include "tests/support/fixture_server.h"
@@ -326,6 +327,70 @@ TEST_F(OwnFileSystem, DocumentsThatDoNotFitNameTheFullDisk) {
   EXPECT_NE(o.out.find(au + "  site 80  Error"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("The disk is full: " + base + "/Cases/"), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("did not answer in time"), std::string::npos) << o.out;
+}
+
+// The field's scene of a full disk with several threads: four cases of
+// site 80 on three threads, whose documents do not all fit. The first run
+// ends in error; whatever it left at a file's name is whole (the document,
+// the front page, the page files), and no temporary file is left over. Once
+// the disk has room, the next run finishes every case with whole files.
+TEST_F(OwnFileSystem, AfterAFullDiskEveryKeptFileIsWhole) {
+  testsupport::FixtureServer server;
+  std::ifstream page(testsupport::FixturePath("sites/au_po/details.html"), std::ios::binary);
+  std::ostringstream details;
+  details << page.rdbuf();
+  const std::string document = PdfOfSize(300 * 1024);
+  server.On({.path = "/ols/auspat/applicationDetails.do"}, testsupport::Reply::Ok(details.str()));
+  for (const char* kind : {"A1", "B2"}) {
+    server.On({.path = std::string("/ols/auspat/pdfSource/AU2010201234") + kind + ".pdf"},
+              testsupport::Reply::Ok(document, "application/pdf"));
+  }
+  hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'AUPOServer'");
+  hosttest::ExecInBase(base, "UPDATE Site SET ItemInterval = '0', PageInterval = '0', MaxThreads = '3' WHERE ID = 80");
+  testsupport::FastClock fast;
+  testsupport::ScopedClock clock{fast};
+  for (const std::size_t freeKiB : {700, 1100, 1500}) {
+    SCOPED_TRACE(std::to_string(freeKiB) + " KiB free");
+    hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+    for (const auto& folder : fs::directory_iterator(base + "/Cases")) fs::remove_all(folder.path());
+    ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT, "size=2m"), 0) << std::strerror(errno);
+    std::vector<std::string> ids;
+    for (const char* number : {"2010201234", "2010201235", "2010201236", "2010201237"}) {
+      const Outcome added = Brivo({"case", "add", "--base", base, "--site", "80", "--app", number});
+      ASSERT_EQ(added.code, 0) << added.err;
+      ids.push_back(added.out.substr(0, added.out.find('\n')));
+    }
+    LeaveFree(freeKiB * 1024);
+    const std::vector<std::string> args = {"download", "--base", base, "--items", "basic,doc,front", "--all"};
+    const Outcome full = Brivo(args);
+    EXPECT_EQ(full.code, 1) << full.out << full.err;
+    for (const auto& entry : fs::recursive_directory_iterator(base + "/Cases")) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name.ends_with(".pdf") || name.ends_with(".htm")) << entry.path() << " left over";
+      if (name.ends_with(".pdf")) {
+        EXPECT_NE(testsupport::CommandOutput("qpdf --check '" + entry.path().string() + "'").find("No syntax or stream"),
+                  std::string::npos)
+            << entry.path();
+      }
+    }
+    fs::remove(disk / "filler");
+    ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT, "size=40m"), 0) << std::strerror(errno);
+    const Outcome again = Brivo(args);
+    EXPECT_EQ(again.code, 0) << again.out << again.err;
+    for (const std::string& id : ids) {
+      EXPECT_EQ(hosttest::ValueInBase(base, "SELECT DownloadStatusID || '|' || DocStatusID || '|' || DocFStatusID "
+                                            "FROM CaseInfo WHERE ID = '" + id + "'"),
+                "8|1|1")
+          << id;
+      // Both of two one-page documents, and the first page of each.
+      for (const char* file : {"Doc.pdf", "DocFrontPage.pdf"}) {
+        const std::string kept = base + "/Cases/" + id + "/Download/" + file;
+        EXPECT_NE(testsupport::CommandOutput("pdfinfo '" + kept + "'").find("Pages:           2"), std::string::npos)
+            << kept;
+      }
+    }
+  }
 }
 
 // The runs a user meets on a base that is nearly full: four cases of site

@@ -1,10 +1,10 @@
-#include "common/write_all.h"
+#include "platform/fd/write_all.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace korm {
+namespace plat {
 
 int32_t WriteAll(int fd, const void* data, std::size_t size, WriteCall write) {
   const auto* next = static_cast<const char*>(data);
@@ -19,4 +19,4 @@ int32_t WriteAll(int fd, const void* data, std::size_t size, WriteCall write) {
   return 0;
 }
 
-}  // namespace korm
+}  // namespace plat
