@@ -1,4 +1,5 @@
 #include <initializer_list>
+#include <map>
 
 #include "bll/enums.h"
 #include "common/file_system.h"
@@ -38,10 +39,13 @@ void PreGetDoc(CaseFilesJob& job) {
     // Without a case folder nothing on disk belongs to the case.
     if (caseFolder.empty()) return;
     const std::string folder = DownloadFolder(settings, caseFolder);
-    // A file on disk counts only once it passes the check a download gets.
+    // A file on disk counts only once it passes the check a download gets;
+    // each is checked once, and again only after it is written here.
     const CachedFileCheck check = work.CachedFileChecker();
+    std::map<std::string, bool> verdicts;
     const auto fresh = [&](const std::string& file) {
-      return IsCachedFileWhole(settings, work.RequestedWork(), file, check);
+      if (const auto known = verdicts.find(file); known != verdicts.end()) return known->second;
+      return verdicts[file] = IsCachedFileWhole(settings, work.RequestedWork(), file, check);
     };
     const auto pending = [&](int32_t bit) { return !work.IsWorkDone(bit); };
     const std::string doc = fs.BuildPath(folder, settings.g_strDocFile);
@@ -75,6 +79,7 @@ void PreGetDoc(CaseFilesJob& job) {
         } else {
           made = plat::CopyFileBeside(firstPage, front) == 0;
         }
+        verdicts.erase(front);
         if (made) {
           ip.SetDocFStatusID(finished);
           work.SetWorkDone(wtDownDocFrontPage);
@@ -96,14 +101,18 @@ void PreGetDoc(CaseFilesJob& job) {
           if (fresh(firstPage)) {
             if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
             // A copy that failed is no picture.
-            if (plat::CopyFileBeside(firstPage, picture) == 0) {
+            const bool copied = plat::CopyFileBeside(firstPage, picture) == 0;
+            verdicts.erase(picture);
+            if (copied) {
               ip.SetAPicStatusID(finished);
               work.SetWorkDone(wtDownAbstractPic);
             }
           }
         } else if ((sipo || us) && fresh(front)) {
           if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
-          if (RenderAbstractPicture(job.pdf, job.site, caseType, front, picture)) {
+          const bool rendered = RenderAbstractPicture(job.pdf, job.site, caseType, front, picture);
+          verdicts.erase(picture);
+          if (rendered) {
             ip.SetAPicStatusID(finished);
             work.SetWorkDone(wtDownAbstractPic);
           }

@@ -28,6 +28,18 @@ class FilesPictures : public ::testing::Test {
   }
   brivo::CaseFilesJob Job(int32_t site) { return brivo::CaseFilesJob{settings, *ip, site, work, pdf, gdi}; }
   void MakeDownFolder() { fs::create_directories(down + "pages"); }
+  // A document, front page, first page and picture on disk; the check refuses those named.
+  void FilesOnDiskRefusing(const std::vector<std::string>& refused) {
+    fs::remove_all(down);
+    MakeDownFolder();
+    filestest::WritePdf(down + "full.pdf", 2);
+    filestest::WritePdf(down + "front.pdf", 1);
+    filestest::WritePdf(down + "pages/000001.pdf", 1);
+    filestest::WriteJpeg(down + "abs.jpg", 80, 40);
+    work.refused.clear();
+    for (const std::string& file : refused) work.refused.push_back(down + file);
+    work.checked.clear();
+  }
   std::string JpegBytes(int w, int h) {
     filestest::WriteJpeg(dir / "src.jpg", w, h);
     return testsupport::ReadFileBytes(dir / "src.jpg");
@@ -275,15 +287,7 @@ TEST_F(FilesPictures, PreGetDocTakesOnlyFilesThatPassTheCheck) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    fs::remove_all(down);
-    MakeDownFolder();
-    filestest::WritePdf(down + "full.pdf", 2);
-    filestest::WritePdf(down + "front.pdf", 1);
-    filestest::WritePdf(down + "pages/000001.pdf", 1);
-    filestest::WriteJpeg(down + "abs.jpg", 80, 40);
-    work.refused.clear();
-    for (const std::string& file : row.refused) work.refused.push_back(down + file);
-    work.checked.clear();
+    FilesOnDiskRefusing(row.refused);
     work.requested = wtDownDoc | wtDownDocFrontPage | (row.site == 30 ? wtDownAbstractPic : 0);
     work.done = 0;
     ip = filestest::MakeCase("2");
@@ -296,6 +300,40 @@ TEST_F(FilesPictures, PreGetDocTakesOnlyFilesThatPassTheCheck) {
       EXPECT_NE(std::find(work.checked.begin(), work.checked.end(), down + file), work.checked.end()) << file;
     }
     EXPECT_TRUE(work.errors.empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Each file on disk goes to the checker once (a process of its own each
+// time), and again only once written anew: the front page and the picture
+// are asked about by more than one rule.
+TEST_F(FilesPictures, PreGetDocChecksEachFileOnce) {
+  const struct {
+    const char* name;
+    std::vector<std::string> refused;
+  } rows[] = {
+      {"all pass, no thumbnail yet", {}},
+      {"front page, first page and picture refused", {"front.pdf", "pages/000001.pdf", "abs.jpg"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FilesOnDiskRefusing(row.refused);
+    work.requested = wtDownDoc | wtDownDocFrontPage | wtDownAbstractPic;
+    work.done = 0;
+    ip = filestest::MakeCase("2");
+    auto job = Job(30);
+    brivo::PreGetDoc(job);
+    // The first page is asked about only where no front page passes.
+    for (const char* file : {"full.pdf", "front.pdf", "pages/000001.pdf", "abs.jpg"}) {
+      const auto times = std::count(work.checked.begin(), work.checked.end(), down + file);
+      EXPECT_LE(times, 1) << file;
+      if (std::string(file) != "pages/000001.pdf") {
+        EXPECT_EQ(times, 1) << file;
+      }
+    }
   }
 }
 
