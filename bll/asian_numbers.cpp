@@ -96,6 +96,8 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
   std::string fullYear(year);
   if (number.empty()) {
     if (serial.empty() || serial.size() > 6 || AllZeros(serial)) return std::nullopt;
+    // Showa ran 64 years, Heisei 31: another era's year names no document.
+    if (era && (eraYear < 1 || eraYear > (era == 'H' ? 31 : 64))) return std::nullopt;
     if (era) fullYear = std::to_string((era == 'H' ? 1988 : 1925) + eraYear);
     if (!(fullYear >= "1950" && fullYear <= "2099")) return std::nullopt;
   }

@@ -70,6 +70,10 @@ TEST(PatentNumber, UsPatentsAreTheBareNumber) {
                   {"76,54,321", nullptr},
                   {"7,654,3210", nullptr},
                   {"7654321 A1", nullptr},
+                  // Another series' kind code on a utility patent's digits.
+                  {"512345 S", nullptr},
+                  {"US38123E", nullptr},
+                  {"12345 P3", nullptr},
                   {"7654321 B2 B2", nullptr},
                   {"EP7654321", nullptr},
                   {"123456789", nullptr},
@@ -228,6 +232,9 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                {"JP3123456 B2", "3123456"},
                                                {"2005-1234567", nullptr},
                                                {"10-123456", nullptr},
+                                               {"S80-123456", nullptr},
+                                               {"H0-123456", nullptr},
+                                               {"JPH32123456A", nullptr},
                                                {"JP2005-123456 Z", nullptr},
                                                {"2005-123456, 2005-123457", nullptr}});
   ExpectReadings(NumberKind::kJapaneseCaseKey,
