@@ -76,6 +76,9 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
       if (!era && r.Take("(")) {
         year = r.Digits();
         if (year.size() != 4 || !r.Take(")")) return std::nullopt;
+        // The year in full is the era's: Heisei's or Showa's.
+        const std::string full(year);
+        if (full != std::to_string(1988 + eraYear) && full != std::to_string(1925 + eraYear)) return std::nullopt;
       } else if (!era) {
         return std::nullopt;
       }

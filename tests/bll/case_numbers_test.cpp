@@ -237,6 +237,7 @@ TEST(PatentKey, OnePatentOneKey) {
       {60, Pub, "S80-123456", "2005-123456", false},
       {60, Pub, "H40-123456", "2028-123456", false},
       {60, Pub, "H10-123456", "S10-123456", false},
+      {60, Pub, "11-204957(2005)", "2005-204957", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.site) + " " + c.a + " / " + c.b);

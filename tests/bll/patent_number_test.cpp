@@ -233,6 +233,8 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                {"2005-1234567", nullptr},
                                                {"10-123456", nullptr},
                                                {"S80-123456", nullptr},
+                                               {"11-204957(2005)", nullptr},
+                                               {"60-123456(1985)", "1985-123456"},
                                                {"H0-123456", nullptr},
                                                {"JPH32123456A", nullptr},
                                                {"JP2005-123456 Z", nullptr},
