@@ -148,6 +148,13 @@ std::optional<OfficeNumber> ReadKorean(std::string_view text) {
     const char k = (*kind)[0];
     digits = (k == 'U' || k == 'Y' ? "20" : k == 'S' ? "30" : "10") + digits;
   }
+  // A kind code names the right's type: a utility model's (U, Y) or a
+  // design's (S) is never a patent's of the same digits.
+  if (!kind->empty()) {
+    const char k = (*kind)[0];
+    const std::string_view named = k == 'U' || k == 'Y' ? "20" : k == 'S' ? "30" : "10";
+    if ((digits.size() == 13 || digits.size() == 9) && !digits.starts_with(named)) return std::nullopt;
+  }
   if (digits.size() == 13 && type(digits.substr(0, 2)) && year(digits.substr(2, 4)) && !AllZeros(digits.substr(6))) {
     // Written as the year and serial, the number keeps its right's type in
     // its publication's kind code.

@@ -238,6 +238,9 @@ TEST(PatentKey, OnePatentOneKey) {
       {60, Pub, "H40-123456", "2028-123456", false},
       {60, Pub, "H10-123456", "S10-123456", false},
       {60, Pub, "11-204957(2005)", "2005-204957", false},
+      {11, Pub, "KR10-2010-0012345U", "KR10-2010-0012345", false},
+      {70, App, "10-1234567 Y1", "10-1234567", false},
+      {11, Pub, "KR20-2010-0012345 U", "KR20100012345U", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.site) + " " + c.a + " / " + c.b);
