@@ -76,6 +76,9 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
       if (!era && r.Take("(")) {
         year = r.Digits();
         if (year.size() != 4 || !r.Take(")")) return std::nullopt;
+        // The year in full is the era's: Heisei's or Showa's.
+        const std::string full(year);
+        if (full != std::to_string(1988 + eraYear) && full != std::to_string(1925 + eraYear)) return std::nullopt;
       } else if (!era) {
         return std::nullopt;
       }
@@ -96,6 +99,8 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
   std::string fullYear(year);
   if (number.empty()) {
     if (serial.empty() || serial.size() > 6 || AllZeros(serial)) return std::nullopt;
+    // Showa ran 64 years, Heisei 31: another era's year names no document.
+    if (era && (eraYear < 1 || eraYear > (era == 'H' ? 31 : 64))) return std::nullopt;
     if (era) fullYear = std::to_string((era == 'H' ? 1988 : 1925) + eraYear);
     if (!(fullYear >= "1950" && fullYear <= "2099")) return std::nullopt;
   }
@@ -142,6 +147,13 @@ std::optional<OfficeNumber> ReadKorean(std::string_view text) {
     if (kind->empty()) return OfficeNumber{"KR", digits, digits, "", digits};
     const char k = (*kind)[0];
     digits = (k == 'U' || k == 'Y' ? "20" : k == 'S' ? "30" : "10") + digits;
+  }
+  // A kind code names the right's type: a utility model's (U, Y) or a
+  // design's (S) is never a patent's of the same digits.
+  if (!kind->empty()) {
+    const char k = (*kind)[0];
+    const std::string_view named = k == 'U' || k == 'Y' ? "20" : k == 'S' ? "30" : "10";
+    if ((digits.size() == 13 || digits.size() == 9) && !digits.starts_with(named)) return std::nullopt;
   }
   if (digits.size() == 13 && type(digits.substr(0, 2)) && year(digits.substr(2, 4)) && !AllZeros(digits.substr(6))) {
     // Written as the year and serial, the number keeps its right's type in

@@ -115,7 +115,14 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
   for (const char c : patent) {
     if (c >= '0' && c <= '9') digits += c;
   }
-  if (digits.size() > kFilteredDigits) digits.erase(0, digits.size() - kFilteredDigits);
+  if (digits.size() > kFilteredDigits) {
+    // Last places that are zeros alone ("7,000,000") hold no digit to look
+    // for: from the last other digit before them.
+    const std::size_t last = digits.find_last_not_of('0');
+    std::size_t from = digits.size() - kFilteredDigits;
+    if (last != std::string::npos && last < from) from = last;
+    digits.erase(0, from);
+  }
   if (digits.find_first_not_of('0') == std::string::npos) digits.clear();
   const std::optional<IPNOTypeEnum> from = digits.empty() ? std::nullopt : NumberedFrom(lngSiteID);
   std::optional<IPNOTypeEnum> other;

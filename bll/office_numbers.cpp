@@ -96,7 +96,10 @@ std::optional<OfficeNumber> ReadOtherOffice(std::string_view text) {
                                 "B8", "B9", "C1", "C2", "C3", "C4", "C8", "C9", "U1", "U8", "U9", "Y1", "Y2"});
   if (!kind) return std::nullopt;
   const std::string number(digits);
-  return OfficeNumber{country, number, number, *kind, number};
+  // Many offices number their utility models from one as their patents
+  // ("AT12345U1", "AT12345B"): a utility model is another document.
+  const bool utilityModel = kind->starts_with('U') || kind->starts_with('Y');
+  return OfficeNumber{country, number, number, *kind, utilityModel ? number + "/U" : number};
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ std::optional<OfficeNumber> ReadUsPatent(std::string_view text) {
   // A grant's kind codes; "A" for the grants before 2001.
   const auto kind = r.KindCode({"A", "B1", "B2", "E", "S", "P", "P1", "P2", "P3", "H"});
   if (!kind) return std::nullopt;
+  // A design's, reissue's, plant's or statutory invention's kind code names
+  // no utility patent: "512345 S" is not patent 512,345.
+  if (series.empty() && !kind->empty() && *kind != "A" && *kind != "B1" && *kind != "B2") return std::nullopt;
   const std::string_view significant = Significant(digits);
   const std::string number = series + std::string(significant);
   return OfficeNumber{"US", number, number, *kind, series + Padded(significant, 7 - series.size())};

@@ -212,6 +212,9 @@ TEST_P(CheckIPExistMatrix, RowsOfEarlierBasesInAnySpellingAreFound) {
   insert("{Z-1}", "1", "AppNO", "ZL \uff12\uff10\uff11\uff10 1 0123456.7");
   insert("{E-11}", "11", "PubNO", "EP123456A1");
   insert("{I-252}", "252", "PubNO", "\uff23\uff2e\uff11\uff10\uff11\uff12\uff13\uff14\uff15\uff16\uff17\uff21");
+  // Numbers whose last places are zeros.
+  insert("{M-30}", "30", "RegNO", "7,000,000");
+  insert("{P-11}", "11", "PubNO", "EP 1 000 000 B1");
   const auto reg = static_cast<int32_t>(IPNOTypeEnum::intRegNO);
   const auto pub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
   const auto app = static_cast<int32_t>(IPNOTypeEnum::IntAppNO);
@@ -233,6 +236,11 @@ TEST_P(CheckIPExistMatrix, RowsOfEarlierBasesInAnySpellingAreFound) {
       {"EP1234560", 11, pub, nullptr},
       {"CN101234567", 252, pub, "{I-252}"},
       {"CN101234568A", 252, pub, nullptr},
+      {"US7000000", 30, reg, "{M-30}"},
+      {"7000000 B2", 30, reg, "{M-30}"},
+      {"8000000", 30, reg, nullptr},
+      {"EP1000000A1", 11, pub, "{P-11}"},
+      {"EP2000000", 11, pub, nullptr},
   });
 }
 

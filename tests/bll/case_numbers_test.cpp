@@ -219,6 +219,28 @@ TEST(PatentKey, OnePatentOneKey) {
       {30, Reg, "RE 38,123 E", "RE38123", true},
       {30, Reg, "\uff17\uff16\uff15\uff14\uff13\uff12\uff11", "07654321", true},
       {80, App, "AU 2011 000 001", "2011000001", true},
+      // A kind code of another series names another patent than the
+      // utility patent of the same digits.
+      {30, Reg, "512345 S", "512345", false},
+      {30, Reg, "38123 E", "38123", false},
+      {30, Reg, "12345 P3", "12345", false},
+      {30, Reg, "1234 H", "1234", false},
+      {11, Pub, "US512345S", "US512345", false},
+      {11, Pub, "US38123E", "US38123B1", false},
+      // An office without a grammar of its own numbers its utility models
+      // apart from its patents.
+      {11, Pub, "AT12345U1", "AT12345B", false},
+      {11, Pub, "PL12345Y1", "PL12345B1", false},
+      {11, Pub, "AT12345U1", "AT12345 U1", true},
+      {11, Pub, "GB2123456A", "GB2123456B", true},
+      // A year no era had.
+      {60, Pub, "S80-123456", "2005-123456", false},
+      {60, Pub, "H40-123456", "2028-123456", false},
+      {60, Pub, "H10-123456", "S10-123456", false},
+      {60, Pub, "11-204957(2005)", "2005-204957", false},
+      {11, Pub, "KR10-2010-0012345U", "KR10-2010-0012345", false},
+      {70, App, "10-1234567 Y1", "10-1234567", false},
+      {11, Pub, "KR20-2010-0012345 U", "KR20100012345U", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.site) + " " + c.a + " / " + c.b);

@@ -70,6 +70,10 @@ TEST(PatentNumber, UsPatentsAreTheBareNumber) {
                   {"76,54,321", nullptr},
                   {"7,654,3210", nullptr},
                   {"7654321 A1", nullptr},
+                  // Another series' kind code on a utility patent's digits.
+                  {"512345 S", nullptr},
+                  {"US38123E", nullptr},
+                  {"12345 P3", nullptr},
                   {"7654321 B2 B2", nullptr},
                   {"EP7654321", nullptr},
                   {"123456789", nullptr},
@@ -228,6 +232,11 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                {"JP3123456 B2", "3123456"},
                                                {"2005-1234567", nullptr},
                                                {"10-123456", nullptr},
+                                               {"S80-123456", nullptr},
+                                               {"11-204957(2005)", nullptr},
+                                               {"60-123456(1985)", "1985-123456"},
+                                               {"H0-123456", nullptr},
+                                               {"JPH32123456A", nullptr},
                                                {"JP2005-123456 Z", nullptr},
                                                {"2005-123456, 2005-123457", nullptr}});
   ExpectReadings(NumberKind::kJapaneseCaseKey,
@@ -239,6 +248,10 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                              {"10-1234567", "101234567"},
                                              {"10-2010-00123456", nullptr},
                                              {"50-2010-0012345", nullptr},
+                                             {"10-2010-0012345 U", nullptr},
+                                             {"10-1234567 Y1", nullptr},
+                                             {"20-1234567 Y1", "201234567"},
+                                             {"KR20100012345Y", "2020100012345"},
                                              {"10-2010-0012345 10-2010-0012346", nullptr}});
   ExpectReadings(NumberKind::kIndianApplication, {{"201647012345", "201647012345"},
                                                   {"IN201647012345", "201647012345"},
