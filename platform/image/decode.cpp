@@ -59,7 +59,7 @@ Bitmap DecodeImage(std::span<const uint8_t> bytes, int page) {
 }
 
 uint64_t DecodeAllowance(int64_t pages) {
-  return std::max(static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kPageAllowance, kLargestPage);
+  return std::max(static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kPictureAllowance, kLargestPage);
 }
 
 int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages) {

@@ -34,7 +34,7 @@ Bitmap DecodeImage(std::span<const uint8_t> bytes, int page = 0);
 int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages);
 
 // What the pages of a TIFF or the frames of a GIF may decode to together,
-// counted as a PDF's streams are: kPageAllowance for each page of the file
+// counted as a PDF's streams are: kPictureAllowance for each page of the file
 // itself, never less than one picture of the pixel bound decoded by the
 // slowest path (four bytes a pixel). A TIFF page counts what libtiff
 // decodes as the page is stored (its rows, a bit a pixel on a bilevel

@@ -19,16 +19,23 @@ inline constexpr int32_t kErrImageBound = com::kObjectErrorBase + 30004;   // mo
 // gigabytes. 12,000 x 10,000 covers an A3 page scanned at 600 dpi.
 inline constexpr int64_t kMaxPixels = 120'000'000;
 
-// What each page of a file may decode to, the file's pages together as
-// many times as it has pages (a TIFF's pages, a GIF's frames, a PDF's
-// pages and all their streams): the largest page the page bound means to
-// admit, A3 scanned at 600 dpi (7016 x 9922 pixels) in three components
-// of 16 bits (four of 8 take less), with room for the rest of the page.
-// What is decoded is streamed, never held whole, so the allowance costs
-// time, not memory; the checker's time bound ends a file that would take
-// longer.
+// What each page of a PDF may decode to, all its streams together (the
+// document as many times as it has pages): the largest page the page
+// bound means to admit, A3 scanned at 600 dpi (7016 x 9922 pixels) in
+// three components of 16 bits (four of 8 take less), with room for the
+// rest of the page. What is decoded is streamed, never held whole, so the
+// allowance costs time, not memory; the checker's time bound ends a file
+// that would take longer.
 inline constexpr uint64_t kPageAllowance = uint64_t{448} << 20;
 static_assert(kPageAllowance > uint64_t{7016} * 9922 * 3 * 2);
+
+// What each page of a picture file may decode to, as stored (a TIFF's
+// pages, a GIF's frames; the file as many times as it has pages): the same
+// A3 page at 600 dpi in four components of 16 bits, the most a scanner
+// writes, which a TIFF stores uncompressed as it is decoded. Streamed too,
+// a row or a tile at a time.
+inline constexpr uint64_t kPictureAllowance = uint64_t{576} << 20;
+static_assert(kPictureAllowance > uint64_t{7016} * 9922 * 4 * 2);
 
 // Most scans of a JPEG. Encoders write about ten (libjpeg's own progression:
 // 10 in colour, 6 in grey); each scan is a pass over every block of its

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/image/codec_reports.h"
 #include "platform/image/image_error.h"
 
 namespace img::detail {
@@ -16,23 +17,14 @@ void ErrorExit(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
-// More bytes than this left unread in a scan's data are no writer's stray
-// padding: the data decoded to every block before its end, so it is not as
-// coded (overwritten with zeros, say, which read as valid codes).
-constexpr int kMaxUnreadScanBytes = 64;
-
-// Warnings that mean the picture's data is not all there or not as coded:
-// libjpeg fills what is missing with grey and goes on. A cut download gives
-// them, as a segment cut short or overwritten does. Stray bytes before a
-// marker ahead of the first scan stay a warning.
+// Warnings that mean the picture's data is not all there or not as coded
+// (codec_reports.h): libjpeg fills what is missing with grey and goes on. A
+// cut download gives them, as a segment cut short or overwritten does.
 bool DataLost(j_common_ptr cinfo) {
-  const int code = cinfo->err->msg_code;
-  if (code == JWRN_EXTRANEOUS_DATA) {
-    return cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > 0 &&
-           cinfo->err->msg_parm.i[0] > kMaxUnreadScanBytes;
-  }
-  return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC ||
-         code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE;
+  const bool afterScanData =
+      cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > 0;
+  return JpegWarningLosesData(cinfo->err->msg_code, static_cast<unsigned int>(cinfo->err->msg_parm.i[0]),
+                              afterScanData);
 }
 
 void EmitMessage(j_common_ptr cinfo, int msgLevel) {

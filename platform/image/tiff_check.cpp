@@ -1,6 +1,8 @@
 // Every page of a TIFF read to its end as it is stored, a row or a tile at
 // a time, nothing of it kept: the check of a whole file costs the memory
-// of a row or a tile, not of a page, whatever the page's size.
+// of a row or a tile, not of a page, whatever the page's size. An
+// old-style JPEG page, which libtiff decodes in no less than a strip, costs
+// a strip (within the pixel bound), as the page decoder's RGBA reader does.
 
 #include <tiffio.h>
 
@@ -29,6 +31,7 @@ uint64_t Times(uint64_t a, uint64_t b) {
 // page of separate planes, or its tiles whole. A page the decoder of
 // pages (DecodeImage) would not take is refused here too.
 uint64_t ReadyPage(TIFF* t, const TiffSource& src) {
+  RaiseIfDamaged(src);  // what reading its directory reported
   const PageShape shape = ReadShape(t, src);
   if (!shape.bilevel) {
     char message[1024] = "";
@@ -58,15 +61,30 @@ uint64_t ReadyPage(TIFF* t, const TiffSource& src) {
   return Times(Times(row, shape.height), planar == PLANARCONFIG_SEPARATE ? samples : 1);
 }
 
+// An old-style JPEG page decodes only in whole strips (a row of its
+// subsampled colour is two rows of the page), as the RGBA reader reads it.
+void ReadStrips(TIFF* t, const TiffSource& src) {
+  std::vector<uint8_t> strip(static_cast<std::size_t>(TIFFStripSize64(t)));
+  for (tstrip_t i = 0; i < TIFFNumberOfStrips(t); ++i) {
+    if (TIFFReadEncodedStrip(t, i, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) {
+      RaiseTiff(src, "cannot read strip " + std::to_string(i));
+    }
+    RaiseIfDamaged(src);
+  }
+}
+
 // Decodes the current page, readied, to its end.
 void ReadPage(TIFF* t, const TiffSource& src) {
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+  if (compression == COMPRESSION_OJPEG && !TIFFIsTiled(t)) return ReadStrips(t, src);
   if (TIFFIsTiled(t)) {
     std::vector<uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(t)));
     for (ttile_t i = 0; i < TIFFNumberOfTiles(t); ++i) {
       if (TIFFReadEncodedTile(t, i, tile.data(), static_cast<tmsize_t>(tile.size())) < 0) {
         RaiseTiff(src, "cannot read tile " + std::to_string(i));
       }
-      RaiseIfDataEnded(src);
+      RaiseIfDamaged(src);
     }
     return;
   }
@@ -81,7 +99,7 @@ void ReadPage(TIFF* t, const TiffSource& src) {
   for (uint16_t plane = 0; plane < planes; ++plane) {
     for (uint32_t y = 0; y < height; ++y) {
       if (TIFFReadScanline(t, row.data(), y, plane) < 0) RaiseTiff(src, "cannot read row " + std::to_string(y));
-      RaiseIfDataEnded(src);
+      RaiseIfDamaged(src);
     }
   }
 }

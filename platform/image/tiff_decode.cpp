@@ -52,7 +52,7 @@ void ReadBilevel(TIFF* tif, const TiffSource& src, uint16_t photometric, Bitmap*
   const int restBits = out->width % 8;
   for (int y = 0; y < out->height; ++y) {
     if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) RaiseTiff(src, "cannot read scanline");
-    RaiseIfDataEnded(src);
+    RaiseIfDamaged(src);
     uint8_t* row = out->Row(y);
     for (int i = 0; i < fullBytes; ++i) std::copy_n(table[line[i]].data(), 8, row + i * 8);
     if (restBits > 0) std::copy_n(table[line[fullBytes]].data(), restBits, row + fullBytes * 8);
@@ -67,7 +67,7 @@ void ReadRgba(TIFF* tif, const TiffSource& src, bool grey, Bitmap* out) {
                                  raster.data(), ORIENTATION_TOPLEFT, 1)) {
     RaiseTiff(src, "cannot read the image data");
   }
-  RaiseIfDataEnded(src);
+  RaiseIfDamaged(src);
   out->channels = grey ? 1 : 3;
   out->pixels.resize(out->Stride() * out->height);
   uint8_t* dst = out->pixels.data();

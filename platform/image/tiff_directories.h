@@ -14,9 +14,10 @@ namespace img::detail {
 // Empty when the chain holds at most maxDirectories directories and the
 // header and each of them fit in the file: its entries, the values they
 // point to, and its link to the next. Otherwise what does not fit, or that
-// there are more (every directory a page: "more than N pages"), seen
-// before anything past the directories is read. Classic TIFF and BigTIFF,
-// either byte order.
+// there are more (every directory a page: "more than N pages"), or that
+// two strips or tiles of the file read the same bytes ("pages 1 and 2 read
+// the same data at byte N"), seen before anything past the directories is
+// read. Classic TIFF and BigTIFF, either byte order.
 std::string TiffDirectoryFault(std::span<const uint8_t> bytes, int maxDirectories);
 
 }  // namespace img::detail

@@ -1,10 +1,10 @@
 #include "platform/image/tiff_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/image/codec_reports.h"
 #include "platform/image/image_error.h"
 
 namespace img::detail {
@@ -59,25 +59,16 @@ std::string Message(const char* module, const char* fmt, va_list ap) {
 int ErrorHandler(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
   auto* src = static_cast<TiffSource*>(user);
   if (src->error.empty()) src->error = Message(module, fmt, ap);
+  if (src->damage.empty()) src->damage = src->error;
   return 1;  // handled: nothing reaches stderr
 }
 
-// Whether a warning says the data ended before the page did: libtiff's own
-// "Premature EOF" (the fax decoder), libjpeg's "Premature end of JPEG file"
-// and "premature end of data segment", which libtiff's JPEG codec passes on
-// as a bare "%s", so only the text tells.
-bool SaysDataEnded(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text.find("premature end") != std::string::npos || text.find("premature eof") != std::string::npos;
-}
-
-// Warnings are dropped, but for the end of a page's data.
+// Warnings are dropped, but for those that tell of damage.
 int WarningHandler(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
   auto* src = static_cast<TiffSource*>(user);
-  if (!src->dataEnded.empty()) return 1;
+  if (!src->damage.empty()) return 1;
   std::string text = Message(module, fmt, ap);
-  if (SaysDataEnded(text)) src->dataEnded = std::move(text);
+  if (TiffWarningLosesData(text)) src->damage = std::move(text);
   return 1;
 }
 
@@ -102,8 +93,8 @@ void RaiseTiff(const TiffSource& src, std::string_view fallback) {
   RaiseBadImage(kSource, "TIFF", src.error.empty() ? fallback : std::string_view(src.error));
 }
 
-void RaiseIfDataEnded(const TiffSource& src) {
-  if (!src.dataEnded.empty()) RaiseBadImage(kSource, "TIFF", src.dataEnded);
+void RaiseIfDamaged(const TiffSource& src) {
+  if (!src.damage.empty()) RaiseBadImage(kSource, "TIFF", src.damage);
 }
 
 PageShape ReadShape(TIFF* t, const TiffSource& src) {

@@ -1,10 +1,11 @@
 #pragma once
 // A TIFF read from memory through libtiff: its errors kept for the reason
-// a page is refused, nothing printed, and a page whose data ran out seen as
-// cut. libtiff and the codecs under it only warn when a page's data ends
-// before the page does (the fax decoder, libjpeg under the JPEG codec) and
-// give the rest of the page as white or grey, as they do for a strip whose
-// size they guessed from the file's.
+// a page is refused, nothing printed, and a page whose reading reported
+// damage seen as damaged. libtiff and the codecs under it go on past much
+// they report (the fax decoder past a bad code, libjpeg under the JPEG
+// codec past a bad Huffman code, PackBits past bytes it discards) and give
+// the rest of the page as white or grey, as they do for a strip whose
+// size they guessed from the file's; see codec_reports.h.
 
 #include <tiffio.h>
 
@@ -19,8 +20,8 @@ namespace img::detail {
 struct TiffSource {
   std::span<const uint8_t> bytes;
   toff_t pos = 0;
-  std::string error{};      // the first error libtiff reported
-  std::string dataEnded{};  // the first report of data ending before its page, in whatever words
+  std::string error{};   // the first error libtiff reported
+  std::string damage{};  // the first error or warning that tells of damage
 };
 
 struct TiffCloser {
@@ -33,8 +34,9 @@ TiffPtr OpenTiff(TiffSource* src);
 
 // Raises kErrImageData with libtiff's first error, or fallback.
 [[noreturn]] void RaiseTiff(const TiffSource& src, std::string_view fallback);
-// Raises kErrImageData when the data of a page read ran out.
-void RaiseIfDataEnded(const TiffSource& src);
+// Raises kErrImageData with the first report of damage since the file was
+// opened: any error, or a warning that tells of data lost.
+void RaiseIfDamaged(const TiffSource& src);
 
 // The size of the current page of an open file and how it is decoded.
 struct PageShape {

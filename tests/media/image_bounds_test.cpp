@@ -5,7 +5,9 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -267,11 +269,11 @@ TEST(PictureBounds, AJpegOfMoreScansThanTheBoundIsRefused) {
 // written for a small page.
 enum class PageKind { Fax, GreyDeflate, Rgb16 };
 
-// A TIFF of `pages` blank width x height pages that all read one strip, as
-// a bomb shares it: the page written by libtiff, the directories by hand,
-// a hundred-odd bytes each.
-std::vector<uint8_t> SharedStripTiff(const testsupport::TempDir& dir, int pages, uint32_t width, uint32_t height,
-                                     PageKind kind) {
+// A TIFF of `pages` blank width x height pages, each a copy of one strip
+// or all reading that strip, as a bomb shares it: the page written by
+// libtiff, the directories by hand, a hundred-odd bytes each.
+std::vector<uint8_t> BlankPagesTiff(const testsupport::TempDir& dir, int pages, uint32_t width, uint32_t height,
+                                    PageKind kind, bool shared) {
   const bool fax = kind == PageKind::Fax;
   const bool rgb = kind == PageKind::Rgb16;
   const uint16_t bits = fax ? 1 : rgb ? 16 : 8;
@@ -297,51 +299,37 @@ std::vector<uint8_t> SharedStripTiff(const testsupport::TempDir& dir, int pages,
   TIFFReadRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
   TIFFClose(tif);
 
-  std::vector<uint8_t> out = {'I', 'I', 42, 0, 0, 0, 0, 0};
-  const auto put = [&](uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  };
-  out.insert(out.end(), strip.begin(), strip.end());
-  if (out.size() % 2 != 0) out.push_back(0);
-  const auto first = static_cast<uint32_t>(out.size());
-  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(first >> (8 * i));
-  const struct {
-    uint16_t tag, type;
-    uint32_t value;
-  } entries[] = {
-      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, width},
-      {TIFFTAG_IMAGELENGTH, TIFF_LONG, height},
-      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, bits},
-      {TIFFTAG_COMPRESSION, TIFF_SHORT, fax ? uint32_t{COMPRESSION_CCITTFAX4} : uint32_t{COMPRESSION_ADOBE_DEFLATE}},
-      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, photometric},
-      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 8},
-      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, samples},
-      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height},
-      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, static_cast<uint32_t>(strip.size())},
-  };
+  mediatest::HandTiff out;
+  uint32_t at = out.Put(strip);
   for (int page = 0; page < pages; ++page) {
-    put(std::size(entries), 2);
-    for (const auto& e : entries) {
-      put(e.tag, 2);
-      put(e.type, 2);
-      put(1, 4);
-      put(e.value, 4);
-    }
-    put(page + 1 < pages ? static_cast<uint32_t>(out.size()) + 4 : 0, 4);
+    if (!shared && page > 0) at = out.Put(strip);
+    out.AddPage({
+        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {width}},
+        {TIFFTAG_IMAGELENGTH, TIFF_LONG, {height}},
+        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {bits}},
+        {TIFFTAG_COMPRESSION, TIFF_SHORT, {fax ? uint32_t{COMPRESSION_CCITTFAX4} : uint32_t{COMPRESSION_ADOBE_DEFLATE}}},
+        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {photometric}},
+        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {at}},
+        {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, {samples}},
+        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {height}},
+        {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(strip.size())}},
+    });
   }
-  return out;
+  return out.Bytes();
 }
 
 // A 631 KB TIFF of 5,000 fax pages sharing one strip was read page by page
 // for most of an hour, and one of a page more than the bound was read to
-// the bound before it was refused. The pages are counted and measured from
-// the directories before any is decoded: more than the page bound, or
-// pages decoding to more than the allowance of the file's own pages (here
-// 16-bit colour pages of 12000 x 10000 pixels, 720 MB each), are refused
-// at a bound. Scans of every page within the bound are read: grey A4 pages
-// at 300 and 600 dpi, a fax of 500 pages under a bound of 500 (each page
-// a little more than a MiB), which the bound's share of a MiB a page
-// refused. (What the allowance admits is bounded by the checker's time.)
+// the bound before it was refused; a 686 KB one of 5,000 Deflate pages
+// sharing one strip took a minute of CPU. The pages are counted and
+// measured from the directories before any is decoded: more than the page
+// bound, or pages decoding to more than the allowance of the file's own
+// pages (here 16-bit colour pages of 12000 x 10000 pixels, 720 MB each),
+// are refused at a bound; pages that read the same data, as damaged.
+// Scans of every page within the bound are read: grey A4 pages at 300 and
+// 600 dpi, a fax of 500 pages under a bound of 500 (each page a little
+// more than a MiB), which the bound's share of a MiB a page refused. (What
+// the allowance admits is bounded by the checker's time.)
 TEST(PictureBounds, TiffPagesPastTheBoundOrTheAllowanceAreRefusedBeforeAnyIsDecoded) {
   testsupport::TempDir dir;
   const struct {
@@ -349,32 +337,98 @@ TEST(PictureBounds, TiffPagesPastTheBoundOrTheAllowanceAreRefusedBeforeAnyIsDeco
     int pages;
     uint32_t width, height;
     PageKind kind;
+    bool shared;
     int bound;
     const char* reason;
   } cases[] = {
-      {"5,001 fax pages of 10000 x 12000 under a bound of 5,000", 5001, 10000, 12000, PageKind::Fax, 5000,
+      {"5,001 fax pages of 10000 x 12000 under a bound of 5,000", 5001, 10000, 12000, PageKind::Fax, true, 5000,
        "TIFF image: more than 5000 pages"},
-      {"3 16-bit colour pages of 12000 x 10000", 3, 12000, 10000, PageKind::Rgb16, 5000,
-       "TIFF image: its pages decode to more than the 1344 MiB allowed for 3 pages"},
-      {"12 fax pages of A4 at 300 dpi", 12, 2480, 3508, PageKind::Fax, 12, nullptr},
-      {"12 grey Deflate pages of 400 x 300", 12, 400, 300, PageKind::GreyDeflate, 12, nullptr},
-      {"14 grey Deflate pages of A4 at 300 dpi under a bound of 30", 14, 2480, 3508, PageKind::GreyDeflate, 30,
+      {"3 16-bit colour pages of 12000 x 10000", 3, 12000, 10000, PageKind::Rgb16, false, 5000,
+       "TIFF image: its pages decode to more than the 1728 MiB allowed for 3 pages"},
+      {"5,000 grey Deflate pages of A4 at 300 dpi sharing one strip", 5000, 2480, 3508, PageKind::GreyDeflate, true,
+       5000, "TIFF image could not be decoded: pages 1 and 2 read the same data at byte 8"},
+      {"2 fax pages sharing one strip", 2, 2480, 3508, PageKind::Fax, true, 12,
+       "TIFF image could not be decoded: pages 1 and 2 read the same data at byte 8"},
+      {"12 fax pages of A4 at 300 dpi", 12, 2480, 3508, PageKind::Fax, false, 12, nullptr},
+      {"12 grey Deflate pages of 400 x 300", 12, 400, 300, PageKind::GreyDeflate, false, 12, nullptr},
+      {"14 grey Deflate pages of A4 at 300 dpi under a bound of 30", 14, 2480, 3508, PageKind::GreyDeflate, false, 30,
        nullptr},
-      {"4 grey Deflate pages of A4 at 600 dpi under a bound of 4", 4, 4960, 7016, PageKind::GreyDeflate, 4, nullptr},
-      {"500 fax pages of A4 at 300 dpi under a bound of 500", 500, 2480, 3508, PageKind::Fax, 500, nullptr},
+      {"4 grey Deflate pages of A4 at 600 dpi under a bound of 4", 4, 4960, 7016, PageKind::GreyDeflate, false, 4,
+       nullptr},
+      {"500 fax pages of A4 at 300 dpi under a bound of 500", 500, 2480, 3508, PageKind::Fax, false, 500, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> tiff = SharedStripTiff(dir, c.pages, c.width, c.height, c.kind);
+    const std::vector<uint8_t> tiff = BlankPagesTiff(dir, c.pages, c.width, c.height, c.kind, c.shared);
     int pages = 0;
     const com::ComError error = ErrorOf([&] { pages = img::ReadWholeImage(tiff, c.bound); });
     ExpectRefusal(error.Description(), c.reason);
     if (c.reason == nullptr) {
       EXPECT_EQ(pages, c.pages);
     } else {
-      EXPECT_EQ(error.Number(), img::kErrImageBound);
+      EXPECT_EQ(error.Number(), c.shared && c.pages <= c.bound ? img::kErrImageData : img::kErrImageBound);
     }
   }
+}
+
+// `bytes` zero bytes under zlib, streamed.
+std::vector<uint8_t> DeflatedZeros(uint64_t bytes) {
+  z_stream z{};
+  deflateInit(&z, 1);
+  std::vector<uint8_t> zeros(1 << 20, 0);
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> chunk(1 << 16);
+  for (uint64_t left = bytes;;) {
+    const auto in = static_cast<uInt>(std::min<uint64_t>(left, zeros.size()));
+    left -= in;
+    z.next_in = zeros.data();
+    z.avail_in = in;
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int status = Z_OK;
+    do {
+      z.next_out = chunk.data();
+      z.avail_out = static_cast<uInt>(chunk.size());
+      status = deflate(&z, flush);
+      out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+    } while (z.avail_out == 0);
+    if (status == Z_STREAM_END) break;
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+long PeakKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A one-page A3 scan at 600 dpi in 16-bit CMYK (7016 x 9922, 557 MB as
+// stored) was refused at the allowance of one page, the same page beside
+// another passing: each page is allowed the largest scan a scanner
+// writes. It is read a row at a time, the page never held.
+TEST(PictureBounds, AnA3ScanAt600DpiIn16BitCmykIsReadAlone) {
+  constexpr uint32_t kWidth = 7016;
+  constexpr uint32_t kHeight = 9922;
+  const uint64_t stored = uint64_t{kWidth} * kHeight * 4 * 2;
+  ASSERT_GT(stored, uint64_t{448} << 20);
+  mediatest::HandTiff tiff;
+  const std::vector<uint8_t> strip = DeflatedZeros(stored);
+  const uint32_t at = tiff.Put(strip);
+  tiff.AddPage({
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {kWidth}},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, {kHeight}},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {16, 16, 16, 16}},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_ADOBE_DEFLATE}},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {PHOTOMETRIC_SEPARATED}},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {at}},
+      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, {4}},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {kHeight}},
+      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(strip.size())}},
+  });
+  const long before = PeakKiB();
+  EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(img::ReadWholeImage(tiff.Bytes(), 1), 1); }).Description(), "");
+  EXPECT_LT(PeakKiB() - before, 64 * 1024);
 }
 
 // A GIF of `frames` blank width x height frames: one encoded by giflib,

@@ -190,11 +190,11 @@ void WriteTiff(const std::string& path, const std::vector<img::Bitmap>& pages, T
         line.assign(b.Row(y), b.Row(y) + b.Stride());
         TIFFWriteScanline(tif, line.data(), static_cast<uint32_t>(y), 0);
       }
-    } else if (kind == TiffKind::Lzw) {
+    } else if (kind == TiffKind::Lzw || kind == TiffKind::PackBits) {
       TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
       TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, b.channels);
       TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, b.channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, kind == TiffKind::Lzw ? COMPRESSION_LZW : COMPRESSION_PACKBITS);
       for (int y = 0; y < b.height; ++y) {
         line.assign(b.Row(y), b.Row(y) + b.Stride());
         TIFFWriteScanline(tif, line.data(), static_cast<uint32_t>(y), 0);
@@ -340,6 +340,46 @@ void WriteGif(const std::string& path, const img::Bitmap& b, bool interlaced, in
 
 void WriteGif(const std::string& path, const std::vector<img::Bitmap>& frames) {
   WriteGifFrames(path, frames, false, -1);
+}
+
+HandTiff::HandTiff() : out_{'I', 'I', 42, 0, 0, 0, 0, 0} {}
+
+uint32_t HandTiff::Put(const std::vector<uint8_t>& bytes) {
+  if (out_.size() % 2 != 0) out_.push_back(0);
+  const auto at = static_cast<uint32_t>(out_.size());
+  out_.insert(out_.end(), bytes.begin(), bytes.end());
+  return at;
+}
+
+void HandTiff::AddPage(const std::vector<Entry>& entries) {
+  const auto little = [](uint32_t value, int bytes) {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    return out;
+  };
+  std::vector<std::vector<uint8_t>> fields;
+  for (const Entry& e : entries) {
+    const int unit = e.type == TIFF_SHORT ? 2 : e.type == TIFF_LONG ? 4 : 1;
+    std::vector<uint8_t> bytes;
+    for (const uint32_t v : e.values) {
+      const std::vector<uint8_t> one = little(v, unit);
+      bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    if (bytes.size() > 4) bytes = little(Put(bytes), 4);
+    bytes.resize(4, 0);
+    fields.push_back(bytes);
+  }
+  const uint32_t directory = Put(little(static_cast<uint32_t>(entries.size()), 2));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (const auto& part : {little(entries[i].tag, 2), little(entries[i].type, 2),
+                             little(static_cast<uint32_t>(entries[i].values.size()), 4), fields[i]}) {
+      out_.insert(out_.end(), part.begin(), part.end());
+    }
+  }
+  const std::vector<uint8_t> at = little(directory, 4);
+  std::copy(at.begin(), at.end(), out_.begin() + static_cast<std::ptrdiff_t>(link_));
+  link_ = out_.size();
+  out_.insert(out_.end(), 4, 0);
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -2,6 +2,7 @@
 // Test pictures written by the tests themselves, and the outside PDF tools
 // (qpdf, pdfinfo, pdffonts, pdftotext) run as processes.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ std::size_t ScanDataAt(const std::vector<uint8_t>& jpeg);
 // download whose second half never came.
 std::vector<uint8_t> ScanHalfZeroed(const std::vector<uint8_t>& jpeg);
 
-enum class TiffKind { Lzw, FaxG3, FaxG4, Jpeg };
+enum class TiffKind { Lzw, FaxG3, FaxG4, Jpeg, PackBits };
 // Each bitmap becomes one page; the fax kinds need black-and-white grey
 // bitmaps and are written as 1-bit min-is-white pages, JPEG pages (each
 // strip a whole JPEG) grey or in YCbCr as scanners write them. openMode is
@@ -55,6 +56,28 @@ std::vector<uint8_t> WithoutStripSizes(const std::string& scratch, const std::ve
                                        TiffKind kind);
 // A one-page G4 fax file of width x height (stripes, a few KB) so written.
 std::vector<uint8_t> FaxWithoutStripSizes(const std::string& scratch, uint32_t width, uint32_t height);
+
+// A little-endian classic TIFF written by hand, for layouts libtiff does
+// not write: data put where asked, each page's entries in the order given
+// (unsorted, of unknown tags), values that do not fit in an entry put
+// before its directory.
+class HandTiff {
+ public:
+  struct Entry {
+    uint16_t tag;
+    uint16_t type;                  // TIFF_ASCII, TIFF_SHORT, TIFF_LONG ...
+    std::vector<uint32_t> values;   // ASCII and BYTE: one a byte
+  };
+  HandTiff();
+  // Appends bytes (at an even offset); where they are.
+  uint32_t Put(const std::vector<uint8_t>& bytes);
+  void AddPage(const std::vector<Entry>& entries);
+  const std::vector<uint8_t>& Bytes() const { return out_; }
+
+ private:
+  std::vector<uint8_t> out_;
+  std::size_t link_ = 4;  // where the last directory's link to the next is
+};
 
 // GIF through giflib, palette built from the picture's colours (at most
 // 256); transparentIndex >= 0 marks that palette entry transparent.
