@@ -29,8 +29,10 @@ Bitmap DecodeImage(std::span<const uint8_t> bytes, int page = 0);
 // frames. Raises as DecodeImage does, and kErrImageBound for more than
 // maxPages pages or frames (the page bound), or for pages or frames that
 // together decode to more than DecodeAllowance(their number). Both are
-// seen before any page or frame is decoded. What a page decodes to is
-// streamed, never held whole.
+// seen before any page or frame is decoded, as is a TIFF whose strips or
+// tiles read the same data (kErrImageData). A page whose decoder reports
+// damage, in whatever words, is refused (codec_reports.h). What a page
+// decodes to is streamed, never held whole.
 int ReadWholeImage(std::span<const uint8_t> bytes, int maxPages);
 
 // What the pages of a TIFF or the frames of a GIF may decode to together,

@@ -371,6 +371,47 @@ TEST(PictureBounds, TiffPagesPastTheBoundOrTheAllowanceAreRefusedBeforeAnyIsDeco
   }
 }
 
+// Strips of one page that read the same bytes, whole or in part, are
+// refused before any is decoded; strips side by side, and one whose byte
+// count runs on into the next (a writer's slip), are read.
+TEST(PictureBounds, StripsOfOnePageThatReadTheSameDataAreRefused) {
+  const std::vector<uint8_t> row(64, 90);
+  const struct {
+    const char* name;
+    std::vector<uint32_t> offsets;  // from the first row's
+    std::vector<uint32_t> counts;
+    const char* reason;
+  } cases[] = {
+      {"side by side", {0, 64}, {64, 64}, nullptr},
+      {"the first running on into the second", {0, 64}, {96, 64}, nullptr},
+      {"both at one place", {0, 0}, {64, 64}, "page 1 reads the same data twice at byte 8"},
+      {"the second inside the first", {0, 16}, {128, 64}, "page 1 reads the same data twice at byte 24"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mediatest::HandTiff tiff;
+    std::vector<uint8_t> rows = row;
+    rows.insert(rows.end(), row.begin(), row.end());
+    rows.insert(rows.end(), 64, 0);  // what a count running on may take
+    const uint32_t at = tiff.Put(rows);
+    tiff.AddPage({
+        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {64}},
+        {TIFFTAG_IMAGELENGTH, TIFF_LONG, {2}},
+        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {8}},
+        {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_NONE}},
+        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {PHOTOMETRIC_MINISBLACK}},
+        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {at + c.offsets[0], at + c.offsets[1]}},
+        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {1}},
+        {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, c.counts},
+    });
+    const com::ComError error = ErrorOf([&] { img::ReadWholeImage(tiff.Bytes(), 1); });
+    ExpectRefusal(error.Description(), c.reason);
+    if (c.reason != nullptr) {
+      EXPECT_EQ(error.Number(), img::kErrImageData);
+    }
+  }
+}
+
 // `bytes` zero bytes under zlib, streamed.
 std::vector<uint8_t> DeflatedZeros(uint64_t bytes) {
   z_stream z{};
