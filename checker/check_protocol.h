@@ -43,6 +43,8 @@ inline constexpr std::string_view kAllowance = "allowance";  // a file decodes t
                                                              // or a picture has more pages than the page bound
 inline constexpr std::string_view kReplaced = "replaced";    // the path no longer holds the file checked
 inline constexpr std::string_view kChecked = "checked";     // which file a verdict that it opens is about
+inline constexpr std::string_view kUnread = "unread";        // the file was not read: no regular file, or
+                                                             // another process holds its lock
 inline constexpr std::string_view kMemoryTaken = "memory";   // the address-space bound taken, in MiB, before kTooLarge
 
 struct Bounds {

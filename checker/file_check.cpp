@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <vector>
 
 #include "checker/check_protocol.h"
+#include "checker/file_access.h"
 #include "checker/file_identity.h"
 #include "checker/pdf_check.h"
 #include "checker/report.h"
@@ -76,26 +76,22 @@ bool BytesOpen(const std::string& file, const std::vector<uint8_t>& bytes, FileK
   return false;
 }
 
-// The bytes of file and the identity of the file they were read from. A
-// file that changed while it was read (another check cut its tail) is read
-// again, so the identity is that of the bytes; one that keeps changing
-// keeps the identity taken before its last read and is found changed.
-// Each read holds a shared lock, which another check's cut waits for: a
-// cut under way shows its new length beside its old times.
-std::vector<uint8_t> ReadIdentified(const std::string& file, FileIdentity& identity) {
+// The bytes of file and the identity of the file they were read from;
+// nothing, and why set, when the path holds no regular file or another
+// process keeps its lock. A file that changed while it was read (another
+// check cut its tail) is read again, so the identity is that of the bytes;
+// one that keeps changing keeps the identity taken before its last read
+// and is found changed. Each read holds a shared lock, which another
+// check's cut waits for: a cut under way shows its new length beside its
+// old times. A link at the path is read as the file it names.
+std::vector<uint8_t> ReadIdentified(const std::string& file, FileIdentity& identity, std::string& why) {
   constexpr int kReads = 3;
   std::vector<uint8_t> bytes;
   for (int read = 0; read < kReads; ++read) {
-    // Opened without blocking, which a FIFO's open would, and kept for a
-    // regular file alone; a file that will not open or lock so is read
-    // unlocked.
-    plat::UniqueFd shared(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (struct stat st {}; shared.get() >= 0 && (::fstat(shared.get(), &st) != 0 || !S_ISREG(st.st_mode)))
-      shared.reset();
-    while (shared.get() >= 0 && ::flock(shared.get(), LOCK_SH) != 0 && errno == EINTR) {
-    }
-    Identify(file, identity);
-    bytes = img::ReadFileBytes(file, "FileOpens");
+    const plat::UniqueFd fd = OpenRegular(file, O_RDONLY, why);
+    if (!fd.valid() || !LockWithin(fd.get(), LOCK_SH, why)) return {};
+    IdentifyOpen(fd.get(), identity);
+    bytes = img::ReadOpenFileBytes(fd.get(), file, "FileOpens");
     if (FileIdentity after; Identify(file, after) && SameFile(after, identity)) break;
   }
   return bytes;
@@ -127,7 +123,9 @@ bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound, const 
   try {
     // Which file is read: a cut of its tail, and the verdict, hold for it alone.
     FileIdentity identity;
-    const std::vector<uint8_t> bytes = ReadIdentified(file, identity);
+    std::string unread;
+    const std::vector<uint8_t> bytes = ReadIdentified(file, identity, unread);
+    if (!unread.empty()) Say(kUnread, unread);
     if (bytes.empty()) return false;
     if (!BytesOpen(file, bytes, kind, pageBound, plainCopy, identity)) return false;
     // The verdict is about the file that stays at the path: one put there

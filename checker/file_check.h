@@ -23,7 +23,9 @@ bool KindNamed(std::string_view word, FileKind& kind);
 // program, its stack and the libraries' own working memory.
 bool TooLargeToCheck(const std::string& file, int64_t memoryMiB);
 
-// Whether the file opens as kind within the downloads' page bound. With
+// Whether the file opens as kind within the downloads' page bound; a path
+// that holds no regular file, or a file another process keeps locked, is
+// refused without waiting on it (file_access.h), the cause said. With
 // plainCopy (kind kPdf), whether the toolkit's plain copy of the file was
 // written to that new path.
 bool FileOpens(const std::string& file, FileKind kind, int32_t pageBound, const std::string& plainCopy = {});

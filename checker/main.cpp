@@ -30,6 +30,10 @@ using namespace brivo::check;
 // Deep enough for every structure the library walks recursively within
 // the page bound (a page tree one page deep per level and more).
 constexpr std::size_t kStackBytes = std::size_t{64} << 20;
+// Allocations from this size on are mapped apart (glibc's largest), and
+// freed memory at the heap's top is kept up to this much.
+constexpr int kMappedApart = 32 << 20;
+constexpr int kKeptFree = 64 << 20;
 
 struct Request {
   FileKind kind = FileKind::kAny;
@@ -80,6 +84,13 @@ int main(int argc, char** argv) {
   // One heap for both threads: the check's thread would otherwise reserve
   // an arena of its own, 128 MiB of address space for a moment.
   ::mallopt(M_ARENA_MAX, 1);
+  // The codecs take and free their working memory for each strip of a
+  // page. Handed back to the system each time, it came back as fresh
+  // pages for the next strip, a few hundred times a page, which cost more
+  // than decoding the strip; kept in the heap, it serves the next strip.
+  // Only what is larger than any strip's working memory is mapped apart.
+  ::mallopt(M_MMAP_THRESHOLD, kMappedApart);
+  ::mallopt(M_TRIM_THRESHOLD, kKeptFree);
   const OwnLimits limits = LimitSelf(request.memoryMiB, request.cpuSeconds);
   if (!limits.set) return kNoBounds;
   if (limits.memoryMiB < request.memoryMiB) {

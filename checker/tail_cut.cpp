@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "checker/file_access.h"
 #include "platform/fd/unique_fd.h"
 
 namespace brivo::check {
@@ -19,23 +20,18 @@ bool CutTail(const std::string& path, const FileIdentity& read, uint64_t readSiz
     return false;
   };
   const std::string notRead = "the path no longer holds the file read";
-  // No link is followed and no FIFO waited on.
-  const plat::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) {
-    if (errno == ELOOP) return refuse("the path is a link");
-    // ENXIO: a FIFO no one reads.
-    if (errno == ENOENT || errno == ENXIO) return refuse(notRead);
-    return refuse(std::string("it cannot be opened for writing: ") + std::strerror(errno));
-  }
-  // Checks of one file at once cut it one after another, so a later one
-  // finds it cut and leaves it be: a cut to the length it has already
-  // still changes its times, under the verdict of the one that cut it. A
-  // file system without such locks is cut as before.
-  while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
-  }
+  // No link is followed, no FIFO waited on, and another's lock waited for
+  // a short while alone. Checks of one file at once cut it one after
+  // another, so a later one finds it cut and leaves it be: a cut to the
+  // length it has already still changes its times, under the verdict of
+  // the one that cut it. A file system without such locks is cut as before.
+  std::string unopened;
+  bool noFile = false;
+  const plat::UniqueFd fd = OpenRegular(path, O_WRONLY | O_NOFOLLOW, unopened, &noFile);
+  if (!fd.valid()) return refuse(noFile ? notRead : unopened);
+  if (std::string held; !LockWithin(fd.get(), LOCK_EX, held)) return refuse(held);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return refuse(notRead);
   FileIdentity now;
   IdentifyOpen(fd.get(), now);
   if (now.device != read.device || now.inode != read.inode) return refuse(notRead);

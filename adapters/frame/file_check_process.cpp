@@ -114,7 +114,7 @@ std::string CheckerLineLogged(const std::string& file, std::string_view line) {
   if (said.tag == check::kDamage) return "damaged PDF " + file + ": " + said.text;
   if (said.tag == check::kPicture) return "picture " + file + " refused: " + said.text;
   if (said.tag == check::kAllowance) return file + " refused at a bound: " + said.text;
-  if (said.tag == check::kReplaced) return NotClaimedLogged(file, said.text);
+  if (said.tag == check::kReplaced || said.tag == check::kUnread) return NotClaimedLogged(file, said.text);
   if (said.tag == check::kToolkit) return "PDF " + file + " refused by the toolkit: " + said.text;
   if (said.tag == check::kRewritten) return "PDF " + file + " kept as it came; the toolkit loads qpdf's plain copy of it";
   if (said.tag == check::kCut) return "PDF " + file + ": " + said.text + " cut, where readers would not find the cross-reference";

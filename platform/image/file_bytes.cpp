@@ -31,14 +31,18 @@ namespace {
 std::vector<uint8_t> ReadFileBytes(const std::string& path, const std::string& source) {
   plat::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) RaiseReadError(errno, path, source);
+  return ReadOpenFileBytes(fd.get(), path, source);
+}
+
+std::vector<uint8_t> ReadOpenFileBytes(int fd, const std::string& path, const std::string& source) {
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) RaiseReadError(errno, path, source);
+  if (::fstat(fd, &st) != 0) RaiseReadError(errno, path, source);
   if (S_ISDIR(st.st_mode)) RaiseReadError(EISDIR, path, source);
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   uint8_t chunk[65536];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       RaiseReadError(errno, path, source);

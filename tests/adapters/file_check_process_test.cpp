@@ -1,9 +1,10 @@
 // Each file's check runs in brivo-check, a process of its own under the
 // host's bounds: files made as attackers and broken writers make them
 // (a page tree 25,000 deep, a page listed a million times, a 134-byte
-// JPEG declaring 60000 x 60000 pixels, a download of 2 GiB, a FIFO where
-// the file should be) crash, exhaust or stall only the checker; the file is
-// refused with its cause in the log, and the host claims the next file.
+// JPEG declaring 60000 x 60000 pixels, a download of 2 GiB) crash, exhaust
+// or stall only the checker; the file is refused with its cause in the log,
+// and the host claims the next file. A FIFO where the file should be, or a
+// file another process keeps locked, is refused promptly, never waited on.
 // Files qpdf reads whole but the toolkit refuses for their form alone are
 // kept as they came (a signature over them holds); the toolkit loads
 // qpdf's plain copy of them. The file kept is the file checked: a tail
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <tiffio.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -48,6 +50,7 @@
 #include "tests/adapters/pdf_forms.h"
 #include "tests/adapters/site_rows.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/scoped_signal.h"
 
 namespace {
@@ -238,30 +241,41 @@ std::optional<pid_t> RunningChecker() {
   return std::nullopt;
 }
 
-// Whether a thread of the process waits in the open of a FIFO.
-bool WaitsOnFifo(pid_t pid) {
+// The bytes a process has read so far.
+uint64_t BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.starts_with("rchar:")) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+
+// Whether the process holds path open.
+bool HoldsOpen(pid_t pid, const std::string& path) {
   std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream wchan(task.path() / "wchan");
-    std::string where;
-    if (wchan >> where && where == "wait_for_partner") return true;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(fd.path(), linkError) == path) return true;
   }
   return false;
 }
 
-// Kills the checker this process runs with signal once it waits in the
-// open of a FIFO, as a library's crash would end it; descriptors, when
-// given, takes what it holds open then.
+// Kills the checker this process runs with signal once it holds path open
+// while another process keeps the file's lock, as a library's crash would
+// end it in its check; descriptors, when given, takes what else it holds
+// open then.
 class KillWhenWaiting {
  public:
-  KillWhenWaiting(int signal, std::vector<std::string>* descriptors)
-      : thread_([this, signal, descriptors] {
+  KillWhenWaiting(int signal, const std::string& path, std::vector<std::string>* descriptors)
+      : thread_([this, signal, path, descriptors] {
           for (int i = 0; i < 20000 && !done_; ++i) {
             const auto pid = RunningChecker();
-            if (pid && WaitsOnFifo(*pid)) {
+            if (pid && HoldsOpen(*pid, path)) {
               std::error_code ec;
               for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(*pid) + "/fd", ec)) {
-                if (descriptors) descriptors->push_back(fd.path().filename().string());
+                std::error_code linkError;
+                if (descriptors && std::filesystem::read_symlink(fd.path(), linkError) != path)
+                  descriptors->push_back(fd.path().filename().string());
               }
               ::kill(*pid, signal);
               return;
@@ -353,8 +367,8 @@ TEST_P(FileCheckProcessTest, NoFileCrashesExhaustsOrStallsTheHost) {
 // download that is 2 GiB), the checker's allocation fails under its
 // address-space bound (a picture of 100 million pixels under 160 MiB), it
 // is killed by a signal (as a library's crash kills it), it does not
-// answer within the time bound (a FIFO where the file should be: its open
-// waits for a writer that never comes).
+// answer within the time bound (here, a bound shorter than the checker's
+// own wait for a lock another process holds).
 TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
   ASSERT_TRUE(NewCase("", wtDownDoc));
   const std::string huge = Write("huge.pdf", "%PDF-1.4\n");
@@ -375,10 +389,12 @@ TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
       << EngineLog();
   NextFileIsClaimed("out of memory");
 
-  const std::string crashing = Fifo("crash.pdf");
-  std::vector<std::string> descriptors;  // what the checker holds open
+  const std::string crashing = Write("crash.pdf", pdftest::HandWritten(1));
+  std::vector<std::string> descriptors;  // what the checker holds open beside the file
   {
-    const KillWhenWaiting crash(SIGSEGV, &descriptors);
+    const testsupport::LockHeldElsewhere writer(crashing, LOCK_EX);
+    ASSERT_TRUE(writer.Held());
+    const KillWhenWaiting crash(SIGSEGV, crashing, &descriptors);
     EXPECT_FALSE(FileOpens(crashing, FileKind::kPdf));
   }
   // Its standard input, output and error, nothing of the host's.
@@ -389,16 +405,65 @@ TEST_P(FileCheckProcessTest, AnEndWithoutVerdictIsARefusalWithItsCause) {
   NextFileIsClaimed("a signal");
 
   SetSetting("CheckTimeBound", "1");
-  const std::string stalling = Fifo("stall.pdf");
+  const std::string stalling = Write("stall.pdf", pdftest::HandWritten(1));
   // A file beside the checked one is never the host's to remove: it may be
   // another check's or another download.
   const std::string beside = Write("stall.pdf.0123abcd.new", pdftest::HandWritten(1));
-  EXPECT_FALSE(FileOpens(stalling, FileKind::kAny));
+  {
+    // The checker waits for the lock longer than the bound lets it.
+    const testsupport::LockHeldElsewhere writer(stalling, LOCK_EX);
+    ASSERT_TRUE(writer.Held());
+    EXPECT_FALSE(FileOpens(stalling, FileKind::kAny));
+  }
   SetSetting("CheckTimeBound", "");
   EXPECT_NE(EngineLog().find("the check of " + stalling + " ended: time;ID:"), std::string::npos) << EngineLog();
   EXPECT_TRUE(std::filesystem::exists(beside));
   EXPECT_FALSE(RunningChecker()) << "no checker is left running";
   NextFileIsClaimed("time");
+}
+
+// No check waits on another: a FIFO with no writer where the file should
+// be is refused at once; a picture another process keeps under its lock
+// (`flock -x ok.jpg sleep 300`), and a PDF whose tail the check would cut
+// while another reads it under a shared lock (`flock -s`), are refused
+// once the lock is not had within a couple of seconds, the cause named;
+// the same PDF, let go, is claimed and cut.
+TEST_P(FileCheckProcessTest, ALockOrAFifoIsRefusedPromptlyNamingItsCause) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string fifo = Fifo("fifo.pdf");
+  EXPECT_FALSE(FileOpens(fifo, FileKind::kAny));
+  EXPECT_TRUE(LoggedFor(fifo, fifo + " not claimed: the path holds no regular file but a FIFO")) << EngineLog();
+
+  const std::string picture = Write("ok.jpg", pdftest::GreyJpeg(64, 48));
+  const std::string pdf = pdftest::HandWritten(2);
+  const std::string tailed = Write("Doc.pdf", pdf + std::string(4000, '\0'));
+  const struct {
+    const char* label;
+    std::string path;
+    FileKind kind;
+    int held;
+    std::string said;
+  } cases[] = {
+      {"a picture under another's exclusive lock", picture, FileKind::kImage, LOCK_EX,
+       picture + " not claimed: the file is held by another process: its lock was not had within 2 s"},
+      {"a PDF to cut under another's shared lock", tailed, FileKind::kPdf, LOCK_SH,
+       "PDF " + tailed + " refused: 4000 bytes after the last end-of-file marker, where readers do not look for "
+                         "the cross-reference, not cut: the file is held by another process"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string before = ReadAll(c.path);
+    {
+      const testsupport::LockHeldElsewhere holder(c.path, c.held);
+      ASSERT_TRUE(holder.Held());
+      EXPECT_FALSE(FileOpens(c.path, c.kind));
+    }
+    EXPECT_TRUE(LoggedFor(c.path, c.said)) << EngineLog();
+    EXPECT_FALSE(LoggedFor(c.path, "ended:")) << EngineLog();
+    EXPECT_EQ(ReadAll(c.path), before);
+    EXPECT_TRUE(FileOpens(c.path, c.kind)) << EngineLog();
+  }
+  EXPECT_EQ(ReadAll(tailed), pdf);
 }
 
 // PDFs qpdf reads whole that the toolkit refuses for their form alone:
@@ -769,12 +834,14 @@ TEST_P(FileCheckProcessTest, APlainCopyGoesWithItsFolderHoweverTheCheckerEnds) {
   const std::string copies = (std::filesystem::path(DownloadFolder()) / ".." / "copies").lexically_normal().string();
   std::filesystem::create_directories(copies);
   const testsupport::ScopedEnv tmp("TMPDIR", copies.c_str());
-  const std::string fifo = Fifo("copy.pdf");
+  const std::string held = Write("copy.pdf", pdftest::BareLineFeedEntries(pdftest::HandWritten(2)));
   {
-    const KillWhenWaiting kill(SIGKILL, nullptr);
-    EXPECT_TRUE(PlainPdfCopy(fifo).empty());
+    const testsupport::LockHeldElsewhere writer(held, LOCK_EX);
+    ASSERT_TRUE(writer.Held());
+    const KillWhenWaiting kill(SIGKILL, held, nullptr);
+    EXPECT_TRUE(PlainPdfCopy(held).empty());
   }
-  EXPECT_TRUE(LoggedFor(fifo, "ended: signal 9")) << EngineLog();
+  EXPECT_TRUE(LoggedFor(held, "ended: signal 9")) << EngineLog();
   EXPECT_TRUE(std::filesystem::is_empty(copies));
   const std::string form = Write("form.pdf", pdftest::BareLineFeedEntries(pdftest::HandWritten(2)));
   EXPECT_FALSE(PlainPdfCopy(form).empty());
@@ -782,25 +849,6 @@ TEST_P(FileCheckProcessTest, APlainCopyGoesWithItsFolderHoweverTheCheckerEnds) {
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-
-// The bytes a process has read so far.
-uint64_t BytesRead(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  for (std::string line; std::getline(io, line);) {
-    if (line.starts_with("rchar:")) return std::stoull(line.substr(6));
-  }
-  return 0;
-}
-
-// Whether the process holds path open.
-bool HoldsOpen(pid_t pid, const std::string& path) {
-  std::error_code ec;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    std::error_code linkError;
-    if (std::filesystem::read_symlink(fd.path(), linkError) == path) return true;
-  }
-  return false;
-}
 
 // One page of width x height blank colour pixels in one strip under
 // Deflate, as a scanner writes a page.

@@ -1,0 +1,174 @@
+// The claim's check of large colour scans, as the host runs it in
+// brivo-check (spawn, bounds, every page read to its end), against
+// libtiff's own full read of the same file in process (TIFFReadEncodedStrip
+// over every strip of every page): a 50-page A4 600-dpi JPEG-in-TIFF in
+// strips of 16 rows, as scanners write it, and 10 such pages each in one
+// strip, which the check reads a row at a time to hold no page whole.
+// Prints the time ratio checker / libtiff and the pages a second of each;
+// each benchmark counts the minor page faults and system time a page.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
+#include "bench/scan_pages.h"
+#include "checker/check_protocol.h"
+#include "checker/program_path.h"
+#include "platform/process/bounded_child.h"
+
+namespace {
+
+constexpr int kStripPages = 50;
+constexpr int kOneStripPages = 10;
+
+struct Fixture {
+  std::filesystem::path dir;
+  std::string strips;    // kStripPages pages in strips of 16 rows
+  std::string oneStrip;  // kOneStripPages pages in one strip each
+  ~Fixture() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+Fixture& Files() {
+  static Fixture f;
+  return f;
+}
+
+void MakeFixture() {
+  Fixture& f = Files();
+  f.dir = std::filesystem::temp_directory_path() / ("bench_scan_check." + std::to_string(::getpid()));
+  std::filesystem::create_directories(f.dir);
+  f.strips = (f.dir / "scan50.tif").string();
+  f.oneStrip = (f.dir / "scan10-one-strip.tif").string();
+  benchsupport::WriteColourScan(f.strips, kStripPages, 16);
+  benchsupport::WriteColourScan(f.oneStrip, kOneStripPages, 0);
+}
+
+bool CheckInChecker(const std::string& file) {
+  const std::string program = brivo::check::CheckerProgram();
+  const proc::ChildEnd end = proc::RunBounded(
+      program, brivo::check::Arguments(program, file, brivo::check::kKindImage, {5000, 1024, 60}),
+      std::chrono::seconds(60), {});
+  return end.how == proc::ChildEnd::How::kExited && end.value == brivo::check::kOpens;
+}
+
+void Silence(const char*, const char*, va_list) {}
+
+// libtiff's own full read: every strip of every page decoded into one
+// buffer of the page's strip size, JPEG's YCbCr given as RGB as the check
+// asks for it. The number of pages read; 0 when a strip fails.
+int ReadEveryStrip(const std::string& file) {
+  TIFF* tif = TIFFOpen(file.c_str(), "r");
+  if (tif == nullptr) return 0;
+  int pages = 0;
+  do {
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    std::vector<uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(tif)));
+    for (uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
+      if (TIFFReadEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) {
+        TIFFClose(tif);
+        return 0;
+      }
+    }
+    ++pages;
+  } while (TIFFReadDirectory(tif));
+  TIFFClose(tif);
+  return pages;
+}
+
+// Minor page faults and system time, of this process or of its waited-for
+// children: where memory handed back and taken again per strip shows.
+struct Usage {
+  double faults = 0;
+  double systemSeconds = 0;
+};
+
+Usage UsageOf(int who) {
+  rusage use{};
+  ::getrusage(who, &use);
+  return {static_cast<double>(use.ru_minflt), use.ru_stime.tv_sec + use.ru_stime.tv_usec / 1e6};
+}
+
+// Wall time of work, with the faults and system time a page it cost in
+// who (RUSAGE_SELF or RUSAGE_CHILDREN).
+template <class F>
+void Timed(benchmark::State& state, int who, int pages, F&& work) {
+  const Usage before = UsageOf(who);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!work()) {
+      state.SkipWithError("the read failed");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  const Usage after = UsageOf(who);
+  const double read = static_cast<double>(state.iterations()) * pages;
+  state.counters["faults_per_page"] = (after.faults - before.faults) / read;
+  state.counters["sys_ms_per_page"] = (after.systemSeconds - before.systemSeconds) * 1000 / read;
+}
+
+void BM_Scan50_Checker(benchmark::State& state) {
+  Timed(state, RUSAGE_CHILDREN, kStripPages, [] { return CheckInChecker(Files().strips); });
+}
+BENCHMARK(BM_Scan50_Checker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Scan50_Libtiff(benchmark::State& state) {
+  Timed(state, RUSAGE_SELF, kStripPages, [] { return ReadEveryStrip(Files().strips) == kStripPages; });
+}
+BENCHMARK(BM_Scan50_Libtiff)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OneStrip10_Checker(benchmark::State& state) {
+  Timed(state, RUSAGE_CHILDREN, kOneStripPages, [] { return CheckInChecker(Files().oneStrip); });
+}
+BENCHMARK(BM_OneStrip10_Checker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OneStrip10_Libtiff(benchmark::State& state) {
+  Timed(state, RUSAGE_SELF, kOneStripPages, [] { return ReadEveryStrip(Files().oneStrip) == kOneStripPages; });
+}
+BENCHMARK(BM_OneStrip10_Libtiff)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void PrintRatio(const benchsupport::RatioReporter& r, const char* what, const char* ours, const char* theirs,
+                int pages) {
+  const double a = r.TimeOf(ours);
+  const double b = r.TimeOf(theirs);
+  if (a <= 0 || b <= 0) return;
+  std::printf("time ratio checker/libtiff (%s): %.3f; pages a second: checker %.1f, libtiff %.1f\n", what, a / b,
+              pages * 1000.0 / a, pages * 1000.0 / b);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The checks' verdicts are their exit statuses.
+  std::signal(SIGCHLD, SIG_DFL);
+  TIFFSetWarningHandler(Silence);
+  MakeFixture();
+  // Both sides must do the same job: every page read, and the check passes.
+  const Fixture& f = Files();
+  if (!CheckInChecker(f.strips) || !CheckInChecker(f.oneStrip) || ReadEveryStrip(f.strips) != kStripPages ||
+      ReadEveryStrip(f.oneStrip) != kOneStripPages) {
+    std::fprintf(stderr, "bench_scan_check: the scans do not pass the check or libtiff's read\n");
+    return 1;
+  }
+  // Wall-clock time: the check runs as a child process.
+  benchsupport::RatioReporter reporter(benchsupport::RatioReporter::Measure::Wall);
+  if (!benchsupport::RunBenchmarks(argc, argv, reporter)) return 1;
+  PrintRatio(reporter, "50 A4 600-dpi colour JPEG pages in strips of 16 rows", "BM_Scan50_Checker",
+             "BM_Scan50_Libtiff", kStripPages);
+  PrintRatio(reporter, "10 such pages in one strip each", "BM_OneStrip10_Checker", "BM_OneStrip10_Libtiff",
+             kOneStripPages);
+  return 0;
+}
