@@ -14,6 +14,8 @@ class CaseStates {
   void Add(const std::string& statusID);
   // A case this run could not start, whatever state an earlier run left.
   void AddNotStarted();
+  // A case whose row another hand deleted while the run worked: not finished.
+  void AddDeleted();
   bool AnyError() const;
   // "1 Error, 5 Paused, 2 Finished": the states there are, in the run's
   // language, Error first and Finished last.

@@ -229,8 +229,9 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
     const auto rs =
         session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
     // A case whose row another hand deleted meanwhile is named once; the
-    // run went on without it, and it counts for no state.
+    // run went on without it, but did not download it.
     if (rs && rs->Eof()) {
+      states.AddDeleted();
       out << "  " << c.id << "  " << HostText("Host_Site", {std::to_string(c.site)}) << "  "
           << HostText("Host_StateDeletedMeanwhile") << "\n";
       continue;

@@ -73,7 +73,7 @@ struct RunOutcome {
 // ended, and returns how many are at each state. A case in error without a
 // text shows the lines of runLog that name it; a paused case shows no
 // error text; a case whose row is gone shows as deleted meanwhile, in one
-// line, and counts for no state. A run without cases prints nothing.
+// line, and counts as not finished. A run without cases prints nothing.
 CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& base, const std::string& user,
                         const RunLog& runLog, std::ostream& out, const RunOutcome& outcome = {});
 

@@ -1,7 +1,8 @@
 // A case whose row another hand deletes while a download runs (a database
 // tool, or `case delete` once the run's locks were lost) stops only itself:
 // deleted before its turn or while its own fetch goes on, it is named once
-// in the summary as deleted meanwhile, and the run finishes the others.
+// in the summary as deleted meanwhile, and the run finishes the others and
+// ends with 1, since it did not download all it was asked.
 
 #include <gtest/gtest.h>
 
@@ -73,8 +74,9 @@ TEST_F(DeletedCase, ACaseDeletedMeanwhileStopsOnlyItself) {
     std::ostringstream out, err;
     const int code = brivo::host::RunBrivo({"download", "--base", base, "--user", "alice", "--all"}, out, err);
     site->At({});
-    EXPECT_EQ(code, 0) << out.str() << err.str();
-    EXPECT_EQ(err.str(), "");
+    // The others finish, but the run did not download all it was asked.
+    EXPECT_EQ(code, 1) << out.str() << err.str();
+    EXPECT_EQ(err.str(), "brivo download: not every case was finished (1 Deleted meanwhile, 3 Finished)\n");
     EXPECT_EQ(out.str().find("did not start"), std::string::npos) << out.str();
     EXPECT_EQ(database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID"), "8,8,8");
     EXPECT_EQ(site->Started(), c.started);
