@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/blowfish.h"
-#include "common/write_all.h"
+#include "platform/fd/write_all.h"
 #include "platform/com/error.h"
 
 namespace korm {
@@ -90,7 +90,7 @@ std::size_t ReadFull(int fd, uint8_t* data, std::size_t size, const char* source
 }
 
 void WriteAll(int fd, const uint8_t* data, std::size_t size, const char* source) {
-  if (korm::WriteAll(fd, data, size) != 0) FileUnavailable(source);
+  if (plat::WriteAll(fd, data, size) != 0) FileUnavailable(source);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "common/file_handle.h"
 #include "common/file_system.h"
 #include "common/log_append.h"
-#include "common/write_all.h"
+#include "platform/fd/write_all.h"
 #include "platform/com/error.h"
 
 namespace korm {
@@ -94,9 +94,9 @@ bool WriteToHandle(int fd, const std::vector<uint8_t>& bytes, bool unicode) {
   struct stat st {};
   if (unicode && ::fstat(fd, &st) == 0 && st.st_size == 0) {
     static constexpr uint8_t kBom[] = {0xFF, 0xFE};
-    WriteAll(fd, kBom, sizeof kBom);
+    plat::WriteAll(fd, kBom, sizeof kBom);
   }
-  const int32_t error = WriteAll(fd, bytes.data(), bytes.size());
+  const int32_t error = plat::WriteAll(fd, bytes.data(), bytes.size());
   ::fsync(fd);
   // The caller may name the cause (a full disk) by errno.
   if (error != 0) errno = error;

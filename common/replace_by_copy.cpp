@@ -13,7 +13,7 @@
 
 #include "common/file_handle.h"
 #include "common/tree_at.h"
-#include "common/write_all.h"
+#include "platform/fd/write_all.h"
 
 namespace korm {
 namespace {
@@ -62,7 +62,7 @@ int32_t CopyFileNew(int sourceDir, const std::string& source, int dir, std::stri
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) break;
-    if (const int32_t rc = WriteAll(out.get(), buffer.data(), static_cast<size_t>(n), CrossDeviceSeamsForTests().write)) return rc;
+    if (const int32_t rc = plat::WriteAll(out.get(), buffer.data(), static_cast<size_t>(n), CrossDeviceSeamsForTests().write)) return rc;
   }
   // Owner and group as the source has them, as far as the system lets this
   // process give them (as mv does), before the mode, which a change of

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "common/write_all.h"
+#include "platform/fd/write_all.h"
 #include "updater/rar_prepare.h"
 
 namespace tarnex {
@@ -39,7 +39,7 @@ int CopyRange(int from, int to, off_t at, off_t end, off_t& copied) {
     if (got < 0) return errno;
     if (got == 0) return 0;
     if (::lseek(to, at, SEEK_SET) < 0) return errno;
-    if (const int error = korm::WriteAll(to, buffer.data(), static_cast<size_t>(got))) return error;
+    if (const int error = plat::WriteAll(to, buffer.data(), static_cast<size_t>(got))) return error;
     at += got;
     copied += got;
   }

@@ -13,7 +13,7 @@
 #include "common/date_time.h"
 #include "common/file_handle.h"
 #include "common/tree_at.h"
-#include "common/write_all.h"
+#include "platform/fd/write_all.h"
 #include "updater/archive_reader.h"
 #include "updater/rar_error_text.h"
 #include "updater/rar5_prepare.h"
@@ -431,7 +431,7 @@ int32_t CTKUnrar::ProcessEntry(Mode mode, ArchiveReader& reader, const ArchiveEn
   const bool unpacked = reader.ReadData(
       [&](const uint8_t* data, size_t size) {
         sums.Add(data, size);
-        if (out.valid() && (writeError = korm::WriteAll(out.get(), data, size)) != 0) return false;
+        if (out.valid() && (writeError = plat::WriteAll(out.get(), data, size)) != 0) return false;
         Delivered(size);
         return true;
       },
