@@ -162,7 +162,12 @@ PrepareStatus Rewriter::Run() {
         RarFileFacts facts;
         size_t kept = block.dataSize;
         if (const PrepareStatus s = FileBlock(header, block.dataAt, kept, facts); s != PrepareStatus::kOk) return s;
-        if (facts.encrypted && encryptedHeaders) facts.passwordBits = kPasswordBits;
+        // Within encrypted headers the CRC-32 is beyond the reach of anyone
+        // without the password; in plain headers it is recomputed by whoever
+        // builds an entry from a genuine file's cipher blocks they know the
+        // plain text of (a prefix of it, or blocks spliced), so there it
+        // proves nothing.
+        facts.passwordSum = facts.encrypted && encryptedHeaders;
         pieces_.Add(Sealed(std::move(header)));
         pieces_.AddInput(block.dataAt, kept);
         out_.files.push_back(std::move(facts));
@@ -271,9 +276,6 @@ PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize
 
   changed_ = true;
   facts.encrypted = true;
-  // RAR 4 has no check value: only the checksum of data the file holds
-  // tells a wrong password.
-  facts.passwordBits = ChecksumBits(facts.unpackedSize);
   const size_t saltAt = nameAt + nameSize;
   if (!(flags & kRar4FileSalt) || facts.unpackVersion < 29 || saltAt + kSaltSize > header.size()) {
     // The ciphers of RAR 2.x archives are not supported.

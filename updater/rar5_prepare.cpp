@@ -224,7 +224,6 @@ PrepareStatus Rewriter::Run() {
             s != PrepareStatus::kOk)
           return s;
         passwordRefused_ = passwordRefused_ || facts.wrongPassword;
-        if (facts.encrypted && headerKey) facts.passwordBits = kPasswordBits;
         pieces_.Add(std::move(fileHeader));
         pieces_.AddInput(dataAt, kept);
         out_.files.push_back(std::move(facts));
@@ -376,10 +375,10 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
 
   changed_ = true;
   facts.encrypted = true;
-  const bool summed = facts.hasCrc || facts.hasBlake2;
-  facts.passwordBits = CheckIntact(*crypt) || (crypt->keyedSums && summed) ? kPasswordBits
-                       : summed                                             ? ChecksumBits(*unpackedSize)
-                                                                            : 0;
+  // Whoever holds a genuine entry copies its salt and check value, and
+  // with an IV of their own makes its first cipher block decrypt to what
+  // they like: only a checksum keyed with the password ties the data to it.
+  facts.passwordSum = crypt->keyedSums && (facts.hasCrc || facts.hasBlake2);
   uint64_t newFileFlags = *fileFlags;
   const Rar5Keys* keys = nullptr;
   if (!passwordRefused_) {

@@ -31,12 +31,12 @@ struct RarFileFacts {
   uint64_t redirectionType = 0;
   std::string redirectionTarget;
   bool encrypted = false;
-  // How many bits of the encrypted file only the password it was made
-  // with fits, as a wrong password would have to guess them (at most
-  // kPasswordBits): all for a password check value, a keyed checksum or
-  // headers encrypted with it; else those of the plain checksum, as many
-  // as the data holds (none for an empty file, eight for one byte).
-  uint32_t passwordBits = 0;
+  // The file's data carries a checksum that only the password it was made
+  // with can write: RAR 5 keyed checksums (a CRC-32 or BLAKE2sp), or RAR 4
+  // headers encrypted with it. Only such a file shows the password made
+  // it: a check value depends on the password and salt alone, and a plain
+  // checksum is recomputed by anyone who cuts or splices genuine blocks.
+  bool passwordSum = false;
   // The password does not fit this file's data (check value or checksum).
   bool wrongPassword = false;
   // The CRC-32 of the unpacked data, which the reader checks with
@@ -52,15 +52,6 @@ struct RarFileFacts {
   std::array<uint8_t, 32> storedBlake2{};
   std::array<uint8_t, 32> hashKey{};
 };
-
-// The bits a wrong password must guess before an archive counts as made
-// with the password: those of one CRC-32.
-inline constexpr uint32_t kPasswordBits = 32;
-
-// The bits the plain checksum of `size` bytes of data binds.
-inline uint32_t ChecksumBits(uint64_t size) {
-  return size >= kPasswordBits / 8 ? kPasswordBits : static_cast<uint32_t>(size * 8);
-}
 
 // The archive comment as the headers hold it.
 struct RarComment {

@@ -54,28 +54,20 @@ Opened OpenArchive(const std::string& path, int held, ArchiveBytes& bytes) {
   return bytes.Map(in.get(), static_cast<size_t>(st.st_size)) ? Opened::kOk : Opened::kFailed;
 }
 
-// Whether every file (not a folder, which carries no data) is encrypted,
-// and one at least is. An archive with no files says so itself.
-bool OnlyEncryptedFiles(const std::vector<RarFileFacts>& files) {
-  bool encrypted = false;
-  for (const RarFileFacts& file : files) {
-    if (!file.encrypted && !file.directory) return false;
-    encrypted = encrypted || file.encrypted;
-  }
-  return encrypted || files.empty();
-}
-
-// Whether the encrypted files together carry as much as a wrong password
-// would have to guess as one CRC-32: an empty file opens with any
-// password, the plain checksum of a byte with one in 256. One that has
-// all the files forged must guess every one of them. An archive with no
-// files says so itself.
-bool PasswordTested(const std::vector<RarFileFacts>& files) {
-  if (files.empty()) return true;
-  uint32_t bits = 0;
-  for (const RarFileFacts& file : files)
-    if (file.encrypted) bits = std::min(kPasswordBits, bits + file.passwordBits);
-  return bits >= kPasswordBits;
+// Why the files of an archive do not show it was made with the password;
+// empty when they do. Folders carry no data and are not counted.
+std::string NotProven(const std::vector<RarFileFacts>& files) {
+  const auto isFile = [](const RarFileFacts& file) { return !file.directory; };
+  if (std::none_of(files.begin(), files.end(), isFile)) return "The archive holds no files";
+  if (std::any_of(files.begin(), files.end(), [&](const RarFileFacts& f) { return isFile(f) && !f.encrypted; }))
+    return "The archive holds files that are not encrypted, so it was not made with the update password";
+  // Each file on its own: one genuine file beside forged ones proves
+  // nothing of them.
+  if (std::any_of(files.begin(), files.end(), [&](const RarFileFacts& f) { return isFile(f) && !f.passwordSum; }))
+    return "The archive's encrypted files carry too little to test the password (each must carry a checksum keyed "
+           "with it: RAR 5 keyed checksums, or RAR 4 encrypted headers), so it does not show it was made with the "
+           "update password";
+  return {};
 }
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
@@ -240,16 +232,12 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
     return false;
   }
 
-  if (proving_ && !OnlyEncryptedFiles(prepared.files)) {
-    strLastErrorMsg_ = "The archive holds files that are not encrypted, so it was not made with the update password";
-    WriteUpdaterLog(strLastErrorMsg_ + ": \"" + LoggedName(rarFile) + "\"");
-    return false;
-  }
-  if (proving_ && !PasswordTested(prepared.files)) {
-    strLastErrorMsg_ = "The archive's encrypted files carry too little to test the password, so it does not show it "
-                       "was made with the update password";
-    WriteUpdaterLog(strLastErrorMsg_ + ": \"" + LoggedName(rarFile) + "\"");
-    return false;
+  if (proving_) {
+    if (const std::string why = NotProven(prepared.files); !why.empty()) {
+      strLastErrorMsg_ = why;
+      WriteUpdaterLog(strLastErrorMsg_ + ": \"" + LoggedName(rarFile) + "\"");
+      return false;
+    }
   }
   ReportComment(rarFile, prepared);
 

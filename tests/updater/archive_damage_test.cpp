@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -78,42 +79,45 @@ std::map<std::string, std::string> UntouchedClient() {
   return Tree(w.clientDir);
 }
 
-// WinRAR's "-p": file data encrypted, headers plain. A libarchive that is
-// handed the decrypted copy sees fresh header checksums, so only the
-// updater's own check can see a damaged header.
+// WinRAR's "-p": file data encrypted, headers plain. Nothing in such a RAR 4
+// archive ties its data to the password (its plain CRC-32 is recomputed by
+// whoever cuts a genuine file short), so no update applies it; the wrapper
+// still tests it. A libarchive that is handed the decrypted copy sees fresh
+// header checksums, so only the wrapper's own check can see a damaged
+// header.
 TEST(ArchiveDamage, EveryFlippedBitOfARar4ArchiveWithPlainHeadersAppliesNothingOrTheRightTree) {
   PasswordScope password(kPassword);
   const TempOnRamDisk ramDisk;
   RarTestOptions options;
   options.password = kPassword;
-  // Each run that reaches encrypted data derives the key anew: one file
+  // Each test that reaches encrypted data derives the key anew: one file
   // with data keeps the sweep quick; the empty one is encrypted all the same.
   const std::string archive =
       testsupport::WriteRar4Archive({{"a.txt", "alpha"}, {"d", "", true}, {"d/b.txt", ""}}, options);
   const Outcome whole = RunUpdate(archive);
-  ASSERT_EQ(whole.exit, tarnex::kExitApplied);
-  ASSERT_FALSE(whole.archiveKept);
-  ASSERT_EQ(whole.tree.at("a.txt"), "alpha");
-  ASSERT_EQ(whole.tree.at("d/b.txt"), "");
-  const auto untouched = UntouchedClient();
+  EXPECT_EQ(whole.exit, tarnex::kExitNothingApplied);
+  EXPECT_TRUE(whole.archiveKept);
+  EXPECT_EQ(whole.tree, UntouchedClient());
+  EXPECT_TRUE(std::any_of(whole.log.begin(), whole.log.end(), [](const std::string& l) {
+    return l.starts_with("The archive's encrypted files carry too little to test the password");
+  })) << ::testing::PrintToString(whole.log);
 
-  size_t applied = 0;
+  // The wrapper's log lines go to a program folder of the test's own.
+  const updatertest::ProgramFolderScope folder;
+  const auto tests = [&](const std::string& bytes) {
+    tarnex::CTKUnrar unrar;
+    return unrar.TestRarFiles(folder.dir().Write("sweep.rar", bytes), kPassword);
+  };
+  ASSERT_TRUE(tests(archive));
+  size_t passed = 0;
   for (size_t at = 0; at < archive.size(); ++at) {
     std::string flipped = archive;
     flipped[at] = static_cast<char>(flipped[at] ^ (1 << (at % 8)));
-    const Outcome o = RunUpdate(flipped);
     SCOPED_TRACE("bit " + std::to_string(at % 8) + " of byte " + std::to_string(at));
-    if (o.exit == tarnex::kExitApplied) {
-      ++applied;
-      EXPECT_EQ(o.tree, whole.tree);
-      EXPECT_FALSE(o.archiveKept);
-    } else {
-      EXPECT_EQ(o.tree, untouched);
-      EXPECT_TRUE(o.archiveKept);
-    }
+    passed += tests(flipped);
   }
   // Every byte of such an archive is covered by a checksum or the cipher.
-  EXPECT_EQ(applied, 0u);
+  EXPECT_EQ(passed, 0u);
 
   // A flipped bit in the first file's name: the header is refused as broken.
   std::string renamed = archive;
@@ -162,8 +166,8 @@ TEST(ArchiveDamage, AHeaderClaimingAHugeSizeAppliesNothing) {
 }
 
 // WinRAR's "-htb": a BLAKE2sp hash instead of the CRC-32, keyed with the
-// password when the archive keys its checksums (a plain archive's, which no
-// update applies, checked by the wrapper).
+// password when the archive keys its checksums (a plain or unkeyed
+// archive's, which no update applies, checked by the wrapper).
 TEST(ArchiveDamage, Blake2HashesAreCheckedPlainKeyedAndUnkeyed) {
   PasswordScope password(kPassword);
   const std::string payload = "forty bytes of payload to hash, checked.";
@@ -203,8 +207,9 @@ TEST(ArchiveDamage, Blake2HashesAreCheckedPlainKeyedAndUnkeyed) {
       archive[archive.size() - endBlock - 1] ^= 0x01;
     }
     const Outcome o = RunUpdate(archive);
-    if (options.password.empty()) {
-      // A plain archive is never applied; the wrapper alone checks its hash.
+    if (options.password.empty() || !options.keyedSums) {
+      // A plain archive, or one whose hash the password does not key, is
+      // never applied; the wrapper alone checks its hash.
       EXPECT_EQ(o.exit, tarnex::kExitNothingApplied);
       EXPECT_TRUE(o.archiveKept);
       EXPECT_EQ(o.tree, untouched);

@@ -29,15 +29,29 @@ using updatertest::PasswordScope;
 using updatertest::World;
 using updatertest::Asked;
 
-enum class Format { kRar4, kRar5, kRar5Headers };
+enum class Format { kRar4, kRar4Headers, kRar5, kRar5Headers };
+
+bool IsRar4(Format format) { return format == Format::kRar4 || format == Format::kRar4Headers; }
 
 std::string Archive(Format format, const std::vector<RarTestEntry>& entries, const std::string& password) {
   RarTestOptions o;
   o.password = password;
   o.kdfCount = 4;
-  o.encryptHeaders = format == Format::kRar5Headers && !password.empty();
-  return format == Format::kRar4 ? testsupport::WriteRar4Archive(entries, o) : testsupport::WriteRar5Archive(entries, o);
+  o.encryptHeaders = (format == Format::kRar4Headers || format == Format::kRar5Headers) && !password.empty();
+  return IsRar4(format) ? testsupport::WriteRar4Archive(entries, o) : testsupport::WriteRar5Archive(entries, o);
 }
+
+std::string FormatLabel(Format format) {
+  switch (format) {
+    case Format::kRar4: return "RAR 4";
+    case Format::kRar4Headers: return "RAR 4 with encrypted headers";
+    case Format::kRar5: return "RAR 5";
+    case Format::kRar5Headers: return "RAR 5 with encrypted headers";
+  }
+  return {};
+}
+
+const std::string kTooLittle = "The archive's encrypted files carry too little to test the password";
 
 TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
   PasswordScope password(kPassword);
@@ -57,20 +71,18 @@ TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
        notEncrypted},
       {"a plain file beside encrypted ones", {{"client.bin", "vendor's"}, plainTool, {"data/new.txt", "added"}},
        kPassword, notEncrypted},
-      {"only folders, nothing encrypted", {{"data", "", true}, {"data/sub", "", true}}, "", notEncrypted},
+      // Folders carry no data: such an archive holds no file at all.
+      {"only folders, nothing encrypted", {{"data", "", true}, {"data/sub", "", true}}, "",
+       "The archive holds no files: \""},
       {"another password", {{"tarnex", "another's"}, {"client.bin", "another's"}}, "Another-Password-2026",
        "CRC error - Wrong password?"},
   };
   for (const Asked asked : {Asked::kDirectly, Asked::kSudo}) {
-    for (const Format format : {Format::kRar4, Format::kRar5, Format::kRar5Headers}) {
+    for (const Format format : {Format::kRar4, Format::kRar4Headers, Format::kRar5, Format::kRar5Headers}) {
       for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.label) +
-                     (format == Format::kRar4   ? ", RAR 4"
-                      : format == Format::kRar5 ? ", RAR 5"
-                                                : ", RAR 5 with encrypted headers") +
-                     (asked == Asked::kSudo ? ", through sudo" : ""));
-        // RAR 5 cannot encrypt its headers without a password.
-        if (format == Format::kRar5Headers && c.password.empty()) continue;
+        SCOPED_TRACE(std::string(c.label) + ", " + FormatLabel(format) + (asked == Asked::kSudo ? ", through sudo" : ""));
+        // Headers are encrypted only with a password.
+        if ((format == Format::kRar4Headers || format == Format::kRar5Headers) && c.password.empty()) continue;
         if (asked == Asked::kSudo && ::geteuid() != 0) GTEST_SKIP() << "not root: the runs through sudo are left out";
         World w;
         std::string tarnex;
@@ -94,11 +106,16 @@ TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
         EXPECT_FALSE(fs::exists(w.clientDir + "/data/sub"));
         EXPECT_TRUE(fs::exists(w.archive));
         const auto log = w.folder.LogMessages();
-        // Encrypted headers tell a wrong password by their check value.
-        const std::string says =
-            format == Format::kRar5Headers && c.says.starts_with("CRC error") ? "Wrong password" : c.says;
-        const bool said = std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(says); });
-        EXPECT_TRUE(said) << ::testing::PrintToString(log);
+        // Encrypted RAR 5 headers tell a wrong password by their check
+        // value, RAR 4 ones only as damage; RAR 4 files in plain headers
+        // cannot show any password.
+        std::string says = c.says;
+        if (c.says.starts_with("CRC error")) {
+          if (format == Format::kRar5Headers) says = "Wrong password";
+          if (format == Format::kRar4Headers) says = "Archive header broken - Wrong password?";
+          if (format == Format::kRar4) says = kTooLittle;
+        }
+        EXPECT_TRUE(updatertest::HasLineStartingWith(log, says)) << ::testing::PrintToString(log);
         // Nothing of the archive is named: it never showed it was made with
         // the password.
         for (const std::string& line : log) {
@@ -114,10 +131,13 @@ TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
 }
 
 // Folders carry no data, and WinRAR leaves them unencrypted beside the
-// encrypted files of "-p": such an archive still applies, in either format.
+// encrypted files of "-p": such an archive still applies, in either format
+// (RAR 4 only with its headers encrypted, as nothing else ties its data to
+// the password).
 TEST(UpdateEncryptedOnly, PlainFolderEntriesBesideEncryptedFilesApply) {
   PasswordScope password(kPassword);
-  for (const Format format : {Format::kRar4, Format::kRar5, Format::kRar5Headers}) {
+  for (const Format format : {Format::kRar4Headers, Format::kRar5, Format::kRar5Headers}) {
+    SCOPED_TRACE(FormatLabel(format));
     World w;
     w.WriteArchiveBytes(Archive(format, updatertest::kUpdate, kPassword));
     EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitApplied)
@@ -127,14 +147,14 @@ TEST(UpdateEncryptedOnly, PlainFolderEntriesBesideEncryptedFilesApply) {
   }
 }
 
-// An encrypted file with no data opens with any password unless a check
-// value, a keyed checksum or encrypted headers bind it, and the plain
-// checksum of a byte is guessed in 256 tries: an archive of such files
-// made without the update password would empty the updater itself, or
-// give it a byte of noise. It changes nothing. Beside a file whose
-// checksum a wrong password would have to guess as a whole, or bound,
-// such files apply.
-TEST(UpdateEncryptedOnly, FilesTooSmallToTestThePasswordChangeNothing) {
+// A check value depends on the password and salt alone, so anyone holding
+// a genuine archive copies it; a plain checksum is recomputed by anyone who
+// builds an entry from genuine cipher blocks. Only a checksum the password
+// keys (RAR 5 keyed checksums, or a RAR 4 checksum inside encrypted
+// headers) shows that the file's data was made with it, and each encrypted
+// file must carry one: else the archive, made with the update password or
+// not, changes nothing and the log says why.
+TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAKeyedChecksumChangeNothing) {
   PasswordScope password(kPassword);
   const std::string another = "Another-Password-2026";
   const struct {
@@ -145,7 +165,7 @@ TEST(UpdateEncryptedOnly, FilesTooSmallToTestThePasswordChangeNothing) {
     std::string client;  // the data of "client.bin"
     bool checkValue;
     bool keyedSums;
-    bool encryptHeaders;
+    bool blake2;
     bool applies;
   } cases[] = {
       {"RAR 4, empty, another password", Format::kRar4, another, "", "", true, true, false, false},
@@ -156,14 +176,29 @@ TEST(UpdateEncryptedOnly, FilesTooSmallToTestThePasswordChangeNothing) {
        false, false, false, false},
       {"RAR 4, empty, the update password", Format::kRar4, kPassword, "", "", true, true, false, false},
       {"RAR 4, empty beside four bytes, the update password", Format::kRar4, kPassword, "", "tool", true, true,
-       false, true},
-      {"RAR 4, two bytes each, the update password", Format::kRar4, kPassword, "ab", "cd", true, true, false, true},
-      {"RAR 4 with encrypted headers, empty, the update password", Format::kRar4, kPassword, "", "", true, true, true,
-       true},
+       false, false},
+      {"RAR 4, larger files, the update password", Format::kRar4, kPassword, "a tool of the update",
+       "a client of the update", true, true, false, false},
+      {"RAR 4 with encrypted headers, empty, the update password", Format::kRar4Headers, kPassword, "", "", true,
+       true, false, true},
+      {"RAR 4 with encrypted headers, larger files, the update password", Format::kRar4Headers, kPassword,
+       "a tool of the update", "a client of the update", true, true, false, true},
       {"RAR 5 with check value, empty, the update password", Format::kRar5, kPassword, "", "", true, false, false,
-       true},
+       false},
+      {"RAR 5 with check value and plain CRC-32, the update password", Format::kRar5, kPassword,
+       "a tool of the update", "a client of the update", true, false, false, false},
+      {"RAR 5 with check value and plain BLAKE2sp, the update password", Format::kRar5, kPassword,
+       "a tool of the update", "a client of the update", true, false, true, false},
+      {"RAR 5 with encrypted headers and plain checksums, the update password", Format::kRar5Headers, kPassword,
+       "a tool of the update", "a client of the update", true, false, false, false},
       {"RAR 5 with keyed sums, a byte each, the update password", Format::kRar5, kPassword, "x", "y", false, true,
        false, true},
+      {"RAR 5 with keyed sums, empty, the update password", Format::kRar5, kPassword, "", "", true, true, false,
+       true},
+      {"RAR 5 with keyed BLAKE2sp, the update password", Format::kRar5, kPassword, "a tool of the update",
+       "a client of the update", true, true, true, true},
+      {"RAR 5 with encrypted headers and keyed sums, the update password", Format::kRar5Headers, kPassword,
+       "a tool of the update", "a client of the update", true, true, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -174,10 +209,11 @@ TEST(UpdateEncryptedOnly, FilesTooSmallToTestThePasswordChangeNothing) {
     o.kdfCount = 4;
     o.checkValue = c.checkValue;
     o.keyedSums = c.keyedSums;
-    o.encryptHeaders = c.encryptHeaders;
+    o.blake2 = c.blake2;
+    o.encryptHeaders = c.format == Format::kRar4Headers || c.format == Format::kRar5Headers;
     const std::vector<RarTestEntry> entries = {{"tarnex", c.tool}, {"client.bin", c.client}};
-    w.WriteArchiveBytes(c.format == Format::kRar4 ? testsupport::WriteRar4Archive(entries, o)
-                                                  : testsupport::WriteRar5Archive(entries, o));
+    w.WriteArchiveBytes(IsRar4(c.format) ? testsupport::WriteRar4Archive(entries, o)
+                                         : testsupport::WriteRar5Archive(entries, o));
     EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes),
               c.applies ? tarnex::kExitApplied : tarnex::kExitNothingApplied)
         << ::testing::PrintToString(w.folder.LogMessages());
@@ -185,9 +221,7 @@ TEST(UpdateEncryptedOnly, FilesTooSmallToTestThePasswordChangeNothing) {
     EXPECT_EQ(fs::exists(w.archive), !c.applies);
     if (!c.applies) {
       const auto log = w.folder.LogMessages();
-      EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
-        return l.starts_with("The archive's encrypted files carry too little to test the password");
-      })) << ::testing::PrintToString(log);
+      EXPECT_TRUE(updatertest::HasLineStartingWith(log, kTooLittle)) << ::testing::PrintToString(log);
     }
   }
 }

@@ -38,6 +38,9 @@ void WriteArchive(const World& w, Format format, const std::vector<RarTestEntry>
   testsupport::RarTestOptions o;
   o.password = kPassword;
   o.kdfCount = 4;
+  // A RAR 4 archive shows it was made with the password only when its
+  // headers are encrypted.
+  o.encryptHeaders = format == Format::kRar4;
   w.WriteArchiveBytes(format == Format::kRar4 ? testsupport::WriteRar4Archive(entries, o)
                                               : testsupport::WriteRar5Archive(entries, o));
 }

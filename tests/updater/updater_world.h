@@ -30,6 +30,10 @@ inline bool HasLine(const std::vector<std::string>& log, const std::string& line
   return std::find(log.begin(), log.end(), line) != log.end();
 }
 
+inline bool HasLineStartingWith(const std::vector<std::string>& log, const std::string& start) {
+  return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(start); });
+}
+
 class ProgramFolderScope {
  public:
   ProgramFolderScope();

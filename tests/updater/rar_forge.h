@@ -1,0 +1,37 @@
+#pragma once
+// Entries forged the way someone who holds a genuine encrypted archive, but
+// not its password, builds them: the genuine first file's key material and
+// first cipher block reused, so the entry decrypts with the password to
+// bytes the forger chose (RAR 5, through an IV of the forger's own) or to
+// the start of a file the forger can read (RAR 4, whose IV the password
+// fixes), with whatever checksum the forger can compute.
+
+#include <string>
+
+namespace updatertest {
+
+// What the forged RAR 5 entry's encryption record and file flags hold.
+enum class Rar5Forgery {
+  // Flags 1: the genuine check value, no keyed checksums; a plain CRC-32
+  // of the chosen bytes.
+  kCheckValuePlainCrc,
+  // Flags 1 and no checksum at all.
+  kCheckValueNoChecksum,
+  // Flags 3, as the genuine entry has them, with the file's CRC flag
+  // cleared.
+  kKeyedSumsNoChecksum,
+};
+
+// A RAR 5 archive (plain headers) of one stored entry `name` whose data
+// decrypts to `wanted` (at most 16 bytes), built from `genuine`, whose
+// first file begins with the 16 or more bytes `knownStart`.
+std::string ForgeRar5Entry(const std::string& genuine, const std::string& knownStart, const std::string& name,
+                           const std::string& wanted, Rar5Forgery forgery);
+
+// A RAR 4 archive (plain headers) of one stored entry `name` holding the
+// first `size` (at most 16) bytes of `genuine`'s first file, which begins
+// with `knownStart`, its plain CRC-32 recomputed.
+std::string ForgeRar4Entry(const std::string& genuine, const std::string& knownStart, const std::string& name,
+                           size_t size);
+
+}  // namespace updatertest
