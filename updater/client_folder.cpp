@@ -10,6 +10,7 @@
 
 #include "common/file_handle.h"
 #include "common/tree_at.h"
+#include "updater/program_folder.h"
 #include "updater/updater_log.h"
 
 namespace tarnex {
@@ -51,6 +52,21 @@ bool Same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_
 // Folders climbed at most: deeper than any path the system can name.
 constexpr int kMaxDepth = 4096;
 
+// Whether the open folder `inner` is the folder `target` or lies below it.
+bool FolderWithinOpen(int inner, const struct stat& target) {
+  korm::FileHandle at(::openat(inner, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (int depth = 0; at.valid() && depth < kMaxDepth; ++depth) {
+    struct stat here {};
+    if (::fstat(at.get(), &here) != 0) return false;
+    if (Same(here, target)) return true;
+    korm::FileHandle up(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat above {};
+    if (!up.valid() || ::fstat(up.get(), &above) != 0 || Same(above, here)) return false;
+    at = std::move(up);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool OnOneMount(int a, int b) {
@@ -65,53 +81,77 @@ bool OnOneMount(int a, int b) {
 bool FolderWithin(int inner, int outer, const std::string& name) {
   struct stat target {};
   if (::fstatat(outer, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(target.st_mode)) return false;
-  korm::FileHandle at(::openat(inner, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  for (int depth = 0; at.valid() && depth < kMaxDepth; ++depth) {
-    struct stat here {};
-    if (::fstat(at.get(), &here) != 0) return false;
-    if (Same(here, target)) return true;
-    korm::FileHandle up(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat above {};
-    if (!up.valid() || ::fstat(up.get(), &above) != 0 || Same(above, here)) return false;
-    at = std::move(up);
-  }
-  return false;
+  return FolderWithinOpen(inner, target);
 }
 
-std::string ScratchNamedInside(int scratch, int clientFolder) {
-  struct stat client {};
-  if (::fstat(clientFolder, &client) != 0) return {};
-  // The scratch folder's names up to the client folder, found by climbing
-  // from the folder itself, never by a path.
+namespace {
+
+// The names that lead from the open folder `outer` down to the open folder
+// `inner`, found by climbing from `inner` itself, never by a path; nothing
+// when `inner` does not lie in `outer` (no names when they are one).
+std::optional<std::vector<std::string>> NamesFrom(int outer, int inner) {
+  struct stat top {};
+  if (::fstat(outer, &top) != 0) return std::nullopt;
+  // Climbed first without reading a folder, so the folders above one that
+  // lies elsewhere are never listed.
+  if (!FolderWithinOpen(inner, top)) return std::nullopt;
   std::vector<std::string> names;
-  korm::FileHandle at(::openat(scratch, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  korm::FileHandle at(::openat(inner, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (int depth = 0;; ++depth) {
     struct stat here {};
-    if (!at.valid() || depth >= kMaxDepth || ::fstat(at.get(), &here) != 0) return {};
-    if (Same(here, client)) break;
+    if (!at.valid() || depth >= kMaxDepth || ::fstat(at.get(), &here) != 0) return std::nullopt;
+    if (Same(here, top)) break;
     korm::FileHandle up(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat above {};
     std::vector<std::string> entries;
     if (!up.valid() || ::fstat(up.get(), &above) != 0 || Same(above, here) || korm::ListFolderAt(up.get(), entries) != 0)
-      return {};
+      return std::nullopt;
     const auto named = std::find_if(entries.begin(), entries.end(), [&](const std::string& entry) {
       struct stat st {};
       return ::fstatat(up.get(), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && Same(st, here);
     });
-    if (named == entries.end()) return {};
+    if (named == entries.end()) return std::nullopt;
     names.push_back(*named);
     at = std::move(up);
   }
-  if (names.empty()) return {};
-  // Whether the unpacked tree holds that path, no link on it followed.
+  std::reverse(names.begin(), names.end());
+  return names;
+}
+
+// The item of the unpacked tree at `names`, no link on the way followed.
+korm::FileHandle ItemAt(int scratch, const std::vector<std::string>& names, std::string& relative) {
   korm::FileHandle item(::openat(scratch, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  std::string relative;
-  for (auto name = names.rbegin(); name != names.rend(); ++name) {
-    item = korm::FileHandle(::openat(item.get(), name->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  relative.clear();
+  for (const std::string& name : names) {
+    item = korm::FileHandle(::openat(item.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!item.valid()) return {};
-    relative += (relative.empty() ? "" : "/") + *name;
+    relative += (relative.empty() ? "" : "/") + name;
   }
-  return relative;
+  return item;
+}
+
+}  // namespace
+
+std::string ScratchNamedInside(int scratch, int clientFolder) {
+  const std::optional<std::vector<std::string>> names = NamesFrom(clientFolder, scratch);
+  if (!names || names->empty()) return {};
+  // Whether the unpacked tree holds that path.
+  std::string relative;
+  return ItemAt(scratch, *names, relative).valid() ? relative : std::string();
+}
+
+std::string OwnFileNamedInside(int scratch, int clientFolder, int programFolder) {
+  const std::optional<std::vector<std::string>> names = NamesFrom(clientFolder, programFolder);
+  if (!names) return {};
+  std::string relative;
+  const korm::FileHandle place = ItemAt(scratch, *names, relative);
+  if (!place.valid()) return {};
+  const korm::FileHandle folder(::openat(place.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::vector<std::string> entries;
+  if (!folder.valid() || korm::ListFolderAt(folder.get(), entries) != 0) return {};
+  const auto own = std::find_if(entries.begin(), entries.end(), [](const std::string& e) { return IsOwnFileName(e); });
+  if (own == entries.end()) return {};
+  return relative.empty() ? *own : relative + "/" + *own;
 }
 
 }  // namespace tarnex

@@ -261,6 +261,12 @@ void clsMain::UpdateFile(Held& held) {
     if (const std::string named = ScratchNamedInside(scratchFolder.get(), client.fd.get()); !named.empty()) {
       // It would be moved into the scratch folder and deleted with it.
       WriteUpdaterLog("Archive entry names the scratch folder: \"" + LoggedName(named) + "\"");
+    } else if (const std::string own = OwnFileNamedInside(scratchFolder.get(), client.fd.get(), program.fd.get());
+               !own.empty()) {
+      // What decides whether the next archive is trusted is no archive's to
+      // replace, whatever its encryption.
+      WriteUpdaterLog("Archive entry names the updater's own file, which no archive replaces: \"" + LoggedName(own) +
+                      "\": nothing is applied");
     } else if (const int32_t owned = KeepReplacedOwners(scratchFolder.get(), client.fd.get(), keptAt); owned != 0) {
       WriteUpdaterLog("Owner and group of a replaced file not kept: " + Cause(scratch + "/" + keptAt, owned));
     } else if (const int32_t kept = KeepReplacedModes(scratchFolder.get(), client.fd.get(), withoutUnixMode, keptAt);

@@ -2,6 +2,7 @@
 // Where the updater lives, and the one file-system object of the program.
 
 #include <string>
+#include <string_view>
 
 #include "common/file_system.h"
 
@@ -12,6 +13,19 @@ namespace tarnex {
 const std::string& ProgramFolder();
 // Tests point the program folder somewhere else; empty restores the real one.
 void SetProgramFolder(std::string folder);
+
+// The name the updater's program is installed under.
+inline constexpr std::string_view kProgramName = "tarnex";
+
+// Whether `name`, directly in the program folder, is one of the updater's
+// own files, which decide whether the next archive is trusted: its program
+// (as installed and as it runs), its password file, its lock or a log of
+// any day. Letters count without case, as a case-folding file system
+// takes them.
+bool IsOwnFileName(std::string_view name);
+
+// ASCII letters compared without case.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
 // Created on first use, kept until the program ends.
 korm::clsFileSystem& FileSystem();

@@ -25,6 +25,6 @@ SingleInstance::SingleInstance(const std::string& lockFile) {
   }
 }
 
-std::string UpdaterLockFile() { return FileSystem().BuildPath(ProgramFolder(), "tarnex.lock"); }
+std::string UpdaterLockFile() { return FileSystem().BuildPath(ProgramFolder(), kLockFileName); }
 
 }  // namespace tarnex

@@ -24,6 +24,8 @@ class SingleInstance {
   int error_ = 0;
 };
 
+inline constexpr const char* kLockFileName = "tarnex.lock";
+
 // The lock file of the updater in its program folder.
 std::string UpdaterLockFile();
 

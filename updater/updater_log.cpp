@@ -1,5 +1,7 @@
 #include "updater/updater_log.h"
 
+#include <algorithm>
+
 #include "common/date_time.h"
 #include "common/log_append.h"
 #include "platform/text/utf16.h"
@@ -7,12 +9,30 @@
 
 namespace tarnex {
 
+namespace {
+
+constexpr std::string_view kLogPrefix = "Errlog";
+constexpr std::string_view kLogSuffix = ".log";
+constexpr size_t kDayStampSize = 8;  // YYYYMMDD
+
+}  // namespace
+
+bool IsUpdaterLogName(std::string_view name) {
+  const std::string head = std::string(kLogPrefix) + std::string(kUpdaterProject);
+  if (name.size() != head.size() + kDayStampSize + kLogSuffix.size() ||
+      !SameNameIgnoringCase(name.substr(0, head.size()), head) ||
+      !SameNameIgnoringCase(name.substr(name.size() - kLogSuffix.size()), kLogSuffix))
+    return false;
+  const std::string_view day = name.substr(head.size(), kDayStampSize);
+  return std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void WriteUpdaterLog(std::string_view message, std::string_view project) {
   try {
     const com::Date now = korm::Now();
     korm::clsFileSystem& fs = FileSystem();
     const std::string file =
-        fs.BuildPath(ProgramFolder(), "Errlog" + std::string(project) + korm::DayStamp(now) + ".log");
+        fs.BuildPath(ProgramFolder(), std::string(kLogPrefix) + std::string(project) + korm::DayStamp(now) + std::string(kLogSuffix));
     const std::string entry = korm::TimeStamp(now) + ": " + std::string(message) + "\r\n";
     // No one but its owner may write it, so no named entry of a default
     // ACL on the folder gets write through the mask either.

@@ -9,7 +9,12 @@ namespace tarnex {
 
 // Appends "<local date and time>: <message>" and CRLF to the day's log of the
 // project in the program folder. Never fails towards its caller.
-void WriteUpdaterLog(std::string_view message, std::string_view project = "Tarnex");
+inline constexpr std::string_view kUpdaterProject = "Tarnex";
+void WriteUpdaterLog(std::string_view message, std::string_view project = kUpdaterProject);
+
+// Whether `name` is that of a daily log of the updater's own project,
+// of any day.
+bool IsUpdaterLogName(std::string_view name);
 
 // A name (a path, an archive entry) as a log entry shows it: the bytes of
 // control characters (C0, C1, DEL), of the line and paragraph separators
