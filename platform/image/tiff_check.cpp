@@ -6,7 +6,9 @@
 
 #include <tiffio.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/image/codecs.h"
@@ -134,6 +136,17 @@ int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages) {
     if (page == pages) return pages;
     NextPage(t, src, page + 1);
   }
+}
+
+void CheckOnePage(std::span<const uint8_t> bytes, std::string_view format,
+                  const std::function<void(TIFF*, TiffSource&)>& ready) {
+  TiffSource src{bytes};
+  src.format = format;
+  TiffPtr tif = OpenTiff(&src);
+  TIFF* t = tif.get();
+  ReadyPage(t, src);
+  ready(t, src);
+  ReadPage(t, src);
 }
 
 }  // namespace img::detail

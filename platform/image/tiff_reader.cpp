@@ -90,11 +90,11 @@ TiffPtr OpenTiff(TiffSource* src) {
 }
 
 void RaiseTiff(const TiffSource& src, std::string_view fallback) {
-  RaiseBadImage(kSource, "TIFF", src.error.empty() ? fallback : std::string_view(src.error));
+  RaiseBadImage(kSource, src.format, src.error.empty() ? fallback : std::string_view(src.error));
 }
 
 void RaiseIfDamaged(const TiffSource& src) {
-  if (!src.damage.empty()) RaiseBadImage(kSource, "TIFF", src.damage);
+  if (!src.damage.empty()) RaiseBadImage(kSource, src.format, src.damage);
 }
 
 PageShape ReadShape(TIFF* t, const TiffSource& src) {
@@ -105,7 +105,7 @@ PageShape ReadShape(TIFF* t, const TiffSource& src) {
       TIFFGetField(t, TIFFTAG_IMAGELENGTH, &shape.height) != 1) {
     RaiseTiff(src, "missing image size");
   }
-  CheckDimensions(kSource, "TIFF", shape.width, shape.height);
+  CheckDimensions(kSource, src.format, shape.width, shape.height);
   TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
   TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
   const bool hasPhotometric = TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &shape.photometric) == 1;

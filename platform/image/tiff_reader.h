@@ -10,6 +10,7 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,6 +23,7 @@ struct TiffSource {
   toff_t pos = 0;
   std::string error{};   // the first error libtiff reported
   std::string damage{};  // the first error or warning that tells of damage
+  std::string_view format = "TIFF";  // what a refusal calls the picture
 };
 
 struct TiffCloser {
@@ -49,6 +51,12 @@ struct PageShape {
 
 // Raises for a page without a size or above the pixel bound.
 PageShape ReadShape(TIFF* t, const TiffSource& src);
+
+// A one-page TIFF read to its end as a page of CheckTiffPages (codecs.h)
+// is, `ready` given the page once libtiff has read its directory (to set a
+// codec's own settings); a refusal names the picture `format`.
+void CheckOnePage(std::span<const uint8_t> bytes, std::string_view format,
+                  const std::function<void(TIFF*, TiffSource&)>& ready);
 
 // Moves to the page after the current one; a link to a page that is not
 // there (a file cut short) is an error, not the end of the file.

@@ -45,7 +45,10 @@ std::string DecodedFilter(const std::string& name) {
   return found == names.end() ? std::string() : found->second;
 }
 
-bool IsPictureFilter(const std::string& name) { return name == "/DCTDecode" || name == "/DCT"; }
+// Filters the picture layer reads: a JPEG, CCITT fax data.
+bool IsPictureFilter(const std::string& name) {
+  return name == "/DCTDecode" || name == "/DCT" || name == "/CCITTFaxDecode" || name == "/CCF";
+}
 
 struct Stage {
   std::string filter;

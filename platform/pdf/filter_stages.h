@@ -20,8 +20,8 @@ namespace pdf::detail {
 struct StagesDecoded {
   // What the last filter decoded gave (the raw data when none was).
   uint64_t lastBytes = 0;
-  // A picture filter (DCTDecode) follows those decoded: the picture layer
-  // reads the stream on from there.
+  // A picture filter (DCTDecode, CCITTFaxDecode) follows those decoded:
+  // the picture layer reads the stream on from there.
   bool picture = false;
 };
 

@@ -7,28 +7,45 @@
 #include <vector>
 
 #include "platform/image/decode.h"
+#include "platform/image/fax_page.h"
 #include "platform/image/image_error.h"
 #include "platform/image/jpeg_info.h"
+#include "platform/pdf/fax_parms.h"
 
 namespace pdf::detail {
 
 namespace {
 
 constexpr char kSource[] = "pdf.WholePdfFault";
-// A JPEG's data never comes near a byte a pixel of the largest picture the
-// picture layer takes; kept in memory for libjpeg, it may not pass that.
+// A picture's data never comes near a byte a pixel of the largest picture
+// the picture layer takes; kept in memory for its decoder, it may not pass
+// that.
 constexpr std::size_t kMaxPictureData = static_cast<std::size_t>(img::kMaxPixels);
 
-bool IsJpegFilter(QPDFObjectHandle filter) {
-  return filter.isName() && (filter.getName() == "/DCTDecode" || filter.getName() == "/DCT");
+enum class Picture { kJpeg, kFax };
+
+std::optional<Picture> PictureOf(QPDFObjectHandle filter) {
+  if (!filter.isName()) return std::nullopt;
+  const std::string name = filter.getName();
+  if (name == "/DCTDecode" || name == "/DCT") return Picture::kJpeg;
+  if (name == "/CCITTFaxDecode" || name == "/CCF") return Picture::kFax;
+  return std::nullopt;
 }
 
-// Where DCTDecode stands among the stream's filters.
-std::optional<int> JpegFilterAt(QPDFObjectHandle filters) {
-  if (IsJpegFilter(filters)) return 0;
+struct PictureFilter {
+  int at = 0;  // where it stands among the stream's filters
+  Picture kind = Picture::kJpeg;
+  QPDFObjectHandle parms;  // its DecodeParms; null for none
+};
+
+std::optional<PictureFilter> PictureFilterOf(QPDFObjectHandle filters, QPDFObjectHandle parms) {
+  if (const std::optional<Picture> kind = PictureOf(filters)) return PictureFilter{0, *kind, parms};
   if (!filters.isArray()) return std::nullopt;
   for (int i = 0; i < filters.getArrayNItems(); ++i) {
-    if (IsJpegFilter(filters.getArrayItem(i))) return i;
+    if (const std::optional<Picture> kind = PictureOf(filters.getArrayItem(i))) {
+      // A list of filters takes its parameters from a list, as readers take them.
+      return PictureFilter{i, *kind, parms.isArray() ? parms.getArrayItem(i) : QPDFObjectHandle::newNull()};
+    }
   }
   return std::nullopt;
 }
@@ -39,21 +56,47 @@ QPDFObjectHandle FirstItems(QPDFObjectHandle array, int count) {
   return QPDFObjectHandle::newArray(items);
 }
 
+void CheckJpeg(std::span<const uint8_t> jpeg, DecodeBudget& budget,
+               const std::function<void(const std::string&)>& warn) {
+  const img::JpegInfo info = img::ReadJpegInfo(jpeg);
+  img::CheckDimensions(kSource, "JPEG", info.width, info.height);
+  const uint64_t samples = static_cast<uint64_t>(info.width) * static_cast<uint64_t>(info.height) *
+                           static_cast<uint64_t>(info.components);
+  if (!budget.Spend(0, samples)) throw std::length_error(budget.Fault());
+  img::CheckWholeJpeg(jpeg, warn);
+}
+
+// Fax rows as libtiff decodes them: a bit a pixel.
+void CheckFax(std::span<const uint8_t> fax, const img::FaxCoding& coding, DecodeBudget& budget) {
+  img::CheckDimensions(kSource, "CCITT fax", coding.columns, coding.rows);
+  const uint64_t bytes = static_cast<uint64_t>(coding.rows) * ((static_cast<uint64_t>(coding.columns) + 7) / 8);
+  if (!budget.Spend(0, bytes)) throw std::length_error(budget.Fault());
+  // Codings no mode of the fax decoder reads stay unread, as data under a
+  // filter qpdf has no decoder for does.
+  img::CheckFaxData(fax, coding);
+}
+
 }  // namespace
 
 bool CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
                         const std::function<void(const std::string&)>& warn) {
   QPDFObjectHandle dict = stream.getDict();
   QPDFObjectHandle filters = dict.getKey("/Filter");
-  const std::optional<int> at = JpegFilterAt(filters);
-  if (!at) return false;
   QPDFObjectHandle parms = dict.getKey("/DecodeParms");
-  if (*at == 0) {
+  const std::optional<PictureFilter> picture = PictureFilterOf(filters, parms);
+  if (!picture) return false;
+  // Read before the stream's parameters are changed below.
+  std::optional<img::FaxCoding> fax;
+  if (picture->kind == Picture::kFax) {
+    fax = ReadFaxCoding(picture->parms, dict);
+    if (!fax) return true;  // no height: no page shows it
+  }
+  if (picture->at == 0) {
     dict.removeKey("/Filter");
     dict.removeKey("/DecodeParms");
   } else {
-    dict.replaceKey("/Filter", FirstItems(filters, *at));
-    if (parms.isArray()) dict.replaceKey("/DecodeParms", FirstItems(parms, *at));
+    dict.replaceKey("/Filter", FirstItems(filters, picture->at));
+    if (parms.isArray()) dict.replaceKey("/DecodeParms", FirstItems(parms, picture->at));
   }
   BudgetSink sink(budget, kMaxPictureData);
   bool decoded = false;
@@ -64,13 +107,12 @@ bool CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
   // Filters qpdf has no decoder for come before the picture: it stays
   // unread, as such data does without a picture.
   if (!decoded) return true;
-  const std::span<const uint8_t> jpeg(reinterpret_cast<const uint8_t*>(sink.Kept().data()), sink.Kept().size());
-  const img::JpegInfo info = img::ReadJpegInfo(jpeg);
-  img::CheckDimensions(kSource, "JPEG", info.width, info.height);
-  const uint64_t samples = static_cast<uint64_t>(info.width) * static_cast<uint64_t>(info.height) *
-                           static_cast<uint64_t>(info.components);
-  if (!budget.Spend(0, samples)) throw std::length_error(budget.Fault());
-  img::CheckWholeJpeg(jpeg, warn);
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(sink.Kept().data()), sink.Kept().size());
+  if (fax) {
+    CheckFax(data, *fax, budget);
+  } else {
+    CheckJpeg(data, budget, warn);
+  }
   return true;
 }
 

@@ -20,9 +20,10 @@
 // own pages) (an object stream, which qpdf holds whole
 // in memory, far less than another; a cross-reference stream and each
 // object stream also before qpdf reads the file); a predictor's rows
-// before qpdf makes them; a JPEG's pixels by the picture layer's bound.
+// before qpdf makes them; a JPEG's pixels and a fax picture's by the
+// picture layer's bound, the fax picture decoded as a TIFF's fax page is.
 // Flate data whose checksum does not hold is damage. Nothing decoded is
-// kept but a JPEG's data for its check, and nothing reaches the standard
+// kept but a picture's data for its check, and nothing reaches the standard
 // streams.
 
 #include <cstdint>

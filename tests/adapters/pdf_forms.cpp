@@ -131,8 +131,13 @@ std::string WithPageAdded(const std::string& pdf, std::size_t* update_size) {
 }
 
 std::string WithScannedPicture(const std::string& pdf, const std::string& filter) {
-  // Data qpdf has no decoder for: the check must read it as it stands.
-  return WithPicture(pdf, std::string("\x26\xa0\x12\x34\x56\x78\x00\x10\x01", 9),
+  // Data qpdf has no decoder for: the check must read it as it stands, or
+  // decode a fax page as the picture layer does. A blank page in Group 4 is
+  // a vertical code a row, then the end-of-block codes.
+  const std::string blankFax = std::string(12, '\xff') + std::string("\xf0\x01\x00\x10", 4);
+  const std::string data =
+      filter == "/CCITTFaxDecode" ? blankFax : std::string("\x26\xa0\x12\x34\x56\x78\x00\x10\x01", 9);
+  return WithPicture(pdf, data,
                      "<< /Type /XObject /Subtype /Image /Width 200 /Height 100 /BitsPerComponent 1 "
                      "/ColorSpace /DeviceGray /Filter " +
                          filter + " /DecodeParms << /K -1 /Columns 200 /Rows 100 >> >>");
