@@ -9,6 +9,7 @@
 #include <tiffio.h>
 
 #include <csetjmp>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -190,18 +191,26 @@ struct Tally {
   int reported = 0;
 };
 
+using JpegOf = std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)>;
+
+// The JPEG at [at, at + size) of a file.
+JpegOf PartAt(std::size_t at, std::size_t size) {
+  return [=](const std::vector<uint8_t>& file) { return Slice(file, at, size); };
+}
+
 // Seeded one-byte flips in the scan data [from, to) of file, whose JPEG
-// (the file itself, or the part of it at jpegAt) the reference reads: a
-// copy it reports is refused, a copy it reads clean is claimed.
-Tally ExpectFlipsJudgedAsReported(const std::vector<uint8_t>& file, std::size_t jpegAt, std::size_t jpegSize,
-                                  std::size_t from, std::size_t to, int flips) {
+// (jpegOf: the file itself, the part of it that is one, or a TIFF's tables
+// and tile made one) the reference reads: a copy it reports is refused, a
+// copy it reads clean is claimed.
+Tally ExpectFlipsJudgedAsReported(const std::vector<uint8_t>& file, const JpegOf& jpegOf, std::size_t from,
+                                  std::size_t to, int flips) {
   std::mt19937 random(97);
   Tally tally;
   for (int i = 0; i < flips; ++i) {
     std::vector<uint8_t> bytes = file;
     const std::size_t at = from + random() % (to - from);
     bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
-    const std::vector<uint8_t> jpeg = Slice(bytes, jpegAt, jpegSize);
+    const std::vector<uint8_t> jpeg = jpegOf(bytes);
     const Report report = ReportOf(jpeg, kPiece);
     if (report.WritersPadding()) continue;
     SCOPED_TRACE("byte " + std::to_string(at) + ", libjpeg's message " + std::to_string(report.code));
@@ -237,7 +246,7 @@ TEST(JpegDamage, EveryFlipTheReferenceReportsRefusesTheFile) {
     EXPECT_EQ(img::ReadWholeImage(c.jpeg, 5000), 1);
     img::CheckWholeJpeg(c.jpeg);
     const Tally tally =
-        ExpectFlipsJudgedAsReported(c.jpeg, 0, c.jpeg.size(), mediatest::ScanDataAt(c.jpeg), c.jpeg.size() - 2, 120);
+        ExpectFlipsJudgedAsReported(c.jpeg, PartAt(0, c.jpeg.size()), mediatest::ScanDataAt(c.jpeg), c.jpeg.size() - 2, 120);
     EXPECT_GT(tally.reported, 0);
   }
 }
@@ -283,9 +292,59 @@ TEST(JpegDamage, EveryFlipInATiffStripTheReferenceReportsRefusesThePage) {
     ASSERT_FALSE(ReportOf(strip, kPiece).Any());
     EXPECT_EQ(img::ReadWholeImage(whole, 5000), 1);
     const Tally tally =
-        ExpectFlipsJudgedAsReported(whole, at, size, at + mediatest::ScanDataAt(strip), at + size - 2, 120);
+        ExpectFlipsJudgedAsReported(whole, PartAt(at, size), at + mediatest::ScanDataAt(strip), at + size - 2, 120);
     EXPECT_GT(tally.reported, 0);
   }
+}
+
+// A YCbCr page in JPEG tiles as libtiff writes them: the tables once, in
+// JPEGTables, each tile an abbreviated JPEG without them. libtiff hands a
+// tile to libjpeg in one buffer, on its fast path.
+TEST(JpegDamage, EveryFlipInATileTheReferenceReportsRefusesThePage) {
+  testsupport::TempDir dir;
+  const img::Bitmap picture = Detailed(256, 256, 3);
+  const std::string path = dir / "tiles.tif";
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 256);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 256);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+  TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  TIFFSetField(tif, TIFFTAG_TILEWIDTH, 128);
+  TIFFSetField(tif, TIFFTAG_TILELENGTH, 128);
+  std::vector<uint8_t> tile(static_cast<std::size_t>(TIFFTileSize(tif)));
+  for (ttile_t t = 0; t < TIFFNumberOfTiles(tif); ++t) {
+    const int left = static_cast<int>(t % 2) * 128;
+    const int top = static_cast<int>(t / 2) * 128;
+    for (int y = 0; y < 128; ++y) std::copy_n(picture.Row(top + y) + left * 3, 128 * 3, tile.data() + y * 128 * 3);
+    TIFFWriteEncodedTile(tif, t, tile.data(), static_cast<tmsize_t>(tile.size()));
+  }
+  TIFFClose(tif);
+  const std::vector<uint8_t> whole = mediatest::ReadBytes(path);
+  tif = TIFFOpen(path.c_str(), "r");
+  uint32_t tablesSize = 0;
+  const void* tables = nullptr;
+  ASSERT_EQ(TIFFGetField(tif, TIFFTAG_JPEGTABLES, &tablesSize, &tables), 1);
+  const std::vector<uint8_t> tableBytes(static_cast<const uint8_t*>(tables),
+                                        static_cast<const uint8_t*>(tables) + tablesSize);
+  const auto at = static_cast<std::size_t>(TIFFGetStrileOffset(tif, 1));
+  const auto size = static_cast<std::size_t>(TIFFGetStrileByteCount(tif, 1));
+  TIFFClose(tif);
+  // The tables without their end marker, then the tile without its start.
+  const JpegOf tablesAndTile = [&](const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> jpeg(tableBytes.begin(), tableBytes.end() - 2);
+    jpeg.insert(jpeg.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                file.begin() + static_cast<std::ptrdiff_t>(at + size));
+    return jpeg;
+  };
+  ASSERT_FALSE(ReportOf(tablesAndTile(whole), kPiece).Any());
+  EXPECT_EQ(img::ReadWholeImage(whole, 5000), 1);
+  const std::size_t data = at + mediatest::ScanDataAt(Slice(whole, at, size));
+  const Tally tally = ExpectFlipsJudgedAsReported(whole, tablesAndTile, data, at + size - 2, 120);
+  EXPECT_GT(tally.reported, 0);
 }
 
 // An old-style JPEG page whose JPEGInterchangeFormat and its length mark
@@ -315,7 +374,8 @@ TEST(JpegDamage, AnOldStyleJpegStreamIsJudgedAsAJpegFile) {
   const std::vector<uint8_t>& whole = tiff.Bytes();
   EXPECT_EQ(testsupport::ErrorOf([&] { EXPECT_EQ(img::ReadWholeImage(whole, 5000), 1); }).Description(), "");
   testing::internal::CaptureStderr();
-  const Tally tally = ExpectFlipsJudgedAsReported(whole, stream, jpeg.size(), stream + data, stream + jpeg.size() - 2, 60);
+  const Tally tally =
+      ExpectFlipsJudgedAsReported(whole, PartAt(stream, jpeg.size()), stream + data, stream + jpeg.size() - 2, 60);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_GT(tally.reported, 0);
 }
