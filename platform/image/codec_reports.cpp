@@ -20,7 +20,9 @@ namespace {
 // byte (0x7f) before it, and Pillow met a photo with 7 that every viewer
 // reads. Any more are data that did not decode: a bit flipped in a scan
 // leaves tens, the rest of the scan read as codes of other lengths; before
-// a restart or a later scan's marker not one byte is a writer's.
+// a restart or a later scan's marker not one byte is a writer's. libjpeg
+// counts the bytes past the few its bit buffer read ahead, as djpeg says
+// them.
 constexpr unsigned long kMaxPaddingBeforeEnd = 7;
 
 // libjpeg's warnings; any other code it may give is judged as loss.
