@@ -40,6 +40,7 @@ struct Encoding {
   bool progressive = false;
   int restartRows = 0;  // a restart marker every so many MCU rows; 0: none
   bool cmyk = false;    // four components, Adobe's inverted CMYK
+  bool arithmetic = false;
 };
 
 std::vector<uint8_t> Encode(const img::Bitmap& picture, const Encoding& how) {
@@ -58,6 +59,7 @@ std::vector<uint8_t> Encode(const img::Bitmap& picture, const Encoding& how) {
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 90, TRUE);
   cinfo.restart_in_rows = how.restartRows;
+  cinfo.arith_code = how.arithmetic ? TRUE : FALSE;
   if (how.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.width) * components);
@@ -239,6 +241,8 @@ TEST(JpegDamage, EveryFlipTheReferenceReportsRefusesTheFile) {
       {"baseline Adobe CMYK", Encode(colour, {.cmyk = true})},
       {"restart markers", Encode(colour, {.restartRows = 1})},
       {"progressive", Encode(colour, {.progressive = true})},
+      {"arithmetic", Encode(colour, {.arithmetic = true})},
+      {"progressive arithmetic", Encode(colour, {.progressive = true, .arithmetic = true})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
