@@ -12,11 +12,12 @@
 namespace img::detail {
 
 // A libjpeg warning by its message code: whether it tells of data lost.
-// strayBytes is the count of a JWRN_EXTRANEOUS_DATA warning, afterScanData
-// whether any scan's data was read before it: more than a few stray bytes
-// there are data that did not decode, where before the first scan they are
-// a writer's padding.
-bool JpegWarningLosesData(int code, unsigned long strayBytes, bool afterScanData);
+// strayBytes and marker are the count and the marker of a
+// JWRN_EXTRANEOUS_DATA warning, afterScanData whether any scan's data was
+// read before it. Stray bytes after scan data are data that did not decode
+// (a bit flipped in it), but for the few a known writer leaves before the
+// end marker; before the first scan they are a writer's padding.
+bool JpegWarningLosesData(int code, unsigned long strayBytes, int marker, bool afterScanData);
 
 // A warning of libtiff or a codec under it, as "module: text". libjpeg's
 // under a TIFF's JPEG strips ("JPEGLib: text", "LibJpeg: text" under an

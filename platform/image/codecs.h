@@ -14,7 +14,10 @@ namespace img::detail {
 
 Bitmap DecodeJpeg(std::span<const uint8_t> bytes);
 // A JPEG read to its end without keeping its pixels; see CheckWholeJpeg.
-void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn);
+// A TIFF's JPEG strip is read so too, after the page's tables; format
+// names the file in the reason.
+void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn,
+               std::span<const uint8_t> tables = {}, std::string_view format = "JPEG");
 Bitmap DecodePng(std::span<const uint8_t> bytes);
 Bitmap DecodeGif(std::span<const uint8_t> bytes);
 Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page);

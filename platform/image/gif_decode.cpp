@@ -1,7 +1,8 @@
 // GIF decoding over giflib: the first frame, laid on a white logical screen.
 // Frames are read record by record so that a corrupt header is refused
 // before any large allocation; a decode reads no later frame, the check of
-// the whole file measures every frame to the trailer, then reads them.
+// the whole file measures every frame to the trailer, walking its codes
+// (gif_codes.h), then reads them.
 
 #include <gif_lib.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/image/codecs.h"
+#include "platform/image/gif_codes.h"
 #include "platform/image/image_error.h"
 
 namespace img::detail {
@@ -159,7 +161,7 @@ Bitmap DecodeGif(std::span<const uint8_t> bytes) {
 
 int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames) {
   // Every frame measured before any is decoded: a frame's compressed data
-  // is skipped block by block, never expanded.
+  // is walked block by block, never expanded.
   int frames = 0;
   {
     MemorySource src{bytes};
@@ -172,7 +174,11 @@ int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames) {
       int codeSize = 0;
       GifByteType* block = nullptr;
       if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) RaiseGif(gif.get());
+      GifCodeWalk codes(codeSize, static_cast<uint64_t>(desc.Width) * static_cast<uint64_t>(desc.Height));
       while (block != nullptr) {
+        // A block is its length, then as many bytes.
+        const std::string fault = codes.Feed({block + 1, block[0]});
+        if (!fault.empty()) RaiseBadImage(kSource, "GIF", "frame " + std::to_string(frames) + ": " + fault);
         if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) RaiseGif(gif.get());
       }
       return true;

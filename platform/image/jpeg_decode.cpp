@@ -26,11 +26,17 @@ double DensityToDpi(const jpeg_decompress_struct& cinfo, UINT16 density) {
   return kDefaultDpi;
 }
 
-// See jpeg_support.h: no C++ object lives in this frame.
-bool ReadHeader(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, std::span<const uint8_t> bytes) {
+// See jpeg_support.h: no C++ object lives in this frame. tables, when
+// there are any, are read first, as a TIFF's JPEGTables before a strip.
+bool ReadHeader(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, detail::JpegChunkSource* src,
+                std::span<const uint8_t> bytes, std::span<const uint8_t> tables = {}) {
   if (setjmp(err->jump)) return false;
   jpeg_create_decompress(cinfo);
-  jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  if (!tables.empty()) {
+    detail::UseChunkSource(cinfo, src, tables);
+    jpeg_read_header(cinfo, FALSE);
+  }
+  detail::UseChunkSource(cinfo, src, bytes);
   jpeg_read_header(cinfo, TRUE);
   return true;
 }
@@ -73,9 +79,13 @@ bool Decompress(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, Bi
   return true;
 }
 
-// Every scan line decoded into one row and dropped.
+// Every scan line decoded into one row and dropped. The picture is made at
+// an eighth of its size: every code of every block is still read (and
+// judged), only the pixels nobody keeps are not worked out.
 bool ReadRows(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err) {
   if (setjmp(err->jump)) return false;
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = 8;
   jpeg_start_decompress(cinfo);
   JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                cinfo->output_width * cinfo->output_components, 1);
@@ -88,24 +98,27 @@ bool ReadRows(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err) {
 
 namespace detail {
 
-void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn) {
+void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn,
+               std::span<const uint8_t> tables, std::string_view format) {
   JpegErrorManager err;
   err.warn = &warn;
+  JpegChunkSource src{};
   jpeg_decompress_struct cinfo{};
   cinfo.err = InstallErrorManager(&err);
-  const bool created = ReadHeader(&cinfo, &err, bytes);
+  const bool created = ReadHeader(&cinfo, &err, &src, bytes, tables);
   DecompressGuard guard{&cinfo};
-  if (!created) RaiseBadImage(kSource, "JPEG", err.message);
+  if (!created) RaiseBadImage(kSource, format, err.message);
   JpegScanWatch watch;
   BoundDecompression(kSource, &cinfo, &err, &watch);
-  if (!ReadRows(&cinfo, &err)) RaiseBadImage(kSource, "JPEG", err.message);
+  if (!ReadRows(&cinfo, &err)) RaiseBadImage(kSource, format, err.message);
 }
 
 Bitmap DecodeJpeg(std::span<const uint8_t> bytes) {
   JpegErrorManager err;
+  JpegChunkSource src{};
   jpeg_decompress_struct cinfo{};
   cinfo.err = InstallErrorManager(&err);
-  const bool created = ReadHeader(&cinfo, &err, bytes);
+  const bool created = ReadHeader(&cinfo, &err, &src, bytes);
   DecompressGuard guard{&cinfo};
   if (!created) RaiseBadImage(kSource, "JPEG", err.message);
   JpegScanWatch watch;
@@ -121,9 +134,10 @@ Bitmap DecodeJpeg(std::span<const uint8_t> bytes) {
 
 JpegInfo ReadJpegInfo(std::span<const uint8_t> bytes) {
   detail::JpegErrorManager err;
+  detail::JpegChunkSource src{};
   jpeg_decompress_struct cinfo{};
   cinfo.err = detail::InstallErrorManager(&err);
-  const bool ok = ReadHeader(&cinfo, &err, bytes);
+  const bool ok = ReadHeader(&cinfo, &err, &src, bytes);
   DecompressGuard guard{&cinfo};
   if (!ok) RaiseBadImage("img.ReadJpegInfo", "JPEG", err.message);
   JpegInfo info;

@@ -24,7 +24,7 @@ bool DataLost(j_common_ptr cinfo) {
   const bool afterScanData =
       cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > 0;
   return JpegWarningLosesData(cinfo->err->msg_code, static_cast<unsigned int>(cinfo->err->msg_parm.i[0]),
-                              afterScanData);
+                              cinfo->err->msg_parm.i[1], afterScanData);
 }
 
 void EmitMessage(j_common_ptr cinfo, int msgLevel) {
@@ -55,6 +55,46 @@ void WatchScans(j_common_ptr cinfo) {
   std::longjmp(watch->err->jump, 1);
 }
 
+// Below the 512 bytes a block libjpeg-turbo needs in its buffer to take
+// the fast path (jdhuff.c), for an MCU of a single block.
+constexpr std::size_t kChunk = 256;
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<JpegChunkSource*>(cinfo->src);
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  if (src->pos >= src->bytes.size()) {
+    // As libjpeg's own memory source: the end is damage (JWRN_JPEG_EOF
+    // counts as loss), an end marker lets it finish.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->pub.next_input_byte = kEnd;
+    src->pub.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  const std::size_t n = std::min(kChunk, src->bytes.size() - src->pos);
+  src->pub.next_input_byte = src->bytes.data() + src->pos;
+  src->pub.bytes_in_buffer = n;
+  src->pos += n;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  auto* src = reinterpret_cast<JpegChunkSource*>(cinfo->src);
+  auto skip = static_cast<std::size_t>(count);
+  if (skip <= src->pub.bytes_in_buffer) {
+    src->pub.next_input_byte += skip;
+    src->pub.bytes_in_buffer -= skip;
+    return;
+  }
+  skip -= src->pub.bytes_in_buffer;
+  src->pos += std::min(skip, src->bytes.size() - src->pos);
+  src->pub.bytes_in_buffer = 0;
+}
+
+void TermSource(j_decompress_ptr) {}
+
 uint64_t RoundUp(uint64_t value, uint64_t step) { return (value + step - 1) / step * step; }
 
 }  // namespace
@@ -66,6 +106,19 @@ jpeg_error_mgr* InstallErrorManager(JpegErrorManager* err) {
   pub->output_message = OutputMessage;
   err->message[0] = '\0';
   return pub;
+}
+
+void UseChunkSource(jpeg_decompress_struct* cinfo, JpegChunkSource* src, std::span<const uint8_t> bytes) {
+  src->pub.init_source = InitSource;
+  src->pub.fill_input_buffer = FillInput;
+  src->pub.skip_input_data = SkipInput;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = TermSource;
+  src->pub.next_input_byte = nullptr;
+  src->pub.bytes_in_buffer = 0;
+  src->bytes = bytes;
+  src->pos = 0;
+  cinfo->src = &src->pub;
 }
 
 long JpegMemoryBound(const jpeg_decompress_struct& cinfo) {

@@ -7,7 +7,9 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,22 @@ struct JpegErrorManager {
 // decode counts as an error: a truncated download must not pass for a
 // picture.
 jpeg_error_mgr* InstallErrorManager(JpegErrorManager* err);
+
+// The bytes of a JPEG handed to libjpeg a few hundred at a time, as djpeg
+// reads a file. Given the whole picture in one buffer, libjpeg-turbo takes
+// its fast Huffman path, which reads a code no table holds as a zero and
+// says nothing; with less than 512 bytes a block of the MCU left in its
+// buffer it takes the checked path, which warns of every bad code. Lives
+// as long as the decompressor.
+struct JpegChunkSource {
+  jpeg_source_mgr pub;
+  std::span<const uint8_t> bytes;
+  std::size_t pos;
+};
+
+// Makes src cinfo's source, reading bytes from their start. Called again
+// (a TIFF's tables read first, then its strip), it reads the new bytes.
+void UseChunkSource(jpeg_decompress_struct* cinfo, JpegChunkSource* src, std::span<const uint8_t> bytes);
 
 // Watches a decompression's scans; see BoundDecompression. Lives as long
 // as the decompressor.

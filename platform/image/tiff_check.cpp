@@ -14,6 +14,7 @@
 #include "platform/image/codecs.h"
 #include "platform/image/image_error.h"
 #include "platform/image/tiff_directories.h"
+#include "platform/image/tiff_jpeg_data.h"
 #include "platform/image/tiff_reader.h"
 
 namespace img::detail {
@@ -133,6 +134,8 @@ int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages) {
   for (int page = 1;; ++page) {
     ReadyPage(t, src);
     ReadPage(t, src);
+    CheckJpegStriles(t, src);
+    CheckOldStyleJpegStream(t, src);
     if (page == pages) return pages;
     NextPage(t, src, page + 1);
   }

@@ -1,0 +1,26 @@
+#pragma once
+// A TIFF's JPEG data judged as a JPEG file is. libtiff hands libjpeg a
+// strip or tile in one buffer, so libjpeg-turbo takes its fast path, which
+// reads a bad Huffman code without a word; and libtiff's old-style codec
+// reads no further than the rows it needs. Each strip or tile, and an
+// old-style page's whole JPEG stream, goes through the JPEG file's check
+// besides (jpeg_support.h).
+
+#include <tiffio.h>
+
+#include "platform/image/tiff_reader.h"
+
+namespace img::detail {
+
+// Every strip or tile of the current page, when it is a JPEG page (the
+// page's JPEGTables read before each), read to its end; raises
+// kErrImageData for damage.
+void CheckJpegStriles(TIFF* t, const TiffSource& src);
+
+// When the current page is an old-style JPEG page whose
+// JPEGInterchangeFormat and its length mark out a whole JPEG (scan data
+// after its header), that JPEG read to its end; raises kErrImageData for
+// damage.
+void CheckOldStyleJpegStream(TIFF* t, const TiffSource& src);
+
+}  // namespace img::detail

@@ -1,0 +1,457 @@
+// A JPEG's scan data damaged by a flipped bit, as a download gives it:
+// every copy the reference reader reports is refused, as a file of its
+// own, inside a TIFF and as an old-style TIFF's embedded stream. The
+// reference reads as djpeg does, in pieces, so libjpeg-turbo takes its
+// checked Huffman path and reports every bad code; handed the file in one
+// buffer it takes its fast path, which reads some bad codes silently.
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <csetjmp>
+#include <functional>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+// After <cstdio>: jpeglib.h uses size_t and FILE without declaring them.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/image/decode.h"
+#include "platform/image/image_error.h"
+#include "tests/media/media_fixtures.h"
+#include "tests/support/com_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testsupport::ErrorNumberOf;
+
+img::Bitmap Detailed(int width, int height, int channels) {
+  return mediatest::MakeBitmap(width, height, channels, [](int x, int y, int c) {
+    return static_cast<uint8_t>((x * 3 + y * 5 + c * 70) % 256 ^ ((x / 9 + y / 7) % 2) * 90);
+  });
+}
+
+struct Encoding {
+  bool progressive = false;
+  int restartRows = 0;  // a restart marker every so many MCU rows; 0: none
+  bool cmyk = false;    // four components, Adobe's inverted CMYK
+  bool arithmetic = false;
+};
+
+std::vector<uint8_t> Encode(const img::Bitmap& picture, const Encoding& how) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  const int components = how.cmyk ? 4 : picture.channels;
+  cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+  cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  cinfo.restart_in_rows = how.restartRows;
+  cinfo.arith_code = how.arithmetic ? TRUE : FALSE;
+  if (how.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.width) * components);
+  JSAMPROW rows[1] = {row.data()};
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const uint8_t* in = picture.Row(static_cast<int>(cinfo.next_scanline));
+    for (int x = 0; x < picture.width; ++x) {
+      for (int c = 0; c < components; ++c) {
+        row[static_cast<std::size_t>(x * components + c)] = in[x * picture.channels + c % picture.channels];
+      }
+    }
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> jpeg(out, out + size);
+  std::free(out);
+  return jpeg;
+}
+
+// What a reader of the JPEG reports: libjpeg's first error, or its first
+// warning; none: empty.
+struct Report {
+  int code = -1;
+  long stray = 0;   // JWRN_EXTRANEOUS_DATA: how many bytes
+  int marker = 0;   // and before which marker
+  bool Any() const { return code >= 0; }
+  // The few stray bytes a writer leaves before the end marker, which the
+  // check lets pass (tested on their own below).
+  bool WritersPadding() const { return code == JWRN_EXTRANEOUS_DATA && marker == JPEG_EOI && stray <= 7; }
+};
+
+struct Reader {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  Report report;
+  jpeg_source_mgr source;
+  const std::vector<uint8_t>* bytes;
+  std::size_t pos;
+  std::size_t piece;  // bytes handed over at a time; 0: all at once
+};
+
+void Note(j_common_ptr cinfo) {
+  auto* r = reinterpret_cast<Reader*>(cinfo->err);
+  if (r->report.Any()) return;
+  r->report.code = cinfo->err->msg_code;
+  r->report.stray = cinfo->err->msg_parm.i[0];
+  r->report.marker = cinfo->err->msg_parm.i[1];
+}
+
+void Fail(j_common_ptr cinfo) {
+  Note(cinfo);
+  std::longjmp(reinterpret_cast<Reader*>(cinfo->err)->jump, 1);
+}
+
+void Emit(j_common_ptr cinfo, int level) {
+  if (level < 0) Note(cinfo);
+}
+
+void Init(j_decompress_ptr) {}
+void Term(j_decompress_ptr) {}
+
+boolean Fill(j_decompress_ptr cinfo) {
+  auto* r = reinterpret_cast<Reader*>(cinfo->err);
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  if (r->pos >= r->bytes->size()) {
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    cinfo->src->next_input_byte = kEnd;
+    cinfo->src->bytes_in_buffer = 2;
+    return TRUE;
+  }
+  const std::size_t left = r->bytes->size() - r->pos;
+  const std::size_t n = r->piece == 0 ? left : std::min(r->piece, left);
+  cinfo->src->next_input_byte = r->bytes->data() + r->pos;
+  cinfo->src->bytes_in_buffer = n;
+  r->pos += n;
+  return TRUE;
+}
+
+void Skip(j_decompress_ptr cinfo, long count) {
+  while (count > static_cast<long>(cinfo->src->bytes_in_buffer)) {
+    count -= static_cast<long>(cinfo->src->bytes_in_buffer);
+    Fill(cinfo);
+  }
+  cinfo->src->next_input_byte += count;
+  cinfo->src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+bool DecodeAll(jpeg_decompress_struct* cinfo, Reader* r) {
+  if (setjmp(r->jump)) return false;
+  jpeg_read_header(cinfo, TRUE);
+  jpeg_start_decompress(cinfo);
+  JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                               cinfo->output_width * cinfo->output_components, 1);
+  while (cinfo->output_scanline < cinfo->output_height) jpeg_read_scanlines(cinfo, row, 1);
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+// The first report of libjpeg decoding the JPEG whole, handed piece bytes
+// at a time (djpeg reads its file 4096 at a time; a few dozen keep every
+// MCU on the checked path), or all at once.
+Report ReportOf(const std::vector<uint8_t>& jpeg, std::size_t piece) {
+  Reader r{};
+  jpeg_std_error(&r.pub);
+  r.pub.error_exit = Fail;
+  r.pub.emit_message = Emit;
+  r.bytes = &jpeg;
+  r.piece = piece;
+  r.source.init_source = Init;
+  r.source.fill_input_buffer = Fill;
+  r.source.skip_input_data = Skip;
+  r.source.resync_to_restart = jpeg_resync_to_restart;
+  r.source.term_source = Term;
+  jpeg_decompress_struct cinfo{};
+  cinfo.err = &r.pub;
+  jpeg_create_decompress(&cinfo);
+  cinfo.src = &r.source;
+  DecodeAll(&cinfo, &r);
+  jpeg_destroy_decompress(&cinfo);
+  return r.report;
+}
+
+constexpr std::size_t kPiece = 64;
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, std::size_t at, std::size_t size) {
+  return {bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + size)};
+}
+
+struct Tally {
+  int reported = 0;
+};
+
+using JpegOf = std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)>;
+
+// The JPEG at [at, at + size) of a file.
+JpegOf PartAt(std::size_t at, std::size_t size) {
+  return [=](const std::vector<uint8_t>& file) { return Slice(file, at, size); };
+}
+
+// Seeded one-byte flips in the scan data [from, to) of file, whose JPEG
+// (jpegOf: the file itself, the part of it that is one, or a TIFF's tables
+// and tile made one) the reference reads: a copy it reports is refused, a
+// copy it reads clean is claimed.
+Tally ExpectFlipsJudgedAsReported(const std::vector<uint8_t>& file, const JpegOf& jpegOf, std::size_t from,
+                                  std::size_t to, int flips) {
+  std::mt19937 random(97);
+  Tally tally;
+  for (int i = 0; i < flips; ++i) {
+    std::vector<uint8_t> bytes = file;
+    const std::size_t at = from + random() % (to - from);
+    bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+    const std::vector<uint8_t> jpeg = jpegOf(bytes);
+    const Report report = ReportOf(jpeg, kPiece);
+    if (report.WritersPadding()) continue;
+    SCOPED_TRACE("byte " + std::to_string(at) + ", libjpeg's message " + std::to_string(report.code));
+    const int verdict = ErrorNumberOf([&] { img::ReadWholeImage(bytes, 5000); });
+    if (!report.Any()) {
+      EXPECT_EQ(verdict, 0);
+      continue;
+    }
+    ++tally.reported;
+    EXPECT_EQ(verdict, img::kErrImageData);
+  }
+  return tally;
+}
+
+// A bit flipped in a JPEG with restart markers or in a progressive one
+// left tens of stray bytes before a restart, scan or end marker, and up to
+// 64 passed. Each copy the reference reader reports is refused; the clean
+// copies and the files whole are claimed.
+TEST(JpegDamage, EveryFlipTheReferenceReportsRefusesTheFile) {
+  const img::Bitmap colour = Detailed(320, 240, 3);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> jpeg;
+  } cases[] = {
+      {"baseline colour", Encode(colour, {})},
+      {"baseline Adobe CMYK", Encode(colour, {.cmyk = true})},
+      {"restart markers", Encode(colour, {.restartRows = 1})},
+      {"progressive", Encode(colour, {.progressive = true})},
+      {"arithmetic", Encode(colour, {.arithmetic = true})},
+      {"progressive arithmetic", Encode(colour, {.progressive = true, .arithmetic = true})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(ReportOf(c.jpeg, kPiece).Any());
+    EXPECT_EQ(img::ReadWholeImage(c.jpeg, 5000), 1);
+    img::CheckWholeJpeg(c.jpeg);
+    const Tally tally =
+        ExpectFlipsJudgedAsReported(c.jpeg, PartAt(0, c.jpeg.size()), mediatest::ScanDataAt(c.jpeg), c.jpeg.size() - 2, 120);
+    EXPECT_GT(tally.reported, 0);
+  }
+}
+
+// Twenty-four 1 bits (0xFF 0x00 stuffed thrice) are no code of any table
+// libjpeg builds. Inside a baseline JPEG's scan, far from its end, the
+// fast path handed the whole file reads them as a zero and says nothing
+// (one picture with 80 % of its rows in wrong colours was claimed); read
+// in pieces it is "bad Huffman code". Refused, in grey, colour and CMYK.
+TEST(JpegDamage, ABadHuffmanCodeTheFastPathReadsSilentlyIsRefused) {
+  const img::Bitmap colour = Detailed(640, 480, 3);
+  for (const std::vector<uint8_t>& whole :
+       {Encode(Detailed(640, 480, 1), {}), Encode(colour, {}), Encode(colour, {.cmyk = true})}) {
+    std::vector<uint8_t> jpeg = whole;
+    const std::size_t data = mediatest::ScanDataAt(jpeg);
+    std::size_t at = data + (jpeg.size() - data) / 3;
+    while (jpeg[at - 1] == 0xFF) ++at;  // not inside a stuffed byte
+    for (std::size_t i = 0; i < 6; i += 2) {
+      jpeg[at + i] = 0xFF;
+      jpeg[at + i + 1] = 0x00;
+    }
+    EXPECT_EQ(ReportOf(jpeg, kPiece).code, JWRN_HUFF_BAD_CODE);
+    EXPECT_NE(ReportOf(jpeg, 0).code, JWRN_HUFF_BAD_CODE);
+    EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(jpeg, 5000); }), img::kErrImageData);
+    const com::ComError error = testsupport::ErrorOf([&] { img::CheckWholeJpeg(jpeg); });
+    EXPECT_EQ(error.Description(), "JPEG image could not be decoded: Corrupt JPEG data: bad Huffman code");
+  }
+}
+
+// A TIFF's JPEG page (each strip a whole JPEG, handed to libjpeg by
+// libtiff in one buffer), a byte of its first strip flipped.
+TEST(JpegDamage, EveryFlipInATiffStripTheReferenceReportsRefusesThePage) {
+  testsupport::TempDir dir;
+  for (const int channels : {1, 3}) {
+    SCOPED_TRACE(channels == 1 ? "grey" : "colour");
+    mediatest::WriteTiff(dir / "page.tif", {Detailed(320, 400, channels)}, mediatest::TiffKind::Jpeg, 300);
+    const std::vector<uint8_t> whole = mediatest::ReadBytes(dir / "page.tif");
+    TIFF* t = TIFFOpen((dir / "page.tif").c_str(), "r");
+    const auto at = static_cast<std::size_t>(TIFFGetStrileOffset(t, 0));
+    const auto size = static_cast<std::size_t>(TIFFGetStrileByteCount(t, 0));
+    TIFFClose(t);
+    const std::vector<uint8_t> strip = Slice(whole, at, size);
+    ASSERT_FALSE(ReportOf(strip, kPiece).Any());
+    EXPECT_EQ(img::ReadWholeImage(whole, 5000), 1);
+    const Tally tally =
+        ExpectFlipsJudgedAsReported(whole, PartAt(at, size), at + mediatest::ScanDataAt(strip), at + size - 2, 120);
+    EXPECT_GT(tally.reported, 0);
+  }
+}
+
+// A YCbCr page in JPEG tiles as libtiff writes them: the tables once, in
+// JPEGTables, each tile an abbreviated JPEG without them. libtiff hands a
+// tile to libjpeg in one buffer, on its fast path.
+TEST(JpegDamage, EveryFlipInATileTheReferenceReportsRefusesThePage) {
+  testsupport::TempDir dir;
+  const img::Bitmap picture = Detailed(256, 256, 3);
+  const std::string path = dir / "tiles.tif";
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 256);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 256);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+  TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  TIFFSetField(tif, TIFFTAG_TILEWIDTH, 128);
+  TIFFSetField(tif, TIFFTAG_TILELENGTH, 128);
+  std::vector<uint8_t> tile(static_cast<std::size_t>(TIFFTileSize(tif)));
+  for (ttile_t t = 0; t < TIFFNumberOfTiles(tif); ++t) {
+    const int left = static_cast<int>(t % 2) * 128;
+    const int top = static_cast<int>(t / 2) * 128;
+    for (int y = 0; y < 128; ++y) std::copy_n(picture.Row(top + y) + left * 3, 128 * 3, tile.data() + y * 128 * 3);
+    TIFFWriteEncodedTile(tif, t, tile.data(), static_cast<tmsize_t>(tile.size()));
+  }
+  TIFFClose(tif);
+  const std::vector<uint8_t> whole = mediatest::ReadBytes(path);
+  tif = TIFFOpen(path.c_str(), "r");
+  uint32_t tablesSize = 0;
+  const void* tables = nullptr;
+  ASSERT_EQ(TIFFGetField(tif, TIFFTAG_JPEGTABLES, &tablesSize, &tables), 1);
+  const std::vector<uint8_t> tableBytes(static_cast<const uint8_t*>(tables),
+                                        static_cast<const uint8_t*>(tables) + tablesSize);
+  const auto at = static_cast<std::size_t>(TIFFGetStrileOffset(tif, 1));
+  const auto size = static_cast<std::size_t>(TIFFGetStrileByteCount(tif, 1));
+  TIFFClose(tif);
+  // The tables without their end marker, then the tile without its start.
+  const JpegOf tablesAndTile = [&](const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> jpeg(tableBytes.begin(), tableBytes.end() - 2);
+    jpeg.insert(jpeg.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                file.begin() + static_cast<std::ptrdiff_t>(at + size));
+    return jpeg;
+  };
+  ASSERT_FALSE(ReportOf(tablesAndTile(whole), kPiece).Any());
+  EXPECT_EQ(img::ReadWholeImage(whole, 5000), 1);
+  const std::size_t data = at + mediatest::ScanDataAt(Slice(whole, at, size));
+  const Tally tally = ExpectFlipsJudgedAsReported(whole, tablesAndTile, data, at + size - 2, 120);
+  EXPECT_GT(tally.reported, 0);
+}
+
+// An old-style JPEG page whose JPEGInterchangeFormat and its length mark
+// out the whole JPEG, its strip the scan data inside it: libtiff's codec
+// reads no further than the rows it needs and missed most flips.
+TEST(JpegDamage, AnOldStyleJpegStreamIsJudgedAsAJpegFile) {
+  const img::Bitmap picture = Detailed(320, 240, 3);
+  const std::vector<uint8_t> jpeg = Encode(picture, {});
+  const std::size_t data = mediatest::ScanDataAt(jpeg);
+  mediatest::HandTiff tiff;
+  const uint32_t stream = tiff.Put(jpeg);
+  tiff.AddPage({
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {320}},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, {240}},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {8, 8, 8}},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_OJPEG}},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {PHOTOMETRIC_YCBCR}},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {stream + static_cast<uint32_t>(data)}},
+      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, {3}},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {240}},
+      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(jpeg.size() - data)}},
+      {TIFFTAG_JPEGPROC, TIFF_SHORT, {JPEGPROC_BASELINE}},
+      {TIFFTAG_JPEGIFOFFSET, TIFF_LONG, {stream}},
+      {TIFFTAG_JPEGIFBYTECOUNT, TIFF_LONG, {static_cast<uint32_t>(jpeg.size())}},
+      {TIFFTAG_YCBCRSUBSAMPLING, TIFF_SHORT, {2, 2}},
+  });
+  const std::vector<uint8_t>& whole = tiff.Bytes();
+  EXPECT_EQ(testsupport::ErrorOf([&] { EXPECT_EQ(img::ReadWholeImage(whole, 5000), 1); }).Description(), "");
+  testing::internal::CaptureStderr();
+  const Tally tally =
+      ExpectFlipsJudgedAsReported(whole, PartAt(stream, jpeg.size()), stream + data, stream + jpeg.size() - 2, 60);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_GT(tally.reported, 0);
+}
+
+// The bytes with extra inserted before the first marker at or after from
+// that is not a byte of data (0xFF 0x00) nor a fill byte.
+std::vector<uint8_t> InsertBeforeMarker(const std::vector<uint8_t>& jpeg, std::size_t from, int marker,
+                                        const std::vector<uint8_t>& extra) {
+  for (std::size_t at = from; at + 1 < jpeg.size(); ++at) {
+    if (jpeg[at] != 0xFF) continue;
+    const int next = jpeg[at + 1];
+    if (next == 0x00 || next == 0xFF) continue;
+    if (marker >= 0 && next != marker) continue;
+    std::vector<uint8_t> out = jpeg;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), extra.begin(), extra.end());
+    return out;
+  }
+  ADD_FAILURE() << "no marker " << marker;
+  return jpeg;
+}
+
+// Stray bytes after scan data: a writer's few before the end marker pass
+// (photos that end their data with one junk byte, 0x7f, as the ImageNet
+// collection holds them; seven that viewers read), in a file of its own
+// and in a TIFF's strip alike; tens before it, or any before a restart
+// marker or a later scan's markers, are data that did not decode. libjpeg
+// reads a few bytes ahead into its bit buffer and counts only those past
+// it, as djpeg says them.
+TEST(JpegDamage, OnlyAWritersFewBytesBeforeTheEndMarkerPass) {
+  const img::Bitmap grey = Detailed(160, 120, 1);
+  const std::vector<uint8_t> restarts = Encode(grey, {.restartRows = 1});
+  const std::vector<uint8_t> progressive = Encode(grey, {.progressive = true});
+  const std::size_t restartData = mediatest::ScanDataAt(restarts);
+  const std::size_t firstScan = mediatest::ScanDataAt(progressive);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> jpeg;
+    bool refused;
+  } cases[] = {
+      {"one junk byte before the end", InsertBeforeMarker(restarts, restartData, JPEG_EOI, {0x7f}), false},
+      {"seven zeros before the end", InsertBeforeMarker(restarts, restartData, JPEG_EOI, std::vector<uint8_t>(7, 0)),
+       false},
+      {"forty bytes before the end",
+       InsertBeforeMarker(restarts, restartData, JPEG_EOI, std::vector<uint8_t>(40, 0x55)), true},
+      {"one byte before a restart marker", InsertBeforeMarker(restarts, restartData, JPEG_RST0 + 1, {0x7f}), true},
+      {"twenty bytes before the second scan",
+       InsertBeforeMarker(progressive, firstScan, -1, std::vector<uint8_t>(20, 0x12)), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Report report = ReportOf(c.jpeg, kPiece);
+    EXPECT_EQ(report.Any() && !report.WritersPadding(), c.refused);
+    if (report.Any()) {
+      EXPECT_EQ(report.code, JWRN_EXTRANEOUS_DATA);
+    }
+    EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(c.jpeg, 5000); }), c.refused ? img::kErrImageData : 0);
+    EXPECT_EQ(ErrorNumberOf([&] { img::CheckWholeJpeg(c.jpeg); }), c.refused ? img::kErrImageData : 0);
+    // The same JPEG as a grey TIFF page's one strip.
+    mediatest::HandTiff tiff;
+    const uint32_t strip = tiff.Put(c.jpeg);
+    tiff.AddPage({
+        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {160}},
+        {TIFFTAG_IMAGELENGTH, TIFF_LONG, {120}},
+        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {8}},
+        {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_JPEG}},
+        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {PHOTOMETRIC_MINISBLACK}},
+        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {strip}},
+        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {120}},
+        {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(c.jpeg.size())}},
+    });
+    EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(tiff.Bytes(), 5000); }), c.refused ? img::kErrImageData : 0);
+  }
+}
+
+}  // namespace
