@@ -48,14 +48,27 @@ std::optional<OfficeNumber> ReadChinesePublication(std::string_view text) {
 }
 
 // "2005-123456", "JP2005-123456 A", "H10-123456" (the era's year), the
-// office's abstracts' "11-204957(1999)", "JPH10123456A", and the seven
-// digits of a grant or registration ("JP3123456 B2"). Whole: the year in
-// full, a hyphen and the six-digit serial, or the grant's digits; a grant
-// and a utility model's registration share numbers, told apart by the
-// kind code.
+// office's abstracts' "11-204957(1999)", "JPH10123456A", the seven digits
+// of a grant or registration ("JP3123456 B2"), and the citation form with
+// the kind code before the number ("JP-A-2005-123456", "JP-B2-3123456").
+// Whole: the year in full, a hyphen and the six-digit serial, or the
+// grant's digits; a grant and a utility model's registration share
+// numbers, told apart by the kind code.
 std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
   Reader r(text);
-  r.TakePrefix("JP");
+  // The citation's kind code: one letter, or a letter and a digit, between
+  // hyphens; an era's year ("JP-H10-123456") is none.
+  std::string cited;
+  if (r.Take("JP-")) {
+    const std::string_view rest = r.Rest();
+    const std::size_t dash = rest.find('-');
+    if ((dash == 1 || (dash == 2 && IsDigit(rest[1]))) && IsLetter(rest[0])) {
+      cited = std::string(rest.substr(0, dash));
+      r.Back(r.At() + dash + 1);
+    }
+  } else {
+    r.TakePrefix("JP");
+  }
   char era = 0;
   if ((r.Next() == 'H' || r.Next() == 'S') && IsDigit(r.After())) {
     era = r.Next();
@@ -104,7 +117,12 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
     if (era) fullYear = std::to_string((era == 'H' ? 1988 : 1925) + eraYear);
     if (!(fullYear >= "1950" && fullYear <= "2099")) return std::nullopt;
   }
-  const auto kind = r.KindCode({"A", "A1", "B", "B1", "B2", "B3", "C", "S", "U", "U1", "Y", "Y1", "Y2"});
+  const auto kindCode = [](Reader& k) {
+    return k.KindCode({"A", "A1", "B", "B1", "B2", "B3", "C", "S", "U", "U1", "Y", "Y1", "Y2"});
+  };
+  Reader citedKind(cited);
+  // A citation's kind code is its only one.
+  const auto kind = cited.empty() ? kindCode(r) : r.AtEnd() ? kindCode(citedKind) : std::nullopt;
   if (!kind) return std::nullopt;
   // A patent's examined publication or grant (B, C), a utility model's
   // (U, Y) and a design's (S) are other documents than an application's

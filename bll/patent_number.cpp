@@ -52,6 +52,11 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
         if (comma == std::string::npos) return std::nullopt;
         plain = plain.substr(3, comma - 3) + (comma + 1 < plain.size() ? " " + plain.substr(comma + 1) : "");
       }
+      // A year's number without its kind code names its publication, as
+      // the site's lists key it: one key for both spellings.
+      if (const auto bare = numbers::ReadJapanese(plain);
+          bare && bare->kind.empty() && bare->whole.find('-') != std::string::npos)
+        plain += " A";
       return as(numbers::ReadJapanese(plain), [](const OfficeNumber& n) { return "JP," + n.whole + "," + n.kind; });
     }
     case NumberKind::kKoreanNumber: return as(numbers::ReadKorean(text), whole);

@@ -24,14 +24,20 @@ namespace {
 struct NumberKind {
   const char* option;
   const char* words;  // language id of the number's name
+  IPNOTypeEnum type;
   void (*set)(CaseInfo&, const std::string&);
+  std::string (*get)(CaseInfo&);
 };
 
 const NumberKind kNumbers[] = {
-    {"--app", "Host_WordsAppNO", [](CaseInfo& c, const std::string& n) { c.SetAppNO(n); }},
-    {"--pub", "Host_WordsPubNO", [](CaseInfo& c, const std::string& n) { c.SetPubNO(n); }},
-    {"--reg", "Host_WordsRegNO", [](CaseInfo& c, const std::string& n) { c.SetRegNO(n); }},
-    {"--ipno", "Host_WordsIPNO", [](CaseInfo& c, const std::string& n) { c.SetIPNO(n); }},
+    {"--app", "Host_WordsAppNO", IPNOTypeEnum::IntAppNO, [](CaseInfo& c, const std::string& n) { c.SetAppNO(n); },
+     [](CaseInfo& c) { return c.AppNO(); }},
+    {"--pub", "Host_WordsPubNO", IPNOTypeEnum::IntPubNO, [](CaseInfo& c, const std::string& n) { c.SetPubNO(n); },
+     [](CaseInfo& c) { return c.PubNO(); }},
+    {"--reg", "Host_WordsRegNO", IPNOTypeEnum::intRegNO, [](CaseInfo& c, const std::string& n) { c.SetRegNO(n); },
+     [](CaseInfo& c) { return c.RegNO(); }},
+    {"--ipno", "Host_WordsIPNO", IPNOTypeEnum::intIPNO, [](CaseInfo& c, const std::string& n) { c.SetIPNO(n); },
+     [](CaseInfo& c) { return c.IPNO(); }},
 };
 
 // A number kind that gives an address, and the longest number of that kind
@@ -105,6 +111,35 @@ const AddressNumber* Find(const std::vector<AddressNumber>& kinds, const NumberK
   return nullptr;
 }
 
+// The numbers the adapter's search for a case reads, in its order; empty
+// when it names none.
+std::vector<AddressNumber> SearchedNumbers(const com::Object& adapter) {
+  std::vector<AddressNumber> kinds;
+  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(&adapter);
+  if (!frame) return kinds;
+  for (const IPNOTypeEnum type : frame->SearchedNumbers()) {
+    for (const NumberKind& kind : kNumbers) {
+      if (kind.type == type) kinds.push_back({&kind});
+    }
+  }
+  return kinds;
+}
+
+// Why the site's search would ask with nothing for a case of these
+// numbers: one of them is of a kind the search does not read (stored, it
+// would never be searched by, or would name another patent than the one
+// found); empty when the search reads all of them.
+std::string NotSearchedFor(CaseInfo& model, int32_t site, const com::Object& adapter) {
+  const std::vector<AddressNumber> searched = SearchedNumbers(adapter);
+  if (searched.empty()) return {};
+  std::vector<AddressNumber> unread;
+  for (const NumberKind& kind : kNumbers) {
+    if (!kind.get(model).empty() && !Find(searched, kind)) unread.push_back({&kind});
+  }
+  if (unread.empty()) return {};
+  return HostText("Host_SiteSearchedOnlyBy", {std::to_string(site), Listed(searched, false), Listed(unread, false)});
+}
+
 // Why brivo list cannot walk the site's result lists; empty when it can.
 std::string ListOnlyInDesktopHost(const com::Object& adapter) {
   const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(&adapter);
@@ -153,6 +188,9 @@ std::string WhyNeverDownloaded(DataSession& session, CaseInfo& model, int32_t si
   probe->SetRegNO(model.RegNO());
   probe->SetIPNO(model.IPNO());
   const auto ask = BasePageAsk(*probe, site, *adapter);
+  if (!ask) {
+    if (const std::string unread = NotSearchedFor(model, site, *adapter); !unread.empty()) return unread;
+  }
   if (!ask || !ask->empty()) return SiteFieldsProblem(session.Default(), site);
   const auto kinds = AddressNumbers(session, site, *adapter);
   if (!kinds || kinds->empty()) {
@@ -180,7 +218,9 @@ std::string AddressNumbersBySite(DataSession& session) {
     if (!adapter) {
       what = "no adapter: cannot be downloaded";
     } else if (const auto kinds = AddressNumbers(session, site, *adapter); !kinds) {
-      what = "any number: its adapter searches the site for the case";
+      const auto searched = SearchedNumbers(*adapter);
+      what = searched.empty() ? "any number: its adapter searches the site for the case"
+                              : Listed(searched, true) + ": its adapter searches the site for the case by it";
     } else if (kinds->empty()) {
       what = ListOnlyInDesktopHost(*adapter).empty() ? "none: its cases come from brivo list"
                                                      : "none: its cases come from the desktop host's result lists";

@@ -28,6 +28,29 @@ struct Number {
   std::string text;
 };
 
+std::string NumberOf(CaseInfo& c, IPNOTypeEnum type) {
+  switch (type) {
+    case IPNOTypeEnum::intIPNO: return c.IPNO();
+    case IPNOTypeEnum::IntAppNO: return c.AppNO();
+    case IPNOTypeEnum::IntPubNO: return c.PubNO();
+    case IPNOTypeEnum::intRegNO: return c.RegNO();
+  }
+  return {};
+}
+
+// The number of the stored case that n met, as the case holds it: its
+// number of n's kind, else the other of the pair that names one patent (a
+// case's own number and the number it is numbered from).
+std::string StoredNumberMet(CaseInfo& existing, const Number& n, std::optional<IPNOTypeEnum> numberedFrom) {
+  const auto type = static_cast<IPNOTypeEnum>(n.type);
+  std::string stored = NumberOf(existing, type);
+  if (stored.empty() && numberedFrom) {
+    if (type == IPNOTypeEnum::intIPNO) stored = NumberOf(existing, *numberedFrom);
+    if (type == *numberedFrom) stored = existing.IPNO();
+  }
+  return stored.empty() ? n.text : stored;
+}
+
 }  // namespace
 
 int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
@@ -47,26 +70,31 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
            "kind: a country prefix, the number's digit groups as that office prints them\n"
            "(US 7,654,321 B2, D1,012,345, US 2010/0123456 A1, AU 2011 000 001,\n"
            "CN 2010 1 0123456.7, ZL201010123456.7, JP2005-123456, H10-123456,\n"
-           "KR 10-2010-0012345, IN201647012345, TW099123456, DE 10 2010 012 345 A1)\n"
+           "KR 10-2010-0012345, IN201647012345, TW099123456, DE 10 2010 012 345 A1,\n"
+           "JP-A-2005-123456)\n"
            "and a kind code; what is not exactly one such number (\"7654321, 7654322\")\n"
            "is refused, naming the form the site takes. It is stored as the site takes\n"
            "it: site 30 the bare number (7654321, D51234), 31 its 11 digits\n"
            "(20100123456), 80 and 110 the bare application number, 10, 11 and 20 the\n"
            "office's letters, number and kind code (EP0123456A1, WO2010123456,\n"
            "US2010123456A1; an --app without its check digit, EP10123456), 250 the\n"
-           "same with a US publication's 11 digits, 60 2005-123456, 70 its 13 digits\n"
-           "(1020100012345), 200 and 201 the bare number.\n"
+           "same with a US publication's 11 digits, 60 its key with the kind code\n"
+           "(JP,2005-123456,A), 70 its 13 digits (1020100012345), 200 and 201 the bare\n"
+           "number.\n"
            "One patent is one case whatever the spelling or kind code, but for kind codes\n"
            "that name another document (JP3123456B2 and JP3123456U).\n"
            "A case the download could never fetch is refused, with what the site needs;\n"
+           "so is a number a site that searches for its cases does not search by (the\n"
+           "list below names the numbers each such site takes);\n"
            "a site whose login step has no login stored is named (brivo site set-login).\n"
            "Prints the new case ID.\n";
     try {
       DataSession session(options.BaseDirectory(), UserOption(options));
-      out << "\nThe number each site builds a case's address from:\n" << AddressNumbersBySite(session);
+      out << "\nThe number each site builds a case's address from or searches the site by:\n"
+          << AddressNumbersBySite(session);
     } catch (const std::exception&) {
       out << "\nWith a base directory (brivo init), this help also names the number each\n"
-             "site builds a case's address from.\n";
+             "site builds a case's address from or searches the site by.\n";
     }
     return 0;
   }
@@ -116,7 +144,8 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
     // The duplicate rule of the result lists, on the number as stored.
     std::shared_ptr<CaseInfo> existing;
     if (session.Bll().CheckIPExist(n.text, site, ireSkip, existing, n.type, intCreate) == ireSkip && existing)
-      throw std::runtime_error(HostText("Host_SiteHasCaseWith", {std::to_string(site), HostText(n.words), n.text,
+      throw std::runtime_error(HostText("Host_SiteHasCaseWith", {std::to_string(site), HostText(n.words),
+                                                                  StoredNumberMet(*existing, n, numberedFrom),
                                                                   existing->ID(), existing->ID()}));
   }
   const std::string& app = numbers[0].text;

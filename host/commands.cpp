@@ -140,9 +140,15 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
   // "brivo --base DIR cases" is "brivo cases --base DIR".
   Args leading;
   std::size_t first = 0;
+  // "brivo --base" with nothing after it: its value is missing, as it would
+  // be after the command.
+  std::string missingValue;
   while (first < args.size()) {
     const std::string& arg = args[first];
-    if (arg == "--base" || arg == "--lang") {
+    if ((arg == "--base" || arg == "--lang") && first + 1 == args.size()) {
+      missingValue = arg;
+      ++first;
+    } else if (arg == "--base" || arg == "--lang") {
       leading.insert(leading.end(), args.begin() + first, args.begin() + std::min(first + 2, args.size()));
       first += 2;
     } else if (arg.starts_with("--base=") || arg.starts_with("--lang=")) {
@@ -154,6 +160,13 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   if (!args.empty() && args[0] == "--check-args") return CheckArgs(Args(args.begin() + 1, args.end()));
   const Args words(args.begin() + std::min(first, args.size()), args.end());
+  if (!missingValue.empty()) {
+    ForgetHostLanguage(WantedLanguage(args));
+    err << HostText("Host_CommandSays", {missingValue, HostText("Host_OptionNeedsValue", {missingValue.substr(2)})})
+        << "\n"
+        << HostText("Host_TryHelp", {"brivo"}) << "\n";
+    return 2;
+  }
   if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
     (words.empty() ? err : out) << kUsage;
     return words.empty() ? 2 : 0;

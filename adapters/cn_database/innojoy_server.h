@@ -18,6 +18,8 @@ class clsInnoJoyServer : public SiteServerBase {
   bool HasListWalker() const override { return true; }
   // Its interface is a path on the site's server.
   std::vector<std::string_view> NeededSiteFields() const override { return {"URL"}; }
+  // The case's address is built from its application number.
+  std::vector<IPNOTypeEnum> SearchedNumbers() const override { return {IPNOTypeEnum::IntAppNO}; }
 
  protected:
   void GetIPList() override;

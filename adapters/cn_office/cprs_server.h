@@ -20,6 +20,9 @@ class clsCPRSServer : public SiteServerBase {
     return NumberForm{kChineseApplicationFormId, IsChineseApplicationNumber, WrittenChineseApplicationNumber};
   }
   std::vector<std::string_view> NeededSiteFields() const override { return {"URL", "PageURL"}; }
+  // Its lookup asks by the publication number only for a case whose own
+  // number says so ("2"), which no case stored by number has.
+  std::vector<IPNOTypeEnum> SearchedNumbers() const override { return {IPNOTypeEnum::IntAppNO}; }
 
  protected:
   void GetIPList() override;

@@ -16,6 +16,8 @@ class clsJP_IPDLServer : public SiteServerBase {
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
   std::vector<std::string_view> NeededSiteFields() const override { return {"PageURL"}; }
+  // The search form takes the number and kind code of the case's key.
+  std::vector<IPNOTypeEnum> SearchedNumbers() const override { return {IPNOTypeEnum::intIPNO}; }
   std::string_view ListNeedsDesktopHost() const override { return kListInFrames; }
 
  protected:

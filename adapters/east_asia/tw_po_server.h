@@ -18,6 +18,7 @@ class TwPoSiteServer : public SiteServerBase {
   TwPoSiteServer(const AdapterClass& cls, const twpo::Profile& profile) : SiteServerBase(cls), profile_(profile) {}
   std::optional<bool> GetBasePage() override;
   bool HasListWalker() const override { return true; }
+  std::vector<IPNOTypeEnum> SearchedNumbers() const override { return {IPNOTypeEnum::IntAppNO}; }
 
  protected:
   void GetIPList() override;

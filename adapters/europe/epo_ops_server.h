@@ -29,6 +29,10 @@ class clsEPO_OPSServer : public SiteServerBase {
   std::string_view ListNeedsDesktopHost() const override { return kListInHostGrid; }
   // The services' base address.
   std::vector<std::string_view> NeededSiteFields() const override { return {"URL"}; }
+  // By the publication number, else by the application number.
+  std::vector<IPNOTypeEnum> SearchedNumbers() const override {
+    return {IPNOTypeEnum::IntPubNO, IPNOTypeEnum::IntAppNO};
+  }
   std::optional<LoginForm> OwnLoginForm() const override {
     return LoginForm{"KEY:SECRET, the consumer key and secret of your OPS account", IsNameColonSecret,
                      NameColonSecretTrimmed};

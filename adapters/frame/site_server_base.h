@@ -136,6 +136,10 @@ class SiteServerBase : public clsSiteServer {
   // step finds the case by a search of its own, so that only the download
   // can tell. The host asks before storing a case.
   virtual std::optional<std::string> CaseAddress(const CaseInfo& /*c*/) const { return std::nullopt; }
+  // For a class that searches the site (CaseAddress gives nullopt): the
+  // numbers its search reads, the first one it asks with first. A case of
+  // other numbers would be searched with nothing, so the host refuses it.
+  virtual std::vector<IPNOTypeEnum> SearchedNumbers() const { return {}; }
   // DoWork runs finished on this object, for a host that waits for a walk.
   int32_t DoWorkCount() const { return m_lngDoWorkCount; }
   // The cases the list walks since the last call met stored already (their

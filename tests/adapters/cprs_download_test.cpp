@@ -42,6 +42,12 @@ TEST_F(CprsDownloadTest, CaseFoundByItsNumberAndDownloaded) {
   ASSERT_EQ(Run({"case", "add", "--site", "7", "--app", "200810012345"}, out), 0) << out;
   const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '7'");
   EXPECT_EQ(Run({"download", id}, out), 0) << out;
+  // The lookup asked for the application number the case was added by.
+  std::string lookup;
+  for (const auto& request : server.Requests()) {
+    if (request.path == "/Search/cnTableSearch.aspx/tableSearch") lookup = request.body;
+  }
+  EXPECT_NE(lookup.find("(200810012345%2FAN)"), std::string::npos) << lookup;
   EXPECT_EQ(Query("SELECT URL || '|' || AppNO || '|' || Name || '|' || CaseTypeID || '|' || CountryCode || '|' || "
                   "CityCode || '|' || LawStatus || '|' || LawStatusBeginDate FROM CaseInfo WHERE ID = '" + id + "'"),
             "?id=200810012345&idk=CN200810012345X1&t=c|200810012345|一种铰链式连接装置|2|CN|北京市|授权 |2010-06-02");

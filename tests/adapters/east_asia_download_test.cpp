@@ -57,6 +57,13 @@ class EastAsiaDownloadTest : public ::testing::Test {
     return adaptertest::CommandOutput(command + " '" + base + "/Cases/" + id + "/Download/" + file + "'");
   }
   std::string PdfBytes(int pages) const { return adaptertest::PdfBytes(work.path(), pages); }
+  // The body of the first request to path.
+  std::string AskedWith(const std::string& method, const std::string& path) const {
+    for (const auto& r : server.Requests()) {
+      if (r.method == method && r.path == path) return r.body;
+    }
+    return "(none)";
+  }
 
   testsupport::TempDir work;
   std::string base = work / "base";
@@ -115,11 +122,12 @@ TEST_F(EastAsiaDownloadTest, TaiwanCases) {
     const char* left;
     const char* name;
     const char* title;
+    const char* asked;  // the search's number field
   } rows[] = {
       {200, "start.html", "/twpat/form.jsp", "/twpat/search.jsp", "answer_list.html", "left_gn.html", "鉸鏈組件",
-       "公告說明_3.pdf"},
+       "公告說明_3.pdf", "_4_2_T=099101234"},
       {201, "start_en.html", "/twpat/form_en.jsp", "/twpat/search_en.jsp", "detail_en.html", "left_en.html",
-       "Hinge assembly", "Patent Specifications_2.pdf"},
+       "Hinge assembly", "Patent Specifications_2.pdf", "_3_1_X=(099101234)@AN"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.site);
@@ -142,6 +150,8 @@ TEST_F(EastAsiaDownloadTest, TaiwanCases) {
                     "ID = '" + id + "'"),
               std::string("8|TW099101234|") + row.name + "|TW|1|1");
     EXPECT_NE(Pdf(id, "qpdf --json --json-key=outlines", "Doc.pdf").find(row.title), std::string::npos);
+    EXPECT_NE(AskedWith("POST", row.action).find(row.asked), std::string::npos) << AskedWith("POST", row.action);
+    server.ClearRequests();
     Exec("DELETE FROM CaseInfo");
   }
 }
@@ -168,6 +178,10 @@ TEST_F(EastAsiaDownloadTest, JapaneseCase) {
             "8|2005-123456|2004-123456|HINGE ASSEMBLY|Registration|1|1");
   EXPECT_NE(Pdf(id, "pdfinfo", "Doc.pdf").find("Pages:           3"), std::string::npos);
   EXPECT_NE(Pdf(id, "qpdf --json --json-key=outlines", "Doc.pdf").find("000002.gif"), std::string::npos);
+  // The search form carried the key's number and kind code.
+  const std::string search = AskedWith("POST", "/PA1/result.ipdl");
+  EXPECT_NE(search.find("N2001=2005-123456"), std::string::npos) << search;
+  EXPECT_NE(search.find("N1001=A"), std::string::npos) << search;
 }
 
 }  // namespace

@@ -92,6 +92,22 @@ TEST_F(OpsDownload, EpCaseWithEveryItem) {
   EXPECT_EQ(ops.Requests().front().path, "/3.2/auth/accesstoken");
 }
 
+// A case added by its application number alone is asked for by it.
+TEST_F(OpsDownload, ACaseAddedByItsApplicationIsAskedByIt) {
+  ASSERT_EQ(Brivo({"site", "set-login", "11", "--base", base}, std::string(adaptertest::kOpsLogin) + "\n").code, 0);
+  const Outcome added = Brivo({"case", "add", "--base", base, "--site", "11", "--app", "EP 08 012 345.6"});
+  ASSERT_EQ(added.code, 0) << added.err;
+  const std::string id = added.out.substr(0, added.out.find('\n'));
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+  Brivo({"download", "--base", base, "--items", "basic", id});
+  std::vector<std::string> asked;
+  for (const auto& r : ops.Requests()) {
+    if (r.path == std::string(adaptertest::kRest) + "published-data/application/epodoc/full-cycle") asked.push_back(r.body);
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{"EP08012345"});
+}
+
 TEST_F(OpsDownload, SetLoginNeedsAKnownSiteAndALine) {
   const Outcome none = Brivo({"site", "set-login", "11", "--base", base}, "");
   EXPECT_EQ(none.code, 1);

@@ -38,6 +38,12 @@ TEST_F(InnojoyDownloadTest, WholeCase) {
   const std::string id = Query("SELECT ID FROM CaseInfo WHERE SiteID = '252'");
   Exec("UPDATE CaseInfo SET IPNO = '' WHERE ID = '" + id + "'");  // the adapter makes its address
   EXPECT_EQ(Run({"download", id}, out), 0) << out;
+  // The search asked for the application number the case was added by.
+  std::string search;
+  for (const auto& request : server.Requests()) {
+    if (request.body.find("\"Action\":\"Search\"") != std::string::npos) search = request.body;
+  }
+  EXPECT_NE(search.find("CN201010123456.7"), std::string::npos) << search;
 
   EXPECT_EQ(Query("SELECT DownloadStatusID, COALESCE(ErrInfo, ''), IPNO, URL, Name, PubNO, CaseTypeID, CountryCode "
                   "FROM CaseInfo WHERE ID = '" + id + "'"),

@@ -193,6 +193,12 @@ TEST(PatentKey, OnePatentOneKey) {
       {60, Pub, "H07-012345 A", "H07-012345 B2", false},  // the examined publication's own series
       {11, Pub, "JPH07012345B2", "JP1995-012345 B2", true},
       {60, IPNO, "JP,2005-123456,A", "JP2005-123456", true},
+      // The site's key keeps the kind code of another document.
+      {60, IPNO, "JP,3123456,B2", "JP3123456U", false},
+      {60, IPNO, "JP,1993-012345,A", "JP H05-012345 U", false},
+      {60, IPNO, "JP,2005-123456,A", "JP,2005-123456,S", false},
+      {60, IPNO, "JP,2005-123456,A", "JP-A-2005-123456", true},
+      {60, IPNO, "JP,2005-123456,", "JP2005-123456 A", true},
       {70, App, "10-2010-0012345", "1020100012345", true},
       {70, App, "10-2010-0012345", "KR 10-2010-0012345", true},
       {70, App, "10-2010-0012345", "10 2010 0012345", true},

@@ -244,6 +244,37 @@ TEST_F(CaseEntry, OnePatentIsOneCaseHoweverItIsWritten) {
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), std::to_string(stored));
 }
 
+// The refusal named the number typed as the stored case's ("a case with
+// application number 201010123456.9" when the case holds ".7").
+TEST_F(CaseEntry, TheRefusalNamesTheStoredCasesNumber) {
+  const struct {
+    const char* site;
+    const char* option;
+    const char* stored;  // as typed and stored
+    const char* againOption;
+    const char* again;
+    const char* named;
+  } cases[] = {
+      {"1", "--app", "201010123456.7", "--app", "CN 2010 1 0123456.9", "application number 201010123456.7: "},
+      {"1", "--app", "201110123456", "--app", "201110123456.5", "application number 201110123456: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.again);
+    const std::string id = Added({"--site", c.site, c.option, c.stored});
+    const Outcome twice = Brivo({"case", "add", "--site", c.site, c.againOption, c.again});
+    EXPECT_EQ(twice.code, 1) << twice.out;
+    EXPECT_NE(twice.err.find(std::string("already has a case with ") + c.named + id), std::string::npos) << twice.err;
+  }
+  // A row an earlier base stored in another spelling is named as it holds it.
+  const std::string earlier = "{0C0C0C0C-0000-4000-8000-000000000009}";
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, RegNO, CreatedBy) VALUES ('" + earlier +
+                                 "', '30', '7,654,321', 'brivo')");
+  const Outcome met = Brivo({"case", "add", "--site", "30", "--reg", "US7654321B2"});
+  EXPECT_EQ(met.code, 1) << met.out;
+  EXPECT_NE(met.err.find("already has a case with registration number 7,654,321: " + earlier), std::string::npos)
+      << met.err;
+}
+
 // Hosts adding one patent at once, each in a spelling of its own, store
 // one case of it.
 TEST_F(CaseEntry, HostsAddingOnePatentInSeveralSpellingsStoreOneCase) {

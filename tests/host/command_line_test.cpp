@@ -90,6 +90,9 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
       {{"--base", "/nowhere", "--lang", "en", "frob"}, "unknown command 'frob'"},
       {{"--lang", "en", "cases", "--lang", "zh"}, "option --lang is given more than once"},
       {{"cases", "--lang", ""}, "option --lang needs a language code, such as en-US, zh-CN"},
+      // Its value missing before the command as after it; the whole usage was printed.
+      {{"--base"}, "brivo --base: option --base needs a value"},
+      {{"--base", "/nowhere", "--lang"}, "brivo --lang: option --lang needs a value"},
       // A query name that no list could show apart.
       {{"list", "--site", "30", "--query", "", "--url", "http://x/"}, "option --query needs the name of a stored query"},
       {{"list", "--site", "30", "--query", "  ", "--url", "http://x/"}, "option --query needs a name that shows"},
@@ -114,6 +117,7 @@ TEST(BrivoCommandLine, MistakesPointAtHelpThatExists) {
     const char* help;
   } cases[] = {
       {{"bogus"}, "unknown command 'bogus'", "Try 'brivo --help'."},
+      {{"--base"}, "option --base needs a value", "Try 'brivo --help'."},
       {{"case", "remove"}, "unknown command 'case remove'", "Try 'brivo case --help'."},
       {{"case", "add", "--nope"}, "unknown option --nope", "Try 'brivo case add --help'."},
       {{"site", "set-login", "abc"}, "the site number needs a whole number, not 'abc'",

@@ -48,7 +48,7 @@ TEST_F(SiteSetup, CaseAddNamesTheEmptyAddressFieldAndItsCommand) {
     std::vector<std::string> fields;
   } cases[] = {
       {{"--site", "7", "--app", "CN200810012345.6"}, {"PageURL"}},
-      {{"--site", "60", "--app", "JP2005123456"}, {"PageURL"}},
+      {{"--site", "60", "--ipno", "JP2005-123456A"}, {"PageURL"}},
       {{"--site", "70", "--app", "KR1020050012345"}, {"PageURL"}},
       {{"--site", "5", "--app", "CN201010123456.7"}, {"PageURL", "LoginURL"}},
   };
@@ -127,7 +127,7 @@ TEST_F(SiteSetup, EverySiteNamesTheFieldsItsDownloadReads) {
       {{"--site", "7", "--app", "CN200810012345.6"}, "URL"},
       {{"--site", "7", "--app", "CN200810012345.6"}, "PageURL"},
       {{"--site", "11", "--pub", "EP1234567"}, "URL"},
-      {{"--site", "60", "--app", "JP2005123456"}, "PageURL"},
+      {{"--site", "60", "--ipno", "JP2005-123456A"}, "PageURL"},
       {{"--site", "70", "--app", "KR1020050012345"}, "PageURL"},
       {{"--site", "250", "--ipno", "US7654321B2"}, "URL"},
       {{"--site", "251", "--app", "CN201010123456.7"}, "URL"},
