@@ -212,7 +212,8 @@ std::optional<OfficeNumber> ReadIndianApplication(std::string_view text) {
 }
 
 // "099123456", "TW099123456" (an application: the year of the republic,
-// the type digit and the serial; eight digits before 2011), "TW201012345A"
+// the type digit and the serial; eight digits before 2011, "99123456",
+// which the office now writes with the year's three digits), "TW201012345A"
 // (a publication), "TWI123456B", "M123456", "D123456" (grants).
 std::optional<OfficeNumber> ReadTaiwanese(std::string_view text) {
   Reader r(text);
@@ -227,7 +228,7 @@ std::optional<OfficeNumber> ReadTaiwanese(std::string_view text) {
   } else {
     const std::string_view digits = r.Digits();
     if ((digits.size() != 8 && digits.size() != 9) || AllZeros(digits)) return std::nullopt;
-    number = std::string(digits);
+    number = Padded(digits, 9);
   }
   const auto kind = r.KindCode({"A", "B", "U", "S"});
   if (!kind) return std::nullopt;

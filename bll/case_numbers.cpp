@@ -72,10 +72,19 @@ int32_t clsBllMain::CheckIPNO(std::string& strNO, int32_t lngSiteID, int32_t lng
 int32_t clsBllMain::GetCNIPType(const std::string& strAppNO) {
   const bool withCN = StartsWithCN(strAppNO);
   if (!withCN && !StartsWithDigit(strAppNO)) return ToInt(CaseTypeIDEnum::Other);
-  const std::size_t length = text::Utf16Length(strAppNO);
-  // 1-based position of the type digit: old numbers have eight digits, new ones twelve.
-  const std::size_t position = withCN ? (length == 12 ? 5 : 7) : (length == 10 ? 3 : 5);
-  const std::string digit = text::Mid(strAppNO, position - 1, 1);
+  std::string digit;
+  if (const auto digits = ChineseApplicationDigits(strAppNO)) {
+    // The number's own type digit, after its year: the 3rd of eight digits,
+    // the 5th of twelve, whether the check digit is written or not
+    // ("98123456" is an invention's, not a design's).
+    digit = digits->substr(digits->size() == 8 ? 2 : 4, 1);
+  } else {
+    // What is no application number by its grammar: by the text's length,
+    // old numbers having eight digits, new ones twelve.
+    const std::size_t length = text::Utf16Length(strAppNO);
+    const std::size_t position = withCN ? (length == 12 ? 5 : 7) : (length == 10 ? 3 : 5);
+    digit = text::Mid(strAppNO, position - 1, 1);
+  }
   if (digit == "1" || digit == "8") return ToInt(CaseTypeIDEnum::Invention);
   if (digit == "2" || digit == "9") return ToInt(CaseTypeIDEnum::UtilityModel);
   if (digit == "3") return ToInt(CaseTypeIDEnum::Design);

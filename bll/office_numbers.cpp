@@ -43,35 +43,65 @@ std::optional<OfficeNumber> ReadEuropean(std::string_view text) {
   return OfficeNumber{"EP", number, number, *kind, number};
 }
 
-// "WO2010/123456", "WO 2010/123456 A1", "WO98/12345", "WO2010123456": the
-// year and the serial (six digits from 2004, five before).
+namespace {
+
+// A publication's year in full: four digits of 1978 (the first
+// international publications) on, or the two that the numbers of 1978 to
+// 2003 were printed with ("WO 98/12345").
+std::optional<std::string> InternationalYear(std::string_view year) {
+  if (year.size() == 2) {
+    if (year >= "78") return "19" + std::string(year);
+    if (year <= "03") return "20" + std::string(year);
+    return std::nullopt;
+  }
+  if (year.size() == 4 && year >= "1978" && year <= "2099") return std::string(year);
+  return std::nullopt;
+}
+
+}  // namespace
+
+// "WO2010/123456", "WO 2010/123456 A1", "WO/2010/123456" (the register's
+// own form), "WO 98/12345", "WO 1998/12345", "WO1998012345A1", "WO9812345":
+// the year and the serial, which were printed with two and five digits
+// before 2004. One form for every spelling: the year's four digits and the
+// serial's six ("WO1998012345"), as the offices' databases now write them.
 std::optional<OfficeNumber> ReadInternational(std::string_view text) {
   Reader r(text);
-  if (!r.TakePrefix("WO")) return std::nullopt;
+  if (!r.Take("WO")) return std::nullopt;
+  r.TakeOneOf(" -/");
   const std::string_view head = r.Digits();
-  std::string number;
+  std::string_view year = head;
+  std::string_view serial;
   if ((head.size() == 2 || head.size() == 4) && r.TakeSeparatorBeforeDigit("/-")) {
-    const std::string_view serial = r.Digits();
-    if (serial.size() > 6 || AllZeros(serial)) return std::nullopt;
-    number = std::string(head) + Padded(serial, head.size() == 4 && head >= "2004" ? 6 : 5);
-  } else if (head.size() >= 7 && head.size() <= 10 && !AllZeros(head)) {
-    number = std::string(head);
+    serial = r.Digits();
+  } else if (head.size() >= 7 && head.size() <= 10) {
+    // Without a slash: two digits of year and five or six of serial, or
+    // four and five or six.
+    year = head.substr(0, head.size() <= 8 ? 2 : 4);
+    serial = head.substr(year.size());
   } else {
     return std::nullopt;
   }
+  const auto fullYear = InternationalYear(year);
+  if (!fullYear || serial.empty() || serial.size() > 6 || AllZeros(serial)) return std::nullopt;
   const auto kind = r.KindCode({"A1", "A2", "A3", "A4", "A8", "A9"});
   if (!kind) return std::nullopt;
+  const std::string number = *fullYear + Padded(serial, 6);
   return OfficeNumber{"WO", number, number, *kind, number};
 }
 
 // "DE102010012345A1", "DE 10 2010 012 345 A1" (the type, the year and the
-// serial as the office prints them), "DE19512345A1", "DE1234567".
+// serial as the office prints them), "DE19512345A1", "DE 195 12 345 A1",
+// "DE 44 12 345 C2", "DE1234567".
 std::optional<OfficeNumber> ReadGerman(std::string_view text) {
   Reader r(text);
   if (!r.TakePrefix("DE")) return std::nullopt;
-  // The type, the year and the serial in its groups of three.
+  // The type, the year and the serial in its groups of three; the older
+  // numbers as the office printed them, "195 12 345", "44 12 345".
   const std::vector<std::string_view> groups = DigitGroups(r, " ");
-  if (groups.size() > 1 && !SizesAre(groups, {2, 4, 6}) && !SizesAre(groups, {2, 4, 3, 3})) return std::nullopt;
+  if (groups.size() > 1 && !SizesAre(groups, {2, 4, 6}) && !SizesAre(groups, {2, 4, 3, 3}) &&
+      !SizesAre(groups, {3, 2, 3}) && !SizesAre(groups, {2, 2, 3}))
+    return std::nullopt;
   const std::string digits = Joined(groups);
   if ((digits.size() != 7 && digits.size() != 8 && digits.size() != 12) || AllZeros(digits)) return std::nullopt;
   const auto kind = r.KindCode({"A", "B", "C", "U", "A1", "A2", "A3", "A5", "A8", "A9", "B1", "B2", "B3", "B4", "B8",
@@ -92,14 +122,31 @@ std::optional<OfficeNumber> ReadOtherOffice(std::string_view text) {
   r.TakeOneOf(" -");
   const std::string_view digits = r.Digits();
   if (digits.empty() || AllZeros(digits) || digits.size() > 15) return std::nullopt;
-  const auto kind = r.KindCode({"A", "B", "C", "U", "Y", "A1", "A2", "A3", "A4", "A8", "A9", "B1", "B2", "B3", "B4",
-                                "B8", "B9", "C1", "C2", "C3", "C4", "C8", "C9", "U1", "U8", "U9", "Y1", "Y2"});
+  // "T1" to "T9": a European patent's translation ("ES2345678T3"); "A5" a
+  // Swiss patent granted without examination ("CH712345A5").
+  const auto kind = r.KindCode({"A", "B", "C", "U", "Y", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "B1",
+                                "B2", "B3", "B4", "B8", "B9", "C1", "C2", "C3", "C4", "C8", "C9", "T1", "T2", "T3",
+                                "T4", "T5", "T6", "T8", "T9", "U1", "U8", "U9", "Y1", "Y2"});
   if (!kind) return std::nullopt;
   const std::string number(digits);
   // Many offices number their utility models from one as their patents
   // ("AT12345U1", "AT12345B"): a utility model is another document.
   const bool utilityModel = kind->starts_with('U') || kind->starts_with('Y');
   return OfficeNumber{country, number, number, *kind, utilityModel ? number + "/U" : number};
+}
+
+// "AU 714567 B2", "AU6541196A": the six and seven digits the office gave
+// its grants and publications before its application numbers served as
+// them.
+std::optional<OfficeNumber> ReadAustralianSerial(std::string_view text) {
+  Reader r(text);
+  if (!r.TakePrefix("AU")) return std::nullopt;
+  const std::string_view digits = r.Digits();
+  if ((digits.size() != 6 && digits.size() != 7) || digits[0] == '0') return std::nullopt;
+  const auto kind = r.KindCode({"A", "B", "C", "A1", "B1", "B2", "B3", "C1", "C4"});
+  if (!kind) return std::nullopt;
+  const std::string number(digits);
+  return OfficeNumber{"AU", number, number, *kind, number};
 }
 
 }  // namespace
@@ -110,9 +157,9 @@ std::optional<OfficeNumber> ReadAnyOffice(std::string_view text) {
   // series, its grants' and its publications'.
   using Grammar = std::optional<OfficeNumber> (*)(std::string_view);
   static constexpr std::pair<std::string_view, Grammar> kOffices[] = {
-      {"US", ReadUsPatent},  {"US", ReadUsPublication}, {"AU", ReadAustralian}, {"CN", ReadChinesePublication},
-      {"JP", ReadJapanese},  {"KR", ReadKorean},        {"TW", ReadTaiwanese},  {"EP", ReadEuropean},
-      {"WO", ReadInternational}, {"DE", ReadGerman},
+      {"US", ReadUsPatent},      {"US", ReadUsPublication}, {"AU", ReadAustralian}, {"AU", ReadAustralianSerial},
+      {"CN", ReadChinesePublication}, {"JP", ReadJapanese}, {"KR", ReadKorean},   {"TW", ReadTaiwanese},
+      {"EP", ReadEuropean},      {"WO", ReadInternational}, {"DE", ReadGerman},
   };
   const std::string_view country = text.substr(0, 2);
   std::optional<OfficeNumber> read;
@@ -128,6 +175,61 @@ std::optional<OfficeNumber> ReadAnyOffice(std::string_view text) {
   return read;
 }
 
+namespace {
+
+// An application number as its office prints it, in the form of its
+// letters and digits alone: nullopt where the office has no such grammar
+// here or the text is not one.
+std::optional<std::string> PrintedApplication(const std::string& country, std::string_view text) {
+  Reader r(text);
+  if (country == "PC") {
+    // "PCT/US2010/012345", "PCT/EP98/12345": the receiving office, the
+    // year and the serial, as "WO2010US012345".
+    if (!r.Take("PCT") || !r.TakeOneOf("/ ")) return std::nullopt;
+    const std::string_view office = r.Rest().substr(0, 2);
+    if (office.size() != 2 || !IsLetter(office[0]) || !IsLetter(office[1])) return std::nullopt;
+    r.Take(office);
+    const auto year = InternationalYear(r.Digits());
+    if (!year || !r.TakeOneOf("/")) return std::nullopt;
+    const std::string_view serial = r.Digits();
+    if (serial.empty() || serial.size() > 6 || AllZeros(serial) || !r.AtEnd()) return std::nullopt;
+    return "WO" + *year + std::string(office) + Padded(serial, 6);
+  }
+  r.TakePrefix(country);
+  if (country == "JP") {
+    // "JP 2010-123456", "JP H10-123456": the year in full and the serial.
+    const auto read = ReadJapanese(text);
+    if (!read || !read->kind.empty() || read->whole.size() != 11 || read->whole[4] != '-') return std::nullopt;
+    return "JP" + read->whole.substr(0, 4) + read->whole.substr(5);
+  }
+  if (country == "KR") {
+    // "KR 10-2010-0012345": the right's type, the year and the serial.
+    const std::vector<std::string_view> groups = DigitGroups(r, "- ");
+    if (!SizesAre(groups, {2, 4, 7}) || !r.AtEnd()) return std::nullopt;
+    return "KR" + Joined(groups);
+  }
+  if (country == "DE") {
+    // "DE 10 2010 012 345.6": the type, the year and the serial, then the
+    // check digit, which follows from them.
+    const std::vector<std::string_view> groups = DigitGroups(r, " ");
+    if (!SizesAre(groups, {2, 4, 6}) && !SizesAre(groups, {2, 4, 3, 3})) return std::nullopt;
+    if (r.Take(".") && !r.TakeOneOf("0123456789")) return std::nullopt;
+    if (!r.AtEnd()) return std::nullopt;
+    return "DE" + Joined(groups);
+  }
+  if (country == "US") {
+    // "US 12/345,678": the series code and the serial.
+    const std::string_view code = r.Digits();
+    if (code.size() != 2 || !r.Take("/")) return std::nullopt;
+    const std::string_view serial = r.Digits();
+    if (serial.size() != 6 || AllZeros(serial) || !r.AtEnd()) return std::nullopt;
+    return "US" + std::string(code) + std::string(serial);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
   if (text.size() < 2 || !IsLetter(text[0]) || !IsLetter(text[1])) return std::nullopt;
   const std::string country(text.substr(0, 2));
@@ -136,6 +238,11 @@ std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
     if (read) read->number = read->whole = read->patent;
     if (read) read->patent = "CN" + read->patent;
     return read;
+  }
+  if (const auto printed = PrintedApplication(country, text)) {
+    const std::string office = printed->substr(0, 2);
+    const std::string number = printed->substr(2);
+    return OfficeNumber{office, number, number, "", *printed};
   }
   Reader r(text);
   r.TakePrefix(country);

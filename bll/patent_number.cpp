@@ -59,7 +59,13 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
         plain += " A";
       return as(numbers::ReadJapanese(plain), [](const OfficeNumber& n) { return "JP," + n.whole + "," + n.kind; });
     }
-    case NumberKind::kKoreanNumber: return as(numbers::ReadKorean(text), whole);
+    case NumberKind::kKoreanNumber: {
+      // The site writes each number with its right's type; the year and
+      // serial alone are a patent's, as the site's search reads them.
+      auto read = numbers::ReadKorean(text);
+      if (read && read->whole.size() == 11) read->whole = read->patent = "10" + read->whole;
+      return as(read, whole);
+    }
     case NumberKind::kIndianApplication: return as(numbers::ReadIndianApplication(text), number);
     case NumberKind::kTaiwaneseNumber: return as(numbers::ReadTaiwanese(text), number);
     case NumberKind::kTaiwaneseCaseKey:
@@ -140,7 +146,11 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
 }
 
 std::optional<PatentNumber> ReadPatentNumber(NumberKind kind, std::string_view text) {
-  return Read(kind, UpperAscii(text));
+  std::string upper = UpperAscii(text);
+  // The full stop of a sentence the number was copied from ("7,654,321.",
+  // "EP1234567.") is no part of it.
+  if (upper.size() > 1 && upper.back() == '.' && upper[upper.size() - 2] != '.') upper.pop_back();
+  return Read(kind, upper);
 }
 
 std::string NumberAsSiteTakesIt(const std::string& number, int32_t site, int32_t type) {

@@ -1,6 +1,7 @@
 // US grants and publications.
 
 #include <string>
+#include <utility>
 
 #include "bll/number_reader.h"
 #include "bll/office_numbers.h"
@@ -8,27 +9,37 @@
 namespace brivo::numbers {
 
 // "7654321", "D512,345", "D 512,345", "RE 38,123 E", "USD1012345S",
-// "US 7654321 B2". The number is the series and its digits without the
-// zeros before them; the patent is the seven-place number ("D12345" is
-// "D012345"), as the office's database pads it.
+// "US 7654321 B2", "USRE38123E1", and the series as court papers and older
+// grants abbreviate them: "Re. 38,123", "Des. 512,345". The number is the
+// series and its digits without the zeros before them; the patent is the
+// seven-place number ("D12345" is "D012345"), as the office's database
+// pads it.
 std::optional<OfficeNumber> ReadUsPatent(std::string_view text) {
   Reader r(text);
   r.TakePrefix("US");
   std::string series;
-  for (const std::string_view s : {"RE", "PP", "AI", "RX", "IX", "D", "H", "T", "X"}) {
-    if (r.Take(s)) {
-      series = s;
+  // A series' abbreviation before its letters: "DES" before "D".
+  static constexpr std::pair<std::string_view, std::string_view> kSeries[] = {
+      {"DES", "D"}, {"RE", "RE"}, {"PP", "PP"}, {"AI", "AI"}, {"RX", "RX"}, {"IX", "IX"},
+      {"D", "D"},   {"H", "H"},   {"T", "T"},   {"X", "X"},
+  };
+  for (const auto& [written, letters] : kSeries) {
+    if (r.Take(written)) {
+      series = letters;
       break;
     }
   }
-  if (!series.empty()) r.TakeSeparatorBeforeDigit(" ");
+  if (!series.empty()) {
+    r.TakeOneOf(".");
+    r.TakeSeparatorBeforeDigit(" ");
+  }
   const std::string_view digits = r.Digits();
   // Utility patents have reached eight digits, designs seven (D1,000,000
   // in 2023).
   const std::size_t places = series.empty() ? 8 : 7;
   if (digits.empty() || AllZeros(digits) || digits.size() > places) return std::nullopt;
   // A grant's kind codes; "A" for the grants before 2001.
-  const auto kind = r.KindCode({"A", "B1", "B2", "E", "S", "P", "P1", "P2", "P3", "H"});
+  const auto kind = r.KindCode({"A", "B1", "B2", "E", "E1", "S", "P", "P1", "P2", "P3", "H"});
   if (!kind) return std::nullopt;
   // A design's, reissue's, plant's or statutory invention's kind code names
   // no utility patent: "512345 S" is not patent 512,345.

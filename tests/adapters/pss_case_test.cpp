@@ -269,6 +269,13 @@ TEST_P(PssCaseTest, BibliographicDataAndFigure) {
        {{"APicStatusID", "2"}}, true, ""},
       {"figure list refused", wtDownAbstractPic, 0, kBase, {{"APicStatusID", "3"}}, false,
        "[WN_DownAbstractPic]:[Err_Download]"},
+      {"an eight-digit number without its check digit: typed by its 3rd digit, not taken for a design",
+       wtDownBasicInf,
+       0,
+       With(kBase, {{kAbstract, "abstract_eight_digits.html"}}),
+       {{"AppNO", "CN98123456"}, {"CaseTypeID", "2"}, {"CountryCode", "CN"}},
+       true,
+       ""},
   };
   for (const MemberRow& row : rows) Play(row);
   // The figure request names the page script's resource key.

@@ -37,7 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"20042001234x", Type::UtilityModel},    // otherwise: 5th
                       TypeCase{"200410012345.6", Type::Invention},
                       TypeCase{"ZL200410012345.6", Type::Other}, TypeCase{"", Type::Other},
-                      TypeCase{"CN", Type::Other}, TypeCase{"1234", Type::Other}));
+                      TypeCase{"CN", Type::Other}, TypeCase{"1234", Type::Other},
+                      // An eight-digit number without its check digit, as
+                      // sites 1, 2 and 7 write it, by its own type digit
+                      // (3rd), however long the text.
+                      TypeCase{"98123456", Type::Invention}, TypeCase{"98223456", Type::UtilityModel},
+                      TypeCase{"98323456", Type::Design}, TypeCase{"98123456.7", Type::Invention},
+                      TypeCase{"981234567", Type::Invention}, TypeCase{"CN98123456", Type::Invention},
+                      TypeCase{"CN98223456", Type::UtilityModel}, TypeCase{"cn98323456", Type::Design},
+                      TypeCase{"CN201030123456", Type::Design}, TypeCase{"201020123456", Type::UtilityModel}));
 
 struct PadCase {
   std::string input;
@@ -247,6 +255,43 @@ TEST(PatentKey, OnePatentOneKey) {
       {11, Pub, "KR10-2010-0012345U", "KR10-2010-0012345", false},
       {70, App, "10-1234567 Y1", "10-1234567", false},
       {11, Pub, "KR20-2010-0012345 U", "KR20100012345U", true},
+      // An international publication in every spelling, also as earlier
+      // bases stored it ("WO9812345", "WO199812345").
+      {11, Pub, "WO 98/12345", "WO1998012345A1", true},
+      {11, Pub, "WO 98/12345", "WO9812345", true},
+      {11, Pub, "WO 1998/12345", "WO199812345", true},
+      {11, Pub, "WO/2010/123456", "WO2010123456", true},
+      {250, IPNO, "WO 98/12345", "WO1998012345A1", true},
+      {250, IPNO, "WO9812345A1", "WO 1998/12345", true},
+      {11, Pub, "WO 98/12345", "WO 98/12346", false},
+      {11, Pub, "WO 98/12345", "WO 99/12345", false},
+      // A Taiwanese application before 2011 with the year's two digits or
+      // three.
+      {200, App, "99123456", "099123456", true},
+      {200, App, "TW 92123456", "092123456", true},
+      {201, IPNO, "TW99123456", "TW099123456", true},
+      {200, App, "99123456", "099123457", false},
+      // Site 70's year and serial alone are a patent's application.
+      {70, App, "20100012345", "10-2010-0012345", true},
+      {70, App, "20100012345", "20-2010-0012345", false},
+      // Printed forms with the full stop of a sentence, or the series
+      // abbreviated.
+      {30, Reg, "7,654,321.", "7654321", true},
+      {30, Reg, "Re. 38,123", "RE38123", true},
+      {30, Reg, "USRE38123E1", "RE38123", true},
+      {30, Reg, "Des. 512,345", "D512345", true},
+      {30, Reg, "Des. 512,345", "512345", false},
+      {11, Pub, "EP1234567.", "EP1234567", true},
+      {11, Pub, "DE 195 12 345 A1", "DE19512345A1", true},
+      {11, Pub, "AU 714567 B2", "AU714567", true},
+      {11, Pub, "AU 714567 B2", "AU 2011 714 567", false},
+      {11, App, "JP 2010-123456", "JP2010123456", true},
+      {11, App, "KR 10-2010-0012345", "KR1020100012345", true},
+      {11, App, "KR 10-2010-0012345", "KR 20-2010-0012345", false},
+      {11, App, "DE 10 2010 012 345.6", "DE102010012345", true},
+      {11, App, "US 12/345,678", "US12345678", true},
+      {11, App, "PCT/US2010/012345", "PCT/US2010/12345", true},
+      {11, App, "PCT/US2010/012345", "PCT/EP2010/012345", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.site) + " " + c.a + " / " + c.b);

@@ -62,6 +62,17 @@ TEST(PatentNumber, UsPatentsAreTheBareNumber) {
                   {"pp12,345 P3", "PP12345"},
                   {"10,123,456 B2", "10123456"},
                   {"5,123,456 A", "5123456"},
+                  // A sentence's full stop; the series as grants and court
+                  // papers abbreviate them; a reissue's kind code E1.
+                  {"7,654,321.", "7654321"},
+                  {"US 7,654,321 B2.", "7654321"},
+                  {"Re. 38,123", "RE38123"},
+                  {"RE.38,123", "RE38123"},
+                  {"Des. 512,345", "D512345"},
+                  {"USRE38123E1", "RE38123"},
+                  {"7654321 E1", nullptr},
+                  {"7,654,321,", nullptr},
+                  {"Des. 512,345 Des. 512,346", nullptr},
                   // Two numbers, or one no US grant has.
                   {"7654321, 7654322", nullptr},
                   {"7,654,321, 7,654,322", nullptr},
@@ -126,7 +137,21 @@ TEST(PatentNumber, OfficePublicationsAreTheirLettersNumberAndKind) {
                   {"EP 1234567 B1", "EP1234567B1"},
                   {"WO2010/123456", "WO2010123456"},
                   {"WO 2010/123456 A1", "WO2010123456A1"},
-                  {"WO98/12345", "WO9812345"},
+                  // One form for every international publication: the
+                  // year's four digits and the serial's six.
+                  {"WO98/12345", "WO1998012345"},
+                  {"WO 98/12345", "WO1998012345"},
+                  {"WO 1998/12345", "WO1998012345"},
+                  {"WO1998012345A1", "WO1998012345A1"},
+                  {"WO9812345", "WO1998012345"},
+                  {"WO/2010/123456", "WO2010123456"},
+                  {"WO 03/101234", "WO2003101234"},
+                  {"WO 2010/123456.", "WO2010123456"},
+                  {"WO 77/12345", nullptr},
+                  {"WO 04/123456", nullptr},
+                  {"WO20101234", nullptr},
+                  {"WO 2010/1234567", nullptr},
+                  {"WO 2010/000000", nullptr},
                   {"JP3123456B2", "JP3123456B2"},
                   {"JP3123456U", "JP3123456U"},
                   {"JP 2005-123456 A", "JP2005123456A"},
@@ -146,6 +171,19 @@ TEST(PatentNumber, OfficePublicationsAreTheirLettersNumberAndKind) {
                   {"DE 10 2010 012 345 A1", "DE102010012345A1"},
                   {"CN 101 234 567 A", "CN101234567A"},
                   {"AU 2011 000 001", "AU2011000001"},
+                  // The forms printed on the offices' own documents.
+                  {"EP1234567.", "EP1234567"},
+                  {"EP1234567 B1.", "EP1234567B1"},
+                  {"DE 195 12 345 A1", "DE19512345A1"},
+                  {"DE 44 12 345 C2", "DE4412345C2"},
+                  {"ES2345678T3", "ES2345678T3"},
+                  {"CH712345A5", "CH712345A5"},
+                  {"AU 714567 B2", "AU714567B2"},
+                  {"AU6541196A", "AU6541196A"},
+                  {"DE 195 123 45 A1", nullptr},
+                  {"AU 0714567 B2", nullptr},
+                  {"AU 714567 U1", nullptr},
+                  {"EP1234567..", nullptr},
                   {"DE 10 2010 012 345 678", nullptr},
                   {"KR10-2010-00123456", nullptr},
                   {"US 2010/0123456 B2", nullptr},
@@ -200,6 +238,22 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                   {"EP10123456", "EP10123456"},
                                                   {"CN 2010 1 0123456.7", "CN201010123456"},
                                                   {"ZL201010123456.7", "CN201010123456"},
+                                                  // Each office's application as it prints it.
+                                                  {"JP 2010-123456", "JP2010123456"},
+                                                  {"JP H10-123456", "JP1998123456"},
+                                                  {"KR 10-2010-0012345", "KR1020100012345"},
+                                                  {"DE 10 2010 012 345.6", "DE102010012345"},
+                                                  {"DE 10 2010 012 345", "DE102010012345"},
+                                                  {"US 12/345,678", "US12345678"},
+                                                  {"PCT/US2010/012345", "WO2010US012345"},
+                                                  {"PCT/EP98/12345", "WO1998EP012345"},
+                                                  {"EP10123456.7.", "EP10123456"},
+                                                  {"JP 2010-123456 A", nullptr},
+                                                  {"KR 10-2010-0012345 10-2010-0012346", nullptr},
+                                                  {"DE 10 2010 012 345.67", nullptr},
+                                                  {"US 12/345,678, US 12/345,679", nullptr},
+                                                  {"PCT/US2010/0123456", nullptr},
+                                                  {"PCT/US2010", nullptr},
                                                   {"EP10123456.77", nullptr},
                                                   {"EP10123456, EP10123457", nullptr},
                                                   {"EP10123456A1", nullptr},
@@ -261,6 +315,9 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                              {"KR 10-2010-0012345", "1020100012345"},
                                              {"10 2010 0012345", "1020100012345"},
                                              {"10-1234567", "101234567"},
+                                             // The year and serial alone: a patent's, as the site writes it.
+                                             {"20100012345", "1020100012345"},
+                                             {"KR20100012345", "1020100012345"},
                                              {"10-2010-00123456", nullptr},
                                              {"50-2010-0012345", nullptr},
                                              {"10-2010-0012345 U", nullptr},
@@ -280,9 +337,18 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                 {"TW099123456", "099123456"},
                                                 {"TWI123456B", "I123456"},
                                                 {"M123456", "M123456"},
+                                                // Before 2011, as the office now writes them.
+                                                {"99123456", "099123456"},
+                                                {"TW 92123456", "092123456"},
+                                                {"TW99123456.", "099123456"},
                                                 {"TW09912345678", nullptr},
                                                 {"099123456 099123457", nullptr}});
-  ExpectReadings(NumberKind::kTaiwaneseCaseKey, {{"099123456", "TW099123456"}, {"tw099123456", "TW099123456"}});
+  ExpectReadings(NumberKind::kTaiwaneseCaseKey,
+                 {{"099123456", "TW099123456"}, {"tw099123456", "TW099123456"}, {"TW99123456", "TW099123456"}});
+  ExpectReadings(NumberKind::kWholePublication, {{"WO 98/12345", "WO1998012345"},
+                                                 {"WO1998012345A1", "WO1998012345A1"},
+                                                 {"WO/2010/123456", "WO2010123456"},
+                                                 {"AU 714567 B2", "AU714567B2"}});
 }
 
 TEST(PatentNumber, EverySiteKindHasItsGrammar) {
