@@ -102,7 +102,7 @@ TEST_P(FileVerdictTest, AFoundFileCountsOnlyAsTheKindOfItsName) {
 // A check stopped by its memory bound judges nothing: a document claimed
 // by its member, one claimed in the epilogue, a page found on disk and a
 // page just fetched all stay where they are, none is claimed, the page is
-// not fetched (again), and the case's text names the bound.
+// not fetched (again) nor merged, and the case's text names the bound.
 TEST_P(FileVerdictTest, AFileWithoutVerdictIsKeptAndNotClaimed) {
   const std::string pdf = pdftest::HandWritten(2);
   const auto kase = NewCase("", wtDownDoc);
@@ -152,12 +152,19 @@ TEST_P(FileVerdictTest, AFileWithoutVerdictIsKeptAndNotClaimed) {
               std::string::npos)
         << kase->ErrInfo();
   }
+  // A lone page is never copied or loaded unjudged into the document.
+  std::filesystem::remove(document);
+  com::Dictionary files;
+  files.Set(com::Variant(DownloadFolder() + "/Pages/000001.pdf"), com::Variant("000001.pdf"));
+  EXPECT_FALSE(MergeDocument(wtDownDoc, files));
+  EXPECT_FALSE(std::filesystem::exists(document));
   EXPECT_NE(EngineLog().find("found on disk could not be checked (the check ended: too large to check under "
                              "CheckMemoryBound (100 MiB)): it is kept, not claimed"),
             std::string::npos)
       << EngineLog();
   ChecksFinish();
-  EXPECT_TRUE(ClaimFile(wtDownDoc, FileColumn::kDocument));
+  EXPECT_TRUE(MergeDocument(wtDownDoc, files));
+  EXPECT_EQ(Bytes(document), pdf);
 }
 
 // A document rebuilt from twelve pages found on disk: one checker process
