@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brivo::check {
@@ -46,6 +47,18 @@ inline constexpr std::string_view kChecked = "checked";     // which file a verd
 inline constexpr std::string_view kUnread = "unread";        // the file was not read: no regular file, or
                                                              // another process holds its lock
 inline constexpr std::string_view kMemoryTaken = "memory";   // the address-space bound taken, in MiB, before kTooLarge
+inline constexpr std::string_view kFile = "file";            // several files: the lines that follow are of file N
+inline constexpr std::string_view kVerdict = "verdict";      // several files: the verdict on the file said last
+
+// The verdicts on one of several files; a file the check could not take
+// (too large for the bound) has none.
+inline constexpr std::string_view kVerdictOpens = "opens";
+inline constexpr std::string_view kVerdictRefused = "refused";
+inline constexpr std::string_view kVerdictNone = "none";
+
+// Several files checked in one process: the kind word that stands for
+// "each file's own", whose kind then comes before its name.
+inline constexpr std::string_view kKindEach = "each";
 
 struct Bounds {
   int32_t pages;         // the downloads' page bound
@@ -66,6 +79,27 @@ inline std::vector<std::string> Arguments(const std::string& program, const std:
                                    std::to_string(bounds.cpuSeconds)};
   if (!plainCopy.empty()) args.insert(args.end(), {"--plain-copy", plainCopy});
   args.insert(args.end(), {"--", file});
+  return args;
+}
+
+// The arguments of one check of several files, each of its own kind
+// (kind word, file): the checker says kFile N before the lines of file N
+// (counted from 0) and a kVerdict line after them, and exits kOpens once
+// it has said every verdict.
+inline std::vector<std::string> ArgumentsEach(const std::string& program,
+                                              const std::vector<std::pair<std::string, std::string>>& files,
+                                              const Bounds& bounds) {
+  std::vector<std::string> args = {program,
+                                   "--kind",
+                                   std::string(kKindEach),
+                                   "--pages",
+                                   std::to_string(bounds.pages),
+                                   "--memory",
+                                   std::to_string(bounds.memoryMiB),
+                                   "--cpu",
+                                   std::to_string(bounds.cpuSeconds),
+                                   "--"};
+  for (const auto& [kind, file] : files) args.insert(args.end(), {kind, file});
   return args;
 }
 

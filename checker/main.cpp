@@ -8,6 +8,12 @@
 //
 //   brivo-check --kind any|pdf|image --pages N --memory MIB --cpu SECONDS
 //               [--plain-copy NEW_FILE] -- FILE
+//   brivo-check --kind each --pages N --memory MIB --cpu SECONDS
+//               -- KIND FILE [KIND FILE ...]
+//
+// The second form checks several files in turn, each as its own kind, and
+// says each verdict (check_protocol.h): what a rebuild from many found
+// pages costs is then one process, not one a page.
 
 #include <malloc.h>
 #include <unistd.h>
@@ -17,6 +23,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "checker/check_protocol.h"
 #include "checker/file_check.h"
@@ -37,12 +45,19 @@ constexpr int kKeptFree = 64 << 20;
 
 struct Request {
   FileKind kind = FileKind::kAny;
+  bool each = false;  // several files, each of its own kind
   int32_t pages = 0;
   int32_t memoryMiB = 0;
   int32_t cpuSeconds = 0;
   std::string plainCopy;
   std::string file;
+  std::vector<std::pair<FileKind, std::string>> files;  // each
 };
+
+bool KindOrEach(std::string_view word, Request& request) {
+  request.each = word == kKindEach;
+  return request.each || KindNamed(word, request.kind);
+}
 
 bool NonEmpty(std::string_view text, std::string& value) {
   value = text;
@@ -60,7 +75,7 @@ bool Parse(int argc, char** argv, Request& request) {
     const std::string_view name = argv[i];
     const std::string_view value = argv[i + 1];
     if (name == "--") break;
-    const bool ok = name == "--kind"     ? KindNamed(value, request.kind)
+    const bool ok = name == "--kind"     ? KindOrEach(value, request)
                     : name == "--pages"  ? Positive(value, request.pages)
                     : name == "--memory" ? Positive(value, request.memoryMiB)
                     : name == "--cpu"    ? Positive(value, request.cpuSeconds)
@@ -68,11 +83,45 @@ bool Parse(int argc, char** argv, Request& request) {
                                              : false;
     if (!ok) return false;
   }
-  if (i + 2 != argc || std::string_view(argv[i]) != "--") return false;
+  if (i >= argc || std::string_view(argv[i]) != "--") return false;
+  if (request.each) {
+    if ((argc - i - 1) % 2 != 0 || i + 1 == argc || !request.plainCopy.empty()) return false;
+    for (int k = i + 1; k + 1 < argc; k += 2) {
+      FileKind kind = FileKind::kAny;
+      if (!KindNamed(argv[k], kind) || std::string_view(argv[k + 1]).empty()) return false;
+      request.files.emplace_back(kind, argv[k + 1]);
+    }
+    return request.pages > 0 && request.memoryMiB > 0 && request.cpuSeconds > 0;
+  }
+  if (i + 2 != argc) return false;
   request.file = argv[i + 1];
   // A plain copy is the toolkit's, of a PDF.
   if (!request.plainCopy.empty() && request.kind != FileKind::kPdf) return false;
   return request.pages > 0 && request.memoryMiB > 0 && request.cpuSeconds > 0 && !request.file.empty();
+}
+
+// Each file in turn, its lines after its number and its verdict after
+// them; a file too large for the bound is left without one.
+int CheckEach(const Request& request, const OwnLimits& limits) {
+  for (std::size_t n = 0; n < request.files.size(); ++n) {
+    const auto& [kind, file] = request.files[n];
+    Say(kFile, std::to_string(n));
+    if (TooLargeToCheck(file, limits.memoryMiB)) {
+      Say(kVerdict, kVerdictNone);
+      continue;
+    }
+    bool opens = false;
+    const auto check = [&] {
+      try {
+        opens = FileOpens(file, kind, request.pages);
+      } catch (...) {
+        // Whatever a library throws, the file does not open.
+      }
+    };
+    if (!RunOnStack(kStackBytes, check)) return kOutOfMemory;
+    Say(kVerdict, opens ? kVerdictOpens : kVerdictRefused);
+  }
+  return kOpens;
 }
 
 }  // namespace
@@ -101,6 +150,7 @@ int main(int argc, char** argv) {
     Say(kShrunk, "CheckTimeBound " + std::to_string(request.cpuSeconds) + " s of processor time asked, " +
                      std::to_string(limits.cpuSeconds) + " s taken (the hard limit of processor time)");
   }
+  if (request.each) return CheckEach(request, limits);
   if (TooLargeToCheck(request.file, limits.memoryMiB)) {
     // The bound judged by, which a hard limit may have made smaller.
     Say(kMemoryTaken, std::to_string(limits.memoryMiB));

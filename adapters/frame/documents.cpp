@@ -4,6 +4,7 @@
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/file_claim.h"
+#include "adapters/frame/file_verdict.h"
 #include "engine/adapter_runtime.h"
 #include "platform/fd/file_beside.h"
 
@@ -28,7 +29,13 @@ bool MergeDocument(int32_t lngCurWork, const com::Dictionary& files, const com::
   const std::string document = ColumnFile(FileColumn::kDocument);
   bool made = false;
   const std::string first = files.Count() == 1 ? files.begin()->key.ToString() : std::string();
-  if (!first.empty() && marks == nullptr && FileOpens(first, FileKind::kPdf)) {
+  const FileVerdict single = first.empty() || marks != nullptr ? FileVerdict{} : CheckFile(first, FileKind::kPdf);
+  if (single.Unjudged()) {
+    // Never loaded here unjudged: the item fails naming what stopped the check.
+    mc::AddErrInfo(lngCurWork, UnjudgedText(first, single.cause));
+    return false;
+  }
+  if (single.Opens()) {
     made = plat::CopyFileBeside(first, document) == 0;
   } else {
     made = mc::MergeFilestoPDF(&files, document, false, marks);

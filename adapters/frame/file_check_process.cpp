@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "adapters/frame/bound_setting.h"
 #include "adapters/frame/case_objects.h"
@@ -28,6 +29,9 @@ constexpr HostSetting kCheckMemoryBound{"CheckMemoryBound", "1024"};
 constexpr HostSetting kCheckTimeBound{"CheckTimeBound", "60"};
 // A checker that says more is cut short in the log, not in its check.
 constexpr int kMaxLoggedLines = 100;
+
+// Checker processes this thread has started.
+thread_local std::size_t t_checkersStarted = 0;
 
 std::string_view KindWord(FileKind kind) {
   switch (kind) {
@@ -80,6 +84,10 @@ class CopyFolder {
 
 }  // namespace
 
+check::Bounds CheckBounds() {
+  return {DocPageBound(), BoundSetting(kCheckMemoryBound), BoundSetting(kCheckTimeBound)};
+}
+
 std::string CheckEndLogged(const proc::ChildEnd& end, int32_t memoryMiB, const std::vector<std::string>& said) {
   using How = proc::ChildEnd::How;
   switch (end.how) {
@@ -126,12 +134,14 @@ std::string CheckerLineLogged(const std::string& file, std::string_view line) {
 namespace {
 
 // Runs the checker on file; what it says goes to the log, and how it
-// ended when it gave no verdict. Whether the file opens.
-bool RunChecker(const std::string& file, FileKind kind, const std::string& plainCopy) {
+// ended when it gave no verdict. Only the checker's own answer that the
+// file opens or does not is a verdict.
+FileVerdict RunChecker(const std::string& file, FileKind kind, const std::string& plainCopy) {
   const std::string& id = ThreadAdapterState().g_strQueryOrIPID;
   const auto log = [&](const std::string& text) { runtime::Log(runtime::NowText() + ":" + text + ";ID:" + id); };
-  const int32_t seconds = BoundSetting(kCheckTimeBound);
-  const check::Bounds bounds{DocPageBound(), BoundSetting(kCheckMemoryBound), seconds};
+  const check::Bounds bounds = CheckBounds();
+  const int32_t seconds = bounds.cpuSeconds;
+  ++t_checkersStarted;
   int lines = 0;
   std::vector<std::string> boundSaid;  // the checker's word on the bound it took
   std::optional<check::FileIdentity> checked;  // which file its verdict is about
@@ -150,28 +160,81 @@ bool RunChecker(const std::string& file, FileKind kind, const std::string& plain
   }
   if (const std::string cause = CheckEndLogged(end, bounds.memoryMiB, boundSaid); !cause.empty()) {
     log("the check of " + file + " ended: " + cause);
-    return false;
+    return {FileVerdict::Is::kUnjudged, "the check ended: " + cause};
   }
-  if (end.value != check::kOpens) return false;
+  if (end.value != check::kOpens) return {FileVerdict::Is::kDamaged, {}};
   // The file may have been put at the path after the checker's own look
-  // and before its end: the verdict holds for the file checked alone.
+  // and before its end: the verdict holds for the file checked alone, and
+  // the file there now was never judged.
   const std::string why = checked ? check::NotTheFileChecked(file, *checked) : "the checker did not say which file it checked";
   if (!why.empty()) {
     log(NotClaimedLogged(file, why));
-    return false;
+    return {FileVerdict::Is::kUnjudged, why};
   }
-  return true;
+  return {FileVerdict::Is::kOpens, {}};
 }
 
 }  // namespace
 
-bool FileOpensInChecker(const std::string& file, FileKind kind) { return RunChecker(file, kind, {}); }
+std::vector<std::optional<check::FileIdentity>> OpenTogether(
+    const std::vector<std::pair<std::string, FileKind>>& files) {
+  std::vector<std::optional<check::FileIdentity>> opened(files.size());
+  if (files.empty()) return opened;
+  ++t_checkersStarted;
+  const std::string& id = ThreadAdapterState().g_strQueryOrIPID;
+  const check::Bounds bounds = CheckBounds();
+  const int32_t seconds = bounds.cpuSeconds;
+  std::vector<std::pair<std::string, std::string>> named;
+  named.reserve(files.size());
+  for (const auto& [file, kind] : files) named.emplace_back(std::string(KindWord(kind)), file);
+  // The file said last, what was said of it, and which file it checked.
+  std::optional<std::size_t> current;
+  std::vector<std::string> said;
+  std::optional<check::FileIdentity> checked;
+  proc::RunBounded(
+      check::CheckerProgram(), check::ArgumentsEach(check::CheckerProgram(), named, bounds),
+      std::chrono::seconds(seconds), [&](std::string_view line) {
+        const check::Said words = check::Parse(line);
+        if (words.tag == check::kFile) {
+          std::size_t n = 0;
+          const auto [end, ec] = std::from_chars(words.text.data(), words.text.data() + words.text.size(), n);
+          const bool number = ec == std::errc() && end == words.text.data() + words.text.size() && n < files.size();
+          current = number ? std::optional<std::size_t>(n) : std::nullopt;
+          said.clear();
+          checked.reset();
+          return;
+        }
+        if (!current) return;
+        const std::string& file = files[*current].first;
+        if (check::FileIdentity identity; words.tag == check::kChecked && check::IdentityFromText(words.text, identity))
+          checked = identity;
+        if (words.tag != check::kVerdict) {
+          if (said.size() < static_cast<std::size_t>(kMaxLoggedLines)) said.emplace_back(line);
+          return;
+        }
+        // Only a pass is taken from here, said once; any other file's own
+        // check says why it has no pass.
+        if (words.text == check::kVerdictOpens && checked) {
+          for (const std::string& text : said) {
+            if (const std::string logged = CheckerLineLogged(file, text); !logged.empty())
+              runtime::Log(runtime::NowText() + ":" + logged + ";ID:" + id);
+          }
+          opened[*current] = checked;
+        }
+        current.reset();
+      });
+  return opened;
+}
+
+std::size_t CheckersStarted() { return t_checkersStarted; }
+
+FileVerdict CheckInChecker(const std::string& file, FileKind kind) { return RunChecker(file, kind, {}); }
 
 std::vector<uint8_t> PlainPdfCopy(const std::string& file) {
   const CopyFolder folder;
   if (folder.Path().empty()) return {};
   const std::string copy = folder.Path() + "/plain.pdf";
-  if (!RunChecker(file, FileKind::kPdf, copy)) return {};
+  if (!RunChecker(file, FileKind::kPdf, copy).Opens()) return {};
   try {
     return img::ReadFileBytes(copy, "PdfToolkit.LoadFromFile");
   } catch (const com::ComError&) {

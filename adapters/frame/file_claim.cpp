@@ -1,28 +1,99 @@
 #include "adapters/frame/file_claim.h"
 
+#include <cctype>
 #include <exception>
+#include <filesystem>
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/file_check_process.h"
+#include "adapters/frame/file_verdict.h"
+#include "adapters/frame/found_pages.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
 
-bool FileOpens(const std::string& file, FileKind kind) {
+FileVerdict CheckFile(const std::string& file, FileKind kind) {
   try {
     korm::clsFileSystem fs;
-    if (!fs.FileExists(file)) return false;
+    if (!fs.FileExists(file)) return {};
   } catch (const std::exception&) {
-    return false;
+    return {};
   }
   // Read, decoded and loaded in a process of its own: no file can crash,
   // exhaust or stall the host.
-  return FileOpensInChecker(file, kind);
+  return CheckInChecker(file, kind);
+}
+
+bool FileOpens(const std::string& file, FileKind kind) { return CheckFile(file, kind).Opens(); }
+
+namespace {
+
+// The thread's last found file whose check reached no verdict, and why.
+struct Unjudged {
+  std::string file;
+  std::string cause;
+};
+thread_local Unjudged t_foundUnjudged;
+
+std::string LowerExtension(const std::string& file) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return ext;
+}
+
+// The name alone, as the download settings give it.
+std::string ColumnFileName(FileColumn column) {
+  const DownloadSettings& settings = ThreadAdapterState().g_DownloadSettings;
+  switch (column) {
+    case FileColumn::kHtml:
+      return settings.g_strHtmlFile;
+    case FileColumn::kPicture:
+      return settings.g_strAbstractPicFile;
+    case FileColumn::kDocument:
+      return settings.g_strDocFile;
+    case FileColumn::kFrontPage:
+      return settings.g_strDocFrontPageFile;
+    case FileColumn::kNone:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+FileKind DownloadKind(const std::string& file) {
+  const std::string name = std::filesystem::path(file).filename().string();
+  if (!name.empty()) {
+    for (const FileColumn column : {FileColumn::kPicture, FileColumn::kDocument, FileColumn::kFrontPage}) {
+      if (name == ColumnFileName(column)) return ColumnKind(column);
+    }
+    if (name == ThreadAdapterState().g_DownloadSettings.g_strThumbnailFile) return FileKind::kImage;
+  }
+  // A page is merged by its name: a ".pdf" is loaded as a PDF, the rest drawn as pictures.
+  const std::string ext = LowerExtension(file);
+  if (ext == ".pdf") return FileKind::kPdf;
+  for (const char* picture : {".tif", ".tiff", ".jpg", ".jpeg", ".gif", ".png"}) {
+    if (ext == picture) return FileKind::kImage;
+  }
+  return FileKind::kAny;
+}
+
+std::string UnjudgedText(const std::string& file, const std::string& cause) {
+  return "The file could not be checked (" + cause + "):" + file;
 }
 
 bool CachedFileOpens(const std::string& file) {
-  if (FileOpens(file)) return true;
+  if (PassedWithItsFolder(file)) return true;
+  const FileVerdict verdict = CheckFile(file, DownloadKind(file));
+  if (verdict.Opens()) return true;
+  const std::string& id = ThreadAdapterState().g_strQueryOrIPID;
+  if (verdict.Unjudged()) {
+    t_foundUnjudged = {file, verdict.cause};
+    runtime::Log(runtime::NowText() + ":" + file + " found on disk could not be checked (" + verdict.cause +
+                 "): it is kept, not claimed;ID:" + id);
+    return false;
+  }
   // The checker has logged its reason just before; an empty file it refuses without one.
   try {
     const korm::clsFileSystem fs;
@@ -30,13 +101,19 @@ bool CachedFileOpens(const std::string& file) {
       const auto entry = fs.GetFile(file);
       const std::string empty = entry && entry->SIZE() == 0 ? " (it is empty)" : "";
       runtime::Log(runtime::NowText() + ":" + file + " found on disk does not pass the check" + empty +
-                   ": it is fetched again;ID:" + ThreadAdapterState().g_strQueryOrIPID);
+                   ": it is fetched again;ID:" + id);
     }
   } catch (const std::exception&) {
     // Not logged; the file still does not count.
   }
   return false;
 }
+
+std::string FoundUnjudged(const std::string& file) {
+  return t_foundUnjudged.file == file ? t_foundUnjudged.cause : std::string();
+}
+
+void ForgetFoundUnjudged() { t_foundUnjudged = {}; }
 
 namespace {
 
@@ -46,20 +123,8 @@ namespace {
 }  // namespace
 
 std::string ColumnFile(FileColumn column) {
-  const DownloadSettings& settings = ThreadAdapterState().g_DownloadSettings;
-  switch (column) {
-    case FileColumn::kHtml:
-      return ThreadFiles().BuildPath(DownloadFolder(), settings.g_strHtmlFile);
-    case FileColumn::kPicture:
-      return ThreadFiles().BuildPath(DownloadFolder(), settings.g_strAbstractPicFile);
-    case FileColumn::kDocument:
-      return ThreadFiles().BuildPath(DownloadFolder(), settings.g_strDocFile);
-    case FileColumn::kFrontPage:
-      return ThreadFiles().BuildPath(DownloadFolder(), settings.g_strDocFrontPageFile);
-    case FileColumn::kNone:
-      break;
-  }
-  return {};
+  if (column == FileColumn::kNone) return {};
+  return ThreadFiles().BuildPath(DownloadFolder(), ColumnFileName(column));
 }
 
 FileKind ColumnKind(FileColumn column) {
@@ -128,6 +193,24 @@ void Refuse(int32_t bit, const std::string& file) {
   mc::AddErrInfo(bit, "The file is missing or damaged:" + file);
 }
 
+// A file its check could not judge is neither claimed nor removed: the
+// bit is undone and the text names what stopped the check.
+void LeaveUnjudged(int32_t bit, const std::string& file, const std::string& cause) {
+  ThreadAdapterState().g_ret &= ~bit;
+  mc::AddErrInfo(bit, UnjudgedText(file, cause));
+}
+
+// The claim's verdict acted on: a file with none is left where it is.
+bool Claimed(int32_t bit, const std::string& file, const FileVerdict& verdict) {
+  if (verdict.Opens()) return true;
+  if (verdict.Unjudged()) {
+    LeaveUnjudged(bit, file, verdict.cause);
+  } else {
+    Refuse(bit, file);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ClaimStep(int32_t lngCurWork, FileColumn column) {
@@ -140,18 +223,15 @@ bool ClaimStep(int32_t lngCurWork, FileColumn column) {
   } catch (const std::exception&) {
     // A file that cannot be named cannot be shown to be there.
   }
-  if (!file.empty() && FileOpens(file, ColumnKind(column))) return true;
+  const FileVerdict verdict = file.empty() ? FileVerdict{} : CheckFile(file, ColumnKind(column));
+  if (verdict.Opens()) return true;
   SetFileStatus(c, column, "");
-  Refuse(ColumnBit(lngCurWork, column), file);
-  return false;
+  return Claimed(ColumnBit(lngCurWork, column), file, verdict);
 }
 
 bool ClaimFile(int32_t lngCurWork, FileColumn column) {
   const std::string file = ColumnFile(column);
-  if (!FileOpens(file, ColumnKind(column))) {
-    Refuse(ColumnBit(lngCurWork, column), file);
-    return false;
-  }
+  if (!Claimed(ColumnBit(lngCurWork, column), file, CheckFile(file, ColumnKind(column)))) return false;
   SetFileStatus(ThreadCase(), column, "1");
   mc::SetWorkDone(ColumnBit(lngCurWork, column));
   return true;

@@ -5,6 +5,7 @@
 #include "adapters/frame/bound_setting.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/file_claim.h"
+#include "adapters/frame/file_verdict.h"
 #include "adapters/frame/work_item.h"
 #include "bll/case_hosts.h"
 #include "common/clock.h"
@@ -21,16 +22,25 @@ constexpr HostSetting kDocPageBound{"DocPageBound", "5000"};
 
 int32_t DocPageBound() { return BoundSetting(kDocPageBound); }
 
-bool PageFileWhole(const std::string& file) {
-  if (FileOpens(file)) return true;
+namespace {
+
+// The check of a page file as the kind its name says; one found damaged
+// goes, so nothing merges it later; one with no verdict is kept.
+FileVerdict CheckPageFile(const std::string& file) {
+  FileVerdict verdict = CheckFile(file, DownloadKind(file));
+  if (verdict.is != FileVerdict::Is::kDamaged) return verdict;
   try {
     korm::clsFileSystem fs;
     if (fs.FileExists(file)) fs.DeleteFile(file, true);
   } catch (const std::exception&) {
     // The next fetch writes over it.
   }
-  return false;
+  return verdict;
 }
+
+}  // namespace
+
+bool PageFileWhole(const std::string& file) { return CheckPageFile(file).Opens(); }
 
 std::optional<int32_t> ReadPageCount(std::string_view text, int32_t lngCurWork, std::string_view className) {
   // A cell's text may end in a line break as well as blanks.
@@ -47,14 +57,26 @@ std::optional<int32_t> ReadPageCount(std::string_view text, int32_t lngCurWork, 
 }
 
 bool FetchPageFile(int32_t lngCurWork, const std::string& file, const std::function<bool(const std::string&)>& fetch) {
+  ForgetFoundUnjudged();
   if (mc::IsCacheFileValid(file, lngCurWork)) return true;
+  // A page found whose check reached no verdict stays as it is, unfetched.
+  if (const std::string cause = FoundUnjudged(file); !cause.empty()) {
+    mc::AddErrInfo(lngCurWork, UnjudgedText(file, cause));
+    return false;
+  }
   for (int attempt = 0;; ++attempt) {
     if (!fetch(file)) {
-      // A cached page that no longer opens, or what a failed fetch left, goes.
+      // A cached page found damaged, or what a failed fetch left, goes.
       PageFileWhole(file);
       return false;
     }
-    if (PageFileWhole(file)) return true;
+    const FileVerdict verdict = CheckPageFile(file);
+    if (verdict.Opens()) return true;
+    // Fetching again would not judge it either.
+    if (verdict.Unjudged()) {
+      mc::AddErrInfo(lngCurWork, UnjudgedText(file, verdict.cause));
+      return false;
+    }
     runtime::Log(runtime::NowText() + ":errTime:" + std::to_string(attempt) + ";damaged page file:" + file +
                  ";ID:" + ThreadAdapterState().g_strQueryOrIPID);
     if (attempt >= mc::kMaxRetries) break;

@@ -169,6 +169,99 @@ TEST_F(GooglePatentLensDownloadTest, ADamagedFileOnDiskIsFetchedAgain) {
   }
 }
 
+// A found file of another kind than its name's download is checked as (a
+// JPEG copied over Doc.pdf or the front page, a PDF over the picture) does
+// not count: the next download refuses it and makes or fetches it again.
+TEST_F(GooglePatentLensDownloadTest, AFoundFileOfAnotherKindIsFetchedAgain) {
+  const std::string id = "{60061E00-0000-0000-0000-000000000004}";
+  AddCase(id, 250, "US7654321", "");
+  const std::string document = Pdf(2);
+  const std::string picture = Jpeg();
+  const std::string pdfPath = "/patents/US7654321.pdf";
+  const std::string picturePath = "/patents/US7654321/US07654321-20100202-D00000.jpg";
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(Fixture("google/case_intl.html")));
+  server.On({.path = pdfPath}, Reply::Ok(document, "application/pdf"));
+  server.On({.path = picturePath}, Reply::Ok(picture, "image/jpeg"));
+  ASSERT_EQ(Download(id), 0) << output;
+  const struct {
+    const char* name;
+    std::vector<std::string> replaced;  // the files replaced, the case's own first
+    std::string by;
+    std::string fetched;                // what the site is asked for again; empty: nothing
+  } rows[] = {
+      {"a JPEG over the document", {"Doc.pdf"}, picture, ""},
+      {"a JPEG over the document and its page", {"Doc.pdf", "000001.pdf"}, picture, pdfPath},
+      {"a JPEG over the front page", {"DocFrontPage.pdf"}, picture, ""},
+      {"a PDF over the picture", {"AbstractPic.jpg"}, document, picturePath},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> files;
+    for (const std::string& name : row.replaced) {
+      files.push_back(CaseFile(id, name));
+      ASSERT_FALSE(files.back().empty()) << name;
+      std::ofstream(files.back(), std::ios::binary | std::ios::trunc) << row.by;
+    }
+    server.ClearRequests();
+    const brivo::host::RunLog log(base + "/LogFile");
+    ASSERT_EQ(Download(id), 0) << output;
+    EXPECT_EQ(Query("SELECT DownloadStatusID, DocStatusID, DocFStatusID, APicStatusID FROM CaseInfo WHERE ID = '" +
+                    id + "'"),
+              "8|1|1|1");
+    int fetched = 0;
+    for (const auto& request : server.Requests()) fetched += request.path == row.fetched ? 1 : 0;
+    EXPECT_EQ(fetched, row.fetched.empty() ? 0 : 1);
+    EXPECT_NE(testsupport::ReadFileBytes(files.front()), row.by);
+    for (const char* name : {"Doc.pdf", "DocFrontPage.pdf"}) {
+      EXPECT_NE(CommandOutput("qpdf --check '" + CaseFile(id, name) + "'").find("No syntax or stream"),
+                std::string::npos)
+          << name;
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(CaseFile(id, "AbstractPic.jpg")), picture);
+    std::string said;
+    for (const std::string& entry : log.NewEntries()) said += entry + "\n";
+    for (const std::string& file : files) {
+      EXPECT_NE(said.find(file + " found on disk does not pass the check: it is fetched again;ID:" + id),
+                std::string::npos)
+          << said;
+    }
+  }
+}
+
+// A Finished case whose document its check cannot judge (the memory bound
+// lowered below what any check needs): nothing is deleted or fetched
+// again, the case is not Finished, and the summary names the bound.
+TEST_F(GooglePatentLensDownloadTest, AFileItsCheckCannotJudgeIsKept) {
+  const std::string id = "{60061E00-0000-0000-0000-000000000005}";
+  AddCase(id, 250, "US7654321", "");
+  const std::string document = Pdf(2);
+  const std::string pdfPath = "/patents/US7654321.pdf";
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(Fixture("google/case_intl.html")));
+  server.On({.path = pdfPath}, Reply::Ok(document, "application/pdf"));
+  server.On({.path = "/patents/US7654321/US07654321-20100202-D00000.jpg"}, Reply::Ok(Jpeg(), "image/jpeg"));
+  ASSERT_EQ(Download(id), 0) << output;
+  const std::string doc = CaseFile(id, "Doc.pdf");
+  const std::string page = CaseFile(id, "000001.pdf");
+  ASSERT_FALSE(page.empty());
+  {
+    std::ostringstream out, err;
+    ASSERT_EQ(brivo::host::RunBrivo({"setting", "set", "CheckMemoryBound", "100", "--base", base}, out, err), 0)
+        << out.str() << err.str();
+  }
+  server.ClearRequests();
+  std::ostringstream out, err;
+  EXPECT_NE(brivo::host::RunBrivo({"download", "--base", base, "--items", "doc", id}, out, err), 0);
+  output = out.str() + err.str();
+  EXPECT_EQ(testsupport::ReadFileBytes(doc), document);
+  EXPECT_EQ(testsupport::ReadFileBytes(page), document);
+  int fetched = 0;
+  for (const auto& request : server.Requests()) fetched += request.path == pdfPath ? 1 : 0;
+  EXPECT_EQ(fetched, 0);
+  EXPECT_NE(Query("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "8");
+  EXPECT_NE(Query("SELECT DocStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "1");
+  EXPECT_NE(output.find("too large to check under CheckMemoryBound (100 MiB)"), std::string::npos) << output;
+}
+
 TEST_F(GooglePatentLensDownloadTest, PatentLensCase) {
   const std::string id = "{1E550000-0000-0000-0000-000000000001}";
   AddCase(id, 240, "US_7654321_B2", server.Url("/patentlens/patents.html?patnums=US_7654321_B2"));
