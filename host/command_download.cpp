@@ -100,12 +100,12 @@ struct Row {
 };
 
 std::vector<Row> ReadCases(const std::string& where) {
-  const auto rs = Helper().executeQuerySql("SELECT ID, SiteID, CreatedBy FROM CaseInfo WHERE " + where +
-                                           " ORDER BY CreatedOn, ID");
+  const auto rs = Helper().executeQuerySql("SELECT ID, SiteID, CreatedBy, DownloadStatusID FROM CaseInfo WHERE " +
+                                           where + " ORDER BY CreatedOn, ID");
   std::vector<Row> rows;
   for (; rs && !rs->Eof(); rs->MoveNext()) {
     const std::string site = Text(*rs, "SiteID");
-    Row row{{Text(*rs, "ID"), 0}, Text(*rs, "CreatedBy")};
+    Row row{{Text(*rs, "ID"), 0, Text(*rs, "DownloadStatusID")}, Text(*rs, "CreatedBy")};
     try {
       row.c.site = ParseInt("site", site);
     } catch (const UsageError&) {
@@ -348,6 +348,15 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     out.flush();
     err << HostText("Host_CommandSays", {"download", *lockLost}) << "\n";
     return interrupted ? InterruptWatch::ExitCode() : 1;
+  }
+  // The cases a full disk kept from starting were queued and then paused
+  // by the engine: they keep the state they had for a later run.
+  if (!leftOut.empty()) {
+    std::map<std::string, std::string> earlier;
+    for (const Selected& c : cases) {
+      if (std::find(leftOut.begin(), leftOut.end(), c.id) != leftOut.end()) earlier.emplace(c.id, c.state);
+    }
+    KeepStatesOfCasesNotStarted(base, user, earlier);
   }
   // Tried again now that the run's own files are gone: there may be room.
   const std::set<std::string> stillUnwritten = RecordUnwritten(base, user, unwritten);

@@ -34,6 +34,7 @@
 #include "platform/apartment/timers.h"
 #include "platform/db/read_only_files.h"
 #include "platform/db/recordset.h"
+#include "platform/fd/beside_names.h"
 #include "platform/http/proxy_server.h"
 #include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
@@ -75,6 +76,8 @@ std::vector<std::string> CaseFiles(DataSession& session, const std::string& base
   for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
+    // A write's own temporary, left by a run that was killed, is none of them.
+    if (plat::IsBesideName(it->path().filename().string())) continue;
     if (since && it->last_write_time(ec) < *since - kFileClockSlack) continue;
     files.push_back(std::filesystem::relative(it->path(), folder, ec).string());
   }

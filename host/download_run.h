@@ -25,6 +25,8 @@ namespace brivo::host {
 struct Selected {
   std::string id;
   int32_t site = 0;
+  // DownloadStatusID as the run found it (empty for none).
+  std::string state;
 };
 
 // The default database helper of the engine on the calling thread.

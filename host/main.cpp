@@ -12,6 +12,10 @@
 int main(int argc, char** argv) {
   // A reader that went away shows as a failed write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file size limit (ulimit -f) fails the write that passes it (EFBIG):
+  // the writer removes its temporary and names the cause, and the run
+  // ends with its summary instead of dying by the signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Ignored SIGCHLD is inherited across exec and has the kernel reap our
   // checkers unseen; their exit status is their verdict.
   std::signal(SIGCHLD, SIG_DFL);

@@ -18,13 +18,15 @@ std::string StoreInError(const std::string& id, const std::string& line) {
          "', ErrInfo = " + korm::dal::QuoteSqlText(line) + " WHERE ID = " + korm::dal::QuoteSqlText(id);
 }
 
-}  // namespace
-
-std::set<std::string> RecordUnwritten(const std::string& base, const std::string& user,
-                                      const std::map<std::string, std::string>& unwritten) {
+// Runs one statement per case (ID -> statement) once the engine's threads
+// ended: on a SQLite file after every session the thread kept is closed
+// (their logs and shared memory files gone), through a fresh session of its
+// own. Returns the IDs whose statement failed even so.
+std::set<std::string> WriteAfterRun(const std::string& base, const std::string& user,
+                                    const std::map<std::string, std::string>& statements) {
   std::set<std::string> still;
-  if (unwritten.empty()) return still;
-  for (const auto& [id, line] : unwritten) still.insert(id);
+  if (statements.empty()) return still;
+  for (const auto& [id, sql] : statements) still.insert(id);
   // The SQLite file of the cases, when they are in one.
   std::optional<std::string> file;
   try {
@@ -37,9 +39,9 @@ std::set<std::string> RecordUnwritten(const std::string& base, const std::string
     } else {
       // A server's disk is not this host's: the command's session writes.
       readOnly.reset();
-      for (const auto& [id, line] : unwritten) {
+      for (const auto& [id, sql] : statements) {
         try {
-          session.Default().executeOtherSql(StoreInError(id, line));
+          session.Default().executeOtherSql(sql);
           still.erase(id);
         } catch (const std::exception&) {  // the summary says so
         }
@@ -56,9 +58,9 @@ std::set<std::string> RecordUnwritten(const std::string& base, const std::string
   try {
     db::Connection fresh;
     fresh.Open(*file);
-    for (const auto& [id, line] : unwritten) {
+    for (const auto& [id, sql] : statements) {
       try {
-        fresh.Execute(StoreInError(id, line));
+        fresh.Execute(sql);
         still.erase(id);
       } catch (const std::exception&) {  // even this write finds no room
       }
@@ -69,6 +71,29 @@ std::set<std::string> RecordUnwritten(const std::string& base, const std::string
   // Written back into the file now, its log gone.
   db::CloseKeptSessions();
   return still;
+}
+
+}  // namespace
+
+std::set<std::string> RecordUnwritten(const std::string& base, const std::string& user,
+                                      const std::map<std::string, std::string>& unwritten) {
+  std::map<std::string, std::string> statements;
+  for (const auto& [id, line] : unwritten) statements.emplace(id, StoreInError(id, line));
+  return WriteAfterRun(base, user, statements);
+}
+
+void KeepStatesOfCasesNotStarted(const std::string& base, const std::string& user,
+                                 const std::map<std::string, std::string>& earlier) {
+  std::map<std::string, std::string> statements;
+  for (const auto& [id, state] : earlier) {
+    // Only what the run itself put there (queued, then paused at its end).
+    statements.emplace(id, "UPDATE CaseInfo SET DownloadStatusID = " +
+                               (state.empty() ? std::string("NULL") : korm::dal::QuoteSqlText(state)) +
+                               " WHERE ID = " + korm::dal::QuoteSqlText(id) + " AND DownloadStatusID IN ('" +
+                               std::to_string(ToInt(StatusEnum::Waiting)) + "', '" +
+                               std::to_string(ToInt(StatusEnum::paused)) + "')");
+  }
+  WriteAfterRun(base, user, statements);
 }
 
 }  // namespace brivo::host

@@ -16,4 +16,12 @@ namespace brivo::host {
 std::set<std::string> RecordUnwritten(const std::string& base, const std::string& user,
                                       const std::map<std::string, std::string>& unwritten);
 
+// The cases a run did not start once a file system took no write (ID ->
+// the state it had before the run; empty for none) keep that state for a
+// later run: the run queued them (Waiting) and paused them at its end.
+// Written as RecordUnwritten writes; a write that fails leaves the case as
+// it stands.
+void KeepStatesOfCasesNotStarted(const std::string& base, const std::string& user,
+                                 const std::map<std::string, std::string>& earlier);
+
 }  // namespace brivo::host

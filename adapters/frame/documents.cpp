@@ -6,6 +6,8 @@
 #include "adapters/frame/file_claim.h"
 #include "adapters/frame/file_verdict.h"
 #include "engine/adapter_runtime.h"
+#include "engine/files/pdf_builders.h"
+#include "engine/runtime/file_write_failure.h"
 #include "platform/fd/file_beside.h"
 
 namespace brivo::adapters {
@@ -28,6 +30,7 @@ std::string Padded(int64_t n, int digits) {
 bool MergeDocument(int32_t lngCurWork, const com::Dictionary& files, const com::Dictionary* marks) {
   const std::string document = ColumnFile(FileColumn::kDocument);
   bool made = false;
+  int32_t cause = 0;
   const std::string first = files.Count() == 1 ? files.begin()->key.ToString() : std::string();
   const FileVerdict single = first.empty() || marks != nullptr ? FileVerdict{} : CheckFile(first, FileKind::kPdf);
   if (single.Unjudged()) {
@@ -36,16 +39,27 @@ bool MergeDocument(int32_t lngCurWork, const com::Dictionary& files, const com::
     return false;
   }
   if (single.Opens()) {
-    made = plat::CopyFileBeside(first, document) == 0;
+    cause = plat::CopyFileBeside(first, document);
+    made = cause == 0;
   } else {
-    made = mc::MergeFilestoPDF(&files, document, false, marks);
+    made = brivo::MergeFilestoPDF(mc::ThreadPdf(ThreadAdapterState()), &files, document, false, marks, &cause);
   }
-  if (!made) return false;  // undone: the item's epilogue records the failed download
+  // Undone: the item's epilogue records the failed download, after the
+  // write's own cause where there is one.
+  if (!made) {
+    if (cause != 0) mc::AddFileWriteFailure(lngCurWork, document, cause);
+    return false;
+  }
   return ClaimFile(lngCurWork, FileColumn::kDocument);
 }
 
 bool MergeFrontPage(int32_t lngCurWork, const com::Dictionary& firstPages) {
-  if (!mc::MergeFilestoPDF(&firstPages, ColumnFile(FileColumn::kFrontPage), true, nullptr)) return false;
+  const std::string frontPage = ColumnFile(FileColumn::kFrontPage);
+  int32_t cause = 0;
+  if (!brivo::MergeFilestoPDF(mc::ThreadPdf(ThreadAdapterState()), &firstPages, frontPage, true, nullptr, &cause)) {
+    if (cause != 0) mc::AddFileWriteFailure(lngCurWork, frontPage, cause);
+    return false;
+  }
   return ClaimFile(lngCurWork, FileColumn::kFrontPage);
 }
 

@@ -7,6 +7,8 @@
 #include "adapters/frame/file_claim.h"
 #include "adapters/frame/page_loop.h"
 #include "engine/adapter_runtime.h"
+#include "engine/files/pdf_builders.h"
+#include "engine/runtime/file_write_failure.h"
 #include "platform/fd/file_beside.h"
 
 namespace brivo::adapters {
@@ -60,7 +62,11 @@ void FrontPageFromFirstPageFile(int32_t lngCurWork, const std::function<void(int
   const std::string firstPage = fs.BuildPath(fs.BuildPath(folder, s.g_DownloadSettings.g_strPagesFolder), "000001.pdf");
   if (!mc::IsCacheFileValid(firstPage, lngCurWork)) downDoc(lngCurWork);
   if (!FileOpens(firstPage, FileKind::kPdf)) return;
-  if (plat::CopyFileBeside(firstPage, FrontPageFile()) != 0) return;
+  const std::string frontPage = FrontPageFile();
+  if (const int32_t cause = plat::CopyFileBeside(firstPage, frontPage); cause != 0) {
+    mc::AddFileWriteFailure(lngCurWork, frontPage, cause);
+    return;
+  }
   ClaimFile(lngCurWork, FileColumn::kFrontPage);
 }
 
@@ -68,8 +74,14 @@ void FrontPageFromFirstImage(int32_t lngCurWork, const std::string& firstImage,
                              const std::function<void(int32_t)>& downDoc) {
   if (!mc::IsCacheFileValid(firstImage, lngCurWork)) downDoc(lngCurWork);
   if (!FileOpens(firstImage, FileKind::kImage)) return;
-  if (!mc::ConvertImageToPDF(firstImage, FrontPageFile())) {
-    mc::AddErrInfo(lngCurWork, ThreadAdapterState().Err_ConvertImageToPDF);
+  const std::string frontPage = FrontPageFile();
+  pdf::PdfToolkit& toolkit = mc::ThreadPdf(ThreadAdapterState());
+  if (int32_t cause = 0; !brivo::ConvertImageToPDF(toolkit, firstImage, frontPage, &cause)) {
+    if (cause != 0) {
+      mc::AddFileWriteFailure(lngCurWork, frontPage, cause);
+    } else {
+      mc::AddErrInfo(lngCurWork, ThreadAdapterState().Err_ConvertImageToPDF);
+    }
     return;
   }
   ClaimFile(lngCurWork, FileColumn::kFrontPage);

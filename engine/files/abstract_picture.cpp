@@ -1,6 +1,3 @@
-#include <filesystem>
-#include <system_error>
-
 #include "bll/enums.h"
 #include "common/file_system.h"
 #include "engine/files/cache_file.h"
@@ -8,6 +5,7 @@
 #include "engine/files/case_folder.h"
 #include "engine/files/engine_log.h"
 #include "platform/com/error.h"
+#include "platform/fd/file_beside.h"
 #include "platform/text/utf16.h"
 
 namespace brivo {
@@ -49,25 +47,24 @@ bool DownAbstractPic(CaseFilesJob& job, const std::string& strUrl, int32_t lngCu
       } else if (!picture.empty()) {
         if (!fs.FolderExists(folder)) fs.CreateFolder(folder);
         const std::string ext = strExt.empty() ? LastFourLower(strUrl) : strExt;
-        // Every download lands under a temporary name first, so a cut
-        // transfer never stands as a fresh picture.
-        const std::string temp = picture + ".tmp";
-        if (work.GetPageData(lngCurWork, strUrl, temp, strMethod, strPostData, reqDic)) {
-          bool counted = false;
-          if (ext == ".png" || ext == ".tif") {
-            counted = job.gdi.GenJPG(temp, picture, 80);
-          } else {
-            std::error_code ec;
-            std::filesystem::rename(temp, picture, ec);
-            counted = !ec;
-          }
-          fs.DeleteFile(temp, true, true);
-          if (counted) {
-            job.caseInfo.SetAPicStatusID(std::to_string(fsFinished));
-            work.SetWorkDone(lngCurWork);
+        bool counted = false;
+        if (ext == ".png" || ext == ".tif") {
+          // Made a JPEG: the site's picture is fetched to a name the write
+          // helper gives beside the picture, gone whatever the outcome, so
+          // nothing but the JPEG ever stands at a name of the case.
+          plat::FileBeside fetched(picture, 0600);
+          if (fetched.Close() != 0) {
+            work.FileNotWritten(lngCurWork, picture, fetched.error());
+          } else if (work.GetPageData(lngCurWork, strUrl, fetched.path(), strMethod, strPostData, reqDic)) {
+            counted = job.gdi.GenJPG(fetched.path(), picture, 80);
           }
         } else {
-          fs.DeleteFile(temp, true, true);
+          // The fetch writes beside the name and renames once whole.
+          counted = work.GetPageData(lngCurWork, strUrl, picture, strMethod, strPostData, reqDic);
+        }
+        if (counted) {
+          job.caseInfo.SetAPicStatusID(std::to_string(fsFinished));
+          work.SetWorkDone(lngCurWork);
         }
       }
     }

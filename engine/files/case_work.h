@@ -27,6 +27,9 @@ class CaseWork {
   virtual std::string GetWorkName(int32_t bit) const = 0;
   // The localized text of a message key ("Err_Download", ...).
   virtual std::string Text(const std::string& key) const = 0;
+  // Records that file, kept for the case, could not be written, by the
+  // system's cause (an errno), under bit.
+  virtual void FileNotWritten(int32_t bit, const std::string& file, int32_t cause) = 0;
   // A status report for the current case; False when the work was paused or
   // stopped meanwhile (or the report failed).
   virtual bool ReportStatus(const std::string& status) = 0;

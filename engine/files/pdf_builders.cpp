@@ -5,6 +5,7 @@
 #include "common/file_system.h"
 #include "engine/files/engine_log.h"
 #include "platform/com/error.h"
+#include "platform/com/write_error.h"
 #include "platform/text/utf16.h"
 
 namespace brivo {
@@ -51,7 +52,9 @@ bool IsPdfFile(const std::string& path) {
 
 }  // namespace
 
-bool ConvertImageToPDF(pdf::PdfToolkit& pdf, const std::string& strImage, const std::string& strPdf) {
+bool ConvertImageToPDF(pdf::PdfToolkit& pdf, const std::string& strImage, const std::string& strPdf,
+                       int32_t* writeCause) {
+  if (writeCause) *writeCause = 0;
   try {
     DocumentsGuard docs(pdf);
     docs.Keep(pdf.NewDocument());
@@ -59,13 +62,15 @@ bool ConvertImageToPDF(pdf::PdfToolkit& pdf, const std::string& strImage, const 
     pdf.SaveToFile(strPdf);
     return true;
   } catch (const com::ComError& e) {
+    if (writeCause) *writeCause = com::WriteCause(e);
     LogEngineError(e, "ConvertImageToPDF");
     return false;
   }
 }
 
 bool MergeFilestoPDF(pdf::PdfToolkit& pdf, const com::Dictionary* dicFiles, const std::string& strPdf,
-                     bool bFirstPageOnly, const com::Dictionary* dicMarks) {
+                     bool bFirstPageOnly, const com::Dictionary* dicMarks, int32_t* writeCause) {
+  if (writeCause) *writeCause = 0;
   if (dicFiles == nullptr) return false;
   try {
     DocumentsGuard docs(pdf);
@@ -107,6 +112,7 @@ bool MergeFilestoPDF(pdf::PdfToolkit& pdf, const com::Dictionary* dicFiles, cons
     pdf.SaveToFile(strPdf);
     return true;
   } catch (const com::ComError& e) {
+    if (writeCause) *writeCause = com::WriteCause(e);
     LogEngineError(e, "MergeFilestoPDF");
     return false;
   }

@@ -2,8 +2,11 @@
 // PDF documents built from page images, page PDFs or text. Each builder
 // works on its own documents of the thread's toolkit and removes them before
 // it returns; the output is written all-or-nothing, so a failed build leaves
-// no file (and an older file at that path stays as it was).
+// no file (and an older file at that path stays as it was). Where the
+// output could not be written, writeCause (when given) takes the system's
+// cause (an errno), so the caller can name a full disk; else it is 0.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/com/dictionary.h"
@@ -12,7 +15,8 @@
 namespace brivo {
 
 // One A4 page with the picture drawn over it. False after a logged error.
-bool ConvertImageToPDF(pdf::PdfToolkit& pdf, const std::string& strImage, const std::string& strPdf);
+bool ConvertImageToPDF(pdf::PdfToolkit& pdf, const std::string& strImage, const std::string& strPdf,
+                       int32_t* writeCause = nullptr);
 
 // A document of the files of dicFiles (path -> bookmark title) in their
 // order: a ".pdf" file (any letter case) is appended whole, or only its
@@ -22,7 +26,7 @@ bool ConvertImageToPDF(pdf::PdfToolkit& pdf, const std::string& strImage, const 
 // whose page exists. False, and no output, after a logged error; False at
 // once for a null dicFiles.
 bool MergeFilestoPDF(pdf::PdfToolkit& pdf, const com::Dictionary* dicFiles, const std::string& strPdf,
-                     bool bFirstPageOnly, const com::Dictionary* dicMarks);
+                     bool bFirstPageOnly, const com::Dictionary* dicMarks, int32_t* writeCause = nullptr);
 
 // Lays the text (an HTML fragment) out over as many A4 pages as it needs,
 // with a margin of 10 points, a bookmark strTitle_k on page k. An empty text

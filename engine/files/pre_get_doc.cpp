@@ -72,13 +72,16 @@ void PreGetDoc(CaseFilesJob& job) {
         work.SetWorkDone(wtDownDocFrontPage);
       }
       if (pending(wtDownDocFrontPage) && !MakesOwnFrontPage(job.site) && fresh(firstPage)) {
+        int32_t cause = 0;
         bool made = false;
         if (!text::EqualsIgnoreCase(firstPageExt, ".pdf")) {
-          made = ConvertImageToPDF(job.pdf, firstPage, front);
-          if (!made) work.AddErrInfo(wtDownDocFrontPage, work.Text("Err_ConvertImageToPDF"));
+          made = ConvertImageToPDF(job.pdf, firstPage, front, &cause);
+          if (!made && cause == 0) work.AddErrInfo(wtDownDocFrontPage, work.Text("Err_ConvertImageToPDF"));
         } else {
-          made = plat::CopyFileBeside(firstPage, front) == 0;
+          cause = plat::CopyFileBeside(firstPage, front);
+          made = cause == 0;
         }
+        if (!made && cause != 0) work.FileNotWritten(wtDownDocFrontPage, front, cause);
         verdicts.erase(front);
         if (made) {
           ip.SetDocFStatusID(finished);

@@ -7,6 +7,7 @@
 #include "engine/files/case_work.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/fetch.h"
+#include "engine/runtime/file_write_failure.h"
 #include "engine/runtime/session.h"
 #include "engine/controller/work_bookkeeping.h"
 #include "platform/com/error.h"
@@ -32,6 +33,9 @@ class StateCaseWork final : public CaseWork {
     BRIVO_ENGINE_TEXT_KEYS(BRIVO_FILES_TEXT)
 #undef BRIVO_FILES_TEXT
     return {};
+  }
+  void FileNotWritten(int32_t bit, const std::string& file, int32_t cause) override {
+    modCommon::AddFileWriteFailure(bit, file, cause);
   }
   bool ReportStatus(const std::string& status) override {
     return modCommon::ReportIPStausChanged(0, state_.g_strQueryOrIPID, wtReportStatus, status);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -10,13 +12,14 @@
 #include "common/clock.h"
 #include "engine/controller/work_bookkeeping.h"
 #include "engine/runtime/adapter_state.h"
-#include "engine/runtime/file_system_faults.h"
+#include "engine/runtime/file_write_failure.h"
 #include "engine/runtime/filled_text.h"
 #include "engine/runtime/gzip.h"
 #include "engine/runtime/login.h"
 #include "engine/runtime/response_status.h"
 #include "engine/runtime/runtime_log.h"
 #include "engine/runtime/session.h"
+#include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
 #include "platform/fd/file_beside.h"
@@ -94,6 +97,8 @@ void Step(Attempt& a, F&& step) {
     step();
   } catch (const com::ComError& e) {
     a.error = e;
+  } catch (const std::bad_alloc&) {
+    a.error = apt::ToComError(std::current_exception());
   } catch (const std::exception& e) {
     a.error = com::ComError(5, "modCommon", e.what());
   }
@@ -159,22 +164,6 @@ void ReportSilentServer(const AdapterState& s, const Attempt& a, const std::stri
 // nowhere to note its failure.
 void NoteFailure(const AdapterState& s, int32_t lngWork, const std::string& text) {
   if (s.g_CaseInfo) AddErrInfo(lngWork, text);
-}
-
-// Why a downloaded file could not be written, by the system's cause: a full
-// disk and a read-only file system are named with the file.
-std::string FileWriteFailure(const AdapterState& s, const std::string& file, int cause) {
-  if (cause == ENOSPC || cause == EDQUOT) {
-    return runtime::FilledText(s.Err_DiskFull,
-                               "The disk is full: %s could not be written; free space on its file system, then "
-                               "download the case again.",
-                               {com::Variant(file)});
-  }
-  if (cause == EROFS) {
-    return runtime::FilledText(s.Err_ReadOnlyFileSystem,
-                               "%s could not be written: its file system is mounted read-only.", {com::Variant(file)});
-  }
-  return s.Err_SaveToFile;
 }
 
 void ApplyTimeouts(AdapterState& s) {
@@ -435,11 +424,7 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
   } catch (const com::ComError&) {
     written = false;
   }
-  if (!written) {
-    const std::string failure = FileWriteFailure(s, strFile, cause);
-    if (cause == ENOSPC || cause == EDQUOT || cause == EROFS) runtime::NoteFileSystemFault(failure);
-    NoteFailure(s, lngWork, failure);
-  }
+  if (!written) AddFileWriteFailure(lngWork, strFile, cause);
   return written;
 }
 

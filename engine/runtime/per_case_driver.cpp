@@ -22,6 +22,7 @@
 #include "platform/apartment/thread_id.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
+#include "platform/fd/beside_names.h"
 #include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
 
@@ -76,6 +77,17 @@ std::shared_ptr<CaseInfo> BareCase(AdapterState& s) {
   bare->SetChangedFields(nullptr);
   bare->SetPersistent(true);
   return bare;
+}
+
+// A write that a kill cut left its temporary in the case's folder: it goes
+// before anything is taken from there, as it is never a file of the case.
+// A helper on another site works in its parent's case, whose writes are
+// its parent's.
+void RemoveWriteLeftovers(AdapterState& s) {
+  if (s.g_bOtherSite || !s.g_CaseInfo) return;
+  korm::dal::ClassMapRef cm;
+  const std::string folder = GetIPFolder(cm, "", *s.g_CaseInfo, false);
+  if (!folder.empty()) plat::RemoveBesideLeftovers(folder);
 }
 
 // ---- Base page ----------------------------------------------------------------------
@@ -352,6 +364,7 @@ void GetOneIP(clsSiteServer& adapter) {
                    std::to_string(s.g_lngWorkType) + ") is one site " + std::to_string(s.g_lngSite) +
                    " offers;ID:" + s.g_strQueryOrIPID);
     }
+    RemoveWriteLeftovers(s);
     PreGetDoc();
     if (!AllDownloadsDone(s) && LoginServer(adapter)) {
       GetIPUrl(adapter);

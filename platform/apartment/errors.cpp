@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace apt {
 namespace {
+
+// The runtime's "Out of memory".
+constexpr int32_t kErrOutOfMemory = 7;
 
 std::mutex g_handlerMutex;
 UnhandledErrorHandler g_handler;
@@ -26,6 +30,9 @@ com::ComError ToComError(const std::exception_ptr& error) {
     std::rethrow_exception(error);
   } catch (const com::ComError& e) {
     return e;
+  } catch (const std::bad_alloc&) {
+    // Said as what it is: memory this process may take ran out.
+    return com::ComError(kErrOutOfMemory, "Apartment", "Out of memory");
   } catch (const std::exception& e) {
     const std::string text = e.what();
     return com::ComError(kErrUnspecified, "Apartment", text.empty() ? "Unspecified error" : text);

@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/fd/beside_names.h"
 #include "platform/fd/write_all.h"
 
 namespace plat {
@@ -18,17 +19,15 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-constexpr std::size_t kLetterCount = 8;
-
 std::string Candidate(const std::string& target, std::mt19937& random) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
   // Named after the target where the name still fits, else by letters alone.
   const std::filesystem::path path(target);
-  std::string name = path.filename().string().size() + 1 + kLetterCount <= NAME_MAX
+  std::string name = path.filename().string().size() + 1 + kBesideLetterCount <= NAME_MAX
                          ? target + "."
-                         : (path.parent_path() / ".beside-").string();
-  for (std::size_t i = 0; i < kLetterCount; ++i) name += kLetters[pick(random)];
+                         : (path.parent_path() / std::string(kBesidePrefix)).string();
+  for (std::size_t i = 0; i < kBesideLetterCount; ++i) name += kLetters[pick(random)];
   return name;
 }
 

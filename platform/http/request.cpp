@@ -24,13 +24,31 @@ constexpr int32_t kAllSslIgnoreFlags = kIgnoreAllCertificateErrors;
 constexpr int32_t kChainIgnoreFlags =
     kIgnoreUnknownCertificateAuthority | kIgnoreWrongCertificateUsage | kIgnoreInvalidCertificateDate;
 
+// The runtime's "Out of memory".
+constexpr int32_t kErrOutOfMemory = 7;
+
+// Nothing may unwind through curl's own frames, which would leave the
+// session's handles mid-transfer: a reply that does not fit in memory ends
+// its transfer (curl's write error) and is told once curl has returned.
+thread_local bool g_replyDidNotFit = false;
+
 size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
-  static_cast<Response*>(userdata)->AddHeaderLine(std::string_view(data, size * count));
+  try {
+    static_cast<Response*>(userdata)->AddHeaderLine(std::string_view(data, size * count));
+  } catch (...) {
+    g_replyDidNotFit = true;
+    return 0;
+  }
   return size * count;
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* userdata) {
-  static_cast<Response*>(userdata)->AddBody(data, size * count);
+  try {
+    static_cast<Response*>(userdata)->AddBody(data, size * count);
+  } catch (...) {
+    g_replyDidNotFit = true;
+    return 0;
+  }
   return size * count;
 }
 
@@ -196,9 +214,15 @@ struct Request::Impl {
     curl_easy_setopt(h, CURLOPT_COOKIE, cookie != nullptr && !cookie->empty() ? cookie->c_str() : nullptr);
 
     curlError[0] = '\0';
+    g_replyDidNotFit = false;
     const CURLcode result = RunTransfer(multi.get(), h, body.size(), PhaseTimeouts{sendMs, receiveMs});
     // The header list dies with this scope; curl must not keep a pointer to it.
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    if (std::exchange(g_replyDidNotFit, false)) {
+      response.Clear();
+      com::Raise(kErrOutOfMemory, kErrorSource,
+                 "Out of memory: the reply did not fit in the memory this process may take");
+    }
     if (result != CURLE_OK) {
       const bool sawRedirect = response.SawRedirect() || (response.Status() >= 300 && response.Status() < 400);
       response.Clear();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/com/write_error.h"
 #include "platform/fd/file_beside.h"
 #include "platform/fd/unique_fd.h"
 #include "platform/image/image_error.h"
@@ -23,7 +24,7 @@ namespace {
 }
 
 [[noreturn]] void RaiseWriteError(int err, const std::string& path, const std::string& source) {
-  com::Raise(kErrImageWrite, source, "Cannot write " + path + ": " + std::strerror(err));
+  throw com::WriteError(kErrImageWrite, source, "Cannot write " + path + ": " + std::strerror(err), err);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/com/write_error.h"
 #include "platform/image/jpeg_encode.h"
 #include "platform/pdf/document.h"
 #include "platform/pdf/page_image.h"
@@ -133,6 +134,9 @@ void PdfToolkit::SaveToFile(const std::string& path) {
     Guard(Source("SaveToFile"), kErrPdfWrite, "Cannot save the PDF file " + path, [&] { entry.doc->Save(path); });
   } catch (const com::ComError& e) {
     if (e.Number() == kErrPdfWrite) throw;
+    // The system's cause goes with it: a full disk is not a damaged document.
+    if (const int32_t cause = com::WriteCause(e))
+      throw com::WriteError(kErrPdfWrite, Source("SaveToFile"), e.Description(), cause);
     com::Raise(kErrPdfWrite, Source("SaveToFile"), e.Description());
   }
 }

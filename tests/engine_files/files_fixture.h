@@ -47,6 +47,9 @@ class FakeCaseWork : public brivo::CaseWork {
   }
   std::string GetWorkName(int32_t bit) const override { return "work" + std::to_string(bit); }
   std::string Text(const std::string& key) const override { return key; }
+  void FileNotWritten(int32_t bit, const std::string& file, int32_t cause) override {
+    AddErrInfo(bit, "not written:" + file + ":" + std::to_string(cause));
+  }
   bool ReportStatus(const std::string& status) override;
   std::vector<uint8_t> ResponseBody() const override { return body; }
   std::string ResponseHeader(const std::string& name) const override;

@@ -8,6 +8,7 @@
 #include "common/common_main.h"
 #include "engine/files/case_files.h"
 #include "engine/files/front_page_picture.h"
+#include "platform/fd/beside_names.h"
 #include "platform/image/decode.h"
 #include "tests/engine_files/files_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -69,16 +70,28 @@ TEST_F(FilesPictures, NoAddressMeansNoPicture) {
   EXPECT_FALSE(fs::exists(down + "thumb.jpg"));
 }
 
+// Fetched to a name the write helper gives beside the picture (a run killed
+// meanwhile leaves only such a name, never one of a fixed form), then kept
+// as a JPEG: nothing else is left in the folder.
 TEST_F(FilesPictures, PngIsFetchedAsideAndReencoded) {
   work.requested = wtDownAbstractPic;
   work.pages["http://127.0.0.1/pic/A.PNG"] = JpegBytes(120, 80);
   auto job = Job(1);
   EXPECT_TRUE(brivo::DownAbstractPic(job, "http://127.0.0.1/pic/A.PNG", wtDownAbstractPic));
-  EXPECT_EQ(work.fetched, std::vector<std::string>{"http://127.0.0.1/pic/A.PNG -> " + down + "abs.jpg.tmp"});
+  ASSERT_EQ(work.fetched.size(), 1u);
+  const std::string prefix = "http://127.0.0.1/pic/A.PNG -> " + down + "abs.jpg.";
+  EXPECT_TRUE(work.fetched[0].starts_with(prefix)) << work.fetched[0];
+  const std::string fetchedTo = work.fetched[0].substr(work.fetched[0].find(" -> ") + 4);
+  EXPECT_TRUE(plat::IsBesideName(fs::path(fetchedTo).filename().string())) << fetchedTo;
   EXPECT_EQ(ip->APicStatusID(), "1");
   EXPECT_EQ(Size(down + "abs.jpg"), std::make_pair(120, 80));
   EXPECT_EQ(Size(down + "thumb.jpg"), std::make_pair(50, 33));
-  EXPECT_FALSE(fs::exists(down + "abs.jpg.tmp"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(down)) {
+    if (entry.is_regular_file()) left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"abs.jpg", "thumb.jpg"}));
 }
 
 TEST_F(FilesPictures, JpegLandsUnchangedThroughATemporaryName) {

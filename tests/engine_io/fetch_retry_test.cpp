@@ -212,9 +212,10 @@ TEST_F(FetchRetryTest, ErrorTestsStopAtTheirSizes) {
 
 TEST_F(FetchRetryTest, AFailedWriteRecordsTheSaveText) {
   server.On(Match{"GET", "/f"}, Reply::Ok("%PDF-1.4 data", "application/pdf"));
-  EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, server.Url("/f"), dir / "missing/folder/a.pdf", "GET",
-                                             "", nullptr, nullptr));
-  EXPECT_EQ(ErrInfo(), "[doc]:[save]\r\n");
+  const std::string file = dir / "missing/folder/a.pdf";
+  EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, server.Url("/f"), file, "GET", "", nullptr, nullptr));
+  // The file and the system's cause are named.
+  EXPECT_EQ(ErrInfo(), "[doc]:" + file + " could not be written: No such file or directory.\r\n");
 }
 
 TEST_F(FetchRetryTest, SendErrorsGoToErrInfoWithTheirDescription) {

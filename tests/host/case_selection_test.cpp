@@ -102,7 +102,7 @@ TEST_F(CaseSelection, TheLockSessionIsSpokenOnWhileTheCasesAreChosen) {
   proxy->Delay(std::chrono::milliseconds(0));
   const auto& s = sent.statements;
   const auto read = std::find_if(s.begin(), s.end(), [](const auto& st) {
-    return st.sql.starts_with("SELECT ID, SiteID, CreatedBy FROM CaseInfo");
+    return st.sql.starts_with("SELECT ID, SiteID, CreatedBy, DownloadStatusID FROM CaseInfo");
   });
   const auto take = std::find_if(s.begin(), s.end(),
                                  [](const auto& st) { return st.sql.find("GET_LOCK(k.name") != std::string::npos; });

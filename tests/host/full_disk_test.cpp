@@ -462,6 +462,60 @@ TEST_F(OwnFileSystem, AFullDiskStopsTheRunWithItsSummary) {
   }
 }
 
+// Two cases of site 80 on one thread, whose page documents fit on the disk
+// but whose merged document does not: the first ends in error naming the
+// full disk and the merged file, as a page that did not fit would; no
+// further case is started, and the one not started keeps the state it had
+// before the run (Waiting, or Error from an earlier run) for a later run.
+TEST_F(OwnFileSystem, AMergedDocumentThatDoesNotFitStopsTheRun) {
+  testsupport::FixtureServer server;
+  std::ifstream page(testsupport::FixturePath("sites/au_po/details.html"), std::ios::binary);
+  std::ostringstream details;
+  details << page.rdbuf();
+  const std::string document = PdfOfSize(300 * 1024);
+  server.On({.path = "/ols/auspat/applicationDetails.do"}, testsupport::Reply::Ok(details.str()));
+  for (const char* kind : {"A1", "B2"}) {
+    server.On({.path = std::string("/ols/auspat/pdfSource/AU2010201234") + kind + ".pdf"},
+              testsupport::Reply::Ok(document, "application/pdf"));
+  }
+  hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'AUPOServer'");
+  hosttest::ExecInBase(base, "UPDATE Site SET ItemInterval = '0', PageInterval = '0', MaxThreads = '1' WHERE ID = 80");
+  testsupport::FastClock fast;
+  testsupport::ScopedClock clock{fast};
+  const struct {
+    const char* name;
+    const char* earlier;  // the second case's state before the run
+  } rows[] = {{"waiting", "0"}, {"in error", "3"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(disk / "filler");
+    hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+    for (const auto& folder : fs::directory_iterator(base + "/Cases")) fs::remove_all(folder.path());
+    std::vector<std::string> ids;
+    for (const char* number : {"2010201234", "2010201235"}) {
+      const Outcome added = Brivo({"case", "add", "--base", base, "--site", "80", "--app", number});
+      ASSERT_EQ(added.code, 0) << added.err;
+      ids.push_back(added.out.substr(0, added.out.find('\n')));
+    }
+    hosttest::ExecInBase(base, std::string("UPDATE CaseInfo SET DownloadStatusID = '") + row.earlier +
+                                   "' WHERE ID = '" + ids[1] + "'");
+    LeaveFree(900 * 1024);
+    const Outcome o = Brivo({"download", "--base", base, "--items", "basic,doc", ids[0], ids[1]});
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    const std::size_t summary = o.out.find("Summary:\n");
+    ASSERT_NE(summary, std::string::npos) << o.out << o.err;
+    EXPECT_NE(o.out.find(ids[0] + "  site 80  Error", summary), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("The disk is full: " + base + "/Cases/" + ids[0]), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Doc.pdf could not be written"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(ids[1] + "  site 80  Not started\n    not started: The disk is full: ", summary),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(hosttest::ValueInBase(base, "SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + ids[1] + "'"),
+              row.earlier);
+    for (const char* wrong : {"did not start", "damaged"}) EXPECT_EQ(o.out.find(wrong), std::string::npos) << o.out;
+  }
+}
+
 
 // The SIPO case (site 1) on a 4 MiB tmpfs, as users meet it.
 class SipoOnSmallDisk : public OwnFileSystem {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/com/error.h"
+#include "platform/com/write_error.h"
 #include "platform/fd/file_beside.h"
 #include "platform/image/bitmap.h"
 #include "platform/image/jpeg_encode.h"
@@ -123,15 +124,19 @@ TEST_F(FileBesideTest, DocumentsAndPicturesThatDoNotFitLeaveNothing) {
   for (const auto& writer : writers) {
     SCOPED_TRACE(writer.name);
     bool raised = false;
+    int32_t cause = 0;
     {
       const FileSizeLimit limit(200);
       try {
         writer.write(writer.file);
-      } catch (const com::ComError&) {
+      } catch (const com::ComError& e) {
         raised = true;
+        cause = com::WriteCause(e);
       }
     }
     EXPECT_TRUE(raised);
+    // The system's cause goes with the error, so the case can name it.
+    EXPECT_EQ(cause, EFBIG);
     EXPECT_TRUE(Names(dir.path()).empty());
     writer.write(writer.file);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{fs::path(writer.file).filename().string()});

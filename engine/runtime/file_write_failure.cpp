@@ -1,0 +1,54 @@
+#include "engine/runtime/file_write_failure.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/common_main.h"
+#include "engine/controller/work_bookkeeping.h"
+#include "engine/runtime/adapter_state.h"
+#include "engine/runtime/file_system_faults.h"
+#include "engine/runtime/filled_text.h"
+
+namespace brivo::modCommon {
+namespace {
+
+// A text of the thread's language read when a write fails, which is rare.
+std::string LanguageText(const AdapterState& s, const char* key) {
+  return s.g_Common ? s.g_Common->GetString(com::Variant(key), 1, "") : std::string();
+}
+
+}  // namespace
+
+std::string FileWriteFailure(const std::string& file, int32_t cause) {
+  const AdapterState& s = ThreadAdapterState();
+  if (cause == ENOSPC || cause == EDQUOT) {
+    return runtime::FilledText(s.Err_DiskFull,
+                               "The disk is full: %s could not be written; free space on its file system, then "
+                               "download the case again.",
+                               {com::Variant(file)});
+  }
+  if (cause == EROFS) {
+    return runtime::FilledText(s.Err_ReadOnlyFileSystem,
+                               "%s could not be written: its file system is mounted read-only.", {com::Variant(file)});
+  }
+  if (cause == EFBIG) {
+    return runtime::FilledText(
+        LanguageText(s, "Err_FileTooLarge"),
+        "%s could not be written: it would pass the file size limit this run was started under (ulimit -f).",
+        {com::Variant(file)});
+  }
+  if (cause != 0) {
+    return runtime::FilledText(LanguageText(s, "Err_FileNotWritten"), "%s could not be written: %s.",
+                               {com::Variant(file), com::Variant(std::string(std::strerror(cause)))});
+  }
+  return s.Err_SaveToFile;
+}
+
+void AddFileWriteFailure(int32_t lngWork, const std::string& file, int32_t cause) {
+  const std::string failure = FileWriteFailure(file, cause);
+  // Each further case would meet the same file system.
+  if (cause == ENOSPC || cause == EDQUOT || cause == EROFS) runtime::NoteFileSystemFault(failure);
+  if (ThreadAdapterState().g_CaseInfo) AddErrInfo(lngWork, failure);
+}
+
+}  // namespace brivo::modCommon

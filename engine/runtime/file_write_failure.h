@@ -1,0 +1,20 @@
+#pragma once
+// How a case is told of a file it keeps that could not be written: one
+// line naming the file and the system's cause, the same for a downloaded
+// file, a merged document, a front page or a picture. A file system that
+// takes no write (a full disk, a read-only mount) is noted for the run too,
+// which then starts no further case.
+
+#include <cstdint>
+#include <string>
+
+namespace brivo::modCommon {
+
+// The line for file, by cause (an errno; 0 when none is known), in the
+// thread's language.
+std::string FileWriteFailure(const std::string& file, int32_t cause);
+
+// Appends that line to the current case's ErrInfo under lngWork.
+void AddFileWriteFailure(int32_t lngWork, const std::string& file, int32_t cause);
+
+}  // namespace brivo::modCommon

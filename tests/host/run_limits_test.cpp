@@ -1,0 +1,185 @@
+// brivo under a limit a user's session puts on it, as it fails in the
+// field: a file size limit (ulimit -f) fails the write that passes it,
+// never the run, which ends with its summary and leaves no temporary
+// behind. A write's temporary that a killed run left is never shown as a
+// file of the case, and goes when the case starts again.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/base_directory.h"
+#include "platform/fd/beside_names.h"
+#include "tests/host/base_sql.h"
+#include "tests/host/program_run.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using hosttest::Outcome;
+
+// A whole PDF of one page and about size bytes.
+std::string PdfOfSize(std::size_t size) {
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(size) + " >>\nstream\n" + std::string(size, ' ') + "\nendstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::string xref = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const std::string offset = std::to_string(pdf.size());
+    xref += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::string start = std::to_string(pdf.size());
+  return pdf + xref + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         start + "\n%%EOF\n";
+}
+
+// brivo run as its own process, with what the child sets on itself before
+// it starts (a limit). A run that does not end within the bound is killed,
+// and its code is then -1; one ended by a signal has 128 and its number.
+hosttest::ProgramResult RunUnder(const std::string& scratch, const std::vector<std::string>& args,
+                                 const std::function<void()>& limit) {
+  const std::string out = scratch + "/stdout.txt", err = scratch + "/stderr.txt";
+  hosttest::BrivoArgv raw(args);
+  const int inFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(126);
+    limit();
+    execve(raw[0], raw.data(), environ);
+    _exit(127);
+  }
+  for (const int fd : {inFd, outFd, errFd}) close(fd);
+  hosttest::ProgramResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  } else if (WIFEXITED(status)) {
+    result.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.exitCode = 128 + WTERMSIG(status);
+  }
+  result.out = testsupport::ReadFileBytes(out);
+  result.err = testsupport::ReadFileBytes(err);
+  return result;
+}
+
+// A base with one case of site 80, whose documents the fixture server sends.
+class LimitedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    brivo::host::InitBaseDirectory(base);
+    std::ifstream page(testsupport::FixturePath("sites/au_po/details.html"), std::ios::binary);
+    std::ostringstream details;
+    details << page.rdbuf();
+    server.On({.path = "/ols/auspat/applicationDetails.do"}, testsupport::Reply::Ok(details.str()));
+    hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'AUPOServer'");
+    hosttest::ExecInBase(base, "UPDATE Site SET ItemInterval = '0', PageInterval = '0' WHERE ID = 80");
+    const Outcome added = hosttest::RunInProcess({"case", "add", "--base", base, "--site", "80", "--app", "2010201234"});
+    ASSERT_EQ(added.code, 0) << added.err;
+    id = added.out.substr(0, added.out.find('\n'));
+  }
+  void ServeDocuments(const std::string& document) {
+    for (const char* kind : {"A1", "B2"}) {
+      server.On({.path = std::string("/ols/auspat/pdfSource/AU2010201234") + kind + ".pdf"},
+                testsupport::Reply::Ok(document, "application/pdf"));
+    }
+  }
+  // The files below the case's folder.
+  std::vector<std::string> CaseFiles() const {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(base + "/Cases", ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      if (it->is_regular_file()) files.push_back(it->path().string());
+    }
+    return files;
+  }
+  std::string Stored() const {
+    return hosttest::ValueInBase(base, "SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'");
+  }
+
+  testsupport::FixtureServer server;
+  testsupport::TempDir work, scratch;
+  std::string base = work / "base";
+  std::string id;
+};
+
+// (ulimit -f N; brivo download ID) with documents larger than the limit:
+// the write that passes it fails (no signal ends the run), the case ends
+// in error naming the limit and the file, the summary follows, and no cut
+// temporary is left.
+TEST_F(LimitedRun, AFileSizeLimitFailsTheWriteNotTheRun) {
+  constexpr rlim_t kLimit = 1024 * 1024;
+  ServeDocuments(PdfOfSize(2 * kLimit));
+  const hosttest::ProgramResult o = RunUnder(
+      scratch.path(), {"download", id, "--base", base, "--items", "basic,doc"}, [] {
+        const rlimit limit{kLimit, kLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      });
+  EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
+  const std::size_t summary = o.out.find("Summary:\n");
+  ASSERT_NE(summary, std::string::npos) << o.out << o.err;
+  EXPECT_NE(o.out.find(id + "  site 80  Error", summary), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("could not be written: it would pass the file size limit this run was started under"),
+            std::string::npos)
+      << o.out;
+  EXPECT_EQ(Stored(), "3");
+  for (const std::string& file : CaseFiles()) {
+    EXPECT_FALSE(plat::IsBesideName(fs::path(file).filename().string())) << file << " left over";
+    EXPECT_LT(fs::file_size(file), kLimit) << file;
+  }
+}
+
+// A run killed while it wrote left its temporaries in a case's folder,
+// beside a finished case's files: the next run neither shows nor keeps
+// them, and the case's own files stay.
+TEST_F(LimitedRun, ATemporaryLeftByAKilledRunIsNoFileOfTheCase) {
+  ServeDocuments(PdfOfSize(10 * 1024));
+  const std::vector<std::string> args = {"download", id, "--base", base, "--items", "basic,doc"};
+  const Outcome first = hosttest::RunInProcess(args);
+  ASSERT_EQ(first.code, 0) << first.out << first.err;
+  std::vector<std::string> kept = CaseFiles();
+  ASSERT_FALSE(kept.empty());
+  std::vector<std::string> leftovers;
+  for (const std::string& file : kept) {
+    leftovers.push_back(file + ".k3j9x0aa");
+    std::ofstream(leftovers.back(), std::ios::binary) << "%PDF-1.4 cut";
+  }
+  const Outcome again = hosttest::RunInProcess(args);
+  EXPECT_EQ(again.code, 0) << again.out << again.err;
+  EXPECT_EQ(again.out.find(".k3j9x0aa"), std::string::npos) << again.out;
+  for (const std::string& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const std::string& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_EQ(Stored(), "8");
+}
+
+}  // namespace
