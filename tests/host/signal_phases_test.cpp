@@ -11,6 +11,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,6 +118,23 @@ TEST_F(SignalPhases, ASecondSignalDuringThePauseEndsWithTheFirstOnesCode) {
   const hosttest::ProgramResult result = run.Wait();
   EXPECT_EQ(result.exitCode, 143) << result.out << result.err;
   EXPECT_EQ(State(), "1") << result.out << result.err;
+}
+
+// A caller that runs the command in its own process (which a signal does
+// not end): a signal while the download chooses its cases ends the command
+// with its code before any case started.
+TEST_F(SignalPhases, InAProcessThatGoesOnTheDownloadStartsNoCase) {
+  const std::string marker = work / "choosing";
+  const testsupport::ScopedEnv pause("BRIVO_PAUSE_AT", "download-choosing:" + marker);
+  hosttest::Outcome outcome;
+  std::thread command([&] { outcome = hosttest::RunInProcess({"download", "--base", base, "--all"}); });
+  const bool paused = WaitUntil([&] { return std::filesystem::exists(marker); });
+  if (paused) std::raise(SIGTERM);
+  command.join();
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(outcome.code, 143) << outcome.out << outcome.err;
+  EXPECT_NE(outcome.out.find("Interrupted before any case was started."), std::string::npos) << outcome.out;
+  EXPECT_EQ(State(), "0");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -151,6 +152,42 @@ TEST_F(WriteInFlight, ASaveThatArrivesAfterAnotherHostFinishedTheCaseWritesNothi
                            "unfinished cases are left to a later run\n");
   EXPECT_EQ(database->Query("SELECT Name, DownloadStatusID, CreatedBy, ModifiedBy FROM CaseInfo"),
             "bob's result|8|bob|bob");
+}
+
+// The condition a run's writes carry, on a statement that names three
+// cases: the run's own, one another host holds and one nobody holds. It
+// writes the run's own case and the free one, never the other host's;
+// once the run's lock session ended, none.
+TEST_F(WriteInFlight, TheRunsConditionWritesNoCaseAnotherHostHoldsNorAnyOnceItsSessionEnded) {
+  for (int n : {2, 3}) {
+    database->Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                   "VALUES ('" + CaseId(n) + "', '20', 'WO" + std::to_string(n) + "', '99', '0', '0', 'alice')");
+  }
+  std::optional<brivo::host::DatabaseLocks> run = brivo::host::LockDatabases({server}, "alice", "download", alice);
+  std::optional<brivo::host::DatabaseLocks> bob =
+      brivo::host::LockDatabases({server}, "bob", "download", second.path());
+  ASSERT_EQ(run->HoldCases({{CaseId(1), "alice"}}), "");
+  ASSERT_EQ(bob->HoldCases({{CaseId(2), "alice"}}), "");
+  const std::string condition = run->CaseRowCondition(server->ConnStr());
+  ASSERT_NE(condition, "");
+  // Named in lower case, as a database that compares IDs without regard to
+  // case finds them.
+  std::string ids;
+  for (int n : {1, 2, 3}) {
+    std::string id = CaseId(n);
+    for (char& ch : id) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    ids += (ids.empty() ? "'" : ", '") + id + "'";
+  }
+  const auto write = [&](const std::string& value) {
+    database->Exec("UPDATE CaseInfo SET DownloadStatusID = '" + value + "' WHERE ID IN (" + ids + ") AND (" +
+                   condition + ")");
+    return database->Query("SELECT DownloadStatusID FROM CaseInfo ORDER BY ID");
+  };
+  EXPECT_EQ(write("1"), "1,0,1");
+  database->Exec("KILL " + LockHolder("alice"));
+  WaitUntil([&] { return LockHolder("alice") == "0"; });
+  EXPECT_EQ(write("2"), "1,0,1");
+  EXPECT_EQ(run->CaseRowCondition("Server=elsewhere"), "");
 }
 
 }  // namespace
