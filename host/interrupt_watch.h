@@ -5,10 +5,10 @@
 // as a program started in the background finds SIGINT) and the first one
 // is handed on as a call of onInterrupt. A second one runs onAbort on the
 // watcher's thread and ends the process with the code the first one chose
-// (128 + its number); a third one ends it at once, so. A SIGHUP after the
-// first signal counts for nothing: a hangup reaches a program more than
-// once (from the terminal and again from its shell), and nobody asks with
-// it to abort a pause.
+// (128 + its number); a third one ends it at once, with that code too. A
+// SIGHUP after the first signal counts for nothing: a hangup reaches a
+// program more than once (from the terminal and again from its shell), and
+// nobody asks with it to abort a pause.
 //
 // Watches nest: the first one (the command's) takes the signals for as
 // long as it lives; one made while it lives is a step of the command that
