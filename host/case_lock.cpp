@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -21,11 +22,15 @@ using namespace lock_detail;
 namespace {
 
 // A case's lock name, as an expression of the server: a hash of database
-// and case ID.
-std::string CaseLockExpression(const std::string& databaseName, const std::string& id) {
+// and case ID (idSql, an expression of the ID's text).
+std::string CaseLockExpression(const std::string& databaseName, const std::string& idSql) {
   return "CONCAT('brivo-case:', LEFT(SHA2(CONCAT(" + korm::dal::QuoteSqlText(databaseName) + ", '\\n', UPPER(" +
-         korm::dal::QuoteSqlText(id) + ")), 256), 40))";
+         idSql + ")), 256), 40))";
 }
+
+// The ID column of a CaseInfo row, as the session's text literals are
+// written: its lock name hashes the same bytes as the case's literal ID.
+constexpr char kRowId[] = "CONVERT(ID USING utf8mb4)";
 
 // Cases whose locks one statement takes.
 constexpr std::size_t kCasesPerHold = 200;
@@ -45,7 +50,7 @@ std::string NumberedNames(const std::vector<std::string>& names, std::size_t fir
 
 std::vector<DatabaseLocks::CaseTake> DatabaseLocks::TakeCases(ServerLock& lock, const std::vector<std::string>& ids) {
   std::vector<std::string> names;
-  for (const std::string& id : ids) names.push_back(CaseLockExpression(lock.database, id));
+  for (const std::string& id : ids) names.push_back(CaseLockExpression(lock.database, korm::dal::QuoteSqlText(id)));
   const std::string rows = NumberedNames(names);
   // Taken and counted in one statement: no taker of a case ever holds it
   // uncounted, so a run that takes it back can tell whether one came
@@ -69,6 +74,27 @@ std::vector<DatabaseLocks::CaseTake> DatabaseLocks::TakeCases(ServerLock& lock, 
     lock.cases[at->second].generation = FieldText(rs, 3);
   }
   return takes;
+}
+
+std::string DatabaseLocks::CaseRowCondition(const std::string& connStr) const {
+  for (const ServerLock& lock : servers_) {
+    if (lock.connStr != connStr) continue;
+    const std::string session = SessionNumber(lock.sessionId);
+    const std::optional<long long> generation = WholeNumber(lock.generation);
+    // A lock this run cannot name in a statement holds no row.
+    if (session.empty() || !generation) return "1 = 0";
+    const std::string userLock = korm::dal::QuoteSqlText(lock.name);
+    // The run's session holds the run's lock, of no other taker since (a
+    // session number a server restart gave again is another run's), and
+    // no other session holds the row's case. The lock's name is tied to
+    // the row, so that the server asks as it writes the row (after a wait
+    // for the row's lock), not once before.
+    return "IS_USED_LOCK(CONCAT(" + userLock + ", LEFT(ID, 0))) = " + session +
+           " AND (SELECT Generation FROM HostLock WHERE Name = " + userLock + ") = " + std::to_string(*generation) +
+           " AND COALESCE(IS_USED_LOCK(" + CaseLockExpression(lock.database, kRowId) + "), " + session + ") = " +
+           session;
+  }
+  return {};
 }
 
 std::string DatabaseLocks::HoldCase(const std::string& id, const std::string& owner) {
@@ -138,7 +164,7 @@ ServerKeyLocks HoldServerKeys(korm::dal::CRelationalDatabase& database, const st
   locks.session = OpenSession(connStr, TimeoutSeconds(database.ConnectionTimeout()), commandTimeout);
   for (const std::string& key : keys) {
     // Named as the case locks are (a key is never a case ID).
-    const std::string lockName = CaseLockExpression(name, key);
+    const std::string lockName = CaseLockExpression(name, korm::dal::QuoteSqlText(key));
     if (FirstValue(locks.session, "SELECT GET_LOCK(" + lockName + ", " + std::to_string(seconds) + ")") != "1") {
       locks.busy = key;
       break;

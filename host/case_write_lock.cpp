@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "dal/dialects/my_sql_database.h"
 #include "host/interrupt_watch.h"
+#include "host/lock_session.h"
 
 namespace brivo::host {
 
@@ -73,6 +75,16 @@ bool CaseWriteLock::MayWrite() {
 bool CaseWriteLock::InQuestion() {
   const std::lock_guard lock(mutex_);
   return checking_ || !lost_->empty();
+}
+
+std::string CaseWriteLock::RowCondition(korm::dal::CRelationalDatabase& database) {
+  // Only a server database is locked on the server.
+  if (!dynamic_cast<korm::dal::CMySqlDatabase*>(&database)) return {};
+  const std::string connStr = lock_detail::ConnectionStringOf(database);
+  std::unique_lock lock(mutex_);
+  checked_.wait(lock, [&] { return !checking_ && !holding_; });
+  if (!lost_->empty()) return "1 = 0";
+  return locks_ ? locks_->CaseRowCondition(connStr) : std::string();
 }
 
 bool CaseWriteLock::Detach() {

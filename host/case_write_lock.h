@@ -38,6 +38,10 @@ class CaseWriteLock final : public CaseWriteGate {
   // Whether the run's hold is in question now: a check is under way (the
   // server may not answer) or the lock was lost. Never waits.
   bool InQuestion() override;
+  // The run's locks' condition for a row of a server database
+  // (DatabaseLocks::CaseRowCondition); none that holds once the lock was
+  // lost. Waits for a check under way, never for the server.
+  std::string RowCondition(korm::dal::CRelationalDatabase& database) override;
   // Holds the run's cases (DatabaseLocks::HoldCases) on the lock sessions,
   // never while a check uses them; the refusal, or why the lock was lost,
   // in one line; empty when every case is held.

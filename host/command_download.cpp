@@ -37,6 +37,7 @@
 #include "host/lock_keep_alive.h"
 #include "host/options.h"
 #include "host/own_cases.h"
+#include "host/pause_point.h"
 #include "host/progress_host.h"
 #include "host/run_checks.h"
 #include "host/run_log.h"
@@ -149,6 +150,7 @@ std::vector<Selected> SelectCases(const Options& options, const std::string& use
   std::vector<CaseToHold> hold;
   for (const Row& row : rows) hold.push_back({row.c.id, row.owner});
   if (const std::string refusal = locks.HoldCases(hold); !refusal.empty()) throw std::runtime_error(refusal);
+  PausePoint("download-choosing");
   if (!rows.empty()) {
     // A case deleted between the reading and the hold is gone: a named one
     // is told, one of a site's or the unfinished cases is left out. A case
@@ -191,6 +193,12 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string& user = run.user;
 
   const BaseDirectoryLock lock = LockBaseDirectory(base, "download");
+  PausePoint("download-start");
+  // Once cases start, up to the summary, a signal does not end the process
+  // at once: the run stops at its next step, pauses what it started, and
+  // still tells the states its cases are at. Made before the engine's end,
+  // so that it outlives it.
+  std::optional<InterruptWatch> runWatch;
   // Held until the summary is printed, after the engine's threads ended.
   std::optional<DatabaseLocks> databaseLocks;
   const RunLog runLog(base + "/LogFile");
@@ -265,6 +273,13 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     }
     // Before any case is handed out: none may end without work to do.
     CheckItemsForSites(cases, workType);
+    // A signal while the cases were chosen (where the process goes on after
+    // it): none was started.
+    if (InterruptWatch::Signalled()) {
+      out << HostText("Host_InterruptedBeforeStart") << "\n";
+      return InterruptWatch::ExitCode();
+    }
+    runWatch.emplace(EndWaitsOnSignal);
     // A site that cannot serve its cases now fails them with the reason.
     const std::vector<Selected> runnable = LeaveOutUnrunnable(cases);
     if (!runnable.empty()) {
@@ -338,6 +353,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       }
     }
   }
+  PausePoint("download-ended");
   if (stillWorking) {
     out << HostText("Host_StillWorking") << "\n";
   }

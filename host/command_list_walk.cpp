@@ -290,6 +290,11 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   std::optional<DatabaseLocks> databaseLocks;
+  // Once the walk's cases may start, up to the summary, a signal does not
+  // end the process at once: the run stops at its next step, pauses what
+  // it started, and still tells the states its cases are at. Made before
+  // the engine's end, so that it outlives it.
+  std::optional<InterruptWatch> runWatch;
   const RunLog runLog(base + "/LogFile");
   std::vector<Selected> cases;
   std::vector<std::string> stored;  // listed cases stored already
@@ -337,6 +342,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     relay->thread = adapter.Call<clsSiteServer>([&](clsSiteServer& a) {
       return a.Init(relayProxy, base, kAppName, base, user, language, proxyIP, proxyPort);
     });
+    runWatch.emplace(EndWaitsOnSignal);
     RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
     guard->Lock().OnLost(stop.LockLostHandler());
     const LockKeepAlive keepAlive(guard->Lock());

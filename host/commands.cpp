@@ -1,5 +1,7 @@
 #include "host/commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -14,9 +16,13 @@
 #include "host/database_tables.h"
 #include "host/error_line.h"
 #include "host/host_texts.h"
+#include "host/interrupt_watch.h"
 #include "host/options.h"
+#include "host/pause_point.h"
+#include "host/run_stop.h"
 #include "platform/com/error.h"
 #include "platform/db/session_keeper.h"
+#include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::host {
@@ -125,7 +131,38 @@ int CheckArgs(const std::vector<std::string>& args) {
 
 std::string UserOption(const Options& options) { return options.Value("user").value_or("brivo"); }
 
+namespace {
+
+// The command of args, as RunBrivo runs it.
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace
+
 int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // One watch of the signals for the whole command: a step that has
+  // something to put right first (a run to pause, a prompt's terminal)
+  // takes them while it lasts. Elsewhere a signal ends what waits, and a
+  // process that ends with its command ends now, with the signal's code:
+  // nothing was started there that a pause must put right.
+  int code = 0;
+  {
+    const InterruptWatch watch([] {
+      EndWaitsOnSignal();
+      if (InterruptWatch::EndsWithCommand()) _exit(InterruptWatch::ExitCode());
+    });
+    PausePoint("command");
+    code = RunCommand(args, out, err);
+  }
+  // However the command ended after a signal, it ends as the signal asked;
+  // a caller that goes on (commands run in its own process) may fetch again.
+  if (!InterruptWatch::Signalled()) return code;
+  http::AllowTransfers();
+  return InterruptWatch::ExitCode();
+}
+
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::map<std::string, std::map<std::string, Command>> commands = {
       {"init", {{"", RunInit}}},
       {"site", {{"list", RunSiteList}, {"set-login", RunSiteSetLogin}, {"show", RunSiteShow}, {"set", RunSiteSet}}},
@@ -222,5 +259,7 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 1;
   }
 }
+
+}  // namespace
 
 }  // namespace brivo::host

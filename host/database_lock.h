@@ -67,6 +67,11 @@ class DatabaseLocks {
   // HoldCase for each case, a few hundred cases a statement; the refusal
   // of the first case (in the order given) another host holds.
   std::string HoldCases(const std::vector<CaseToHold>& cases);
+  // The condition, on a CaseInfo row's ID column, under which a statement
+  // on the server database of connStr may write the row: the run still
+  // holds its lock there, and no other run holds the row's case. Empty for
+  // a database without a server lock. No round trip; not while Check runs.
+  std::string CaseRowCondition(const std::string& connStr) const;
 
  private:
   struct ServerLock {

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "host/host_texts.h"
@@ -16,79 +18,112 @@ namespace {
 // The write end of the live watch's pipe; the handler may only write to it.
 std::atomic<int> g_writeEnd{-1};
 std::atomic<int> g_presses{0};
-std::atomic<int> g_firstSignal{SIGINT};
-std::atomic<int> g_abortSignal{SIGINT};
+// The first signal taken, 0 before one: set once, by whichever handler
+// comes first, so every way out gives its code.
+std::atomic<int> g_firstSignal{0};
 std::atomic<bool> g_untilExit{false};
 
 constexpr char kPress = 'i';
 constexpr char kAbort = 'a';
 constexpr char kStop = 's';
 
+// The callbacks of the live watches, innermost last. Held while a callback
+// runs and while a watch comes or goes: a watch that ended is never called.
+std::mutex g_callMutex;
+std::vector<const void*>& Watches() {
+  static std::vector<const void*> watches;
+  return watches;
+}
+
+int FirstCode() {
+  const int first = g_firstSignal.load();
+  return 128 + (first != 0 ? first : SIGINT);
+}
+
 extern "C" void OnSignal(int signal) {
+  int none = 0;
+  const bool first = g_firstSignal.compare_exchange_strong(none, signal);
   // A hangup after the first signal is the same hangup told again.
-  if (signal == SIGHUP && g_presses.load() > 0) return;
+  if (signal == SIGHUP && !first) return;
   const int presses = g_presses.fetch_add(1);
   const int fd = g_writeEnd.load();
   // One with no watcher to hear it ends the process now; after a signal
   // taken, with the code that one chose, as the process was ending by it.
-  if (fd < 0) _exit(128 + (presses > 0 ? g_firstSignal.load() : signal));
-  // A third press ends the process now.
-  if (presses >= 2) _exit(128 + signal);
-  char byte = kPress;
-  if (presses == 0) {
-    g_firstSignal = signal;
-  } else {
-    g_abortSignal = signal;
-    byte = kAbort;
-  }
-  if (write(fd, &byte, 1) != 1) _exit(128 + signal);
+  if (fd < 0 || presses >= 2) _exit(FirstCode());
+  const char byte = presses == 0 ? kPress : kAbort;
+  if (write(fd, &byte, 1) != 1) _exit(FirstCode());
 }
 
 }  // namespace
 
-InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort, bool quitToo) {
-  if (pipe2(pipe_, O_CLOEXEC) != 0) throw std::runtime_error(HostText("Host_CannotCreatePipe", {SystemReason(errno)}));
-  g_presses = 0;
-  g_firstSignal = SIGINT;
-  g_writeEnd = pipe_[1];
-  watcher_ = std::thread([this, onInterrupt = std::move(onInterrupt), onAbort = std::move(onAbort)] {
-    char byte = 0;
-    for (;;) {
-      const ssize_t n = read(pipe_[0], &byte, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n != 1 || byte == kStop) break;
-      if (byte == kPress) {
-        onInterrupt();
-        continue;
-      }
-      // The second press: what must not be left behind is put right, then
-      // the process ends without waiting for the run.
-      try {
-        if (onAbort) onAbort();
-      } catch (...) {
-      }
-      _exit(128 + g_abortSignal.load());
-    }
-  });
+InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort, bool quitToo)
+    : callbacks_{std::move(onInterrupt), std::move(onAbort)} {
   action_.sa_handler = OnSignal;
   // Output the press interrupts goes on instead of failing.
   action_.sa_flags = SA_RESTART;
   sigemptyset(&action_.sa_mask);
-  std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP};
-  if (quitToo) signals.push_back(SIGQUIT);
-  for (const int signal : signals) {
-    Taken taken{signal, {}};
-    if (sigaction(signal, &action_, &taken.previous) == 0) taken_.push_back(taken);
+  const std::lock_guard call(g_callMutex);
+  owner_ = Watches().empty();
+  if (owner_) {
+    if (pipe2(pipe_, O_CLOEXEC) != 0)
+      throw std::runtime_error(HostText("Host_CannotCreatePipe", {SystemReason(errno)}));
+    g_presses = 0;
+    g_firstSignal = 0;
+    g_writeEnd = pipe_[1];
+    watcher_ = std::thread([readEnd = pipe_[0]] {
+      char byte = 0;
+      for (;;) {
+        const ssize_t n = read(readEnd, &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != 1 || byte == kStop) break;
+        const std::lock_guard call(g_callMutex);
+        const auto* watch =
+            Watches().empty() ? nullptr : static_cast<const Callbacks*>(Watches().back());
+        if (byte == kPress) {
+          if (watch && watch->onInterrupt) watch->onInterrupt();
+          continue;
+        }
+        // The second press: what must not be left behind is put right, then
+        // the process ends without waiting for the run.
+        try {
+          if (watch && watch->onAbort) watch->onAbort();
+        } catch (...) {
+        }
+        _exit(FirstCode());
+      }
+    });
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) Take(signal);
   }
+  if (quitToo) Take(SIGQUIT);
+  Watches().push_back(&callbacks_);
+  // A step that begins after the signal came hears of it at once.
+  if (!owner_ && Signalled()) {
+    const char byte = kPress;
+    [[maybe_unused]] const auto written = write(g_writeEnd.load(), &byte, 1);
+  }
+}
+
+void InterruptWatch::Take(int signal) {
+  Taken taken{signal, {}};
+  if (sigaction(signal, &action_, &taken.previous) == 0) taken_.push_back(taken);
 }
 
 bool InterruptWatch::Signalled() { return g_presses.load() > 0; }
 
+int InterruptWatch::SignalsTaken() { return g_presses.load(); }
+
 void InterruptWatch::UntilExit() { g_untilExit = true; }
 
-int InterruptWatch::ExitCode() { return 128 + g_firstSignal.load(); }
+bool InterruptWatch::EndsWithCommand() { return g_untilExit.load(); }
+
+int InterruptWatch::ExitCode() { return FirstCode(); }
 
 InterruptWatch::~InterruptWatch() {
+  {
+    const std::lock_guard call(g_callMutex);
+    auto& watches = Watches();
+    watches.erase(std::remove(watches.begin(), watches.end(), &callbacks_), watches.end());
+  }
   // After a signal taken a process that ends with its command is ending by
   // it: a later one that met the default action (each of these ends the
   // process by the signal) would end it so, not with the code the first
@@ -104,6 +139,7 @@ InterruptWatch::~InterruptWatch() {
   if (!signalled && Signalled())
     for (const Taken& taken : taken_)
       if (stays(taken)) sigaction(taken.signal, &action_, nullptr);
+  if (!owner_) return;
   g_writeEnd = -1;
   const char byte = kStop;
   [[maybe_unused]] const auto written = write(pipe_[1], &byte, 1);

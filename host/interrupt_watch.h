@@ -1,13 +1,21 @@
 #pragma once
-// Ctrl-C, SIGTERM or a closed terminal (SIGHUP) during a run: while an
+// Ctrl-C, SIGTERM or a closed terminal (SIGHUP) during a command: while an
 // InterruptWatch lives, SIGINT, SIGTERM and SIGHUP (and SIGQUIT, Ctrl-\,
 // where asked) are taken from the process (also where they were ignored,
 // as a program started in the background finds SIGINT) and the first one
 // is handed on as a call of onInterrupt. A second one runs onAbort on the
-// watcher's thread and ends the process (exit code 128 + its number); a
-// third one ends it at once. A SIGHUP after the first signal counts for
-// nothing: a hangup reaches a program more than once (from the terminal
-// and again from its shell), and nobody asks with it to abort a pause.
+// watcher's thread and ends the process with the code the first one chose
+// (128 + its number); a third one ends it at once, with that code too. A
+// SIGHUP after the first signal counts for nothing: a hangup reaches a
+// program more than once (from the terminal and again from its shell), and
+// nobody asks with it to abort a pause.
+//
+// Watches nest: the first one (the command's) takes the signals for as
+// long as it lives; one made while it lives is a step of the command that
+// takes them from it until that step ends (a run to pause, a prompt), and
+// hears at once of a signal that came before it. A signal goes to the
+// innermost watch.
+//
 // The previous handlers are restored at the end, but in a process that
 // ends with its command (UntilExit) and that a signal is ending: there a
 // later signal whose default action would end it ends it instead with the
@@ -34,8 +42,11 @@ class InterruptWatch {
   // Says that the process ends with its command (the program's main, not a
   // caller that runs commands in its own process).
   static void UntilExit();
-  // Whether a signal came while this watch lived.
+  static bool EndsWithCommand();
+  // Whether a signal came while the outermost watch lived.
   static bool Signalled();
+  // How many signals it took (a hangup told again not counted).
+  static int SignalsTaken();
   // The exit code for the first signal taken: 128 + its number (130 for
   // SIGINT, 143 for SIGTERM, 129 for SIGHUP, 131 for SIGQUIT).
   static int ExitCode();
@@ -45,6 +56,15 @@ class InterruptWatch {
     int signal;
     struct sigaction previous;
   };
+  struct Callbacks {
+    std::function<void()> onInterrupt;
+    std::function<void()> onAbort;
+  };
+  void Take(int signal);
+
+  Callbacks callbacks_;
+  // The outermost watch owns the pipe and the watcher's thread.
+  bool owner_ = false;
   struct sigaction action_ {};
   int pipe_[2] = {-1, -1};
   std::vector<Taken> taken_;

@@ -12,6 +12,7 @@
 #include "engine/runtime/case_write_gate.h"
 #include "host/abort_pause.h"
 #include "host/host_texts.h"
+#include "host/pause_point.h"
 #include "platform/db/server_wait.h"
 #include "platform/http/transfer_control.h"
 
@@ -52,6 +53,11 @@ void RunWithin(std::chrono::milliseconds bound, std::function<void()> work) {
 
 }  // namespace
 
+void EndWaitsOnSignal() {
+  http::CancelTransfers();
+  db::EndServerWaits();
+}
+
 RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host,
                  std::ostream& out, bool terminal, const std::string& base, const std::string& user)
     : apartment_(apartment),
@@ -62,8 +68,7 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
             // Cancelled at once: the apartment's thread may itself be held by
             // a request (brivo list's browser loading the next page), or by a
             // wait for a server that went away.
-            http::CancelTransfers();
-            db::EndServerWaits();
+            EndWaitsOnSignal();
             apartment.Post([state, &apartment, &controller, &host, &out, terminal] {
               if (state->stopped || state->finished) return;
               state->stopped = state->interrupted = true;
@@ -111,6 +116,7 @@ void RunStop::PauseAll(apt::Apartment& apartment, clsIPDownloadController& contr
     apt::Apartment& apartment;
     ~QuitAtEnd() { apartment.Quit(); }
   } quit{apartment};
+  PausePoint("run-pausing");
   controller.PauseAllDownload(nullptr, false);
   // Requests under way end now; the end of the run lets new ones go again.
   http::CancelTransfers();

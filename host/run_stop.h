@@ -19,6 +19,10 @@
 
 namespace brivo::host {
 
+// What a signal ends at once wherever it comes: the requests under way and
+// the waits for a server that went away. Called on the watcher's thread.
+void EndWaitsOnSignal();
+
 class RunStop {
  public:
   // Lives on the apartment's thread; controller and host outlive it. base

@@ -14,6 +14,7 @@
 #include "dal/broker/broker_steps.h"
 #include "dal/broker/order_num_lock.h"
 #include "dal/broker/persistence_broker.h"
+#include "dal/broker/update_condition.h"
 #include "dal/entity/persistent_object.h"
 #include "dal/maps/map_enums.h"
 #include "dal/state/error_convention.h"
@@ -183,7 +184,10 @@ void CPersistenceBroker::savePrivateObject(IPersistentObject& obj, IDBHelper& he
       }
     }
     if (update) {
-      const std::string sql = cm.getUpdateSqlFor(obj)->toString();
+      std::string sql = cm.getUpdateSqlFor(obj)->toString();
+      // A row the thread may write only while a condition holds carries it.
+      if (const std::string condition = UpdateConditionFor(cm.TableName); !condition.empty())
+        sql += " " + database->getClauseStringAnd() + " (" + condition + ")";
       const int32_t affected = broker_detail::RunCounted(helper, sql, conn);
       if (affected != 1) {
         WriteDebugLine(cm, obj, affected, "getUpdateSqlFor", sql);

@@ -19,7 +19,23 @@ class DalCaseStatusStore final : public CaseStatusStore {
     // Left out, not failed: the controller then lets go of its queues and
     // workers as after a pause, and the run reports why itself.
     if (!CaseWritesAllowed()) return;
-    if (!Helper().executeOtherSql(sql)) com::Raise(com::kObjectErrorBase, "BrivoServer.clsIPDownloadController", sql);
+    // Each row is written only while the run holds its case (the statements
+    // end in their WHERE clause).
+    const korm::dal::RelationalDatabaseRef database = Helper().Database();
+    std::string condition = CaseRowCondition(database.get());
+    for (bool heldAgain = false;; heldAgain = true) {
+      int32_t affected = 0;
+      const std::string statement = condition.empty() ? sql : sql + " AND (" + condition + ")";
+      if (!Helper().executeOtherSql(statement, affected))
+        com::Raise(com::kObjectErrorBase, "BrivoServer.clsIPDownloadController", sql);
+      if (condition.empty() || affected != 0) return;
+      // No row written: the run may have lost its cases (the check tells
+      // the run), or taken them back on a new session.
+      if (!CaseWritesAllowed() || heldAgain) return;
+      std::string now = CaseRowCondition(database.get());
+      if (now == condition) return;
+      condition = std::move(now);
+    }
   }
 
   bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) override {

@@ -8,7 +8,9 @@
 #include "bll/enums.h"
 #include "common/clock.h"
 #include "common/date_time.h"
+#include "dal/broker/update_condition.h"
 #include "dal/query/query.h"
+#include "dal/state/error_convention.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/case_write_gate.h"
 #include "engine/runtime/runtime_log.h"
@@ -96,6 +98,11 @@ void RollbackQuietly(const korm::dal::RelationalDatabaseRef& database, bool& bBe
 
 thread_local std::string t_lastSaveFailure;
 
+// An update that found no row it might write.
+bool NoRowWritten(const com::ComError& e) {
+  return e.Number() == korm::dal::DalErrorNumber(korm::dal::kErrUpdateFailed.code);
+}
+
 }  // namespace
 
 bool SaveIP(CaseInfo& model, int32_t lngMode) {
@@ -107,6 +114,11 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
   korm::dal::RelationalDatabaseRef database;
   if (withLink && s.g_CaseInfoDBHelper) database = s.g_CaseInfoDBHelper->Database();
 
+  // The case's rows are written only while the run holds the case: the
+  // write carries that in its statement.
+  const korm::dal::RelationalDatabaseRef caseDatabase =
+      s.g_CaseInfoDBHelper ? s.g_CaseInfoDBHelper->Database() : nullptr;
+  bool heldAgain = false;
   int32_t retries = 0;
   for (;;) {
     bool bOpenConnection = false;
@@ -117,6 +129,8 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
       runtime::Log("SaveIP:the run no longer holds its database; not saved ID:" + model.ID());
       return false;
     }
+    const std::string condition = CaseRowCondition(caseDatabase.get());
+    const korm::dal::ScopedUpdateCondition carried("CaseInfo", condition);
     const uint64_t awayBefore = db::ServerAwayFailures();
     try {
       if (!withLink) {
@@ -134,6 +148,23 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
     } catch (const com::ComError& e) {
       RollbackQuietly(database, bBeginTrans);
       runtime::Log(runtime::ErrText(e, "SaveIP") + "ID:" + model.ID());
+      if (!condition.empty() && NoRowWritten(e)) {
+        // Nothing of the save landed: the run may have lost the case, and
+        // then writes nothing more of it.
+        if (!CaseWritesAllowed()) {
+          runtime::Log("SaveIP:the run no longer holds the case; not saved ID:" + model.ID());
+          CloseQuietly(database, bOpenConnection);
+          return false;
+        }
+        // Taken back on a new session since the condition was made: once
+        // more, with the condition of that session.
+        if (!heldAgain && CaseRowCondition(caseDatabase.get()) != condition) {
+          heldAgain = true;
+          if (snapshot) snapshot->Restore(model);
+          CloseQuietly(database, bOpenConnection);
+          continue;
+        }
+      }
       // A server that went away is the server's failure, not the case's;
       // during a run its open waited already within the run's one bound.
       const bool serverAway = db::ServerAwayFailures() != awayBefore;

@@ -24,6 +24,15 @@ bool CaseWritesAllowed() {
   return !gate || gate->MayWrite();
 }
 
+std::string CaseRowCondition(korm::dal::CRelationalDatabase* database) {
+  std::shared_ptr<CaseWriteGate> gate;
+  {
+    const std::lock_guard lock(g_gateMutex);
+    gate = g_gate;
+  }
+  return gate && database ? gate->RowCondition(*database) : std::string();
+}
+
 bool CaseWritesUnquestioned() {
   std::shared_ptr<CaseWriteGate> gate;
   {

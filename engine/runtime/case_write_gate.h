@@ -6,6 +6,11 @@
 // Without a gate every write goes ahead.
 
 #include <memory>
+#include <string>
+
+namespace korm::dal {
+class CRelationalDatabase;
+}
 
 namespace brivo {
 
@@ -18,6 +23,12 @@ class CaseWriteGate {
   // True while an answer of MayWrite would wait for the server, or is no;
   // never waits.
   virtual bool InQuestion() { return false; }
+  // The condition, on a CaseInfo row's ID column, that a statement writing
+  // case rows on database carries, so that the write itself lands only
+  // while the run still holds its lock (a check and a write apart leave a
+  // window); empty where the database needs none. Called right after
+  // MayWrite said yes; waits at most for a check under way.
+  virtual std::string RowCondition(korm::dal::CRelationalDatabase& /*database*/) { return {}; }
 };
 
 // The gate of the process's run; null takes it away.
@@ -25,6 +36,9 @@ void SetCaseWriteGate(std::shared_ptr<CaseWriteGate> gate);
 
 // True when no gate is set or the gate lets the write go.
 bool CaseWritesAllowed();
+
+// The gate's RowCondition for database; empty without a gate or a database.
+std::string CaseRowCondition(korm::dal::CRelationalDatabase* database);
 
 // False while the gate's answer is in question (a check waits for the
 // server) or no; true when no gate is set. Never waits: for the last steps

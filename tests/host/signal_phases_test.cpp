@@ -1,0 +1,140 @@
+// A signal from outside (Ctrl-C, SIGTERM, a closed terminal) ends brivo
+// with 128 + its number in every phase of a command, never by the signal
+// itself: as a command starts, as a download starts and while it chooses
+// its cases (nothing started, nothing written), and after its last case,
+// before the summary, which it still prints. A second signal while the
+// first one's pause is being written ends the run with the first one's
+// code. Each signal is sent to the built program while it waits at the
+// named point of its phase.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/base_directory.h"
+#include "tests/host/base_sql.h"
+#include "tests/host/program_run.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string Fixture(const std::string& relative) {
+  return testsupport::ReadFileBytes(testsupport::FixturePath("sites/" + relative));
+}
+
+template <typename Done>
+bool WaitUntil(Done done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return done();
+}
+
+class SignalPhases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    brivo::host::InitBaseDirectory(base);
+    for (const char* setting : {"USAppFTServer", "USImageServer"}) {
+      hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" +
+                                     setting + "'");
+    }
+    server.On({.path = "/.aiw"}, testsupport::Reply::Ok(Fixture("us_appft/viewer.html")));
+    const hosttest::ProgramResult add =
+        hosttest::RunProgram(scratch.path(), {"case", "add", "--base", base, "--site", "31", "--pub", "20100054321"});
+    ASSERT_EQ(add.exitCode, 0) << add.err;
+  }
+  // Runs args with the program waiting at point, where it gets signal.
+  hosttest::ProgramResult SignalAt(const std::vector<std::string>& args, const std::string& point, int signal) {
+    const std::string marker = work / ("paused-" + point);
+    std::unique_ptr<hosttest::StartedProgram> run;
+    {
+      const testsupport::ScopedEnv pause("BRIVO_PAUSE_AT", point + ":" + marker);
+      run = std::make_unique<hosttest::StartedProgram>(scratch.path(), args);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); })) << point;
+    ::kill(run->pid(), signal);
+    return run->Wait();
+  }
+  std::string State() const { return hosttest::ValueInBase(base, "SELECT DownloadStatusID FROM CaseInfo"); }
+
+  testsupport::TempDir work;
+  testsupport::TempDir scratch;
+  const std::string base = work / "base";
+  testsupport::FixtureServer server;
+};
+
+TEST_F(SignalPhases, EachPhaseEndsWithTheSignalsCode) {
+  server.On({.path = "/netacgi/nph-Parser"}, testsupport::Reply::Ok(Fixture("us_appft/case.html")));
+  const std::vector<std::string> download = {"download", "--base", base, "--all", "--items", "basic"};
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* point;
+    int signal;
+    int code;
+    // What the case is at afterwards, and whether the run printed its summary.
+    const char* state;
+    bool summary;
+  } cases[] = {
+      {"listing the cases, as the command starts", {"cases", "--base", base}, "command", SIGHUP, 129, "0", false},
+      {"a download as it starts", download, "download-start", SIGTERM, 143, "0", false},
+      {"a download choosing its cases", download, "download-choosing", SIGINT, 130, "0", false},
+      {"a download after its last case", download, "download-ended", SIGTERM, 143, "8", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hosttest::ExecInBase(base, "UPDATE CaseInfo SET DownloadStatusID = '0'");
+    const hosttest::ProgramResult result = SignalAt(c.args, c.point, c.signal);
+    EXPECT_EQ(result.exitCode, c.code) << result.out << result.err;
+    EXPECT_EQ(State(), c.state) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Summary:") != std::string::npos, c.summary) << result.out;
+  }
+}
+
+// SIGTERM while the case's page is on its way, then Ctrl-C while the run
+// pauses its cases: the run ends as SIGTERM asked, its case paused.
+TEST_F(SignalPhases, ASecondSignalDuringThePauseEndsWithTheFirstOnesCode) {
+  auto held = std::make_shared<testsupport::Gate>();
+  server.On({.path = "/netacgi/nph-Parser"}, testsupport::Reply::Ok(Fixture("us_appft/case.html")).WaitFor(held));
+  struct Opening {
+    std::shared_ptr<testsupport::Gate> gate;
+    ~Opening() { gate->Open(); }
+  } opening{held};
+  const std::string marker = work / "pausing";
+  const testsupport::ScopedEnv pause("BRIVO_PAUSE_AT", "run-pausing:" + marker);
+  hosttest::StartedProgram run(scratch.path(), {"download", "--base", base, "--all", "--items", "basic"});
+  ASSERT_TRUE(WaitUntil([&] { return !server.Requests().empty(); }));
+  ::kill(run.pid(), SIGTERM);
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); }));
+  ::kill(run.pid(), SIGINT);
+  const hosttest::ProgramResult result = run.Wait();
+  EXPECT_EQ(result.exitCode, 143) << result.out << result.err;
+  EXPECT_EQ(State(), "1") << result.out << result.err;
+}
+
+// A caller that runs the command in its own process (which a signal does
+// not end): a signal while the download chooses its cases ends the command
+// with its code before any case started.
+TEST_F(SignalPhases, InAProcessThatGoesOnTheDownloadStartsNoCase) {
+  const std::string marker = work / "choosing";
+  const testsupport::ScopedEnv pause("BRIVO_PAUSE_AT", "download-choosing:" + marker);
+  hosttest::Outcome outcome;
+  std::thread command([&] { outcome = hosttest::RunInProcess({"download", "--base", base, "--all"}); });
+  const bool paused = WaitUntil([&] { return std::filesystem::exists(marker); });
+  if (paused) std::raise(SIGTERM);
+  command.join();
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(outcome.code, 143) << outcome.out << outcome.err;
+  EXPECT_NE(outcome.out.find("Interrupted before any case was started."), std::string::npos) << outcome.out;
+  EXPECT_EQ(State(), "0");
+}
+
+}  // namespace
