@@ -83,7 +83,8 @@ TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
   for (const Asked asked : {Asked::kDirectly, Asked::kSudo}) {
     for (const Format format : {Format::kRar4, Format::kRar4Headers, Format::kRar5, Format::kRar5Headers}) {
       for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.label) + ", " + FormatLabel(format) + (asked == Asked::kSudo ? ", through sudo" : ""));
+        SCOPED_TRACE(std::string(c.label) + ", " + FormatLabel(format) +
+                     (asked == Asked::kSudo ? ", through sudo" : ""));
         // Headers are encrypted only with a password.
         if ((format == Format::kRar4Headers || format == Format::kRar5Headers) && c.password.empty()) continue;
         if (asked == Asked::kSudo && ::geteuid() != 0) GTEST_SKIP() << "not root: the runs through sudo are left out";

@@ -73,8 +73,9 @@ TEST(UpdateOwnFiles, AnEntryNamingTheUpdatersOwnFileChangesNothing) {
           EXPECT_EQ(testsupport::ReadFileBytes(w.folder / "tarnex.password"), std::string(kPassword) + "\n");
         }
         EXPECT_TRUE(fs::exists(w.archive));
-        EXPECT_TRUE(updatertest::HasLineStartingWith(log, std::string("Archive entry names the updater's own file, which no archive replaces: \"") +
-                                    e.name + "\""))
+        const std::string says =
+            std::string("Archive entry names the updater's own file, which no archive replaces: \"") + e.name + "\"";
+        EXPECT_TRUE(updatertest::HasLineStartingWith(log, says))
             << ::testing::PrintToString(log);
       }
     }
