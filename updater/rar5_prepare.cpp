@@ -122,6 +122,9 @@ class Rewriter {
   // the wrapper stops at that file, and a wrong password must not cost one
   // derivation per salt the archive names.
   bool passwordRefused_ = false;
+  // The headers after the encryption header are encrypted: a file's IV
+  // lies within them, beyond the reach of anyone without the password.
+  bool headersEncrypted_ = false;
   std::map<std::pair<std::array<uint8_t, 16>, int>, Rar5Keys> cache_;
 };
 
@@ -202,6 +205,7 @@ PrepareStatus Rewriter::Run() {
         if (CheckFails(*record, *keys)) return PrepareStatus::kWrongPassword;
         headerCheckUsed = record->hasCheck;
         headerKey = keys->key;
+        headersEncrypted_ = true;
         changed_ = true;
         break;
       }
@@ -378,7 +382,12 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   // Whoever holds a genuine entry copies its salt and check value, and
   // with an IV of their own makes its first cipher block decrypt to what
   // they like: only a checksum keyed with the password ties the data to it.
-  facts.passwordSum = crypt->keyedSums && (facts.hasCrc || facts.hasBlake2);
+  // A keyed CRC-32 binds no more than a CRC-32 does: with the IV in plain
+  // headers the first 16 bytes of stored data are the holder's to change,
+  // four of them making the CRC-32 (and so its keyed form) what it was.
+  const bool ivChosen = !headersEncrypted_;
+  facts.passwordSum =
+      crypt->keyedSums && (facts.hasBlake2 || (facts.hasCrc && (method != 0 || !ivChosen)));
   uint64_t newFileFlags = *fileFlags;
   const Rar5Keys* keys = nullptr;
   if (!passwordRefused_) {

@@ -32,10 +32,12 @@ struct RarFileFacts {
   std::string redirectionTarget;
   bool encrypted = false;
   // The file's data carries a checksum that only the password it was made
-  // with can write: RAR 5 keyed checksums (a CRC-32 or BLAKE2sp), or RAR 4
-  // headers encrypted with it. Only such a file shows the password made
-  // it: a check value depends on the password and salt alone, and a plain
-  // checksum is recomputed by anyone who cuts or splices genuine blocks.
+  // with can write: a RAR 5 keyed BLAKE2sp hash, a RAR 5 keyed CRC-32 of
+  // data whose first bytes no one else can choose (packed, or with its IV
+  // in encrypted headers), or a RAR 4 CRC-32 within headers encrypted with
+  // it. Only such a file shows the password made it: a check value depends
+  // on the password and salt alone, and a plain checksum is recomputed by
+  // anyone who cuts or splices genuine blocks.
   bool passwordSum = false;
   // The password does not fit this file's data (check value or checksum).
   bool wrongPassword = false;

@@ -65,8 +65,8 @@ std::string NotProven(const std::vector<RarFileFacts>& files) {
   // nothing of them.
   if (std::any_of(files.begin(), files.end(), [&](const RarFileFacts& f) { return isFile(f) && !f.passwordSum; }))
     return "The archive's encrypted files carry too little to test the password (each must carry a checksum keyed "
-           "with it: RAR 5 keyed checksums, or RAR 4 encrypted headers), so it does not show it was made with the "
-           "update password";
+           "with it: in RAR 5 a keyed BLAKE2sp hash, or a keyed CRC-32 of packed data or within encrypted headers; "
+           "in RAR 4 encrypted headers), so it does not show it was made with the update password";
   return {};
 }
 

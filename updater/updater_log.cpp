@@ -32,7 +32,8 @@ void WriteUpdaterLog(std::string_view message, std::string_view project) {
     const com::Date now = korm::Now();
     korm::clsFileSystem& fs = FileSystem();
     const std::string file =
-        fs.BuildPath(ProgramFolder(), std::string(kLogPrefix) + std::string(project) + korm::DayStamp(now) + std::string(kLogSuffix));
+        fs.BuildPath(ProgramFolder(), std::string(kLogPrefix) + std::string(project) + korm::DayStamp(now) +
+                                          std::string(kLogSuffix));
     const std::string entry = korm::TimeStamp(now) + ": " + std::string(message) + "\r\n";
     // No one but its owner may write it, so no named entry of a default
     // ACL on the folder gets write through the mask either.

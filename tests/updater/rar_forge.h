@@ -28,6 +28,13 @@ enum class Rar5Forgery {
 std::string ForgeRar5Entry(const std::string& genuine, const std::string& knownStart, const std::string& name,
                            const std::string& wanted, Rar5Forgery forgery);
 
+// `genuine` (plain headers) with the first 12 bytes of its first file,
+// which begins with `knownStart` and holds `size` bytes, made `wanted`
+// through that file's IV alone: the next four bytes are changed so that its
+// CRC-32, and so the checksum the password keys, stays what it was.
+std::string ForgeRar5FirstBlock(const std::string& genuine, const std::string& knownStart, size_t size,
+                                const std::string& wanted);
+
 // A RAR 4 archive (plain headers) of one stored entry `name` holding the
 // first `size` (at most 16) bytes of `genuine`'s first file, which begins
 // with `knownStart`, its plain CRC-32 recomputed.

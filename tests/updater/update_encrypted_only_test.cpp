@@ -38,6 +38,9 @@ std::string Archive(Format format, const std::vector<RarTestEntry>& entries, con
   o.password = password;
   o.kdfCount = 4;
   o.encryptHeaders = (format == Format::kRar4Headers || format == Format::kRar5Headers) && !password.empty();
+  // Stored entries in plain RAR 5 headers show the password by a keyed
+  // BLAKE2sp hash, as `rar -htb` makes them.
+  o.blake2 = format == Format::kRar5;
   return IsRar4(format) ? testsupport::WriteRar4Archive(entries, o) : testsupport::WriteRar5Archive(entries, o);
 }
 
@@ -80,7 +83,8 @@ TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
   for (const Asked asked : {Asked::kDirectly, Asked::kSudo}) {
     for (const Format format : {Format::kRar4, Format::kRar4Headers, Format::kRar5, Format::kRar5Headers}) {
       for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.label) + ", " + FormatLabel(format) + (asked == Asked::kSudo ? ", through sudo" : ""));
+        SCOPED_TRACE(std::string(c.label) + ", " + FormatLabel(format) +
+                     (asked == Asked::kSudo ? ", through sudo" : ""));
         // Headers are encrypted only with a password.
         if ((format == Format::kRar4Headers || format == Format::kRar5Headers) && c.password.empty()) continue;
         if (asked == Asked::kSudo && ::geteuid() != 0) GTEST_SKIP() << "not root: the runs through sudo are left out";
@@ -191,9 +195,15 @@ TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAKeyedChecksumChangeNothing) {
        "a tool of the update", "a client of the update", true, false, true, false},
       {"RAR 5 with encrypted headers and plain checksums, the update password", Format::kRar5Headers, kPassword,
        "a tool of the update", "a client of the update", true, false, false, false},
-      {"RAR 5 with keyed sums, a byte each, the update password", Format::kRar5, kPassword, "x", "y", false, true,
-       false, true},
-      {"RAR 5 with keyed sums, empty, the update password", Format::kRar5, kPassword, "", "", true, true, false,
+      // A stored entry's IV in plain headers is the holder's to choose, and
+      // four bytes of the 16 it lets them choose put the CRC-32 back.
+      {"RAR 5 with a keyed CRC-32, stored, the update password", Format::kRar5, kPassword, "a tool of the update",
+       "a client of the update", true, true, false, false},
+      {"RAR 5 with a keyed CRC-32, a byte each, stored, the update password", Format::kRar5, kPassword, "x", "y",
+       false, true, false, false},
+      {"RAR 5 with keyed BLAKE2sp, a byte each, the update password", Format::kRar5, kPassword, "x", "y", false,
+       true, true, true},
+      {"RAR 5 with keyed BLAKE2sp, empty, the update password", Format::kRar5, kPassword, "", "", true, true, true,
        true},
       {"RAR 5 with keyed BLAKE2sp, the update password", Format::kRar5, kPassword, "a tool of the update",
        "a client of the update", true, true, true, true},
@@ -224,6 +234,24 @@ TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAKeyedChecksumChangeNothing) {
       EXPECT_TRUE(updatertest::HasLineStartingWith(log, kTooLittle)) << ::testing::PrintToString(log);
     }
   }
+}
+
+// Packed data as RAR writes it with "-p": its keyed CRC-32 is proof, as a
+// holder who sets the IV changes only the first bytes of the packed stream,
+// which no chosen content comes from.
+TEST(UpdateEncryptedOnly, APackedEntryWithAKeyedCrcApplies) {
+  PasswordScope password(kPassword);
+  const std::string plain = testsupport::KeepFirstRar5Files(
+      testsupport::UuDecodeFile(std::string(RAR_FIXTURE_DIR) + "/rar5_solid_packed.rar.uu"), 1);
+  RarTestOptions o;
+  o.password = kPassword;
+  o.kdfCount = 4;
+  World w;
+  w.WriteArchiveBytes(testsupport::EncryptRar5Archive(plain, o));
+  EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitApplied)
+      << ::testing::PrintToString(w.folder.LogMessages());
+  EXPECT_EQ(fs::file_size(w.clientDir + "/a.txt"), 200000u);
+  EXPECT_FALSE(fs::exists(w.archive));
 }
 
 }  // namespace

@@ -42,25 +42,44 @@ std::string Genuine(bool rar5) {
   return rar5 ? testsupport::WriteRar5Archive(entries, o) : testsupport::WriteRar4Archive(entries, o);
 }
 
+enum class Kind { kRar5Entry, kRar5FirstBlock, kRar4Entry };
+
 struct Forgery {
   const char* label;
-  bool rar5;
-  Rar5Forgery kind;
+  Kind kind;
+  Rar5Forgery rar5 = {};
 };
 
 const Forgery kForgeries[] = {
-    {"RAR 5, check value and a plain CRC-32", true, Rar5Forgery::kCheckValuePlainCrc},
-    {"RAR 5, check value and no checksum", true, Rar5Forgery::kCheckValueNoChecksum},
-    {"RAR 5, keyed sums with the CRC flag cleared", true, Rar5Forgery::kKeyedSumsNoChecksum},
-    {"RAR 4, a genuine first block with its CRC-32 recomputed", false, {}},
+    {"RAR 5, check value and a plain CRC-32", Kind::kRar5Entry, Rar5Forgery::kCheckValuePlainCrc},
+    {"RAR 5, check value and no checksum", Kind::kRar5Entry, Rar5Forgery::kCheckValueNoChecksum},
+    {"RAR 5, keyed sums with the CRC flag cleared", Kind::kRar5Entry, Rar5Forgery::kKeyedSumsNoChecksum},
+    // The genuine entry whole, its keyed CRC-32 untouched: the IV alone
+    // changes its first bytes, and four of them keep the CRC-32.
+    {"RAR 5, keyed CRC-32, the first bytes changed through the IV", Kind::kRar5FirstBlock},
+    {"RAR 4, a genuine first block with its CRC-32 recomputed", Kind::kRar4Entry},
 };
 
-// What the forged entry holds: the forger's words, or (RAR 4) the start of
-// the file the forger read.
-std::string Forged(const Forgery& f, const std::string& name, std::string& holds) {
-  holds = f.rar5 ? "caller's words\n" : kKnown.substr(0, 16);
-  return f.rar5 ? updatertest::ForgeRar5Entry(Genuine(true), kKnown, name, holds, f.kind)
-                : updatertest::ForgeRar4Entry(Genuine(false), kKnown, name, holds.size());
+// The forged archive, with the entry's name as given (the genuine one when
+// only its data changes) in `name` and what the password decrypts it to in
+// `holds`: the forger's words, or (RAR 4) the start of the file the forger
+// read.
+std::string Forged(const Forgery& f, std::string& name, std::string& holds) {
+  switch (f.kind) {
+    case Kind::kRar5Entry:
+      holds = "caller's words\n";
+      return updatertest::ForgeRar5Entry(Genuine(true), kKnown, name, holds, f.rar5);
+    case Kind::kRar5FirstBlock: {
+      name = "run.sh";
+      const std::string forged = updatertest::ForgeRar5FirstBlock(Genuine(true), kKnown, kKnown.size(), "id>/tmp/pw;#");
+      holds = "id>/tmp/pw;#";
+      return forged;
+    }
+    case Kind::kRar4Entry:
+      holds = kKnown.substr(0, 16);
+      return updatertest::ForgeRar4Entry(Genuine(false), kKnown, name, holds.size());
+  }
+  return {};
 }
 
 // The forgeries are real: the password decrypts each to what the forger
@@ -71,24 +90,28 @@ TEST(UpdateForgedEntry, AnEntryForgedFromAGenuineArchiveChangesNothing) {
   for (const Forgery& f : kForgeries) {
     SCOPED_TRACE(f.label);
     World w;
+    std::string name = "client.bin";
     std::string holds;
-    w.WriteArchiveBytes(Forged(f, "client.bin", holds));
+    w.WriteArchiveBytes(Forged(f, name, holds));
     {
       const testsupport::TempDir out;
       tarnex::CTKUnrar unrar;
       ASSERT_TRUE(unrar.ExtractRarFiles(w.archive, out.path(), kPassword)) << unrar.strLastErrorMsg();
-      EXPECT_EQ(testsupport::ReadFileBytes(out / "client.bin"), holds);
+      EXPECT_TRUE(testsupport::ReadFileBytes(out / name).starts_with(holds));
     }
+    w.folder.dir().Write("client/run.sh", kKnown);
     const std::string before = testsupport::ReadFileBytes(w.client);
     const size_t linesBefore = w.folder.LogMessages().size();
     EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitNothingApplied);
     EXPECT_EQ(testsupport::ReadFileBytes(w.client), before);
+    EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/run.sh"), kKnown);
     EXPECT_TRUE(fs::exists(w.archive));
     const auto all = w.folder.LogMessages();
     const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(linesBefore), all.end());
-    EXPECT_TRUE(updatertest::HasLineStartingWith(log, "The archive's encrypted files carry too little to test the password"))
+    EXPECT_TRUE(
+        updatertest::HasLineStartingWith(log, "The archive's encrypted files carry too little to test the password"))
         << ::testing::PrintToString(log);
-    for (const std::string& line : log) EXPECT_EQ(line.find("client.bin"), std::string::npos) << line;
+    for (const std::string& line : log) EXPECT_EQ(line.find(name), std::string::npos) << line;
   }
 }
 
@@ -99,12 +122,15 @@ TEST(UpdateForgedEntry, AForgedPasswordFileThroughSudoChangesNothing) {
   if (::geteuid() != 0 || ::getuid() != 0) GTEST_SKIP() << "needs root, which sudo and pkexec give";
   for (const Asked asked : {Asked::kSudo, Asked::kPkexec}) {
     for (const Forgery& f : kForgeries) {
+      // That one keeps its genuine name.
+      if (f.kind == Kind::kRar5FirstBlock) continue;
       SCOPED_TRACE(std::string(f.label) + (asked == Asked::kSudo ? ", through sudo" : ", through pkexec"));
       World w;
       updatertest::InstallClientWithTheUpdater(w);
       w.processes.clientUser = updatertest::kNobody;
+      std::string name = "tarnex.password";
       std::string holds;
-      w.WriteArchiveBytes(Forged(f, "tarnex.password", holds));
+      w.WriteArchiveBytes(Forged(f, name, holds));
       updatertest::AsTheUserDownloadedIt(w);
       const std::string passwordFile = w.folder / "tarnex.password";
       const AskedScope scope(asked);

@@ -69,11 +69,13 @@ TEST(UpdateOwnFiles, AnEntryNamingTheUpdatersOwnFileChangesNothing) {
         EXPECT_EQ(exit, tarnex::kExitNothingApplied);
         EXPECT_EQ(testsupport::ReadFileBytes(w.client), before);
         EXPECT_EQ(testsupport::ReadFileBytes(tool), "the updater");
-        if (asked != Asked::kDirectly)
+        if (asked != Asked::kDirectly) {
           EXPECT_EQ(testsupport::ReadFileBytes(w.folder / "tarnex.password"), std::string(kPassword) + "\n");
+        }
         EXPECT_TRUE(fs::exists(w.archive));
-        EXPECT_TRUE(updatertest::HasLineStartingWith(log, std::string("Archive entry names the updater's own file, which no archive replaces: \"") +
-                                    e.name + "\""))
+        const std::string says =
+            std::string("Archive entry names the updater's own file, which no archive replaces: \"") + e.name + "\"";
+        EXPECT_TRUE(updatertest::HasLineStartingWith(log, says))
             << ::testing::PrintToString(log);
       }
     }

@@ -163,10 +163,7 @@ TEST(UpdatePlacement, OnlyTheArchiveReadIsEverDeleted) {
     SCOPED_TRACE(c.label);
     World w;
     w.archive = w.folder / c.archiveAt;
-    testsupport::RarTestOptions o;
-    o.password = kPassword;
-    o.kdfCount = 4;
-    w.folder.dir().Write(c.archiveAt, testsupport::WriteRar5Archive(c.entries, o));
+    w.folder.dir().Write(c.archiveAt, testsupport::WriteRar5Archive(c.entries, updatertest::UpdateArchiveOptions()));
     const int exit = tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes);
     const auto log = w.folder.LogMessages();
     EXPECT_EQ(exit, c.applied ? tarnex::kExitApplied : tarnex::kExitNothingApplied) << ::testing::PrintToString(log);

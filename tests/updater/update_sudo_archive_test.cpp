@@ -52,12 +52,8 @@ std::string CommandLine(const World& w, const std::string& archive) {
 TEST(UpdateSudoArchive, AnArchiveTheUserCannotReadIsNeverUsedNorToldApart) {
   if (::geteuid() != 0 || ::getuid() != 0) GTEST_SKIP() << "needs root, which sudo and pkexec give";
   const std::string secret = testsupport::WriteRar5Archive({{"secret-notes.txt", "root's notes"}});
-  const std::string sealed = [] {
-    testsupport::RarTestOptions o;
-    o.password = kPassword;
-    o.kdfCount = 4;
-    return testsupport::WriteRar5Archive({{"secret-notes.txt", "root's notes"}}, o);
-  }();
+  const std::string sealed =
+      testsupport::WriteRar5Archive({{"secret-notes.txt", "root's notes"}}, updatertest::UpdateArchiveOptions());
   const struct {
     const char* label;
     const char* folder;  // below the program folder

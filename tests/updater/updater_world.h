@@ -66,6 +66,17 @@ struct RecordingListener : tarnex::CTKUnrarEvents {
 
 inline constexpr const char* kPassword = "Update-Password-2026";
 
+// An update archive as `rar -p -htb` makes it: the test writer stores its
+// entries, and a stored entry shows the password by a keyed BLAKE2sp hash
+// (its keyed CRC-32 is no proof while its IV lies in plain headers).
+inline testsupport::RarTestOptions UpdateArchiveOptions(const char* password = kPassword) {
+  testsupport::RarTestOptions o;
+  if (password) o.password = password;
+  o.kdfCount = 4;
+  o.blake2 = true;
+  return o;
+}
+
 // A client process that ends at a given moment of the fake clock (or
 // never); records opens, terminations and starts.
 class FakeProcesses : public tarnex::ProcessService {
@@ -151,10 +162,7 @@ struct World {
     processes.clientProgram = client;
   }
   void WriteArchive(const std::vector<testsupport::RarTestEntry>& entries, const char* password = kPassword) {
-    testsupport::RarTestOptions o;
-    if (password) o.password = password;
-    o.kdfCount = 4;
-    WriteArchiveBytes(testsupport::WriteRar5Archive(entries, o));
+    WriteArchiveBytes(testsupport::WriteRar5Archive(entries, UpdateArchiveOptions(password)));
   }
   void WriteArchiveBytes(const std::string& bytes) const { folder.dir().Write("downloads/update.rar", bytes); }
   // Root's password file beside the updater: the only password setting a
