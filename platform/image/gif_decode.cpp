@@ -1,8 +1,8 @@
 // GIF decoding over giflib: the first frame, laid on a white logical screen.
 // Frames are read record by record so that a corrupt header is refused
-// before any large allocation; a decode reads no later frame, the check of
-// the whole file measures every frame to the trailer, walking its codes
-// (gif_codes.h), then reads them.
+// before any large allocation; a decode walks the first frame's codes
+// (gif_codes.h) and reads no later frame, the check of the whole file
+// measures every frame to the trailer, walking its codes, then reads them.
 
 #include <gif_lib.h>
 
@@ -136,6 +136,22 @@ void WalkRecords(GifFileType* gif, Frame&& frame) {
   }
 }
 
+// Reads the compressed data of the frame whose descriptor was just read,
+// block by block, walking its codes (gif_codes.h); raises for a code no
+// table entry can be.
+void WalkCodes(GifFileType* gif, const GifImageDesc& desc, int frame) {
+  int codeSize = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) RaiseGif(gif);
+  GifCodeWalk codes(codeSize, static_cast<uint64_t>(desc.Width) * static_cast<uint64_t>(desc.Height));
+  while (block != nullptr) {
+    // A block is its length, then as many bytes.
+    const std::string fault = codes.Feed({block + 1, block[0]});
+    if (!fault.empty()) RaiseBadImage(kSource, "GIF", "frame " + std::to_string(frame) + ": " + fault);
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR) RaiseGif(gif);
+  }
+}
+
 using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
 
 GifPtr Open(MemorySource* src) {
@@ -148,6 +164,15 @@ GifPtr Open(MemorySource* src) {
 }  // namespace
 
 Bitmap DecodeGif(std::span<const uint8_t> bytes) {
+  {
+    // The first frame's codes walked before giflib decodes them.
+    MemorySource src{bytes};
+    GifPtr gif = Open(&src);
+    WalkRecords(gif.get(), [&](int) {
+      WalkCodes(gif.get(), FrameDesc(gif.get()), 1);
+      return false;
+    });
+  }
   MemorySource src{bytes};
   GifPtr gif = Open(&src);
   std::optional<Bitmap> first;
@@ -171,16 +196,7 @@ int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames) {
       CheckPageBound("GIF", "frames", ++frames, maxFrames);
       const GifImageDesc& desc = FrameDesc(gif.get());
       decoded += static_cast<uint64_t>(desc.Width) * static_cast<uint64_t>(desc.Height);
-      int codeSize = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) RaiseGif(gif.get());
-      GifCodeWalk codes(codeSize, static_cast<uint64_t>(desc.Width) * static_cast<uint64_t>(desc.Height));
-      while (block != nullptr) {
-        // A block is its length, then as many bytes.
-        const std::string fault = codes.Feed({block + 1, block[0]});
-        if (!fault.empty()) RaiseBadImage(kSource, "GIF", "frame " + std::to_string(frames) + ": " + fault);
-        if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) RaiseGif(gif.get());
-      }
+      WalkCodes(gif.get(), desc, frames);
       return true;
     });
     if (frames > 0) CheckAllowance("GIF", "frames", frames, decoded);

@@ -92,6 +92,7 @@ TEST(GifDamage, ACodePastTheNextFreeEntryRefusesTheFile) {
         SixPixelGif({{4, 3}, {1, 3}, {2, 3}, {1, 3}, {c.fifth, 4}, {0, 4}, {5, 4}});
     EXPECT_TRUE(GiflibReadsIt(gif));
     EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(gif, 5000); }), c.refused ? img::kErrImageData : 0);
+    EXPECT_EQ(ErrorNumberOf([&] { img::DecodeImage(gif); }), c.refused ? img::kErrImageData : 0);
   }
 }
 
