@@ -149,7 +149,7 @@ class ListRelay : public clsReportTarget {
         const std::size_t end = strIPDicOrIPID.find(';', start);
         const std::string id = strIPDicOrIPID.substr(start, end == std::string::npos ? end : end - start);
         if (!id.empty()) {
-          collected.push_back({id, lngSite});
+          collected.push_back({id, lngSite, {}});
           host_->Expect(id);
           listed.push_back(id);
         }

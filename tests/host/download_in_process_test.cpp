@@ -325,7 +325,7 @@ TEST(DownloadItems, ASelectionThatGivesASiteNothingToDoIsRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.site) + " " + c.items);
-    const std::vector<brivo::host::Selected> selected = {{"{C}", c.site}};
+    const std::vector<brivo::host::Selected> selected = {{"{C}", c.site, {}}};
     const int32_t items = brivo::host::ParseWorkItems(c.items);
     if (!c.refusal) {
       EXPECT_NO_THROW(brivo::host::CheckItemsForSites(selected, items));
