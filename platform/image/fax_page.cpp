@@ -43,7 +43,8 @@ struct RowRuns {
 };
 thread_local RowRuns* rowRuns = nullptr;
 
-// The rows of one check, for the fill routine, which has no word of its own.
+// The rows of one check, for the fill routine, which libtiff calls with no
+// pointer of ours.
 class RowRunsScope {
  public:
   explicit RowRunsScope(RowRuns* state) { rowRuns = state; }
