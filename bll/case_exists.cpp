@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bll/bll_main.h"
+#include "bll/case_number_of.h"
 #include "bll/bll_state.h"
 #include "bll/patent_number.h"
 #include "common/date_time.h"
@@ -32,17 +33,6 @@ const char* KeyColumn(int32_t lngType) {
     case IPNOTypeEnum::intRegNO: return "RegNO";
   }
   return nullptr;
-}
-
-// The case's number of a type.
-std::string NumberOf(CaseInfo& c, IPNOTypeEnum type) {
-  switch (type) {
-    case IPNOTypeEnum::intIPNO: return c.IPNO();
-    case IPNOTypeEnum::IntAppNO: return c.AppNO();
-    case IPNOTypeEnum::IntPubNO: return c.PubNO();
-    case IPNOTypeEnum::intRegNO: return c.RegNO();
-  }
-  return {};
 }
 
 // The site number of a row; 0 for text that is none.
@@ -147,11 +137,11 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
       auto row = AsCase(entry.item.ToObject());
       const int32_t rowSite = SiteOf(*row);
       const bool same =
-          digits.empty() || PatentKey(NumberOf(*row, static_cast<IPNOTypeEnum>(lngType)), rowSite, lngType) == patent;
+          digits.empty() || PatentKey(CaseNumberOf(*row, static_cast<IPNOTypeEnum>(lngType)), rowSite, lngType) == patent;
       // A row's own number, once it has one, is the patent it names.
       const bool unnumbered = other == IPNOTypeEnum::intIPNO || text::Utf16Length(row->IPNO()) < 2;
       const bool byOther = other && rowSite == lngSiteID && unnumbered &&
-                           PatentKey(NumberOf(*row, *other), rowSite, ToInt(*other)) == patent;
+                           PatentKey(CaseNumberOf(*row, *other), rowSite, ToInt(*other)) == patent;
       if (same || byOther) rows.push_back(std::move(row));
     }
   }

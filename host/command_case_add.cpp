@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bll/bll_main.h"
+#include "bll/case_number_of.h"
 #include "bll/entities/case_info.h"
 #include "bll/patent_number.h"
 #include "host/case_address.h"
@@ -28,24 +29,14 @@ struct Number {
   std::string text;
 };
 
-std::string NumberOf(CaseInfo& c, IPNOTypeEnum type) {
-  switch (type) {
-    case IPNOTypeEnum::intIPNO: return c.IPNO();
-    case IPNOTypeEnum::IntAppNO: return c.AppNO();
-    case IPNOTypeEnum::IntPubNO: return c.PubNO();
-    case IPNOTypeEnum::intRegNO: return c.RegNO();
-  }
-  return {};
-}
-
 // The number of the stored case that n met, as the case holds it: its
 // number of n's kind, else the other of the pair that names one patent (a
 // case's own number and the number it is numbered from).
 std::string StoredNumberMet(CaseInfo& existing, const Number& n, std::optional<IPNOTypeEnum> numberedFrom) {
   const auto type = static_cast<IPNOTypeEnum>(n.type);
-  std::string stored = NumberOf(existing, type);
+  std::string stored = CaseNumberOf(existing, type);
   if (stored.empty() && numberedFrom) {
-    if (type == IPNOTypeEnum::intIPNO) stored = NumberOf(existing, *numberedFrom);
+    if (type == IPNOTypeEnum::intIPNO) stored = CaseNumberOf(existing, *numberedFrom);
     if (type == *numberedFrom) stored = existing.IPNO();
   }
   return stored.empty() ? n.text : stored;

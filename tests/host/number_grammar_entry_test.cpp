@@ -102,17 +102,17 @@ TEST_F(NumberGrammarEntry, EverySpellingOfOnePatentIsOneCase) {
     std::vector<std::string> spellings;  // the first is stored, the others meet it
     const char* stored;
   } cases[] = {
-      {"30", "--reg", "RegNO", {"US7654321B2", "7654321", "7654321 B2", "us7654321", "7.654.321"}, "7654321"},
+      {"30", "--reg", "RegNO", {"US7654321B2", "7654321", "7654321 B2", "us7654321", "7.654.321", "7,654,321.", "US 7,654,321 B2."}, "7654321"},
       {"31",
        "--pub",
        "PubNO",
        {"US 2010/0123456 A1", "US 2010-0123456 A1", "US2010123456", "US20100123456A1"},
        "20100123456"},
       {"80", "--app", "AppNO", {"au 2010201234 A1", "2010201234", "AU2010201234"}, "2010201234"},
-      {"11", "--pub", "PubNO", {"WO2010/123456", "WO2010123456", "wo 2010/123456 A1"}, "WO2010123456"},
+      {"11", "--pub", "PubNO", {"WO2010/123456", "WO2010123456", "wo 2010/123456 A1", "WO/2010/123456"}, "WO2010123456"},
       {"11", "--pub", "PubNO", {"JP3123456B2", "JP3123456 B1"}, "JP3123456B2"},
       {"11", "--pub", "PubNO", {"JP3123456U", "jp3123456 U"}, "JP3123456U"},
-      {"11", "--pub", "PubNO", {"EP1234567", "EP1234567A1", "EP1234567 B1"}, "EP1234567"},
+      {"11", "--pub", "PubNO", {"EP1234567", "EP1234567A1", "EP1234567 B1", "EP1234567."}, "EP1234567"},
       // Each office's spellings of one patent, as users meet them printed.
       {"11", "--pub", "PubNO", {"EP0123456A1", "EP123456A1"}, "EP0123456A1"},
       {"11", "--pub", "PubNO", {"US 2010/0123456 A1", "US20100123456A1", "US2010123456"}, "US2010123456A1"},
@@ -125,15 +125,29 @@ TEST_F(NumberGrammarEntry, EverySpellingOfOnePatentIsOneCase) {
       {"70",
        "--app",
        "AppNO",
-       {"10-2010-0012345", "1020100012345", "KR 10-2010-0012345", "10 2010 0012345"},
+       {"10-2010-0012345", "1020100012345", "KR 10-2010-0012345", "10 2010 0012345", "20100012345"},
        "1020100012345"},
       {"110", "--app", "AppNO", {"201647012345", "IN201647012345", "201647012345 A"}, "201647012345"},
-      {"200", "--app", "AppNO", {"099123456", "TW099123456"}, "099123456"},
+      {"200", "--app", "AppNO", {"99123456", "099123456", "TW 99123456", "TW099123456"}, "099123456"},
+      {"200", "--app", "AppNO", {"TW 92123456", "092123456", "92123456"}, "092123456"},
+      {"201", "--app", "AppNO", {"092123457", "TW 92123457"}, "092123457"},
       {"250", "--ipno", "IPNO", {"US7654321B2", "US7654321"}, "US7654321B2"},
       {"11", "--pub", "PubNO", {"CN101234567A", "CN101234567"}, "CN101234567A"},
       {"1", "--app", "AppNO", {"CN 2010 1 0123456.7", "2010 1 0123456.7", "ZL201010123456.7"}, "201010123456.7"},
       {"251", "--app", "AppNO", {"ZL201010123457.7", "2010 1 0123457.7"}, "201010123457.7"},
       {"30", "--reg", "RegNO", {"D1,012,345", "USD1012345S"}, "D1012345"},
+      // An international publication: a four-digit year and a six-digit serial.
+      {"11",
+       "--pub",
+       "PubNO",
+       {"WO 98/12345", "WO1998012345A1", "WO 1998/12345", "WO9812345", "wo98/12345 A1"},
+       "WO1998012345"},
+      {"250", "--ipno", "IPNO", {"WO1998012346A1", "WO 98/12346", "WO 1998/12346"}, "WO1998012346A1"},
+      {"250", "--ipno", "IPNO", {"WO/2010/123457", "WO2010123457"}, "WO2010123457"},
+      {"30", "--reg", "RegNO", {"Re. 38,123", "RE38123", "USRE38123E1", "RE 38,123 E."}, "RE38123"},
+      {"30", "--reg", "RegNO", {"Des. 512,345", "D512,345", "USD512345S"}, "D512345"},
+      {"11", "--app", "AppNO", {"DE 10 2010 012 345.6", "DE102010012345"}, "DE102010012345"},
+      {"11", "--app", "AppNO", {"PCT/US2010/012345", "PCT/US2010/12345"}, "WO2010US012345"},
   };
   int stored = 0;
   for (const auto& c : cases) {
@@ -178,6 +192,20 @@ TEST_F(NumberGrammarEntry, TheFormsOfTheOfficesDocumentsAreTaken) {
       {"2", "--app", "AppNO", "2010 1 0123456.7", "CN201010123456"},
       {"7", "--app", "AppNO", "ZL201010123456.7", "201010123456"},
       {"251", "--app", "AppNO", "ZL 2010 1 0123456.7", "201010123456.7"},
+      {"11", "--pub", "PubNO", "DE 195 12 345 A1", "DE19512345A1"},
+      {"11", "--pub", "PubNO", "DE 44 12 345 C2", "DE4412345C2"},
+      {"11", "--pub", "PubNO", "ES2345678T3", "ES2345678T3"},
+      {"11", "--pub", "PubNO", "CH712345A5", "CH712345A5"},
+      {"11", "--pub", "PubNO", "AU 714567 B2", "AU714567B2"},
+      {"250", "--ipno", "IPNO", "DE 195 12 345 A1", "DE19512345A1"},
+      {"250", "--ipno", "IPNO", "DE 44 12 345 C2", "DE4412345C2"},
+      {"250", "--ipno", "IPNO", "ES2345678T3", "ES2345678T3"},
+      {"250", "--ipno", "IPNO", "CH712345A5", "CH712345A5"},
+      {"250", "--ipno", "IPNO", "AU 714567 B2", "AU714567B2"},
+      {"11", "--app", "AppNO", "JP 2010-123456", "JP2010123456"},
+      {"11", "--app", "AppNO", "KR 10-2010-0012345", "KR1020100012345"},
+      {"11", "--app", "AppNO", "US 12/345,678", "US12345678"},
+      {"30", "--reg", "RegNO", "USRE38124E1", "RE38124"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);
@@ -204,11 +232,20 @@ TEST_F(NumberGrammarEntry, RowsOfEarlierBasesAreMetInAnySpelling) {
       {"70", "AppNO", "10-2011-0012345", "--app", "KR1020110012345"},
       {"1", "AppNO", "ZL\uff12\uff10\uff11\uff11\uff11\uff10\uff11\uff12\uff13\uff14\uff15\uff16.7",
        "--app", "2011 1 0123456.7"},
+      // International publications, Taiwanese applications and Korean years
+      // and serials as they were stored before they had one form.
+      {"11", "PubNO", "WO9812345", "--pub", "WO 98/12345"},
+      {"11", "PubNO", "WO199812346", "--pub", "WO1998012346A1"},
+      {"250", "IPNO", "WO9812347A1", "--ipno", "WO 1998/12347"},
+      {"200", "AppNO", "99123456", "--app", "099123456"},
+      {"201", "AppNO", "92123457", "--app", "TW 092123457"},
+      {"70", "AppNO", "20100012345", "--app", "10-2010-0012345"},
   };
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);
-    const std::string id = "{0D0D0D0D-0000-4000-8000-00000000010" + std::to_string(n++) + "}";
+    const std::string id = "{0D0D0D0D-0000-4000-8000-0000000001" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "}";
+    ++n;
     hosttest::ExecInBase(base, std::string("INSERT INTO CaseInfo (ID, SiteID, ") + c.column +
                                    ", DownloadStatusID, IsDeleted, CreatedBy) VALUES ('" + id + "', '" + c.site +
                                    "', '" + c.storedBefore + "', '0', '0', 'brivo')");
@@ -273,6 +310,34 @@ TEST_F(NumberGrammarEntry, TheDownloadAsksTheSiteForTheBareNumber) {
     ASSERT_FALSE(targets.empty());
     EXPECT_NE(targets.front().find(c.number), std::string::npos) << targets.front();
     EXPECT_EQ(targets.front().find("%20"), std::string::npos) << targets.front();
+  }
+}
+
+// "98123456" (eight digits without the check digit) was fetched from the
+// design page: the type digit is the number's third, not the text's fifth.
+TEST_F(NumberGrammarEntry, SiteOneAsksThePageOfTheNumbersType) {
+  testsupport::FixtureServer office;
+  hosttest::ExecInBase(base,
+                       "UPDATE SystemConfig SET Value = '" + office.Url("") + "' WHERE NameE = 'SIPOSearchServer'");
+  const struct {
+    const char* typed;
+    const char* page;  // as the address carries it
+  } cases[] = {
+      {"98123456", "/sipo/zljs/hyjs-yx-new.jsp?recid=CN98123456&leixin=fmzl"},
+      {"98223456", "/sipo/zljs/hyjs-yx-new.jsp?recid=CN98223456&leixin=syxx"},
+      {"98323456", "/sipo/zljs/hyjs-browsewg.jsp?recid=CN98323456&leixin=wgzl"},
+      {"98123457.7", "/sipo/zljs/hyjs-yx-new.jsp?recid=CN98123457.7&leixin=fmzl"},
+      {"CN 2010 3 0123456.7", "/sipo/zljs/hyjs-browsewg.jsp?recid=CN201030123456.7&leixin=wgzl"},
+  };
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string id = Added({"--site", "1", "--app", c.typed});
+    office.ClearRequests();
+    Brivo({"download", "--items", "basic", id});
+    ASSERT_FALSE(office.Requests().empty());
+    EXPECT_EQ(office.Requests().front().target, c.page);
   }
 }
 
