@@ -68,6 +68,13 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
     }
     case NumberKind::kIndianApplication: return as(numbers::ReadIndianApplication(text), number);
     case NumberKind::kTaiwaneseNumber: return as(numbers::ReadTaiwanese(text), number);
+    case NumberKind::kTaiwaneseApplication: {
+      // A certificate's letter or a publication's kind code names another
+      // number than the application the sites are searched by.
+      auto read = numbers::ReadTaiwanese(text);
+      if (read && (!read->kind.empty() || read->number.front() < '0' || read->number.front() > '9')) read.reset();
+      return as(read, number);
+    }
     case NumberKind::kTaiwaneseCaseKey:
       return as(numbers::ReadTaiwanese(text), [](const OfficeNumber& n) { return "TW" + n.number; });
   }
@@ -138,7 +145,8 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
       break;
     case SiteEnum::TWPO:
     case SiteEnum::TWPOEN:
-      return own ? NumberKind::kTaiwaneseCaseKey : NumberKind::kTaiwaneseNumber;
+      if (own) return NumberKind::kTaiwaneseCaseKey;
+      return t == IPNOTypeEnum::IntAppNO ? NumberKind::kTaiwaneseApplication : NumberKind::kTaiwaneseNumber;
     default:
       break;
   }
@@ -173,6 +181,7 @@ std::string_view NumberFormTextId(NumberKind kind) {
     case NumberKind::kJapaneseCaseKey: return "Host_FormJapaneseKey";
     case NumberKind::kKoreanNumber: return "Host_FormKorean";
     case NumberKind::kIndianApplication: return "Host_FormIndianApplication";
+    case NumberKind::kTaiwaneseApplication: return "Host_FormTaiwaneseApplication";
     case NumberKind::kTaiwaneseNumber:
     case NumberKind::kTaiwaneseCaseKey: return "Host_FormTaiwanese";
   }

@@ -27,6 +27,7 @@ enum class NumberKind {
   kKoreanNumber,           // "KR 10-2010-0012345", "10-1234567"
   kIndianApplication,      // "IN201647012345", "1234/DEL/2005"
   kTaiwaneseNumber,        // "TW099123456", "TWI123456B"
+  kTaiwaneseApplication,   // "TW099123456", "99123456"
   kTaiwaneseCaseKey,       // the Taiwanese sites' own key "TW099123456"
 };
 

@@ -343,6 +343,12 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                 {"TW99123456.", "099123456"},
                                                 {"TW09912345678", nullptr},
                                                 {"099123456 099123457", nullptr}});
+  // A certificate or a publication is no application.
+  ExpectReadings(NumberKind::kTaiwaneseApplication, {{"TW099123456", "099123456"},
+                                                     {"92123456", "092123456"},
+                                                     {"TWI123456B", nullptr},
+                                                     {"M123456", nullptr},
+                                                     {"TW201012345A", nullptr}});
   ExpectReadings(NumberKind::kTaiwaneseCaseKey,
                  {{"099123456", "TW099123456"}, {"tw099123456", "TW099123456"}, {"TW99123456", "TW099123456"}});
   ExpectReadings(NumberKind::kWholePublication, {{"WO 98/12345", "WO1998012345"},
@@ -387,7 +393,7 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
       {60, IPNO, NumberKind::kJapaneseCaseKey},
       {70, App, NumberKind::kKoreanNumber},
       {110, App, NumberKind::kIndianApplication},
-      {200, App, NumberKind::kTaiwaneseNumber},
+      {200, App, NumberKind::kTaiwaneseApplication},
       {201, IPNO, NumberKind::kTaiwaneseCaseKey},
       // Numbers the site keeps none of: a US grant's application, the
       // Indian list's own key (its number type).

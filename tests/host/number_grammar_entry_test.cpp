@@ -77,7 +77,10 @@ TEST_F(NumberGrammarEntry, TwoNumbersInOneOptionAreRefused) {
       {"60", "--pub", "2005-123456, 2005-123457", "which is a Japanese number: JP (which may be left out)"},
       {"70", "--app", "10-2010-0012345 10-2010-0012346", "which is a Korean number: KR (which may be left out)"},
       {"110", "--app", "20164701234", "which is an Indian application number: IN (which may be left out)"},
-      {"200", "--app", "099123456, 099123457", "which is a Taiwanese number: TW (which may be left out)"},
+      {"200", "--app", "099123456, 099123457", "which is a Taiwanese application number: TW (which may be left out)"},
+      // A certificate or a publication typed as the application the site is searched by.
+      {"200", "--app", "TWI123456B", "which is a Taiwanese application number"},
+      {"201", "--app", "TW201012345A", "which is a Taiwanese application number"},
       {"250", "--ipno", "US7654321B2 US7654322B2", "which is a publication number: the office's two letters"},
       {"252", "--pub", "CN101234567A, CN101234568A", "which is a Chinese publication number: CN"},
       {"11", "--app", "EP10123456, EP10123457", "which is an application number: the office's two letters"},
