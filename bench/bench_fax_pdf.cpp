@@ -163,38 +163,20 @@ bool RenderPdftoppm(const std::string& file, bool quiet = true) {
   return quiet || std::filesystem::file_size(said) == 0;
 }
 
-template <class F>
-void Timed(benchmark::State& state, F&& work) {
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!work()) {
-      state.SkipWithError("the run failed");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-}
-
 void BM_Fax40_Checker(benchmark::State& state) {
-  Timed(state, [] { return CheckInChecker(Files().pdf); });
+  benchsupport::TimedByHand(state, [] { return CheckInChecker(Files().pdf); });
 }
 BENCHMARK(BM_Fax40_Checker)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Fax40_InProcess(benchmark::State& state) {
-  Timed(state, [] { return CheckInProcess(Files().pdf); });
+  benchsupport::TimedByHand(state, [] { return CheckInProcess(Files().pdf); });
 }
 BENCHMARK(BM_Fax40_InProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Fax40_Pdftoppm(benchmark::State& state) {
-  Timed(state, [] { return RenderPdftoppm(Files().pdf); });
+  benchsupport::TimedByHand(state, [] { return RenderPdftoppm(Files().pdf); });
 }
 BENCHMARK(BM_Fax40_Pdftoppm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void PrintRatio(const benchsupport::RatioReporter& r, const char* what, const char* ours, const char* theirs) {
-  const double a = r.TimeOf(ours);
-  const double b = r.TimeOf(theirs);
-  if (a > 0 && b > 0) std::printf("time ratio ours/pdftoppm -r 72 (%s): %.3f\n", what, a / b);
-}
 
 }  // namespace
 
@@ -210,8 +192,9 @@ int main(int argc, char** argv) {
   // Wall-clock time: the checker and the peer run as child processes.
   benchsupport::RatioReporter reporter(benchsupport::RatioReporter::Measure::Wall);
   if (!benchsupport::RunBenchmarks(argc, argv, reporter)) return 1;
-  PrintRatio(reporter, "check of a 40-page A4 300-dpi G4 PDF in brivo-check", "BM_Fax40_Checker",
-             "BM_Fax40_Pdftoppm");
-  PrintRatio(reporter, "the same check in process", "BM_Fax40_InProcess", "BM_Fax40_Pdftoppm");
+  benchsupport::PrintRatio(reporter, "pdftoppm -r 72", "check of a 40-page A4 300-dpi G4 PDF in brivo-check",
+                           "BM_Fax40_Checker", "BM_Fax40_Pdftoppm");
+  benchsupport::PrintRatio(reporter, "pdftoppm -r 72", "the same check in process",
+                           "BM_Fax40_InProcess", "BM_Fax40_Pdftoppm");
   return 0;
 }

@@ -103,12 +103,6 @@ void BM_OneBuffer_Grey(benchmark::State& state) {
 }
 BENCHMARK(BM_OneBuffer_Grey)->Unit(benchmark::kMillisecond);
 
-void PrintRatio(const benchsupport::RatioReporter& r, const char* what, const char* ours, const char* theirs) {
-  const double a = r.TimeOf(ours);
-  const double b = r.TimeOf(theirs);
-  if (a > 0 && b > 0) std::printf("time ratio ours/one-buffer decode (%s): %.3f\n", what, a / b);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,9 +111,13 @@ int main(int argc, char** argv) {
   img::CheckWholeJpeg(Grey());
   benchsupport::RatioReporter reporter;
   if (!benchsupport::RunBenchmarks(argc, argv, reporter)) return 1;
-  PrintRatio(reporter, "check of an A4 300-dpi colour JPEG", "BM_Check_Colour", "BM_OneBuffer_Colour");
-  PrintRatio(reporter, "full decode in pieces, colour", "BM_DecodeInPieces_Colour", "BM_OneBuffer_Colour");
-  PrintRatio(reporter, "check of an A4 300-dpi grey JPEG", "BM_Check_Grey", "BM_OneBuffer_Grey");
-  PrintRatio(reporter, "full decode in pieces, grey", "BM_DecodeInPieces_Grey", "BM_OneBuffer_Grey");
+  benchsupport::PrintRatio(reporter, "one-buffer decode", "check of an A4 300-dpi colour JPEG",
+                           "BM_Check_Colour", "BM_OneBuffer_Colour");
+  benchsupport::PrintRatio(reporter, "one-buffer decode", "full decode in pieces, colour",
+                           "BM_DecodeInPieces_Colour", "BM_OneBuffer_Colour");
+  benchsupport::PrintRatio(reporter, "one-buffer decode", "check of an A4 300-dpi grey JPEG",
+                           "BM_Check_Grey", "BM_OneBuffer_Grey");
+  benchsupport::PrintRatio(reporter, "one-buffer decode", "full decode in pieces, grey",
+                           "BM_DecodeInPieces_Grey", "BM_OneBuffer_Grey");
   return 0;
 }

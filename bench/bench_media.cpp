@@ -283,20 +283,8 @@ bool ThumbnailConvert(const std::string& out) {
   return Spawn({"convert", Files().tiff, "-thumbnail", "50x50", "-quality", "80", out});
 }
 
-template <class F>
-void Timed(benchmark::State& state, F&& work) {
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!work()) {
-      state.SkipWithError("the command failed");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-}
-
 void BM_Merge100_Ours(benchmark::State& state) {
-  Timed(state, [] {
+  benchsupport::TimedByHand(state, [] {
     MergeOurs(Files().dir + "/ours.pdf");
     return true;
   });
@@ -304,12 +292,12 @@ void BM_Merge100_Ours(benchmark::State& state) {
 BENCHMARK(BM_Merge100_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Merge100_Qpdf(benchmark::State& state) {
-  Timed(state, [] { return MergeQpdf(Files().dir + "/qpdf.pdf"); });
+  benchsupport::TimedByHand(state, [] { return MergeQpdf(Files().dir + "/qpdf.pdf"); });
 }
 BENCHMARK(BM_Merge100_Qpdf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Merge300_Ours(benchmark::State& state) {
-  Timed(state, [] {
+  benchsupport::TimedByHand(state, [] {
     MergeFiles(Files().claimPages, Files().dir + "/merged300.pdf");
     return true;
   });
@@ -317,22 +305,22 @@ void BM_Merge300_Ours(benchmark::State& state) {
 BENCHMARK(BM_Merge300_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Check300_Ours(benchmark::State& state) {
-  Timed(state, [] { return ClaimCheck(Files().claimed); });
+  benchsupport::TimedByHand(state, [] { return ClaimCheck(Files().claimed); });
 }
 BENCHMARK(BM_Check300_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Check300_Checker(benchmark::State& state) {
-  Timed(state, [] { return CheckInChecker(Files().claimed); });
+  benchsupport::TimedByHand(state, [] { return CheckInChecker(Files().claimed); });
 }
 BENCHMARK(BM_Check300_Checker)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Check1_Ours(benchmark::State& state) {
-  Timed(state, [] { return ClaimCheckOfOnePage(Files().claimPages.front()); });
+  benchsupport::TimedByHand(state, [] { return ClaimCheckOfOnePage(Files().claimPages.front()); });
 }
 BENCHMARK(BM_Check1_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Check1_Checker(benchmark::State& state) {
-  Timed(state, [] { return CheckInChecker(Files().claimPages.front()); });
+  benchsupport::TimedByHand(state, [] { return CheckInChecker(Files().claimPages.front()); });
 }
 BENCHMARK(BM_Check1_Checker)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -358,7 +346,7 @@ BENCHMARK_CAPTURE(BM_CheckPeak_Bomb, GreyJpeg16000, "BM_CheckPeak_GreyJpeg16000"
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Thumbnail_Ours(benchmark::State& state) {
-  Timed(state, [] {
+  benchsupport::TimedByHand(state, [] {
     ThumbnailOurs(Files().dir + "/ours.jpg");
     return true;
   });
@@ -366,16 +354,9 @@ void BM_Thumbnail_Ours(benchmark::State& state) {
 BENCHMARK(BM_Thumbnail_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Thumbnail_Convert(benchmark::State& state) {
-  Timed(state, [] { return ThumbnailConvert(Files().dir + "/convert.jpg"); });
+  benchsupport::TimedByHand(state, [] { return ThumbnailConvert(Files().dir + "/convert.jpg"); });
 }
 BENCHMARK(BM_Thumbnail_Convert)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void PrintRatio(const benchsupport::RatioReporter& r, const char* what, const char* ours, const char* theirs,
-                const char* peer) {
-  const double a = r.TimeOf(ours);
-  const double b = r.TimeOf(theirs);
-  if (a > 0 && b > 0) std::printf("time ratio ours/%s (%s): %.3f\n", peer, what, a / b);
-}
 
 }  // namespace
 
@@ -415,15 +396,17 @@ int main(int argc, char** argv) {
   benchsupport::RatioReporter reporter(benchsupport::RatioReporter::Measure::Wall);
   if (!benchsupport::RunBenchmarks(argc, argv, reporter)) return 1;
 
-  PrintRatio(reporter, "merge 100 one-page PDFs", "BM_Merge100_Ours", "BM_Merge100_Qpdf", "qpdf");
-  PrintRatio(reporter, "claim check of a 300-page document against its merge", "BM_Check300_Ours",
-             "BM_Merge300_Ours", "merge");
-  PrintRatio(reporter, "claim check of a 300-page document in brivo-check against in process",
-             "BM_Check300_Checker", "BM_Check300_Ours", "in-process check");
-  PrintRatio(reporter, "claim check of a one-page document in brivo-check against in process",
-             "BM_Check1_Checker", "BM_Check1_Ours", "in-process check");
-  PrintRatio(reporter, "50 px JPEG thumbnail of a 2500x3300 G4 TIFF", "BM_Thumbnail_Ours", "BM_Thumbnail_Convert",
-             "ImageMagick convert");
+  benchsupport::PrintRatio(reporter, "qpdf", "merge 100 one-page PDFs", "BM_Merge100_Ours", "BM_Merge100_Qpdf");
+  benchsupport::PrintRatio(reporter, "merge", "claim check of a 300-page document against its merge",
+                           "BM_Check300_Ours", "BM_Merge300_Ours");
+  benchsupport::PrintRatio(reporter, "in-process check",
+                           "claim check of a 300-page document in brivo-check against in process",
+                           "BM_Check300_Checker", "BM_Check300_Ours");
+  benchsupport::PrintRatio(reporter, "in-process check",
+                           "claim check of a one-page document in brivo-check against in process",
+                           "BM_Check1_Checker", "BM_Check1_Ours");
+  benchsupport::PrintRatio(reporter, "ImageMagick convert", "50 px JPEG thumbnail of a 2500x3300 G4 TIFF",
+                           "BM_Thumbnail_Ours", "BM_Thumbnail_Convert");
   const auto plain = Peaks().find("BM_CheckPeak_Plain300");
   for (const auto& [name, peak] : Peaks()) {
     if (plain == Peaks().end() || name == plain->first || plain->second <= 0) continue;

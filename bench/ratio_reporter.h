@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -66,6 +68,28 @@ inline bool RunBenchmarks(int argc, char** argv, RatioReporter& reporter) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return true;
+}
+
+// Times each iteration of work by hand (for UseManualTime), so a child
+// process's run counts; a run that fails ends the benchmark with an error.
+template <class F>
+void TimedByHand(benchmark::State& state, F&& work) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!work()) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+// Prints "time ratio ours/PEER (WHAT): R" once both benchmarks ran.
+inline void PrintRatio(const RatioReporter& r, const char* peer, const char* what, const char* ours,
+                       const char* theirs) {
+  const double a = r.TimeOf(ours);
+  const double b = r.TimeOf(theirs);
+  if (a > 0 && b > 0) std::printf("time ratio ours/%s (%s): %.3f\n", peer, what, a / b);
 }
 
 }  // namespace benchsupport
