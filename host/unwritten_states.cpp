@@ -21,9 +21,11 @@ std::string StoreInError(const std::string& id, const std::string& line) {
 // Runs one statement per case (ID -> statement) once the engine's threads
 // ended: on a SQLite file after every session the thread kept is closed
 // (their logs and shared memory files gone), through a fresh session of its
-// own. Returns the IDs whose statement failed even so.
+// own. On a server each statement also carries onServer, and one that
+// changes no row is not written. Returns the IDs whose statement failed.
 std::set<std::string> WriteAfterRun(const std::string& base, const std::string& user,
-                                    const std::map<std::string, std::string>& statements) {
+                                    const std::map<std::string, std::string>& statements,
+                                    const std::string& onServer = {}) {
   std::set<std::string> still;
   if (statements.empty()) return still;
   for (const auto& [id, sql] : statements) still.insert(id);
@@ -41,8 +43,9 @@ std::set<std::string> WriteAfterRun(const std::string& base, const std::string& 
       readOnly.reset();
       for (const auto& [id, sql] : statements) {
         try {
-          session.Default().executeOtherSql(sql);
-          still.erase(id);
+          int32_t changed = 0;
+          session.Default().executeOtherSql(sql + onServer, changed);
+          if (changed > 0) still.erase(id);
         } catch (const std::exception&) {  // the summary says so
         }
       }
@@ -79,7 +82,11 @@ std::set<std::string> RecordUnwritten(const std::string& base, const std::string
                                       const std::map<std::string, std::string>& unwritten) {
   std::map<std::string, std::string> statements;
   for (const auto& [id, line] : unwritten) statements.emplace(id, StoreInError(id, line));
-  return WriteAfterRun(base, user, statements);
+  // The run's locks are given back by now: on a server another host may
+  // have taken the case meanwhile, so only the run's own Downloading state
+  // is replaced, never that host's result.
+  return WriteAfterRun(base, user, statements,
+                       " AND DownloadStatusID = '" + std::to_string(ToInt(StatusEnum::Downloading)) + "'");
 }
 
 void KeepStatesOfCasesNotStarted(const std::string& base, const std::string& user,
