@@ -106,14 +106,8 @@ Usage UsageOf(int who) {
 template <class F>
 void Timed(benchmark::State& state, int who, int pages, F&& work) {
   const Usage before = UsageOf(who);
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!work()) {
-      state.SkipWithError("the read failed");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
+  benchsupport::TimedByHand(state, work);
+  if (state.error_occurred()) return;
   const Usage after = UsageOf(who);
   const double read = static_cast<double>(state.iterations()) * pages;
   state.counters["faults_per_page"] = (after.faults - before.faults) / read;
