@@ -381,13 +381,14 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   facts.encrypted = true;
   // Whoever holds a genuine entry copies its salt and check value, and
   // with an IV of their own makes its first cipher block decrypt to what
-  // they like: only a checksum keyed with the password ties the data to it.
-  // A keyed CRC-32 binds no more than a CRC-32 does: with the IV in plain
-  // headers the first 16 bytes of stored data are the holder's to change,
-  // four of them making the CRC-32 (and so its keyed form) what it was.
-  const bool ivChosen = !headersEncrypted_;
+  // they like. Inside encrypted headers the IV and checksum are beyond
+  // their reach, so any checksum, plain or keyed (rar writes it plain
+  // there), proves the data. With plain headers the IV, method and sizes
+  // are theirs to set: the first block becomes a stored start or a whole
+  // packed block of chosen bytes, four of which put back a CRC-32 and so
+  // its keyed form. Only a keyed BLAKE2sp ties such data to the password.
   facts.passwordSum =
-      crypt->keyedSums && (facts.hasBlake2 || (facts.hasCrc && (method != 0 || !ivChosen)));
+      headersEncrypted_ ? (facts.hasCrc || facts.hasBlake2) : (crypt->keyedSums && facts.hasBlake2);
   uint64_t newFileFlags = *fileFlags;
   const Rar5Keys* keys = nullptr;
   if (!passwordRefused_) {

@@ -32,12 +32,11 @@ struct RarFileFacts {
   std::string redirectionTarget;
   bool encrypted = false;
   // The file's data carries a checksum that only the password it was made
-  // with can write: a RAR 5 keyed BLAKE2sp hash, a RAR 5 keyed CRC-32 of
-  // data whose first bytes no one else can choose (packed, or with its IV
-  // in encrypted headers), or a RAR 4 CRC-32 within headers encrypted with
-  // it. Only such a file shows the password made it: a check value depends
-  // on the password and salt alone, and a plain checksum is recomputed by
-  // anyone who cuts or splices genuine blocks.
+  // with can write: any checksum within encrypted headers (RAR 5 and RAR 4),
+  // or with plain RAR 5 headers a keyed BLAKE2sp hash. Only such a file
+  // shows the password made it: a check value depends on the password and
+  // salt alone, and beside a readable IV and method a CRC-32, keyed or not,
+  // is made to fit by anyone who splices or relabels genuine cipher blocks.
   bool passwordSum = false;
   // The password does not fit this file's data (check value or checksum).
   bool wrongPassword = false;

@@ -64,9 +64,9 @@ std::string NotProven(const std::vector<RarFileFacts>& files) {
   // Each file on its own: one genuine file beside forged ones proves
   // nothing of them.
   if (std::any_of(files.begin(), files.end(), [&](const RarFileFacts& f) { return isFile(f) && !f.passwordSum; }))
-    return "The archive's encrypted files carry too little to test the password (each must carry a checksum keyed "
-           "with it: in RAR 5 a keyed BLAKE2sp hash, or a keyed CRC-32 of packed data or within encrypted headers; "
-           "in RAR 4 encrypted headers), so it does not show it was made with the update password";
+    return "The archive's encrypted files carry too little to test the password, so it does not show it was "
+           "made with the update password (an update archive must be made with encrypted headers, `rar a -hp`, "
+           "or with BLAKE2 checksums, `rar a -p -htb`)";
   return {};
 }
 

@@ -307,9 +307,10 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
   const tarnex::Rar5Keys keys = tarnex::DeriveRar5Keys(options.password, salt, options.kdfCount);
   const std::array<uint8_t, 12> check = tarnex::Rar5CheckValue(keys.passwordCheck);
   const uint8_t claimedKdfCount = static_cast<uint8_t>(options.claimedKdfCount.value_or(options.kdfCount));
+  const bool keyedSums = options.keyedSums.value_or(!options.encryptHeaders);
   const auto cryptFlags = [&](bool withKeyedSums) {
     return (options.checkValue ? uint64_t{tarnex::kRar5CryptCheck} : 0) |
-           (withKeyedSums && options.keyedSums ? uint64_t{tarnex::kRar5CryptKeyedSums} : 0);
+           (withKeyedSums && keyedSums ? uint64_t{tarnex::kRar5CryptKeyedSums} : 0);
   };
   // WinRAR keys a checksum with an HMAC-SHA256 under the hash key: a CRC-32
   // becomes the digest folded to 32 bits, a BLAKE2 digest the HMAC itself.
@@ -369,7 +370,7 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
     tarnex::GetVint(b.body.data(), at, b.body.size());  // unpacked size
     tarnex::GetVint(b.body.data(), at, b.body.size());  // attributes
     if (fileFlags & tarnex::kRar5FileTime) at += 4;
-    if ((fileFlags & tarnex::kRar5FileCrc) && options.keyedSums) {
+    if ((fileFlags & tarnex::kRar5FileCrc) && keyedSums) {
       const uint32_t keyed =
           tarnex::Rar5KeyedCrc(static_cast<uint32_t>(tarnex::GetLe(b.body.data() + at, 4)), fileKeys.hashKey);
       tarnex::SetLe(b.body.data() + at, keyed, 4);
@@ -393,7 +394,7 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
       const uint64_t recordType = tarnex::GetVint(b.extra.data(), r, recordEnd).value();
       Bytes record(b.extra.begin() + start, b.extra.begin() + recordEnd);
       // A BLAKE2 record: size, type, hash kind 0, then the 32-byte digest.
-      if (recordType == tarnex::kRar5RecordHash && options.keyedSums && recordEnd - r == 33) {
+      if (recordType == tarnex::kRar5RecordHash && keyedSums && recordEnd - r == 33) {
         const auto mac = keyedHash(fileKeys, b.extra.data() + r + 1);
         std::copy(mac.begin(), mac.end(), record.end() - 32);
       }

@@ -36,7 +36,9 @@ struct RarTestOptions {
   bool encryptHeaders = false;  // needs a password
   bool solid = false;
   bool volume = false;          // marked as the first part of a volume set
-  bool keyedSums = true;        // RAR 5: checksums keyed with the password
+  // RAR 5: checksums keyed with the password; unset, as rar writes them:
+  // keyed beside plain headers, plain within encrypted ones.
+  std::optional<bool> keyedSums;
   bool blake2 = false;          // RAR 5: a BLAKE2sp hash instead of the CRC-32
   bool wrongHash = false;       // RAR 5: that hash with one bit flipped (the header's checksum fits)
   bool checkValue = true;       // RAR 5: password check value present
@@ -71,8 +73,9 @@ inline RarTestOptions WithSizes(RarTestOptions options, std::optional<uint64_t> 
 std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});
 std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const RarTestOptions& options = {});
 // A plain RAR 5 archive (stored or packed, as any RAR made it) encrypted as
-// WinRAR encrypts: data padded to whole AES blocks, checksums keyed with the
-// password's hash key, and with `encryptHeaders` every header encrypted.
+// rar encrypts: data padded to whole AES blocks, with `encryptHeaders`
+// every header encrypted, checksums keyed with the password's hash key as
+// `keyedSums` says.
 std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& options);
 // A plain RAR 5 archive with only its first `count` file blocks.
 std::string KeepFirstRar5Files(const std::string& plain, size_t count);

@@ -166,8 +166,9 @@ TEST(ArchiveDamage, AHeaderClaimingAHugeSizeAppliesNothing) {
 }
 
 // WinRAR's "-htb": a BLAKE2sp hash instead of the CRC-32, keyed with the
-// password when the archive keys its checksums (a plain or unkeyed
-// archive's, which no update applies, checked by the wrapper).
+// password beside plain headers and plain within encrypted ones, as rar
+// writes them, or keyed there too (a plain archive's, or an unkeyed one's
+// beside plain headers, which no update applies, checked by the wrapper).
 TEST(ArchiveDamage, Blake2HashesAreCheckedPlainKeyedAndUnkeyed) {
   PasswordScope password(kPassword);
   const std::string payload = "forty bytes of payload to hash, checked.";
@@ -181,6 +182,8 @@ TEST(ArchiveDamage, Blake2HashesAreCheckedPlainKeyedAndUnkeyed) {
   unkeyed.keyedSums = false;
   RarTestOptions headers = keyed;
   headers.encryptHeaders = true;
+  RarTestOptions keyedHeaders = headers;
+  keyedHeaders.keyedSums = true;
   enum class Damage { kNone, kData, kHash };
   const struct {
     const char* label;
@@ -193,6 +196,8 @@ TEST(ArchiveDamage, Blake2HashesAreCheckedPlainKeyedAndUnkeyed) {
       {"unkeyed", unkeyed, Damage::kNone},      {"unkeyed, data", unkeyed, Damage::kData},
       {"unkeyed, hash", unkeyed, Damage::kHash}, {"headers", headers, Damage::kNone},
       {"headers, data", headers, Damage::kData}, {"headers, hash", headers, Damage::kHash},
+      {"keyed headers", keyedHeaders, Damage::kNone}, {"keyed headers, data", keyedHeaders, Damage::kData},
+      {"keyed headers, hash", keyedHeaders, Damage::kHash},
   };
   const auto untouched = UntouchedClient();
   for (const auto& c : cases) {
@@ -207,9 +212,9 @@ TEST(ArchiveDamage, Blake2HashesAreCheckedPlainKeyedAndUnkeyed) {
       archive[archive.size() - endBlock - 1] ^= 0x01;
     }
     const Outcome o = RunUpdate(archive);
-    if (options.password.empty() || !options.keyedSums) {
-      // A plain archive, or one whose hash the password does not key, is
-      // never applied; the wrapper alone checks its hash.
+    if (options.password.empty() || (!options.encryptHeaders && options.keyedSums == false)) {
+      // A plain archive, or one whose readable hash the password does not
+      // key, is never applied; the wrapper alone checks its hash.
       EXPECT_EQ(o.exit, tarnex::kExitNothingApplied);
       EXPECT_TRUE(o.archiveKept);
       EXPECT_EQ(o.tree, untouched);

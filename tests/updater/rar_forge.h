@@ -6,6 +6,7 @@
 // the start of a file the forger can read (RAR 4, whose IV the password
 // fixes), with whatever checksum the forger can compute.
 
+#include <cstdint>
 #include <string>
 
 namespace updatertest {
@@ -34,6 +35,15 @@ std::string ForgeRar5Entry(const std::string& genuine, const std::string& knownS
 // CRC-32, and so the checksum the password keys, stays what it was.
 std::string ForgeRar5FirstBlock(const std::string& genuine, const std::string& knownStart, size_t size,
                                 const std::string& wanted);
+
+// A RAR 5 archive (plain headers) of one entry `name` with the Unix
+// permission bits `mode`, relabelled from `genuine`'s first file, stored
+// and holding exactly `known`: marked packed, its IV chosen so that its
+// first cipher block, all the data it keeps, decrypts to one compressed
+// block of four literal bytes whose CRC-32 is `known`'s. Its salt, check
+// value and keyed CRC-32 stay the genuine ones. Those bytes in `holds`.
+std::string ForgeRar5Relabel(const std::string& genuine, const std::string& known, const std::string& name,
+                             uint32_t mode, std::string& holds);
 
 // A RAR 4 archive (plain headers) of one stored entry `name` holding the
 // first `size` (at most 16) bytes of `genuine`'s first file, which begins

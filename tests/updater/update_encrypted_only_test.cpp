@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "tests/updater/asked_scope.h"
 #include "tests/updater/updater_world.h"
 #include "updater/command_line.h"
+#include "updater/rar_bytes.h"
 
 namespace {
 
@@ -153,12 +155,14 @@ TEST(UpdateEncryptedOnly, PlainFolderEntriesBesideEncryptedFilesApply) {
 
 // A check value depends on the password and salt alone, so anyone holding
 // a genuine archive copies it; a plain checksum is recomputed by anyone who
-// builds an entry from genuine cipher blocks. Only a checksum the password
-// keys (RAR 5 keyed checksums, or a RAR 4 checksum inside encrypted
-// headers) shows that the file's data was made with it, and each encrypted
-// file must carry one: else the archive, made with the update password or
-// not, changes nothing and the log says why.
-TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAKeyedChecksumChangeNothing) {
+// builds an entry from genuine cipher blocks, and beside a readable IV a
+// keyed CRC-32 is kept by four chosen bytes. Only a checksum within
+// encrypted headers (plain, as rar writes it there, or keyed), or a keyed
+// BLAKE2sp beside plain headers, shows that the file's data was made with
+// the password, and each encrypted file must carry one: else the archive,
+// made with the update password or not, changes nothing and the log says
+// why and how to make one that applies.
+TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAChecksumOnlyThePasswordMakesChangeNothing) {
   PasswordScope password(kPassword);
   const std::string another = "Another-Password-2026";
   const struct {
@@ -193,8 +197,16 @@ TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAKeyedChecksumChangeNothing) {
        "a tool of the update", "a client of the update", true, false, false, false},
       {"RAR 5 with check value and plain BLAKE2sp, the update password", Format::kRar5, kPassword,
        "a tool of the update", "a client of the update", true, false, true, false},
-      {"RAR 5 with encrypted headers and plain checksums, the update password", Format::kRar5Headers, kPassword,
-       "a tool of the update", "a client of the update", true, false, false, false},
+      // As rar writes "-hp": flags 1 and the plain checksum inside the
+      // encrypted header.
+      {"RAR 5 with encrypted headers and plain CRC-32, the update password", Format::kRar5Headers, kPassword,
+       "a tool of the update", "a client of the update", true, false, false, true},
+      {"RAR 5 with encrypted headers and plain CRC-32, empty, the update password", Format::kRar5Headers,
+       kPassword, "", "", true, false, false, true},
+      {"RAR 5 with encrypted headers and plain BLAKE2sp, the update password", Format::kRar5Headers, kPassword,
+       "a tool of the update", "a client of the update", true, false, true, true},
+      {"RAR 5 with encrypted headers and keyed BLAKE2sp, the update password", Format::kRar5Headers, kPassword,
+       "a tool of the update", "a client of the update", true, true, true, true},
       // A stored entry's IV in plain headers is the holder's to choose, and
       // four bytes of the 16 it lets them choose put the CRC-32 back.
       {"RAR 5 with a keyed CRC-32, stored, the update password", Format::kRar5, kPassword, "a tool of the update",
@@ -232,26 +244,95 @@ TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAKeyedChecksumChangeNothing) {
     if (!c.applies) {
       const auto log = w.folder.LogMessages();
       EXPECT_TRUE(updatertest::HasLineStartingWith(log, kTooLittle)) << ::testing::PrintToString(log);
+      // It says how to make an archive that applies.
+      EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("made with encrypted headers, `rar a -hp`, or with BLAKE2 checksums, `rar a -p -htb`") !=
+               std::string::npos;
+      })) << ::testing::PrintToString(log);
     }
   }
 }
 
-// Packed data as RAR writes it with "-p": its keyed CRC-32 is proof, as a
-// holder who sets the IV changes only the first bytes of the packed stream,
-// which no chosen content comes from.
-TEST(UpdateEncryptedOnly, APackedEntryWithAKeyedCrcApplies) {
+// Packed data as rar writes it. With "-p" its only checksum is a keyed
+// CRC-32, which proves nothing: the holder marks a stored entry packed and
+// sets the IV so that its first cipher block unpacks to four bytes with the
+// genuine CRC-32. With "-hp" its checksum, plain or keyed, lies within the
+// encrypted header and applies.
+TEST(UpdateEncryptedOnly, APackedEntryAppliesOnlyWithItsChecksumInEncryptedHeaders) {
   PasswordScope password(kPassword);
   const std::string plain = testsupport::KeepFirstRar5Files(
       testsupport::UuDecodeFile(std::string(RAR_FIXTURE_DIR) + "/rar5_solid_packed.rar.uu"), 1);
-  RarTestOptions o;
-  o.password = kPassword;
-  o.kdfCount = 4;
-  World w;
-  w.WriteArchiveBytes(testsupport::EncryptRar5Archive(plain, o));
-  EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitApplied)
-      << ::testing::PrintToString(w.folder.LogMessages());
-  EXPECT_EQ(fs::file_size(w.clientDir + "/a.txt"), 200000u);
-  EXPECT_FALSE(fs::exists(w.archive));
+  const struct {
+    const char* label;
+    bool encryptHeaders;
+    std::optional<bool> keyedSums;
+    bool applies;
+  } cases[] = {
+      {"plain headers, keyed CRC-32 (rar a -p)", false, {}, false},
+      {"encrypted headers, plain CRC-32 (rar a -hp)", true, {}, true},
+      {"encrypted headers, keyed CRC-32", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RarTestOptions o;
+    o.password = kPassword;
+    o.kdfCount = 4;
+    o.encryptHeaders = c.encryptHeaders;
+    o.keyedSums = c.keyedSums;
+    World w;
+    w.WriteArchiveBytes(testsupport::EncryptRar5Archive(plain, o));
+    const auto log = [&] { return ::testing::PrintToString(w.folder.LogMessages()); };
+    EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes),
+              c.applies ? tarnex::kExitApplied : tarnex::kExitNothingApplied)
+        << log();
+    EXPECT_EQ(fs::exists(w.clientDir + "/a.txt"), c.applies);
+    if (c.applies) {
+      EXPECT_EQ(fs::file_size(w.clientDir + "/a.txt"), 200000u);
+    }
+    EXPECT_EQ(fs::exists(w.archive), !c.applies);
+    if (!c.applies) {
+      EXPECT_TRUE(updatertest::HasLineStartingWith(w.folder.LogMessages(), kTooLittle)) << log();
+    }
+  }
+}
+
+// An archive made by rar with "-hp" (its files' encryption records carry
+// a check value and no keyed-checksum bit, their plain CRC-32 within the
+// encrypted headers) applies in every flow with its password, and with
+// another changes nothing.
+TEST(UpdateEncryptedOnly, AnArchiveMadeByRarWithEncryptedHeadersApplies) {
+  const std::string archive = testsupport::UuDecodeFile(std::string(RAR_FIXTURE_DIR) + "/rar5_encrypted_headers.rar.uu");
+  ASSERT_FALSE(archive.empty());
+  for (const Asked asked : {Asked::kDirectly, Asked::kSudo, Asked::kPkexec}) {
+    for (const char* password : {"password", "password222"}) {
+      const bool right = std::string(password) == "password";
+      SCOPED_TRACE(std::string(password) + (asked == Asked::kSudo     ? ", through sudo"
+                                            : asked == Asked::kPkexec ? ", through pkexec"
+                                                                      : ""));
+      if (asked != Asked::kDirectly && ::geteuid() != 0) GTEST_SKIP() << "not root: the runs through sudo are left out";
+      const PasswordScope scope(password);
+      World w;
+      w.WriteArchiveBytes(archive);
+      if (asked != Asked::kDirectly) {
+        updatertest::InstallClientWithTheUpdater(w);
+        w.processes.clientUser = updatertest::kNobody;
+        w.WritePasswordFile(password);
+        w.GiveArchiveTo(updatertest::kNobody);
+      }
+      const updatertest::AskedScope asking(asked);
+      EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes),
+                right ? tarnex::kExitApplied : tarnex::kExitNothingApplied)
+          << ::testing::PrintToString(w.folder.LogMessages());
+      for (const char* name : {"stest1.txt", "stest2.txt"}) {
+        const std::string data = testsupport::ReadFileBytes(w.clientDir + "/" + name);
+        EXPECT_EQ(data.size(), right ? 2048u : 0u) << name;
+        if (right) {
+          EXPECT_EQ(tarnex::Crc32(reinterpret_cast<const uint8_t*>(data.data()), data.size()), 0xc5b7e6a2u) << name;
+        }
+      }
+      EXPECT_EQ(fs::exists(w.archive), !right);
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Someone who holds a genuine update archive but not its password builds
 // entries the password decrypts: RAR 5 with the genuine salt and check
-// value and an IV of their own (to chosen bytes), RAR 4 from a genuine
-// file's first cipher block (to the start of a file they can read). No such
-// entry is applied, in any flow.
+// value and an IV of their own (to chosen bytes, stored, or packed as a
+// block of four bytes that keeps the genuine keyed CRC-32), RAR 4 from a
+// genuine file's first cipher block (to the start of a file they can
+// read). No such entry is applied, in any flow.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,7 +43,7 @@ std::string Genuine(bool rar5) {
   return rar5 ? testsupport::WriteRar5Archive(entries, o) : testsupport::WriteRar4Archive(entries, o);
 }
 
-enum class Kind { kRar5Entry, kRar5FirstBlock, kRar4Entry };
+enum class Kind { kRar5Entry, kRar5FirstBlock, kRar5Relabel, kRar4Entry };
 
 struct Forgery {
   const char* label;
@@ -57,6 +58,10 @@ const Forgery kForgeries[] = {
     // The genuine entry whole, its keyed CRC-32 untouched: the IV alone
     // changes its first bytes, and four of them keep the CRC-32.
     {"RAR 5, keyed CRC-32, the first bytes changed through the IV", Kind::kRar5FirstBlock},
+    // The genuine stored entry marked packed, its keyed CRC-32 kept: the IV
+    // makes its first cipher block a whole packed block of four bytes with
+    // the genuine CRC-32, and the data is cut after it.
+    {"RAR 5, keyed CRC-32, a stored entry relabelled packed", Kind::kRar5Relabel},
     {"RAR 4, a genuine first block with its CRC-32 recomputed", Kind::kRar4Entry},
 };
 
@@ -75,6 +80,8 @@ std::string Forged(const Forgery& f, std::string& name, std::string& holds) {
       holds = "id>/tmp/pw;#";
       return forged;
     }
+    case Kind::kRar5Relabel:
+      return updatertest::ForgeRar5Relabel(Genuine(true), kKnown, name, 0755, holds);
     case Kind::kRar4Entry:
       holds = kKnown.substr(0, 16);
       return updatertest::ForgeRar4Entry(Genuine(false), kKnown, name, holds.size());
@@ -84,34 +91,47 @@ std::string Forged(const Forgery& f, std::string& name, std::string& holds) {
 
 // The forgeries are real: the password decrypts each to what the forger
 // wanted, and the wrapper, which only tests what it is given, extracts it.
-// The update applies none, and names nothing of the archive.
+// The update applies none, as root directly, through sudo or through
+// pkexec, and names nothing of the archive.
 TEST(UpdateForgedEntry, AnEntryForgedFromAGenuineArchiveChangesNothing) {
   PasswordScope password(kPassword);
-  for (const Forgery& f : kForgeries) {
-    SCOPED_TRACE(f.label);
-    World w;
-    std::string name = "client.bin";
-    std::string holds;
-    w.WriteArchiveBytes(Forged(f, name, holds));
-    {
-      const testsupport::TempDir out;
-      tarnex::CTKUnrar unrar;
-      ASSERT_TRUE(unrar.ExtractRarFiles(w.archive, out.path(), kPassword)) << unrar.strLastErrorMsg();
-      EXPECT_TRUE(testsupport::ReadFileBytes(out / name).starts_with(holds));
+  for (const Asked asked : {Asked::kDirectly, Asked::kSudo, Asked::kPkexec}) {
+    for (const Forgery& f : kForgeries) {
+      const bool elevated = asked != Asked::kDirectly;
+      SCOPED_TRACE(std::string(f.label) + (asked == Asked::kSudo     ? ", through sudo"
+                                           : asked == Asked::kPkexec ? ", through pkexec"
+                                                                     : ""));
+      if (elevated && (::geteuid() != 0 || ::getuid() != 0)) GTEST_SKIP() << "needs root, which sudo and pkexec give";
+      World w;
+      if (elevated) {
+        updatertest::InstallClientWithTheUpdater(w);
+        w.processes.clientUser = updatertest::kNobody;
+      }
+      std::string name = "client.bin";
+      std::string holds;
+      w.WriteArchiveBytes(Forged(f, name, holds));
+      if (!elevated) {
+        const testsupport::TempDir out;
+        tarnex::CTKUnrar unrar;
+        ASSERT_TRUE(unrar.ExtractRarFiles(w.archive, out.path(), kPassword)) << unrar.strLastErrorMsg();
+        EXPECT_TRUE(testsupport::ReadFileBytes(out / name).starts_with(holds));
+      }
+      if (elevated) updatertest::AsTheUserDownloadedIt(w);
+      const std::string runScript = w.folder.dir().Write(elevated ? "run.sh" : "client/run.sh", kKnown);
+      const std::string before = testsupport::ReadFileBytes(w.client);
+      const size_t linesBefore = w.folder.LogMessages().size();
+      const AskedScope scope(asked);
+      EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitNothingApplied);
+      EXPECT_TRUE(testsupport::ReadFileBytes(w.client) == before) << "the client was replaced";
+      EXPECT_EQ(testsupport::ReadFileBytes(runScript), kKnown);
+      EXPECT_TRUE(fs::exists(w.archive));
+      const auto all = w.folder.LogMessages();
+      const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(linesBefore), all.end());
+      EXPECT_TRUE(
+          updatertest::HasLineStartingWith(log, "The archive's encrypted files carry too little to test the password"))
+          << ::testing::PrintToString(log);
+      for (const std::string& line : log) EXPECT_EQ(line.find(name), std::string::npos) << line;
     }
-    w.folder.dir().Write("client/run.sh", kKnown);
-    const std::string before = testsupport::ReadFileBytes(w.client);
-    const size_t linesBefore = w.folder.LogMessages().size();
-    EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitNothingApplied);
-    EXPECT_EQ(testsupport::ReadFileBytes(w.client), before);
-    EXPECT_EQ(testsupport::ReadFileBytes(w.clientDir + "/run.sh"), kKnown);
-    EXPECT_TRUE(fs::exists(w.archive));
-    const auto all = w.folder.LogMessages();
-    const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(linesBefore), all.end());
-    EXPECT_TRUE(
-        updatertest::HasLineStartingWith(log, "The archive's encrypted files carry too little to test the password"))
-        << ::testing::PrintToString(log);
-    for (const std::string& line : log) EXPECT_EQ(line.find(name), std::string::npos) << line;
   }
 }
 
