@@ -256,7 +256,8 @@ TEST(LibarchiveFixtures, UnicodeNamesLinksAndDamagedCompressedData) {
 }
 
 // Packed data as RAR itself writes it (a real solid archive), encrypted as
-// WinRAR encrypts: padded to whole AES blocks and with keyed checksums.
+// rar encrypts: padded to whole AES blocks, with keyed checksums or, within
+// encrypted headers, plain ones.
 TEST(LibarchiveFixtures, PackedDataEncryptedAsWinRarDoesIsExtractedWithTheRightPasswordOnly) {
   ProgramFolderScope world;
   // The first file only: the second needs a newer libarchive than some
@@ -281,6 +282,8 @@ TEST(LibarchiveFixtures, PackedDataEncryptedAsWinRarDoesIsExtractedWithTheRightP
   const Case cases[] = {
       {"data", false, true, true, "right", true, ""},
       {"data and headers", true, true, true, "right", true, ""},
+      {"data and headers, plain checksums", true, false, true, "right", true, ""},
+      {"data and headers, plain checksums, wrong password", true, false, true, "wrong", false, "Wrong password"},
       {"data, plain checksums", false, false, true, "right", true, ""},
       {"data, wrong password", false, true, true, "wrong", false, "CRC error - Wrong password?"},
       {"data, wrong password, no check value", false, true, false, "wrong", false, "CRC error - Wrong password?"},

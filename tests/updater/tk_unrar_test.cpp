@@ -95,6 +95,8 @@ const auto kEncrypted = ::testing::Values(
     // Long enough for the key hash to rewrite its own input.
     ExtractCase{"rar4_long_password", false, Encrypted(true, true, true, std::string(40, 'p') + "\xE5\xAF\x86")},
     ExtractCase{"rar5_encrypted_data", true, Encrypted()}, ExtractCase{"rar5_encrypted_headers", true, Encrypted(true)},
+    // As rar writes "-hp": the plain checksums within the encrypted headers.
+    ExtractCase{"rar5_encrypted_headers_plain_checksums", true, Encrypted(true, false)},
     ExtractCase{"rar5_plain_checksums_no_check_value", true, Encrypted(false, false, false)},
     ExtractCase{"rar5_headers_no_check_value", true, Encrypted(true, true, false)});
 const auto kLabel = [](const auto& info) { return info.param.label; };

@@ -67,8 +67,8 @@ struct RecordingListener : tarnex::CTKUnrarEvents {
 inline constexpr const char* kPassword = "Update-Password-2026";
 
 // An update archive as `rar -p -htb` makes it: the test writer stores its
-// entries, and a stored entry shows the password by a keyed BLAKE2sp hash
-// (its keyed CRC-32 is no proof while its IV lies in plain headers).
+// entries, and each shows the password by a keyed BLAKE2sp hash (a keyed
+// CRC-32 is no proof beside plain headers).
 inline testsupport::RarTestOptions UpdateArchiveOptions(const char* password = kPassword) {
   testsupport::RarTestOptions o;
   if (password) o.password = password;
