@@ -11,6 +11,7 @@
 #include "bll/entities/case_info.h"
 #include "bll/entities/query_case_info.h"
 #include "dal/maps/class_map.h"
+#include "dal/whole_write.h"
 #include "host/base_directory_lock.h"
 #include "host/case_ids.h"
 #include "host/command_list.h"
@@ -69,8 +70,12 @@ int RunCaseDelete(const Args& args, std::ostream& out, std::ostream&) {
       throw std::runtime_error(refusal);
   }
   for (const auto& c : cases) {
+    // Links and case go together: a stop between them must not keep the
+    // case without its links.
+    korm::dal::WholeWrite write(session.Bll().CaseInfoDB()->Database());
     DeleteLinks(session, c->ID());
     c->Delete();
+    write.Commit();
     out << HostText("Host_CaseDeleted", {c->ID()}) << "\n";
   }
   return 0;

@@ -296,6 +296,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
           << "\n"
           << std::flush;
       std::string startFailure;
+      PausePoint("download-handing-out");
       if (!CaseStartsWritten(*controller, [&] { controller->StartDownload(dic, workType); }, &startFailure)) {
         for (const Selected& c : runnable) {
           host->Drop(c.id);

@@ -37,6 +37,7 @@
 #include "host/lock_keep_alive.h"
 #include "host/list_browser.h"
 #include "host/options.h"
+#include "host/pause_point.h"
 #include "host/run_stop.h"
 #include "host/saved_page.h"
 #include "host/shell_word.h"
@@ -333,16 +334,22 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     auto adapterHost = std::make_shared<apt::ThreadHost>();
     adapterHost->Create(progId);
     const apt::Proxy adapter = adapterHost->HostedObject();
+    // From the query's making on, a signal lets the run take it away again.
+    runWatch.emplace(EndWaitsOnSignal);
     // Made before the adapter's Init, whose thread reads the stored queries then.
     bool made = false;
     const std::string found = EnsureQuery(*queryName, made);
     const MadeQuery query(found, made);
     const std::string& queryID = query.id();
+    PausePoint("list-setting-up");
     const apt::Proxy relayProxy = apt::Proxy::Of(relay);
     relay->thread = adapter.Call<clsSiteServer>([&](clsSiteServer& a) {
       return a.Init(relayProxy, base, kAppName, base, user, language, proxyIP, proxyPort);
     });
-    runWatch.emplace(EndWaitsOnSignal);
+    if (InterruptWatch::Signalled()) {
+      out << HostText("Host_InterruptedBeforeRun") << "\n" << std::flush;
+      return InterruptWatch::ExitCode();
+    }
     RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
     guard->Lock().OnLost(stop.LockLostHandler());
     const LockKeepAlive keepAlive(guard->Lock());

@@ -389,6 +389,7 @@ void clsIPDownloadController::FinishDownload(const com::DictionaryRef& dic) {
 }
 
 void clsIPDownloadController::PauseAllDownload(const com::DictionaryRef& /*dic*/, bool exitSystem) {
+  ++m_PauseAllCount;
   try {
     if (exitSystem && m_WorkerDic) {
       std::vector<WorkerRef> all;
@@ -506,6 +507,10 @@ clsIPDownloadController::WorkerRef clsIPDownloadController::GetAWorker(int32_t l
 void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_ptr<apt::ThreadHost>& worker) {
   Entry td;
   WorkerRef w;
+  // A pause of everything that arrives while a call to a worker is out
+  // wrote its states already: nothing after it is handed out.
+  const uint64_t pausesAtStart = m_PauseAllCount;
+  const auto pausedMeanwhile = [&] { return m_PauseAllCount != pausesAtStart; };
   try {
     if (!m_Host) return;
     const auto queue = Find(m_QueueDic.get(), lngSite);
@@ -513,6 +518,7 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
     const std::size_t size = queue->entries.size();
     // The queue may shrink while a call to a worker is out: its size is read again before every step.
     for (std::size_t i = 0; i < size && i < queue->entries.size(); ++i) {
+      if (pausedMeanwhile()) return;
       td = queue->entries[i];
       if (td->Status != kWaiting) {
         td.reset();
@@ -532,7 +538,12 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
       } else {
         w = GetAWorker(lngSite);
       }
-      if (!w) return;
+      if (!w || pausedMeanwhile()) return;
+      // Paused or finished on its own while the worker was being made.
+      if (td->Status != kWaiting) {
+        td.reset();
+        continue;
+      }
       if (!SaveHandedOut(*m_Store, td->IPID)) {
         LogFramed(korm::llErr, Text().Err_SaveIPStaus + "td.IPID:" + td->IPID, "BeginWorkSite", kModule);
         // A case deleted meanwhile stops only itself: it leaves the queue,

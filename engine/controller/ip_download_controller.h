@@ -84,6 +84,9 @@ class clsIPDownloadController : public com::Object {
   CaseStatusStoreRef m_Store;
   int32_t m_Count = 0;
   int32_t m_RCount = 0;
+  // Counts the pauses of everything: a hand-out under way when one came
+  // (it waits on a worker, and the pause arrives in that wait) stops.
+  uint64_t m_PauseAllCount = 0;
 };
 
 }  // namespace brivo

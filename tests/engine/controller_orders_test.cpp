@@ -4,6 +4,9 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "bll/enums.h"
 #include "common/common_main.h"
@@ -15,6 +18,7 @@
 #include "tests/engine/controller_fixture.h"
 #include "platform/db/server_wait.h"
 #include "tests/support/log_file.h"
+#include "tests/support/scoped_class.h"
 
 namespace controllertest {
 namespace {
@@ -275,6 +279,45 @@ TEST_F(ControllerTest, ACaseWhoseStartWasNotWrittenIsNeverHandedOut) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].id, "b");
 }
+
+// A stop that arrives while the controller waits for a worker being made
+// (a signal just after the run began) wrote every state already: no case
+// is handed out after it, neither the one the worker was made for nor the
+// next, and no further worker is made.
+struct PauseAtWorker {
+  int worker;                       // the worker whose making the pause meets
+  std::vector<std::string> saved;   // the hand-outs written
+};
+
+class PauseWhileAWorkerIsMade : public ControllerTest, public ::testing::WithParamInterface<PauseAtWorker> {};
+
+TEST_P(PauseWhileAWorkerIsMade, HandsNothingOutAfterIt) {
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "3";
+  int made = 0;
+  const testsupport::ScopedClass worker("BrivoServer.clsWorkerController", [&]() -> com::ObjectRef {
+    if (++made == GetParam().worker) {
+      // As the signal's pause arrives: posted to the host's thread, which
+      // serves it inside its wait for this worker.
+      std::atomic<bool> ran{false};
+      apartment.apartment().Post([&] {
+        controller->PauseAllDownload(nullptr, false);
+        ran = true;
+      });
+      while (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::make_shared<brivo::clsWorkerController>();
+  });
+  controller->StartDownload(Cases({{"a", 1}, {"b", 1}, {"c", 1}}), kBits);
+  PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(store->saved, GetParam().saved);
+  EXPECT_EQ(made, GetParam().worker);
+  ASSERT_EQ(store->statements.size(), 2u);
+  EXPECT_NE(store->statements[1].find("SET DownloadStatusID = 1"), std::string::npos) << store->statements[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, PauseWhileAWorkerIsMade,
+                         ::testing::Values(PauseAtWorker{1, {}}, PauseAtWorker{2, {"a=2"}}));
 
 TEST_F(ControllerTest, StatusStatementsAreCutAfterThirtyThousandCharacters) {
   auto dic = com::Dictionary::Create();

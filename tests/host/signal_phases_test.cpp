@@ -120,6 +120,39 @@ TEST_F(SignalPhases, ASecondSignalDuringThePauseEndsWithTheFirstOnesCode) {
   EXPECT_EQ(State(), "1") << result.out << result.err;
 }
 
+// A signal just after "Downloading 2 cases...": its pause arrives while
+// the engine makes the first worker. No case is set Downloading after it,
+// and the summary tells the states the rows hold.
+TEST_F(SignalPhases, ASignalAsTheCasesAreHandedOutLeavesEveryCasePaused) {
+  const hosttest::ProgramResult second =
+      hosttest::RunProgram(scratch.path(), {"case", "add", "--base", base, "--site", "31", "--pub", "20100054322"});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  server.On({.path = "/netacgi/nph-Parser"}, testsupport::Reply::Ok(Fixture("us_appft/case.html")));
+  const hosttest::ProgramResult result =
+      SignalAt({"download", "--base", base, "--all", "--items", "basic"}, "download-handing-out", SIGTERM);
+  EXPECT_EQ(result.exitCode, 143) << result.out << result.err;
+  EXPECT_EQ(hosttest::ValueInBase(base, "SELECT GROUP_CONCAT(DownloadStatusID) FROM CaseInfo"), "1,1")
+      << result.out << result.err;
+  const std::size_t summary = result.out.find("Summary:");
+  ASSERT_NE(summary, std::string::npos) << result.out;
+  const std::string told = result.out.substr(summary);
+  EXPECT_EQ(told.find("Downloading"), std::string::npos) << told;
+  EXPECT_NE(told.find("Paused"), told.rfind("Paused")) << told;
+}
+
+// A signal while list sets up its walk, after it made the query the walk
+// would link its cases to: the run ends with the signal's code, and the
+// query, linked to no case, is not kept.
+TEST_F(SignalPhases, ASignalWhileListSetsUpKeepsNoQuery) {
+  server.On({.path = "/results"}, testsupport::Reply::Ok("<html><body></body></html>"));
+  const hosttest::ProgramResult result = SignalAt(
+      {"list", "--base", base, "--site", "20", "--query", "walked", "--url", server.Url("/results")},
+      "list-setting-up", SIGINT);
+  EXPECT_EQ(result.exitCode, 130) << result.out << result.err;
+  EXPECT_NE(result.out.find("Interrupted before any case was stored."), std::string::npos) << result.out;
+  EXPECT_EQ(hosttest::ValueInBase(base, "SELECT COUNT(*) FROM Query WHERE Name = 'walked'"), "0");
+}
+
 // A caller that runs the command in its own process (which a signal does
 // not end): a signal while the download chooses its cases ends the command
 // with its code before any case started.
