@@ -221,6 +221,10 @@ bool SaysDiskFull(const std::string& problem) {
   return false;
 }
 
+bool SaysFileSizeLimit(const std::string& problem) {
+  return problem.find(std::strerror(EFBIG)) != std::string::npos;
+}
+
 bool SaysDamaged(const std::string& problem) {
   return problem.find("database disk image is malformed") != std::string::npos;
 }
@@ -230,6 +234,8 @@ bool SaysFileSystemFault(const std::string& problem) {
 }
 
 std::string FileSystemLine(const std::string& file, const std::string& problem) {
+  // The limit is the command's own, whatever the file system.
+  if (SaysFileSizeLimit(problem)) return HostText("Host_FileSizeLimitAt", {file});
   const fs::path folder = ExistingFolder(fs::path(file).parent_path());
   struct statvfs vfs{};
   if (statvfs(folder.c_str(), &vfs) != 0) {
@@ -243,7 +249,7 @@ std::string FileSystemLine(const std::string& file, const std::string& problem) 
 }
 
 std::string FileSystemLineFor(const std::string& file, int error) {
-  if (error != ENOSPC && error != EDQUOT && error != EROFS) return {};
+  if (error != ENOSPC && error != EDQUOT && error != EROFS && error != EFBIG) return {};
   return FileSystemLine(file, std::strerror(error));
 }
 

@@ -20,18 +20,22 @@ std::vector<std::string> ConfiguredSqliteFiles(const std::string& base);
 void RequireSqlitePathsFit(const std::string& base, std::string_view configuration);
 
 // The line for problem, an error writing file (SQLite's or the system's),
-// when the file system holding file is full or mounted read-only: names
-// the file, where the file system is mounted and what to do. Empty
-// otherwise. Every command names these two causes through it.
+// when the file system holding file is full or mounted read-only, or the
+// write would pass the file size limit the command was started under
+// (ulimit -f): names the file, where the file system is mounted and what
+// to do. Empty otherwise. Every command names these causes through it.
 std::string FileSystemLine(const std::string& file, const std::string& problem);
 
 // FileSystemLine for a write of file that failed with the system's error
-// (errno); empty for an error that is neither a full disk nor a read-only
-// file system.
+// (errno); empty for an error that is none of those causes.
 std::string FileSystemLineFor(const std::string& file, int error);
 
 // Whether problem is the words of a full disk (SQLite's, the system's).
 bool SaysDiskFull(const std::string& problem);
+
+// Whether problem is the system's words for a write past the file size
+// limit (EFBIG), as SQLite's I/O error carries them.
+bool SaysFileSizeLimit(const std::string& problem);
 
 // Whether problem is SQLite's words for a database file that is damaged
 // (cut short, overwritten in part), not a file that is no database.

@@ -8,8 +8,10 @@
 #include "bll/bll_main.h"
 #include "bll/enums.h"
 #include "common/clock.h"
+#include "common/file_system.h"
 #include "engine/controller/site_server.h"
 #include "engine/controller/work_bookkeeping.h"
+#include "engine/files/case_folder.h"
 #include "engine/files/mod_common_files.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/case_saving.h"
@@ -79,15 +81,20 @@ std::shared_ptr<CaseInfo> BareCase(AdapterState& s) {
   return bare;
 }
 
-// A write that a kill cut left its temporary in the case's folder: it goes
-// before anything is taken from there, as it is never a file of the case.
-// A helper on another site works in its parent's case, whose writes are
-// its parent's.
+// A write that a kill cut left its temporary beside a file of the case: it
+// goes before anything is taken from there, as it is never a file of the
+// case. Only the folders the case's files are kept in are looked at (the
+// case folder, its download and pages folders); a folder of the user's is
+// the user's, whatever it holds. A helper on another site works in its
+// parent's case, whose writes are its parent's.
 void RemoveWriteLeftovers(AdapterState& s) {
   if (s.g_bOtherSite || !s.g_CaseInfo) return;
   korm::dal::ClassMapRef cm;
   const std::string folder = GetIPFolder(cm, "", *s.g_CaseInfo, false);
-  if (!folder.empty()) plat::RemoveBesideLeftovers(folder);
+  if (folder.empty()) return;
+  const korm::clsFileSystem fs;
+  const std::string download = DownloadFolder(s.g_DownloadSettings, folder);
+  plat::RemoveBesideLeftovers({folder, download, fs.BuildPath(download, s.g_DownloadSettings.g_strPagesFolder)});
 }
 
 // ---- Base page ----------------------------------------------------------------------

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <filesystem>
 #include <random>
 #include <utility>
@@ -22,13 +21,10 @@ constexpr int kNameAttempts = 100;
 std::string Candidate(const std::string& target, std::mt19937& random) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  // Named after the target where the name still fits, else by letters alone.
+  std::string letters;
+  for (std::size_t i = 0; i < kBesideLetterCount; ++i) letters += kLetters[pick(random)];
   const std::filesystem::path path(target);
-  std::string name = path.filename().string().size() + 1 + kBesideLetterCount <= NAME_MAX
-                         ? target + "."
-                         : (path.parent_path() / std::string(kBesidePrefix)).string();
-  for (std::size_t i = 0; i < kBesideLetterCount; ++i) name += kLetters[pick(random)];
-  return name;
+  return (path.parent_path() / BesideName(path.filename().string(), letters)).string();
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(FilesPictures, PngIsFetchedAsideAndReencoded) {
   auto job = Job(1);
   EXPECT_TRUE(brivo::DownAbstractPic(job, "http://127.0.0.1/pic/A.PNG", wtDownAbstractPic));
   ASSERT_EQ(work.fetched.size(), 1u);
-  const std::string prefix = "http://127.0.0.1/pic/A.PNG -> " + down + "abs.jpg.";
+  const std::string prefix = "http://127.0.0.1/pic/A.PNG -> " + down + ".abs.jpg.brivo-tmp-";
   EXPECT_TRUE(work.fetched[0].starts_with(prefix)) << work.fetched[0];
   const std::string fetchedTo = work.fetched[0].substr(work.fetched[0].find(" -> ") + 4);
   EXPECT_TRUE(plat::IsBesideName(fs::path(fetchedTo).filename().string())) << fetchedTo;

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/base_directory.h"
@@ -159,26 +160,71 @@ TEST_F(LimitedRun, AFileSizeLimitFailsTheWriteNotTheRun) {
   }
 }
 
+// (ulimit -f 16; brivo ...): SQLite's shared-memory file beside a database
+// (-shm) grows past the limit when the database is first read, and the
+// read fails with an I/O error. The command names the limit and the file,
+// says the file is as it was, and advises deleting nothing; once the
+// limit is lifted the same command runs on the same files.
+TEST_F(LimitedRun, AFileSizeLimitOnADatabasesSideFileIsNoDamage) {
+  constexpr rlim_t kLimit = 16384;
+  const std::vector<std::string> databases = {base + "/Resources/Brivo.dll", base + "/Data/Brivo.db"};
+  std::vector<std::string> before;
+  for (const std::string& file : databases) before.push_back(testsupport::ReadFileBytes(file));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"cases", "--base", base}, {"download", id, "--base", base, "--items", "basic"}}) {
+    const hosttest::ProgramResult o = RunUnder(scratch.path(), args, [] {
+      const rlimit limit{kLimit, kLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(o.exitCode, 1) << args[0] << "\n" << o.out << o.err;
+    EXPECT_NE(o.err.find(databases[0] + " could not be written: the write would pass the file size limit this "
+                                        "command was started under (ulimit -f)"),
+              std::string::npos)
+        << o.err;
+    for (const char* wrong : {"damaged", "delete it", "disk I/O error"})
+      EXPECT_EQ(o.err.find(wrong), std::string::npos) << wrong << " in " << o.err;
+  }
+  for (std::size_t i = 0; i < databases.size(); ++i)
+    EXPECT_EQ(testsupport::ReadFileBytes(databases[i]), before[i]) << databases[i];
+  const Outcome lifted = hosttest::RunInProcess({"cases", "--base", base});
+  EXPECT_EQ(lifted.code, 0) << lifted.out << lifted.err;
+  EXPECT_NE(lifted.out.find(id), std::string::npos) << lifted.out;
+}
+
 // A run killed while it wrote left its temporaries in a case's folder,
-// beside a finished case's files: the next run neither shows nor keeps
-// them, and the case's own files stay.
+// beside a finished case's files, where the user keeps copies and notes of
+// names much like them: the next run neither shows nor keeps the
+// temporaries, and the case's files and every file of the user's stay as
+// they were (one in a folder of the user's too, whatever its name).
 TEST_F(LimitedRun, ATemporaryLeftByAKilledRunIsNoFileOfTheCase) {
   ServeDocuments(PdfOfSize(10 * 1024));
-  const std::vector<std::string> args = {"download", id, "--base", base, "--items", "basic,doc"};
-  const Outcome first = hosttest::RunInProcess(args);
+  const Outcome first = hosttest::RunInProcess({"download", id, "--base", base, "--items", "basic,doc"});
   ASSERT_EQ(first.code, 0) << first.out << first.err;
   std::vector<std::string> kept = CaseFiles();
   ASSERT_FALSE(kept.empty());
   std::vector<std::string> leftovers;
   for (const std::string& file : kept) {
-    leftovers.push_back(file + ".k3j9x0aa");
+    const fs::path path(file);
+    leftovers.push_back((path.parent_path() / plat::BesideName(path.filename().string(), "k3j9x0aa")).string());
     std::ofstream(leftovers.back(), std::ios::binary) << "%PDF-1.4 cut";
   }
-  const Outcome again = hosttest::RunInProcess(args);
+  const std::string folder = base + "/Cases/" + id;
+  ASSERT_TRUE(fs::is_directory(folder + "/Download")) << folder;
+  std::vector<std::pair<std::string, std::string>> users;
+  for (const char* name : {"Download/Doc.pdf.original", "Download/Doc.pdf.20240131", "notes.20240131",
+                           "review.document", "MyNotes/claims.document", "Download/Doc.pdf.k3j9x0aa",
+                           "MyNotes/.Doc.pdf.brivo-tmp-k3j9x0aa"}) {
+    const std::string file = folder + "/" + name;
+    fs::create_directories(fs::path(file).parent_path());
+    users.emplace_back(file, std::string("the user's ") + name);
+    std::ofstream(file, std::ios::binary) << users.back().second;
+  }
+  const Outcome again = hosttest::RunInProcess({"download", "--items", "basic", id, "--base", base});
   EXPECT_EQ(again.code, 0) << again.out << again.err;
-  EXPECT_EQ(again.out.find(".k3j9x0aa"), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("brivo-tmp-k3j9x0aa"), std::string::npos) << again.out;
   for (const std::string& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
   for (const std::string& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+  for (const auto& [file, bytes] : users) EXPECT_EQ(testsupport::ReadFileBytes(file), bytes) << file;
   EXPECT_EQ(Stored(), "8");
 }
 

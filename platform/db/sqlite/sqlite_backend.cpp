@@ -65,13 +65,14 @@ bool IsBlank(const char* begin, const char* end) {
   e.NativeError = db ? sqlite3_extended_errcode(db) : rc;
   e.Description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   // An I/O error is said by its cause where the system gave one: a full
-  // disk is SQLite's own "full", a read-only mount is no damage.
+  // disk is SQLite's own "full", a read-only mount or a file size limit
+  // (growing -shm or -wal past it) is no damage.
   if (db && (e.NativeError & 0xff) == SQLITE_IOERR) {
     const int cause = sqlite3_system_errno(db);
     if (cause == ENOSPC || cause == EDQUOT) {
       e.NativeError = SQLITE_FULL;
       e.Description = sqlite3_errstr(SQLITE_FULL);
-    } else if (cause == EROFS) {
+    } else if (cause == EROFS || cause == EFBIG) {
       e.Description += std::string(" (") + std::strerror(cause) + ")";
     }
   }
