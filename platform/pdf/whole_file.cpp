@@ -21,6 +21,7 @@
 #include "platform/pdf/filter_stages.h"
 #include "platform/pdf/packed_streams.h"
 #include "platform/pdf/page_tree.h"
+#include "platform/pdf/picture_names.h"
 #include "platform/pdf/picture_stream.h"
 #include "platform/pdf/strict_reading.h"
 
@@ -137,6 +138,8 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
     const std::function<void(const std::string&)> warn = [&note](const std::string& text) {
       if (note) note("a picture: " + text);
     };
+    const detail::PictureNames names(pages);
+    if (auto damage = Damage(pdf)) return *damage;
     for (const auto& [id, entry] : pdf.getXRefTable()) {
       if (objectStreams.contains(id)) continue;  // decoded and counted above
       QPDFObjectHandle object = pdf.getObjectByObjGen(id);
@@ -146,7 +149,8 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
           // The picture layer decodes the filters before the picture again
           // and counts what they give.
           budget.Refund(decoded.lastBytes);
-          detail::CheckPictureStream(object, budget, warn);
+          const std::string unread = detail::CheckPictureStream(object, budget, warn);
+          if (!unread.empty() && note) note(names.Of(id) + ": fax coding not read (" + unread + ")");
         }
       }
       if (auto damage = Damage(pdf)) return *damage;
