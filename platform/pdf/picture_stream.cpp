@@ -17,10 +17,6 @@ namespace pdf::detail {
 namespace {
 
 constexpr char kSource[] = "pdf.WholePdfFault";
-// A picture's data never comes near a byte a pixel of the largest picture
-// the picture layer takes; kept in memory for its decoder, it may not pass
-// that.
-constexpr std::size_t kMaxPictureData = static_cast<std::size_t>(img::kMaxPixels);
 
 enum class Picture { kJpeg, kFax };
 

@@ -8,12 +8,19 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
+#include "platform/image/image_error.h"
 #include "platform/pdf/decode_budget.h"
 
 namespace pdf::detail {
+
+// A picture's data never comes near a byte a pixel of the largest picture
+// the picture layer takes; kept in memory for its decoder, it may not pass
+// that.
+inline constexpr std::size_t kMaxPictureData = static_cast<std::size_t>(img::kMaxPixels);
 
 // For a stream whose filters hold DCTDecode or CCITTFaxDecode: the filters
 // before it decoded by qpdf within the budget, the picture read to its
