@@ -29,18 +29,24 @@ uint8_t Sample(uint32_t x, uint32_t y, uint32_t c) {
   return static_cast<uint8_t>((x * 3 + y * 5 + c * 70) % 256 ^ ((x / 9 + y / 7) % 2) * 90);
 }
 
+// A Deflate page of 8-bit samples, grey or RGB, to be written.
+TIFF* OpenDeflatePage(const std::string& path, uint32_t height, uint16_t samples) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  return t;
+}
+
 // An RGB page under Deflate with the horizontal predictor, as ImageMagick's
 // "-compress zip" writes it: in strips of 16 rows, or in 64 x 64 tiles.
 void WriteDeflateTiff(const std::string& path, bool tiled) {
-  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFF* t = OpenDeflatePage(path, kHeight, 3);
   ASSERT_NE(t, nullptr);
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
   TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   if (tiled) {
     TIFFSetField(t, TIFFTAG_TILEWIDTH, 64);
@@ -134,13 +140,7 @@ TEST(TiffDeflate, DamageLibtiffReadsUnseenIsRefused) {
 // `rows(i)` rows.
 constexpr uint32_t kRawHeight = 232;
 std::vector<uint8_t> RawStrips(const std::string& path, const std::function<uint32_t(uint32_t)>& rows) {
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, kRawHeight);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFF* t = OpenDeflatePage(path, kRawHeight, 1);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
   for (uint32_t i = 0; i < (kRawHeight + 15) / 16; ++i) {
     std::vector<uint8_t> strip(rows(i) * kWidth);
