@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image/image_error.h"
@@ -69,30 +70,42 @@ void CheckRowRuns(unsigned char*, uint32_t* runs, uint32_t* end, uint32_t) {
 
 // How libtiff reads the data: as a page of this compression, its Group 3
 // options, and the fax mode to read it in when not the one the
-// compression implies.
+// compression implies; or, for a coding no mode of it reads, which.
 struct TiffCoding {
   uint16_t compression = COMPRESSION_CCITTFAX4;
   uint32_t group3Options = 0;
   std::optional<int> faxMode;
+  std::string unread;
 };
 
-std::optional<TiffCoding> CodingOf(std::span<const uint8_t> data, const FaxCoding& coding) {
+TiffCoding Unread(std::string why) {
+  TiffCoding coding;
+  coding.unread = std::move(why);
+  return coding;
+}
+
+TiffCoding CodingOf(std::span<const uint8_t> data, const FaxCoding& coding) {
   if (coding.k < 0) {
     // TIFF's Group 4 has no byte-aligned rows.
-    if (coding.encodedByteAlign) return std::nullopt;
+    if (coding.encodedByteAlign) return Unread("Group 4 with EncodedByteAlign");
     return TiffCoding{};
   }
   if (BeginsWithEndOfLine(data)) {
     // The decoder skips the fill before each end-of-line code itself.
-    TiffCoding tiff{COMPRESSION_CCITTFAX3, coding.encodedByteAlign ? uint32_t{GROUP3OPT_FILLBITS} : 0u, {}};
+    TiffCoding tiff{COMPRESSION_CCITTFAX3, coding.encodedByteAlign ? uint32_t{GROUP3OPT_FILLBITS} : 0u, {}, {}};
     if (coding.k > 0) tiff.group3Options |= GROUP3OPT_2DENCODING;
     return tiff;
   }
+  // Data declared with end-of-line codes is never taken for a coding
+  // without them: its first code is damaged.
+  if (coding.endOfLine) {
+    RaiseBadImage(kSource, kFormat, "the data does not begin with the end-of-line code its parameters declare");
+  }
   // Without end-of-line codes only one-dimensional rows have a mode: the
   // modified Huffman one, its rows byte-aligned or not.
-  if (coding.k > 0) return std::nullopt;
+  if (coding.k > 0) return Unread("two-dimensional Group 3 without end-of-line codes");
   return TiffCoding{COMPRESSION_CCITTRLE, 0,
-                    FAXMODE_NORTC | FAXMODE_NOEOL | (coding.encodedByteAlign ? FAXMODE_BYTEALIGN : 0)};
+                    FAXMODE_NORTC | FAXMODE_NOEOL | (coding.encodedByteAlign ? FAXMODE_BYTEALIGN : 0), {}};
 }
 
 // A little-endian TIFF of one page, one strip: the data.
@@ -130,33 +143,33 @@ class OneStripTiff {
 
 }  // namespace
 
-bool CheckFaxData(std::span<const uint8_t> data, const FaxCoding& coding) {
+std::string CheckFaxData(std::span<const uint8_t> data, const FaxCoding& coding) {
   CheckDimensions(kSource, kFormat, coding.columns, coding.rows);
   if (data.size() > UINT32_MAX - 1024) RaiseImageBound(kSource, kFormat, "its data is larger than a TIFF holds");
-  const std::optional<TiffCoding> tiff = CodingOf(data, coding);
-  if (!tiff) return false;
+  const TiffCoding tiff = CodingOf(data, coding);
+  if (!tiff.unread.empty()) return tiff.unread;
   const auto columns = static_cast<uint32_t>(coding.columns);
   const auto rows = static_cast<uint32_t>(coding.rows);
   OneStripTiff page;
   page.Add(TIFFTAG_IMAGEWIDTH, TIFF_LONG, columns);
   page.Add(TIFFTAG_IMAGELENGTH, TIFF_LONG, rows);
   page.Add(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1);
-  page.Add(TIFFTAG_COMPRESSION, TIFF_SHORT, tiff->compression);
+  page.Add(TIFFTAG_COMPRESSION, TIFF_SHORT, tiff.compression);
   page.Add(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISWHITE);
   page.Add(TIFFTAG_FILLORDER, TIFF_SHORT, FILLORDER_MSB2LSB);
   page.Add(TIFFTAG_STRIPOFFSETS, TIFF_LONG, 0);
   page.Add(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1);
   page.Add(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, rows);
   page.Add(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, static_cast<uint32_t>(data.size()));
-  if (tiff->compression == COMPRESSION_CCITTFAX3) page.Add(TIFFTAG_GROUP3OPTIONS, TIFF_LONG, tiff->group3Options);
-  if (tiff->compression == COMPRESSION_CCITTFAX4) page.Add(TIFFTAG_GROUP4OPTIONS, TIFF_LONG, 0);
+  if (tiff.compression == COMPRESSION_CCITTFAX3) page.Add(TIFFTAG_GROUP3OPTIONS, TIFF_LONG, tiff.group3Options);
+  if (tiff.compression == COMPRESSION_CCITTFAX4) page.Add(TIFFTAG_GROUP4OPTIONS, TIFF_LONG, 0);
   const bool twoDimensional =
-      tiff->compression == COMPRESSION_CCITTFAX4 || (tiff->group3Options & GROUP3OPT_2DENCODING) != 0;
+      tiff.compression == COMPRESSION_CCITTFAX4 || (tiff.group3Options & GROUP3OPT_2DENCODING) != 0;
   RowRuns state;
   const RowRunsScope scope(&state);
   detail::CheckOnePage(page.Bytes(data), kFormat, [&](TIFF* t, detail::TiffSource& src) {
     // Reading the directory set the mode its compression implies.
-    if (tiff->faxMode && TIFFSetField(t, TIFFTAG_FAXMODE, *tiff->faxMode) != 1) {
+    if (tiff.faxMode && TIFFSetField(t, TIFFTAG_FAXMODE, *tiff.faxMode) != 1) {
       detail::RaiseTiff(src, "cannot set the fax mode");
     }
     if (twoDimensional) {
@@ -164,7 +177,7 @@ bool CheckFaxData(std::span<const uint8_t> data, const FaxCoding& coding) {
       TIFFSetField(t, TIFFTAG_FAXFILLFUNC, &CheckRowRuns);
     }
   });
-  return true;
+  return {};
 }
 
 }  // namespace img

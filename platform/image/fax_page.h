@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace img {
 
@@ -14,15 +15,18 @@ struct FaxCoding {
   int64_t columns = 1728;         // pixels in a row
   int64_t rows = 0;               // rows the picture takes from the data
   bool encodedByteAlign = false;  // each row (Group 3: each end-of-line code) ends on a byte
+  bool endOfLine = false;         // Group 3: declared with an end-of-line code before each row
 };
 
 // Decodes `rows` rows of the data, nothing of them kept. Group 3 data
 // whose first row begins with an end-of-line code is read with one before
-// every row, one-dimensional data without any as a row after another. False,
-// with nothing read, for data no mode of libtiff's decoder reads: Group 4
-// with each row byte-aligned, two-dimensional Group 3 without end-of-line
-// codes. Raises kErrImageData for data that does not decode, and for a
-// picture above the pixel bound.
-bool CheckFaxData(std::span<const uint8_t> data, const FaxCoding& coding);
+// every row, one-dimensional data without any as a row after another.
+// Empty when the data was read; else, with nothing read, the coding no
+// mode of libtiff's decoder reads: Group 4 with each row byte-aligned,
+// two-dimensional Group 3 without end-of-line codes. Raises kErrImageData
+// for data that does not decode, for Group 3 data declared with end-of-line
+// codes that does not begin with one, and for a picture above the pixel
+// bound.
+std::string CheckFaxData(std::span<const uint8_t> data, const FaxCoding& coding);
 
 }  // namespace img

@@ -13,6 +13,7 @@
 
 #include "platform/image/codecs.h"
 #include "platform/image/image_error.h"
+#include "platform/image/tiff_deflate_data.h"
 #include "platform/image/tiff_directories.h"
 #include "platform/image/tiff_jpeg_data.h"
 #include "platform/image/tiff_reader.h"
@@ -135,6 +136,7 @@ int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages) {
     ReadyPage(t, src);
     ReadPage(t, src);
     CheckJpegStriles(t, src);
+    CheckDeflateStriles(t, src);
     CheckOldStyleJpegStream(t, src);
     if (page == pages) return pages;
     NextPage(t, src, page + 1);

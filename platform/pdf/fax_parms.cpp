@@ -26,6 +26,7 @@ std::optional<img::FaxCoding> ReadFaxCoding(QPDFObjectHandle parms, QPDFObjectHa
   coding.k = IntegerOr(parms, "/K", 0);
   coding.columns = IntegerOr(parms, "/Columns", 1728);
   coding.encodedByteAlign = BoolOr(parms, "/EncodedByteAlign", false);
+  coding.endOfLine = BoolOr(parms, "/EndOfLine", false);
   const int64_t rows = IntegerOr(parms, "/Rows", 0);
   const int64_t height = IntegerOr(image, "/Height", 0);
   if (coding.columns < 1) throw std::runtime_error("fax data of " + std::to_string(coding.columns) + " columns");

@@ -271,9 +271,10 @@ QPDFObjectHandle StageDecoder::Scratch(std::size_t i) {
   return streams_[i];
 }
 
-StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget) {
+StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget, Pipeline* out) {
   StreamCost cost(budget, stream.getObjGen());
   Pl_Discard discard;
+  Pipeline* const end = out != nullptr ? out : &discard;
   StagesDecoded result;
   if (FilterNames(stream.getDict().getKey("/Filter")).size() > kMostFilters) {
     cost.Fail("a stream under more than " + std::to_string(kMostFilters) + " filters");
@@ -285,11 +286,14 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
     for (QPDFObjectHandle name : FilterNames(stream.getDict().getKey("/Filter"))) {
       if (name.isName() && IsPictureFilter(name.getName())) return {0, true};
     }
-    Counted count(&discard, cost, result.lastBytes);
-    if (!stream.pipeStreamData(&count, nullptr, 0, qpdf_dl_all, true)) cost.FailToDecode();
+    Counted count(end, cost, result.lastBytes);
+    bool decoded = false;
+    if (!stream.pipeStreamData(&count, &decoded, 0, qpdf_dl_all, true)) cost.FailToDecode();
+    result.whole = decoded || FilterNames(stream.getDict().getKey("/Filter")).empty();
     return result;
   }
   result.picture = chain->picture;
+  result.whole = !chain->picture && chain->stages.size() == FilterNames(stream.getDict().getKey("/Filter")).size();
   if (chain->stages.empty() && chain->picture) return result;
   // The rows qpdf makes for a predictor cost their bytes before any data.
   for (const Stage& stage : chain->stages) {
@@ -309,10 +313,13 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
                            inflated ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newName(stage.filter),
                            inflated ? QPDFObjectHandle::newNull() : stage.parms);
     // Parameters qpdf's decoder does not take leave the data unread there.
-    if (!inflated && !next.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_all, true)) break;
+    if (!inflated && !next.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_all, true)) {
+      result.whole = false;
+      break;
+    }
     last = {next, false, !inflated};
   }
-  Counted count(&discard, cost, result.lastBytes);
+  Counted count(end, cost, result.lastBytes);
   if (!Pipe(last, &count)) cost.FailToDecode();
   return result;
 }

@@ -23,6 +23,8 @@ struct StagesDecoded {
   // A picture filter (DCTDecode, CCITTFaxDecode) follows those decoded:
   // the picture layer reads the stream on from there.
   bool picture = false;
+  // Every filter decoded: what the last one gave is the stream's content.
+  bool whole = true;
 };
 
 // Decodes streams' filters up to the first one qpdf has no decoder for or
@@ -33,8 +35,9 @@ class StageDecoder {
  public:
   StageDecoder();
   // Raises std::exception with the reason when a filter's data does not
-  // decode or a bound is passed.
-  StagesDecoded Decode(QPDFObjectHandle stream, DecodeBudget& budget);
+  // decode or a bound is passed. What the last filter decoded gives goes
+  // to `out` when given, else nowhere.
+  StagesDecoded Decode(QPDFObjectHandle stream, DecodeBudget& budget, Pipeline* out = nullptr);
 
  private:
   // The i-th scratch stream, its data and filters to be given.

@@ -17,10 +17,6 @@ namespace pdf::detail {
 namespace {
 
 constexpr char kSource[] = "pdf.WholePdfFault";
-// A picture's data never comes near a byte a pixel of the largest picture
-// the picture layer takes; kept in memory for its decoder, it may not pass
-// that.
-constexpr std::size_t kMaxPictureData = static_cast<std::size_t>(img::kMaxPixels);
 
 enum class Picture { kJpeg, kFax };
 
@@ -66,30 +62,30 @@ void CheckJpeg(std::span<const uint8_t> jpeg, DecodeBudget& budget,
   img::CheckWholeJpeg(jpeg, warn);
 }
 
-// Fax rows as libtiff decodes them: a bit a pixel.
-void CheckFax(std::span<const uint8_t> fax, const img::FaxCoding& coding, DecodeBudget& budget) {
+// Fax rows as libtiff decodes them: a bit a pixel. Codings no mode of the
+// fax decoder reads stay unread, as data under a filter qpdf has no
+// decoder for does; which one is said.
+std::string CheckFax(std::span<const uint8_t> fax, const img::FaxCoding& coding, DecodeBudget& budget) {
   img::CheckDimensions(kSource, "CCITT fax", coding.columns, coding.rows);
   const uint64_t bytes = static_cast<uint64_t>(coding.rows) * ((static_cast<uint64_t>(coding.columns) + 7) / 8);
   if (!budget.Spend(0, bytes)) throw std::length_error(budget.Fault());
-  // Codings no mode of the fax decoder reads stay unread, as data under a
-  // filter qpdf has no decoder for does.
-  img::CheckFaxData(fax, coding);
+  return img::CheckFaxData(fax, coding);
 }
 
 }  // namespace
 
-bool CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
-                        const std::function<void(const std::string&)>& warn) {
+std::string CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
+                               const std::function<void(const std::string&)>& warn) {
   QPDFObjectHandle dict = stream.getDict();
   QPDFObjectHandle filters = dict.getKey("/Filter");
   QPDFObjectHandle parms = dict.getKey("/DecodeParms");
   const std::optional<PictureFilter> picture = PictureFilterOf(filters, parms);
-  if (!picture) return false;
+  if (!picture) return {};
   // Read before the stream's parameters are changed below.
   std::optional<img::FaxCoding> fax;
   if (picture->kind == Picture::kFax) {
     fax = ReadFaxCoding(picture->parms, dict);
-    if (!fax) return true;  // no height: no page shows it
+    if (!fax) return {};  // no height: no page shows it
   }
   if (picture->at == 0) {
     dict.removeKey("/Filter");
@@ -106,14 +102,11 @@ bool CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
   }
   // Filters qpdf has no decoder for come before the picture: it stays
   // unread, as such data does without a picture.
-  if (!decoded) return true;
+  if (!decoded) return {};
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(sink.Kept().data()), sink.Kept().size());
-  if (fax) {
-    CheckFax(data, *fax, budget);
-  } else {
-    CheckJpeg(data, budget, warn);
-  }
-  return true;
+  if (fax) return CheckFax(data, *fax, budget);
+  CheckJpeg(data, budget, warn);
+  return {};
 }
 
 }  // namespace pdf::detail

@@ -8,21 +8,30 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
+#include "platform/image/image_error.h"
 #include "platform/pdf/decode_budget.h"
 
 namespace pdf::detail {
+
+// A picture's data never comes near a byte a pixel of the largest picture
+// the picture layer takes; kept in memory for its decoder, it may not pass
+// that.
+inline constexpr std::size_t kMaxPictureData = static_cast<std::size_t>(img::kMaxPixels);
 
 // For a stream whose filters hold DCTDecode or CCITTFaxDecode: the filters
 // before it decoded by qpdf within the budget, the picture read to its
 // end, what it decodes to counted in the budget. The stream's filters are
 // changed to those before the picture (the check's own copy of the file is
-// never written). True when the stream holds such a picture; raises
-// std::exception with the reason for one that does not read or passes a
-// bound. warn takes libjpeg's warnings.
-bool CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
-                        const std::function<void(const std::string&)>& warn);
+// never written). Empty when the picture was read or the stream holds
+// none; else the coding left unread because no decoder of ours reads it
+// (fax data no mode of libtiff's decoder reads). Raises std::exception
+// with the reason for a picture that does not read or passes a bound.
+// warn takes libjpeg's warnings.
+std::string CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
+                               const std::function<void(const std::string&)>& warn);
 
 }  // namespace pdf::detail

@@ -21,7 +21,7 @@
 #include "platform/pdf/filter_stages.h"
 #include "platform/pdf/packed_streams.h"
 #include "platform/pdf/page_tree.h"
-#include "platform/pdf/picture_stream.h"
+#include "platform/pdf/stream_check.h"
 #include "platform/pdf/strict_reading.h"
 
 namespace pdf {
@@ -134,21 +134,12 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
     // decode to, whatever the bound.
     const auto count = static_cast<int64_t>(pages.size());
     budget.AllowForPages(DocumentAllowance(count, bounds.decodedPerPage), count);
-    const std::function<void(const std::string&)> warn = [&note](const std::string& text) {
-      if (note) note("a picture: " + text);
-    };
+    detail::StreamCheck streams(pages, decoder, budget, note);
+    if (auto damage = Damage(pdf)) return *damage;
     for (const auto& [id, entry] : pdf.getXRefTable()) {
       if (objectStreams.contains(id)) continue;  // decoded and counted above
       QPDFObjectHandle object = pdf.getObjectByObjGen(id);
-      if (object.isStream()) {
-        const detail::StagesDecoded decoded = decoder.Decode(object, budget);
-        if (decoded.picture) {
-          // The picture layer decodes the filters before the picture again
-          // and counts what they give.
-          budget.Refund(decoded.lastBytes);
-          detail::CheckPictureStream(object, budget, warn);
-        }
-      }
+      if (object.isStream()) streams.Check(object);
       if (auto damage = Damage(pdf)) return *damage;
     }
     for (QPDFPageObjectHelper& page : pages) {

@@ -21,7 +21,9 @@
 // in memory, far less than another; a cross-reference stream and each
 // object stream also before qpdf reads the file); a predictor's rows
 // before qpdf makes them; a JPEG's pixels and a fax picture's by the
-// picture layer's bound, the fax picture decoded as a TIFF's fax page is.
+// picture layer's bound, the fax picture decoded as a TIFF's fax page is;
+// an inline picture of a page's contents or a form checked as the same
+// picture stream is.
 // Flate data whose checksum does not hold is damage. Nothing decoded is
 // kept but a picture's data for its check, and nothing reaches the standard
 // streams.
@@ -50,7 +52,8 @@ struct WholeFileBounds {
 WholeFileBounds BoundsForPages(int64_t pages);
 
 // Empty when the bytes are a whole PDF within the bounds; else what is wrong
-// with them. note takes what is odd but no damage (a picture's warnings).
+// with them. note takes what is odd but no damage (a picture's warnings, a
+// fax coding left unread).
 std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds& bounds,
                           const std::function<void(const std::string&)>& note = {});
 

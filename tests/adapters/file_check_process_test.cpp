@@ -871,6 +871,21 @@ std::string OneStripColourPage(const std::string& scratch, uint32_t width, uint3
   return bytes;
 }
 
+// A fax picture in a coding no decoder of ours reads is claimed unread, and
+// the engine's log says so for that picture, where a plain claim said
+// nothing.
+TEST_P(FileCheckProcessTest, AFaxCodingLeftUnreadIsLoggedForItsPicture) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  const std::string path =
+      Write("aligned.pdf", pdftest::WithPicture(pdftest::HandWritten(1), std::string(500, 'A'),
+                                                "<< /Type /XObject /Subtype /Image /Width 64 /Height 40 "
+                                                "/BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
+                                                "/DecodeParms << /K -1 /Columns 64 /EncodedByteAlign true >> >>"));
+  EXPECT_TRUE(FileOpens(path, FileKind::kPdf));
+  EXPECT_TRUE(LoggedFor(path, "PDF " + path + ": picture /Im1 on page 1: fax coding not read (Group 4 with EncodedByteAlign)"))
+      << EngineLog();
+}
+
 // Pictures refused in the checker say why in the log: a JPEG page of a
 // TIFF whose data was cut (libjpeg's words passed on by libtiff), pages
 // past the page bound, which are a bound, not damage. A page is read a row

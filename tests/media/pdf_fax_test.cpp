@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <span>
 #include <string>
@@ -104,9 +105,9 @@ std::string FaxPdf(const std::string& filter, const std::string& data, int heigh
   return d.Bytes();
 }
 
-std::string Fault(const std::string& pdf) {
+std::string Fault(const std::string& pdf, const std::function<void(const std::string&)>& note = {}) {
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size());
-  return pdf::WholePdfFault(bytes, pdf::BoundsForPages(100));
+  return pdf::WholePdfFault(bytes, pdf::BoundsForPages(100), note);
 }
 
 // What poppler, the reference, says while it decodes the PDF's pictures.
@@ -140,6 +141,7 @@ std::vector<Coding> Codings(const testsupport::TempDir& dir) {
       {"Group 3 1-D, end-of-line codes byte-aligned",
        Parms("/K 0 /EndOfLine true /EncodedByteAlign true"), FaxData(dir, COMPRESSION_CCITTFAX3, GROUP3OPT_FILLBITS)},
       {"Group 3 2-D", Parms("/K 4 /Rows " + std::to_string(kHeight)), twoD},
+      {"Group 3 2-D, end-of-line codes declared", Parms("/K 1 /EndOfLine true"), twoD},
       {"Group 3 2-D, end-of-line codes byte-aligned", Parms("/K 1 /EncodedByteAlign true"),
        FaxData(dir, COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS)},
       {"modified Huffman without end-of-line codes", Parms("/K 0"), WithoutEndOfLines(oneD)},
@@ -195,6 +197,63 @@ TEST(PdfFax, EveryDamageTheReferenceReportsIsRefused) {
       EXPECT_NE(Fault(pdf), "");
     }
     EXPECT_GT(reported, 8);
+  }
+}
+
+// A two-dimensional Group 3 picture declared with end-of-line codes whose
+// first bits were damaged was taken for the coding without them, which no
+// decoder of ours reads, and claimed whatever followed; poppler renders it
+// blank ("Bad two dim code"). Data that does not begin as its parameters
+// declare is damage.
+TEST(PdfFax, DataThatDoesNotBeginWithTheDeclaredEndOfLineIsRefused) {
+  testsupport::TempDir dir;
+  const std::string twoD = FaxData(dir, COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING);
+  const std::string oneD = FaxData(dir, COMPRESSION_CCITTFAX3);
+  std::mt19937 random(5);
+  int refused = 0;
+  for (int i = 0; i < 20; ++i) {
+    const bool second = i % 2 == 1;
+    std::string data = second ? oneD : twoD;
+    data[random() % 2] = static_cast<char>(random() % 256);
+    const std::string pdf = FaxPdf(Parms(second ? "/K 0 /EndOfLine true" : "/K 1 /EndOfLine true"), data);
+    if (PopplerReport(dir, pdf).empty()) continue;
+    SCOPED_TRACE("damage " + std::to_string(i));
+    EXPECT_NE(Fault(pdf), "");
+    ++refused;
+  }
+  EXPECT_GT(refused, 10);
+  std::string flipped = twoD;
+  flipped[0] = static_cast<char>(flipped[0] ^ 0x10);  // a one among the first code's zeros
+  EXPECT_NE(Fault(FaxPdf(Parms("/K 1 /EndOfLine true"), flipped))
+                .find("the data does not begin with the end-of-line code its parameters declare"),
+            std::string::npos);
+}
+
+// A coding no decoder of ours reads stays unread, and the check's notes say
+// so for the picture: 50 KB of random bytes under those parameters were
+// claimed without a word. A picture read gets no note.
+TEST(PdfFax, ACodingLeftUnreadIsNoted) {
+  testsupport::TempDir dir;
+  std::mt19937 random(11);
+  std::string noise(50000, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random() % 256 | 0x01);  // no end-of-line code begins it
+  const struct {
+    const char* name;
+    std::string filter;
+    std::string data;
+    const char* note;
+  } cases[] = {
+      {"Group 4, byte-aligned", Parms("/K -1 /EncodedByteAlign true"), noise,
+       "picture /Im0 on page 1: fax coding not read (Group 4 with EncodedByteAlign)"},
+      {"Group 3 2-D without end-of-line codes", Parms("/K 1"), noise,
+       "picture /Im0 on page 1: fax coding not read (two-dimensional Group 3 without end-of-line codes)"},
+      {"Group 4, read", Parms("/K -1"), FaxData(dir, COMPRESSION_CCITTFAX4), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> notes;
+    EXPECT_EQ(Fault(FaxPdf(c.filter, c.data), [&](const std::string& text) { notes.push_back(text); }), "");
+    EXPECT_EQ(notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
   }
 }
 

@@ -1,0 +1,76 @@
+#include "platform/pdf/stream_check.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/pdf/picture_stream.h"
+#include "platform/pdf/strict_reading.h"
+#include "platform/pdf/whole_file.h"
+
+namespace pdf::detail {
+
+StreamCheck::StreamCheck(std::vector<QPDFPageObjectHelper>& pages, StageDecoder& decoder, DecodeBudget& budget,
+                         std::function<void(const std::string&)> note)
+    : decoder_(decoder), budget_(budget), note_(std::move(note)), names_(pages) {
+  warn_ = [this](const std::string& text) {
+    if (note_) note_("a picture: " + text);
+  };
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    QPDFObjectHandle contents = pages[i].getObjectHandle().getKey("/Contents");
+    std::vector<QPDFObjectHandle> streams = contents.isArray() ? contents.getArrayAsVector()
+                                                               : std::vector<QPDFObjectHandle>{contents};
+    for (QPDFObjectHandle& stream : streams) {
+      if (stream.isStream()) contentsPage_.try_emplace(stream.getObjGen(), i + 1);
+    }
+  }
+  ReadStrictlyAndQuietly(scratch_);
+  scratch_.emptyPDF();
+}
+
+std::optional<std::string> StreamCheck::ContentsOf(QPDFObjectHandle stream) const {
+  if (const auto page = contentsPage_.find(stream.getObjGen()); page != contentsPage_.end()) {
+    return "page " + std::to_string(page->second);
+  }
+  if (stream.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
+    return "the form of object " + stream.getObjGen().unparse(' ');
+  }
+  return std::nullopt;
+}
+
+void StreamCheck::Check(QPDFObjectHandle stream) {
+  const std::optional<std::string> contents = ContentsOf(stream);
+  std::optional<InlinePictures> inlines;
+  if (contents) inlines.emplace(kMaxPictureData);
+  const StagesDecoded decoded = decoder_.Decode(stream, budget_, inlines ? &*inlines : nullptr);
+  if (decoded.picture) CheckPicture(stream, names_.Of(stream.getObjGen()), decoded);
+  // Contents under a filter no decoder of ours reads stay unread.
+  if (inlines && decoded.whole) CheckInline(*inlines, *contents);
+}
+
+void StreamCheck::CheckPicture(QPDFObjectHandle stream, const std::string& name, const StagesDecoded& decoded) {
+  // The picture layer decodes the filters before the picture again and
+  // counts what they give.
+  budget_.Refund(decoded.lastBytes);
+  const std::string unread = CheckPictureStream(stream, budget_, warn_);
+  if (!unread.empty() && note_) note_(name + ": fax coding not read (" + unread + ")");
+}
+
+void StreamCheck::CheckInline(InlinePictures& found, const std::string& where) {
+  found.finish();
+  if (!found.Fault().empty()) throw std::runtime_error(where + ": " + found.Fault());
+  int number = 0;
+  for (const InlinePicture& picture : found.Found()) {
+    const std::string name = "inline picture " + std::to_string(++number) + " on " + where;
+    try {
+      QPDFObjectHandle stream = InlinePictureStream(scratch_, picture);
+      const StagesDecoded decoded = decoder_.Decode(stream, budget_);
+      if (decoded.picture) CheckPicture(stream, name, decoded);
+    } catch (const std::exception& e) {
+      if (PastABound(e.what())) throw;
+      throw std::runtime_error(name + ": " + e.what());
+    }
+  }
+}
+
+}  // namespace pdf::detail

@@ -1,0 +1,50 @@
+#pragma once
+// One stream of the whole-file check: its filters decoded within the
+// budget; a picture in it read by the picture layer, a coding no decoder
+// of ours reads noted under the picture's name; and the inline pictures of
+// a page's contents or a form checked as picture streams are.
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjGen.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pdf/decode_budget.h"
+#include "platform/pdf/filter_stages.h"
+#include "platform/pdf/inline_pictures.h"
+#include "platform/pdf/picture_names.h"
+
+namespace pdf::detail {
+
+class StreamCheck {
+ public:
+  // note takes what is odd but no damage (a picture's warnings, a coding
+  // left unread).
+  StreamCheck(std::vector<QPDFPageObjectHelper>& pages, StageDecoder& decoder, DecodeBudget& budget,
+              std::function<void(const std::string&)> note);
+  // Raises std::exception with the reason for a stream that does not hold.
+  void Check(QPDFObjectHandle stream);
+
+ private:
+  // Where the stream is drawn from ("page 2", "the form of object 7 0");
+  // nothing for a stream that is no content.
+  std::optional<std::string> ContentsOf(QPDFObjectHandle stream) const;
+  void CheckPicture(QPDFObjectHandle stream, const std::string& name, const StagesDecoded& decoded);
+  void CheckInline(InlinePictures& found, const std::string& where);
+
+  StageDecoder& decoder_;
+  DecodeBudget& budget_;
+  std::function<void(const std::string&)> note_;
+  std::function<void(const std::string&)> warn_;
+  PictureNames names_;
+  std::map<QPDFObjGen, std::size_t> contentsPage_;  // a page's contents stream: the first page drawn from it
+  QPDF scratch_;  // where inline pictures become streams
+};
+
+}  // namespace pdf::detail

@@ -1,0 +1,175 @@
+// A Deflate TIFF's streams are read to their end: libtiff's decoder stops
+// when a strip's rows are full and never reads the Adler-32 there.
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/image/decode.h"
+#include "platform/image/image_error.h"
+#include "tests/media/media_fixtures.h"
+#include "tests/support/com_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testsupport::ErrorNumberOf;
+
+constexpr uint32_t kWidth = 300;
+constexpr uint32_t kHeight = 240;
+
+uint8_t Sample(uint32_t x, uint32_t y, uint32_t c) {
+  return static_cast<uint8_t>((x * 3 + y * 5 + c * 70) % 256 ^ ((x / 9 + y / 7) % 2) * 90);
+}
+
+// A Deflate page of 8-bit samples, grey or RGB, to be written.
+TIFF* OpenDeflatePage(const std::string& path, uint32_t height, uint16_t samples) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  return t;
+}
+
+// An RGB page under Deflate with the horizontal predictor, as ImageMagick's
+// "-compress zip" writes it: in strips of 16 rows, or in 64 x 64 tiles.
+void WriteDeflateTiff(const std::string& path, bool tiled) {
+  TIFF* t = OpenDeflatePage(path, kHeight, 3);
+  ASSERT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  if (tiled) {
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 64);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 64);
+    std::vector<uint8_t> tile(64 * 64 * 3);
+    for (uint32_t y0 = 0; y0 < kHeight; y0 += 64) {
+      for (uint32_t x0 = 0; x0 < kWidth; x0 += 64) {
+        for (uint32_t i = 0; i < tile.size(); ++i) tile[i] = Sample(x0 + i / 3 % 64, y0 + i / 3 / 64, i % 3);
+        ASSERT_GE(TIFFWriteTile(t, tile.data(), x0, y0, 0, 0), 0);
+      }
+    }
+  } else {
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<uint8_t> row(kWidth * 3);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      for (uint32_t i = 0; i < row.size(); ++i) row[i] = Sample(i / 3, y, i % 3);
+      ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+    }
+  }
+  TIFFClose(t);
+}
+
+int Count(TIFF*, void* user, const char*, const char*, va_list) {
+  ++*static_cast<int*>(user);
+  return 1;
+}
+
+// The page's pixels as libtiff decodes them; empty when it reports anything.
+std::vector<uint32_t> PixelsLibtiffReads(const std::string& path) {
+  int reports = 0;
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, Count, &reports);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Count, &reports);
+  TIFF* t = TIFFOpenExt(path.c_str(), "r", options);
+  TIFFOpenOptionsFree(options);
+  if (t == nullptr) return {};
+  std::vector<uint32_t> raster(kWidth * kHeight);
+  const int ok = TIFFReadRGBAImage(t, kWidth, kHeight, raster.data(), 0);
+  TIFFClose(t);
+  if (ok != 1 || reports > 0) return {};
+  return raster;
+}
+
+// Where each strip or tile lies.
+std::vector<std::pair<uint64_t, uint64_t>> Striles(const std::string& path) {
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  std::vector<std::pair<uint64_t, uint64_t>> out;
+  const uint32_t n = TIFFIsTiled(t) ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+  for (uint32_t i = 0; i < n; ++i) out.emplace_back(TIFFGetStrileOffset(t, i), TIFFGetStrileByteCount(t, i));
+  TIFFClose(t);
+  return out;
+}
+
+// Of seeded one-byte damages inside the third strip or tile, every one
+// libtiff reads without a word, the pixels changed, was claimed; each is
+// refused now, naming its strip or tile.
+TEST(TiffDeflate, DamageLibtiffReadsUnseenIsRefused) {
+  testsupport::TempDir dir;
+  for (const bool tiled : {false, true}) {
+    SCOPED_TRACE(tiled ? "tiles" : "strips");
+    const std::string path = dir / "page.tif";
+    WriteDeflateTiff(path, tiled);
+    const std::vector<uint8_t> whole = mediatest::ReadBytes(path);
+    const std::vector<uint32_t> pixels = PixelsLibtiffReads(path);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(img::ReadWholeImage(whole, 10), 1);
+    const auto striles = Striles(path);
+    ASSERT_GT(striles.size(), 4u);
+    const auto [at, size] = striles[2];
+    const std::string named = std::string(tiled ? "tile" : "strip") + " 2 ";
+    std::mt19937 random(41);
+    int unseen = 0;
+    for (int i = 0; i < 40; ++i) {
+      std::vector<uint8_t> bytes = whole;
+      const std::size_t where = at + 2 + random() % (size - 6);  // past the header, before the checksum
+      bytes[where] ^= static_cast<uint8_t>(1 + random() % 255);
+      mediatest::WriteBytes(dir / "damaged.tif", bytes);
+      const std::vector<uint32_t> read = PixelsLibtiffReads(dir / "damaged.tif");
+      if (read.empty() || read == pixels) continue;
+      ++unseen;
+      SCOPED_TRACE("byte " + std::to_string(where));
+      const com::ComError error = testsupport::ErrorOf([&] { img::ReadWholeImage(bytes, 10); });
+      EXPECT_EQ(error.Number(), img::kErrImageData);
+      EXPECT_NE(error.Description().find(named), std::string::npos) << error.Description();
+    }
+    EXPECT_GT(unseen, 0);
+  }
+}
+
+// A grey page of 232 rows in strips of 16 written raw, each inflating to
+// `rows(i)` rows.
+constexpr uint32_t kRawHeight = 232;
+std::vector<uint8_t> RawStrips(const std::string& path, const std::function<uint32_t(uint32_t)>& rows) {
+  TIFF* t = OpenDeflatePage(path, kRawHeight, 1);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+  for (uint32_t i = 0; i < (kRawHeight + 15) / 16; ++i) {
+    std::vector<uint8_t> strip(rows(i) * kWidth);
+    for (std::size_t p = 0; p < strip.size(); ++p) strip[p] = Sample(p % kWidth, i * 16 + p / kWidth, 0);
+    uLongf size = compressBound(strip.size());
+    std::vector<uint8_t> packed(size);
+    compress(packed.data(), &size, strip.data(), strip.size());
+    TIFFWriteRawStrip(t, i, packed.data(), static_cast<tmsize_t>(size));
+  }
+  TIFFClose(t);
+  return mediatest::ReadBytes(path);
+}
+
+// A stream cut before its end, and one that inflates to more than its
+// strip's rows (libtiff takes the rows it needs and stops), do not hold.
+TEST(TiffDeflate, AStreamCutOrTooLongIsRefused) {
+  testsupport::TempDir dir;
+  const std::string path = dir / "page.tif";
+  const std::vector<uint8_t> whole = RawStrips(path, [](uint32_t i) { return std::min<uint32_t>(16, kRawHeight - i * 16); });
+  EXPECT_EQ(img::ReadWholeImage(whole, 10), 1);
+  const auto [at, size] = Striles(path)[1];
+  std::vector<uint8_t> cut = whole;
+  std::fill_n(cut.begin() + static_cast<std::ptrdiff_t>(at + size - 8), 8, 0);
+  EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(cut, 10); }), img::kErrImageData);
+  // The last strip holds 232 - 14 x 16 rows.
+  const std::vector<uint8_t> tooLong = RawStrips(path, [](uint32_t) { return 16u; });
+  const com::ComError error = testsupport::ErrorOf([&] { img::ReadWholeImage(tooLong, 10); });
+  EXPECT_EQ(error.Number(), img::kErrImageData);
+  EXPECT_NE(error.Description().find("strip 14 holds more than its rows"), std::string::npos) << error.Description();
+}
+
+}  // namespace
