@@ -23,8 +23,7 @@ void ErrorExit(j_common_ptr cinfo) {
 bool DataLost(j_common_ptr cinfo) {
   const bool afterScanData =
       cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > 0;
-  return JpegWarningLosesData(cinfo->err->msg_code, static_cast<unsigned int>(cinfo->err->msg_parm.i[0]),
-                              cinfo->err->msg_parm.i[1], afterScanData);
+  return JpegWarningLosesData(cinfo->err->msg_code, afterScanData);
 }
 
 void EmitMessage(j_common_ptr cinfo, int msgLevel) {
