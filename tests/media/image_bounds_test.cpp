@@ -25,6 +25,7 @@
 #include "platform/pdf/toolkit.h"
 #include "platform/pdf/whole_file.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/media/pdf_bytes.h"
 #include "tests/support/com_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -559,6 +560,47 @@ TEST(PictureBounds, GifFramesPastTheBoundAreRefusedBeforeAnyIsDecoded) {
       ExpectRefusal(error.Description(), "GIF image: more than 10 frames");
     }
   }
+}
+
+// A fax of 120,000,000 x 1 pixels is within the pixel bound, but libtiff's
+// fax decoder asks for 1.9 GB of run arrays, past the allocation limit the
+// check opens files with. The picture was never read: a bound reached,
+// refused as one ("too large to check" in libtiff's words), not as damage,
+// as a TIFF page and as a PDF's fax picture.
+TEST(PictureBounds, APictureALibraryWillNotAllocateForIsTooLargeToCheck) {
+  const std::vector<uint8_t> row = {0x80, 0x00};  // one white row in G4: a vertical code
+  mediatest::HandTiff tiff;
+  const uint32_t strip = tiff.Put(row);
+  tiff.AddPage({
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {120'000'000}},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, {1}},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {1}},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_CCITTFAX4}},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {PHOTOMETRIC_MINISWHITE}},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {strip}},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {1}},
+      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(row.size())}},
+  });
+  const com::ComError error = ErrorOf([&] { img::ReadWholeImage(tiff.Bytes(), 10); });
+  EXPECT_EQ(error.Number(), img::kErrImageBound);
+  EXPECT_TRUE(error.Description().starts_with("TIFF image: too large to check: ")) << error.Description();
+  EXPECT_NE(error.Description().find("byte limit"), std::string::npos) << error.Description();
+
+  pdfbytes::Document d;
+  d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
+  d.Loose("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  d.Loose("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 1] /Resources << /XObject << /Im0 5 0 R >> >> "
+          "/Contents 4 0 R >>");
+  d.Loose(pdfbytes::Stream("", "q 600 0 0 1 0 0 cm /Im0 Do Q\n"));
+  d.Loose(pdfbytes::Stream("/Type /XObject /Subtype /Image /Width 120000000 /Height 1 /BitsPerComponent 1 "
+                           "/ColorSpace /DeviceGray /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns "
+                           "120000000 /Rows 1 >>",
+                           std::string(row.begin(), row.end())));
+  const std::string pdf = d.Bytes();
+  const std::string fault = pdf::WholePdfFault(
+      std::span(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()), pdf::BoundsForPages(10));
+  EXPECT_NE(fault.find("too large to check: "), std::string::npos) << fault;
+  EXPECT_TRUE(pdf::PastABound(fault)) << fault;
 }
 
 }  // namespace
