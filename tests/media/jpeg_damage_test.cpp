@@ -461,6 +461,76 @@ TEST(JpegDamage, StrayBytesAfterScanDataAreRefusedWhereLibjpegCountsThem) {
   }
 }
 
+// A grey TIFF page of width x height pixels, rowsPerStrip rows a strip,
+// whose strips are the JPEGs given, as a hand-made writer lays them out;
+// samples > 1 declares RGB.
+std::vector<uint8_t> JpegPage(uint32_t width, uint32_t height, uint32_t rowsPerStrip,
+                              const std::vector<std::vector<uint8_t>>& strips, uint32_t samples = 1,
+                              uint32_t lastCount = 0) {
+  mediatest::HandTiff tiff;
+  std::vector<uint32_t> offsets;
+  std::vector<uint32_t> counts;
+  for (const std::vector<uint8_t>& strip : strips) {
+    offsets.push_back(tiff.Put(strip));
+    counts.push_back(static_cast<uint32_t>(strip.size()));
+  }
+  if (lastCount != 0) counts.back() = lastCount;
+  tiff.AddPage({
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {width}},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, {height}},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, std::vector<uint32_t>(samples, 8)},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_JPEG}},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {samples == 1 ? uint32_t{PHOTOMETRIC_MINISBLACK} : uint32_t{PHOTOMETRIC_RGB}}},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, offsets},
+      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, {samples}},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {rowsPerStrip}},
+      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, counts},
+  });
+  return tiff.Bytes();
+}
+
+// A JPEG page's strips are decoded once, by the JPEG check, not by
+// libtiff's codec besides: each must still be what that codec takes, of
+// the strip's size (the last strip as many rows as are left), the page's
+// samples and bits, sequential, there and inside the file. Refused with
+// the reason otherwise.
+TEST(JpegDamage, AJpegStripIsHeldToThePagesShape) {
+  const img::Bitmap grey = Detailed(160, 120, 1);
+  const img::Bitmap top = mediatest::MakeBitmap(160, 64, 1, [&](int x, int y, int) { return grey.Row(y)[x]; });
+  const img::Bitmap rest = mediatest::MakeBitmap(160, 56, 1, [&](int x, int y, int) { return grey.Row(64 + y)[x]; });
+  const std::vector<uint8_t> whole = Encode(grey, {});
+  const struct {
+    const char* name;
+    std::vector<uint8_t> tiff;
+    std::string reason;  // empty: claimed
+  } cases[] = {
+      {"one strip", JpegPage(160, 120, 120, {whole}), ""},
+      {"two strips, the last shorter", JpegPage(160, 120, 64, {Encode(top, {}), Encode(rest, {})}), ""},
+      {"an optimised strip", JpegPage(160, 120, 120, {Encode(grey, {.optimised = true})}), ""},
+      {"a strip of fewer rows than the page", JpegPage(160, 128, 128, {whole}),
+       "a JPEG strip or tile of 160 x 120 pixels where the page has 160 x 128"},
+      {"a last strip of more rows than are left", JpegPage(160, 112, 112, {whole}),
+       "a JPEG strip or tile of 160 x 120 pixels where the page has 160 x 112"},
+      {"a grey strip on a colour page", JpegPage(160, 120, 120, {whole}, 3),
+       "a JPEG strip or tile of 1 components where the page has 3"},
+      {"a progressive strip", JpegPage(160, 120, 120, {Encode(grey, {.progressive = true})}),
+       "a progressive JPEG strip or tile, which JPEG in TIFF does not allow"},
+      {"a strip running past the end of the file",
+       JpegPage(160, 120, 120, {whole}, 1, static_cast<uint32_t>(whole.size()) + 4000),
+       "strip 0 runs past the end of the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const com::ComError error = testsupport::ErrorOf([&] { img::ReadWholeImage(c.tiff, 5000); });
+    if (c.reason.empty()) {
+      EXPECT_EQ(error.Description(), "");
+    } else {
+      EXPECT_EQ(error.Number(), img::kErrImageData);
+      EXPECT_NE(error.Description().find(c.reason), std::string::npos) << error.Description();
+    }
+  }
+}
+
 // A one-page PDF showing the JPEG as a DCTDecode picture, as img2pdf
 // writes one.
 std::vector<uint8_t> PdfShowing(const std::vector<uint8_t>& jpeg, int width, int height) {
