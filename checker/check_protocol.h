@@ -35,6 +35,8 @@ inline constexpr std::string_view kKindImage = "image";
 inline constexpr std::string_view kNote = "note";            // odd, but no damage
 inline constexpr std::string_view kDamage = "damaged";       // why qpdf's reading refuses a PDF
 inline constexpr std::string_view kPicture = "picture";      // why the picture layer refuses a picture
+inline constexpr std::string_view kFound = "found";          // a file of no format its kind or name asks for:
+                                                             // what was expected and what was found
 inline constexpr std::string_view kToolkit = "toolkit";      // why the toolkit refuses a PDF
 inline constexpr std::string_view kRewritten = "rewritten";  // the toolkit loads qpdf's plain copy of the file
 inline constexpr std::string_view kShrunk = "bound";         // a bound taken smaller under a hard limit

@@ -12,6 +12,7 @@
 #include "checker/check_protocol.h"
 #include "checker/file_access.h"
 #include "checker/file_identity.h"
+#include "checker/found_format.h"
 #include "checker/pdf_check.h"
 #include "checker/report.h"
 #include "platform/fd/unique_fd.h"
@@ -43,10 +44,17 @@ bool NamesPdfOrPicture(const std::string& file) {
   return false;
 }
 
+// Refuses a file of no format its kind or name asks for, saying what it
+// holds instead.
+bool Unrecognised(const std::string& file, const std::vector<uint8_t>& bytes, bool picture) {
+  Say(kFound, "expected " + ExpectedByName(file, picture) + ", found " + FoundInstead(bytes));
+  return false;
+}
+
 // Every page of a TIFF and every frame of a GIF: a file cut after its
 // first picture does not open. Why one does not is said.
-bool ImageOpens(const std::vector<uint8_t>& bytes, int32_t pageBound) {
-  if (img::SniffFormat(bytes) == img::ImageFormat::Unknown) return false;
+bool ImageOpens(const std::string& file, const std::vector<uint8_t>& bytes, int32_t pageBound) {
+  if (img::SniffFormat(bytes) == img::ImageFormat::Unknown) return Unrecognised(file, bytes, true);
   try {
     img::ReadWholeImage(bytes, pageBound);
   } catch (const com::ComError& e) {
@@ -64,14 +72,14 @@ bool BytesOpen(const std::string& file, const std::vector<uint8_t>& bytes, FileK
     case FileKind::kPdf:
       return PdfOpens(file, bytes, identity, pageBound, plainCopy);
     case FileKind::kImage:
-      return ImageOpens(bytes, pageBound);
+      return ImageOpens(file, bytes, pageBound);
     case FileKind::kAny:
       // By content, and a PDF or picture name must hold one of them. Other
       // files (a ZIP holding a PDF) are PDFs only when they begin as one.
       if (View(bytes).starts_with("%PDF-") || (IsPdf(View(bytes)) && NamesPdfOrPicture(file)))
         return PdfOpens(file, bytes, identity, pageBound);
-      if (img::SniffFormat(bytes) != img::ImageFormat::Unknown) return ImageOpens(bytes, pageBound);
-      return !NamesPdfOrPicture(file);
+      if (img::SniffFormat(bytes) != img::ImageFormat::Unknown) return ImageOpens(file, bytes, pageBound);
+      return !NamesPdfOrPicture(file) || Unrecognised(file, bytes, false);
   }
   return false;
 }

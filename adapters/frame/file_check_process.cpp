@@ -121,6 +121,7 @@ std::string CheckerLineLogged(const std::string& file, std::string_view line) {
   if (said.tag == check::kNote) return "PDF " + file + ": " + said.text;
   if (said.tag == check::kDamage) return "damaged PDF " + file + ": " + said.text;
   if (said.tag == check::kPicture) return "picture " + file + " refused: " + said.text;
+  if (said.tag == check::kFound) return file + " refused: " + said.text;
   if (said.tag == check::kAllowance) return file + " refused at a bound: " + said.text;
   if (said.tag == check::kReplaced || said.tag == check::kUnread) return NotClaimedLogged(file, said.text);
   if (said.tag == check::kToolkit) return "PDF " + file + " refused by the toolkit: " + said.text;

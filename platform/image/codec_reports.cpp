@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 // After <cstdio>: jpeglib.h uses size_t and FILE without declaring them.
@@ -15,16 +14,6 @@ namespace img::detail {
 
 namespace {
 
-// Stray bytes a writer leaves between the last scan's data and the end
-// marker: photos of the ImageNet collection end their data with one junk
-// byte (0x7f) before it, and Pillow met a photo with 7 that every viewer
-// reads. Any more are data that did not decode: a bit flipped in a scan
-// leaves tens, the rest of the scan read as codes of other lengths; before
-// a restart or a later scan's marker not one byte is a writer's. libjpeg
-// counts the bytes past the few its bit buffer read ahead, as djpeg says
-// them.
-constexpr unsigned long kMaxPaddingBeforeEnd = 7;
-
 // libjpeg's warnings; any other code it may give is judged as loss.
 constexpr std::array kJpegWarnings = {
     JWRN_ADOBE_XFORM, JWRN_ARITH_BAD_CODE, JWRN_BOGUS_PROGRESSION, JWRN_EXTRANEOUS_DATA, JWRN_HIT_MARKER,
@@ -32,13 +21,9 @@ constexpr std::array kJpegWarnings = {
     JWRN_TOO_MUCH_DATA, JWRN_BOGUS_ICC,
 };
 
-// The numbers of a warning's text, as many as libjpeg gives a message.
-using Numbers = std::array<unsigned long, 2>;
-
 // Whether text is what the printf format gives, each conversion standing
-// for a number; the first numbers go to *numbers.
-bool Formats(std::string_view format, std::string_view text, Numbers* numbers) {
-  std::size_t count = 0;
+// for a number.
+bool Formats(std::string_view format, std::string_view text) {
   std::size_t j = 0;
   for (std::size_t i = 0; i < format.size();) {
     if (format[i] != '%') {
@@ -50,25 +35,20 @@ bool Formats(std::string_view format, std::string_view text, Numbers* numbers) {
     ++i;
     while (i < format.size() && std::string_view("0123456789l").find(format[i]) != std::string_view::npos) ++i;
     if (i >= format.size()) return false;
-    const int base = format[i] == 'x' || format[i] == 'X' ? 16 : 10;
     ++i;  // the conversion
     const std::size_t start = j;
     while (j < text.size() && (std::isxdigit(static_cast<unsigned char>(text[j])) || text[j] == '-')) ++j;
     if (j == start) return false;
-    if (count < numbers->size()) {
-      (*numbers)[count++] = std::strtoul(std::string(text.substr(start, j - start)).c_str(), nullptr, base);
-    }
   }
   return j == text.size();
 }
 
 // The code of a libjpeg warning by its words; -1 for none of them.
-int JpegWarningCode(std::string_view text, Numbers* numbers) {
+int JpegWarningCode(std::string_view text) {
   jpeg_error_mgr err{};
   jpeg_std_error(&err);
   for (const int code : kJpegWarnings) {
-    *numbers = {};
-    if (Formats(err.jpeg_message_table[code], text, numbers)) return code;
+    if (Formats(err.jpeg_message_table[code], text)) return code;
   }
   return -1;
 }
@@ -126,13 +106,13 @@ bool TagSetAside(std::string_view text) {
 
 }  // namespace
 
-bool JpegWarningLosesData(int code, unsigned long strayBytes, int marker, bool afterScanData) {
+bool JpegWarningLosesData(int code, bool afterScanData) {
   switch (code) {
     case JWRN_EXTRANEOUS_DATA:
-      if (!afterScanData) return false;
-      return marker != JPEG_EOI || strayBytes > kMaxPaddingBeforeEnd;
+      // Bytes the decoder skipped after scan data are data it did not
+      // decode, however few; between the header's markers, a writer's slip.
+      return afterScanData;
     case JWRN_ADOBE_XFORM:        // colours read as the frame's components say
-    case JWRN_BOGUS_PROGRESSION:  // a refinement given twice, read again
     case JWRN_JFIF_MAJOR:
     case JWRN_NOT_SEQUENTIAL:     // scan fields a sequential scan has no use for
     case JWRN_TOO_MUCH_DATA:      // the reader's own slip
@@ -147,9 +127,7 @@ bool TiffWarningLosesData(std::string_view text) {
   // libjpeg under the JPEG codec, and under the old-style JPEG codec.
   for (const std::string_view module : {std::string_view("JPEGLib: "), std::string_view("LibJpeg: ")}) {
     if (!text.starts_with(module)) continue;
-    Numbers numbers{};
-    const int code = JpegWarningCode(text.substr(module.size()), &numbers);
-    return JpegWarningLosesData(code, numbers[0], static_cast<int>(numbers[1]), true);
+    return JpegWarningLosesData(JpegWarningCode(text.substr(module.size())), true);
   }
   for (const std::string_view harmless : kHarmlessTiffWarnings) {
     if (text.find(harmless) != std::string_view::npos) return false;

@@ -12,12 +12,18 @@
 namespace img::detail {
 
 // A libjpeg warning by its message code: whether it tells of data lost.
-// strayBytes and marker are the count and the marker of a
-// JWRN_EXTRANEOUS_DATA warning, afterScanData whether any scan's data was
-// read before it. Stray bytes after scan data are data that did not decode
-// (a bit flipped in it), but for the few a known writer leaves before the
-// end marker; before the first scan they are a writer's padding.
-bool JpegWarningLosesData(int code, unsigned long strayBytes, int marker, bool afterScanData);
+// afterScanData: whether any scan's data was read before it. Every warning
+// about the data is loss: bytes skipped before any marker after scan data
+// (JWRN_EXTRANEOUS_DATA; a flipped bit leaves the rest of a scan read as
+// codes of other lengths, and with a writer's optimised tables that is
+// all it shows), a bad or inconsistent progression, a bad Huffman or
+// arithmetic code, a premature end. libjpeg counts only bytes past the
+// few its bit buffer read ahead, so a writer's one junk byte before the
+// end marker is never reported. What only tells of metadata (a JFIF
+// revision, an Adobe transform, a colour profile, scan fields a sequential
+// scan has no use for) and stray bytes between the header's markers,
+// before any scan, lose nothing.
+bool JpegWarningLosesData(int code, bool afterScanData);
 
 // A warning of libtiff or a codec under it, as "module: text". libjpeg's
 // under a TIFF's JPEG strips ("JPEGLib: text", "LibJpeg: text" under an

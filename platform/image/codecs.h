@@ -13,11 +13,27 @@
 namespace img::detail {
 
 Bitmap DecodeJpeg(std::span<const uint8_t> bytes);
+
+// What a TIFF's JPEG strip or tile must hold, as libtiff's JPEG codec
+// takes one: a picture of the strip's or tile's size, of the page's
+// samples (one on a page of separate planes) and bits, sequential, its
+// first component sampled as the page's YCbCr subsampling says and the
+// others once.
+struct JpegStrile {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int components = 1;
+  int bits = 8;
+  int lumaH = 1;
+  int lumaV = 1;
+};
+
 // A JPEG read to its end without keeping its pixels; see CheckWholeJpeg.
-// A TIFF's JPEG strip is read so too, after the page's tables; format
-// names the file in the reason.
+// A TIFF's JPEG strip is read so too, after the page's tables, and must
+// be as strile says; format names the file in the reason.
 void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn,
-               std::span<const uint8_t> tables = {}, std::string_view format = "JPEG");
+               std::span<const uint8_t> tables = {}, std::string_view format = "JPEG",
+               const JpegStrile* strile = nullptr);
 Bitmap DecodePng(std::span<const uint8_t> bytes);
 Bitmap DecodeGif(std::span<const uint8_t> bytes);
 Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page);

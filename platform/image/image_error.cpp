@@ -12,6 +12,10 @@ void RaiseImageBound(std::string_view source, std::string_view format, std::stri
   com::Raise(kErrImageBound, std::string(source), std::string(format) + " image: " + std::string(detail));
 }
 
+void RaiseTooLargeToCheck(std::string_view source, std::string_view format, std::string_view detail) {
+  RaiseImageBound(source, format, std::string(kTooLargeToCheck) + std::string(detail));
+}
+
 void CheckDimensions(std::string_view source, std::string_view format, int64_t width, int64_t height) {
   if (width <= 0 || height <= 0) RaiseBadImage(source, format, "the image has no pixels");
   if (width > kMaxPixels || height > kMaxPixels || width * height > kMaxPixels) {

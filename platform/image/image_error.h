@@ -49,6 +49,13 @@ inline constexpr int kMaxJpegScans = 500;
 // Raises kErrImageBound: "<format> image: <detail>".
 [[noreturn]] void RaiseImageBound(std::string_view source, std::string_view format, std::string_view detail);
 
+inline constexpr std::string_view kTooLargeToCheck = "too large to check: ";
+
+// Raises kErrImageBound: "<format> image: too large to check: <detail>":
+// a library refused the memory the picture needs under its own limit, a
+// bound reached, which says nothing of damage.
+[[noreturn]] void RaiseTooLargeToCheck(std::string_view source, std::string_view format, std::string_view detail);
+
 // Raises kErrImageData unless 0 < width, height and width x height <= kMaxPixels.
 void CheckDimensions(std::string_view source, std::string_view format, int64_t width, int64_t height);
 

@@ -1,6 +1,7 @@
 // JPEG decoding and header reading over libjpeg-turbo.
 
 #include <algorithm>
+#include <string>
 
 #include "platform/image/codecs.h"
 #include "platform/image/image_error.h"
@@ -94,12 +95,43 @@ bool ReadRows(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err) {
   return true;
 }
 
+// Where a TIFF's strip or tile, its header read, is not what the page
+// says (libtiff's JPEG codec refuses it, or warns and gives rows it does
+// not have); empty when it is.
+std::string StrileFault(const jpeg_decompress_struct& cinfo, const detail::JpegStrile& strile) {
+  const auto size = [](uint32_t width, uint32_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+  };
+  if (cinfo.image_width != strile.width || cinfo.image_height != strile.height) {
+    return "a JPEG strip or tile of " + size(cinfo.image_width, cinfo.image_height) + " pixels where the page has " +
+           size(strile.width, strile.height);
+  }
+  if (cinfo.num_components != strile.components) {
+    return "a JPEG strip or tile of " + std::to_string(cinfo.num_components) + " components where the page has " +
+           std::to_string(strile.components);
+  }
+  if (cinfo.data_precision != strile.bits) {
+    return "a JPEG strip or tile of " + std::to_string(cinfo.data_precision) + "-bit samples where the page has " +
+           std::to_string(strile.bits);
+  }
+  // libtiff reads it, but warns that other readers may not.
+  if (cinfo.progressive_mode) return "a progressive JPEG strip or tile, which JPEG in TIFF does not allow";
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const int h = c == 0 ? strile.lumaH : 1;
+    const int v = c == 0 ? strile.lumaV : 1;
+    if (cinfo.comp_info[c].h_samp_factor != h || cinfo.comp_info[c].v_samp_factor != v) {
+      return "a JPEG strip or tile whose sampling is not the page's";
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 namespace detail {
 
 void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn,
-               std::span<const uint8_t> tables, std::string_view format) {
+               std::span<const uint8_t> tables, std::string_view format, const JpegStrile* strile) {
   JpegErrorManager err;
   err.warn = &warn;
   JpegChunkSource src{};
@@ -107,10 +139,13 @@ void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const st
   cinfo.err = InstallErrorManager(&err);
   const bool created = ReadHeader(&cinfo, &err, &src, bytes, tables);
   DecompressGuard guard{&cinfo};
-  if (!created) RaiseBadImage(kSource, format, err.message);
+  if (!created) RaiseJpeg(kSource, format, err);
+  if (strile != nullptr) {
+    if (const std::string fault = StrileFault(cinfo, *strile); !fault.empty()) RaiseBadImage(kSource, format, fault);
+  }
   JpegScanWatch watch;
   BoundDecompression(kSource, &cinfo, &err, &watch);
-  if (!ReadRows(&cinfo, &err)) RaiseBadImage(kSource, format, err.message);
+  if (!ReadRows(&cinfo, &err)) RaiseJpeg(kSource, format, err);
 }
 
 Bitmap DecodeJpeg(std::span<const uint8_t> bytes) {
@@ -120,11 +155,11 @@ Bitmap DecodeJpeg(std::span<const uint8_t> bytes) {
   cinfo.err = InstallErrorManager(&err);
   const bool created = ReadHeader(&cinfo, &err, &src, bytes);
   DecompressGuard guard{&cinfo};
-  if (!created) RaiseBadImage(kSource, "JPEG", err.message);
+  if (!created) RaiseJpeg(kSource, "JPEG", err);
   JpegScanWatch watch;
   BoundDecompression(kSource, &cinfo, &err, &watch);
   Bitmap out;
-  if (!Decompress(&cinfo, &err, &out)) RaiseBadImage(kSource, "JPEG", err.message);
+  if (!Decompress(&cinfo, &err, &out)) RaiseJpeg(kSource, "JPEG", err);
   out.dpiX = DensityToDpi(cinfo, cinfo.X_density);
   out.dpiY = DensityToDpi(cinfo, cinfo.Y_density);
   return out;
@@ -139,7 +174,7 @@ JpegInfo ReadJpegInfo(std::span<const uint8_t> bytes) {
   cinfo.err = detail::InstallErrorManager(&err);
   const bool ok = ReadHeader(&cinfo, &err, &src, bytes);
   DecompressGuard guard{&cinfo};
-  if (!ok) RaiseBadImage("img.ReadJpegInfo", "JPEG", err.message);
+  if (!ok) detail::RaiseJpeg("img.ReadJpegInfo", "JPEG", err);
   JpegInfo info;
   info.width = static_cast<int>(cinfo.image_width);
   info.height = static_cast<int>(cinfo.image_height);

@@ -14,6 +14,7 @@ namespace {
 void ErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, err->message);
+  err->tooLarge = cinfo->err->msg_code == JERR_OUT_OF_MEMORY || cinfo->err->msg_code == JERR_NO_BACKING_STORE;
   std::longjmp(err->jump, 1);
 }
 
@@ -23,8 +24,7 @@ void ErrorExit(j_common_ptr cinfo) {
 bool DataLost(j_common_ptr cinfo) {
   const bool afterScanData =
       cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > 0;
-  return JpegWarningLosesData(cinfo->err->msg_code, static_cast<unsigned int>(cinfo->err->msg_parm.i[0]),
-                              cinfo->err->msg_parm.i[1], afterScanData);
+  return JpegWarningLosesData(cinfo->err->msg_code, afterScanData);
 }
 
 void EmitMessage(j_common_ptr cinfo, int msgLevel) {
@@ -106,6 +106,11 @@ jpeg_error_mgr* InstallErrorManager(JpegErrorManager* err) {
   pub->output_message = OutputMessage;
   err->message[0] = '\0';
   return pub;
+}
+
+void RaiseJpeg(std::string_view source, std::string_view format, const JpegErrorManager& err) {
+  if (err.tooLarge) RaiseTooLargeToCheck(source, format, err.message);
+  RaiseBadImage(source, format, err.message);
 }
 
 void UseChunkSource(jpeg_decompress_struct* cinfo, JpegChunkSource* src, std::span<const uint8_t> bytes) {

@@ -23,6 +23,9 @@ struct JpegErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  // The error was libjpeg's memory refused (its cap, JpegMemoryBound, or
+  // the system's): a bound reached, not damage.
+  bool tooLarge = false;
   // Where the first warning about odd but readable data goes; none: dropped.
   const std::function<void(const std::string&)>* warn = nullptr;
 };
@@ -32,6 +35,10 @@ struct JpegErrorManager {
 // decode counts as an error: a truncated download must not pass for a
 // picture.
 jpeg_error_mgr* InstallErrorManager(JpegErrorManager* err);
+
+// Raises for the error err holds: kErrImageBound (too large to check) when
+// libjpeg's memory was refused, else kErrImageData.
+[[noreturn]] void RaiseJpeg(std::string_view source, std::string_view format, const JpegErrorManager& err);
 
 // The bytes of a JPEG handed to libjpeg a few hundred at a time, as djpeg
 // reads a file. Given the whole picture in one buffer, libjpeg-turbo takes

@@ -56,9 +56,16 @@ std::string Message(const char* module, const char* fmt, va_list ap) {
   return module != nullptr && *module != '\0' ? std::string(module) + ": " + buf : std::string(buf);
 }
 
+// libtiff's words when an allocation passes the limit set in its open
+// options (kMaxSingleAllocation).
+constexpr std::string_view kPastAllocationLimit = "byte limit defined in open options";
+
 int ErrorHandler(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
   auto* src = static_cast<TiffSource*>(user);
-  if (src->error.empty()) src->error = Message(module, fmt, ap);
+  if (src->error.empty()) {
+    src->error = Message(module, fmt, ap);
+    src->tooLarge = src->error.find(kPastAllocationLimit) != std::string::npos;
+  }
   if (src->damage.empty()) src->damage = src->error;
   return 1;  // handled: nothing reaches stderr
 }
@@ -90,11 +97,14 @@ TiffPtr OpenTiff(TiffSource* src) {
 }
 
 void RaiseTiff(const TiffSource& src, std::string_view fallback) {
+  if (src.tooLarge) RaiseTooLargeToCheck(kSource, src.format, src.error);
   RaiseBadImage(kSource, src.format, src.error.empty() ? fallback : std::string_view(src.error));
 }
 
 void RaiseIfDamaged(const TiffSource& src) {
-  if (!src.damage.empty()) RaiseBadImage(kSource, src.format, src.damage);
+  if (src.damage.empty()) return;
+  if (src.tooLarge && src.damage == src.error) RaiseTooLargeToCheck(kSource, src.format, src.damage);
+  RaiseBadImage(kSource, src.format, src.damage);
 }
 
 PageShape ReadShape(TIFF* t, const TiffSource& src) {

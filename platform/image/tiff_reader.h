@@ -23,6 +23,7 @@ struct TiffSource {
   toff_t pos = 0;
   std::string error{};   // the first error libtiff reported
   std::string damage{};  // the first error or warning that tells of damage
+  bool tooLarge = false;  // the first error is libtiff's allocation limit: a bound, not damage
   std::string_view format = "TIFF";  // what a refusal calls the picture
 };
 
@@ -34,10 +35,12 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 // Opens the bytes of src; raises kErrImageData when libtiff cannot.
 TiffPtr OpenTiff(TiffSource* src);
 
-// Raises kErrImageData with libtiff's first error, or fallback.
+// Raises kErrImageData with libtiff's first error, or fallback; when that
+// error is libtiff's allocation limit, kErrImageBound (too large to check).
 [[noreturn]] void RaiseTiff(const TiffSource& src, std::string_view fallback);
 // Raises kErrImageData with the first report of damage since the file was
-// opened: any error, or a warning that tells of data lost.
+// opened: any error, or a warning that tells of data lost; libtiff's
+// allocation limit as RaiseTiff does.
 void RaiseIfDamaged(const TiffSource& src);
 
 // The size of the current page of an open file and how it is decoded.

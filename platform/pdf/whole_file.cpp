@@ -159,7 +159,9 @@ WholeFileBounds BoundsForPages(int64_t pages) {
 }
 
 bool PastABound(std::string_view fault) {
-  return fault.starts_with(detail::kPastAllowance) || fault.starts_with(detail::kPastPageBound);
+  // A picture a library would not allocate for says so in the picture layer's words.
+  return fault.starts_with(detail::kPastAllowance) || fault.starts_with(detail::kPastPageBound) ||
+         fault.find(img::kTooLargeToCheck) != std::string_view::npos;
 }
 
 std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds& bounds,

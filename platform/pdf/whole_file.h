@@ -59,8 +59,9 @@ std::string WholePdfFault(std::span<const uint8_t> bytes, const WholeFileBounds&
 
 // Whether a fault of WholePdfFault is the document passing the page bound
 // ("the document has more than N pages") or its decoding allowance ("the
-// streams decode to more than the N MiB allowed for P pages"): a bound and
-// no damage.
+// streams decode to more than the N MiB allowed for P pages"), or a
+// picture too large to check (a library refused the memory it needs): a
+// bound and no damage.
 bool PastABound(std::string_view fault);
 
 }  // namespace pdf

@@ -466,6 +466,34 @@ TEST_P(FileCheckProcessTest, ALockOrAFifoIsRefusedPromptlyNamingItsCause) {
   EXPECT_EQ(ReadAll(tailed), pdf);
 }
 
+// A file of no format its check asks for (a server's error page saved
+// under a picture's name, a BMP, bytes of nothing known) is refused, the
+// log saying what was expected and what was found.
+TEST_P(FileCheckProcessTest, AFileOfNoKnownFormatIsRefusedSayingWhatWasFound) {
+  ASSERT_TRUE(NewCase("", wtDownDoc));
+  std::string bmp = "BM";
+  bmp += std::string("\x46\0\0\0\0\0\0\0\x36\0\0\0", 12) + std::string(56, '\x7f');
+  const struct {
+    const char* name;
+    std::string bytes;
+    FileKind kind;
+    const char* said;
+  } cases[] = {
+      {"AbstractPic.jpg", "\xEF\xBB\xBF\r\n<!DOCTYPE HTML><html><body>502 Bad Gateway</body></html>", FileKind::kImage,
+       "expected a JPEG picture, found an HTML page"},
+      {"Pages/000001.tif", bmp, FileKind::kAny, "expected a TIFF picture, found a BMP picture"},
+      {"Thumb.gif", "<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code></Error>", FileKind::kImage,
+       "expected a GIF picture, found an XML document"},
+      {"Pages/000002.pdf", std::string(300, '\x01'), FileKind::kAny, "expected a PDF, found unknown data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(c.name, c.bytes);
+    EXPECT_FALSE(FileOpens(path, c.kind));
+    EXPECT_TRUE(LoggedFor(path, path + " refused: " + c.said)) << EngineLog();
+  }
+}
+
 // PDFs qpdf reads whole that the toolkit refuses for their form alone:
 // kept as they came, loaded by the toolkit with every page from qpdf's
 // plain copy; the toolkit's reason and the copy logged.
@@ -887,7 +915,7 @@ TEST_P(FileCheckProcessTest, AFaxCodingLeftUnreadIsLoggedForItsPicture) {
 }
 
 // Pictures refused in the checker say why in the log: a JPEG page of a
-// TIFF whose data was cut (libjpeg's words passed on by libtiff), pages
+// TIFF whose data was cut (libjpeg's own words), pages
 // past the page bound, which are a bound, not damage. A page is read a row
 // at a time: one of 12000 x 10000 colour pixels in one strip (360 MB
 // decoded, 480 MB as the page decoder's raster) is checked within a
@@ -914,7 +942,7 @@ TEST_P(FileCheckProcessTest, PicturesAreCheckedAPieceAtATimeAndTheirRefusalsSaid
   } cases[] = {
       {"3 JPEG pages without strip sizes", "a.tif", jpegPages, "", "", true, ""},
       {"3 JPEG pages without strip sizes cut at 99 %", "b.tif", jpegPages.substr(0, jpegPages.size() * 99 / 100), "",
-       "", false, "refused: TIFF image could not be decoded: JPEGLib: Premature end of JPEG file"},
+       "", false, "refused: TIFF image could not be decoded: Premature end of JPEG file"},
       {"4 pages under a bound of 3", "c.tif", fourPages, "3", "", false,
        "refused at a bound: TIFF image: more than 3 pages"},
       {"a colour page of 12000 x 10000 in one strip", "d.tif", OneStripColourPage(scratch, 12000, 10000), "", "256",

@@ -25,6 +25,7 @@
 #include "platform/pdf/toolkit.h"
 #include "platform/pdf/whole_file.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/media/pdf_bytes.h"
 #include "tests/support/com_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -70,10 +71,21 @@ class EntropyWriter {
   int used_ = 0;
 };
 
+// An AC scan of one component: its band of coefficients [first, last] and
+// the bit positions it brings, from high (0: the band's first scan) down to low.
+struct AcScan {
+  uint8_t first = 1;
+  uint8_t last = 63;
+  uint8_t high = 0;
+  uint8_t low = 0;
+};
+
 // A blank (mid-grey) progressive JPEG of full chroma written by hand, as
 // fast as its bytes: every coefficient is zero, so a DC scan of one bit a
-// block and, for each component, an AC scan of end-of-band runs say it all.
-std::vector<uint8_t> BlankProgressiveJpeg(int width, int height, int components) {
+// block and, for each component, AC scans of end-of-band runs say it all
+// (a refinement scan too: no coefficient is nonzero to correct).
+std::vector<uint8_t> BlankProgressiveJpeg(int width, int height, int components,
+                                          const std::vector<AcScan>& acScans = {AcScan{}}) {
   std::vector<uint8_t> out = {0xFF, 0xD8};
   const auto segment = [&](uint8_t marker, const std::vector<uint8_t>& body) {
     const std::size_t length = body.size() + 2;
@@ -108,18 +120,21 @@ std::vector<uint8_t> BlankProgressiveJpeg(int width, int height, int components)
   const std::vector<uint8_t> dcData = dcBits.Finish();
   out.insert(out.end(), dcData.begin(), dcData.end());
   for (int c = 1; c <= components; ++c) {
-    segment(0xDA, {1, static_cast<uint8_t>(c), 0x00, 1, 63, 0});
-    EntropyWriter acBits;
-    for (uint64_t left = blocks; left > 0;) {
-      const uint64_t run = std::min<uint64_t>(left, 32767);
-      int r = 0;
-      while ((run >> (r + 1)) != 0) ++r;
-      acBits.Put(static_cast<uint32_t>(r), 4);
-      acBits.Put(static_cast<uint32_t>(run - (uint64_t{1} << r)), r);
-      left -= run;
+    for (const AcScan& scan : acScans) {
+      segment(0xDA, {1, static_cast<uint8_t>(c), 0x00, scan.first, scan.last,
+                     static_cast<uint8_t>(scan.high << 4 | scan.low)});
+      EntropyWriter acBits;
+      for (uint64_t left = blocks; left > 0;) {
+        const uint64_t run = std::min<uint64_t>(left, 32767);
+        int r = 0;
+        while ((run >> (r + 1)) != 0) ++r;
+        acBits.Put(static_cast<uint32_t>(r), 4);
+        acBits.Put(static_cast<uint32_t>(run - (uint64_t{1} << r)), r);
+        left -= run;
+      }
+      const std::vector<uint8_t> acData = acBits.Finish();
+      out.insert(out.end(), acData.begin(), acData.end());
     }
-    const std::vector<uint8_t> acData = acBits.Finish();
-    out.insert(out.end(), acData.begin(), acData.end());
   }
   out.insert(out.end(), {0xFF, 0xD9});
   return out;
@@ -133,9 +148,23 @@ std::size_t LastMarker(const std::vector<uint8_t>& jpeg, uint8_t code) {
   throw std::runtime_error("no such marker");
 }
 
+// The first `count` AC scans of the longest progression libjpeg reads
+// without a warning: each coefficient in a band of its own, sent in its
+// top bits (from bit 13) and refined a bit at a time, 14 scans each, 882
+// in all. Each scan a pass over every block, a few bytes of the file.
+std::vector<AcScan> LongProgression(int count) {
+  std::vector<AcScan> scans;
+  for (uint8_t k = 1; k <= 63; ++k) {
+    scans.push_back({k, k, 0, 13});
+    for (uint8_t bit = 13; bit > 0; --bit) scans.push_back({k, k, bit, static_cast<uint8_t>(bit - 1)});
+  }
+  scans.resize(static_cast<std::size_t>(count));
+  return scans;
+}
+
 // The picture with its last scan (a refinement of every AC coefficient)
-// given again until it has `scans` scans: each one more pass over every
-// block, a dozen bytes of the file.
+// given again until it has `scans` scans, as a repeated block of a
+// download: libjpeg warns of the progression at the first repeat.
 std::vector<uint8_t> WithScans(const std::vector<uint8_t>& jpeg, int scans) {
   int own = 0;
   for (std::size_t i = 1; i < jpeg.size(); ++i) own += jpeg[i - 1] == 0xFF && jpeg[i] == 0xDA;
@@ -238,23 +267,27 @@ TEST(PictureBounds, ProgressiveJpegsOfEverySamplingAreReadWithinTheMemoryCap) {
   }
 }
 
-// Each scan of a progressive picture is a pass over every block: the last
-// one given again ten thousand times costs a few hundred KB and, on a
-// large picture, a quarter of an hour. Past the bound the picture is
-// refused; libjpeg's warnings about the odd progression never reach the
-// standard streams.
+// Each scan of a progressive picture is a pass over every block: a
+// progression of a few hundred scans costs a few KB and, on a large
+// picture, minutes; a scan given again ten thousand times, a quarter of an
+// hour. Past the bound the picture is refused; a scan given again is
+// refused at once, libjpeg warning of the progression. Nothing reaches
+// the standard streams.
 TEST(PictureBounds, AJpegOfMoreScansThanTheBoundIsRefused) {
   const std::vector<uint8_t> own = ProgressiveJpeg(64, 48, 1);
   const std::string refusal = "more than " + std::to_string(img::kMaxJpegScans) + " scans";
+  // The DC scan and the AC scans.
+  const auto scans = [](int count) { return BlankProgressiveJpeg(64, 48, 1, LongProgression(count - 1)); };
   const struct {
     const char* name;
     std::vector<uint8_t> jpeg;
     const char* reason;
   } cases[] = {
       {"libjpeg's own progression", own, nullptr},
-      {"scans up to the bound", WithScans(own, img::kMaxJpegScans), nullptr},
-      {"a scan past the bound", WithScans(own, img::kMaxJpegScans + 1), refusal.c_str()},
-      {"ten thousand scans", WithScans(own, 10'000), refusal.c_str()},
+      {"scans up to the bound", scans(img::kMaxJpegScans), nullptr},
+      {"a scan past the bound", scans(img::kMaxJpegScans + 1), refusal.c_str()},
+      {"the longest progression libjpeg reads", scans(883), refusal.c_str()},
+      {"a scan given again ten thousand times", WithScans(own, 10'000), "Inconsistent progression sequence"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -527,6 +560,47 @@ TEST(PictureBounds, GifFramesPastTheBoundAreRefusedBeforeAnyIsDecoded) {
       ExpectRefusal(error.Description(), "GIF image: more than 10 frames");
     }
   }
+}
+
+// A fax of 120,000,000 x 1 pixels is within the pixel bound, but libtiff's
+// fax decoder asks for 1.9 GB of run arrays, past the allocation limit the
+// check opens files with. The picture was never read: a bound reached,
+// refused as one ("too large to check" in libtiff's words), not as damage,
+// as a TIFF page and as a PDF's fax picture.
+TEST(PictureBounds, APictureALibraryWillNotAllocateForIsTooLargeToCheck) {
+  const std::vector<uint8_t> row = {0x80, 0x00};  // one white row in G4: a vertical code
+  mediatest::HandTiff tiff;
+  const uint32_t strip = tiff.Put(row);
+  tiff.AddPage({
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {120'000'000}},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, {1}},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {1}},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_CCITTFAX4}},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {PHOTOMETRIC_MINISWHITE}},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {strip}},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {1}},
+      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(row.size())}},
+  });
+  const com::ComError error = ErrorOf([&] { img::ReadWholeImage(tiff.Bytes(), 10); });
+  EXPECT_EQ(error.Number(), img::kErrImageBound);
+  EXPECT_TRUE(error.Description().starts_with("TIFF image: too large to check: ")) << error.Description();
+  EXPECT_NE(error.Description().find("byte limit"), std::string::npos) << error.Description();
+
+  pdfbytes::Document d;
+  d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
+  d.Loose("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  d.Loose("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 1] /Resources << /XObject << /Im0 5 0 R >> >> "
+          "/Contents 4 0 R >>");
+  d.Loose(pdfbytes::Stream("", "q 600 0 0 1 0 0 cm /Im0 Do Q\n"));
+  d.Loose(pdfbytes::Stream("/Type /XObject /Subtype /Image /Width 120000000 /Height 1 /BitsPerComponent 1 "
+                           "/ColorSpace /DeviceGray /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns "
+                           "120000000 /Rows 1 >>",
+                           std::string(row.begin(), row.end())));
+  const std::string pdf = d.Bytes();
+  const std::string fault = pdf::WholePdfFault(
+      std::span(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()), pdf::BoundsForPages(10));
+  EXPECT_NE(fault.find("too large to check: "), std::string::npos) << fault;
+  EXPECT_TRUE(pdf::PastABound(fault)) << fault;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <functional>
 #include <cstdio>
@@ -22,7 +23,9 @@
 
 #include "platform/image/decode.h"
 #include "platform/image/image_error.h"
+#include "platform/pdf/whole_file.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/media/pdf_bytes.h"
 #include "tests/support/com_error.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,6 +44,7 @@ struct Encoding {
   int restartRows = 0;  // a restart marker every so many MCU rows; 0: none
   bool cmyk = false;    // four components, Adobe's inverted CMYK
   bool arithmetic = false;
+  bool optimised = false;  // Huffman tables made for the picture (cjpeg -optimize, ImageMagick, Pillow)
 };
 
 std::vector<uint8_t> Encode(const img::Bitmap& picture, const Encoding& how) {
@@ -60,6 +64,7 @@ std::vector<uint8_t> Encode(const img::Bitmap& picture, const Encoding& how) {
   jpeg_set_quality(&cinfo, 90, TRUE);
   cinfo.restart_in_rows = how.restartRows;
   cinfo.arith_code = how.arithmetic ? TRUE : FALSE;
+  cinfo.optimize_coding = how.optimised ? TRUE : FALSE;
   if (how.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.width) * components);
@@ -84,12 +89,10 @@ std::vector<uint8_t> Encode(const img::Bitmap& picture, const Encoding& how) {
 // warning; none: empty.
 struct Report {
   int code = -1;
-  long stray = 0;   // JWRN_EXTRANEOUS_DATA: how many bytes
-  int marker = 0;   // and before which marker
+  long stray = 0;     // JWRN_EXTRANEOUS_DATA: how many bytes
+  int marker = 0;     // and before which marker
+  std::string text;   // as libjpeg words it
   bool Any() const { return code >= 0; }
-  // The few stray bytes a writer leaves before the end marker, which the
-  // check lets pass (tested on their own below).
-  bool WritersPadding() const { return code == JWRN_EXTRANEOUS_DATA && marker == JPEG_EOI && stray <= 7; }
 };
 
 struct Reader {
@@ -108,6 +111,9 @@ void Note(j_common_ptr cinfo) {
   r->report.code = cinfo->err->msg_code;
   r->report.stray = cinfo->err->msg_parm.i[0];
   r->report.marker = cinfo->err->msg_parm.i[1];
+  char text[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, text);
+  r->report.text = text;
 }
 
 void Fail(j_common_ptr cinfo) {
@@ -184,6 +190,7 @@ Report ReportOf(const std::vector<uint8_t>& jpeg, std::size_t piece) {
 }
 
 constexpr std::size_t kPiece = 64;
+constexpr uint8_t kStartOfScan[] = {0xFF, 0xDA};
 
 std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, std::size_t at, std::size_t size) {
   return {bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + size)};
@@ -214,7 +221,6 @@ Tally ExpectFlipsJudgedAsReported(const std::vector<uint8_t>& file, const JpegOf
     bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
     const std::vector<uint8_t> jpeg = jpegOf(bytes);
     const Report report = ReportOf(jpeg, kPiece);
-    if (report.WritersPadding()) continue;
     SCOPED_TRACE("byte " + std::to_string(at) + ", libjpeg's message " + std::to_string(report.code));
     const int verdict = ErrorNumberOf([&] { img::ReadWholeImage(bytes, 5000); });
     if (!report.Any()) {
@@ -401,14 +407,14 @@ std::vector<uint8_t> InsertBeforeMarker(const std::vector<uint8_t>& jpeg, std::s
   return jpeg;
 }
 
-// Stray bytes after scan data: a writer's few before the end marker pass
-// (photos that end their data with one junk byte, 0x7f, as the ImageNet
-// collection holds them; seven that viewers read), in a file of its own
-// and in a TIFF's strip alike; tens before it, or any before a restart
-// marker or a later scan's markers, are data that did not decode. libjpeg
-// reads a few bytes ahead into its bit buffer and counts only those past
-// it, as djpeg says them.
-TEST(JpegDamage, OnlyAWritersFewBytesBeforeTheEndMarkerPass) {
+// Stray bytes after scan data are refused wherever libjpeg counts them,
+// before the end marker as before a restart or a later scan's marker: the
+// seven a writer was once allowed are counted (libjpeg reads a few bytes
+// ahead into its bit buffer and counts only those past it, as djpeg says
+// them). A writer's one junk byte before the end marker (0x7f, as photos
+// of the ImageNet collection end their data) is never counted and passes,
+// in a file of its own and in a TIFF's strip alike.
+TEST(JpegDamage, StrayBytesAfterScanDataAreRefusedWhereLibjpegCountsThem) {
   const img::Bitmap grey = Detailed(160, 120, 1);
   const std::vector<uint8_t> restarts = Encode(grey, {.restartRows = 1});
   const std::vector<uint8_t> progressive = Encode(grey, {.progressive = true});
@@ -421,7 +427,7 @@ TEST(JpegDamage, OnlyAWritersFewBytesBeforeTheEndMarkerPass) {
   } cases[] = {
       {"one junk byte before the end", InsertBeforeMarker(restarts, restartData, JPEG_EOI, {0x7f}), false},
       {"seven zeros before the end", InsertBeforeMarker(restarts, restartData, JPEG_EOI, std::vector<uint8_t>(7, 0)),
-       false},
+       true},
       {"forty bytes before the end",
        InsertBeforeMarker(restarts, restartData, JPEG_EOI, std::vector<uint8_t>(40, 0x55)), true},
       {"one byte before a restart marker", InsertBeforeMarker(restarts, restartData, JPEG_RST0 + 1, {0x7f}), true},
@@ -431,12 +437,13 @@ TEST(JpegDamage, OnlyAWritersFewBytesBeforeTheEndMarkerPass) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Report report = ReportOf(c.jpeg, kPiece);
-    EXPECT_EQ(report.Any() && !report.WritersPadding(), c.refused);
+    EXPECT_EQ(report.Any(), c.refused);
     if (report.Any()) {
       EXPECT_EQ(report.code, JWRN_EXTRANEOUS_DATA);
     }
     EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(c.jpeg, 5000); }), c.refused ? img::kErrImageData : 0);
-    EXPECT_EQ(ErrorNumberOf([&] { img::CheckWholeJpeg(c.jpeg); }), c.refused ? img::kErrImageData : 0);
+    EXPECT_EQ(testsupport::ErrorOf([&] { img::CheckWholeJpeg(c.jpeg); }).Description(),
+              c.refused ? "JPEG image could not be decoded: " + report.text : "");
     // The same JPEG as a grey TIFF page's one strip.
     mediatest::HandTiff tiff;
     const uint32_t strip = tiff.Put(c.jpeg);
@@ -451,6 +458,195 @@ TEST(JpegDamage, OnlyAWritersFewBytesBeforeTheEndMarkerPass) {
         {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(c.jpeg.size())}},
     });
     EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(tiff.Bytes(), 5000); }), c.refused ? img::kErrImageData : 0);
+  }
+}
+
+// A grey TIFF page of width x height pixels, rowsPerStrip rows a strip,
+// whose strips are the JPEGs given, as a hand-made writer lays them out;
+// samples > 1 declares RGB.
+std::vector<uint8_t> JpegPage(uint32_t width, uint32_t height, uint32_t rowsPerStrip,
+                              const std::vector<std::vector<uint8_t>>& strips, uint32_t samples = 1,
+                              uint32_t lastCount = 0) {
+  mediatest::HandTiff tiff;
+  std::vector<uint32_t> offsets;
+  std::vector<uint32_t> counts;
+  for (const std::vector<uint8_t>& strip : strips) {
+    offsets.push_back(tiff.Put(strip));
+    counts.push_back(static_cast<uint32_t>(strip.size()));
+  }
+  if (lastCount != 0) counts.back() = lastCount;
+  tiff.AddPage({
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {width}},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, {height}},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, std::vector<uint32_t>(samples, 8)},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_JPEG}},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {samples == 1 ? uint32_t{PHOTOMETRIC_MINISBLACK} : uint32_t{PHOTOMETRIC_RGB}}},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, offsets},
+      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, {samples}},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {rowsPerStrip}},
+      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, counts},
+  });
+  return tiff.Bytes();
+}
+
+// A JPEG page's strips are decoded once, by the JPEG check, not by
+// libtiff's codec besides: each must still be what that codec takes, of
+// the strip's size (the last strip as many rows as are left), the page's
+// samples and bits, sequential, there and inside the file. Refused with
+// the reason otherwise.
+TEST(JpegDamage, AJpegStripIsHeldToThePagesShape) {
+  const img::Bitmap grey = Detailed(160, 120, 1);
+  const img::Bitmap top = mediatest::MakeBitmap(160, 64, 1, [&](int x, int y, int) { return grey.Row(y)[x]; });
+  const img::Bitmap rest = mediatest::MakeBitmap(160, 56, 1, [&](int x, int y, int) { return grey.Row(64 + y)[x]; });
+  const std::vector<uint8_t> whole = Encode(grey, {});
+  const struct {
+    const char* name;
+    std::vector<uint8_t> tiff;
+    std::string reason;  // empty: claimed
+  } cases[] = {
+      {"one strip", JpegPage(160, 120, 120, {whole}), ""},
+      {"two strips, the last shorter", JpegPage(160, 120, 64, {Encode(top, {}), Encode(rest, {})}), ""},
+      {"an optimised strip", JpegPage(160, 120, 120, {Encode(grey, {.optimised = true})}), ""},
+      {"a strip of fewer rows than the page", JpegPage(160, 128, 128, {whole}),
+       "a JPEG strip or tile of 160 x 120 pixels where the page has 160 x 128"},
+      {"a last strip of more rows than are left", JpegPage(160, 112, 112, {whole}),
+       "a JPEG strip or tile of 160 x 120 pixels where the page has 160 x 112"},
+      {"a grey strip on a colour page", JpegPage(160, 120, 120, {whole}, 3),
+       "a JPEG strip or tile of 1 components where the page has 3"},
+      {"a progressive strip", JpegPage(160, 120, 120, {Encode(grey, {.progressive = true})}),
+       "a progressive JPEG strip or tile, which JPEG in TIFF does not allow"},
+      {"a strip running past the end of the file",
+       JpegPage(160, 120, 120, {whole}, 1, static_cast<uint32_t>(whole.size()) + 4000),
+       "strip 0 runs past the end of the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const com::ComError error = testsupport::ErrorOf([&] { img::ReadWholeImage(c.tiff, 5000); });
+    if (c.reason.empty()) {
+      EXPECT_EQ(error.Description(), "");
+    } else {
+      EXPECT_EQ(error.Number(), img::kErrImageData);
+      EXPECT_NE(error.Description().find(c.reason), std::string::npos) << error.Description();
+    }
+  }
+}
+
+// A one-page PDF showing the JPEG as a DCTDecode picture, as img2pdf
+// writes one.
+std::vector<uint8_t> PdfShowing(const std::vector<uint8_t>& jpeg, int width, int height) {
+  pdfbytes::Document d;
+  d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
+  d.Loose("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  d.Loose("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " + std::to_string(height) +
+          "] /Contents 4 0 R /Resources << /XObject << /Im 5 0 R >> >> >>");
+  d.Loose(pdfbytes::Stream("", "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /Im Do Q\n"));
+  d.Loose(pdfbytes::Stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                               std::to_string(height) +
+                               " /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode",
+                           std::string(jpeg.begin(), jpeg.end())));
+  const std::string bytes = d.Bytes();
+  return {bytes.begin(), bytes.end()};
+}
+
+// Where needle's bytes first stand in haystack.
+std::size_t Find(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& needle) {
+  const auto at = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end());
+  EXPECT_NE(at, haystack.end());
+  return static_cast<std::size_t>(at - haystack.begin());
+}
+
+// A progressive JPEG whose first scan comes twice, as a download that
+// repeated a block of bytes: libjpeg reads the coefficients again and
+// warns of an inconsistent progression; refused naming it.
+TEST(JpegDamage, AnInconsistentProgressionIsRefused) {
+  const std::vector<uint8_t> progressive = Encode(Detailed(160, 120, 3), {.progressive = true});
+  const std::size_t data = mediatest::ScanDataAt(progressive);
+  const std::size_t scan = static_cast<std::size_t>(
+      std::find_end(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(data),
+                    std::begin(kStartOfScan), std::end(kStartOfScan)) -
+      progressive.begin());
+  // The first scan: its header and its data, up to the next marker.
+  std::size_t end = data;
+  while (!(progressive[end] == 0xFF && progressive[end + 1] != 0x00 && progressive[end + 1] != 0xFF)) ++end;
+  std::vector<uint8_t> twice = progressive;
+  twice.insert(twice.begin() + static_cast<std::ptrdiff_t>(end), progressive.begin() + static_cast<std::ptrdiff_t>(scan),
+               progressive.begin() + static_cast<std::ptrdiff_t>(end));
+  const Report report = ReportOf(twice, kPiece);
+  EXPECT_EQ(report.code, JWRN_BOGUS_PROGRESSION);
+  EXPECT_EQ(testsupport::ErrorOf([&] { img::CheckWholeJpeg(twice); }).Description(),
+            "JPEG image could not be decoded: " + report.text);
+  EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(twice, 5000); }), img::kErrImageData);
+}
+
+// With Huffman tables made for the picture (ImageMagick's default, cjpeg
+// -optimize, Pillow's optimize=True, libtiff's JPEG strips) every bit
+// pattern decodes: a run of zeros late in a scan shows only as bytes left
+// over before the end marker, often fewer than eight, which a writer's
+// allowance once let through (one copy of every ten or so, the log itself
+// saying "Corrupt JPEG data"). Each copy the reference decoder
+// reports is refused naming its warning, as a file of its own, as a PDF's
+// DCTDecode picture and as a TIFF's JPEG strip; a copy it reads clean is
+// claimed, and the files whole are.
+TEST(JpegDamage, AZeroedRunInAnOptimisedScanIsRefusedWhereverTheJpegIs) {
+  testsupport::TempDir dir;
+  const img::Bitmap colour = Detailed(320, 240, 3);
+  const std::vector<uint8_t> optimised = Encode(colour, {.optimised = true});
+  mediatest::WriteTiff(dir / "strip.tif", {colour}, mediatest::TiffKind::Jpeg, 300);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::vector<uint8_t> jpeg;  // as it stands in the file
+    bool pdf;
+  } cases[] = {
+      {"a JPEG file", optimised, optimised, false},
+      {"a DCTDecode picture in a PDF", PdfShowing(optimised, 320, 240), optimised, true},
+      {"a TIFF's JPEG strip", mediatest::ReadBytes(dir / "strip.tif"), {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t at = 0;
+    std::size_t size = c.file.size();
+    if (c.pdf) {
+      at = Find(c.file, c.jpeg);
+      size = c.jpeg.size();
+    } else if (c.jpeg.empty()) {
+      TIFF* t = TIFFOpen((dir / "strip.tif").c_str(), "r");
+      at = static_cast<std::size_t>(TIFFGetStrileOffset(t, 0));
+      size = static_cast<std::size_t>(TIFFGetStrileByteCount(t, 0));
+      TIFFClose(t);
+    }
+    // The reason the check gives for a copy; empty: claimed.
+    const auto reason = [&](const std::vector<uint8_t>& file) {
+      if (c.pdf) return pdf::WholePdfFault(file, pdf::BoundsForPages(10));
+      return testsupport::ErrorOf([&] { img::ReadWholeImage(file, 5000); }).Description();
+    };
+    const std::vector<uint8_t> jpeg = Slice(c.file, at, size);
+    ASSERT_FALSE(ReportOf(jpeg, kPiece).Any());
+    EXPECT_EQ(reason(c.file), "");
+    const std::size_t data = at + mediatest::ScanDataAt(jpeg);
+    std::mt19937 random(11);
+    int reported = 0;
+    int fewBeforeTheEnd = 0;  // what the allowance let through
+    for (int copy = 0; copy < 100; ++copy) {
+      std::vector<uint8_t> bytes = c.file;
+      const std::size_t run = 2 + random() % 39;
+      // Near the end of the scan the decoder runs out of blocks a few
+      // bytes early; further in, the rest of the scan reads out of step.
+      const std::size_t from = std::max(data, at + size - 2 - run - random() % 240);
+      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), run, 0);
+      const Report report = ReportOf(Slice(bytes, at, size), kPiece);
+      SCOPED_TRACE(std::to_string(run) + " zeros at " + std::to_string(from) + ": " + report.text);
+      const std::string why = reason(bytes);
+      if (!report.Any()) {
+        EXPECT_EQ(why, "");
+        continue;
+      }
+      ++reported;
+      if (report.code == JWRN_EXTRANEOUS_DATA && report.marker == JPEG_EOI && report.stray <= 7) ++fewBeforeTheEnd;
+      EXPECT_NE(why.find(report.text), std::string::npos) << why;
+    }
+    EXPECT_GT(reported, 0);
+    EXPECT_GT(fewBeforeTheEnd, 0);
   }
 }
 
