@@ -6,11 +6,14 @@
 namespace testsupport {
 namespace {
 
+thread_local std::size_t t_toPass = 0;
 thread_local std::size_t t_toFail = 0;
 thread_local std::size_t t_failed = 0;
 
 void* Allocate(std::size_t size) {
-  if (t_toFail > 0) {
+  if (t_toPass > 0) {
+    --t_toPass;
+  } else if (t_toFail > 0) {
     --t_toFail;
     ++t_failed;
     throw std::bad_alloc();
@@ -21,7 +24,8 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
-void FailNextAllocations(std::size_t n) noexcept {
+void FailNextAllocations(std::size_t n, std::size_t after) noexcept {
+  t_toPass = n == 0 ? 0 : after;
   t_toFail = n;
   t_failed = 0;
 }

@@ -8,8 +8,9 @@
 
 namespace testsupport {
 
-// The next n allocations on this thread fail; 0 ends a failing run.
-void FailNextAllocations(std::size_t n) noexcept;
+// The next n allocations on this thread fail, once `after` more have gone
+// through; n = 0 ends a failing run.
+void FailNextAllocations(std::size_t n, std::size_t after = 0) noexcept;
 // Allocations of this thread that failed on purpose since the last call.
 std::size_t FailedAllocations() noexcept;
 
