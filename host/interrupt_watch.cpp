@@ -80,7 +80,12 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<
         const auto* watch =
             Watches().empty() ? nullptr : static_cast<const Callbacks*>(Watches().back());
         if (byte == kPress) {
-          if (watch && watch->onInterrupt) watch->onInterrupt();
+          // A stop that cannot take what it needs (a thread, memory) fails
+          // soft: a second press still ends the process.
+          try {
+            if (watch && watch->onInterrupt) watch->onInterrupt();
+          } catch (...) {
+          }
           continue;
         }
         // The second press: what must not be left behind is put right, then

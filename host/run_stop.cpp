@@ -67,8 +67,12 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
           [state = state_, &apartment, &controller, &host, &out, terminal] {
             // Cancelled at once: the apartment's thread may itself be held by
             // a request (brivo list's browser loading the next page), or by a
-            // wait for a server that went away.
-            EndWaitsOnSignal();
+            // wait for a server that went away. The pause goes on whatever
+            // that could not take.
+            try {
+              EndWaitsOnSignal();
+            } catch (...) {
+            }
             apartment.Post([state, &apartment, &controller, &host, &out, terminal] {
               if (state->stopped || state->finished) return;
               state->stopped = state->interrupted = true;

@@ -1,12 +1,15 @@
 #include "adapters/frame/work_item.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/file_claim.h"
 #include "engine/adapter_runtime.h"
+#include "engine/runtime/case_cause.h"
 #include "engine/runtime/response_status.h"
+#include "platform/apartment/errors.h"
 #include "platform/http/errors.h"
 
 namespace brivo::adapters {
@@ -16,7 +19,7 @@ namespace {
 
 void Trapped(const com::ComError& e, int32_t lngCurWork, std::string_view member, std::string_view className) {
   try {
-    mc::AddErrInfo(lngCurWork, mc::TransportText(http::WinHttpCodeOf(e.Number()), e.Description()));
+    mc::AddErrInfo(lngCurWork, mc::TransportText(http::WinHttpCodeOf(e.Number()), runtime::CaseCause(e)));
     runtime::Log(runtime::ErrText(e, member, className));
   } catch (const std::exception&) {
     // Nothing of a trapped error leaves the member, not even its record.
@@ -47,6 +50,9 @@ bool RunWorkItem(std::string_view className, std::string_view member, int32_t ln
     body(result);
   } catch (const com::ComError& e) {
     Trapped(e, lngCurWork, member, className);
+  } catch (const std::bad_alloc&) {
+    // Named as what it is, in the run's words.
+    Trapped(apt::ToComError(std::current_exception()), lngCurWork, member, className);
   } catch (const std::exception& e) {
     Trapped(com::ComError(com::kObjectErrorBase, std::string(className), e.what()), lngCurWork, member, className);
   }

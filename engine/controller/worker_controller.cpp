@@ -159,20 +159,32 @@ void clsWorkerController::DoWork() {
       // Whatever failed (a thread that could not start included), the case
       // is reported as failed: no error leaves the timer callback.
       const com::ComError e = apt::ToComError(std::current_exception());
-      const auto& common = CurrentThreadContext().g_Common;
-      const std::string errText = common ? common->GetErrString(&e, "DoWork", kModule) : e.Description();
+      // Its record may itself fail (memory that ran out): the report below
+      // still goes, since the controller waits for it.
+      const auto logged = [&](bool retried) {
+        try {
+          const auto& common = CurrentThreadContext().g_Common;
+          const std::string errText = common ? common->GetErrString(&e, "DoWork", kModule) : e.Description();
+          controller::LogAlways(thread + (retried ? "errTimes:" + std::to_string(errTimes) + "\r\n" : "") +
+                                errText);
+        } catch (...) {
+        }
+      };
       if (e.Number() == com::kErrObjectNotSet && errTimes < kMaxRetries) {
         ++errTimes;
-        controller::LogAlways(thread + "errTimes:" + std::to_string(errTimes) + "\r\n" + errText);
+        logged(true);
         korm::CurrentClock().Sleep(kRetryPause);
         continue;
       }
-      controller::LogAlways(thread + errText);
+      logged(false);
       int32_t workType = m_lngWorkType;
       try {
         Report(m_lngSite, m_strQueryOrIPID, wtFailedCreateWorker, workType, "");
       } catch (...) {
-        controller::LogError(apt::ToComError(std::current_exception()), "DoWork", kModule);
+        try {
+          controller::LogError(apt::ToComError(std::current_exception()), "DoWork", kModule);
+        } catch (...) {
+        }
       }
       return;
     }

@@ -1,9 +1,13 @@
 #include "engine/files/pdf_builders.h"
 
+#include <cerrno>
+#include <new>
 #include <vector>
 
 #include "common/file_system.h"
 #include "engine/files/engine_log.h"
+#include "engine/runtime/case_cause.h"
+#include "platform/apartment/errors.h"
 #include "platform/com/error.h"
 #include "platform/com/write_error.h"
 #include "platform/text/utf16.h"
@@ -112,8 +116,17 @@ bool MergeFilestoPDF(pdf::PdfToolkit& pdf, const com::Dictionary* dicFiles, cons
     pdf.SaveToFile(strPdf);
     return true;
   } catch (const com::ComError& e) {
-    if (writeCause) *writeCause = com::WriteCause(e);
+    // A file that could not be made for want of memory is said as such.
+    if (writeCause) *writeCause = runtime::IsOutOfMemory(e) ? ENOMEM : com::WriteCause(e);
     LogEngineError(e, "MergeFilestoPDF");
+    return false;
+  } catch (const std::bad_alloc&) {
+    if (writeCause) *writeCause = ENOMEM;
+    try {
+      LogEngineError(apt::ToComError(std::current_exception()), "MergeFilestoPDF");
+    } catch (...) {
+      // No memory left to log it; the cause goes back all the same.
+    }
     return false;
   }
 }

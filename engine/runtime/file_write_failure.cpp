@@ -37,6 +37,10 @@ std::string FileWriteFailure(const std::string& file, int32_t cause) {
         "%s could not be written: it would pass the file size limit this run was started under (ulimit -f).",
         {com::Variant(file)});
   }
+  if (cause == ENOMEM) {
+    return runtime::FilledText(LanguageText(s, "Err_FileOutOfMemory"), "%s could not be made: out of memory.",
+                               {com::Variant(file)});
+  }
   if (cause != 0) {
     return runtime::FilledText(LanguageText(s, "Err_FileNotWritten"), "%s could not be written: %s.",
                                {com::Variant(file), com::Variant(std::string(std::strerror(cause)))});

@@ -7,6 +7,7 @@
 #include "bll/site_proxy.h"
 #include "common/user.h"
 #include "engine/controller/site_server.h"
+#include "engine/runtime/case_cause.h"
 #include "engine/runtime/runtime_log.h"
 #include "engine/runtime/timeout_setting.h"
 #include "engine/timers/fire_once_timers.h"
@@ -130,6 +131,7 @@ void LoadTexts() {
 #define BRIVO_LOAD_TEXT(key) s.key = c.GetString(com::Variant(#key), 1, "");
   BRIVO_ENGINE_TEXT_KEYS(BRIVO_LOAD_TEXT)
 #undef BRIVO_LOAD_TEXT
+  runtime::LoadCauseTexts(c);
 }
 
 void BeginWork(const std::shared_ptr<com::Object>& adapter, int32_t lngSite, const std::string& strIPID,

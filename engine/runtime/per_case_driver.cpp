@@ -3,6 +3,8 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "bll/bll_main.h"
@@ -14,6 +16,7 @@
 #include "engine/files/case_folder.h"
 #include "engine/files/mod_common_files.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/case_cause.h"
 #include "engine/runtime/case_saving.h"
 #include "engine/runtime/case_url.h"
 #include "engine/runtime/fetch.h"
@@ -39,15 +42,35 @@ bool IsSite(int32_t lngSite, SiteEnum site) { return lngSite == static_cast<int3
 
 std::string StatusText(StatusEnum status) { return std::to_string(static_cast<int32_t>(status)); }
 
+// Tries a final report this often: memory that ran out in the case's work
+// is mostly back once its work has unwound, and before a try again the
+// thread lets go of the memory it holds in reserve for it.
+constexpr int kFinalReportTries = 3;
+constexpr std::size_t kReportReserve = std::size_t{256} << 10;
+
+// Memory the thread holds back while a case works, so that its final
+// report can still be made once the work has taken all there was.
+thread_local std::unique_ptr<char[]> t_reportReserve;
+
+void HoldReportReserve() noexcept {
+  if (!t_reportReserve) t_reportReserve.reset(new (std::nothrow) char[kReportReserve]);
+}
+
 // Runs one step; an error of any kind (adapter members are not all ours) is
-// logged and the caller goes on.
+// logged and the caller goes on. Returns whether the step went through.
 template <class Step>
-void Guarded(const char* procedure, Step&& step) {
+bool Guarded(const char* procedure, Step&& step) {
   try {
     step();
+    return true;
   } catch (...) {
-    runtime::Log(runtime::ErrText(apt::ToComError(std::current_exception()), procedure));
+    try {
+      runtime::Log(runtime::ErrText(apt::ToComError(std::current_exception()), procedure));
+    } catch (...) {
+      // No memory left to log it: the step's failure still ends here.
+    }
   }
+  return false;
 }
 
 void AppendErrInfo(CaseInfo& c, const std::string& text) { c.SetErrInfo(c.ErrInfo() + text); }
@@ -350,19 +373,29 @@ void FinishIP() {
   bool saved = false;
   Guarded("FinishIP", [&] { saved = SaveIP(CurrentCase(s), 0); });
   if (!saved) s.g_ret |= wtFailedSaveIP;
-  Guarded("FinishIP", [&] {
-    const std::string id = s.g_strQueryOrIPID;
-    ReportIPStausChanged(s.g_ret, id, s.g_lngWorkType, "");
-  });
+  // The worker and the controller wait for this report.
+  for (int tries = 0; tries < kFinalReportTries; ++tries) {
+    if (Guarded("FinishIP", [&] {
+          const std::string id = s.g_strQueryOrIPID;
+          ReportIPStausChanged(s.g_ret, id, s.g_lngWorkType, "");
+        }))
+      break;
+    t_reportReserve.reset();
+  }
   if (IsWorkStopped()) return;
   Guarded("FinishIP", [&] { PauseBeforeNextCase(s); });
 }
 
 void GetOneIP(clsSiteServer& adapter) {
   AdapterState& s = ThreadAdapterState();
+  HoldReportReserve();
+  // Whatever the failure (memory that ran out included), the case is
+  // finished below: its error text and log line are what can be kept.
   const auto fail = [&](const com::ComError& e) {
-    if (s.g_CaseInfo) AppendErrInfo(*s.g_CaseInfo, s.Err_GetOneIP + e.Description());
-    runtime::Log(runtime::ErrText(e, "GetOneIP"));
+    Guarded("GetOneIP", [&] {
+      if (s.g_CaseInfo) AppendErrInfo(*s.g_CaseInfo, s.Err_GetOneIP + runtime::CaseCause(e));
+    });
+    Guarded("GetOneIP", [&] { runtime::Log(runtime::ErrText(e, "GetOneIP")); });
   };
   try {
     LoadCurrentIP();

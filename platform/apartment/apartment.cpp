@@ -211,13 +211,21 @@ void Apartment::Unexport(uint64_t id) {
 }
 
 void Apartment::Shutdown() {
-  std::deque<std::unique_ptr<Task>> dropped;
   {
     std::lock_guard lock(mutex_);
     closed_.store(true, std::memory_order_release);
-    dropped.swap(queue_);
   }
-  dropped.clear();  // waiting callers learn that their calls will not run
+  // One by one, outside the lock, and with no memory taken: waiting callers
+  // learn that their calls will not run, even when memory ran out.
+  for (;;) {
+    std::unique_ptr<Task> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      if (queue_.empty()) break;
+      dropped = std::move(queue_.front());
+      queue_.pop_front();
+    }
+  }
   timers_.Clear();
   // Held objects go on this thread; their destructors may release more.
   while (!exports_.empty()) {

@@ -11,6 +11,11 @@ namespace {
 // The runtime's "Out of memory".
 constexpr int32_t kErrOutOfMemory = 7;
 
+// Made before any work runs. Its texts are short enough to be held within
+// the strings themselves, so a copy takes no memory: a failed allocation is
+// told without one.
+const com::ComError g_outOfMemory(kErrOutOfMemory, "Apartment", "Out of memory");
+
 std::mutex g_handlerMutex;
 UnhandledErrorHandler g_handler;
 
@@ -22,22 +27,32 @@ void WriteToStderr(const com::ComError& error) {
 }  // namespace
 
 com::ComError DisconnectedError() {
-  return com::ComError(kErrDisconnected, "Apartment", "The object invoked has disconnected from its clients.");
+  try {
+    return com::ComError(kErrDisconnected, "Apartment", "The object invoked has disconnected from its clients.");
+  } catch (...) {
+    // A dropped call's caller hears of it even when there is no memory to say why.
+    return g_outOfMemory;
+  }
 }
 
 com::ComError ToComError(const std::exception_ptr& error) {
   try {
-    std::rethrow_exception(error);
-  } catch (const com::ComError& e) {
-    return e;
-  } catch (const std::bad_alloc&) {
-    // Said as what it is: memory this process may take ran out.
-    return com::ComError(kErrOutOfMemory, "Apartment", "Out of memory");
-  } catch (const std::exception& e) {
-    const std::string text = e.what();
-    return com::ComError(kErrUnspecified, "Apartment", text.empty() ? "Unspecified error" : text);
+    try {
+      std::rethrow_exception(error);
+    } catch (const com::ComError& e) {
+      return e;
+    } catch (const std::bad_alloc&) {
+      // Said as what it is: memory this process may take ran out.
+      return g_outOfMemory;
+    } catch (const std::exception& e) {
+      const std::string text = e.what();
+      return com::ComError(kErrUnspecified, "Apartment", text.empty() ? "Unspecified error" : text);
+    } catch (...) {
+      return com::ComError(kErrUnspecified, "Apartment", "Unspecified error");
+    }
   } catch (...) {
-    return com::ComError(kErrUnspecified, "Apartment", "Unspecified error");
+    // Keeping the text took memory there was none of.
+    return g_outOfMemory;
   }
 }
 

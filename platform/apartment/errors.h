@@ -17,8 +17,10 @@ inline constexpr int32_t kErrUnspecified = static_cast<int32_t>(0x80004005u);
 
 com::ComError DisconnectedError();
 
-// The error a caller sees for a failed call: a ComError as it was thrown,
-// anything else as kErrUnspecified with the exception's text.
+// The error a caller sees for a failed call: a ComError as it was thrown, a
+// failed allocation as error 7 ("Out of memory"), anything else as
+// kErrUnspecified with the exception's text. Never raises: when keeping the
+// error takes memory there is none of, it is error 7, made beforehand.
 com::ComError ToComError(const std::exception_ptr& error);
 
 // Errors of posted tasks and timer callbacks have no caller to go back to;

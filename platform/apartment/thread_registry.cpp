@@ -19,6 +19,11 @@ void ThreadRegistry::Spawn(const std::shared_ptr<Apartment>& apartment) {
   {
     std::unique_lock lock(shared_->mutex);
     JoinFinished(lock);
+    // Room taken before the thread starts: a started thread always gets its
+    // entry, and tells of its end without memory, which may have run out
+    // by then.
+    entries_.reserve(entries_.size() + 1);
+    shared_->finished.reserve(entries_.size() + 1);
     const uint64_t serial = ++lastSerial_;
     // Started under the lock: the thread reports its end under it too, so
     // its entry is always there by then.

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "platform/clock/clock.h"
@@ -228,7 +230,14 @@ void EndServerWaits() {
   const std::lock_guard lock(run->mutex);
   if (!run->ended && !run->closing) {
     run->stoppedAt = clk::CurrentClock().Monotonic();
-    run->watcher = std::thread([raw = run.get()] { raw->Watch(); });
+    try {
+      run->watcher = std::thread([raw = run.get()] { raw->Watch(); });
+    } catch (const std::system_error&) {
+      // No thread to be had (the process's limits are reached): the stop
+      // goes on, and a call that is not answered ends by its own time-outs.
+    } catch (const std::bad_alloc&) {
+      // Nor the memory to start one: the same.
+    }
   }
   run->ended = true;
   for (auto& [server, outage] : run->away)

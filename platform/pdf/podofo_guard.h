@@ -20,8 +20,13 @@ std::string Describe(const PoDoFo::PdfError& error);
 // makes the ciphers of older PDF encryption available. Safe to call often.
 void InitLibraries();
 
+// The runtime's "Out of memory".
+inline constexpr int32_t kErrOutOfMemory = 7;
+
 // Runs f; a PoDoFo error or a standard exception other than a ComError
-// becomes ComError(number, source, context + ": " + reason).
+// becomes ComError(number, source, context + ": " + reason). Memory that
+// ran out, PoDoFo's or ours, is error 7 whatever number was asked for, so
+// that callers can name it.
 template <class F>
 decltype(auto) Guard(std::string_view source, int32_t number, std::string_view context, F&& f) {
   try {
@@ -29,9 +34,11 @@ decltype(auto) Guard(std::string_view source, int32_t number, std::string_view c
   } catch (const com::ComError&) {
     throw;
   } catch (const PoDoFo::PdfError& e) {
+    if (e.GetError() == PoDoFo::ePdfError_OutOfMemory)
+      com::Raise(kErrOutOfMemory, std::string(source), std::string(context) + ": out of memory");
     com::Raise(number, std::string(source), std::string(context) + ": " + Describe(e));
   } catch (const std::bad_alloc&) {
-    com::Raise(number, std::string(source), std::string(context) + ": out of memory");
+    com::Raise(kErrOutOfMemory, std::string(source), std::string(context) + ": out of memory");
   } catch (const std::exception& e) {
     com::Raise(number, std::string(source), std::string(context) + ": " + e.what());
   }

@@ -153,6 +153,9 @@ ParseOutcome Parse(std::string_view bytes, const std::string& url, Source source
                                 url.empty() ? nullptr : url.c_str(), nullptr, options));
   }
 
+  // A document read only in part for want of memory is no damaged document:
+  // the failure is the allocation's.
+  if (ctxt->errNo == XML_ERR_NO_MEMORY || collector.info.errorCode == XML_ERR_NO_MEMORY) throw std::bad_alloc();
   const bool loaded = doc && ctxt->wellFormed && !collector.has_error && xmlDocGetRootElement(doc.get()) != nullptr;
   if (!loaded) {
     if (!collector.has_error) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <regex>
 
 #include "common/common_main.h"
 #include "engine/files/pdf_builders.h"
+#include "engine/runtime/file_write_failure.h"
 #include "tests/engine_files/files_fixture.h"
+#include "tests/support/alloc/failing_allocations.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -153,6 +156,22 @@ TEST_F(FilesPdf, EmptyTextKeepsTheEmptyPage) {
   ASSERT_TRUE(brivo::AddHtmlTexttoPDF(pdf, "", "Claims", out));
   EXPECT_EQ(PageCount(out), 1);
   EXPECT_TRUE(Outlines(out).empty());
+}
+
+// A front page whose merge runs out of memory fails naming that cause, and
+// nothing is left at its name; the case's line says so instead of a bare
+// failed download.
+TEST_F(FilesPdf, AMergeThatRunsOutOfMemoryNamesTheCause) {
+  const std::string out = dir / "front.pdf";
+  const com::DictionaryRef files = Files();
+  int32_t cause = -1;
+  testsupport::FailNextAllocations(1);
+  const bool made = brivo::MergeFilestoPDF(pdf, files.get(), out, true, nullptr, &cause);
+  testsupport::FailNextAllocations(0);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(cause, ENOMEM);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(brivo::modCommon::FileWriteFailure(out, ENOMEM), out + " could not be made: out of memory.");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // It also records the done bits each case ended with.
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -24,6 +25,10 @@ struct CaseScript {
   // A path of the loopback site the member of a bit fetches first, so the
   // site sees when each member ran.
   std::map<int32_t, std::string> fetch;
+  // Work bit -> allocations of the adapter's thread that fail from the
+  // member's first one on: the member runs out of memory, and so does what
+  // follows it (the case's error path among it) while the count lasts.
+  std::map<int32_t, std::size_t> outOfMemory;
   // Saves of the case's database that fail with E_FAIL once the work
   // members are through.
   int saveFailures = 0;

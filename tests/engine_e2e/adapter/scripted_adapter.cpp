@@ -1,6 +1,8 @@
 #include "tests/engine_e2e/adapter/scripted_adapter.h"
 
+#include <cstddef>
 #include <memory>
+#include <new>
 
 #include "bll/enums.h"
 #include "common/file_system.h"
@@ -18,6 +20,7 @@
 #include "platform/com/error.h"
 #include "tests/engine_e2e/adapter/adapter_script.h"
 #include "tests/engine_e2e/adapter/faulty_database.h"
+#include "tests/support/alloc/failing_allocations.h"
 
 namespace e2e {
 namespace mc = brivo::modCommon;
@@ -25,6 +28,8 @@ namespace {
 
 // The number of the errors the script makes members raise.
 constexpr int32_t kErrScripted = 1001;
+// Bytes of the buffer a member that runs out of memory asks for.
+constexpr std::size_t kReplyBuffer = 1 << 20;
 
 std::string Between(const std::string& text, const std::string& open, const std::string& close) {
   const std::size_t begin = text.find(open);
@@ -70,6 +75,9 @@ void ScriptedServer::DoWork() {
   const std::string id = s.g_strQueryOrIPID;
   const int32_t site = s.g_lngSite;
   mc::GetOneIP(*this);
+  // The engine's part of the case is over: the script's record takes what
+  // it needs whatever the case ran short of.
+  testsupport::FailNextAllocations(0);
   AdapterScript::Instance().Finished(id, s.g_ret, site, apt::CurrentThreadId());
 }
 
@@ -93,6 +101,11 @@ bool ScriptedServer::Member(int32_t bit, const char* name, const std::function<v
     }
     if (const auto it = scripted.raise.find(bit); it != scripted.raise.end()) {
       com::Raise(kErrScripted, TypeName(), it->second);
+    }
+    if (const auto it = scripted.outOfMemory.find(bit); it != scripted.outOfMemory.end()) {
+      testsupport::FailNextAllocations(it->second);
+      // The member's own allocation, a reply's buffer, is the first to fail.
+      ::operator delete(::operator new(kReplyBuffer));
     }
     body();
     mc::SetWorkDone(bit);

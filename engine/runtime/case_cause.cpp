@@ -1,0 +1,29 @@
+#include "engine/runtime/case_cause.h"
+
+#include <string_view>
+
+namespace brivo::runtime {
+namespace {
+
+// The runtime's "Out of memory", and its own words for it; an error that
+// says more (a reply that did not fit) keeps what it says.
+constexpr int32_t kErrOutOfMemory = 7;
+constexpr std::string_view kOutOfMemoryText = "Out of memory";
+
+// The thread's words, as each thread has its own language texts.
+thread_local std::string t_outOfMemory;
+
+}  // namespace
+
+void LoadCauseTexts(korm::clsCommonMain& common) {
+  t_outOfMemory = common.GetString(com::Variant("Err_OutOfMemory"), 1, "");
+}
+
+bool IsOutOfMemory(const com::ComError& e) noexcept { return e.Number() == kErrOutOfMemory; }
+
+const std::string& CaseCause(const com::ComError& e) noexcept {
+  if (IsOutOfMemory(e) && e.Description() == kOutOfMemoryText && !t_outOfMemory.empty()) return t_outOfMemory;
+  return e.Description();
+}
+
+}  // namespace brivo::runtime

@@ -1,0 +1,24 @@
+#pragma once
+// libxml2's allocations failing on purpose, as they do when the process
+// runs out of the memory it may take: while armed, every allocation from
+// the after-th on fails. libxml2's own allocators are back when the object
+// goes. One at a time, on a thread that alone uses libxml2 meanwhile.
+
+#include <cstddef>
+
+namespace testsupport {
+
+class FailingXmlMemory {
+ public:
+  FailingXmlMemory();
+  ~FailingXmlMemory();
+  FailingXmlMemory(const FailingXmlMemory&) = delete;
+  FailingXmlMemory& operator=(const FailingXmlMemory&) = delete;
+
+  void Arm(std::size_t after);
+  void Disarm();
+  // Allocations refused since the last Arm.
+  std::size_t Refused() const;
+};
+
+}  // namespace testsupport
