@@ -50,7 +50,8 @@ std::optional<OfficeNumber> ReadChinesePublication(std::string_view text) {
 // "2005-123456", "JP2005-123456 A", "H10-123456" (the era's year), the
 // office's abstracts' "11-204957(1999)", "JPH10123456A", the seven digits
 // of a grant or registration ("JP3123456 B2"), and the citation form with
-// the kind code before the number ("JP-A-2005-123456", "JP-B2-3123456").
+// the kind code before the number ("JP-A-2005-123456", "JP-B2-3123456",
+// "JP-A-10-123456" of Heisei 10).
 // Whole: the year in full, a hyphen and the six-digit serial, or the
 // grant's digits; a grant and a utility model's registration share
 // numbers, told apart by the kind code.
@@ -79,6 +80,7 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
   std::string_view serial;
   std::string number;
   int eraYear = 0;
+  bool eraLeftOut = false;
   if (r.TakeSeparatorBeforeDigit("-/ ")) {
     serial = r.Digits();
     if (head.size() == 4 && !era) {
@@ -93,7 +95,12 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
         const std::string full(year);
         if (full != std::to_string(1988 + eraYear) && full != std::to_string(1925 + eraYear)) return std::nullopt;
       } else if (!era) {
-        return std::nullopt;
+        // A citation writes a Heisei year without its era, with a kind code
+        // ("JP-A-10-123456", "JP 10-123456 A"); from 2000 the year was
+        // printed in full.
+        if (eraYear > 11) return std::nullopt;
+        era = 'H';
+        eraLeftOut = true;
       }
     } else {
       return std::nullopt;
@@ -123,7 +130,7 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
   Reader citedKind(cited);
   // A citation's kind code is its only one.
   const auto kind = cited.empty() ? kindCode(r) : r.AtEnd() ? kindCode(citedKind) : std::nullopt;
-  if (!kind) return std::nullopt;
+  if (!kind || (eraLeftOut && kind->empty())) return std::nullopt;
   // A patent's examined publication or grant (B, C), a utility model's
   // (U, Y) and a design's (S) are other documents than an application's
   // publication (A) of the same number; a kind code left out names the

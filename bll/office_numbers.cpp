@@ -195,6 +195,20 @@ std::optional<std::string> PrintedApplication(const std::string& country, std::s
     if (serial.empty() || serial.size() > 6 || AllZeros(serial) || !r.AtEnd()) return std::nullopt;
     return "WO" + *year + std::string(office) + Padded(serial, 6);
   }
+  if (country == "WO") {
+    // "WO2010US012345": a PCT application as the offices' databases write
+    // it, which is how "PCT/US2010/012345" is stored.
+    r.Take("WO");
+    const std::string_view year = r.Digits();
+    const std::string_view office = r.Rest().substr(0, 2);
+    if (year.size() != 4 || !InternationalYear(year) || office.size() != 2 || !IsLetter(office[0]) ||
+        !IsLetter(office[1]))
+      return std::nullopt;
+    r.Take(office);
+    const std::string_view serial = r.Digits();
+    if (serial.size() != 6 || AllZeros(serial) || !r.AtEnd()) return std::nullopt;
+    return "WO" + std::string(year) + std::string(office) + std::string(serial);
+  }
   r.TakePrefix(country);
   if (country == "JP") {
     // "JP 2010-123456", "JP H10-123456": the year in full and the serial.
@@ -210,9 +224,11 @@ std::optional<std::string> PrintedApplication(const std::string& country, std::s
   }
   if (country == "DE") {
     // "DE 10 2010 012 345.6": the type, the year and the serial, then the
-    // check digit, which follows from them.
+    // check digit, which follows from them; before 2004 the type and the
+    // year's two digits, "DE 195 12 345.6".
     const std::vector<std::string_view> groups = DigitGroups(r, " ");
-    if (!SizesAre(groups, {2, 4, 6}) && !SizesAre(groups, {2, 4, 3, 3})) return std::nullopt;
+    if (!SizesAre(groups, {2, 4, 6}) && !SizesAre(groups, {2, 4, 3, 3}) && !SizesAre(groups, {3, 2, 3}))
+      return std::nullopt;
     if (r.Take(".") && !r.TakeOneOf("0123456789")) return std::nullopt;
     if (!r.AtEnd()) return std::nullopt;
     return "DE" + Joined(groups);

@@ -1,5 +1,6 @@
 #include "bll/patent_number.h"
 
+#include "bll/cited_numbers.h"
 #include "bll/enums.h"
 #include "bll/office_numbers.h"
 #include "platform/text/number_fold.h"
@@ -81,6 +82,21 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
   return std::nullopt;
 }
 
+// The kinds of publications' and grants' numbers, which search reports,
+// Espacenet and court papers cite.
+bool IsCited(NumberKind kind) {
+  switch (kind) {
+    case NumberKind::kUsPatent:
+    case NumberKind::kUsPublication:
+    case NumberKind::kOfficePublication:
+    case NumberKind::kWholePublication:
+    case NumberKind::kChinesePublication:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsChineseSite(SiteEnum site) {
   switch (site) {
     case SiteEnum::SIPO:
@@ -158,7 +174,12 @@ std::optional<PatentNumber> ReadPatentNumber(NumberKind kind, std::string_view t
   // The full stop of a sentence the number was copied from ("7,654,321.",
   // "EP1234567.") is no part of it.
   if (upper.size() > 1 && upper.back() == '.' && upper[upper.size() - 2] != '.') upper.pop_back();
-  return Read(kind, upper);
+  if (auto read = Read(kind, upper)) return read;
+  if (!IsCited(kind)) return std::nullopt;
+  for (const std::string& form : numbers::OfficeFormsOfCitation(upper)) {
+    if (auto read = Read(kind, form)) return read;
+  }
+  return std::nullopt;
 }
 
 std::string NumberAsSiteTakesIt(const std::string& number, int32_t site, int32_t type) {

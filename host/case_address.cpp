@@ -125,16 +125,28 @@ std::vector<AddressNumber> SearchedNumbers(const com::Object& adapter) {
   return kinds;
 }
 
-// Why the site's search would ask with nothing for a case of these
-// numbers: one of them is of a kind the search does not read (stored, it
-// would never be searched by, or would name another patent than the one
-// found); empty when the search reads all of them.
+// Why the site's search would not find the case of these numbers: none of
+// them is of a kind the search reads, or the case's own number is given
+// and is not (a numbered case is not searched for, or under another
+// patent's record); empty otherwise. Another number beside one the search
+// reads is stored with the case, never searched by.
 std::string NotSearchedFor(CaseInfo& model, int32_t site, const com::Object& adapter) {
   const std::vector<AddressNumber> searched = SearchedNumbers(adapter);
   if (searched.empty()) return {};
+  const NumberKind& own = kNumbers[3];
   std::vector<AddressNumber> unread;
+  bool searchedGiven = false;
   for (const NumberKind& kind : kNumbers) {
-    if (!kind.get(model).empty() && !Find(searched, kind)) unread.push_back({&kind});
+    if (kind.get(model).empty()) continue;
+    if (Find(searched, kind)) {
+      searchedGiven = true;
+    } else {
+      unread.push_back({&kind});
+    }
+  }
+  if (searchedGiven) {
+    if (own.get(model).empty() || Find(searched, own)) return {};
+    unread = {{&own}};
   }
   if (unread.empty()) return {};
   return HostText("Host_SiteSearchedOnlyBy", {std::to_string(site), Listed(searched, false), Listed(unread, false)});

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "adapters/frame/site_server_base.h"
 #include "bll/patent_number.h"
@@ -51,16 +52,18 @@ std::optional<adapters::NumberForm> ApplicationForm(int32_t site) {
 
 }  // namespace
 
-std::string TypedNumber(const std::string& option, const std::string& text) {
+TypedNumber ReadTypedNumber(const std::string& option, const std::string& text) {
   // Blanks around it go first: a pasted number often ends in a tab or line break.
-  const std::string trimmed = Trimmed(text);
+  std::string trimmed = Trimmed(text);
   CheckTypedOption(option, trimmed);
   // Every spelling of the number one text before it is checked and compared.
-  return text::FoldNumber(trimmed);
+  std::string folded = text::FoldNumber(trimmed);
+  return {std::move(trimmed), std::move(folded)};
 }
 
 void CheckNumberText(DataSession& session, const std::string& option, const std::string& column,
-                     const std::string& text) {
+                     const TypedNumber& number) {
+  const std::string& text = number.folded;
   // The column holds UTF-16 units; the user is told characters.
   const std::size_t units = text::Utf16Length(text);
   const std::size_t bound = ColumnLength(session, column);
@@ -73,23 +76,23 @@ void CheckNumberText(DataSession& session, const std::string& option, const std:
                                                                 std::to_string(units), std::to_string(bound), where}));
   }
   if (std::none_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-    throw UsageError(HostText("Host_NumberHasNoDigit", {option, text}));
+    throw UsageError(HostText("Host_NumberHasNoDigit", {option, number.typed}));
   // Letters of any script stand in numbers ("特願2005-123456"); of the rest,
   // only digits and the punctuation numbers are written with.
   if (const auto bad = text::FirstNonNumberCharacter(text, kNumberPunctuation))
     throw UsageError(HostText("Host_NumberBadCharacter", {option, *bad}));
 }
 
-void CheckSiteNumberForm(int32_t site, const std::string& option, int32_t type, const std::string& given,
+void CheckSiteNumberForm(int32_t site, const std::string& option, int32_t type, const TypedNumber& number,
                          const std::string& stored) {
   if (option == "app") {
     if (const auto form = ApplicationForm(site); form && !form->accepts(stored))
       throw UsageError(
-          HostText("Host_NumberNotSiteForm", {given, option, std::to_string(site), HostText(form->textId)}));
+          HostText("Host_NumberNotSiteForm", {number.typed, option, std::to_string(site), HostText(form->textId)}));
   }
-  if (const auto kind = NumberKindOf(site, type); kind && !ReadPatentNumber(*kind, given))
+  if (const auto kind = NumberKindOf(site, type); kind && !ReadPatentNumber(*kind, number.folded))
     throw UsageError(HostText("Host_NumberNotOneOfSite",
-                              {given, option, std::to_string(site), HostText(NumberFormTextId(*kind))}));
+                              {number.typed, option, std::to_string(site), HostText(NumberFormTextId(*kind))}));
 }
 
 std::string StoredNumber(const std::string& text, int32_t site, int32_t type) {

@@ -10,21 +10,29 @@
 
 namespace brivo::host {
 
-// The text of option (--app, ...) as typed, trimmed; UsageError when it is
-// not UTF-8 or holds a control character.
-std::string TypedNumber(const std::string& option, const std::string& text);
+// The text of an option (--app, ...): as typed, trimmed, which a refusal
+// quotes, and folded, which is checked, stored and compared.
+struct TypedNumber {
+  std::string typed;
+  std::string folded;
+};
 
-// UsageError when text (trimmed) cannot be a patent number: no digit, a
+// The text of option as typed; UsageError when it is not UTF-8 or holds a
+// control character.
+TypedNumber ReadTypedNumber(const std::string& option, const std::string& text);
+
+// UsageError when number.folded cannot be a patent number: no digit, a
 // character no patent number has, or longer than column's length in the
 // case table.
 void CheckNumberText(DataSession& session, const std::string& option, const std::string& column,
-                     const std::string& text);
+                     const TypedNumber& number);
 
-// UsageError naming given and the form expected when given is not exactly
-// one number of the kind the site reads for type (IPNOTypeEnum), or when
-// the adapter of site knows the form of its application numbers and stored
-// (given as StoredNumber made it) is not of it.
-void CheckSiteNumberForm(int32_t site, const std::string& option, int32_t type, const std::string& given,
+// UsageError naming the number as typed and the form expected when it is
+// not exactly one number of the kind the site reads for type
+// (IPNOTypeEnum), or when the adapter of site knows the form of its
+// application numbers and stored (the number as StoredNumber made it) is
+// not of it.
+void CheckSiteNumberForm(int32_t site, const std::string& option, int32_t type, const TypedNumber& number,
                          const std::string& stored);
 
 // The number as stored for site: a blank after a leading "CN" dropped, a

@@ -26,7 +26,8 @@ struct Number {
   const char* column;  // "AppNO"
   const char* words;   // language id of its name
   int32_t type;        // IPNOTypeEnum
-  std::string text;
+  std::string text;    // folded, then as stored
+  std::string typed;   // as typed, for a refusal to quote
 };
 
 // The number of the stored case that n met, as the case holds it: its
@@ -62,7 +63,8 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
            "(US 7,654,321 B2, D1,012,345, US 2010/0123456 A1, AU 2011 000 001,\n"
            "CN 2010 1 0123456.7, ZL201010123456.7, JP2005-123456, H10-123456,\n"
            "KR 10-2010-0012345, IN201647012345, TW099123456, DE 10 2010 012 345 A1,\n"
-           "JP-A-2005-123456)\n"
+           "JP-A-2005-123456) and the forms a publication is cited in (EP-A-1 234 567,\n"
+           "EP1234567 (B1), U.S. Pat. No. 7,654,321, JP-A-10-123456 of Heisei 10)\n"
            "and a kind code; what is not exactly one such number (\"7654321, 7654322\")\n"
            "is refused, naming the form the site takes. It is stored as the site takes\n"
            "it: site 30 the bare number (7654321, D51234), 31 its 11 digits\n"
@@ -75,8 +77,9 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
            "One patent is one case whatever the spelling or kind code, but for kind codes\n"
            "that name another document (JP3123456B2 and JP3123456U).\n"
            "A case the download could never fetch is refused, with what the site needs;\n"
-           "so is a number a site that searches for its cases does not search by (the\n"
-           "list below names the numbers each such site takes);\n"
+           "so is a case of no number a site that searches for its cases searches by,\n"
+           "and an --ipno such a site does not search by (the list below names the\n"
+           "numbers each such site takes; other numbers beside one are stored);\n"
            "a site whose login step has no login stored is named (brivo site set-login).\n"
            "Prints the new case ID.\n";
     try {
@@ -93,15 +96,17 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
   if (!siteText) throw UsageError(HostText("Host_OptionRequired", {"site"}));
   const int site = ParseInt("site", *siteText);
   Number numbers[] = {
-      {"app", "AppNO", "Host_WordsAppNO", ToInt(IPNOTypeEnum::IntAppNO), options.Value("app").value_or("")},
-      {"pub", "PubNO", "Host_WordsPubNO", ToInt(IPNOTypeEnum::IntPubNO), options.Value("pub").value_or("")},
-      {"reg", "RegNO", "Host_WordsRegNO", ToInt(IPNOTypeEnum::intRegNO), options.Value("reg").value_or("")},
-      {"ipno", "IPNO", "Host_WordsIPNO", ToInt(IPNOTypeEnum::intIPNO), options.Value("ipno").value_or("")},
+      {"app", "AppNO", "Host_WordsAppNO", ToInt(IPNOTypeEnum::IntAppNO), options.Value("app").value_or(""), ""},
+      {"pub", "PubNO", "Host_WordsPubNO", ToInt(IPNOTypeEnum::IntPubNO), options.Value("pub").value_or(""), ""},
+      {"reg", "RegNO", "Host_WordsRegNO", ToInt(IPNOTypeEnum::intRegNO), options.Value("reg").value_or(""), ""},
+      {"ipno", "IPNO", "Host_WordsIPNO", ToInt(IPNOTypeEnum::intIPNO), options.Value("ipno").value_or(""), ""},
   };
   bool any = false;
   for (Number& n : numbers) {
     const bool given = options.Has(n.option);
-    n.text = TypedNumber(n.option, n.text);
+    const TypedNumber read = ReadTypedNumber(n.option, n.text);
+    n.typed = read.typed;
+    n.text = read.folded;
     if (given && n.text.empty()) throw UsageError(HostText("Host_OptionNeedsNumber", {n.option}));
     any = any || given;
   }
@@ -112,12 +117,13 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
     throw std::runtime_error(HostText("Host_NoSiteNumberedSee", {std::to_string(site)}));
   for (Number& n : numbers) {
     if (n.text.empty()) continue;
-    CheckNumberText(session, n.option, n.column, n.text);
-    const std::string given = n.text;
+    const TypedNumber given{n.typed, n.text};
+    CheckNumberText(session, n.option, n.column, given);
     n.text = StoredNumber(n.text, site, n.type);
     CheckSiteNumberForm(site, n.option, n.type, given, n.text);
     if (n.text.empty())
-      throw std::runtime_error(HostText("Host_NumberEmptyByRules", {HostText(n.words), given, std::to_string(site)}));
+      throw std::runtime_error(
+          HostText("Host_NumberEmptyByRules", {HostText(n.words), given.typed, std::to_string(site)}));
   }
   // From the check to the insert no other host checks or stores these numbers.
   // A case's own number and the number it is numbered from name one patent,

@@ -68,7 +68,9 @@ using Command = std::function<int(const Args&, std::ostream&, std::ostream&)>;
 // its options speaks that language already.
 std::string WantedLanguage(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--lang" && i + 1 < args.size()) return args[i + 1];
+    if (args[i] == "--lang") {
+      if (const auto lang = ValueAfter(args, i)) return *lang;
+    }
     if (args[i].starts_with("--lang=")) return args[i].substr(7);
   }
   return {};
@@ -81,7 +83,7 @@ void ReadLanguageOfBase(const std::vector<std::string>& args, const std::string&
   if (command == "init") return;
   std::optional<std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--base" && i + 1 < args.size()) given = args[i + 1];
+    if (args[i] == "--base" && ValueAfter(args, i)) given = ValueAfter(args, i);
     if (args[i].starts_with("--base=")) given = args[i].substr(7);
   }
   try {
@@ -177,12 +179,12 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   // "brivo --base DIR cases" is "brivo cases --base DIR".
   Args leading;
   std::size_t first = 0;
-  // "brivo --base" with nothing after it: its value is missing, as it would
-  // be after the command.
+  // "brivo --base" with nothing or an option after it: its value is
+  // missing, as it would be after the command.
   std::string missingValue;
   while (first < args.size()) {
     const std::string& arg = args[first];
-    if ((arg == "--base" || arg == "--lang") && first + 1 == args.size()) {
+    if ((arg == "--base" || arg == "--lang") && !ValueAfter(args, first)) {
       missingValue = arg;
       ++first;
     } else if (arg == "--base" || arg == "--lang") {

@@ -11,6 +11,13 @@
 
 namespace brivo::host {
 
+bool IsOptionWord(const std::string& arg) { return arg.starts_with("--"); }
+
+std::optional<std::string> ValueAfter(const std::vector<std::string>& args, std::size_t i) {
+  if (i + 1 >= args.size() || IsOptionWord(args[i + 1])) return std::nullopt;
+  return args[i + 1];
+}
+
 Options::Options(const std::vector<std::string>& args, OptionSpec spec) {
   spec.valued.insert("base");
   spec.valued.insert("lang");
@@ -39,8 +46,9 @@ Options::Options(const std::vector<std::string>& args, OptionSpec spec) {
       flags_.insert(name);
     } else if (spec.valued.contains(name)) {
       if (!inlineValue) {
-        if (i + 1 >= args.size()) throw UsageError(HostText("Host_OptionNeedsValue", {name}));
-        inlineValue = args[++i];
+        inlineValue = ValueAfter(args, i);
+        if (!inlineValue) throw UsageError(HostText("Host_OptionNeedsValue", {name}));
+        ++i;
       }
       values_[name] = *inlineValue;
     } else {

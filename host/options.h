@@ -23,6 +23,14 @@ struct OptionSpec {
   bool positional = false;       // whether bare arguments are allowed
 };
 
+// "--help", "--user": a word of the command line that names an option,
+// never an option's value ("--base --help" gives --base none).
+bool IsOptionWord(const std::string& arg);
+
+// The value of the option at args[i] when it is given as the next word:
+// nullopt when there is none or that word is an option's.
+std::optional<std::string> ValueAfter(const std::vector<std::string>& args, std::size_t i);
+
 class Options {
  public:
   // "--base" and "--lang" are known to every command; "--help" too. UsageError on an

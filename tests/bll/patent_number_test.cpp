@@ -291,7 +291,12 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                {"JP-S-1234567", "1234567"},
                                                {"JP-2005-123456", "2005-123456"},
                                                {"JP-A-2005-123456 A", nullptr},
-                                               {"JP-A-10-123456", nullptr},
+                                               // A citation's Heisei year without its era, with a kind code.
+                                               {"JP-A-10-123456", "1998-123456"},
+                                               {"JP 10-123456 A", "1998-123456"},
+                                               {"JP-B2-7-12345", "1995-012345"},
+                                               {"JP-A-12-123456", nullptr},
+                                               {"JP-A-0-123456", nullptr},
                                                {"JP-Z-2005-123456", nullptr},
                                                {"JP-A2005-123456", nullptr},
                                                {"2005-1234567", nullptr},
@@ -355,6 +360,50 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                  {"WO1998012345A1", "WO1998012345A1"},
                                                  {"WO/2010/123456", "WO2010123456"},
                                                  {"AU 714567 B2", "AU714567B2"}});
+}
+
+// Search reports, Espacenet and court papers cite a publication in forms
+// of their own; each is read as its office prints the number.
+TEST(PatentNumber, CitedFormsAreReadByTheirOfficesGrammar) {
+  ExpectReadings(NumberKind::kOfficePublication, {{"EP-A-1 234 567", "EP1234567"},
+                                                  {"EP-A1-1234567", "EP1234567A1"},
+                                                  {"EP-B-1234567", "EP1234567"},
+                                                  {"US-A-5 123 456", "US5123456A"},
+                                                  {"WO-A-98/12345", "WO1998012345"},
+                                                  {"DE-A-195 12 345", "DE19512345A"},
+                                                  {"GB-A-2 123 456", "GB2123456A"},
+                                                  {"JP-A-10-123456", "JPH10123456A"},
+                                                  {"JP 10-123456 A", "JPH10123456A"},
+                                                  {"EP1234567 (B1)", "EP1234567B1"},
+                                                  {"US2010123456 (A1)", "US2010123456A1"},
+                                                  {"U.S. Pat. No. 7,654,321", "US7654321"},
+                                                  // Two kind codes, a kind code no office has, two numbers.
+                                                  {"EP-A-1234567 B1", nullptr},
+                                                  {"EP-Z9-1234567", nullptr},
+                                                  {"EP-AA-1234567", nullptr},
+                                                  {"EP1234567 (Z9)", nullptr},
+                                                  {"EP1234567 (B1) (B2)", nullptr},
+                                                  {"EP-A-1234567, 1234568", nullptr},
+                                                  {"U.S. Pat. No. 7,654,321, 7,654,322", nullptr}});
+  ExpectReadings(NumberKind::kUsPatent, {{"U.S. Pat. No. 7,654,321", "7654321"},
+                                         {"U.S. Pat. No. 7,654,321.", "7654321"},
+                                         {"U.S. Pat. No. D512,345", "D512345"},
+                                         {"US-A-5 123 456", "5123456"},
+                                         {"US-B2-7654321", "7654321"},
+                                         {"U.S. Pat. No.", nullptr}});
+  ExpectReadings(NumberKind::kUsPublication, {{"US2010123456 (A1)", "20100123456"}});
+  ExpectReadings(NumberKind::kWholePublication, {{"EP-A-1 234 567", "EP1234567"},
+                                                 {"US2010123456 (A1)", "US20100123456A1"}});
+  // An application is cited in none of these forms.
+  ExpectReadings(NumberKind::kTaiwaneseApplication, {{"TW-A-099123456", nullptr}});
+  ExpectReadings(NumberKind::kChineseApplication, {{"CN-A-201010123456.7", nullptr}});
+  ExpectReadings(NumberKind::kOfficeApplication, {{"DE 195 12 345.6", "DE19512345"},
+                                                  {"DE19512345.6", "DE19512345"},
+                                                  {"WO2010US012345", "WO2010US012345"},
+                                                  {"PCT/US2010/012345", "WO2010US012345"},
+                                                  {"WO2010US01234", nullptr},
+                                                  {"WO2010US0123456", nullptr},
+                                                  {"WO2010U5012345", nullptr}});
 }
 
 TEST(PatentNumber, EverySiteKindHasItsGrammar) {

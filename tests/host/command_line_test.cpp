@@ -93,6 +93,13 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
       // Its value missing before the command as after it; the whole usage was printed.
       {{"--base"}, "brivo --base: option --base needs a value"},
       {{"--base", "/nowhere", "--lang"}, "brivo --lang: option --lang needs a value"},
+      // An option's word is never another option's value: "init --base --help" made "./--help".
+      {{"init", "--base", "--help"}, "option --base needs a value"},
+      {{"cases", "--base", "--user"}, "option --base needs a value"},
+      {{"case", "add", "--site", "--app", "CN1"}, "option --site needs a value"},
+      {{"download", "--all", "--proxy", "--items"}, "option --proxy needs a value"},
+      {{"--base", "--help", "cases"}, "brivo --base: option --base needs a value"},
+      {{"--lang", "--base", "/nowhere", "cases"}, "brivo --lang: option --lang needs a value"},
       // A query name that no list could show apart.
       {{"list", "--site", "30", "--query", "", "--url", "http://x/"}, "option --query needs the name of a stored query"},
       {{"list", "--site", "30", "--query", "  ", "--url", "http://x/"}, "option --query needs a name that shows"},
@@ -107,6 +114,17 @@ TEST(BrivoCommandLine, MistakesAreUsageErrors) {
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_TRUE(o.out.empty()) << o.out;
   }
+}
+
+// "brivo init --base --help" made the directory "./--help".
+TEST(BrivoCommandLine, AnOptionWordMakesNoBaseDirectory) {
+  testsupport::TempDir work;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(work.path());
+  const Outcome o = Brivo({"init", "--base", "--help"});
+  std::filesystem::current_path(before);
+  EXPECT_EQ(o.code, 2) << o.out;
+  EXPECT_FALSE(std::filesystem::exists(work / "--help"));
 }
 
 // The help offered names only what exists, and a number is named for what it is.

@@ -95,6 +95,30 @@ TEST_F(NumberGrammarEntry, TwoNumbersInOneOptionAreRefused) {
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
 }
 
+// A refusal quoted the folded number: 'U.S. Pat. No. 7654321' for
+// "7,654,321". It quotes the number as typed, blanks around it aside.
+TEST_F(NumberGrammarEntry, ARefusalQuotesTheNumberAsTyped) {
+  const struct {
+    const char* site;
+    const char* option;
+    const char* typed;
+    const char* quoted;
+  } cases[] = {
+      {"31", "--pub", "U.S. Pat. No. 7,654,321", "'U.S. Pat. No. 7,654,321' (--pub)"},
+      {"30", "--reg", " 7,654,321, 7,654,322\t", "'7,654,321, 7,654,322' (--reg)"},
+      {"11", "--pub", "\uff25\uff30\uff11\uff12\uff13, EP1", "'\uff25\uff30\uff11\uff12\uff13, EP1' (--pub)"},
+      {"1", "--app", "CN 101,234,567", "'CN 101,234,567' (--app)"},
+      {"30", "--reg", "\uff24\uff25\uff33", "'\uff24\uff25\uff33' is no patent number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.typed);
+    const Outcome o = Brivo({"case", "add", "--site", c.site, c.option, c.typed});
+    EXPECT_EQ(o.code, 2) << o.out;
+    EXPECT_NE(o.err.find(c.quoted), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
+}
+
 // Every spelling of one patent is one case, stored as the site takes it;
 // documents a kind code tells apart are two.
 TEST_F(NumberGrammarEntry, EverySpellingOfOnePatentIsOneCase) {
@@ -150,7 +174,26 @@ TEST_F(NumberGrammarEntry, EverySpellingOfOnePatentIsOneCase) {
       {"30", "--reg", "RegNO", {"Re. 38,123", "RE38123", "USRE38123E1", "RE 38,123 E."}, "RE38123"},
       {"30", "--reg", "RegNO", {"Des. 512,345", "D512,345", "USD512345S"}, "D512345"},
       {"11", "--app", "AppNO", {"DE 10 2010 012 345.6", "DE102010012345"}, "DE102010012345"},
-      {"11", "--app", "AppNO", {"PCT/US2010/012345", "PCT/US2010/12345"}, "WO2010US012345"},
+      {"11", "--app", "AppNO", {"PCT/US2010/012345", "PCT/US2010/12345", "WO2010US012345"}, "WO2010US012345"},
+      // The forms publications are cited in: search reports, Espacenet, court papers.
+      {"250", "--ipno", "IPNO", {"EP-A-1 234 567", "EP1234567"}, "EP1234567"},
+      {"11", "--pub", "PubNO", {"EP-A1-1234568", "EP1234568", "EP-A-1 234 568"}, "EP1234568A1"},
+      {"11", "--pub", "PubNO", {"EP1234569 (B1)", "EP1234569"}, "EP1234569B1"},
+      {"30", "--reg", "RegNO", {"US-A-5 123 456", "5,123,456", "U.S. Pat. No. 5,123,456"}, "5123456"},
+      {"11", "--pub", "PubNO", {"US-A-5 123 457", "US5123457"}, "US5123457A"},
+      {"11", "--pub", "PubNO", {"WO-A-98/12347", "WO 98/12347", "WO1998012347A1"}, "WO1998012347"},
+      {"11", "--pub", "PubNO", {"DE-A-195 12 345", "DE19512345A1", "DE 195 12 345"}, "DE19512345A"},
+      {"250", "--ipno", "IPNO", {"DE-A-195 12 346", "DE 195 12 346 A"}, "DE19512346A"},
+      {"11", "--pub", "PubNO", {"GB-A-2 123 456", "GB2123456A", "GB2123456"}, "GB2123456A"},
+      {"60", "--ipno", "IPNO", {"JP-A-10-123456", "JP H10-123456 A", "1998-123456", "JP 10-123456 A"},
+       "JP,1998-123456,A"},
+      {"11", "--pub", "PubNO", {"JP 10-123457 A", "JPH10123457A", "JP-A-10-123457"}, "JPH10123457A"},
+      {"31", "--pub", "PubNO", {"US2010123458 (A1)", "US 2010/0123458 A1"}, "20100123458"},
+      {"250", "--ipno", "IPNO", {"US2010123458 (A1)", "US20100123458A1"}, "US20100123458A1"},
+      {"30", "--reg", "RegNO", {"U.S. Pat. No. 7,654,329", "7654329", "US7654329B2"}, "7654329"},
+      {"250", "--ipno", "IPNO", {"U.S. Pat. No. 7,654,323", "US 7,654,323"}, "US7654323"},
+      {"11", "--app", "AppNO", {"DE 195 12 345.6", "DE19512345"}, "DE19512345"},
+      {"11", "--app", "AppNO", {"WO2010US012346", "PCT/US2010/012346"}, "WO2010US012346"},
   };
   int stored = 0;
   for (const auto& c : cases) {

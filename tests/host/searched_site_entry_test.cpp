@@ -1,7 +1,8 @@
 // case add for the sites whose adapter searches the site for a case (7, 11,
-// 60, 200, 201, 252): a number the search does not read is refused, since
-// the case would be searched with nothing; the Japanese site's key keeps
-// apart the documents its kind code names.
+// 60, 200, 201, 252): a case of no number the search reads is refused,
+// since it would be searched with nothing, and so is an own number the
+// search does not read; another number beside a searched one is stored.
+// The Japanese site's key keeps apart the documents its kind code names.
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,6 @@ TEST_F(SearchedSiteEntry, NumbersTheSearchDoesNotReadAreRefused) {
       {{"--site", "60", "--pub", "JP2005-123456A"}, ownOnly + "publication number (--pub)"},
       {{"--site", "60", "--reg", "JP3123456B2"}, ownOnly + "registration number (--reg)"},
       {{"--site", "60", "--app", "JP2005123456"}, ownOnly + "application number (--app)"},
-      {{"--site", "60", "--ipno", "JP,2005-123456,A", "--pub", "2005-123456"}, ownOnly + "publication number (--pub)"},
       {{"--site", "200", "--reg", "TWI123456B"}, appOnly + "registration number (--reg)"},
       {{"--site", "200", "--ipno", "TW099123456"}, appOnly + "own case number (--ipno)"},
       {{"--site", "201", "--pub", "TW201012345A"}, appOnly + "publication number (--pub)"},
@@ -61,6 +61,8 @@ TEST_F(SearchedSiteEntry, NumbersTheSearchDoesNotReadAreRefused) {
       {{"--site", "7", "--pub", "CN101234567A"}, appOnly + "publication number (--pub)"},
       // A case's own number keeps the lookup from running at all.
       {{"--site", "7", "--app", "CN200810012345.6", "--ipno", "CN200810012345"}, appOnly + "own case number (--ipno)"},
+      {{"--site", "252", "--app", "CN201010123456.7", "--pub", "CN101234567A", "--ipno", "CN201010123456"},
+       appOnly + "own case number (--ipno)\n"},
       {{"--site", "252", "--pub", "CN101234567A"}, appOnly + "publication number (--pub)"},
       {{"--site", "252", "--pub", "CN101234567A", "--reg", "CN101234567B"},
        appOnly + "publication number (--pub) or registration number (--reg)"},
@@ -87,6 +89,33 @@ TEST_F(SearchedSiteEntry, NumbersTheSearchDoesNotReadAreRefused) {
     SCOPED_TRACE(taken[1] + " " + taken[3]);
     const Outcome o = Add(taken);
     EXPECT_EQ(o.code, 0) << o.err;
+  }
+}
+
+// "--site 7 --app CN201010123456.7 --pub CN101234567A" was refused as a
+// case that would never download, though the site is searched by its
+// --app: the other number is stored with the case, never searched by.
+TEST_F(SearchedSiteEntry, ANumberBesideASearchedOneIsStored) {
+  const struct {
+    std::vector<std::string> args;
+    const char* column;  // of the number beside the searched one
+    const char* stored;
+  } cases[] = {
+      {{"--site", "7", "--app", "CN201010123456.7", "--pub", "CN101234567A"}, "PubNO", "101234567A"},
+      {{"--site", "11", "--pub", "EP1234567", "--reg", "EP1234567B1"}, "RegNO", "EP1234567B1"},
+      {{"--site", "11", "--app", "EP10123456.7", "--reg", "EP1234568B1"}, "RegNO", "EP1234568B1"},
+      {{"--site", "60", "--ipno", "JP,2005-123456,A", "--pub", "2005-123456"}, "PubNO", "2005-123456"},
+      {{"--site", "200", "--app", "099123456", "--pub", "TW201012345A"}, "PubNO", "201012345"},
+      {{"--site", "201", "--app", "099123457", "--reg", "TWI123456B"}, "RegNO", "I123456"},
+      {{"--site", "252", "--app", "CN201010123457.7", "--pub", "CN101234568A"}, "PubNO", "CN101234568A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[3] + " " + c.args[5]);
+    const Outcome o = Add(c.args);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.err.find("never download"), std::string::npos) << o.err;
+    const std::string id = o.out.substr(0, o.out.find('\n'));
+    EXPECT_EQ(Value(std::string("SELECT ") + c.column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
   }
 }
 
@@ -157,6 +186,9 @@ TEST_F(SearchedSiteEntry, TheJapaneseCitationFormIsTaken) {
   } cases[] = {
       {"60", "--ipno", "IPNO", "JP-A-2005-123457", "JP,2005-123457,A"},
       {"60", "--ipno", "IPNO", "JP-U-H05-012346", "JP,1993-012346,U"},
+      // A Heisei year without its era, as search reports cite it.
+      {"60", "--ipno", "IPNO", "JP-A-10-123456", "JP,1998-123456,A"},
+      {"60", "--ipno", "IPNO", "JP 10-123457 A", "JP,1998-123457,A"},
       {"11", "--pub", "PubNO", "JP-A-2005-123456", "JP2005123456A"},
       {"11", "--pub", "PubNO", "JP-B2-3123456", "JP3123456B2"},
   };
@@ -167,8 +199,9 @@ TEST_F(SearchedSiteEntry, TheJapaneseCitationFormIsTaken) {
     const std::string id = o.out.substr(0, o.out.find('\n'));
     EXPECT_EQ(Value(std::string("SELECT ") + c.column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
   }
-  // An era's year without its era names no one year.
-  const Outcome era = Add({"--site", "60", "--ipno", "JP-A-10-123456"});
+  // From 2000 the year was printed in full: a twelfth year without its era
+  // names none.
+  const Outcome era = Add({"--site", "60", "--ipno", "JP-A-12-123456"});
   EXPECT_EQ(era.code, 2) << era.out;
   EXPECT_NE(era.err.find("the Japanese site's case key"), std::string::npos) << era.err;
 }
