@@ -85,7 +85,7 @@ class TellingStore final : public CaseStatusStore {
     const std::string reason = modCommon::LastSaveFailure();
     // One whose worker let go of it has nobody left; a case not handed out
     // stays queued, and the run's stall check ends it.
-    if (!handOut) listener_.unwritten(strIPID, reason);
+    if (!handOut && listener_.unwritten) listener_.unwritten(strIPID, reason);
     if (SaysFileSystemFault(reason)) StopStarting(reason);
     return saved;
   }
@@ -94,7 +94,7 @@ class TellingStore final : public CaseStatusStore {
 
  private:
   void StopStarting(const std::string& reason) {
-    if (stopped_) return;
+    if (stopped_ || !listener_.noMoreStarts) return;
     stopped_ = true;
     listener_.noMoreStarts(reason, handedOut_);
   }

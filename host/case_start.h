@@ -17,7 +17,8 @@ namespace brivo::host {
 bool CaseStartsWritten(clsIPDownloadController& controller, const std::function<void()>& call,
                        std::string* failure = nullptr);
 
-// What the rest of a run is told of the states the controller writes.
+// What the rest of a run is told of the states the controller writes; a
+// run that listens for less leaves the rest as the controller does it.
 struct RunStateListener {
   // A case whose state the controller could not write at its end, with the
   // database's words: such a case has no worker any more and would never

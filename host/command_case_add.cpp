@@ -126,16 +126,14 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
           HostText("Host_NumberEmptyByRules", {HostText(n.words), given.typed, std::to_string(site)}));
   }
   // From the check to the insert no other host checks or stores these numbers.
-  // A case's own number and the number it is numbered from name one patent,
-  // so both are held by one name.
-  const std::optional<IPNOTypeEnum> numberedFrom = NumberedFrom(site);
+  const NumberHoldTexts texts = NumberHoldTexts::Current();
   std::vector<HeldNumber> held;
   for (const Number& n : numbers) {
-    if (n.text.empty()) continue;
-    const bool ownNumber = numberedFrom && (n.type == ToInt(IPNOTypeEnum::intIPNO) || n.type == ToInt(*numberedFrom));
-    held.push_back({ownNumber ? "IPNO" : n.column, n.words, n.text, clsBllMain::PatentKey(n.text, site, n.type)});
+    if (!n.text.empty()) held.push_back(NumberToHold(site, n.type, n.text, texts));
   }
-  CaseNumberHold hold(session, site, held);
+  const korm::dal::DBHelperPtr caseDatabase = session.Bll().CaseInfoDB();
+  CaseNumberHold hold(caseDatabase ? caseDatabase->Database() : nullptr, site, held, texts);
+  const std::optional<IPNOTypeEnum> numberedFrom = NumberedFrom(site);
   for (const Number& n : numbers) {
     if (n.text.empty()) continue;
     // The duplicate rule of the result lists, on the number as stored.

@@ -34,6 +34,7 @@
 #include "host/download_run.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
+#include "host/list_case_holds.h"
 #include "host/lock_keep_alive.h"
 #include "host/list_browser.h"
 #include "host/options.h"
@@ -300,6 +301,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   std::vector<Selected> cases;
   std::vector<std::string> stored;  // listed cases stored already
   std::vector<std::string> notStarted;
+  // The listed cases another live run holds, each in download's words.
+  std::vector<std::string> refused;
   WalkStop walkStop;
   int32_t pagesWalked = 0;
   bool stillWorking = false;
@@ -318,6 +321,13 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     std::optional<GuardedCaseWrites> guard;
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     const std::string language = InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
+    // A listed case deleted by another hand meanwhile ends there, told as
+    // such, as in a download.
+    TellRunStates(*controller, {.unwritten = {},
+                                .noMoreStarts = {},
+                                .deleted = [weakHost = std::weak_ptr<ProgressHost>(host)](const std::string& id) {
+                                  if (const auto h = weakHost.lock()) h->Deleted(id);
+                                }});
     databaseLocks.emplace(LockEngineDatabases(user, "list", base));
     guard.emplace(*databaseLocks);
     lockLost = guard->Lock().Lost();
@@ -327,6 +337,9 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     if (Helper().GetFirstFieldValue("SELECT ID FROM Site WHERE ID = " + std::to_string(site)).empty())
       throw std::runtime_error(HostText("Host_NoSiteNumbered", {std::to_string(site)}));
 
+    // Held before the walk's first write of a case, as a download holds it.
+    std::optional<ListCaseHolds> caseHolds;
+    caseHolds.emplace(guard->Lock());
     auto relay = std::make_shared<ListRelay>(controller, host);
     auto browserMain = std::make_shared<WebBrowserMain>(browser);
     const apt::Proxy browserProxy = apt::Proxy::Of(browserMain);
@@ -424,6 +437,8 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       if (!options.Has("auto-next") || browser->Loads() == loads) break;
     }
     adapterHost.reset();
+    refused = caseHolds->Refusals();
+    caseHolds.reset();
 
     cases = relay->collected;
     out << HostText("Host_ListCollected", {std::to_string(cases.size())}) << "\n";
@@ -463,6 +478,9 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLost")}) << "\n";
     return 1;
   }
+  // A listed case another live run holds was left to it, as a download
+  // refuses it.
+  for (const std::string& refusal : refused) err << HostText("Host_CommandSays", {"list", refusal}) << "\n";
   if (walkStop.why != WalkStop::kNone) {
     err << HostText("Host_CommandSays", {"list", walkStop.Text()}) << "\n";
     return 1;
@@ -477,9 +495,9 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
                             : HostText("Host_ListedCasesStored",
                                        {first, std::to_string(stored.size()), DownloadCommand(stored, options)}))
         << "\n";
-    return 0;
+    return refused.empty() ? 0 : 1;
   }
-  if (cases.empty()) {
+  if (cases.empty() && refused.empty()) {
     // Nothing listed: most likely not the site's result page, or a saved
     // one whose links were read against the wrong address.
     const std::string number = std::to_string(site);
@@ -491,7 +509,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (!failure.empty()) err << HostText("Host_CommandSays", {"list", failure}) << "\n";
-  return failure.empty() ? 0 : 1;
+  return failure.empty() && refused.empty() ? 0 : 1;
 }
 
 }  // namespace brivo::host

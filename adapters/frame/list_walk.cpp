@@ -12,6 +12,7 @@
 #include "bll/case_hosts.h"
 #include "common/clock.h"
 #include "engine/adapter_runtime.h"
+#include "engine/runtime/listed_case_holds.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/text/number_fold.h"
 
@@ -79,29 +80,79 @@ void FoldKeyColumn(CaseInfo& tmpP, int32_t keyType) {
 
 // The duplicate rule for one key: a new or updated case is filled, then
 // saved to dic; a skipped one is saved as skipped. fill answers False for a
-// row without a target: nothing is saved and the answer is False.
+// row without a target: nothing is saved and the answer is False. The case
+// is held for the run before it is written; one another run holds is left
+// as it is (neither written nor fetched). A new case is inserted under the
+// hold of its number, checked again there: when another host stored the
+// number since the first check, the row is taken again as that case.
 bool StoreByKey(const WalkTrap& trap, const std::string& key, int32_t keyType,
                 const std::function<bool(CaseInfo&)>& fill, com::Dictionary& dic, int32_t& result) {
   AdapterState& s = ThreadAdapterState();
-  std::shared_ptr<CaseInfo> tmpP;
-  result = 0;
-  if (!trap([&] {
-        if (!s.g_Bll) com::Raise(com::kErrObjectNotSet, "g_Bll");
-        result = s.g_Bll->CheckIPExist(key, com::Variant(SiteID()).ToInt32(), clsBllMain::GetSkipExist(s.g_lngWorkType),
-                                       tmpP, keyType, clsBllMain::GetSameInOtherSite(s.g_lngWorkType));
-      })) {
+  const ListedCaseHolds holds = CurrentListedCaseHolds();
+  const auto check = [&](std::shared_ptr<CaseInfo>& found) {
+    return trap([&] {
+      if (!s.g_Bll) com::Raise(com::kErrObjectNotSet, "g_Bll");
+      result = s.g_Bll->CheckIPExist(key, com::Variant(SiteID()).ToInt32(), clsBllMain::GetSkipExist(s.g_lngWorkType),
+                                     found, keyType, clsBllMain::GetSameInOtherSite(s.g_lngWorkType));
+    });
+  };
+  // A number stored by another host between the check and the hold is
+  // met by the next check: twice at most.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::shared_ptr<CaseInfo> tmpP;
     result = 0;
+    if (!check(tmpP)) {
+      result = 0;
+      return true;
+    }
+    if (!tmpP) return true;
+    const bool writes = result == intCreate || result == ireUpdate;
+    if (!writes && tmpP->SiteID() == SiteID()) s.listedStored.push_back(tmpP->ID());
+    if (writes) {
+      if (!fill(*tmpP)) return false;
+      FoldKeyColumn(*tmpP, keyType);
+    } else if (result != ireSkip) {
+      return true;
+    }
+    // Named before its insert, so that it is held before its first write.
+    if (result == intCreate && tmpP->ID().empty() && s.g_Common) tmpP->SetID(s.g_Common->GetGUID());
+    if (holds.caseHold) {
+      std::string refusal;
+      if (!trap([&] { refusal = holds.caseHold(tmpP->ID(), tmpP->CreatedBy()); })) {
+        result = 0;
+        return true;
+      }
+      if (!refusal.empty()) {
+        // Stored, and another run's now: not this walk's row failure.
+        if (result == ireUpdate) s.listedStored.push_back(tmpP->ID());
+        result = ireSkip;
+        return true;
+      }
+    }
+    std::unique_ptr<NumberHold> numberHold;
+    if (result == intCreate && holds.number) {
+      const korm::dal::RelationalDatabaseRef database =
+          s.g_CaseInfoDBHelper ? s.g_CaseInfoDBHelper->Database() : nullptr;
+      std::shared_ptr<CaseInfo> now;
+      const bool held = trap([&] {
+        numberHold = holds.number(database, com::Variant(SiteID()).ToInt32(), keyType, key);
+      });
+      if (!held || !check(now)) {
+        result = 0;
+        return true;
+      }
+      if (result != intCreate) continue;
+    }
+    if (writes) {
+      bool saved = false;
+      trap([&] { saved = mc::SaveIPToDic(*tmpP, dic, result); });
+      if (saved && numberHold) trap([&] { numberHold->Commit(); });
+    } else {
+      trap([&] { mc::SaveIPToDic(*tmpP, dic, ireSkip); });
+    }
     return true;
   }
-  if (!tmpP) return true;
-  if (result != intCreate && result != ireUpdate && tmpP->SiteID() == SiteID()) s.listedStored.push_back(tmpP->ID());
-  if (result == intCreate || result == ireUpdate) {
-    if (!fill(*tmpP)) return false;
-    FoldKeyColumn(*tmpP, keyType);
-    trap([&] { mc::SaveIPToDic(*tmpP, dic, result); });
-  } else if (result == ireSkip) {
-    trap([&] { mc::SaveIPToDic(*tmpP, dic, ireSkip); });
-  }
+  result = 0;
   return true;
 }
 

@@ -228,7 +228,7 @@ void FixIPNO() {
   }
 }
 
-void SaveIPToDic(CaseInfo& model, com::Dictionary& dic, int32_t lngSaveMode) {
+bool SaveIPToDic(CaseInfo& model, com::Dictionary& dic, int32_t lngSaveMode) {
   AdapterState& s = ThreadAdapterState();
   const bool queued = lngSaveMode != ireSkip && clsBllMain::HasWork(s.g_lngWorkType, wtGetOneIPAll);
   const StatusEnum status = queued ? StatusEnum::Waiting : StatusEnum::Finished;
@@ -236,14 +236,15 @@ void SaveIPToDic(CaseInfo& model, com::Dictionary& dic, int32_t lngSaveMode) {
   model.SetIsDeleted("0");
   if (!SaveIP(model, lngSaveMode)) {
     s.g_ret = wtFailedGetList;
-    return;
+    return false;
   }
   if (runtime::CanLogDebug()) {
     runtime::Log(runtime::NowText() + "modCommon:SaveIPToDic:tmpP.save:" + model.ID() +
                  ", savetype:" + std::to_string(lngSaveMode));
   }
-  if (lngSaveMode == ireSkip) return;
+  if (lngSaveMode == ireSkip) return true;
   if (queued && !dic.Exists(com::Variant(model.ID()))) dic.Add(com::Variant(model.ID()), com::Variant(model.SiteID()));
+  return true;
 }
 
 com::DictionaryRef GetSiteDic() {

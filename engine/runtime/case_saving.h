@@ -32,8 +32,8 @@ void FixIPNO();
 
 // Stores one record of a result list with status 0 (to be downloaded) or 8,
 // and adds the IDs to be downloaded to dic (case ID -> SiteID). A failed
-// save sets g_ret to wtFailedGetList.
-void SaveIPToDic(CaseInfo& model, com::Dictionary& dic, int32_t lngSaveMode);
+// save sets g_ret to wtFailedGetList and answers false.
+bool SaveIPToDic(CaseInfo& model, com::Dictionary& dic, int32_t lngSaveMode);
 
 // Site ID -> Site of every site row, read once from the thread's default
 // helper and kept while that helper is the thread's.

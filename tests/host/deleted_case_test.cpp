@@ -2,22 +2,28 @@
 // tool, or `case delete` once the run's locks were lost) stops only itself:
 // deleted before its turn or while its own fetch goes on, it is named once
 // in the summary as deleted meanwhile, and the run finishes the others and
-// ends with 1, since it did not download all it was asked.
+// ends with 1, since it did not download all it was asked. A case a list
+// run stored and deletes meanwhile is told so too, and only so.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/runtime/case_write_gate.h"
 #include "host/commands.h"
+#include "tests/host/base_sql.h"
 #include "tests/host/hooked_site.h"
+#include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
 #include "tests/support/mariadb_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -87,6 +93,53 @@ TEST_F(DeletedCase, ACaseDeletedMeanwhileStopsOnlyItself) {
     EXPECT_NE(at, std::string::npos) << out.str();
     EXPECT_EQ(summary.find(CaseId(2), at + line.size()), std::string::npos) << out.str();
   }
+}
+
+// A list run on a SQLite base: while the page's first case is fetched (one
+// thread for the site), another hand deletes the second, which waits its
+// turn. The summary names it once, deleted meanwhile, and no line says the
+// engine did not start it.
+TEST(DeletedListedCase, IsToldOnceAsDeletedMeanwhile) {
+  testsupport::TempDir work;
+  const std::string base = work / "base";
+  ASSERT_EQ(hosttest::RunInProcess({"init", base}).code, 0);
+  testsupport::FixtureServer server;
+  hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
+  hosttest::ExecInBase(base, "UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
+  server.On({.path = "/results.html"},
+            testsupport::Reply::Ok(testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
+  auto gate = std::make_shared<testsupport::Gate>();
+  server.On({.path = "/netacgi/nph-Parser"},
+            testsupport::Reply::Ok(testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/case.html")))
+                .WaitFor(gate));
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+  hosttest::Outcome o;
+  std::thread run([&] {
+    o = hosttest::RunInProcess(
+        {"list", "--base", base, "--site", "30", "--query", "Widgets", "--items", "basic", "--url", server.Url("/results.html")});
+  });
+  const auto fetching = [&] {
+    for (const auto& r : server.Requests())
+      if (r.path == "/netacgi/nph-Parser") return true;
+    return false;
+  };
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fetching() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string waiting =
+      hosttest::ValueInBase(base, "SELECT ID FROM CaseInfo WHERE SiteID = '30' AND DownloadStatusID <> '2'");
+  hosttest::ExecInBase(base, "DELETE FROM CaseInfo WHERE ID = '" + waiting + "'");
+  gate->Open();
+  run.join();
+  ASSERT_FALSE(waiting.empty());
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  EXPECT_EQ(o.out.find("did not start"), std::string::npos) << o.out;
+  const std::string summary = o.out.substr(std::min(o.out.find("Summary:"), o.out.size()));
+  const std::string line = "  " + waiting + "  site 30  Deleted meanwhile";
+  const std::size_t at = summary.find(line);
+  EXPECT_NE(at, std::string::npos) << o.out;
+  EXPECT_EQ(summary.find(waiting, at + line.size()), std::string::npos) << o.out;
 }
 
 }  // namespace
