@@ -228,6 +228,34 @@ std::optional<std::string> PrintedApplication(const std::string& country, std::s
   return std::nullopt;
 }
 
+// "EP 08 012 345.6", "EP08012345": the year's two digits and a six-digit
+// serial, then the check digit, which follows from them; the Open Patent
+// Services write the year in full and the serial with seven digits
+// ("EP20080012345"). The number as given; the patent the year in full and
+// the serial, one for both.
+std::optional<OfficeNumber> ReadEuropeanApplication(std::string_view text) {
+  Reader r(text);
+  r.TakePrefix("EP");
+  const std::string_view digits = r.Digits();
+  std::string year;
+  std::string_view serial;
+  if (digits.size() == 8) {
+    // The office took its first applications in 1978.
+    year = (digits.substr(0, 2) >= "78" ? "19" : "20") + std::string(digits.substr(0, 2));
+    serial = digits.substr(2);
+    if (r.Take(".") && !r.TakeOneOf("0123456789")) return std::nullopt;
+  } else if (digits.size() == 11 && digits[4] == '0') {
+    year = std::string(digits.substr(0, 4));
+    serial = digits.substr(5);
+    if (year < "1978" || year > "2099") return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (!r.AtEnd() || AllZeros(serial)) return std::nullopt;
+  const std::string number(digits);
+  return OfficeNumber{"EP", number, number, "", "EP" + year + std::string(serial)};
+}
+
 }  // namespace
 
 std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
@@ -239,6 +267,7 @@ std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
     if (read) read->patent = "CN" + read->patent;
     return read;
   }
+  if (country == "EP") return ReadEuropeanApplication(text);
   if (const auto printed = PrintedApplication(country, text)) {
     const std::string office = printed->substr(0, 2);
     const std::string number = printed->substr(2);

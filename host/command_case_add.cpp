@@ -73,7 +73,8 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
            "(JP,2005-123456,A), 70 its 13 digits (1020100012345), 200 and 201 the bare\n"
            "number.\n"
            "One patent is one case whatever the spelling or kind code, but for kind codes\n"
-           "that name another document (JP3123456B2 and JP3123456U).\n"
+           "that name another document (JP3123456B2 and JP3123456U; on site 250 every\n"
+           "kind code, EP1234567A1 and EP1234567B1); a number without one meets each.\n"
            "A case the download could never fetch is refused, with what the site needs;\n"
            "so is a number a site that searches for its cases does not search by (the\n"
            "list below names the numbers each such site takes);\n"
@@ -127,7 +128,8 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
   for (const Number& n : numbers) {
     if (n.text.empty()) continue;
     const bool ownNumber = numberedFrom && (n.type == ToInt(IPNOTypeEnum::intIPNO) || n.type == ToInt(*numberedFrom));
-    held.push_back({ownNumber ? "IPNO" : n.column, n.words, n.text, clsBllMain::PatentKey(n.text, site, n.type)});
+    held.push_back({ownNumber ? "IPNO" : n.column, n.words, n.text,
+                    std::string(NumberOfKey(clsBllMain::PatentKey(n.text, site, n.type)))});
   }
   CaseNumberHold hold(session, site, held);
   for (const Number& n : numbers) {
