@@ -1,5 +1,6 @@
 // The Chinese, Japanese, Korean, Taiwanese and Indian offices' numbers.
 
+#include <algorithm>
 #include <string>
 
 #include "bll/number_reader.h"
@@ -43,8 +44,11 @@ std::optional<OfficeNumber> ReadChinesePublication(std::string_view text) {
                                 "Y8", "Y9", "S8", "S9"});
   if (!kind) return std::nullopt;
   const std::string number(digits);
-  const bool examined = digits.size() < 9 && kind->starts_with('B');
-  return OfficeNumber{"CN", number, number, *kind, examined ? number + "/B" : number};
+  const bool older = digits.size() < 9;
+  // Without its kind code (the Open Patent Services drop it) an older
+  // number is either document.
+  const std::string document = !older ? "" : kind->empty() ? std::string(kAnyDocument) : kind->starts_with('B') ? "/B" : "";
+  return OfficeNumber{"CN", number, number, *kind, number + document};
 }
 
 // "2005-123456", "JP2005-123456 A", "H10-123456" (the era's year), the
@@ -189,6 +193,15 @@ std::optional<OfficeNumber> ReadKorean(std::string_view text) {
   if (digits.size() == 9 && type(digits.substr(0, 2)) && !AllZeros(digits.substr(2)))
     return OfficeNumber{"KR", digits, digits, *kind, digits};
   return std::nullopt;
+}
+
+std::optional<OfficeNumber> ReadKoreanApplication(std::string_view text) {
+  // A kind code names a publication or a grant.
+  const std::string_view digits = text.starts_with("KR") ? text.substr(2) : text;
+  if (std::any_of(digits.begin(), digits.end(), IsLetter)) return std::nullopt;
+  auto read = ReadKorean(text);
+  if (read && read->whole.size() == 9) read.reset();
+  return read;
 }
 
 // "201647012345", "IN201647012345", "201647012345 A": the year, the office

@@ -1,6 +1,5 @@
 #include "bll/patent_number.h"
 
-#include <algorithm>
 
 #include "bll/enums.h"
 #include "bll/number_reader.h"
@@ -88,15 +87,8 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
       return as(numbers::ReadJapanese(plain), [](const OfficeNumber& n) { return "JP," + n.whole + "," + n.kind; });
     }
     case NumberKind::kKoreanNumber: return as(KoreanOfSite(text), whole);
-    case NumberKind::kKoreanApplication: {
-      // An application is the right's type, the year and the serial: a kind
-      // code names a publication or a grant, and so does a grant's number.
-      const std::string_view digits = text.starts_with("KR") ? text.substr(2) : text;
-      if (std::any_of(digits.begin(), digits.end(), numbers::IsLetter)) return std::nullopt;
-      auto read = KoreanOfSite(text);
-      if (read && read->whole.size() != 13) read.reset();
-      return as(read, whole);
-    }
+    case NumberKind::kKoreanApplication:
+      return as(numbers::ReadKoreanApplication(text) ? KoreanOfSite(text) : std::nullopt, whole);
     case NumberKind::kIndianApplication: return as(numbers::ReadIndianApplication(text), number);
     case NumberKind::kTaiwaneseNumber: return as(numbers::ReadTaiwanese(text), number);
     case NumberKind::kTaiwaneseApplication: {

@@ -176,6 +176,9 @@ TEST(PatentKey, OnePatentOneKey) {
       {1, IPNO, "CN201010123456.7", "CN201010123456", true},
       {1, App, "201010123456.7", "201010123457.7", false},
       {1, Pub, "CN1234567A", "CN1234567B", false},
+      {11, Pub, "CN1234567B", "CN1234567", true},
+      {11, Pub, "CN1234567A", "CN1234567", true},
+      {11, Pub, "CN1234567B", "CN1234568", false},
       {80, App, "2010101234567", "201010123456.7", false},  // not a Chinese site
       {80, App, "2010201234", "AU2010201234", true},
       {80, App, "2010201234", "au 2010201234 A1", true},
@@ -306,6 +309,11 @@ TEST(PatentKey, OnePatentOneKey) {
       {11, App, "EP 95 123 456.7", "EP19950123456", true},
       {11, App, "EP08012345", "EP20080012346", false},
       {11, App, "EP08012345", "EP20090012345", false},
+      {11, App, "KR 10-2010-0012345", "KR20100012345", true},
+      {11, App, "KR 10-2010-0012345", "KR20100012346", false},
+      {11, App, "JP 2010-123456", "JP20100123456", true},
+      {11, App, "JP H10-123456", "JP19980123456", true},
+      {11, App, "JP 2010-123456", "JP20100123457", false},
       {60, Reg, "3123456", "3123456 B2", true},
       // Google's pages are its kind codes' documents; a number without
       // one is any of them.

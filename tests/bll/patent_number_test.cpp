@@ -250,6 +250,10 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                   {"EP10123456.7.", "EP10123456"},
                                                   // As the Open Patent Services write it.
                                                   {"EP20080012345", "EP20080012345"},
+                                                  {"KR20100012345", "KR20100012345"},
+                                                  {"JP20100123456", "JP20100123456"},
+                                                  {"KR 10-1234567", nullptr},
+                                                  {"KR 10-2010-0012345 A", nullptr},
                                                   {"EP 95 123 456.7", "EP95123456"},
                                                   // European applications have eight digits.
                                                   {"EP 0 123 456", nullptr},
