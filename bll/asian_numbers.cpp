@@ -1,5 +1,6 @@
 // The Chinese, Japanese, Korean, Taiwanese and Indian offices' numbers.
 
+#include <algorithm>
 #include <string>
 
 #include "bll/number_reader.h"
@@ -43,8 +44,11 @@ std::optional<OfficeNumber> ReadChinesePublication(std::string_view text) {
                                 "Y8", "Y9", "S8", "S9"});
   if (!kind) return std::nullopt;
   const std::string number(digits);
-  const bool examined = digits.size() < 9 && kind->starts_with('B');
-  return OfficeNumber{"CN", number, number, *kind, examined ? number + "/B" : number};
+  const bool older = digits.size() < 9;
+  // Without its kind code (the Open Patent Services drop it) an older
+  // number is either document.
+  const std::string document = !older ? "" : kind->empty() ? std::string(kAnyDocument) : kind->starts_with('B') ? "/B" : "";
+  return OfficeNumber{"CN", number, number, *kind, number + document};
 }
 
 // "2005-123456", "JP2005-123456 A", "H10-123456" (the era's year), the
@@ -134,11 +138,13 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
   // A patent's examined publication or grant (B, C), a utility model's
   // (U, Y) and a design's (S) are other documents than an application's
   // publication (A) of the same number; a kind code left out names the
-  // publication of a year-form number, of a grant's number none.
+  // publication of a year-form number, of a grant's number any of them (the
+  // Open Patent Services write "JP3123456" for "JP3123456 B2").
   std::string document;
   if (!kind->empty() && (*kind)[0] != 'A') document = std::string("/") + ((*kind)[0] == 'C' ? 'B' : (*kind)[0]);
   if (!number.empty()) {
-    if (!kind->empty() && document.empty()) document = "/A";
+    if (kind->empty()) document = kAnyDocument;
+    if (document.empty()) document = "/A";
     return OfficeNumber{"JP", number, number, *kind, number + document};
   }
   const std::string six = Padded(serial, 6);
@@ -166,10 +172,9 @@ std::optional<OfficeNumber> ReadKorean(std::string_view text) {
   const auto year = [](std::string_view y) { return y.starts_with("19") || y.starts_with("20"); };
   if (digits.size() == 11 && !grouped && year(digits) && !AllZeros(digits.substr(4))) {
     // The year and serial alone, as the Open Patent Services write a
-    // publication: a kind code tells the right's type; without one the
-    // number is met only in this form, never taken for a patent's that may
-    // be a utility model's.
-    if (kind->empty()) return OfficeNumber{"KR", digits, digits, "", digits};
+    // publication: a kind code tells the right's type; without one (the
+    // service drops it) the number is any right's of that year and serial.
+    if (kind->empty()) return OfficeNumber{"KR", digits, digits, "", digits + std::string(kAnyDocument)};
     const char k = (*kind)[0];
     digits = (k == 'U' || k == 'Y' ? "20" : k == 'S' ? "30" : "10") + digits;
   }
@@ -184,11 +189,26 @@ std::optional<OfficeNumber> ReadKorean(std::string_view text) {
     // Written as the year and serial, the number keeps its right's type in
     // its publication's kind code.
     const std::string published = digits.starts_with("20") ? "U" : digits.starts_with("30") ? "S" : "A";
-    return OfficeNumber{"KR", digits.substr(2), digits, kind->empty() ? published : *kind, digits};
+    // The patent: the year and serial, then the right where it is not a
+    // patent's.
+    const std::string right = digits.starts_with("20")   ? "/U"
+                              : digits.starts_with("30") ? "/S"
+                              : digits.starts_with("40") ? "/T"
+                                                         : "";
+    return OfficeNumber{"KR", digits.substr(2), digits, kind->empty() ? published : *kind, digits.substr(2) + right};
   }
   if (digits.size() == 9 && type(digits.substr(0, 2)) && !AllZeros(digits.substr(2)))
     return OfficeNumber{"KR", digits, digits, *kind, digits};
   return std::nullopt;
+}
+
+std::optional<OfficeNumber> ReadKoreanApplication(std::string_view text) {
+  // A kind code names a publication or a grant.
+  const std::string_view digits = text.starts_with("KR") ? text.substr(2) : text;
+  if (std::any_of(digits.begin(), digits.end(), IsLetter)) return std::nullopt;
+  auto read = ReadKorean(text);
+  if (read && read->whole.size() == 9) read.reset();
+  return read;
 }
 
 // "201647012345", "IN201647012345", "201647012345 A": the year, the office

@@ -101,8 +101,9 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
   // one stored by hand before its download, and a case stored by its own
   // number is met by the number it is numbered from.
   const std::string patent = PatentKey(key, lngSiteID, lngType);
+  // The digits of its number, which every document of that number holds.
   std::string digits;
-  for (const char c : patent) {
+  for (const char c : NumberOfKey(patent)) {
     if (c >= '0' && c <= '9') digits += c;
   }
   if (digits.size() > kFilteredDigits) {
@@ -136,12 +137,13 @@ int32_t clsBllMain::CheckIPExist(const std::string& strKey, int32_t lngSiteID, i
     for (const auto& entry : *candidates) {
       auto row = AsCase(entry.item.ToObject());
       const int32_t rowSite = SiteOf(*row);
-      const bool same =
-          digits.empty() || PatentKey(CaseNumberOf(*row, static_cast<IPNOTypeEnum>(lngType)), rowSite, lngType) == patent;
+      const bool same = digits.empty() ||
+                        SameDocument(PatentKey(CaseNumberOf(*row, static_cast<IPNOTypeEnum>(lngType)), rowSite, lngType),
+                                     patent);
       // A row's own number, once it has one, is the patent it names.
       const bool unnumbered = other == IPNOTypeEnum::intIPNO || text::Utf16Length(row->IPNO()) < 2;
       const bool byOther = other && rowSite == lngSiteID && unnumbered &&
-                           PatentKey(CaseNumberOf(*row, *other), rowSite, ToInt(*other)) == patent;
+                           SameDocument(PatentKey(CaseNumberOf(*row, *other), rowSite, ToInt(*other)), patent);
       if (same || byOther) rows.push_back(std::move(row));
     }
   }

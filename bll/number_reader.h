@@ -25,6 +25,10 @@ inline std::string Padded(std::string_view digits, std::size_t width) {
   return std::string(width > digits.size() ? width - digits.size() : 0, '0') + std::string(digits);
 }
 
+// What a patent key ends with where the kind code that would tell its
+// number's documents apart was left out: any of them.
+inline constexpr std::string_view kAnyDocument = "/*";
+
 class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}

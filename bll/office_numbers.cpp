@@ -216,12 +216,6 @@ std::optional<std::string> PrintedApplication(const std::string& country, std::s
     if (!read || !read->kind.empty() || read->whole.size() != 11 || read->whole[4] != '-') return std::nullopt;
     return "JP" + read->whole.substr(0, 4) + read->whole.substr(5);
   }
-  if (country == "KR") {
-    // "KR 10-2010-0012345": the right's type, the year and the serial.
-    const std::vector<std::string_view> groups = DigitGroups(r, "- ");
-    if (!SizesAre(groups, {2, 4, 7}) || !r.AtEnd()) return std::nullopt;
-    return "KR" + Joined(groups);
-  }
   if (country == "DE") {
     // "DE 10 2010 012 345.6": the type, the year and the serial, then the
     // check digit, which follows from them; before 2004 the type and the
@@ -244,6 +238,47 @@ std::optional<std::string> PrintedApplication(const std::string& country, std::s
   return std::nullopt;
 }
 
+// "EP 08 012 345.6", "EP08012345": the year's two digits and a six-digit
+// serial, then the check digit, which follows from them; the Open Patent
+// Services write the year in full and the serial with seven digits
+// ("EP20080012345"). The number as given; the patent the year in full and
+// the serial, one for both.
+std::optional<OfficeNumber> ReadEuropeanApplication(std::string_view text) {
+  Reader r(text);
+  r.TakePrefix("EP");
+  const std::string_view digits = r.Digits();
+  std::string year;
+  std::string_view serial;
+  if (digits.size() == 8) {
+    // The office took its first applications in 1978.
+    year = (digits.substr(0, 2) >= "78" ? "19" : "20") + std::string(digits.substr(0, 2));
+    serial = digits.substr(2);
+    if (r.Take(".") && !r.TakeOneOf("0123456789")) return std::nullopt;
+  } else if (digits.size() == 11 && digits[4] == '0') {
+    year = std::string(digits.substr(0, 4));
+    serial = digits.substr(5);
+    if (year < "1978" || year > "2099") return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  if (!r.AtEnd() || AllZeros(serial)) return std::nullopt;
+  const std::string number(digits);
+  return OfficeNumber{"EP", number, number, "", "EP" + year + std::string(serial)};
+}
+
+// "JP20100123456": the year and a seven-digit serial, as the Open Patent
+// Services write a Japanese application; the patent as its printed form's.
+std::optional<OfficeNumber> JapaneseApplicationOfTheService(std::string_view text) {
+  Reader r(text);
+  if (!r.Take("JP")) return std::nullopt;
+  const std::string_view digits = r.Digits();
+  if (!r.AtEnd() || digits.size() != 11 || digits[4] != '0' || !(digits.starts_with("19") || digits.starts_with("20")) ||
+      AllZeros(digits.substr(5)))
+    return std::nullopt;
+  const std::string number(digits);
+  return OfficeNumber{"JP", number, number, "", "JP" + number.substr(0, 4) + number.substr(5)};
+}
+
 }  // namespace
 
 std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
@@ -255,6 +290,15 @@ std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
     if (read) read->patent = "CN" + read->patent;
     return read;
   }
+  if (country == "EP") return ReadEuropeanApplication(text);
+  if (country == "KR") {
+    // "KR 10-2010-0012345": the right's type, the year and the serial.
+    auto read = ReadKoreanApplication(text);
+    if (read) read->number = read->whole;
+    if (read) read->patent = "KR" + read->patent;
+    return read;
+  }
+  if (const auto epodoc = JapaneseApplicationOfTheService(text)) return epodoc;
   if (const auto printed = PrintedApplication(country, text)) {
     const std::string office = printed->substr(0, 2);
     const std::string number = printed->substr(2);

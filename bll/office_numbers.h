@@ -26,6 +26,9 @@ std::optional<OfficeNumber> ReadChineseApplication(std::string_view text);
 std::optional<OfficeNumber> ReadChinesePublication(std::string_view text);
 std::optional<OfficeNumber> ReadJapanese(std::string_view text);
 std::optional<OfficeNumber> ReadKorean(std::string_view text);
+// An application's: no kind code, no grant's number; the year and serial
+// alone ("KR20100012345") as the Open Patent Services write it.
+std::optional<OfficeNumber> ReadKoreanApplication(std::string_view text);
 std::optional<OfficeNumber> ReadIndianApplication(std::string_view text);
 std::optional<OfficeNumber> ReadTaiwanese(std::string_view text);
 std::optional<OfficeNumber> ReadEuropean(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "bll/cited_numbers.h"
 #include "bll/enums.h"
+#include "bll/number_reader.h"
 #include "bll/office_numbers.h"
 #include "platform/text/number_fold.h"
 
@@ -11,12 +12,32 @@ namespace {
 
 using numbers::OfficeNumber;
 
+// The latest year of the republic a Taiwanese application is read with, a
+// margin past today's (2026 is its 115th).
+constexpr int kLastRepublicYear = 150;
+
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return upper;
+}
+
+// A Korean number as site 70 writes it: with its right's type; the year and
+// serial alone are a patent's, as the site's search reads them.
+std::optional<OfficeNumber> KoreanOfSite(std::string_view text) {
+  auto read = numbers::ReadKorean(text);
+  if (read && read->whole.size() == 11) read = numbers::ReadKorean("10" + read->whole);
+  return read;
+}
+
+// A Taiwanese application's digits: the year of the republic (two digits
+// before 2011, three since), the type (1 invention, 2 utility model, 3
+// design) and a five-digit serial; "201012345" is no year's.
+bool IsTaiwaneseApplication(std::string_view nine) {
+  const int year = std::stoi(std::string(nine.substr(0, 3)));
+  return year >= 1 && year <= kLastRepublicYear && nine[3] >= '1' && nine[3] <= '3';
 }
 
 // What a kind's grammar reads, and the form its sites take.
@@ -33,11 +54,16 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
     case NumberKind::kAustralianApplication: return as(numbers::ReadAustralian(text), number);
     case NumberKind::kOfficePublication:
       return as(numbers::ReadAnyOffice(text), [](const OfficeNumber& n) { return n.country + n.number + n.kind; });
-    case NumberKind::kWholePublication:
-      // A US publication in its 11 digits; every other office as above.
-      return as(numbers::ReadAnyOffice(text), [](const OfficeNumber& n) {
-        return n.country + (n.country == "US" ? n.whole : n.number) + n.kind;
-      });
+    case NumberKind::kWholePublication: {
+      // A US publication in its 11 digits; every other office as above. The
+      // site serves each kind code's document on its own page
+      // ("EP1234567A1", "EP1234567B1"); a number without one is any of them.
+      const auto n = numbers::ReadAnyOffice(text);
+      if (!n) return std::nullopt;
+      const std::string document = n->kind.empty() ? std::string(numbers::kAnyDocument) : "/" + n->kind;
+      return PatentNumber{n->country + (n->country == "US" ? n->whole : n->number) + n->kind,
+                          std::string(NumberOfKey(n->patent)) + document};
+    }
     case NumberKind::kOfficeApplication:
       return as(numbers::ReadAnyOfficeApplication(text), [](const OfficeNumber& n) { return n.country + n.number; });
     case NumberKind::kChineseApplication: return as(numbers::ReadChineseApplication(text), number);
@@ -60,20 +86,18 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
         plain += " A";
       return as(numbers::ReadJapanese(plain), [](const OfficeNumber& n) { return "JP," + n.whole + "," + n.kind; });
     }
-    case NumberKind::kKoreanNumber: {
-      // The site writes each number with its right's type; the year and
-      // serial alone are a patent's, as the site's search reads them.
-      auto read = numbers::ReadKorean(text);
-      if (read && read->whole.size() == 11) read->whole = read->patent = "10" + read->whole;
-      return as(read, whole);
-    }
+    case NumberKind::kKoreanNumber: return as(KoreanOfSite(text), whole);
+    case NumberKind::kKoreanApplication:
+      return as(numbers::ReadKoreanApplication(text) ? KoreanOfSite(text) : std::nullopt, whole);
     case NumberKind::kIndianApplication: return as(numbers::ReadIndianApplication(text), number);
     case NumberKind::kTaiwaneseNumber: return as(numbers::ReadTaiwanese(text), number);
     case NumberKind::kTaiwaneseApplication: {
       // A certificate's letter or a publication's kind code names another
       // number than the application the sites are searched by.
       auto read = numbers::ReadTaiwanese(text);
-      if (read && (!read->kind.empty() || read->number.front() < '0' || read->number.front() > '9')) read.reset();
+      if (read && (!read->kind.empty() || !numbers::IsDigit(read->number.front()) ||
+                   !IsTaiwaneseApplication(read->number)))
+        read.reset();
       return as(read, number);
     }
     case NumberKind::kTaiwaneseCaseKey:
@@ -154,6 +178,7 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
     case SiteEnum::JP_IPDL:
       return own ? NumberKind::kJapaneseCaseKey : NumberKind::kJapaneseNumber;
     case SiteEnum::KRPO:
+      if (t == IPNOTypeEnum::IntAppNO) return NumberKind::kKoreanApplication;
       if (!own) return NumberKind::kKoreanNumber;
       break;
     case SiteEnum::INPO:
@@ -188,6 +213,24 @@ std::string NumberAsSiteTakesIt(const std::string& number, int32_t site, int32_t
   return read ? read->written : number;
 }
 
+std::string_view NumberOfKey(std::string_view key) {
+  // The document after the last slash is a kind code's letters or "*"; an
+  // Indian number holds slashes of its own ("1234/DEL/2005").
+  const std::size_t slash = key.rfind('/');
+  if (slash == std::string_view::npos || slash + 1 == key.size() || numbers::IsDigit(key[slash + 1])) return key;
+  return key.substr(0, slash);
+}
+
+bool SameDocument(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  const auto anyOf = [](std::string_view any, std::string_view other) {
+    if (!any.ends_with(numbers::kAnyDocument)) return false;
+    const std::string_view number = any.substr(0, any.size() - numbers::kAnyDocument.size());
+    return other == number || (other.starts_with(number) && other.substr(number.size()).starts_with('/'));
+  };
+  return anyOf(a, b) || anyOf(b, a);
+}
+
 std::string_view NumberFormTextId(NumberKind kind) {
   switch (kind) {
     case NumberKind::kUsPatent: return "Host_FormUsPatent";
@@ -201,6 +244,7 @@ std::string_view NumberFormTextId(NumberKind kind) {
     case NumberKind::kJapaneseNumber: return "Host_FormJapanese";
     case NumberKind::kJapaneseCaseKey: return "Host_FormJapaneseKey";
     case NumberKind::kKoreanNumber: return "Host_FormKorean";
+    case NumberKind::kKoreanApplication: return "Host_FormKoreanApplication";
     case NumberKind::kIndianApplication: return "Host_FormIndianApplication";
     case NumberKind::kTaiwaneseApplication: return "Host_FormTaiwaneseApplication";
     case NumberKind::kTaiwaneseNumber:

@@ -25,6 +25,7 @@ enum class NumberKind {
   kJapaneseNumber,         // "JP2005-123456", "H10-123456", "JP3123456 B2"
   kJapaneseCaseKey,        // the Japanese site's own key "JP,2005-123456,A"
   kKoreanNumber,           // "KR 10-2010-0012345", "10-1234567"
+  kKoreanApplication,      // "KR 10-2010-0012345", "1020100012345"
   kIndianApplication,      // "IN201647012345", "1234/DEL/2005"
   kTaiwaneseNumber,        // "TW099123456", "TWI123456B"
   kTaiwaneseApplication,   // "TW099123456", "99123456"
@@ -40,6 +41,16 @@ struct PatentNumber {
   std::string written;  // as the site takes it in its addresses and stores it
   std::string patent;   // the same for every spelling of one document, only for it
 };
+
+// A patent key is its number's, then "/" and the document its kind code
+// names where one number has several ("JP3123456/B"); "/*" where the kind
+// code that would tell them apart was left out ("JP3123456", as the Open
+// Patent Services write a grant), which is any document of that number.
+// Whether keys a and b name one document.
+bool SameDocument(std::string_view a, std::string_view b);
+
+// What the keys of every document of key's number begin with.
+std::string_view NumberOfKey(std::string_view key);
 
 // text read as one number of kind, after text::FoldNumber (digit groups
 // joined); nullopt when it is not exactly one number of that kind.

@@ -39,7 +39,10 @@ NumberHoldTexts NumberHoldTexts::Current() {
 }
 
 HeldNumber NumberToHold(int32_t site, int32_t type, const std::string& number, const NumberHoldTexts& texts) {
-  HeldNumber held{"", "", number, clsBllMain::PatentKey(::text::FoldNumber(number), site, type)};
+  // Every document of one number waits for the others: a number stored
+  // without its kind code meets each of them.
+  HeldNumber held{"", "", number,
+                  std::string(NumberOfKey(clsBllMain::PatentKey(::text::FoldNumber(number), site, type)))};
   for (std::size_t i = 0; i < std::size(kKinds); ++i) {
     if (ToInt(kKinds[i].type) != type) continue;
     held.column = kKinds[i].column;

@@ -2,8 +2,8 @@
 // Makes a duplicate check and the insert it allows one step across hosts,
 // for case add and the list walks alike: without it two hosts storing one
 // number at once both find it missing and both store it. On a server
-// database a lock of the server per site, column and patent (what every
-// spelling of its number shares: "7654321" and "7,654,321" wait for each
+// database a lock of the server per site, column and number (what every
+// spelling of its documents shares: "7654321" and "7,654,321" wait for each
 // other; a case's own number and the number it is numbered from are one
 // column) is held meanwhile; a SQLite file's writers take turns in a
 // transaction (BEGIN IMMEDIATE).
@@ -24,7 +24,7 @@ struct HeldNumber {
   std::string column;  // "AppNO", "IPNO" for the pair that names one patent
   std::string words;   // the name of its kind, in the run's language
   std::string number;  // as stored
-  std::string key;     // the patent's, clsBllMain::PatentKey
+  std::string key;     // what the keys of every document of its number share (NumberOfKey)
 };
 
 // The words a hold's refusal says, looked up on the main thread.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bll/bll_main.h"
+#include "bll/patent_number.h"
 
 namespace {
 
@@ -141,7 +142,11 @@ TEST(PatentKey, OnePatentOneKey) {
       {11, Pub, "WO2010/123456", "WO2010123456", true},
       {11, Pub, "WO2010/123456", "WO2010/123457", false},
       {11, Pub, "JP3123456B2", "JP3123456U", false},
-      {11, Pub, "JP3123456B2", "JP3123456", false},
+      // A grant's number without its kind code, as the Open Patent Services
+      // write it, is any of its documents.
+      {11, Pub, "JP3123456B2", "JP3123456", true},
+      {11, Pub, "JP3123456U", "JP3123456", true},
+      {11, Pub, "JP3123456B2", "JP3123457", false},
       {11, Pub, "JP3123456B2", "jp 3123456 B1", true},
       {11, Pub, "JP3123456U", "JP3123456 U", true},
       {11, Pub, "JP2005-123456 A", "JP2005123456", true},
@@ -171,6 +176,9 @@ TEST(PatentKey, OnePatentOneKey) {
       {1, IPNO, "CN201010123456.7", "CN201010123456", true},
       {1, App, "201010123456.7", "201010123457.7", false},
       {1, Pub, "CN1234567A", "CN1234567B", false},
+      {11, Pub, "CN1234567B", "CN1234567", true},
+      {11, Pub, "CN1234567A", "CN1234567", true},
+      {11, Pub, "CN1234567B", "CN1234568", false},
       {80, App, "2010101234567", "201010123456.7", false},  // not a Chinese site
       {80, App, "2010201234", "AU2010201234", true},
       {80, App, "2010201234", "au 2010201234 A1", true},
@@ -188,7 +196,10 @@ TEST(PatentKey, OnePatentOneKey) {
       {11, Pub, "KR10-2010-0012345", "KR20100012345A", true},
       {11, Pub, "KR10-2010-0012345", "KR20-2010-0012345", false},
       {11, Pub, "KR20-2010-0012345", "KR20100012345U", true},
-      {11, Pub, "KR20-2010-0012345", "KR20100012345", false},  // a patent's or a utility model's
+      // The service's year and serial without a kind code: either right's.
+      {11, Pub, "KR20-2010-0012345", "KR20100012345", true},
+      {11, Pub, "KR 10-2010-0012345 A", "KR20100012345", true},
+      {11, Pub, "KR 10-2010-0012345 A", "KR20100012346", false},
       {11, Pub, "DE 10 2010 012 345 A1", "DE102010012345A1", true},
       {11, Pub, "TWI123456B", "TW I123456", true},
       {60, Pub, "2005-123456", "2005123456", true},
@@ -292,12 +303,38 @@ TEST(PatentKey, OnePatentOneKey) {
       {11, App, "US 12/345,678", "US12345678", true},
       {11, App, "PCT/US2010/012345", "PCT/US2010/12345", true},
       {11, App, "PCT/US2010/012345", "PCT/EP2010/012345", false},
+      // A European application's year in two digits and as the service
+      // writes it, in full with a seven-digit serial.
+      {11, App, "EP 08 012 345.6", "EP20080012345", true},
+      {11, App, "EP 95 123 456.7", "EP19950123456", true},
+      {11, App, "EP08012345", "EP20080012346", false},
+      {11, App, "EP08012345", "EP20090012345", false},
+      {11, App, "KR 10-2010-0012345", "KR20100012345", true},
+      {11, App, "KR 10-2010-0012345", "KR20100012346", false},
+      {11, App, "JP 2010-123456", "JP20100123456", true},
+      {11, App, "JP H10-123456", "JP19980123456", true},
+      {11, App, "JP 2010-123456", "JP20100123457", false},
+      {60, Reg, "3123456", "3123456 B2", true},
+      // Google's pages are its kind codes' documents; a number without
+      // one is any of them.
+      {250, IPNO, "EP1234567A1", "EP1234567B1", false},
+      {250, IPNO, "EP1234567B1", "EP1234567B2", false},
+      {250, IPNO, "DE19512345A1", "DE 195 12 345 C2", false},
+      {250, IPNO, "CN101234567A", "CN101234567B", false},
+      {250, IPNO, "EP1234567A1", "ep 1 234 567 A1", true},
+      {250, IPNO, "EP1234567", "EP1234567B1", true},
+      {250, IPNO, "EP1234567", "EP1234568B1", false},
+      {250, IPNO, "US2010123456", "US20100123456A1", true},
+      {250, IPNO, "KR 10-2010-0012345", "KR20100012345A", true},
+      // Site 70's applications keep the right apart.
+      {70, App, "20-2010-0012345", "1020100012345", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.site) + " " + c.a + " / " + c.b);
     const std::string a = clsBllMain::PatentKey(c.a, c.site, ToInt(c.type));
     const std::string b = clsBllMain::PatentKey(c.b, c.site, ToInt(c.type));
-    EXPECT_EQ(a == b, c.same) << a << " / " << b;
+    EXPECT_EQ(brivo::SameDocument(a, b), c.same) << a << " / " << b;
+    EXPECT_EQ(brivo::SameDocument(b, a), c.same) << b << " / " << a;
   }
 }
 

@@ -248,6 +248,20 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                   {"PCT/US2010/012345", "WO2010US012345"},
                                                   {"PCT/EP98/12345", "WO1998EP012345"},
                                                   {"EP10123456.7.", "EP10123456"},
+                                                  // As the Open Patent Services write it.
+                                                  {"EP20080012345", "EP20080012345"},
+                                                  {"KR20100012345", "KR20100012345"},
+                                                  {"JP20100123456", "JP20100123456"},
+                                                  {"KR 10-1234567", nullptr},
+                                                  {"KR 10-2010-0012345 A", nullptr},
+                                                  {"EP 95 123 456.7", "EP95123456"},
+                                                  // European applications have eight digits.
+                                                  {"EP 0 123 456", nullptr},
+                                                  {"EP123456789", nullptr},
+                                                  {"EP20081012345", nullptr},
+                                                  {"EP19770012345", nullptr},
+                                                  {"EP20080012345.6", nullptr},
+                                                  {"EP00000000", nullptr},
                                                   {"JP 2010-123456 A", nullptr},
                                                   {"KR 10-2010-0012345 10-2010-0012346", nullptr},
                                                   {"DE 10 2010 012 345.67", nullptr},
@@ -353,7 +367,21 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                      {"92123456", "092123456"},
                                                      {"TWI123456B", nullptr},
                                                      {"M123456", nullptr},
-                                                     {"TW201012345A", nullptr}});
+                                                     {"TW201012345A", nullptr},
+                                                     // No year of the republic's, or no type's.
+                                                     {"201012345", nullptr},
+                                                     {"TW099423456", nullptr},
+                                                     {"99023456", nullptr},
+                                                     {"TW 103312345", "103312345"}});
+  // An application has no kind code, and a grant's number is none.
+  ExpectReadings(NumberKind::kKoreanApplication, {{"KR 10-2010-0012345", "1020100012345"},
+                                                  {"20100012345", "1020100012345"},
+                                                  {"20-2010-0012345", "2020100012345"},
+                                                  {"KR20100012345A", nullptr},
+                                                  {"KR 10-2010-0012345 A", nullptr},
+                                                  {"KR 10-1234567 B1", nullptr},
+                                                  {"10-1234567", nullptr},
+                                                  {"KR20100012345U", nullptr}});
   ExpectReadings(NumberKind::kTaiwaneseCaseKey,
                  {{"099123456", "TW099123456"}, {"tw099123456", "TW099123456"}, {"TW99123456", "TW099123456"}});
   ExpectReadings(NumberKind::kWholePublication, {{"WO 98/12345", "WO1998012345"},
@@ -440,7 +468,8 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
       {60, Pub, NumberKind::kJapaneseNumber},
       {60, App, NumberKind::kJapaneseNumber},
       {60, IPNO, NumberKind::kJapaneseCaseKey},
-      {70, App, NumberKind::kKoreanNumber},
+      {70, App, NumberKind::kKoreanApplication},
+      {70, Pub, NumberKind::kKoreanNumber},
       {110, App, NumberKind::kIndianApplication},
       {200, App, NumberKind::kTaiwaneseApplication},
       {201, IPNO, NumberKind::kTaiwaneseCaseKey},

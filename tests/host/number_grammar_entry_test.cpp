@@ -75,7 +75,7 @@ TEST_F(NumberGrammarEntry, TwoNumbersInOneOptionAreRefused) {
       {"80", "--app", "AU 2011 000 001 2011 000 002", "which is an Australian application number"},
       {"11", "--pub", "DE 10 2010 012 345 678", "which is a publication number: the office's two letters"},
       {"60", "--pub", "2005-123456, 2005-123457", "which is a Japanese number: JP (which may be left out)"},
-      {"70", "--app", "10-2010-0012345 10-2010-0012346", "which is a Korean number: KR (which may be left out)"},
+      {"70", "--app", "10-2010-0012345 10-2010-0012346", "which is a Korean application number: KR (which may be left out)"},
       {"110", "--app", "20164701234", "which is an Indian application number: IN (which may be left out)"},
       {"200", "--app", "099123456, 099123457", "which is a Taiwanese application number: TW (which may be left out)"},
       // A certificate or a publication typed as the application the site is searched by.

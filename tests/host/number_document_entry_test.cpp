@@ -1,0 +1,244 @@
+// case add compares numbers by the document they name: the forms the Open
+// Patent Services write into a downloaded case meet the number as typed, a
+// site that serves each kind code's document keeps them apart, and an
+// --app a site is searched by is an application's number.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/base_directory.h"
+#include "tests/host/base_sql.h"
+#include "tests/host/program_run.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using hosttest::Outcome;
+
+class NumberDocumentEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    brivo::host::InitBaseDirectory(base);
+    // The sites that search for a case need their search address to take one.
+    hosttest::ExecInBase(base, "UPDATE Site SET PageURL = 'http://127.0.0.1:9/search' WHERE ID IN (60, 70)");
+  }
+  Outcome Add(const std::string& site, const std::string& option, const std::string& number) const {
+    return hosttest::RunInProcess({"case", "add", "--site", site, option, number, "--base", base});
+  }
+  std::string Value(const std::string& sql) const { return hosttest::ValueInBase(base, sql); }
+  static std::string IdOf(const Outcome& o) { return o.out.substr(0, o.out.find('\n')); }
+
+  testsupport::TempDir work;
+  std::string base = work / "base";
+};
+
+// An answer of the Open Patent Services, as the loopback serves it.
+testsupport::Reply OpsAnswer(const std::string& name) {
+  std::ifstream in(testsupport::FixturePath("sites/epo_ops/" + name), std::ios::binary);
+  std::ostringstream body;
+  body << in.rdbuf();
+  return testsupport::Reply::Ok(body.str(), "application/xml");
+}
+
+// The download writes the service's forms into the case: the European
+// application's year in full, publications without their kind codes. The
+// number as typed still meets that case, and is refused as a second one.
+TEST_F(NumberDocumentEntry, ADownloadedCaseStillMeetsItsTypedNumber) {
+  testsupport::FixtureServer ops{"ops"};
+  const std::string rest = "/3.2/rest-services/";
+  // An upper-case scheme keeps the service's requests on the loopback's plain HTTP.
+  hosttest::ExecInBase(base, "UPDATE Site SET URL = 'HTTP://" + ops.HostPort() + rest + "' WHERE ID = 11");
+  ops.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
+         testsupport::Reply::Ok("{\"access_token\": \"Tok3nF1rst0000A\"}", "application/json"));
+  ASSERT_EQ(hosttest::RunInProcess({"site", "set-login", "11", "--base", base}, "K3y:S3cr3t\n").code, 0);
+  const auto serve = [&](const std::string& by, const std::string& body, const std::string& fixture) {
+    ops.On({.method = "POST", .path = rest + "published-data/" + by + "/epodoc/full-cycle", .body = body},
+           OpsAnswer(fixture));
+  };
+  serve("application", "EP08012345", "full_cycle_ep.xml");
+  serve("publication", "JP3123456B2", "full_cycle_jp.xml");
+  serve("publication", "KR20100012345A", "full_cycle_kr.xml");
+  const struct {
+    const char* option;
+    const char* typed;
+    const char* column;
+    const char* written;  // by the download
+  } cases[] = {
+      {"--app", "EP 08 012 345.6", "AppNO", "EP20080012345"},
+      {"--pub", "JP 3123456 B2", "PubNO", "JP3123456"},
+      {"--pub", "KR 10-2010-0012345 A", "PubNO", "KR20100012345"},
+  };
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const Outcome added = Add("11", c.option, c.typed);
+    ASSERT_EQ(added.code, 0) << added.err;
+    const std::string id = IdOf(added);
+    const Outcome o = hosttest::RunInProcess({"download", "--base", base, "--items", "basic", id});
+    EXPECT_NE(o.out.find(id + "  site 11  Finished"), std::string::npos) << o.out << o.err;
+    EXPECT_EQ(Value(std::string("SELECT ") + c.column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.written);
+    const Outcome again = Add("11", c.option, c.typed);
+    EXPECT_EQ(again.code, 1) << again.out;
+    EXPECT_NE(again.err.find("already has a case with"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find(": " + id), std::string::npos) << again.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "3");
+}
+
+// The service writes "EP20080012345" for "EP 08 012 345.6" and drops kind
+// codes ("JP3123456" for "JP 3123456 B2"): in either order one case.
+TEST_F(NumberDocumentEntry, TheServicesFormMeetsTheTypedNumberInEitherOrder) {
+  const struct {
+    const char* site;
+    const char* option;
+    const char* service;  // as the service writes it into the case
+    const char* typed;
+  } cases[] = {
+      {"11", "--app", "EP20080012345", "EP 08 012 345.6"},
+      {"11", "--app", "EP19950123456", "EP 95 123 456.7"},
+      {"11", "--app", "EP20100012346", "ep10012346"},
+      {"11", "--app", "KR20100012349", "KR 10-2010-0012349"},
+      {"11", "--app", "JP20100123456", "JP 2010-123456"},
+      {"11", "--pub", "JP3123456", "JP 3123456 B2"},
+      {"11", "--pub", "JP3123457", "JP3123457U"},
+      {"11", "--pub", "KR20100012345", "KR 10-2010-0012345 A"},
+      {"11", "--pub", "KR20100012346", "KR10-2010-0012346"},
+      {"60", "--ipno", "JP3123458", "JP3123458 B2"},
+  };
+  int stored = 0;
+  for (const auto& c : cases) {
+    for (const bool serviceFirst : {true, false}) {
+      const std::string first = serviceFirst ? c.service : c.typed;
+      const std::string second = serviceFirst ? c.typed : c.service;
+      SCOPED_TRACE(std::string(c.site) + " " + first + " then " + second);
+      const Outcome added = Add(c.site, c.option, first);
+      ASSERT_EQ(added.code, 0) << added.err;
+      ++stored;
+      const Outcome again = Add(c.site, c.option, second);
+      EXPECT_EQ(again.code, 1) << again.out;
+      EXPECT_NE(again.err.find("already has a case with"), std::string::npos) << again.err;
+      EXPECT_NE(again.err.find(": " + IdOf(added)), std::string::npos) << again.err;
+      // Gone again, so the other order starts from nothing.
+      hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+    }
+  }
+  EXPECT_EQ(stored, 20);
+}
+
+// Another application or grant of the same office is another case.
+TEST_F(NumberDocumentEntry, AnotherDocumentIsAnotherCase) {
+  const struct {
+    const char* site;
+    const char* option;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"11", "--app", "EP20080012345", "EP 08 012 346.6"},
+      {"11", "--app", "EP20080012347", "EP 09 012 347.6"},
+      {"11", "--pub", "JP3123459", "JP3123458 B2"},
+      {"11", "--pub", "KR20100012347", "KR 10-2010-0012348 A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    EXPECT_EQ(Add(c.site, c.option, c.first).code, 0);
+    const Outcome second = Add(c.site, c.option, c.second);
+    EXPECT_EQ(second.code, 0) << second.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "8");
+}
+
+// Google serves each kind code's document on its own page: the granted
+// text is a case beside its application's; a number without a kind code
+// meets any of them, as it did.
+TEST_F(NumberDocumentEntry, SiteTwoFiftyKeepsEachKindCodesDocument) {
+  const struct {
+    const char* first;
+    const char* second;
+    const char* secondStored;  // null: met by the first
+  } cases[] = {
+      {"EP1234567A1", "EP1234567B1", "EP1234567B1"},
+      {"DE19512345A1", "DE19512345C2", "DE19512345C2"},
+      {"CN101234567A", "CN101234567B", "CN101234567B"},
+      {"EP1234568B1", "EP1234568B2", "EP1234568B2"},
+      {"JP3123456B2", "JP3123456U", "JP3123456U"},
+      {"EP1234569A1", "EP 1 234 569 A1", nullptr},
+      {"DE 195 12 346 C2", "DE19512346C2", nullptr},
+      {"EP1234560", "EP1234560B1", nullptr},
+      {"CN101234568B", "CN101234568", nullptr},
+      {"US7654321", "US7654321B2", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    const Outcome first = Add("250", "--ipno", c.first);
+    ASSERT_EQ(first.code, 0) << first.err;
+    const Outcome second = Add("250", "--ipno", c.second);
+    if (c.secondStored == nullptr) {
+      EXPECT_EQ(second.code, 1) << second.out;
+      EXPECT_NE(second.err.find(": " + IdOf(first)), std::string::npos) << second.err;
+    } else {
+      ASSERT_EQ(second.code, 0) << second.err;
+      EXPECT_EQ(Value("SELECT IPNO FROM CaseInfo WHERE ID = '" + IdOf(second) + "'"), c.secondStored);
+    }
+  }
+}
+
+// A site searched by application number was sent a publication's or a
+// grant's number, or digits no office's application has, as if it were
+// one.
+TEST_F(NumberDocumentEntry, AnAppThatIsNoApplicationIsRefusedNamingTheForm) {
+  const struct {
+    const char* site;
+    const char* typed;
+    const char* form;
+  } refused[] = {
+      {"70", "KR20100012345A", "which is a Korean application number: KR (which may be left out)"},
+      {"70", "KR 10-2010-0012345 A", "which is a Korean application number"},
+      {"70", "KR 10-1234567 B1", "which is a Korean application number"},
+      {"70", "10-1234567", "which is a Korean application number"},
+      {"70", "KR20100012345U", "which is a Korean application number"},
+      {"201", "201012345", "which is a Taiwanese application number: TW (which may be left out)"},
+      {"200", "TW099423456", "which is a Taiwanese application number"},
+      {"201", "99023456", "which is a Taiwanese application number"},
+      {"11", "EP 0 123 456", "which is an application number: the office's two letters"},
+      {"11", "EP123456789", "which is an application number"},
+      {"11", "EP19770012345", "which is an application number"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.typed);
+    const Outcome o = Add(c.site, "--app", c.typed);
+    EXPECT_EQ(o.code, 2) << o.out;
+    EXPECT_NE(o.err.find("(--app) is not one number of the kind site " + std::string(c.site) + " takes"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find(c.form), std::string::npos) << o.err;
+  }
+  EXPECT_NE(Add("70", "--app", "KR20100012345A").err.find("'KR20100012345A' (--app)"), std::string::npos);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
+  // Applications themselves are taken.
+  const struct {
+    const char* site;
+    const char* typed;
+    const char* stored;
+  } taken[] = {
+      {"70", "KR 10-2010-0012345", "1020100012345"}, {"70", "20100012346", "1020100012346"},
+      {"70", "20-2010-0012347", "2020100012347"},    {"201", "100123456", "100123456"},
+      {"200", "TW 103312345", "103312345"},          {"200", "92123456", "092123456"},
+      {"11", "EP 08 012 345.6", "EP08012345"},       {"11", "EP20090012345", "EP20090012345"},
+  };
+  for (const auto& c : taken) {
+    SCOPED_TRACE(std::string(c.site) + " " + c.typed);
+    const Outcome o = Add(c.site, "--app", c.typed);
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(Value("SELECT AppNO FROM CaseInfo WHERE ID = '" + IdOf(o) + "'"), c.stored);
+  }
+}
+
+}  // namespace
