@@ -45,7 +45,9 @@ TEST_F(OutOfMemoryTest, TheCaseThatRanOutFailsAndTheRunGoesOn) {
     const std::string errInfo = Column(failing, "IFNULL(ErrInfo, '')");
     // Its words when the error path had the memory to keep them; a case
     // saved by the controller alone has its state and no text.
-    if (row.failing == 1) EXPECT_EQ(errInfo, Text("Err_GetOneIP") + Text("Err_OutOfMemory"));
+    if (row.failing == 1) {
+      EXPECT_EQ(errInfo, Text("Err_GetOneIP") + Text("Err_OutOfMemory"));
+    }
     EXPECT_EQ(errInfo.find("bad_alloc"), std::string::npos) << errInfo;
     for (const std::string& id : {after, other}) {
       EXPECT_EQ(Column(id, "DownloadStatusID || '|' || IFNULL(ErrInfo, '')"), "8|") << id;
