@@ -116,6 +116,12 @@ class CRelationalDatabase : public com::Object {
   // concurrent writers apart.
   virtual std::string getNamedLockSql(std::string_view /*strName*/, int32_t /*lngSeconds*/) { return {}; }
   virtual std::string getNamedUnlockSql(std::string_view /*strName*/) { return {}; }
+  // The statement with its wait for rows other sessions hold bounded to
+  // lngSeconds (past it the statement fails, db::kErrLockWait, and changes
+  // nothing); as it stands where the dialect has no such bound.
+  virtual std::string getLockWaitBoundSql(std::string_view strSql, int32_t /*lngSeconds*/) {
+    return std::string(strSql);
+  }
 
  protected:
   bool InTrans() const;

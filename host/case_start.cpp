@@ -61,6 +61,7 @@ class TellingStore final : public CaseStatusStore {
 
   std::string GuidLiteral(const std::string& value) override { return inner_->GuidLiteral(value); }
   void ExecuteSql(const std::string& sql) override { inner_->ExecuteSql(sql); }
+  std::vector<std::string> PauseCases(const std::string& where) override { return inner_->PauseCases(where); }
   bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) override {
     const bool handOut = strStatus == kHandedOut;
     if (handOut && !stopped_) {

@@ -78,6 +78,8 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
               state->stopped = state->interrupted = true;
               out << (terminal ? "\n" : "") << HostText("Host_Interrupted") << "\n" << std::flush;
               PauseAll(apartment, controller, host);
+              for (const std::string& id : controller.HeldAtPause())
+                out << HostText("Host_CaseRowHeld", {id}) << "\n" << std::flush;
             });
           },
           [base, user] {

@@ -69,6 +69,10 @@ std::string CMySqlDatabase::getNamedLockSql(std::string_view strName, int32_t ln
   return "SELECT GET_LOCK('" + std::string(strName) + "', " + std::to_string(lngSeconds) + ")";
 }
 
+std::string CMySqlDatabase::getLockWaitBoundSql(std::string_view strSql, int32_t lngSeconds) {
+  return "SET STATEMENT innodb_lock_wait_timeout=" + std::to_string(lngSeconds) + " FOR " + std::string(strSql);
+}
+
 std::string CMySqlDatabase::getNamedUnlockSql(std::string_view strName) {
   return "SELECT RELEASE_LOCK('" + std::string(strName) + "')";
 }

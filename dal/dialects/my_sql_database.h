@@ -41,6 +41,7 @@ class CMySqlDatabase : public CRelationalDatabase {
   // plain word (it is written into the statement as it stands).
   std::string getNamedLockSql(std::string_view strName, int32_t lngSeconds) override;
   std::string getNamedUnlockSql(std::string_view strName) override;
+  std::string getLockWaitBoundSql(std::string_view strSql, int32_t lngSeconds) override;
 
   // The connection string that OpenConnection stores when ConnStr is empty.
   std::string BuildConnectionString() const;

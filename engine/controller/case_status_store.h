@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace brivo {
 
@@ -17,6 +18,13 @@ class CaseStatusStore {
   // Runs one statement on case rows; raises on failure. The case write
   // gate (case_write_gate.h) may leave it out.
   virtual void ExecuteSql(const std::string& sql) = 0;
+  // Pauses the case rows where selects, as ExecuteSql would; a row another
+  // session's lock holds is waited for a moment only, and the others are
+  // paused all the same. Answers the IDs of the rows so held.
+  virtual std::vector<std::string> PauseCases(const std::string& where) {
+    ExecuteSql("UPDATE CaseInfo SET DownloadStatusID = 1 WHERE " + where);
+    return {};
+  }
   // Writes DownloadStatusID of one case, and an empty ErrInfo when asked,
   // without loading the case first; false when the save failed.
   virtual bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) = 0;

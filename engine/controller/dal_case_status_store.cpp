@@ -4,6 +4,7 @@
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/case_write_gate.h"
 #include "engine/runtime/case_saving.h"
+#include "engine/runtime/held_rows.h"
 #include "engine/runtime/mod_common.h"
 
 namespace brivo {
@@ -16,26 +17,24 @@ class DalCaseStatusStore final : public CaseStatusStore {
   }
 
   void ExecuteSql(const std::string& sql) override {
-    // Left out, not failed: the controller then lets go of its queues and
-    // workers as after a pause, and the run reports why itself.
-    if (!CaseWritesAllowed()) return;
-    // Each row is written only while the run holds its case (the statements
-    // end in their WHERE clause).
-    const korm::dal::RelationalDatabaseRef database = Helper().Database();
-    std::string condition = CaseRowCondition(database.get());
-    for (bool heldAgain = false;; heldAgain = true) {
+    WriteHeldCases([&](const std::string& condition) {
       int32_t affected = 0;
       const std::string statement = condition.empty() ? sql : sql + " AND (" + condition + ")";
       if (!Helper().executeOtherSql(statement, affected))
         com::Raise(com::kObjectErrorBase, "BrivoServer.clsIPDownloadController", sql);
-      if (condition.empty() || affected != 0) return;
-      // No row written: the run may have lost its cases (the check tells
-      // the run), or taken them back on a new session.
-      if (!CaseWritesAllowed() || heldAgain) return;
-      std::string now = CaseRowCondition(database.get());
-      if (now == condition) return;
-      condition = std::move(now);
-    }
+      return affected;
+    });
+  }
+
+  std::vector<std::string> PauseCases(const std::string& where) override {
+    std::vector<std::string> held;
+    WriteHeldCases([&](const std::string& condition) {
+      RowsWritten rows = UpdateCasesPastHeld(Helper(), "DownloadStatusID = 1",
+                                             condition.empty() ? where : where + " AND (" + condition + ")");
+      held = std::move(rows.held);
+      return rows.written + static_cast<int32_t>(held.size());
+    });
+    return held;
   }
 
   bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) override {
@@ -82,6 +81,28 @@ class DalCaseStatusStore final : public CaseStatusStore {
   }
 
  private:
+  // Runs write (which answers the rows it met) with the condition that lets
+  // a row through only while the run holds its case; the statements end in
+  // their WHERE clause.
+  template <typename Write>
+  static void WriteHeldCases(Write write) {
+    // Left out, not failed: the controller then lets go of its queues and
+    // workers as after a pause, and the run reports why itself.
+    if (!CaseWritesAllowed()) return;
+    const korm::dal::RelationalDatabaseRef database = Helper().Database();
+    std::string condition = CaseRowCondition(database.get());
+    for (bool heldAgain = false;; heldAgain = true) {
+      const int32_t affected = write(condition);
+      if (condition.empty() || affected != 0) return;
+      // No row written: the run may have lost its cases (the check tells
+      // the run), or taken them back on a new session.
+      if (!CaseWritesAllowed() || heldAgain) return;
+      std::string now = CaseRowCondition(database.get());
+      if (now == condition) return;
+      condition = std::move(now);
+    }
+  }
+
   static korm::dal::clsDBHelper& Helper() {
     const auto& helper = ThreadAdapterState().g_DefaultDBHelper;
     if (!helper) com::Raise(com::kErrObjectNotSet, "BrivoServer.clsIPDownloadController");

@@ -410,10 +410,10 @@ void clsIPDownloadController::PauseAllDownload(const com::DictionaryRef& /*dic*/
       if (anyNotPaused) {
         const std::string user = CurrentUserID();
         // StartDownload stamps an empty user as NULL, which "=" never matches.
-        m_Store->ExecuteSql(
-            "UPDATE CaseInfo SET DownloadStatusID = 1 WHERE (DownloadStatusID = 2 OR DownloadStatusID = 0) AND "
-            "CreatedBy" +
+        const std::vector<std::string> held = m_Store->PauseCases(
+            "(DownloadStatusID = 2 OR DownloadStatusID = 0) AND CreatedBy" +
             (user.empty() ? std::string(" IS NULL") : "=" + m_Store->GuidLiteral(user)));
+        m_HeldAtPause.insert(m_HeldAtPause.end(), held.begin(), held.end());
       }
     }
     // A failed statement ends the member, as in the other orders: the queues

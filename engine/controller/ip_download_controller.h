@@ -38,6 +38,9 @@ class clsIPDownloadController : public com::Object {
   void PauseDownload(const com::DictionaryRef& dic);
   void PauseAllDownload(const com::DictionaryRef& dic, bool exitSystem = false);
   void FinishDownload(const com::DictionaryRef& dic);
+  // The cases a pause of everything left as they were: another session's
+  // lock held their rows.
+  const std::vector<std::string>& HeldAtPause() const { return m_HeldAtPause; }
   // Returns the calling thread's ID.
   int32_t Init(std::shared_ptr<DownloadHost> controller, const std::string& strBaseDirectory,
                const std::string& strAppName, const std::string& strVMBaseDirectory, const std::string& strUserID,
@@ -87,6 +90,7 @@ class clsIPDownloadController : public com::Object {
   // Counts the pauses of everything: a hand-out under way when one came
   // (it waits on a worker, and the pause arrives in that wait) stops.
   uint64_t m_PauseAllCount = 0;
+  std::vector<std::string> m_HeldAtPause;
 };
 
 }  // namespace brivo

@@ -15,6 +15,8 @@ namespace db {
 inline constexpr int32_t kErrUnspecified = static_cast<int32_t>(0x80004005u);      // open refused, engine failure
 inline constexpr int32_t kErrCommand = static_cast<int32_t>(0x80040E14u);          // statement failed
 inline constexpr int32_t kErrIntegrity = static_cast<int32_t>(0x80040E2Fu);        // constraint violated
+// The wait for a row another session holds passed its bound.
+inline constexpr int32_t kErrLockWait = static_cast<int32_t>(0x80040E31u);
 inline constexpr int32_t kErrNoTransaction = static_cast<int32_t>(0x8004D00Eu);    // commit/rollback without begin
 inline constexpr int32_t kErrTransactionOpen = static_cast<int32_t>(0x8004D013u);  // begin inside a transaction
 

@@ -139,7 +139,9 @@ Error Failure(MYSQL* m, int32_t number) {
   e.Description = mysql_error(m);
   e.SQLState = mysql_sqlstate(m);
   e.Source = kSource;
-  e.Number = e.SQLState.rfind("23", 0) == 0 ? kErrIntegrity : number;
+  e.Number = e.SQLState.rfind("23", 0) == 0           ? kErrIntegrity
+             : mysql_errno(m) == ER_LOCK_WAIT_TIMEOUT ? kErrLockWait
+                                                      : number;
   e.ServerAway = ServerAway(mysql_errno(m));
   // Connector/C says the server is gone when it could not write the
   // request; a request written and then not answered says it is lost.
