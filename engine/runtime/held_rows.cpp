@@ -12,11 +12,17 @@ namespace {
 // The rows changed; nothing when another session's lock kept a row.
 std::optional<int32_t> UpdateBounded(korm::dal::clsDBHelper& helper, const std::string& sql) {
   int32_t affected = 0;
+  const std::string bounded = helper.Database()->getLockWaitBoundSql(sql, kRowWaitSeconds);
+  const auto awayBefore = db::ServerAwayFailures();
   try {
-    helper.executeOtherSql(helper.Database()->getLockWaitBoundSql(sql, kRowWaitSeconds), affected);
+    helper.executeOtherSql(bounded, affected);
   } catch (const com::ComError& e) {
-    if (e.Number() != db::kErrLockWait) throw;
-    return std::nullopt;
+    if (e.Number() == db::kErrLockWait) return std::nullopt;
+    // The bound is MariaDB's statement syntax; a MySQL server refuses it,
+    // and there the statement runs as it is, waiting as the server waits.
+    if (bounded == sql || db::ServerAwayFailures() != awayBefore) throw;
+    affected = 0;
+    helper.executeOtherSql(sql, affected);
   }
   return affected;
 }
