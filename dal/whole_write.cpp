@@ -13,7 +13,8 @@ WholeWrite::~WholeWrite() {
   if (!began_) return;
   try {
     database_->CRelationalDatabase::Rollback(began_);
-  } catch (const com::ComError&) {
+  } catch (...) {
+    // The session is closed then, which ends the transaction.
   }
 }
 

@@ -1,6 +1,7 @@
 #include "host/case_start.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,8 +34,9 @@ class NotingStore final : public CaseStatusStore {
       throw;
     }
   }
-  bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) override {
-    return inner_->SaveStatus(strIPID, strStatus, bClearErrInfo);
+  bool SaveStatus(const std::string& strIPID, const std::string& strStatus,
+                  const std::optional<std::string>& errInfo) override {
+    return inner_->SaveStatus(strIPID, strStatus, errInfo);
   }
   std::string MaxThreads(int32_t lngSite) override { return inner_->MaxThreads(lngSite); }
   bool CaseGone(const std::string& strIPID) override { return inner_->CaseGone(strIPID); }
@@ -62,7 +64,8 @@ class TellingStore final : public CaseStatusStore {
   std::string GuidLiteral(const std::string& value) override { return inner_->GuidLiteral(value); }
   void ExecuteSql(const std::string& sql) override { inner_->ExecuteSql(sql); }
   std::vector<std::string> PauseCases(const std::string& where) override { return inner_->PauseCases(where); }
-  bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) override {
+  bool SaveStatus(const std::string& strIPID, const std::string& strStatus,
+                  const std::optional<std::string>& errInfo) override {
     const bool handOut = strStatus == kHandedOut;
     if (handOut && !stopped_) {
       // A case's file that did not fit stops the run as its state would.
@@ -73,7 +76,7 @@ class TellingStore final : public CaseStatusStore {
     // queued.
     if (handOut && stopped_) return false;
     const uint64_t awayBefore = db::ServerAwayFailures();
-    const bool saved = inner_->SaveStatus(strIPID, strStatus, bClearErrInfo);
+    const bool saved = inner_->SaveStatus(strIPID, strStatus, errInfo);
     if (saved) {
       if (handOut) handedOut_.insert(strIPID);
       return saved;

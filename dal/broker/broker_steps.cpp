@@ -61,13 +61,15 @@ int32_t RunCounted(IDBHelper& helper, const std::string& sql, const db::Connecti
 
 void Undo(const RelationalDatabaseRef& database, bool& bBeginTrans, bool& bOpenConnection) noexcept {
   if (!database) return;
+  // Whatever fails here (memory that ran out included), closing the
+  // session ends what is left of its transaction.
   try {
     database->Rollback(bBeginTrans);
-  } catch (const com::ComError&) {
+  } catch (...) {
   }
   try {
     database->CloseConnection(bOpenConnection);
-  } catch (const com::ComError&) {
+  } catch (...) {
   }
 }
 

@@ -74,6 +74,11 @@ void CPersistenceBroker::deleteObject(IPersistentObject& obj) {
   } catch (const com::ComError& e) {
     broker_detail::Undo(database, bBeginTrans, bOpenConnection);
     PassOn(e, "deleteObject", kClassName);
+  } catch (...) {
+    // Memory that ran out mid-write: the transaction must not stay open
+    // and hold the base's lock.
+    broker_detail::Undo(database, bBeginTrans, bOpenConnection);
+    throw;
   }
 }
 

@@ -126,6 +126,11 @@ void CPersistenceBroker::saveObject(IPersistentObject& obj) {
   RelationalDatabaseRef database;
   bool bOpenConnection = false;
   bool bBeginTrans = false;
+  const auto undo = [&] {
+    broker_detail::Undo(database, bBeginTrans, bOpenConnection);
+    obj.SetPersistent(wasPersistent);
+    if (concurrencyStepped) StepConcurrencyBack(obj);
+  };
   try {
     CClassMap& cm = broker_detail::RequireClassMap(obj);
     IDBHelper& helper = broker_detail::RequireHelper(cm);
@@ -153,10 +158,13 @@ void CPersistenceBroker::saveObject(IPersistentObject& obj) {
     database->CloseConnection(bOpenConnection);
     if (const com::DictionaryRef changed = obj.ChangedFields()) changed->RemoveAll();
   } catch (const com::ComError& e) {
-    broker_detail::Undo(database, bBeginTrans, bOpenConnection);
-    obj.SetPersistent(wasPersistent);
-    if (concurrencyStepped) StepConcurrencyBack(obj);
+    undo();
     PassOn(e, "saveObject", kClassName);
+  } catch (...) {
+    // Memory that ran out mid-save: the transaction must not stay open
+    // and hold the base's lock.
+    undo();
+    throw;
   }
 }
 
@@ -208,6 +216,11 @@ void CPersistenceBroker::savePrivateObject(IPersistentObject& obj, IDBHelper& he
   } catch (const com::ComError& e) {
     broker_detail::Undo(database, bBeginTrans, bOpenConnection);
     PassOn(broker_detail::Redacted(cm, obj, e), "savePrivateObject", kClassName);
+  } catch (...) {
+    // Memory that ran out mid-save: the transaction must not stay open
+    // and hold the base's lock.
+    broker_detail::Undo(database, bBeginTrans, bOpenConnection);
+    throw;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,11 @@ class CaseStatusStore {
     ExecuteSql("UPDATE CaseInfo SET DownloadStatusID = 1 WHERE " + where);
     return {};
   }
-  // Writes DownloadStatusID of one case, and an empty ErrInfo when asked,
-  // without loading the case first; false when the save failed.
-  virtual bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) = 0;
+  // Writes DownloadStatusID of one case, and its ErrInfo when one is given
+  // ("" empties it), without loading the case first; false when the save
+  // failed.
+  virtual bool SaveStatus(const std::string& strIPID, const std::string& strStatus,
+                          const std::optional<std::string>& errInfo) = 0;
   // MaxThreads of the site's record as stored; raises when the site has no record.
   virtual std::string MaxThreads(int32_t lngSite) = 0;
   // Whether the case's row is gone (deleted by another hand meanwhile);

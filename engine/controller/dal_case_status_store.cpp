@@ -37,7 +37,8 @@ class DalCaseStatusStore final : public CaseStatusStore {
     return held;
   }
 
-  bool SaveStatus(const std::string& strIPID, const std::string& strStatus, bool bClearErrInfo) override {
+  bool SaveStatus(const std::string& strIPID, const std::string& strStatus,
+                  const std::optional<std::string>& errInfo) override {
     auto& state = ThreadAdapterState();
     try {
       if (!caseInfo_) {
@@ -55,7 +56,7 @@ class DalCaseStatusStore final : public CaseStatusStore {
     c.SetErrInfo(" ");
     c.SetChangedFields(nullptr);
     c.SetDownloadStatusID(strStatus);
-    if (bClearErrInfo) c.SetErrInfo("");
+    if (errInfo) c.SetErrInfo(*errInfo);
     c.SetPersistent(true);
     return modCommon::SaveIP(c, 0);
   }

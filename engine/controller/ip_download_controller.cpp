@@ -1,6 +1,8 @@
 #include "engine/controller/ip_download_controller.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 #include "bll/enums.h"
 #include "common/string_builder.h"
@@ -8,6 +10,8 @@
 #include "engine/controller/dal_case_status_store.h"
 #include "engine/controller/thread_context.h"
 #include "engine/controller/worker_controller.h"
+#include "engine/runtime/case_cause.h"
+#include "engine/runtime/memory_retry.h"
 #include "engine/runtime/mod_common.h"
 #include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
@@ -52,6 +56,14 @@ std::string CurrentUserID() {
 
 com::ComError AsComError(const std::exception& e) { return com::ComError(apt::kErrUnspecified, kModule, e.what()); }
 
+// Where memory may have run out: a line that cannot be written is lost.
+void LogQuietly(const com::ComError& e, const char* procedure) noexcept {
+  try {
+    LogError(e, procedure, kModule);
+  } catch (...) {
+  }
+}
+
 std::string UnknownCaseText(int32_t lngThread, int32_t lngSite, const std::string& id, const std::string& text) {
   return "thread" + std::to_string(lngThread) + "lngSite:" + std::to_string(lngSite) + ", strIPID:" + id + text;
 }
@@ -95,7 +107,12 @@ bool SaveHandedOut(CaseStatusStore& store, const std::string& id) {
   db::ServerWait wait;
   for (;;) {
     bool saved = false;
-    wait.Try([&] { saved = store.SaveStatus(id, std::to_string(kDownloading), true); });
+    wait.Try([&] {
+      // A write that ran out of memory is made again too.
+      (void)runtime::SendWhileMemoryReturns(
+          [&] { saved = store.SaveStatus(id, std::to_string(kDownloading), std::string()); },
+          [](const com::ComError& e) { LogError(e, "BeginWorkSite", kModule); });
+    });
     if (saved) return true;
     if (!wait.FoundAway() || !wait.Again()) return false;
   }
@@ -131,6 +148,11 @@ bool clsIPDownloadController::WorkerRuns(int32_t lngSite, const std::string& id)
                      [&](const WorkerRef& w) { return w->td.Status == kDownloading && w->td.IPID == id; });
 }
 
+bool clsIPDownloadController::HasWorkers(int32_t lngSite) const {
+  const auto pool = Find(m_WorkerDic.get(), lngSite);
+  return pool && !pool->empty();
+}
+
 clsIPDownloadController::~clsIPDownloadController() = default;
 
 // ---- Host-facing members ----------------------------------------------------
@@ -163,12 +185,18 @@ void clsIPDownloadController::Report(int32_t lngSite, int32_t lngThread, const s
     if (lngWorkType == wtReportStatus) {
       IPStausChanged(lngSite, lngThread, strIPID, lngRet, lngWorkType, strStatus);
     } else if ((lngWorkType & wtGetIPList) == 0) {
-      DoneIP(lngSite, lngThread, strIPID, lngRet);
+      DoneIP(lngSite, lngThread, strIPID, lngRet, strStatus);
     } else {
       DoneIPList(lngSite, strIPID, lngRet, lngWorkType);
     }
   } catch (const com::ComError& e) {
-    LogError(e, "Report", kModule);
+    // A report that ran out of memory here is not taken: its sender, told
+    // so, makes it again (a case's end would be lost otherwise).
+    LogQuietly(e, "Report");
+    if (runtime::IsOutOfMemory(e)) throw;
+  } catch (const std::bad_alloc&) {
+    LogQuietly(apt::ToComError(std::current_exception()), "Report");
+    throw;
   } catch (const std::exception& e) {
     LogError(AsComError(e), "Report", kModule);
   }
@@ -205,20 +233,25 @@ void clsIPDownloadController::IPStausChanged(int32_t lngSite, int32_t lngThread,
   }
 }
 
-void clsIPDownloadController::DoneIP(int32_t lngSite, int32_t lngThread, const std::string& strIPID, int32_t lngRet) {
+void clsIPDownloadController::DoneIP(int32_t lngSite, int32_t lngThread, const std::string& strIPID, int32_t lngRet,
+                                     const std::string& strCause) {
   if (!m_QueueDic || !m_WorkerDic) return;
-  // Each step traps its own errors: the worker is freed and given its next
-  // case whatever failed before.
-  auto step = [](const char* what, auto&& f) {
+  BeginWorkSite(lngSite, EndCase(lngSite, lngThread, strIPID, lngRet, strCause));
+}
+
+std::shared_ptr<apt::ThreadHost> clsIPDownloadController::EndCase(int32_t lngSite, int32_t lngThread,
+                                                                  const std::string& strIPID, int32_t lngRet,
+                                                                  const std::string& strCause) {
+  // Each step traps its own errors: the worker is freed whatever failed
+  // before.
+  auto step = [](auto&& f) {
     try {
       f();
-    } catch (const com::ComError& e) {
-      LogError(e, "DoneIP", kModule, what);
-    } catch (const std::exception& e) {
-      LogError(AsComError(e), "DoneIP", kModule, what);
+    } catch (...) {
+      LogQuietly(apt::ToComError(std::current_exception()), "DoneIP");
     }
   };
-  step("", [&] {
+  step([&] {
     const auto queue = Find(m_QueueDic.get(), lngSite);
     if (!queue) return;
     const Entry td = queue->Find(strIPID);
@@ -237,20 +270,30 @@ void clsIPDownloadController::DoneIP(int32_t lngSite, int32_t lngThread, const s
       LogDebug("DoneIP:Remove" + strIPID + "; m_RCount:" + std::to_string(m_RCount));
     }
     if (td->Status == kPaused || td->Status == kFinished) return;  // the order wrote the status already
-    step("", [&] {
+    step([&] {
       if ((lngRet & (wtFailedCreateWorker | wtFailedSaveIP)) == 0) return;
       // A failure that met the database server away is the server's, not
       // the case's: the case is left paused for a later run.
       const bool serverAway = db::ServerAwayFailures() != td->ServerAwayAtStart;
-      if (!m_Store->SaveStatus(strIPID, std::to_string(serverAway ? kPaused : kError), false))
-        LogFramed(korm::llErr, Text().Err_SaveIPStaus + "ID:" + strIPID, "DoneIP", kModule);
+      // The end must be written, or the run waits for a case no worker
+      // runs: a write that ran out of memory is made again.
+      bool saved = false;
+      (void)runtime::SendWhileMemoryReturns(
+          [&] {
+            // A worker that could not start the case's work names why.
+            std::optional<std::string> errInfo;
+            if (!serverAway && (lngRet & wtFailedCreateWorker) != 0 && !strCause.empty()) errInfo = strCause;
+            saved = m_Store->SaveStatus(strIPID, std::to_string(serverAway ? kPaused : kError), errInfo);
+          },
+          [](const com::ComError& e) { LogError(e, "DoneIP", kModule); });
+      if (!saved) LogFramed(korm::llErr, Text().Err_SaveIPStaus + "ID:" + strIPID, "DoneIP", kModule);
     });
-    step("", [&] {
+    step([&] {
       if (m_Host) m_Host->UpdateIP(strIPID);
     });
   });
   std::shared_ptr<apt::ThreadHost> w;
-  step("", [&] {
+  step([&] {
     const auto pool = Find(m_WorkerDic.get(), lngSite);
     if (!pool) return;
     for (const auto& worker : *pool) {
@@ -263,7 +306,7 @@ void clsIPDownloadController::DoneIP(int32_t lngSite, int32_t lngThread, const s
       }
     }
   });
-  BeginWorkSite(lngSite, w);
+  return w;
 }
 
 void clsIPDownloadController::DoneIPList(int32_t lngSite, const std::string& strIPListID, int32_t lngRet,
@@ -463,7 +506,7 @@ void clsIPDownloadController::ChangeLanguage(const std::string& strLangCode) {
 
 // ---- Scheduling -------------------------------------------------------------
 
-clsIPDownloadController::WorkerRef clsIPDownloadController::GetAWorker(int32_t lngSite) {
+clsIPDownloadController::WorkerRef clsIPDownloadController::GetAWorker(int32_t lngSite, bool* ranShort) {
   try {
     if (!m_WorkerDic) m_WorkerDic = std::make_shared<SiteMap<Pool>>();
     auto pool = Find(m_WorkerDic.get(), lngSite);
@@ -497,9 +540,16 @@ clsIPDownloadController::WorkerRef clsIPDownloadController::GetAWorker(int32_t l
     LogDebug("clsIPDownloadController.GetAWorker:new a worker!td.ThreadID:" + std::to_string(w->td.ThreadID));
     return w;
   } catch (const com::ComError& e) {
-    LogError(e, "GetAWorker", kModule);
+    LogQuietly(e, "GetAWorker");
+    if (ranShort) *ranShort = runtime::IsOutOfMemory(e);
+  } catch (const std::bad_alloc&) {
+    LogQuietly(apt::ToComError(std::current_exception()), "GetAWorker");
+    if (ranShort) *ranShort = true;
   } catch (const std::exception& e) {
-    LogError(AsComError(e), "GetAWorker", kModule);
+    try {
+      LogError(AsComError(e), "GetAWorker", kModule);
+    } catch (...) {  // no memory left to log it
+    }
   }
   return nullptr;
 }
@@ -516,6 +566,12 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
     const auto queue = Find(m_QueueDic.get(), lngSite);
     if (!queue) return;
     const std::size_t size = queue->entries.size();
+    // A case whose work could not start for want of memory fails naming
+    // it; true when it left the queue.
+    const auto failUnstarted = [&](int32_t thread, const std::string& id, const std::string& cause) {
+      (void)EndCase(lngSite, thread, id, wtFailedCreateWorker, cause);
+      return !queue->Find(id);
+    };
     // The queue may shrink while a call to a worker is out: its size is read again before every step.
     for (std::size_t i = 0; i < size && i < queue->entries.size(); ++i) {
       if (pausedMeanwhile()) return;
@@ -525,18 +581,27 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
         continue;
       }
       w.reset();
+      bool ranShort = false;
       if (worker) {
         if (const auto pool = Find(m_WorkerDic.get(), lngSite)) {
           for (const auto& candidate : *pool)
             if (candidate->host == worker && candidate->td.Status == kFree) w = candidate;
         }
         if (!w) {
-          w = GetAWorker(lngSite);
+          w = GetAWorker(lngSite, &ranShort);
           LogFramed(korm::llWarning, "Error!The thread appeared unpredictable switching!td.IPID:" + td->IPID,
                     "BeginWorkSite", kModule);
         }
       } else {
-        w = GetAWorker(lngSite);
+        w = GetAWorker(lngSite, &ranShort);
+      }
+      if (!w && ranShort && !pausedMeanwhile() && !HasWorkers(lngSite)) {
+        // No worker of the site is left to come back for the case: it fails
+        // as one whose work could not start, and the next case tries again.
+        td->ServerAwayAtStart = db::ServerAwayFailures();
+        if (failUnstarted(0, td->IPID, runtime::CaseCause(apt::OutOfMemoryError()))) --i;
+        td.reset();
+        continue;
       }
       if (!w || pausedMeanwhile()) return;
       // Paused or finished on its own while the worker was being made.
@@ -565,8 +630,25 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
       LogDebug("I:" + std::to_string(i) + "clsIPDownloadController:BeginWorkSite:Start Download IP:" + id +
                "THREAD:" + std::to_string(w->td.ThreadID));
       const std::shared_ptr<apt::ThreadHost> host = w->host;
-      host->HostedObject().Call<clsWorkerController>(
-          [&](clsWorkerController& x) { x.BeginWork(lngSite, id, downType); });
+      try {
+        host->HostedObject().Call<clsWorkerController>(
+            [&](clsWorkerController& x) { x.BeginWork(lngSite, id, downType); });
+      } catch (...) {
+        const com::ComError e = apt::ToComError(std::current_exception());
+        if (!runtime::IsOutOfMemory(e)) throw;
+        // The worker could not take the case for want of memory: the case
+        // fails as one whose work could not start, and the worker, free
+        // again, takes the next one.
+        const bool left = failUnstarted(w->td.ThreadID, id, runtime::CaseCause(e));
+        try {
+          LogError(e, "BeginWorkSite", kModule, "td.IPID:" + id);
+        } catch (...) {  // no memory left to log it
+        }
+        if (left) --i;
+        td.reset();
+        w.reset();
+        continue;
+      }
       LogDebug("I:" + std::to_string(i) + "clsIPDownloadController:UpdateIP:" + id + " ThreadID" +
                std::to_string(w->td.ThreadID) + "DownType:" + std::to_string(downType));
       if (m_Host) m_Host->UpdateIP(id);

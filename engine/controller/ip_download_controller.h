@@ -28,7 +28,9 @@ class clsIPDownloadController : public com::Object {
 
   void IPStausChanged(int32_t lngSite, int32_t lngThread, const std::string& strIPID, int32_t lngRet,
                       int32_t& lngWorkType, const std::string& strStatus);
-  void DoneIP(int32_t lngSite, int32_t lngThread, const std::string& strIPID, int32_t lngRet);
+  // strCause: why a worker could not start the case's work, if it says.
+  void DoneIP(int32_t lngSite, int32_t lngThread, const std::string& strIPID, int32_t lngRet,
+              const std::string& strCause);
   void DoneIPList(int32_t lngSite, const std::string& strIPListID, int32_t lngRet, int32_t lngWorkType);
   // The one entry of all worker reports; the answer goes back in lngWorkType.
   void Report(int32_t lngSite, int32_t lngThread, const std::string& strIPID, int32_t lngRet, int32_t& lngWorkType,
@@ -75,8 +77,16 @@ class clsIPDownloadController : public com::Object {
   template <class T>
   static std::shared_ptr<T> Find(const SiteMap<T>* map, int32_t site);
 
-  WorkerRef GetAWorker(int32_t lngSite);
+  // A worker that could not be made is none; ranShort tells whether memory ran out making it.
+  WorkerRef GetAWorker(int32_t lngSite, bool* ranShort = nullptr);
+  // Whether the site has a worker: each takes the site's next case once free.
+  bool HasWorkers(int32_t lngSite) const;
   void BeginWorkSite(int32_t lngSite, const std::shared_ptr<apt::ThreadHost>& worker);
+  // A case's end as its worker reports it: the case leaves the queue (its
+  // failure written where the worker could not), and the worker that ran it
+  // is freed and returned (null when none did).
+  std::shared_ptr<apt::ThreadHost> EndCase(int32_t lngSite, int32_t lngThread, const std::string& strIPID,
+                                           int32_t lngRet, const std::string& strCause);
   bool WorkerRuns(int32_t lngSite, const std::string& id) const;
   void SetStatuses(const com::DictionaryRef& dic, int32_t status);
   void StartDownloadCore(const com::DictionaryRef& dic, int32_t lngDownType);

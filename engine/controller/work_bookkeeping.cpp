@@ -5,6 +5,8 @@
 #include "engine/controller/site_server.h"
 #include "engine/controller/thread_context.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/case_cause.h"
+#include "platform/apartment/errors.h"
 #include "platform/com/error.h"
 
 namespace brivo::modCommon {
@@ -16,16 +18,24 @@ std::string Today() { return korm::TimeStamp(korm::Now()).substr(0, 10); }
 
 bool ReportIPStausChanged(int32_t lngRet, const std::string& strIPID, int32_t lngWorkType,
                           const std::string& strStatus) {
+  try {
+    return DeliverReport(lngRet, strIPID, lngWorkType, strStatus);
+  } catch (...) {
+    const com::ComError e = apt::ToComError(std::current_exception());
+    try {
+      controller::LogError(e, "ReportIPStausChanged", "modCommon");
+    } catch (...) {  // no memory left to log it
+    }
+    return runtime::IsOutOfMemory(e);
+  }
+}
+
+bool DeliverReport(int32_t lngRet, const std::string& strIPID, int32_t lngWorkType, const std::string& strStatus) {
   if (strIPID.empty()) return false;
   auto& s = ThreadAdapterState();
-  try {
-    const int32_t site = s.g_lngSite;
-    s.g_Controller.Call<clsReportTarget>(
-        [&](clsReportTarget& target) { target.Report(site, strIPID, lngRet, lngWorkType, strStatus); });
-  } catch (const com::ComError& e) {
-    controller::LogError(e, "ReportIPStausChanged", "modCommon");
-    return false;
-  }
+  const int32_t site = s.g_lngSite;
+  s.g_Controller.Call<clsReportTarget>(
+      [&](clsReportTarget& target) { target.Report(site, strIPID, lngRet, lngWorkType, strStatus); });
   if (lngWorkType == 0 || lngWorkType == wtStopWork) s.g_lngWorkType = lngWorkType;
   return !IsWorkStopped();
 }

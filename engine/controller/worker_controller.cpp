@@ -8,6 +8,8 @@
 #include "engine/controller/ip_download_controller.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/controller/thread_context.h"
+#include "engine/runtime/case_cause.h"
+#include "engine/runtime/memory_retry.h"
 #include "engine/timers/fire_once_timers.h"
 #include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
@@ -26,6 +28,8 @@ constexpr std::chrono::milliseconds kRetryPause{50};
 
 std::string Bool(bool value) { return value ? "True" : "False"; }
 
+const std::string kNoCause;
+
 }  // namespace
 
 clsWorkerController::~clsWorkerController() {
@@ -42,6 +46,7 @@ int32_t clsWorkerController::Init(apt::Proxy controller, const std::string& strB
   auto& ctx = CurrentThreadContext();
   ctx.g_Common =
       controller::CreateThreadCommon(strBaseDirectory, strAppName, strVMBaseDirectory, strUserID, strLangCode);
+  runtime::LoadCauseTexts(*ctx.g_Common);
   ctx.g_strProxyIP = strProxyIP;
   ctx.g_strProxyPort = strProxyPort;
   return ThreadID();
@@ -60,6 +65,7 @@ void clsWorkerController::ChangeLanguage(const std::string& strLangCode) {
   if (!common) com::Raise(com::kErrObjectNotSet, kModule);
   if (strLangCode == common->g_CurrentLangCode) return;
   common->g_CurrentLangCode = strLangCode;
+  runtime::LoadCauseTexts(*common);
   m_bLangChanged = true;
 }
 
@@ -149,7 +155,6 @@ void clsWorkerController::DoWork() {
              "clsWorkerController:m_Status->" + std::to_string(m_Status));
     return;
   }
-  const std::string thread = "THREAD:" + std::to_string(ThreadID()) + "\r\n";
   int errTimes = 0;
   for (int step = 3; step <= 7;) {
     try {
@@ -165,8 +170,8 @@ void clsWorkerController::DoWork() {
         try {
           const auto& common = CurrentThreadContext().g_Common;
           const std::string errText = common ? common->GetErrString(&e, "DoWork", kModule) : e.Description();
-          controller::LogAlways(thread + (retried ? "errTimes:" + std::to_string(errTimes) + "\r\n" : "") +
-                                errText);
+          controller::LogAlways("THREAD:" + std::to_string(ThreadID()) + "\r\n" +
+                                (retried ? "errTimes:" + std::to_string(errTimes) + "\r\n" : "") + errText);
         } catch (...) {
         }
       };
@@ -177,15 +182,14 @@ void clsWorkerController::DoWork() {
         continue;
       }
       logged(false);
-      int32_t workType = m_lngWorkType;
-      try {
-        Report(m_lngSite, m_strQueryOrIPID, wtFailedCreateWorker, workType, "");
-      } catch (...) {
-        try {
-          controller::LogError(apt::ToComError(std::current_exception()), "DoWork", kModule);
-        } catch (...) {
-        }
-      }
+      // Memory that ran out is named with it, in the run's words.
+      const std::string& cause = runtime::IsOutOfMemory(e) ? runtime::CaseCause(e) : kNoCause;
+      (void)runtime::SendWhileMemoryReturns(
+          [&] {
+            int32_t workType = m_lngWorkType;
+            Report(m_lngSite, m_strQueryOrIPID, wtFailedCreateWorker, workType, cause);
+          },
+          [](const com::ComError& failure) { controller::LogError(failure, "DoWork", kModule); });
       return;
     }
   }

@@ -16,7 +16,10 @@ thread_local std::string t_outOfMemory;
 }  // namespace
 
 void LoadCauseTexts(korm::clsCommonMain& common) {
-  t_outOfMemory = common.GetString(com::Variant("Err_OutOfMemory"), 1, "");
+  constexpr std::string_view kKey = "Err_OutOfMemory";
+  t_outOfMemory = common.GetString(com::Variant(std::string(kKey)), 1, "");
+  // A base without the text answers its key: the runtime's own words then.
+  if (t_outOfMemory == kKey) t_outOfMemory.clear();
 }
 
 bool IsOutOfMemory(const com::ComError& e) noexcept { return e.Number() == kErrOutOfMemory; }

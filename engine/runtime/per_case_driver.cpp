@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
@@ -21,6 +22,7 @@
 #include "engine/runtime/case_url.h"
 #include "engine/runtime/fetch.h"
 #include "engine/runtime/login.h"
+#include "engine/runtime/memory_retry.h"
 #include "engine/runtime/response_status.h"
 #include "engine/runtime/runtime_log.h"
 #include "platform/apartment/errors.h"
@@ -42,10 +44,8 @@ bool IsSite(int32_t lngSite, SiteEnum site) { return lngSite == static_cast<int3
 
 std::string StatusText(StatusEnum status) { return std::to_string(static_cast<int32_t>(status)); }
 
-// Tries a final report this often: memory that ran out in the case's work
-// is mostly back once its work has unwound, and before a try again the
-// thread lets go of the memory it holds in reserve for it.
-constexpr int kFinalReportTries = 3;
+// Before a final report that ran out of memory is tried again, the thread
+// lets go of the memory it holds in reserve for it.
 constexpr std::size_t kReportReserve = std::size_t{256} << 10;
 
 // Memory the thread holds back while a case works, so that its final
@@ -243,6 +243,19 @@ void ReportToParent(AdapterState& s) {
   });
 }
 
+void LogFinishFailure(const com::ComError& e) { runtime::Log(runtime::ErrText(e, "FinishIP")); }
+
+// The report the worker and the controller wait for; its failure is seen
+// here, not logged away as a status report's.
+void SendFinalReport(AdapterState& s) {
+  (void)runtime::SendWhileMemoryReturns(
+      [&] {
+        const std::string id = s.g_strQueryOrIPID;
+        (void)DeliverReport(s.g_ret, id, s.g_lngWorkType, "");
+      },
+      LogFinishFailure, [] { t_reportReserve.reset(); });
+}
+
 StatusEnum FinalStatus(const AdapterState& s) {
   if (s.g_lngWorkType == 0) return StatusEnum::paused;
   if (s.g_lngWorkType == wtStopWork) return StatusEnum::Finished;
@@ -365,23 +378,17 @@ void FinishIP() {
   if (http::TransfersCancelled() && !IsWorkStopped() && !AllDownloadsDone(s)) s.g_lngWorkType = 0;
   // Each step on its own: whatever fails, the case is saved and the final
   // report goes out, since the worker and the controller wait for it.
-  Guarded("FinishIP", [&] { SetFinalStatus(s); });
+  // Without its end state the case would be saved as still running: memory
+  // that ran out is waited for here too.
+  const bool ended = runtime::SendWhileMemoryReturns([&] { SetFinalStatus(s); }, LogFinishFailure);
   Guarded("FinishIP", [&] { CutErrInfo(s); });
   Guarded("FinishIP", [&] { FixIPNO(); });
-  // No case object, or an error around the save, is a failed save too: the
-  // controller then records the case's error itself.
+  // No case object, an error around the save or no end state to save is a
+  // failed save too: the controller then records the case's error itself.
   bool saved = false;
   Guarded("FinishIP", [&] { saved = SaveIP(CurrentCase(s), 0); });
-  if (!saved) s.g_ret |= wtFailedSaveIP;
-  // The worker and the controller wait for this report.
-  for (int tries = 0; tries < kFinalReportTries; ++tries) {
-    if (Guarded("FinishIP", [&] {
-          const std::string id = s.g_strQueryOrIPID;
-          ReportIPStausChanged(s.g_ret, id, s.g_lngWorkType, "");
-        }))
-      break;
-    t_reportReserve.reset();
-  }
+  if (!saved || !ended) s.g_ret |= wtFailedSaveIP;
+  SendFinalReport(s);
   if (IsWorkStopped()) return;
   Guarded("FinishIP", [&] { PauseBeforeNextCase(s); });
 }

@@ -35,14 +35,24 @@ std::string Prefix() { return korm::GeneralDate(korm::Now()); }
 std::string Count() { return std::to_string(Timers().size()); }
 std::string Thread() { return std::to_string(apt::CurrentThreadId()); }
 
-void Log(const std::string& text, int32_t level) {
-  auto ctx = korm::CurrentContext();
-  if (ctx && (level < 0 || ctx->CanLog(level))) ctx->WriteLog(text, kProject, false);
-}
 constexpr int32_t kAlways = -1;
 
-void LogError(const com::ComError& e, const char* procedure) {
-  if (auto ctx = korm::CurrentContext()) ctx->WriteLog(ctx->GetErrString(&e, procedure, kModule), kProject, false);
+// A line that cannot be made or written (memory that ran out) is lost, never
+// the timer's work: timers are cleared in destructors too.
+template <class MakeText>
+void Log(int32_t level, MakeText&& makeText) noexcept {
+  try {
+    auto ctx = korm::CurrentContext();
+    if (ctx && (level < 0 || ctx->CanLog(level))) ctx->WriteLog(makeText(), kProject, false);
+  } catch (...) {
+  }
+}
+
+void LogError(const com::ComError& e, const char* procedure) noexcept {
+  try {
+    if (auto ctx = korm::CurrentContext()) ctx->WriteLog(ctx->GetErrString(&e, procedure, kModule), kProject, false);
+  } catch (...) {
+  }
 }
 
 void Call(com::Object& target, const TimerData& data) {
@@ -61,26 +71,31 @@ void Call(com::Object& target, const TimerData& data) {
 }
 
 void TimerProc(int32_t idEvent) {
-  TimerData data;
   try {
     auto it = Timers().find(idEvent);
     if (it == Timers().end()) {
-      Log(Prefix() + " Error Event TwiceTimerProc:" + std::to_string(idEvent) + "; m_FireOnceTimers.Count:" +
-              Count() + ", Thread:" + Thread(),
-          korm::llWarning);
+      Log(korm::llWarning, [&] {
+        return Prefix() + " Error Event TwiceTimerProc:" + std::to_string(idEvent) +
+               "; m_FireOnceTimers.Count:" + Count() + ", Thread:" + Thread();
+      });
       return;
     }
-    data = it->second;
+    // Moved out: nothing before the call takes memory, which may have run out.
+    const TimerData data = std::move(it->second);
     // Removed before the call: every timer fires once, and the method may arm a new one.
     ClearTimer(idEvent);
-    Log(Prefix() + " TimerProc:" + std::to_string(idEvent) + "; m_FireOnceTimers.Count:" + Count() +
-            ", Thread:" + Thread() + ", CallName:" + data.CallName,
-        korm::llDebug);
+    Log(korm::llDebug, [&] {
+      return Prefix() + " TimerProc:" + std::to_string(idEvent) + "; m_FireOnceTimers.Count:" + Count() +
+             ", Thread:" + Thread() + ", CallName:" + data.CallName;
+    });
     if (auto target = data.FOT.lock()) Call(*target, data);
   } catch (const com::ComError& e) {
     LogError(e, "TimerProc");
   } catch (const std::exception& e) {
-    LogError(com::ComError(com::kObjectErrorBase, kModule, e.what()), "TimerProc");
+    try {
+      LogError(com::ComError(com::kObjectErrorBase, kModule, e.what()), "TimerProc");
+    } catch (...) {  // no memory left to tell it
+    }
   }
 }
 
@@ -94,18 +109,20 @@ int32_t AddTimer(const std::shared_ptr<com::Object>& obj, int32_t delayMs, const
     data.TypeName = obj ? obj->TypeName() : std::string();
     data.CallName = CallName;
     data.ArgsArray = ArgsArray;
-    Log(Prefix() + " AddTimer, m_FireOnceTimers.Count:" + Count() + ", Thread:" + Thread() + ", FOT:" +
-            data.TypeName + ", CallName:" + CallName,
-        korm::llDebug);
+    Log(korm::llDebug, [&] {
+      return Prefix() + " AddTimer, m_FireOnceTimers.Count:" + Count() + ", Thread:" + Thread() +
+             ", FOT:" + data.TypeName + ", CallName:" + CallName;
+    });
     // The callback learns its own ID once the timer is armed.
     auto id = std::make_shared<int32_t>(0);
     const apt::TimerId armed = apt::AddTimer(data.token, std::chrono::milliseconds(delayMs), [id] { TimerProc(*id); });
     *id = static_cast<int32_t>(armed);
     if (*id == 0) return 0;
     if (!Timers().emplace(*id, std::move(data)).second) {
-      Log(Prefix() + " Error AddTimer:" + std::to_string(*id) + " Exist!; m_FireOnceTimers.Count:" + Count() +
-              ", Thread:" + Thread() + ", FOT:" + (obj ? obj->TypeName() : std::string()) + ", CallName:" + CallName,
-          kAlways);
+      Log(kAlways, [&] {
+        return Prefix() + " Error AddTimer:" + std::to_string(*id) + " Exist!; m_FireOnceTimers.Count:" + Count() +
+               ", Thread:" + Thread() + ", FOT:" + (obj ? obj->TypeName() : std::string()) + ", CallName:" + CallName;
+      });
     }
     return *id;
   } catch (const com::ComError& e) {
@@ -119,9 +136,10 @@ void ClearTimer(int32_t idEvent) {
   if (it == Timers().end()) return;
   Timers().erase(it);
   apt::ClearTimer(static_cast<apt::TimerId>(idEvent));
-  Log(Prefix() + " ClearTimer:" + std::to_string(idEvent) + "; m_FireOnceTimers.Count:" + Count() + ", Thread:" +
-          Thread(),
-      korm::llDebug);
+  Log(korm::llDebug, [&] {
+    return Prefix() + " ClearTimer:" + std::to_string(idEvent) + "; m_FireOnceTimers.Count:" + Count() +
+           ", Thread:" + Thread();
+  });
 }
 
 std::size_t PendingCount() { return Timers().size(); }

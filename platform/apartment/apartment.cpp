@@ -28,6 +28,18 @@ class FunctionTask final : public Task {
   std::function<void()> f_;
 };
 
+class ReleaseTask final : public Task {
+ public:
+  ReleaseTask(std::unordered_map<uint64_t, com::ObjectRef>& exports, uint64_t id) : exports_(exports), id_(id) {}
+  // Out of the table first: the object's destructor may export or release
+  // others.
+  void Run() override { auto node = exports_.extract(id_); }
+
+ private:
+  std::unordered_map<uint64_t, com::ObjectRef>& exports_;
+  uint64_t id_;
+};
+
 }  // namespace
 
 // Marks the top-level loop as running for its scope; the loop may not be
@@ -58,11 +70,11 @@ void Apartment::Unbind() {
   if (t_current == this) t_current = nullptr;
 }
 
-bool Apartment::Post(std::unique_ptr<Task> task) {
+bool Apartment::Post(std::unique_ptr<Task> task) noexcept {
   {
     std::lock_guard lock(mutex_);
     if (!closed_.load(std::memory_order_relaxed)) {
-      queue_.push_back(std::move(task));
+      queue_.PushBack(std::move(task));
       changed_.notify_all();
       return true;
     }
@@ -102,9 +114,8 @@ void Apartment::RunTask(std::unique_ptr<Task> task) noexcept {
 void Apartment::ServeUntil(const std::atomic<bool>& done) {
   std::unique_lock lock(mutex_);
   while (!done.load(std::memory_order_acquire)) {
-    if (!closed_.load(std::memory_order_relaxed) && !queue_.empty()) {
-      std::unique_ptr<Task> task = std::move(queue_.front());
-      queue_.pop_front();
+    if (!closed_.load(std::memory_order_relaxed) && !queue_.Empty()) {
+      std::unique_ptr<Task> task = queue_.PopFront();
       lock.unlock();
       RunTask(std::move(task));
       lock.lock();
@@ -120,15 +131,14 @@ void Apartment::RunQueued() {
   std::size_t count = 0;
   {
     std::lock_guard lock(mutex_);
-    count = queue_.size();
+    count = queue_.Size();
   }
   for (; count > 0; --count) {
     std::unique_ptr<Task> task;
     {
       std::lock_guard lock(mutex_);
-      if (closed_.load(std::memory_order_relaxed) || queue_.empty()) return;
-      task = std::move(queue_.front());
-      queue_.pop_front();
+      if (closed_.load(std::memory_order_relaxed) || queue_.Empty()) return;
+      task = queue_.PopFront();
     }
     RunTask(std::move(task));
   }
@@ -137,11 +147,13 @@ void Apartment::RunQueued() {
 void Apartment::FireDueTimers() {
   if (timers_.Count() == 0) return;
   const uint32_t now = clk::CurrentClock().TickCount();
-  for (TimerId id : timers_.Due(now)) {
+  // Timers a callback arms wait for the next turn.
+  const uint64_t armedBy = timers_.LastArmed();
+  while (const std::optional<TimerId> id = timers_.NextDue(now, armedBy)) {
     if (!IsOpen()) return;
     // Taken out before the call: every timer fires once, and the callback
     // may arm new ones or clear others.
-    TimerList::Firing firing = timers_.Take(id);
+    TimerList::Firing firing = timers_.Take(*id);
     if (!firing.callback) continue;
     try {
       firing.callback();
@@ -152,7 +164,7 @@ void Apartment::FireDueTimers() {
 }
 
 void Apartment::WaitForWork(std::unique_lock<std::mutex>& lock) {
-  auto ready = [this] { return closed_.load(std::memory_order_relaxed) || quit_ || !queue_.empty(); };
+  auto ready = [this] { return closed_.load(std::memory_order_relaxed) || quit_ || !queue_.Empty(); };
   const std::optional<std::chrono::milliseconds> next = timers_.TimeToNext(clk::CurrentClock().TickCount());
   if (!next) {
     changed_.wait(lock, ready);
@@ -174,12 +186,12 @@ void Apartment::Run() {
     if (quit_) {
       quit_ = false;
       // What was posted before the quit, after the last look at the queue, still runs.
-      const bool queued = !queue_.empty();
+      const bool queued = !queue_.Empty();
       lock.unlock();
       if (queued) RunQueued();
       return;
     }
-    if (queue_.empty()) WaitForWork(lock);
+    if (queue_.Empty()) WaitForWork(lock);
   }
 }
 
@@ -189,25 +201,18 @@ void Apartment::RunOnce() {
   if (IsOpen()) FireDueTimers();
 }
 
-uint64_t Apartment::Export(com::ObjectRef object) {
-  if (!IsOpen() || !object) return 0;
-  const uint64_t id = ++lastExport_;
-  exports_.emplace(id, std::move(object));
-  return id;
+Apartment::Holding Apartment::Export(com::ObjectRef object) {
+  if (!IsOpen() || !object) return {};
+  Holding held{lastExport_ + 1, std::make_unique<ReleaseTask>(exports_, lastExport_ + 1)};
+  exports_.emplace(held.id, std::move(object));
+  ++lastExport_;
+  return held;
 }
 
 com::Object& Apartment::Exported(uint64_t id) const {
   const auto it = exports_.find(id);
   if (it == exports_.end()) throw DisconnectedError();
   return *it->second;
-}
-
-void Apartment::Unexport(uint64_t id) {
-  Post([this, id] {
-    // Out of the table first: the object's destructor may export or
-    // release others.
-    auto node = exports_.extract(id);
-  });
 }
 
 void Apartment::Shutdown() {
@@ -221,9 +226,8 @@ void Apartment::Shutdown() {
     std::unique_ptr<Task> dropped;
     {
       std::lock_guard lock(mutex_);
-      if (queue_.empty()) break;
-      dropped = std::move(queue_.front());
-      queue_.pop_front();
+      if (queue_.Empty()) break;
+      dropped = queue_.PopFront();
     }
   }
   timers_.Clear();

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@
 
 #include "platform/apartment/call_state.h"
 #include "platform/apartment/task.h"
+#include "platform/apartment/task_queue.h"
 #include "platform/apartment/timer_list.h"
 #include "platform/com/object.h"
 
@@ -42,8 +42,9 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
   bool IsOpen() const { return !closed_.load(std::memory_order_acquire); }
 
   // Queues work for the apartment's thread; false (and the task is dropped
-  // here) when the apartment takes no more work. From any thread.
-  bool Post(std::unique_ptr<Task> task);
+  // here) when the apartment takes no more work. From any thread; takes no
+  // memory.
+  bool Post(std::unique_ptr<Task> task) noexcept;
   bool Post(std::function<void()> task);
 
   // Runs f on the apartment's thread and returns its result. On the
@@ -76,13 +77,17 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
   friend class detail::CallStateBase;
   static std::shared_ptr<Apartment> Make() { return std::make_shared<Apartment>(PassKey{}); }
 
-  // Objects held for proxies. Export and Exported on the own thread only;
-  // Export gives 0 when the apartment is closed, Exported raises
-  // kErrDisconnected when the object is no longer held. Unexport from any
-  // thread: the object is released on the apartment's thread.
-  uint64_t Export(com::ObjectRef object);
+  // An object held for proxies, and the task that lets go of it on the
+  // apartment's thread once posted. Made together, so the release needs no
+  // memory when the last proxy goes.
+  struct Holding {
+    uint64_t id = 0;  // 0 when the apartment is closed: nothing is held
+    std::unique_ptr<Task> release;
+  };
+  // Export and Exported on the own thread only; Exported raises
+  // kErrDisconnected when the object is no longer held.
+  Holding Export(com::ObjectRef object);
   com::Object& Exported(uint64_t id) const;
-  void Unexport(uint64_t id);
 
   // Wakes a wait of the apartment's thread to look at its state again.
   void Wake();
@@ -108,8 +113,8 @@ class Apartment : public std::enable_shared_from_this<Apartment> {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::unique_ptr<Task>> queue_;  // guarded by mutex_
-  bool quit_ = false;                        // guarded by mutex_
+  TaskQueue queue_;    // guarded by mutex_
+  bool quit_ = false;  // guarded by mutex_
 
   // Touched on the own thread only.
   bool inLoop_ = false;

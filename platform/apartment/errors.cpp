@@ -35,6 +35,8 @@ com::ComError DisconnectedError() {
   }
 }
 
+const com::ComError& OutOfMemoryError() noexcept { return g_outOfMemory; }
+
 com::ComError ToComError(const std::exception_ptr& error) {
   try {
     try {

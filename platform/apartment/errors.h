@@ -17,6 +17,9 @@ inline constexpr int32_t kErrUnspecified = static_cast<int32_t>(0x80004005u);
 
 com::ComError DisconnectedError();
 
+// Error 7 ("Out of memory"), made before any work runs: naming it takes no memory.
+const com::ComError& OutOfMemoryError() noexcept;
+
 // The error a caller sees for a failed call: a ComError as it was thrown, a
 // failed allocation as error 7 ("Out of memory"), anything else as
 // kErrUnspecified with the exception's text. Never raises: when keeping the

@@ -3,7 +3,7 @@
 namespace apt {
 
 Proxy::Link::~Link() {
-  if (id != 0) home->Unexport(id);
+  if (release) home->Post(std::move(release));
 }
 
 Proxy Proxy::Of(com::ObjectRef object) {
@@ -11,9 +11,12 @@ Proxy Proxy::Of(com::ObjectRef object) {
   if (!home) com::Raise(com::kErrInvalidArgument, "Apartment", "Objects of a thread without an apartment cannot be shared.");
   Proxy proxy;
   if (!object) return proxy;
-  const com::Object* identity = object.get();
-  const uint64_t id = home->Export(std::move(object));
-  proxy.link_ = std::make_shared<const Link>(home->shared_from_this(), id, identity);
+  // Made before the object is held: nothing to undo when memory runs out.
+  auto link = std::make_shared<Link>(home->shared_from_this(), object.get());
+  Apartment::Holding held = home->Export(std::move(object));
+  link->id = held.id;
+  link->release = std::move(held.release);
+  proxy.link_ = std::move(link);
   return proxy;
 }
 

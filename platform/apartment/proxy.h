@@ -37,13 +37,15 @@ class Proxy {
 
  private:
   struct Link {
-    Link(std::shared_ptr<Apartment> h, uint64_t i, const com::Object* o) : home(std::move(h)), id(i), identity(o) {}
+    Link(std::shared_ptr<Apartment> h, const com::Object* o) : home(std::move(h)), identity(o) {}
+    // Posts the release made with the link: dropping a proxy takes no memory.
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
     std::shared_ptr<Apartment> home;
-    uint64_t id;                   // the object in home's table; 0 when it never got in
     const com::Object* identity;  // for comparison only, never followed
+    uint64_t id = 0;              // the object in home's table; 0 when it never got in
+    std::unique_ptr<Task> release;
   };
 
   template <class T>

@@ -40,24 +40,21 @@ void TimerList::Clear() {
   gone.swap(timers_);
 }
 
-std::vector<TimerId> TimerList::Due(uint32_t now) const {
-  struct Entry {
-    uint32_t overdue;
-    uint64_t sequence;
-    TimerId id;
-  };
-  std::vector<Entry> due;
+std::optional<TimerId> TimerList::NextDue(uint32_t now, uint64_t armedBy) const {
+  std::optional<TimerId> next;
+  uint32_t nextOverdue = 0;
+  uint64_t nextSequence = 0;
   for (const auto& [id, timer] : timers_) {
     const uint32_t elapsed = Elapsed(timer.armedAt, now);
-    if (elapsed >= timer.delay) due.push_back({elapsed - timer.delay, timer.sequence, id});
+    if (timer.sequence > armedBy || elapsed < timer.delay) continue;
+    const uint32_t overdue = elapsed - timer.delay;
+    if (!next || overdue > nextOverdue || (overdue == nextOverdue && timer.sequence < nextSequence)) {
+      next = id;
+      nextOverdue = overdue;
+      nextSequence = timer.sequence;
+    }
   }
-  std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
-    return a.overdue != b.overdue ? a.overdue > b.overdue : a.sequence < b.sequence;
-  });
-  std::vector<TimerId> ids;
-  ids.reserve(due.size());
-  for (const Entry& e : due) ids.push_back(e.id);
-  return ids;
+  return next;
 }
 
 TimerList::Firing TimerList::Take(TimerId id) {

@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace apt {
 
@@ -30,8 +29,12 @@ class TimerList {
   void Clear();
   std::size_t Count() const { return timers_.size(); }
 
-  // The timers due at tick now, earliest due first (armed first on a tie).
-  std::vector<TimerId> Due(uint32_t now) const;
+  // The last timer armed so far, as a mark for NextDue.
+  uint64_t LastArmed() const { return sequence_; }
+  // The timer to fire first at tick now among those armed up to the mark:
+  // the earliest due, the first armed on a tie. Takes no memory, so timers
+  // still fire when memory runs out.
+  std::optional<TimerId> NextDue(uint32_t now, uint64_t armedBy) const;
   // Removes the timer; an empty Firing when it is not armed or its owner is gone.
   Firing Take(TimerId id);
   // Time until the next timer is due (zero when one is due); nothing when none is armed.

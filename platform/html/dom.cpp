@@ -1,5 +1,7 @@
 #include "platform/html/dom.h"
 
+#include <new>
+
 namespace html::detail {
 
 const xmlAttr* FindAttribute(const xmlNode* element, std::string_view lower_name) noexcept {
@@ -24,7 +26,16 @@ void SetAttribute(xmlNode* element, std::string_view lower_name, std::string_vie
   const std::string name(lower_name);
   const std::string text(value);
   // Stored as one text node, as written: xmlSetProp does not read entities.
-  xmlSetProp(element, XmlChars(name.c_str()), XmlChars(text.c_str()));
+  if (xmlSetProp(element, XmlChars(name.c_str()), XmlChars(text.c_str())) == nullptr) throw std::bad_alloc();
+}
+
+xmlNode* NewElement(xmlDoc* doc, const char* lower_name) {
+  xmlNode* element = xmlNewDocNode(doc, nullptr, XmlChars(lower_name), nullptr);
+  if (element == nullptr || element->name == nullptr) {
+    xmlFreeNode(element);
+    throw std::bad_alloc();
+  }
+  return element;
 }
 
 std::string TextContent(const xmlNode* node) {

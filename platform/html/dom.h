@@ -40,6 +40,11 @@ std::string_view AttributeView(const xmlAttr* attr) noexcept;
 std::string_view AttributeOrEmpty(const xmlNode* element, std::string_view lower_name) noexcept;
 void SetAttribute(xmlNode* element, std::string_view lower_name, std::string_view value);
 
+// A new element of the document, not yet linked; std::bad_alloc when it
+// could not be made whole (libxml2 makes it nameless when the document's
+// dictionary cannot take its name).
+xmlNode* NewElement(xmlDoc* doc, const char* lower_name);
+
 // The text of all text nodes below a node, as stored.
 std::string TextContent(const xmlNode* node);
 

@@ -1,6 +1,5 @@
 #pragma once
-// Owning handles for libxml2 objects and the one-time library start. Internal
-// to platform/html.
+// Owning handles for libxml2 objects. Internal to platform/html.
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -9,9 +8,6 @@
 #include <string_view>
 
 namespace html::detail {
-
-// Starts libxml2 once per process; every entry point that parses calls it.
-void EnsureLibxml();
 
 struct DocDeleter {
   void operator()(xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }

@@ -1,5 +1,6 @@
 // Form-control members of Node: value, checked, disabled, type.
 #include <charconv>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,15 @@ const xmlNode* SelectedOption(const xmlNode* select) {
 
 // The text of a TEXTAREA is replaced; the old text nodes may have handles.
 void ReplaceText(detail::Tree& tree, xmlNode* element, std::string_view value) {
+  const std::string text(value);
+  xmlNode* replacement = xmlNewDocText(element->doc, detail::XmlChars(text.c_str()));
+  if (replacement == nullptr) throw std::bad_alloc();
   while (element->children != nullptr) {
     xmlNode* old = element->children;
     xmlUnlinkNode(old);
     tree.Keep(old);
   }
-  const std::string text(value);
-  xmlAddChild(element, xmlNewDocText(element->doc, detail::XmlChars(text.c_str())));
+  xmlAddChild(element, replacement);
 }
 
 }  // namespace
@@ -84,7 +87,7 @@ void Node::SetValue(std::string_view value) {
     for (xmlNode* option : Options(node_)) {
       xmlUnsetProp(option, detail::XmlChars("selected"));
       if (!chosen && detail::AttributeOrEmpty(option, "value") == value) {
-        xmlSetProp(option, detail::XmlChars("selected"), nullptr);
+        if (xmlSetProp(option, detail::XmlChars("selected"), nullptr) == nullptr) throw std::bad_alloc();
         chosen = true;
       }
     }

@@ -181,8 +181,8 @@ class Normalizer {
         n = n->next;
         continue;
       }
-      xmlNode* tbody = xmlNewDocNode(table->doc, nullptr, XmlChars("tbody"), nullptr);
-      if (tbody == nullptr) return;
+      // A table left without its TBODY would read otherwise.
+      xmlNode* tbody = NewElement(table->doc, "tbody");
       xmlAddPrevSibling(n, tbody);
       // Rows and the comments between them move; blank text stays behind
       // (DropBlankText removes it) so no two text nodes meet and merge.

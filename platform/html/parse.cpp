@@ -11,6 +11,7 @@
 #include "platform/html/dom.h"
 #include "platform/html/legacy_entities.h"
 #include "platform/html/normalize.h"
+#include "platform/xml/libxml_memory.h"
 
 namespace html::detail {
 namespace {
@@ -89,22 +90,43 @@ class ScopedSilence {
   void* saved_context_;
 };
 
+void IgnoreGenericError(void*, const char*, ...) {}
+
+// Others (memory that ran out among them) go to the thread's generic
+// handler whatever the parser's options say; they are dropped too.
+class QuietGenericErrors {
+ public:
+  QuietGenericErrors() : saved_handler_(xmlGenericError), saved_context_(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, &IgnoreGenericError);
+  }
+  ~QuietGenericErrors() { xmlSetGenericErrorFunc(saved_context_, saved_handler_); }
+  QuietGenericErrors(const QuietGenericErrors&) = delete;
+  QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+ private:
+  xmlGenericErrorFunc saved_handler_;
+  void* saved_context_;
+};
+
 struct ParserDeleter {
   void operator()(htmlParserCtxtPtr ctxt) const noexcept { htmlFreeParserCtxt(ctxt); }
 };
 
 // Parses the text; with `forms`, notes the controls that stand outside their
-// form's element there.
+// form's element there. A parse that ran short of memory is not a page.
 DocPtr Read(std::string_view text, FormControls* forms) {
   if (text.size() > static_cast<std::size_t>(INT_MAX)) {
     com::Raise(com::kErrOverflow, "html.Document.write", "The page is too large");
   }
-  EnsureLibxml();
+  xml::StartLibxml();
   const std::unique_ptr<htmlParserCtxt, ParserDeleter> ctxt(htmlNewParserCtxt());
   if (!ctxt) throw std::bad_alloc();
   const auto read = [&] {
-    return DocPtr(htmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
-                                     kOptions));
+    const QuietGenericErrors quiet;
+    const xml::ParseReserve reserve(ctxt.get());
+    DocPtr doc(htmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kOptions));
+    if (reserve.RanShort()) throw std::bad_alloc();
+    return doc;
   };
   if (forms == nullptr) {
     ScopedSilence silence;
@@ -120,13 +142,9 @@ DocPtr Read(std::string_view text, FormControls* forms) {
 DocPtr EmptyPage() {
   DocPtr doc(htmlNewDocNoDtD(nullptr, nullptr));
   if (!doc) throw std::bad_alloc();
-  xmlNode* html = xmlNewDocNode(doc.get(), nullptr, XmlChars("html"), nullptr);
-  if (html == nullptr) throw std::bad_alloc();
+  xmlNode* html = NewElement(doc.get(), "html");
   xmlDocSetRootElement(doc.get(), html);
-  if (xmlNewChild(html, nullptr, XmlChars("head"), nullptr) == nullptr ||
-      xmlNewChild(html, nullptr, XmlChars("body"), nullptr) == nullptr) {
-    throw std::bad_alloc();
-  }
+  for (const char* part : {"head", "body"}) xmlAddChild(html, NewElement(doc.get(), part));
   return doc;
 }
 

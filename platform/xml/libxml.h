@@ -1,6 +1,5 @@
 #pragma once
-// Owning handles for libxml2 objects and the one-time library start. Internal
-// to platform/xml.
+// Owning handles for libxml2 objects. Internal to platform/xml.
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -10,9 +9,6 @@
 #include <memory>
 
 namespace xml::detail {
-
-// Starts libxml2 once per process; every entry point calls it first.
-void EnsureLibxml();
 
 struct DocDeleter {
   void operator()(xmlDoc* doc) const noexcept { xmlFreeDoc(doc); }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/text/utf16.h"
+#include "platform/xml/libxml_memory.h"
 
 namespace xml::detail {
 namespace {
@@ -123,7 +124,7 @@ void Normalize(xmlDoc* doc, bool preserve_white_space) {
 
 ParseOutcome Parse(std::string_view bytes, const std::string& url, Source source,
                    bool preserve_white_space) {
-  EnsureLibxml();
+  xml::StartLibxml();
   ParseOutcome out;
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     out.error.errorCode = XML_ERR_INTERNAL_ERROR;

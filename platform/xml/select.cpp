@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/com/error.h"
+#include "platform/xml/libxml_memory.h"
 #include "platform/xml/node_kind.h"
 
 namespace xml::detail {
@@ -100,7 +101,7 @@ xmlNode* TopOf(xmlNode* node) {
 }  // namespace
 
 std::vector<xmlNode*> Select(xmlDoc* doc, xmlNode* context, std::string_view expression) {
-  EnsureLibxml();
+  xml::StartLibxml();
   if (expression.find('\0') != std::string_view::npos) RaiseInvalid(expression, "embedded NUL");
   const std::string expr(expression);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,9 @@
 
 #include "platform/apartment/apartment_thread.h"
 #include "platform/apartment/errors.h"
+#include "platform/apartment/proxy.h"
 #include "platform/apartment/thread_host.h"
+#include "platform/apartment/timers.h"
 #include "tests/support/alloc/failing_allocations.h"
 
 namespace {
@@ -143,6 +146,58 @@ TEST(ApartmentOutOfMemory, PostedWorkThatRunsOutIsReportedWithoutEndingTheProces
     }
   }
   apt::SetUnhandledErrorHandler(nullptr);
+  EXPECT_TRUE(apt::ThreadHost::JoinAll(kHangGuard));
+}
+
+// An object that tells when its apartment let go of it.
+class Held : public com::Object {
+ public:
+  explicit Held(std::atomic<bool>& gone) : gone_(gone) {}
+  ~Held() override { gone_ = true; }
+
+ private:
+  std::atomic<bool>& gone_;
+};
+
+// The last proxy goes in a destructor, where a failure would end the
+// process: its release is queued without taking memory, and the object
+// still goes on its own thread.
+TEST(ApartmentOutOfMemory, TheLastProxyDroppedWithNoMemoryLeftReleasesItsObject) {
+  std::atomic<bool> gone{false};
+  {
+    ApartmentThread home;
+    apt::Proxy proxy = home.apartment().Call([&] { return apt::Proxy::Of(std::make_shared<Held>(gone)); });
+    FailNextAllocations(kForever);
+    proxy = apt::Proxy();
+    FailNextAllocations(0);
+    // Queued work runs in order: the release went before this call.
+    home.apartment().Call([] {});
+    EXPECT_TRUE(gone);
+  }
+  EXPECT_TRUE(apt::ThreadHost::JoinAll(kHangGuard));
+}
+
+// A loop that could not look at its timers for want of memory ended its
+// apartment, and everything waiting on that thread with it.
+TEST(ApartmentOutOfMemory, TimersFireAndTheLoopGoesOnWithNoMemoryLeft) {
+  std::atomic<bool> fired{false};
+  const auto owner = std::make_shared<int>(0);
+  {
+    ApartmentThread a;
+    a.apartment().Call([&] {
+      apt::AddTimer(owner, std::chrono::milliseconds(0), [&] {
+        FailNextAllocations(0);
+        fired = true;
+      });
+      // The loop meets the timer with no memory left.
+      FailNextAllocations(kForever);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (!fired && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(a.apartment().IsOpen());
+  }
   EXPECT_TRUE(apt::ThreadHost::JoinAll(kHangGuard));
 }
 

@@ -254,6 +254,17 @@ struct WrapCase {
   uint32_t due;
 };
 
+// The timers a turn at tick now fires, in order (they are taken out).
+std::vector<TimerId> FireOrder(apt::TimerList& timers, uint32_t now) {
+  std::vector<TimerId> ids;
+  const uint64_t armedBy = timers.LastArmed();
+  while (const std::optional<TimerId> id = timers.NextDue(now, armedBy)) {
+    ids.push_back(*id);
+    timers.Take(*id);
+  }
+  return ids;
+}
+
 class TimerListWrapTest : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(TimerListWrapTest, TickCountWrapDoesNotConfuseDueTimes) {
@@ -261,10 +272,10 @@ TEST_P(TimerListWrapTest, TickCountWrapDoesNotConfuseDueTimes) {
   apt::TimerList timers;
   auto owner = std::make_shared<int>(0);
   const TimerId id = timers.Add(owner, std::chrono::milliseconds(c.delay), [] {}, c.armedAt);
-  EXPECT_TRUE(timers.Due(c.notYet).empty());
+  EXPECT_TRUE(FireOrder(timers, c.notYet).empty());
   EXPECT_GT(timers.TimeToNext(c.notYet)->count(), 0);
-  EXPECT_EQ(timers.Due(c.due), std::vector<TimerId>{id});
   EXPECT_EQ(timers.TimeToNext(c.due)->count(), 0);
+  EXPECT_EQ(FireOrder(timers, c.due), std::vector<TimerId>{id});
 }
 
 constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
@@ -279,8 +290,8 @@ TEST(TimerListTest, DueOrderAcrossTheWrapAndTies) {
   const TimerId early = timers.Add(owner, 100ms, [] {}, kMax - 50);      // due at 49
   const TimerId tieFirst = timers.Add(owner, 100ms, [] {}, kMax - 49);   // due at 50
   const TimerId tieSecond = timers.Add(owner, 50ms, [] {}, 0);           // due at 50, armed later
-  EXPECT_EQ(timers.Due(49), std::vector<TimerId>{early});
-  EXPECT_EQ(timers.Due(300), (std::vector<TimerId>{early, tieFirst, tieSecond, late}));
+  EXPECT_EQ(FireOrder(timers, 49), std::vector<TimerId>{early});
+  EXPECT_EQ(FireOrder(timers, 300), (std::vector<TimerId>{tieFirst, tieSecond, late}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/engine/controller_fixture.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #include "bll/enums.h"
@@ -33,7 +34,8 @@ void FakeStore::ExecuteSql(const std::string& sql) {
   if (failStatements) com::Raise(com::kObjectErrorBase, "FakeStore", "statement refused");
 }
 
-bool FakeStore::SaveStatus(const std::string& id, const std::string& status, bool clearErrInfo) {
+bool FakeStore::SaveStatus(const std::string& id, const std::string& status,
+                           const std::optional<std::string>& errInfo) {
   if (id == awayCase && awaySaves > 0) {
     --awaySaves;
     saved.push_back(id + "=" + status + "!");
@@ -51,11 +53,17 @@ bool FakeStore::SaveStatus(const std::string& id, const std::string& status, boo
     saved.push_back(id + "=" + status + "-");
     return false;
   }
-  saved.push_back(id + "=" + status + (clearErrInfo ? "" : "+"));
+  if (id + "=" + status == shortSave && shortSaves > 0) {
+    --shortSaves;
+    saved.push_back(id + "=" + status + "#");
+    throw std::bad_alloc();
+  }
+  saved.push_back(id + "=" + status + (!errInfo ? "+" : errInfo->empty() ? "" : ":" + *errInfo));
   return true;
 }
 
 std::string FakeStore::MaxThreads(int32_t lngSite) {
+  if (shortMaxThreadsReads.count(++maxThreadsReads) != 0) throw std::bad_alloc();
   const auto it = maxThreads.find(lngSite);
   if (it == maxThreads.end()) com::Raise(com::kErrObjectNotSet, "FakeStore");
   return it->second;
@@ -75,6 +83,7 @@ void AdapterScript::Reset() {
   inits = 0;
   failInits = 0;
   failInitsServerAway = false;
+  failInitsOutOfMemory = false;
 }
 
 void AdapterScript::Hold() {
@@ -142,6 +151,7 @@ int32_t ScriptedAdapter::Init(apt::Proxy controller, const std::string&, const s
   if (script.failInits.fetch_sub(1) > 0) {
     // As a read of the site's settings that met its server gone.
     if (script.failInitsServerAway) db::CountServerAwayFailure();
+    if (script.failInitsOutOfMemory) throw std::bad_alloc();
     com::Raise(com::kErrInvalidArgument, "ScriptedAdapter", "Init failed");
   }
   controller_ = std::move(controller);
@@ -182,6 +192,10 @@ void ControllerTest::SetUp() {
   brivo::ResetThreadAdapterState();
   AdapterScript::Instance().Reset();
   brivo::RegisterControllerClasses();
+  InitController();
+}
+
+void ControllerTest::InitController() {
   controller->SetStore(store);
   controller->Init(host, base.path(), "App", base.path(), "u1", "en-US", "", "");
 }

@@ -43,11 +43,13 @@ class FakeStore : public brivo::CaseStatusStore {
   // Records the statement; raises while failStatements is set, as a
   // database that refuses it.
   void ExecuteSql(const std::string& sql) override;
-  bool SaveStatus(const std::string& id, const std::string& status, bool clearErrInfo) override;
+  bool SaveStatus(const std::string& id, const std::string& status, const std::optional<std::string>& errInfo) override;
   std::string MaxThreads(int32_t lngSite) override;
   bool CaseGone(const std::string& id) override { return gone.count(id) != 0; }
   std::vector<std::string> statements;
-  std::vector<std::string> saved;  // "ID=status"
+  // "ID=status", "+" after it when ErrInfo was left as it was, ":TEXT"
+  // when TEXT was written.
+  std::vector<std::string> saved;
   std::map<int32_t, std::string> maxThreads;
   bool failStatements = false;
   // So many saves of awayCase fail as when its database server went away
@@ -56,6 +58,13 @@ class FakeStore : public brivo::CaseStatusStore {
   int awaySaves = 0;
   // Cases whose rows another hand deleted: their saves fail ("ID=status-").
   std::set<std::string> gone;
+  // So many saves of "ID=status" shortSave run out of memory ("ID=status#").
+  std::string shortSave;
+  int shortSaves = 0;
+  // The reads of MaxThreads, counted from 1, that run out of memory, as the
+  // making of a worker can.
+  std::set<int> shortMaxThreadsReads;
+  int maxThreadsReads = 0;
 };
 
 // What the scripted adapters did and what they were answered; shared by
@@ -89,6 +98,8 @@ class AdapterScript {
   std::atomic<int> failInits{0};  // so many Init calls fail
   // Such a failure is the database server's that did not answer.
   std::atomic<bool> failInitsServerAway{false};
+  // Such a failure is memory that ran out.
+  std::atomic<bool> failInitsOutOfMemory{false};
   // SetProxy and ChangeLanguage calls the adapters got, in order.
   void Note(const std::string& call);
   std::vector<std::string> Calls() const;
@@ -128,6 +139,8 @@ class ControllerTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Gives controller its store and host, as the download host does.
+  void InitController();
 
   // Runs the host's loop and moves the clock until pred holds; false when it never did.
   bool PumpUntil(const std::function<bool()>& pred, int turns = 20000);

@@ -16,7 +16,9 @@
 #include "engine/controller/server_prog_id.h"
 #include "engine/controller/worker_controller.h"
 #include "tests/engine/controller_fixture.h"
+#include "platform/apartment/errors.h"
 #include "platform/db/server_wait.h"
+#include "tests/support/alloc/failing_allocations.h"
 #include "tests/support/log_file.h"
 #include "tests/support/scoped_class.h"
 
@@ -126,6 +128,114 @@ TEST_F(ControllerTest, ACaseWhoseAdapterMetItsServerAwayIsLeftPaused) {
   ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 1; }));
   EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=1+", "b=2"}));
 }
+// An adapter that could not be made for want of memory fails its case naming
+// the cause: the case's summary has more than a pointer to the log to show.
+TEST_F(ControllerTest, ACaseWhoseAdapterRanOutOfMemoryNamesIt) {
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "1";
+  auto& script = AdapterScript::Instance();
+  script.failInits = 1;
+  script.failInitsOutOfMemory = true;
+  controller->StartDownload(Cases({{"a", 1}, {"b", 1}}), kBits);
+  ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 1; }));
+  EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=3:Out of memory", "b=2"}));
+}
+
+// The write that hands a case out, or that of its end, runs out of memory
+// itself: it is made again once memory is back, and no case is left with
+// no worker on it.
+TEST_F(ControllerTest, ACaseWriteThatRanOutOfMemoryIsMadeAgain) {
+  const struct {
+    const char* shortSave;
+    bool adapterFails;
+    std::vector<std::string> saved;
+  } rows[] = {
+      // The worker's adapter cannot be made: the controller writes the end.
+      {"a=3", true, {"a=2", "a=3#", "a=3#", "a=3:Out of memory", "b=2"}},
+      {"a=2", false, {"a=2#", "a=2#", "a=2", "b=2"}},
+  };
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "1";
+  auto& script = AdapterScript::Instance();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shortSave);
+    script.Reset();
+    store->saved.clear();
+    script.failInits = row.adapterFails ? 1 : 0;
+    script.failInitsOutOfMemory = true;
+    store->shortSave = row.shortSave;
+    store->shortSaves = 2;
+    controller->StartDownload(Cases({{"a", 1}, {"b", 1}}), kBits);
+    ASSERT_TRUE(PumpUntil([&] { return script.Finished() == (row.adapterFails ? 1u : 2u); }))
+        << testing::PrintToString(store->saved);
+    EXPECT_EQ(store->saved, row.saved);
+  }
+}
+
+// Memory runs out as a worker is made for a case. With no worker of the
+// site left to come back for it the case fails naming why (it would wait for
+// ever), and the next case tries again; a case a worker of the site will
+// come back for waits for it.
+TEST_F(ControllerTest, ACaseNoWorkerCouldBeMadeForFailsWhenNoneComesBack) {
+  const struct {
+    const char* maxThreads;
+    std::set<int> shortReads;
+    std::size_t finished;
+    std::vector<std::string> saved;
+  } rows[] = {
+      {"1", {1}, 1, {"a=3:Out of memory", "b=2"}},
+      {"1", {1, 2}, 0, {"a=3:Out of memory", "b=3:Out of memory"}},
+      {"2", {2}, 2, {"a=2", "b=2"}},
+  };
+  RegisterScriptedAdapters({1});
+  auto& script = AdapterScript::Instance();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.shortReads));
+    // A controller of its own each time, whose site has no worker yet.
+    controller->EndWork();
+    controller = std::make_shared<brivo::clsIPDownloadController>();
+    store = std::make_shared<FakeStore>();
+    store->maxThreads[1] = row.maxThreads;
+    store->shortMaxThreadsReads = row.shortReads;
+    InitController();
+    script.Reset();
+    host->updates.clear();
+    controller->StartDownload(Cases({{"a", 1}, {"b", 1}}), kBits);
+    ASSERT_TRUE(PumpUntil([&] {
+      return script.Finished() == row.finished && host->UpdateCount("a") > 0 && host->UpdateCount("b") > 0 &&
+             store->saved.size() == row.saved.size();
+    })) << testing::PrintToString(store->saved);
+    EXPECT_EQ(store->saved, row.saved);
+  }
+}
+
+// The controller runs out of memory as a case's end reaches it: the report
+// is not taken, and its sender hears so (it makes it again), instead of a
+// report logged away while the case stays running with no worker on it.
+TEST_F(ControllerTest, AReportTheControllerRanShortOnIsToldToItsSender) {
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "1";
+  auto& script = AdapterScript::Instance();
+  script.Hold();
+  controller->StartDownload(Cases({{"a", 1}}), kBits);
+  ASSERT_TRUE(PumpUntil([&] { return script.Started() == 1; }));
+  const int32_t thread = script.Events().front().thread;
+  int32_t workType = kBits;
+  int32_t number = 0;
+  testsupport::FailNextAllocations(1);
+  try {
+    controller->Report(1, thread, "a", 0, workType, "");
+  } catch (...) {
+    number = apt::ToComError(std::current_exception()).Number();
+  }
+  testsupport::FailNextAllocations(0);
+  EXPECT_EQ(number, 7);  // "Out of memory"
+  EXPECT_EQ(host->updates, std::vector<std::string>{"a"});
+  // Made again, it is taken.
+  controller->Report(1, thread, "a", 0, workType, "");
+  EXPECT_EQ(host->updates, (std::vector<std::string>{"a", "a"}));
+}
+
 // The write that hands a case out meets the database server away: during a
 // run it is written again once the server answers, within the run's one
 // bound for it, and the case runs (a case left waiting would have no worker

@@ -35,12 +35,14 @@ class ControllerStoreTest : public blltest::BllDbTest {
 TEST_P(ControllerStoreTest, WritesStatusesWithoutLoadingTheCase) {
   InsertCase("{c1}", "1", "CN1");
   Exec("UPDATE CaseInfo SET ErrInfo = 'old', DownloadStatusID = '3' WHERE ID = '{c1}'");
-  ASSERT_TRUE(store->SaveStatus("{c1}", "2", true));
+  ASSERT_TRUE(store->SaveStatus("{c1}", "2", std::string()));
   // The framework stores an empty text as null.
   EXPECT_EQ(Query("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '{c1}'"), "2|NULL");
   Exec("UPDATE CaseInfo SET ErrInfo = 'kept' WHERE ID = '{c1}'");
-  ASSERT_TRUE(store->SaveStatus("{c1}", "3", false));
+  ASSERT_TRUE(store->SaveStatus("{c1}", "3", std::nullopt));
   EXPECT_EQ(Query("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '{c1}'"), "3|kept");
+  ASSERT_TRUE(store->SaveStatus("{c1}", "3", "Out of memory: it's short"));
+  EXPECT_EQ(Query("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '{c1}'"), "3|Out of memory: it's short");
   // A quote in an ID reaches the statement only inside a literal.
   store->ExecuteSql("UPDATE CaseInfo SET DownloadStatusID = 1 WHERE ID IN (" + store->GuidLiteral("{c1}") + "," +
                     store->GuidLiteral("x' OR '1'='1") + ")");
@@ -54,7 +56,7 @@ TEST_P(ControllerStoreTest, TellsACaseWhoseRowIsGone) {
   InsertCase("{c1}", "1", "CN1");
   EXPECT_FALSE(store->CaseGone("{c1}"));
   Exec("DELETE FROM CaseInfo WHERE ID = '{c1}'");
-  EXPECT_FALSE(store->SaveStatus("{c1}", "2", true));
+  EXPECT_FALSE(store->SaveStatus("{c1}", "2", std::string()));
   EXPECT_TRUE(store->CaseGone("{c1}"));
   EXPECT_EQ(Query("SELECT COUNT(*) FROM CaseInfo WHERE ID = '{c1}'"), "0");
 }

@@ -79,7 +79,15 @@ void EngineWorld::TearDown() {
     controller->EndWork();
     controller.reset();
   }
-  EXPECT_TRUE(apt::ThreadHost::JoinAll(std::chrono::seconds(10)));
+  // Reports still on their way call into this thread: it serves them while
+  // it waits for the threads to end, as the host does.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool joined = false;
+  do {
+    apartment.apartment().RunOnce();
+    joined = apt::ThreadHost::JoinAll(std::chrono::milliseconds(20));
+  } while (!joined && std::chrono::steady_clock::now() < deadline);
+  EXPECT_TRUE(joined) << "a thread of the engine is still running";
   // The controller's data access on this thread, so the next world opens its
   // own database.
   brivo::ResetThreadAdapterState();

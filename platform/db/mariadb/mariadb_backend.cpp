@@ -278,8 +278,11 @@ class MariaDbBackend : public Backend, public ServerLink {
 
   std::shared_ptr<const RowSet> Query(std::string_view sql) override {
     Run(sql);
-    auto rows = std::make_shared<RowSet>();
+    // The answer is read before anything of ours is made: memory that ran
+    // out between the two would leave it unread, and the session out of
+    // step with its server for good.
     ResultHandle result(mysql_store_result(mysql_.get()));
+    auto rows = std::make_shared<RowSet>();
     if (!result) {
       if (mysql_field_count(mysql_.get()) != 0) FailHere();
       return rows;

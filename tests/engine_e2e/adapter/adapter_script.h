@@ -25,10 +25,20 @@ struct CaseScript {
   // A path of the loopback site the member of a bit fetches first, so the
   // site sees when each member ran.
   std::map<int32_t, std::string> fetch;
+  // Allocations of a thread that fail, once `after` more of them went
+  // through.
+  struct Shortage {
+    std::size_t failing = 0;
+    std::size_t after = 0;
+  };
   // Work bit -> allocations of the adapter's thread that fail from the
   // member's first one on: the member runs out of memory, and so does what
-  // follows it (the case's error path among it) while the count lasts.
-  std::map<int32_t, std::size_t> outOfMemory;
+  // follows it (the case's error path and end among it) while the count
+  // lasts, until the case's work is over.
+  std::map<int32_t, Shortage> outOfMemory;
+  // Allocations of the worker's thread that fail once a work member is
+  // through: the case's final report runs short there, or what follows it.
+  Shortage workerOutOfMemory;
   // Saves of the case's database that fail with E_FAIL once the work
   // members are through.
   int saveFailures = 0;

@@ -103,7 +103,7 @@ bool ScriptedServer::Member(int32_t bit, const char* name, const std::function<v
       com::Raise(kErrScripted, TypeName(), it->second);
     }
     if (const auto it = scripted.outOfMemory.find(bit); it != scripted.outOfMemory.end()) {
-      testsupport::FailNextAllocations(it->second);
+      testsupport::FailNextAllocations(it->second.failing, it->second.after);
       // The member's own allocation, a reply's buffer, is the first to fail.
       ::operator delete(::operator new(kReplyBuffer));
     }
@@ -115,6 +115,11 @@ bool ScriptedServer::Member(int32_t bit, const char* name, const std::function<v
   }
   // Nothing of ours opens the database between here and the case's save.
   if (scripted.saveFailures > 0) CFaultySqliteDatabase::ArmFailures(scripted.saveFailures, scripted.saveError, id);
+  if (const CaseScript::Shortage shortage = scripted.workerOutOfMemory; shortage.failing > 0) {
+    // Run on the worker's thread, so its allocations fail.
+    s.g_Controller.Call<brivo::clsReportTarget>(
+        [&](brivo::clsReportTarget&) { testsupport::FailNextAllocations(shortage.failing, shortage.after); });
+  }
   return true;
 }
 

@@ -1,9 +1,8 @@
 #include "tests/support/alloc/failing_xml_memory.h"
 
-#include <libxml/xmlmemory.h>
-
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/xml/libxml_memory.h"
 
 namespace testsupport {
 namespace {
@@ -24,33 +23,20 @@ bool Refuse() {
 
 void* Malloc(std::size_t size) { return Refuse() ? nullptr : std::malloc(size); }
 void* Realloc(void* p, std::size_t size) { return Refuse() ? nullptr : std::realloc(p, size); }
-char* Strdup(const char* s) {
-  if (Refuse()) return nullptr;
-  const std::size_t size = std::strlen(s) + 1;
-  char* copy = static_cast<char*>(std::malloc(size));
-  if (copy != nullptr) std::memcpy(copy, s, size);
-  return copy;
-}
 
-struct Allocators {
-  xmlFreeFunc free = nullptr;
-  xmlMallocFunc malloc = nullptr;
-  xmlReallocFunc realloc = nullptr;
-  xmlStrdupFunc strdup = nullptr;
-};
-Allocators g_saved;
+xml::LibxmlHeap g_saved{};
 
 }  // namespace
 
 FailingXmlMemory::FailingXmlMemory() {
-  xmlMemGet(&g_saved.free, &g_saved.malloc, &g_saved.realloc, &g_saved.strdup);
-  // Ours end in malloc and free as libxml2's do, so either frees the other's.
-  xmlMemSetup(std::free, Malloc, Realloc, Strdup);
+  xml::StartLibxml();
+  // Ours end in malloc and free as the heap's do, so either frees the other's.
+  g_saved = xml::SwapLibxmlHeap({Malloc, Realloc, std::free});
 }
 
 FailingXmlMemory::~FailingXmlMemory() {
   Disarm();
-  xmlMemSetup(g_saved.free, g_saved.malloc, g_saved.realloc, g_saved.strdup);
+  xml::SwapLibxmlHeap(g_saved);
 }
 
 void FailingXmlMemory::Arm(std::size_t after) {

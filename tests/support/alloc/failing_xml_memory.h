@@ -1,8 +1,8 @@
 #pragma once
 // libxml2's allocations failing on purpose, as they do when the process
-// runs out of the memory it may take: while armed, every allocation from
-// the after-th on fails. libxml2's own allocators are back when the object
-// goes. One at a time, on a thread that alone uses libxml2 meanwhile.
+// runs out of the memory it may take: while armed, the heap refuses every
+// allocation from the after-th on (a parse's reserve still serves it). The
+// heap is whole again when the object goes. One at a time, on a thread that alone uses libxml2 meanwhile.
 
 #include <cstddef>
 
