@@ -1,6 +1,5 @@
 // The choice of a download's cases on a server database, through a
-// loopback proxy that keeps what each connection sent and may make every
-// round trip slow: the run reads its cases, their sites and takes their
+// loopback proxy that keeps what each connection sent: the run reads its cases, their sites and takes their
 // locks in a few statements and connections however many cases it has, and
 // its lock session is spoken on while the cases are chosen (a selection
 // that outlasts the server's idle time keeps its lock). And `brivo cases`
@@ -10,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/database_lock.h"
@@ -22,12 +25,16 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
 #include "tests/support/mariadb_server.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/tcp_proxy.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 std::string CaseId(int n) { return hosttest::NumberedCaseId("5E1EC700", n); }
+
+using testsupport::WaitUntil;
 
 class CaseSelection : public ::testing::Test {
  protected:
@@ -90,30 +97,38 @@ TEST_F(CaseSelection, CasesAreChosenInAFewStatementsWhateverTheirCount) {
   EXPECT_EQ(takes, 1);
 }
 
-// Every round trip is slow and the keepalive's minute passes in a moment:
-// between the first read of the cases and the take of their locks, the
-// run's lock session has been asked whether it still holds its lock.
+// The run waits in its choice of cases, once their locks are taken, for
+// longer than the keepalive's minute (which passes in a moment): its lock
+// session tells the server the run is alive and still holds its lock
+// before the choice ends.
 TEST_F(CaseSelection, TheLockSessionIsSpokenOnWhileTheCasesAreChosen) {
   AddCases(3);
   testsupport::FastClock clock(1000);
   const testsupport::ScopedClock scoped(clock);
-  proxy->Delay(std::chrono::milliseconds(30));
-  const Sent sent = ChooseAndStop();
-  proxy->Delay(std::chrono::milliseconds(0));
-  const auto& s = sent.statements;
-  const auto read = std::find_if(s.begin(), s.end(), [](const auto& st) {
-    return st.sql.starts_with("SELECT ID, SiteID, CreatedBy, DownloadStatusID FROM CaseInfo");
+  const std::string marker = work / "choosing";
+  const testsupport::ScopedEnv pause("BRIVO_PAUSE_AT", "download-choosing:" + marker);
+  const std::size_t before = proxy->Statements().size();
+  const auto spoken = [&] {
+    const std::vector<testsupport::TcpProxy::Statement> s = proxy->Statements();
+    const auto take = std::find_if(s.begin() + static_cast<std::ptrdiff_t>(before), s.end(),
+                                   [](const auto& st) { return st.sql.find("GET_LOCK(k.name") != std::string::npos; });
+    return take != s.end() && std::any_of(take + 1, s.end(), [&](const auto& st) {
+             return st.connection == take->connection && st.sql.starts_with("UPDATE HostLock SET Alive") &&
+                    st.sql.find("IS_USED_LOCK(Name) = CONNECTION_ID()") != std::string::npos;
+           });
+  };
+  hosttest::Outcome outcome;
+  std::thread command([&] {
+    outcome = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
   });
-  const auto take = std::find_if(s.begin(), s.end(),
-                                 [](const auto& st) { return st.sql.find("GET_LOCK(k.name") != std::string::npos; });
-  ASSERT_NE(read, s.end());
-  ASSERT_NE(take, s.end());
-  ASSERT_LT(read, take);
-  const bool spoken = std::any_of(read, take, [&](const auto& st) {
-    return st.connection == take->connection && st.sql.find("IS_USED_LOCK(") != std::string::npos &&
-           st.sql.find("= CONNECTION_ID()") != std::string::npos;
-  });
-  EXPECT_TRUE(spoken);
+  const bool paused = WaitUntil([&] { return std::filesystem::exists(marker); });
+  const bool wasSpoken = paused && WaitUntil(spoken, std::chrono::seconds(30));
+  // The signal lets the paused choice go on, and the run starts no case.
+  if (paused) std::raise(SIGTERM);
+  command.join();
+  ASSERT_TRUE(paused) << outcome.out << outcome.err;
+  EXPECT_TRUE(wasSpoken);
+  EXPECT_EQ(outcome.code, 143) << outcome.out << outcome.err;
 }
 
 // A case at Downloading: interrupted while no run of alice holds her lock

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,10 +24,12 @@
 #include "tests/support/fixture_server.h"
 #include "tests/support/mariadb_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
 using testsupport::Reply;
+using testsupport::WaitUntil;
 
 // The cases of the result page: each number, as the site stores it, and
 // what the address of its case page holds.
@@ -76,12 +77,6 @@ class ListedCaseHolds : public ::testing::Test {
     return asked;
   }
   // Waits for the programs, not for time: the limit only ends a broken run.
-  static bool WaitUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!done() && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return done();
-  }
   std::string CaseOf(const std::string& number) const {
     return database->Query("SELECT ID FROM CaseInfo WHERE SiteID = '30' AND IPNO = '" + number + "'");
   }

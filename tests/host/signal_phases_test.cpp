@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "tests/support/fixture_server.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -31,12 +31,7 @@ std::string Fixture(const std::string& relative) {
   return testsupport::ReadFileBytes(testsupport::FixturePath("sites/" + relative));
 }
 
-template <typename Done>
-bool WaitUntil(Done done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (!done() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return done();
-}
+using testsupport::WaitUntil;
 
 class SignalPhases : public ::testing::Test {
  protected:
