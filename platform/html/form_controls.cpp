@@ -24,20 +24,17 @@ FormControlWatch::FormControlWatch(htmlParserCtxtPtr ctxt)
     : ctxt_(ctxt),
       start_(ctxt->sax->startElement),
       end_(ctxt->sax->endElement),
-      saved_handler_(xmlStructuredError),
-      saved_context_(xmlStructuredErrorContext) {
+      // Parsing reports nothing else: recovery is the rule for fetched pages.
+      errors_(this, &OnError) {
   ctxt_->_private = this;
   ctxt_->sax->startElement = &StartElement;
   ctxt_->sax->endElement = &EndElement;
-  // Parsing reports nothing else: recovery is the rule for fetched pages.
-  xmlSetStructuredErrorFunc(this, &OnError);
 }
 
 FormControlWatch::~FormControlWatch() {
   ctxt_->sax->startElement = start_;
   ctxt_->sax->endElement = end_;
   ctxt_->_private = nullptr;
-  xmlSetStructuredErrorFunc(saved_context_, saved_handler_);
 }
 
 void FormControlWatch::StartElement(void* ctx, const xmlChar* name, const xmlChar** atts) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/html/libxml.h"
+#include "platform/xml/libxml_errors.h"
 
 namespace html::detail {
 
@@ -40,8 +41,7 @@ class FormControlWatch {
   htmlParserCtxtPtr ctxt_;
   startElementSAXFunc start_;
   endElementSAXFunc end_;
-  xmlStructuredErrorFunc saved_handler_;
-  void* saved_context_;
+  xml::ScopedStructuredErrors errors_;
   const xmlNode* form_ = nullptr;  // the FORM the page has open
   bool ended_early_ = false;       // its element ended before the page's "</form>"
   FormControls controls_;

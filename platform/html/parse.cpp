@@ -11,6 +11,7 @@
 #include "platform/html/dom.h"
 #include "platform/html/legacy_entities.h"
 #include "platform/html/normalize.h"
+#include "platform/xml/libxml_errors.h"
 #include "platform/xml/libxml_memory.h"
 
 namespace html::detail {
@@ -71,42 +72,10 @@ std::string_view ValidUtf8(std::string_view s, std::string& storage) {
   return storage;
 }
 
+// Parsing reports nothing: recovery is the rule for fetched pages. Errors
+// that bypass the parser's options are dropped while this thread parses.
 void IgnoreError(void*, xmlError*) {}
-
-// Parsing reports nothing: recovery is the rule for fetched pages. A few
-// errors bypass the parser's options and would be printed by the thread's
-// default handler; while this thread parses they are dropped.
-class ScopedSilence {
- public:
-  ScopedSilence() : saved_handler_(xmlStructuredError), saved_context_(xmlStructuredErrorContext) {
-    xmlSetStructuredErrorFunc(nullptr, &IgnoreError);
-  }
-  ~ScopedSilence() { xmlSetStructuredErrorFunc(saved_context_, saved_handler_); }
-  ScopedSilence(const ScopedSilence&) = delete;
-  ScopedSilence& operator=(const ScopedSilence&) = delete;
-
- private:
-  xmlStructuredErrorFunc saved_handler_;
-  void* saved_context_;
-};
-
 void IgnoreGenericError(void*, const char*, ...) {}
-
-// Others (memory that ran out among them) go to the thread's generic
-// handler whatever the parser's options say; they are dropped too.
-class QuietGenericErrors {
- public:
-  QuietGenericErrors() : saved_handler_(xmlGenericError), saved_context_(xmlGenericErrorContext) {
-    xmlSetGenericErrorFunc(nullptr, &IgnoreGenericError);
-  }
-  ~QuietGenericErrors() { xmlSetGenericErrorFunc(saved_context_, saved_handler_); }
-  QuietGenericErrors(const QuietGenericErrors&) = delete;
-  QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
-
- private:
-  xmlGenericErrorFunc saved_handler_;
-  void* saved_context_;
-};
 
 struct ParserDeleter {
   void operator()(htmlParserCtxtPtr ctxt) const noexcept { htmlFreeParserCtxt(ctxt); }
@@ -122,14 +91,14 @@ DocPtr Read(std::string_view text, FormControls* forms) {
   const std::unique_ptr<htmlParserCtxt, ParserDeleter> ctxt(htmlNewParserCtxt());
   if (!ctxt) throw std::bad_alloc();
   const auto read = [&] {
-    const QuietGenericErrors quiet;
+    const xml::ScopedGenericErrors quiet(nullptr, &IgnoreGenericError);
     const xml::ParseReserve reserve(ctxt.get());
     DocPtr doc(htmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kOptions));
     if (reserve.RanShort()) throw std::bad_alloc();
     return doc;
   };
   if (forms == nullptr) {
-    ScopedSilence silence;
+    const xml::ScopedStructuredErrors silence(nullptr, &IgnoreError);
     return read();
   }
   FormControlWatch watch(ctxt.get());

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/text/utf16.h"
+#include "platform/xml/libxml_errors.h"
 #include "platform/xml/libxml_memory.h"
 
 namespace xml::detail {
@@ -63,21 +64,6 @@ void OnStrayError(void* user_data, xmlError* error) {
   if (collector == nullptr || error == nullptr || error->level < XML_ERR_ERROR || collector->has_error) return;
   Record(*collector, *error, nullptr);
 }
-
-class ScopedThreadErrorHandler {
- public:
-  explicit ScopedThreadErrorHandler(Collector* collector)
-      : saved_handler_(xmlStructuredError), saved_context_(xmlStructuredErrorContext) {
-    xmlSetStructuredErrorFunc(collector, &OnStrayError);
-  }
-  ~ScopedThreadErrorHandler() { xmlSetStructuredErrorFunc(saved_context_, saved_handler_); }
-  ScopedThreadErrorHandler(const ScopedThreadErrorHandler&) = delete;
-  ScopedThreadErrorHandler& operator=(const ScopedThreadErrorHandler&) = delete;
-
- private:
-  xmlStructuredErrorFunc saved_handler_;
-  void* saved_context_;
-};
 
 bool IsXmlSpace(xmlChar ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 
@@ -149,7 +135,7 @@ ParseOutcome Parse(std::string_view bytes, const std::string& url, Source source
   const char* data = bytes.data() != nullptr ? bytes.data() : "";
   DocPtr doc;
   {
-    ScopedThreadErrorHandler guard(&collector);
+    const ScopedStructuredErrors guard(&collector, &OnStrayError);
     doc.reset(xmlCtxtReadMemory(ctxt.get(), data, static_cast<int>(bytes.size()),
                                 url.empty() ? nullptr : url.c_str(), nullptr, options));
   }
