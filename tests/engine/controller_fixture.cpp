@@ -200,6 +200,13 @@ void ControllerTest::InitController() {
   controller->Init(host, base.path(), "App", base.path(), "u1", "en-US", "", "");
 }
 
+void ControllerTest::RenewController() {
+  controller->EndWork();
+  controller = std::make_shared<brivo::clsIPDownloadController>();
+  store = std::make_shared<FakeStore>();
+  InitController();
+}
+
 void ControllerTest::TearDown() {
   AdapterScript::Instance().Release();
   controller->EndWork();

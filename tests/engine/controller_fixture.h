@@ -141,6 +141,9 @@ class ControllerTest : public ::testing::Test {
   void TearDown() override;
   // Gives controller its store and host, as the download host does.
   void InitController();
+  // Ends the controller and starts a new one, with a new store, whose sites
+  // have no worker yet.
+  void RenewController();
 
   // Runs the host's loop and moves the clock until pred holds; false when it never did.
   bool PumpUntil(const std::function<bool()>& pred, int turns = 20000);

@@ -116,29 +116,35 @@ TEST_F(ControllerTest, AnAdapterWhoseInitFailedIsNotReused) {
   EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=3+", "b=2"}));
 }
 
-// An Init that failed because the database server did not answer is the
-// server's failure, not the case's: the case is left paused, not in error.
-TEST_F(ControllerTest, ACaseWhoseAdapterMetItsServerAwayIsLeftPaused) {
+// An adapter that could not start ends its case by the cause. The database
+// server that did not answer is the server's failure, not the case's: the
+// case is left paused. Memory that ran out fails the case naming it: its
+// summary has more than a pointer to the log to show.
+TEST_F(ControllerTest, ACaseWhoseAdapterCouldNotStartEndsByTheCause) {
+  const struct {
+    const char* name;
+    bool serverAway;
+    bool outOfMemory;
+    const char* end;
+  } causes[] = {
+      {"server away", true, false, "a=1+"},
+      {"out of memory", false, true, "a=3:Out of memory"},
+  };
   RegisterScriptedAdapters({1});
-  store->maxThreads[1] = "1";
   auto& script = AdapterScript::Instance();
-  script.failInits = 1;
-  script.failInitsServerAway = true;
-  controller->StartDownload(Cases({{"a", 1}, {"b", 1}}), kBits);
-  ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 1; }));
-  EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=1+", "b=2"}));
-}
-// An adapter that could not be made for want of memory fails its case naming
-// the cause: the case's summary has more than a pointer to the log to show.
-TEST_F(ControllerTest, ACaseWhoseAdapterRanOutOfMemoryNamesIt) {
-  RegisterScriptedAdapters({1});
-  store->maxThreads[1] = "1";
-  auto& script = AdapterScript::Instance();
-  script.failInits = 1;
-  script.failInitsOutOfMemory = true;
-  controller->StartDownload(Cases({{"a", 1}, {"b", 1}}), kBits);
-  ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 1; }));
-  EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=3:Out of memory", "b=2"}));
+  for (const auto& c : causes) {
+    SCOPED_TRACE(c.name);
+    // A controller of its own each time, whose site has no adapter yet.
+    RenewController();
+    store->maxThreads[1] = "1";
+    script.Reset();
+    script.failInits = 1;
+    script.failInitsServerAway = c.serverAway;
+    script.failInitsOutOfMemory = c.outOfMemory;
+    controller->StartDownload(Cases({{"a", 1}, {"b", 1}}), kBits);
+    ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 1; }));
+    EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", c.end, "b=2"}));
+  }
 }
 
 // The write that hands a case out, or that of its end, runs out of memory
@@ -192,12 +198,9 @@ TEST_F(ControllerTest, ACaseNoWorkerCouldBeMadeForFailsWhenNoneComesBack) {
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.shortReads));
     // A controller of its own each time, whose site has no worker yet.
-    controller->EndWork();
-    controller = std::make_shared<brivo::clsIPDownloadController>();
-    store = std::make_shared<FakeStore>();
+    RenewController();
     store->maxThreads[1] = row.maxThreads;
     store->shortMaxThreadsReads = row.shortReads;
-    InitController();
     script.Reset();
     host->updates.clear();
     controller->StartDownload(Cases({{"a", 1}, {"b", 1}}), kBits);
