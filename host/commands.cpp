@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -255,6 +256,14 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   } catch (const com::ComError& e) {
     const std::string what = ErrorText(e);
     err << HostText("Host_CommandSays", {name, WithoutTablesOr(what, ErrorLine(what), name)}) << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // In the run's words where there is memory for them.
+    try {
+      err << HostText("Host_CommandSays", {name, HostText("Err_OutOfMemory")}) << "\n";
+    } catch (const std::bad_alloc&) {
+      err << "brivo " << name << ": Out of memory\n";
+    }
     return 1;
   } catch (const std::exception& e) {
     err << HostText("Host_CommandSays", {name, WithoutTablesOr(e.what(), ErrorLine(e.what()), name)}) << "\n";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,32 @@ TEST_F(DatabaseMessages, AFileThatIsNoDatabaseSaysHowToReplaceIt) {
       EXPECT_EQ(o.code, 1) << args[0] << o.out;
       EXPECT_NE(o.err.find(row.said), std::string::npos) << args[0] << ": " << o.err;
     }
+  }
+}
+
+// SQLite runs out of memory as a command reads the base: the command says
+// so in the run's language, and nothing about the file, which is whole.
+TEST_F(DatabaseMessages, ADatabaseThatRanOutOfMemoryIsNoDamage) {
+  const struct {
+    const char* lang;
+    std::string said;
+  } rows[] = {
+      {"en-US", "brivo cases: Out of memory\n"},
+      {"zh-CN", "brivo cases\xef\xbc\x9a\xe5\x86\x85\xe5\xad\x98\xe4\xb8\x8d\xe8\xb6\xb3\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lang);
+    Outcome o;
+    {
+      // SQLite's heap may grow no further than it is.
+      const sqlite3_int64 before = sqlite3_hard_heap_limit64(sqlite3_memory_used() + 1);
+      o = RunInProcess({"cases", "--base", base, "--lang", row.lang});
+      sqlite3_hard_heap_limit64(before);
+    }
+    EXPECT_EQ(o.code, 1) << o.out;
+    EXPECT_EQ(o.err, row.said);
+    const Outcome again = RunInProcess({"cases", "--base", base});
+    EXPECT_EQ(again.code, 0) << again.err;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <thread>
 #include <optional>
@@ -60,7 +61,12 @@ bool IsBlank(const char* begin, const char* end) {
   return true;
 }
 
+bool RanOutOfMemory(sqlite3* db) { return db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_NOMEM; }
+
 [[noreturn]] void Fail(sqlite3* db, int rc, int32_t number, const char* state) {
+  // Memory SQLite could not have is a failed allocation, as anywhere else:
+  // no statement's error, and no damage.
+  if ((rc & 0xff) == SQLITE_NOMEM || RanOutOfMemory(db)) throw std::bad_alloc();
   Error e;
   e.NativeError = db ? sqlite3_extended_errcode(db) : rc;
   e.Description = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -158,8 +164,10 @@ class SqliteBackend : public Backend {
     const int columns = sqlite3_column_count(stmt.get());
     std::vector<bool> dateColumn(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
+      // No name only where memory ran out.
       const char* name = sqlite3_column_name(stmt.get(), c);
-      rows->columns.emplace_back(name ? name : "");
+      if (name == nullptr) throw std::bad_alloc();
+      rows->columns.emplace_back(name);
       dateColumn[static_cast<size_t>(c)] = IsDateType(sqlite3_column_decltype(stmt.get(), c));
     }
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt.get())) {
@@ -254,8 +262,11 @@ class SqliteBackend : public Backend {
       case SQLITE_FLOAT:
         return com::Variant(sqlite3_column_double(stmt, c));
       case SQLITE_TEXT: {
+        // A text value is given without its end until it is asked for, and
+        // the end may take memory: a value it could not have is no empty one.
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-        std::string_view value(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+        if (text == nullptr) throw std::bad_alloc();
+        std::string_view value(text, static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
         if (dateColumn) {
           if (auto date = ParseDateTime(value)) return com::Variant(*date);
         }
@@ -263,6 +274,7 @@ class SqliteBackend : public Backend {
       }
       case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+        if (data == nullptr && RanOutOfMemory(sqlite3_db_handle(stmt))) throw std::bad_alloc();
         return com::Variant(std::string(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
       }
       default:
