@@ -24,6 +24,7 @@ namespace {
 using controller::CurrentThreadContext;
 using controller::LogDebug;
 using controller::LogError;
+using controller::LogErrorQuietly;
 using controller::LogFramed;
 
 constexpr const char* kModule = "clsIPDownloadController";
@@ -55,14 +56,6 @@ std::string CurrentUserID() {
 }
 
 com::ComError AsComError(const std::exception& e) { return com::ComError(apt::kErrUnspecified, kModule, e.what()); }
-
-// Where memory may have run out: a line that cannot be written is lost.
-void LogQuietly(const com::ComError& e, const char* procedure) noexcept {
-  try {
-    LogError(e, procedure, kModule);
-  } catch (...) {
-  }
-}
 
 std::string UnknownCaseText(int32_t lngThread, int32_t lngSite, const std::string& id, const std::string& text) {
   return "thread" + std::to_string(lngThread) + "lngSite:" + std::to_string(lngSite) + ", strIPID:" + id + text;
@@ -192,10 +185,10 @@ void clsIPDownloadController::Report(int32_t lngSite, int32_t lngThread, const s
   } catch (const com::ComError& e) {
     // A report that ran out of memory here is not taken: its sender, told
     // so, makes it again (a case's end would be lost otherwise).
-    LogQuietly(e, "Report");
+    LogErrorQuietly(e, "Report", kModule);
     if (runtime::IsOutOfMemory(e)) throw;
   } catch (const std::bad_alloc&) {
-    LogQuietly(apt::ToComError(std::current_exception()), "Report");
+    LogErrorQuietly(apt::ToComError(std::current_exception()), "Report", kModule);
     throw;
   } catch (const std::exception& e) {
     LogError(AsComError(e), "Report", kModule);
@@ -248,7 +241,7 @@ std::shared_ptr<apt::ThreadHost> clsIPDownloadController::EndCase(int32_t lngSit
     try {
       f();
     } catch (...) {
-      LogQuietly(apt::ToComError(std::current_exception()), "DoneIP");
+      LogErrorQuietly(apt::ToComError(std::current_exception()), "DoneIP", kModule);
     }
   };
   step([&] {
@@ -540,10 +533,10 @@ clsIPDownloadController::WorkerRef clsIPDownloadController::GetAWorker(int32_t l
     LogDebug("clsIPDownloadController.GetAWorker:new a worker!td.ThreadID:" + std::to_string(w->td.ThreadID));
     return w;
   } catch (const com::ComError& e) {
-    LogQuietly(e, "GetAWorker");
+    LogErrorQuietly(e, "GetAWorker", kModule);
     if (ranShort) *ranShort = runtime::IsOutOfMemory(e);
   } catch (const std::bad_alloc&) {
-    LogQuietly(apt::ToComError(std::current_exception()), "GetAWorker");
+    LogErrorQuietly(apt::ToComError(std::current_exception()), "GetAWorker", kModule);
     if (ranShort) *ranShort = true;
   } catch (const std::exception& e) {
     try {

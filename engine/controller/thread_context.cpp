@@ -43,4 +43,11 @@ void LogError(const com::ComError& e, const char* procedure, const char* module,
   if (ctx) Write(kAlways, ctx->GetErrString(&e, procedure, module) + extra);
 }
 
+void LogErrorQuietly(const com::ComError& e, const char* procedure, const char* module) noexcept {
+  try {
+    LogError(e, procedure, module);
+  } catch (...) {
+  }
+}
+
 }  // namespace brivo::controller

@@ -27,5 +27,8 @@ void LogAlways(const std::string& text);
 void LogFramed(int32_t level, const std::string& text, const char* procedure, const char* module);
 // GetErrString of the error, followed by extra.
 void LogError(const com::ComError& e, const char* procedure, const char* module, const std::string& extra = "");
+// LogError where memory may have run out: a line that cannot be made or
+// written is lost.
+void LogErrorQuietly(const com::ComError& e, const char* procedure, const char* module) noexcept;
 
 }  // namespace brivo::controller

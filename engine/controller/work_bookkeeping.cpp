@@ -22,10 +22,7 @@ bool ReportIPStausChanged(int32_t lngRet, const std::string& strIPID, int32_t ln
     return DeliverReport(lngRet, strIPID, lngWorkType, strStatus);
   } catch (...) {
     const com::ComError e = apt::ToComError(std::current_exception());
-    try {
-      controller::LogError(e, "ReportIPStausChanged", "modCommon");
-    } catch (...) {  // no memory left to log it
-    }
+    controller::LogErrorQuietly(e, "ReportIPStausChanged", "modCommon");
     return runtime::IsOutOfMemory(e);
   }
 }

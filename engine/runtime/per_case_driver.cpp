@@ -57,12 +57,11 @@ void HoldReportReserve() noexcept {
 }
 
 // Runs one step; an error of any kind (adapter members are not all ours) is
-// logged and the caller goes on. Returns whether the step went through.
+// logged and the caller goes on.
 template <class Step>
-bool Guarded(const char* procedure, Step&& step) {
+void Guarded(const char* procedure, Step&& step) {
   try {
     step();
-    return true;
   } catch (...) {
     try {
       runtime::Log(runtime::ErrText(apt::ToComError(std::current_exception()), procedure));
@@ -70,7 +69,6 @@ bool Guarded(const char* procedure, Step&& step) {
       // No memory left to log it: the step's failure still ends here.
     }
   }
-  return false;
 }
 
 void AppendErrInfo(CaseInfo& c, const std::string& text) { c.SetErrInfo(c.ErrInfo() + text); }
