@@ -13,7 +13,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 build_dir=${BUILD_DIR:-build/test}
 jobs=${JOBS:-$(nproc)}
 cmake -S . -B "$build_dir" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DKORM_SANITIZE=ON -DKORM_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug -DKORM_SANITIZE=ON -DKORM_BENCH=ON >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
