@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "updater/rar_entry_type.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_pieces.h"
 
@@ -206,6 +207,7 @@ PrepareStatus Rewriter::Run() {
         headerCheckUsed = record->hasCheck;
         headerKey = keys->key;
         headersEncrypted_ = true;
+        out_.headersEncrypted = true;
         changed_ = true;
         break;
       }
@@ -227,6 +229,7 @@ PrepareStatus Rewriter::Run() {
                 FileBlock(*flags, body, bodySize, extra, extraSize, dataAt, kept, fileHeader, facts);
             s != PrepareStatus::kOk)
           return s;
+        if (!EntryTypeFitsMode(facts, false)) return PrepareStatus::kTypeAndModeDisagree;
         passwordRefused_ = passwordRefused_ || facts.wrongPassword;
         pieces_.Add(std::move(fileHeader));
         pieces_.AddInput(dataAt, kept);
@@ -384,11 +387,9 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   // they like. Inside encrypted headers the IV and checksum are beyond
   // their reach, so any checksum, plain or keyed (rar writes it plain
   // there), proves the data. With plain headers the IV, method and sizes
-  // are theirs to set: the first block becomes a stored start or a whole
-  // packed block of chosen bytes, four of which put back a CRC-32 and so
-  // its keyed form. Only a keyed BLAKE2sp ties such data to the password.
-  facts.passwordSum =
-      headersEncrypted_ ? (facts.hasCrc || facts.hasBlake2) : (crypt->keyedSums && facts.hasBlake2);
+  // are theirs to set, and even a keyed BLAKE2sp, which they cannot make
+  // fit, proves only the data: its name, folder and mode are theirs too.
+  facts.passwordSum = headersEncrypted_ && (facts.hasCrc || facts.hasBlake2);
   uint64_t newFileFlags = *fileFlags;
   const Rar5Keys* keys = nullptr;
   if (!passwordRefused_) {

@@ -127,8 +127,7 @@ TEST(UpdateForgedEntry, AnEntryForgedFromAGenuineArchiveChangesNothing) {
       EXPECT_TRUE(fs::exists(w.archive));
       const auto all = w.folder.LogMessages();
       const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(linesBefore), all.end());
-      EXPECT_TRUE(
-          updatertest::HasLineStartingWith(log, "The archive's encrypted files carry too little to test the password"))
+      EXPECT_TRUE(updatertest::HasLineStartingWith(log, "The archive's headers are not encrypted"))
           << ::testing::PrintToString(log);
       for (const std::string& line : log) EXPECT_EQ(line.find(name), std::string::npos) << line;
     }
