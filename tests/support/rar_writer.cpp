@@ -29,6 +29,7 @@ constexpr uint8_t kRar4HostWindows = 2;
 // The attributes field of an entry: its Unix mode, or its DOS attributes
 // when made on Windows.
 uint32_t Attributes(const RarTestEntry& e) {
+  if (e.attributes) return *e.attributes;
   if (e.windows) return e.directory ? kDosDirectory : kDosArchive;
   return (e.directory ? kUnixFolder : kUnixFile) | (e.mode ? e.mode : e.directory ? 0755 : 0644);
 }

@@ -26,6 +26,9 @@ struct RarTestEntry {
   // Made on Windows: the host OS is Windows and the header carries DOS
   // attributes (archive, or directory) instead of a Unix mode.
   bool windows = false;
+  // The attributes field as written, whatever the entry is (a mode whose
+  // type disagrees with the header, say).
+  std::optional<uint32_t> attributes = {};
   // Left unencrypted in an archive with a password, as someone who adds a
   // file to another's archive without knowing it leaves it.
   bool plain = false;

@@ -316,16 +316,13 @@ TEST(UpdateEncryptedOnly, AnArchiveMadeByRarWithEncryptedHeadersApplies) {
   for (const Asked asked : {Asked::kDirectly, Asked::kSudo, Asked::kPkexec}) {
     for (const char* password : {"password", "password222"}) {
       const bool right = std::string(password) == "password";
-      SCOPED_TRACE(std::string(password) + (asked == Asked::kSudo     ? ", through sudo"
-                                            : asked == Asked::kPkexec ? ", through pkexec"
-                                                                      : ""));
+      SCOPED_TRACE(password + updatertest::Through(asked));
       if (asked != Asked::kDirectly && ::geteuid() != 0) GTEST_SKIP() << "not root: the runs through sudo are left out";
       const PasswordScope scope(password);
       World w;
       w.WriteArchiveBytes(archive);
       if (asked != Asked::kDirectly) {
-        updatertest::InstallClientWithTheUpdater(w);
-        w.processes.clientUser = updatertest::kNobody;
+        updatertest::ClientOfTheUserWhoAsks(w);
         w.WritePasswordFile(password);
         w.GiveArchiveTo(updatertest::kNobody);
       }

@@ -98,15 +98,10 @@ TEST(UpdateForgedEntry, AnEntryForgedFromAGenuineArchiveChangesNothing) {
   for (const Asked asked : {Asked::kDirectly, Asked::kSudo, Asked::kPkexec}) {
     for (const Forgery& f : kForgeries) {
       const bool elevated = asked != Asked::kDirectly;
-      SCOPED_TRACE(std::string(f.label) + (asked == Asked::kSudo     ? ", through sudo"
-                                           : asked == Asked::kPkexec ? ", through pkexec"
-                                                                     : ""));
+      SCOPED_TRACE(f.label + updatertest::Through(asked));
       if (elevated && (::geteuid() != 0 || ::getuid() != 0)) GTEST_SKIP() << "needs root, which sudo and pkexec give";
       World w;
-      if (elevated) {
-        updatertest::InstallClientWithTheUpdater(w);
-        w.processes.clientUser = updatertest::kNobody;
-      }
+      if (elevated) updatertest::ClientOfTheUserWhoAsks(w);
       std::string name = "client.bin";
       std::string holds;
       w.WriteArchiveBytes(Forged(f, name, holds));
@@ -143,7 +138,7 @@ TEST(UpdateForgedEntry, AForgedPasswordFileThroughSudoChangesNothing) {
     for (const Forgery& f : kForgeries) {
       // That one keeps its genuine name.
       if (f.kind == Kind::kRar5FirstBlock) continue;
-      SCOPED_TRACE(std::string(f.label) + (asked == Asked::kSudo ? ", through sudo" : ", through pkexec"));
+      SCOPED_TRACE(f.label + updatertest::Through(asked));
       World w;
       updatertest::InstallClientWithTheUpdater(w);
       w.processes.clientUser = updatertest::kNobody;

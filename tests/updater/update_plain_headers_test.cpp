@@ -60,7 +60,7 @@ void Relabel(Rar5Block& file, const std::function<void(Rar5Label&)>& change) {
 }
 
 struct Forgery {
-  const char* label;
+  std::string label;
   std::function<void(std::vector<Rar5Block>&)> forge;
   // A name the forgery puts in the client's folder.
   std::string lands;
@@ -117,22 +117,15 @@ const std::vector<Forgery>& Forgeries() {
 
 TEST(UpdatePlainHeaders, AGenuineArchiveWithPlainHeadersRelabelledOrNotChangesNothing) {
   PasswordScope password(kPassword);
-  for (const Asked asked : {Asked::kDirectly, Asked::kSudo, Asked::kPkexec}) {
+  for (const Asked asked : updatertest::Flows()) {
     for (const Forgery& f : Forgeries()) {
       const bool elevated = asked != Asked::kDirectly;
-      SCOPED_TRACE(std::string(f.label) + (asked == Asked::kSudo     ? ", through sudo"
-                                           : asked == Asked::kPkexec ? ", through pkexec"
-                                                                     : ""));
-      if (elevated && (::geteuid() != 0 || ::getuid() != 0)) GTEST_SKIP() << "needs root, which sudo and pkexec give";
+      SCOPED_TRACE(f.label + updatertest::Through(asked));
       std::vector<Rar5Block> blocks = GenuineBlocks();
       f.forge(blocks);
-      const std::string forged = testsupport::JoinRar5Blocks(blocks);
       World w;
-      if (elevated) {
-        updatertest::InstallClientWithTheUpdater(w);
-        w.processes.clientUser = updatertest::kNobody;
-      }
-      w.WriteArchiveBytes(forged);
+      if (elevated) updatertest::ClientOfTheUserWhoAsks(w);
+      w.WriteArchiveBytes(testsupport::JoinRar5Blocks(blocks));
       if (!elevated) {
         // The forgery is real: the password extracts it as labelled.
         const testsupport::TempDir out;

@@ -53,7 +53,7 @@ const std::string kRefused =
 TEST(UpdateTypeMode, AHeaderWhoseModeNamesAnotherTypeChangesNothing) {
   PasswordScope password(kPassword);
   const struct {
-    const char* label;
+    std::string label;
     size_t entry;
     uint64_t attributes;
   } cases[] = {
@@ -69,18 +69,12 @@ TEST(UpdateTypeMode, AHeaderWhoseModeNamesAnotherTypeChangesNothing) {
       {"a Windows file whose attributes say folder", kNotes, 0x30},
   };
   const std::string genuine = Genuine();
-  for (const Asked asked : {Asked::kDirectly, Asked::kSudo, Asked::kPkexec}) {
+  for (const Asked asked : updatertest::Flows()) {
     for (const auto& c : cases) {
       const bool elevated = asked != Asked::kDirectly;
-      SCOPED_TRACE(std::string(c.label) + (asked == Asked::kSudo     ? ", through sudo"
-                                           : asked == Asked::kPkexec ? ", through pkexec"
-                                                                     : ""));
-      if (elevated && (::geteuid() != 0 || ::getuid() != 0)) GTEST_SKIP() << "needs root, which sudo and pkexec give";
+      SCOPED_TRACE(c.label + updatertest::Through(asked));
       World w;
-      if (elevated) {
-        updatertest::InstallClientWithTheUpdater(w);
-        w.processes.clientUser = updatertest::kNobody;
-      }
+      if (elevated) updatertest::ClientOfTheUserWhoAsks(w);
       w.WriteArchiveBytes(updatertest::FlipRar5HeaderAttributes(genuine, kPassword, c.entry, c.attributes));
       if (elevated) updatertest::AsTheUserDownloadedIt(w);
       const std::string before = testsupport::ReadFileBytes(w.client);
