@@ -123,9 +123,6 @@ class Rewriter {
   // the wrapper stops at that file, and a wrong password must not cost one
   // derivation per salt the archive names.
   bool passwordRefused_ = false;
-  // The headers after the encryption header are encrypted: a file's IV
-  // lies within them, beyond the reach of anyone without the password.
-  bool headersEncrypted_ = false;
   std::map<std::pair<std::array<uint8_t, 16>, int>, Rar5Keys> cache_;
 };
 
@@ -206,7 +203,7 @@ PrepareStatus Rewriter::Run() {
         if (CheckFails(*record, *keys)) return PrepareStatus::kWrongPassword;
         headerCheckUsed = record->hasCheck;
         headerKey = keys->key;
-        headersEncrypted_ = true;
+        // A file's IV now lies beyond the reach of anyone without the password.
         out_.headersEncrypted = true;
         changed_ = true;
         break;
@@ -389,7 +386,7 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   // there), proves the data. With plain headers the IV, method and sizes
   // are theirs to set, and even a keyed BLAKE2sp, which they cannot make
   // fit, proves only the data: its name, folder and mode are theirs too.
-  facts.passwordSum = headersEncrypted_ && (facts.hasCrc || facts.hasBlake2);
+  facts.passwordSum = out_.headersEncrypted && (facts.hasCrc || facts.hasBlake2);
   uint64_t newFileFlags = *fileFlags;
   const Rar5Keys* keys = nullptr;
   if (!passwordRefused_) {
