@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "updater/rar_entry_type.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_pieces.h"
 
@@ -153,6 +154,7 @@ PrepareStatus Rewriter::Run() {
         if (flags & kRar4MainComment) MainHeaderComment(header);
         if (flags & kRar4MainEncryptedHeaders) {
           encryptedHeaders = true;
+          out_.headersEncrypted = true;
           changed_ = true;
           SetLe(header.data() + 3, flags & ~kRar4MainEncryptedHeaders, 2);
         }
@@ -162,6 +164,7 @@ PrepareStatus Rewriter::Run() {
         RarFileFacts facts;
         size_t kept = block.dataSize;
         if (const PrepareStatus s = FileBlock(header, block.dataAt, kept, facts); s != PrepareStatus::kOk) return s;
+        if (!EntryTypeFitsMode(facts, true)) return PrepareStatus::kTypeAndModeDisagree;
         // Within encrypted headers the CRC-32 is beyond the reach of anyone
         // without the password; in plain headers it is recomputed by whoever
         // builds an entry from a genuine file's cipher blocks they know the

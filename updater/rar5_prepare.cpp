@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "updater/rar_entry_type.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_pieces.h"
 
@@ -122,9 +123,6 @@ class Rewriter {
   // the wrapper stops at that file, and a wrong password must not cost one
   // derivation per salt the archive names.
   bool passwordRefused_ = false;
-  // The headers after the encryption header are encrypted: a file's IV
-  // lies within them, beyond the reach of anyone without the password.
-  bool headersEncrypted_ = false;
   std::map<std::pair<std::array<uint8_t, 16>, int>, Rar5Keys> cache_;
 };
 
@@ -205,7 +203,8 @@ PrepareStatus Rewriter::Run() {
         if (CheckFails(*record, *keys)) return PrepareStatus::kWrongPassword;
         headerCheckUsed = record->hasCheck;
         headerKey = keys->key;
-        headersEncrypted_ = true;
+        // A file's IV now lies beyond the reach of anyone without the password.
+        out_.headersEncrypted = true;
         changed_ = true;
         break;
       }
@@ -227,6 +226,7 @@ PrepareStatus Rewriter::Run() {
                 FileBlock(*flags, body, bodySize, extra, extraSize, dataAt, kept, fileHeader, facts);
             s != PrepareStatus::kOk)
           return s;
+        if (!EntryTypeFitsMode(facts, false)) return PrepareStatus::kTypeAndModeDisagree;
         passwordRefused_ = passwordRefused_ || facts.wrongPassword;
         pieces_.Add(std::move(fileHeader));
         pieces_.AddInput(dataAt, kept);
@@ -384,11 +384,9 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   // they like. Inside encrypted headers the IV and checksum are beyond
   // their reach, so any checksum, plain or keyed (rar writes it plain
   // there), proves the data. With plain headers the IV, method and sizes
-  // are theirs to set: the first block becomes a stored start or a whole
-  // packed block of chosen bytes, four of which put back a CRC-32 and so
-  // its keyed form. Only a keyed BLAKE2sp ties such data to the password.
-  facts.passwordSum =
-      headersEncrypted_ ? (facts.hasCrc || facts.hasBlake2) : (crypt->keyedSums && facts.hasBlake2);
+  // are theirs to set, and even a keyed BLAKE2sp, which they cannot make
+  // fit, proves only the data: its name, folder and mode are theirs too.
+  facts.passwordSum = out_.headersEncrypted && (facts.hasCrc || facts.hasBlake2);
   uint64_t newFileFlags = *fileFlags;
   const Rar5Keys* keys = nullptr;
   if (!passwordRefused_) {

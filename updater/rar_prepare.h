@@ -31,12 +31,13 @@ struct RarFileFacts {
   uint64_t redirectionType = 0;
   std::string redirectionTarget;
   bool encrypted = false;
-  // The file's data carries a checksum that only the password it was made
-  // with can write: any checksum within encrypted headers (RAR 5 and RAR 4),
-  // or with plain RAR 5 headers a keyed BLAKE2sp hash. Only such a file
-  // shows the password made it: a check value depends on the password and
-  // salt alone, and beside a readable IV and method a CRC-32, keyed or not,
-  // is made to fit by anyone who splices or relabels genuine cipher blocks.
+  // The file's data carries a checksum within encrypted headers (RAR 5 and
+  // RAR 4), which only the password it was made with can write. Only such a
+  // file shows the password made it: a check value depends on the password
+  // and salt alone, beside a readable IV and method a CRC-32, keyed or not,
+  // is made to fit by anyone who splices or relabels genuine cipher blocks,
+  // and a keyed hash beside plain headers proves the contents but not the
+  // name, folder, mode or type they are written under.
   bool passwordSum = false;
   // The password does not fit this file's data (check value or checksum).
   bool wrongPassword = false;
@@ -70,6 +71,8 @@ struct PreparedArchive {
   std::vector<RarFileFacts> files;
   RarComment comment;
   bool rar4 = false;
+  // Every header after the first is encrypted with the password.
+  bool headersEncrypted = false;
   bool solid = false;
   bool multiVolume = false;
 };
@@ -84,6 +87,11 @@ enum class PrepareStatus {
   kBrokenHeaderOrWrongPassword,
   // More key derivations asked for than kRar5MaxKeyDerivations.
   kTooManyKeyDerivations,
+  // A file header whose mode names another type than the header does (a
+  // file whose mode says folder, link, device, FIFO or socket, a folder
+  // whose mode says anything else): a damaged header, whose entry the
+  // reader would make what the mode says.
+  kTypeAndModeDisagree,
 };
 
 // Whether the bytes begin with the signature of a RAR 4 or RAR 5 archive.

@@ -56,17 +56,25 @@ Opened OpenArchive(const std::string& path, int held, ArchiveBytes& bytes) {
 
 // Why the files of an archive do not show it was made with the password;
 // empty when they do. Folders carry no data and are not counted.
-std::string NotProven(const std::vector<RarFileFacts>& files) {
+std::string NotProven(const PreparedArchive& archive) {
+  const std::vector<RarFileFacts>& files = archive.files;
   const auto isFile = [](const RarFileFacts& file) { return !file.directory; };
   if (std::none_of(files.begin(), files.end(), isFile)) return "The archive holds no files";
   if (std::any_of(files.begin(), files.end(), [&](const RarFileFacts& f) { return isFile(f) && !f.encrypted; }))
     return "The archive holds files that are not encrypted, so it was not made with the update password";
+  constexpr const char* kHowToMake = " (an update archive must be made with encrypted headers, `rar a -hp`)";
+  // Whatever checksum a file carries proves at most its contents: the name,
+  // folder and mode it goes under lie in the plain headers.
+  if (!archive.headersEncrypted)
+    return std::string("The archive's headers are not encrypted, so nothing shows that the names, folders and "
+                       "modes of its files were made with the update password") +
+           kHowToMake;
   // Each file on its own: one genuine file beside forged ones proves
   // nothing of them.
   if (std::any_of(files.begin(), files.end(), [&](const RarFileFacts& f) { return isFile(f) && !f.passwordSum; }))
-    return "The archive's encrypted files carry too little to test the password, so it does not show it was "
-           "made with the update password (an update archive must be made with encrypted headers, `rar a -hp`, "
-           "or with BLAKE2 checksums, `rar a -p -htb`)";
+    return std::string("The archive's encrypted files carry too little to test the password, so it does not show "
+                       "it was made with the update password") +
+           kHowToMake;
   return {};
 }
 
@@ -217,6 +225,10 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
       case PrepareStatus::kNotRar: openError = kErrBadArchive; break;
       case PrepareStatus::kBrokenHeader: openError = kErrBadData; break;
       case PrepareStatus::kWrongPassword: openError = kErrBadPassword; break;
+      case PrepareStatus::kTypeAndModeDisagree:
+        openError = kErrBadData;
+        openCause = "a file's mode says it is no regular file, or a folder's that it is no folder";
+        break;
       case PrepareStatus::kBrokenHeaderOrWrongPassword:
         openError = kErrBadData;
         passwordMayBeWrong = true;
@@ -233,7 +245,7 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
   }
 
   if (proving_) {
-    if (const std::string why = NotProven(prepared.files); !why.empty()) {
+    if (const std::string why = NotProven(prepared); !why.empty()) {
       strLastErrorMsg_ = why;
       WriteUpdaterLog(strLastErrorMsg_ + ": \"" + LoggedName(rarFile) + "\"");
       return false;

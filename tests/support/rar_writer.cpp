@@ -29,6 +29,7 @@ constexpr uint8_t kRar4HostWindows = 2;
 // The attributes field of an entry: its Unix mode, or its DOS attributes
 // when made on Windows.
 uint32_t Attributes(const RarTestEntry& e) {
+  if (e.attributes) return *e.attributes;
   if (e.windows) return e.directory ? kDosDirectory : kDosArchive;
   return (e.directory ? kUnixFolder : kUnixFile) | (e.mode ? e.mode : e.directory ? 0755 : 0644);
 }
@@ -59,38 +60,7 @@ Bytes Rar4Header(uint8_t type, uint16_t flags, const Bytes& fields) {
   return h;
 }
 
-struct Rar5Block {
-  uint64_t type = 0;
-  uint64_t flags = 0;
-  Bytes body;
-  Bytes extra;
-  Bytes data;
-  const Bytes* Data() const { return (flags & tarnex::kRar5HasData) ? &data : nullptr; }
-};
-
-// The blocks of a plain RAR 5 archive up to its end block.
-std::vector<Rar5Block> ReadRar5Blocks(const Bytes& in) {
-  std::vector<Rar5Block> blocks;
-  size_t p = sizeof tarnex::kRar5Signature;
-  while (p < in.size()) {
-    size_t pos = p + 4;
-    const uint64_t size = tarnex::GetVint(in.data(), pos, in.size()).value();
-    const size_t headerEnd = pos + size;
-    Rar5Block b;
-    b.type = tarnex::GetVint(in.data(), pos, headerEnd).value();
-    b.flags = tarnex::GetVint(in.data(), pos, headerEnd).value();
-    const uint64_t extraSize =
-        (b.flags & tarnex::kRar5HasExtra) ? tarnex::GetVint(in.data(), pos, headerEnd).value() : 0;
-    const uint64_t dataSize = (b.flags & tarnex::kRar5HasData) ? tarnex::GetVint(in.data(), pos, headerEnd).value() : 0;
-    b.body.assign(in.begin() + pos, in.begin() + headerEnd - extraSize);
-    b.extra.assign(in.begin() + headerEnd - extraSize, in.begin() + headerEnd);
-    b.data.assign(in.begin() + headerEnd, in.begin() + headerEnd + dataSize);
-    p = headerEnd + dataSize;
-    blocks.push_back(std::move(b));
-    if (blocks.back().type == tarnex::kRar5End) break;
-  }
-  return blocks;
-}
+const Bytes* DataOf(const Rar5Block& b) { return b.hasData ? &b.data : nullptr; }
 
 // A block's header (checksum, size, the rest; no data) with the size field
 // and the data size replaced as asked, and its checksum made to fit.
@@ -243,7 +213,7 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
     if (e.redirection == tarnex::kRar5FileCopy)
       for (const RarTestEntry& copied : entries)
         if (copied.name == e.target) content = ToBytes(copied.data);
-    const bool withCrc = !e.directory && !options.blake2;
+    const bool withCrc = !e.directory && !options.blake2 && !options.noChecksum;
     Bytes body;
     PutVint(body, e.directory ? uint64_t{tarnex::kRar5FileDirectory} : withCrc ? uint64_t{tarnex::kRar5FileCrc} : 0);
     PutVint(body, content.size());
@@ -351,14 +321,14 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
     tarnex::AppendRar5Block(out, tarnex::kRar5Crypt, 0, body, {}, nullptr);
   }
 
-  for (Rar5Block& b : ReadRar5Blocks(ToBytes(plain))) {
+  for (Rar5Block& b : ReadRar5Blocks(plain)) {
     size_t at = 0;
     const uint64_t fileFlags = b.type == tarnex::kRar5File ? tarnex::GetVint(b.body.data(), at, b.body.size()).value() : 0;
     const bool plainFile = b.type == tarnex::kRar5File && !(fileFlags & tarnex::kRar5FileDirectory) &&
                            std::find(options.plainFiles.begin(), options.plainFiles.end(), filesSeen++) !=
                                options.plainFiles.end();
     if (b.type != tarnex::kRar5File || (fileFlags & tarnex::kRar5FileDirectory) || plainFile) {
-      emit(b.type, b.flags, b.body, b.extra, b.Data());
+      emit(b.type, b.flags, b.body, b.extra, DataOf(b));
       continue;
     }
     // A file: its checksums keyed, an encryption record first in its extra
@@ -407,12 +377,43 @@ std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& o
   return ToString(out);
 }
 
-std::string KeepFirstRar5Files(const std::string& plain, size_t count) {
+std::vector<Rar5Block> ReadRar5Blocks(const std::string& archive) {
+  const Bytes in = ToBytes(archive);
+  std::vector<Rar5Block> blocks;
+  size_t p = sizeof tarnex::kRar5Signature;
+  while (p < in.size()) {
+    size_t pos = p + 4;
+    const uint64_t size = tarnex::GetVint(in.data(), pos, in.size()).value();
+    const size_t headerEnd = pos + size;
+    Rar5Block b;
+    b.type = tarnex::GetVint(in.data(), pos, headerEnd).value();
+    b.flags = tarnex::GetVint(in.data(), pos, headerEnd).value();
+    const uint64_t extraSize =
+        (b.flags & tarnex::kRar5HasExtra) ? tarnex::GetVint(in.data(), pos, headerEnd).value() : 0;
+    b.hasData = (b.flags & tarnex::kRar5HasData) != 0;
+    const uint64_t dataSize = b.hasData ? tarnex::GetVint(in.data(), pos, headerEnd).value() : 0;
+    b.body.assign(in.begin() + pos, in.begin() + headerEnd - extraSize);
+    b.extra.assign(in.begin() + headerEnd - extraSize, in.begin() + headerEnd);
+    b.data.assign(in.begin() + headerEnd, in.begin() + headerEnd + dataSize);
+    p = headerEnd + dataSize;
+    blocks.push_back(std::move(b));
+    if (blocks.back().type == tarnex::kRar5End) break;
+  }
+  return blocks;
+}
+
+std::string JoinRar5Blocks(const std::vector<Rar5Block>& blocks) {
   Bytes out(std::begin(tarnex::kRar5Signature), std::end(tarnex::kRar5Signature));
-  size_t files = 0;
-  for (const Rar5Block& b : ReadRar5Blocks(ToBytes(plain)))
-    if (b.type != tarnex::kRar5File || files++ < count) tarnex::AppendRar5Block(out, b.type, b.flags, b.body, b.extra, b.Data());
+  for (const Rar5Block& b : blocks) tarnex::AppendRar5Block(out, b.type, b.flags, b.body, b.extra, DataOf(b));
   return ToString(out);
+}
+
+std::string KeepFirstRar5Files(const std::string& plain, size_t count) {
+  std::vector<Rar5Block> kept;
+  size_t files = 0;
+  for (Rar5Block& b : ReadRar5Blocks(plain))
+    if (b.type != tarnex::kRar5File || files++ < count) kept.push_back(std::move(b));
+  return JoinRar5Blocks(kept);
 }
 
 std::string UuDecodeFile(const std::string& path) {

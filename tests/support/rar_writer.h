@@ -26,6 +26,9 @@ struct RarTestEntry {
   // Made on Windows: the host OS is Windows and the header carries DOS
   // attributes (archive, or directory) instead of a Unix mode.
   bool windows = false;
+  // The attributes field as written, whatever the entry is (a mode whose
+  // type disagrees with the header, say).
+  std::optional<uint32_t> attributes = {};
   // Left unencrypted in an archive with a password, as someone who adds a
   // file to another's archive without knowing it leaves it.
   bool plain = false;
@@ -41,6 +44,7 @@ struct RarTestOptions {
   std::optional<bool> keyedSums;
   bool blake2 = false;          // RAR 5: a BLAKE2sp hash instead of the CRC-32
   bool wrongHash = false;       // RAR 5: that hash with one bit flipped (the header's checksum fits)
+  bool noChecksum = false;      // RAR 5: files with neither CRC-32 nor hash
   bool checkValue = true;       // RAR 5: password check value present
   int kdfCount = 15;            // RAR 5: log2 of the PBKDF2 rounds
   // RAR 5: the round count the records claim, when it differs from the
@@ -79,6 +83,21 @@ std::string WriteRar5Archive(const std::vector<RarTestEntry>& entries, const Rar
 std::string EncryptRar5Archive(const std::string& plain, const RarTestOptions& options);
 // A plain RAR 5 archive with only its first `count` file blocks.
 std::string KeepFirstRar5Files(const std::string& plain, size_t count);
+
+// One block of a RAR 5 archive whose headers are plain, as anyone reads it
+// (the extra and data flags follow what it holds when it is written).
+struct Rar5Block {
+  uint64_t type = 0;
+  uint64_t flags = 0;
+  std::vector<uint8_t> body;
+  std::vector<uint8_t> extra;
+  std::vector<uint8_t> data;
+  bool hasData = false;
+};
+// The blocks after the signature up to the end block.
+std::vector<Rar5Block> ReadRar5Blocks(const std::string& archive);
+// The signature and the blocks, each header's checksum made to fit.
+std::string JoinRar5Blocks(const std::vector<Rar5Block>& blocks);
 
 // The bytes of a uuencoded file ("begin ... end").
 std::string UuDecodeFile(const std::string& path);

@@ -99,7 +99,7 @@ TEST(ArchiveDamage, EveryFlippedBitOfARar4ArchiveWithPlainHeadersAppliesNothingO
   EXPECT_TRUE(whole.archiveKept);
   EXPECT_EQ(whole.tree, UntouchedClient());
   EXPECT_TRUE(std::any_of(whole.log.begin(), whole.log.end(), [](const std::string& l) {
-    return l.starts_with("The archive's encrypted files carry too little to test the password");
+    return l.starts_with("The archive's headers are not encrypted");
   })) << ::testing::PrintToString(whole.log);
 
   // The wrapper's log lines go to a program folder of the test's own.
@@ -167,8 +167,9 @@ TEST(ArchiveDamage, AHeaderClaimingAHugeSizeAppliesNothing) {
 
 // WinRAR's "-htb": a BLAKE2sp hash instead of the CRC-32, keyed with the
 // password beside plain headers and plain within encrypted ones, as rar
-// writes them, or keyed there too (a plain archive's, or an unkeyed one's
-// beside plain headers, which no update applies, checked by the wrapper).
+// writes them, or keyed there too. Only encrypted headers apply; the
+// wrapper alone checks the hashes of the others (a plain archive's, a keyed
+// or unkeyed one's beside plain headers).
 TEST(ArchiveDamage, Blake2HashesAreCheckedPlainKeyedAndUnkeyed) {
   PasswordScope password(kPassword);
   const std::string payload = "forty bytes of payload to hash, checked.";
@@ -212,9 +213,8 @@ TEST(ArchiveDamage, Blake2HashesAreCheckedPlainKeyedAndUnkeyed) {
       archive[archive.size() - endBlock - 1] ^= 0x01;
     }
     const Outcome o = RunUpdate(archive);
-    if (options.password.empty() || (!options.encryptHeaders && options.keyedSums == false)) {
-      // A plain archive, or one whose readable hash the password does not
-      // key, is never applied; the wrapper alone checks its hash.
+    if (!options.encryptHeaders) {
+      // Plain headers are never applied; the wrapper alone checks the hash.
       EXPECT_EQ(o.exit, tarnex::kExitNothingApplied);
       EXPECT_TRUE(o.archiveKept);
       EXPECT_EQ(o.tree, untouched);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/scoped_env.h"
 #include "tests/updater/updater_world.h"
@@ -39,6 +42,26 @@ inline void InstallClientWithTheUpdater(World& w) {
   std::filesystem::copy_file(UPDATER_TEST_CLIENT, w.client);
   ASSERT_EQ(::chmod(w.client.c_str(), 0755), 0);
   w.processes.clientProgram = w.client;
+}
+
+// The flows a case runs in: root's own, and through sudo and pkexec when
+// the tests run as root.
+inline std::vector<Asked> Flows() {
+  std::vector<Asked> flows = {Asked::kDirectly};
+  if (::geteuid() == 0 && ::getuid() == 0) flows.insert(flows.end(), {Asked::kSudo, Asked::kPkexec});
+  return flows;
+}
+
+// How a case's trace names its flow.
+inline std::string Through(Asked asked) {
+  return asked == Asked::kSudo ? ", through sudo" : asked == Asked::kPkexec ? ", through pkexec" : "";
+}
+
+// The world as a run through sudo or pkexec finds it: the client installed
+// beside the updater, run by the user who asks.
+inline void ClientOfTheUserWhoAsks(World& w) {
+  InstallClientWithTheUpdater(w);
+  w.processes.clientUser = kNobody;
 }
 
 // A run through sudo or pkexec as the field has it: root's password file

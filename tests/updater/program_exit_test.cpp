@@ -51,7 +51,7 @@ TEST(ProgramExit, NonZeroWheneverNothingWasApplied) {
       {"not a RAR archive", kPassword, [](World& w) { w.WriteArchiveBytes("PK\x03\x04 no rar"); return w.CommandLine("0"); },
        1, "File is not RAR archive"},
       {"wrong password", "another", [](World& w) { w.WriteArchive(kUpdate); return w.CommandLine("0"); }, 1,
-       "CRC error - Wrong password?"},
+       "Wrong password"},
       {"an archive without files", kPassword, [](World& w) { w.WriteArchive({}); return w.CommandLine("0"); }, 1,
        "The archive holds no files: \""},
       {"id not a number", kPassword, [](World& w) { w.WriteArchive(kUpdate); return "/i:abc /r:" + w.archive; }, 1,

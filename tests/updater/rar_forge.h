@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/support/rar_writer.h"
+
 namespace updatertest {
 
 // What the forged RAR 5 entry's encryption record and file flags hold.
@@ -50,5 +52,30 @@ std::string ForgeRar5Relabel(const std::string& genuine, const std::string& know
 // with `knownStart`, its plain CRC-32 recomputed.
 std::string ForgeRar4Entry(const std::string& genuine, const std::string& knownStart, const std::string& name,
                            size_t size);
+
+// The label of a file block in plain RAR 5 headers, which anyone reads and
+// rewrites without the password (the header's checksum is a plain CRC-32):
+// its name, attributes (a Unix mode, or DOS attributes) and host system.
+// The block's encryption record, checksums and data stay the genuine ones.
+struct Rar5Label {
+  std::string name;
+  uint64_t attributes = 0;
+  uint64_t host = 0;
+};
+Rar5Label ReadRar5Label(const testsupport::Rar5Block& file);
+void WriteRar5Label(testsupport::Rar5Block& file, const Rar5Label& label);
+// A folder block of anyone's making: folders carry no data, so no password.
+testsupport::Rar5Block Rar5FolderBlock(const std::string& name);
+
+// `genuine` (encrypted RAR 5 headers, made with `password`) with the
+// attributes of its `fileIndex`th file block (folders counted) made
+// `attributes` through the IV before that header, as its holder does
+// without the password: the new value is written in as many bytes as the
+// old one took, within the header's first cipher block, and the header's
+// CRC-32 put right the same way (CRC-32 is linear). The password serves
+// only to find those bytes, which the holder infers from sizes and rar's
+// habits.
+std::string FlipRar5HeaderAttributes(const std::string& genuine, const std::string& password, size_t fileIndex,
+                                     uint64_t attributes);
 
 }  // namespace updatertest

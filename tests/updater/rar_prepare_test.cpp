@@ -2,6 +2,7 @@
 // never a read past the end (the sanitizers watch).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/rar_writer.h"
 #include "updater/rar_keys.h"
@@ -216,6 +217,57 @@ TEST(PrepareArchive, KeyDerivationsAreBoundedPerArchive) {
       // A wrong password is told by the first file; the others are not
       // worked on, and are never unpacked.
       for (const auto& file : out.files) EXPECT_EQ(file.wrongPassword, password == "wrong") << c.label;
+    }
+  }
+}
+
+// A file header whose mode names another type than the header's own is
+// damaged: libarchive would make the entry what the mode says. Just inside:
+// a file's mode without type bits, taken for a file, and RAR 4's links,
+// files whose mode says link, refused later as the links they are.
+TEST(PrepareArchive, AHeaderWhoseModeNamesAnotherTypeIsDamaged) {
+  using tarnex::PrepareStatus;
+  const auto entry = [](bool directory, bool windows, uint32_t attributes) {
+    testsupport::RarTestEntry e{directory ? "d" : "f", directory ? "" : "data"};
+    e.directory = directory;
+    e.windows = windows;
+    e.attributes = attributes;
+    return e;
+  };
+  const struct {
+    const char* label;
+    testsupport::RarTestEntry entry;
+    bool rar4Fits;
+    bool rar5Fits;
+  } cases[] = {
+      {"a file", entry(false, false, S_IFREG | 0644), true, true},
+      {"a file without type bits", entry(false, false, 0644), true, true},
+      {"a file whose mode says folder", entry(false, false, S_IFDIR | 0644), false, false},
+      {"a file whose mode says link", entry(false, false, S_IFLNK | 0777), true, false},
+      {"a file whose mode says character device", entry(false, false, S_IFCHR | 0644), false, false},
+      {"a file whose mode says block device", entry(false, false, S_IFBLK | 0644), false, false},
+      {"a file whose mode says FIFO", entry(false, false, S_IFIFO | 0644), false, false},
+      {"a file whose mode says socket", entry(false, false, S_IFSOCK | 0644), false, false},
+      {"a folder", entry(true, false, S_IFDIR | 0755), true, true},
+      {"a folder whose mode says file", entry(true, false, S_IFREG | 0755), false, false},
+      {"a folder without type bits", entry(true, false, 0755), false, false},
+      {"a Windows file", entry(false, true, 0x20), true, true},
+      {"a Windows file with the directory attribute", entry(false, true, 0x30), false, false},
+      {"a Windows folder", entry(true, true, 0x10), true, true},
+      {"a Windows folder without the directory attribute", entry(true, true, 0x20), false, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool rar5 : {false, true}) {
+      for (const bool headers : {false, true}) {
+        SCOPED_TRACE(std::string(c.label) + (rar5 ? ", RAR 5" : ", RAR 4") +
+                     (headers ? ", encrypted headers" : ", plain"));
+        const RarTestOptions options = headers ? Encrypted(true) : RarTestOptions{};
+        const std::string archive = rar5 ? testsupport::WriteRar5Archive({c.entry}, options)
+                                         : testsupport::WriteRar4Archive({c.entry}, options);
+        tarnex::PreparedArchive out;
+        EXPECT_EQ(tarnex::PrepareArchive({archive.begin(), archive.end()}, [] { return std::string("pw"); }, out),
+                  (rar5 ? c.rar5Fits : c.rar4Fits) ? PrepareStatus::kOk : PrepareStatus::kTypeAndModeDisagree);
+      }
     }
   }
 }

@@ -1,10 +1,10 @@
 // Only an archive made with the update password is applied, in every flow
 // (root's own, and root's through sudo, where a root file whose bytes a
 // user chose, such as a spool file, would otherwise replace the updater):
-// each of its files encrypted and opening with the password. Any other
-// archive (a plain one, a plain file beside encrypted ones, another
-// password) changes nothing, stays, and the log says so without naming an
-// entry of it.
+// its headers encrypted, each of its files encrypted and opening with the
+// password. Any other archive (a plain one, a plain file beside encrypted
+// ones, plain headers, another password) changes nothing, stays, and the
+// log says so without naming an entry of it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -40,8 +40,8 @@ std::string Archive(Format format, const std::vector<RarTestEntry>& entries, con
   o.password = password;
   o.kdfCount = 4;
   o.encryptHeaders = (format == Format::kRar4Headers || format == Format::kRar5Headers) && !password.empty();
-  // Stored entries in plain RAR 5 headers show the password by a keyed
-  // BLAKE2sp hash, as `rar -htb` makes them.
+  // Plain RAR 5 headers beside keyed BLAKE2sp hashes, as `rar a -p -htb`
+  // makes them: the hashes prove the data, never its names.
   o.blake2 = format == Format::kRar5;
   return IsRar4(format) ? testsupport::WriteRar4Archive(entries, o) : testsupport::WriteRar5Archive(entries, o);
 }
@@ -56,7 +56,16 @@ std::string FormatLabel(Format format) {
   return {};
 }
 
+const std::string kPlainHeaders = "The archive's headers are not encrypted";
 const std::string kTooLittle = "The archive's encrypted files carry too little to test the password";
+// The end of either refusal: how to make an archive that applies.
+const std::string kHowToMake = "(an update archive must be made with encrypted headers, `rar a -hp`)";
+
+bool SaysHowToMake(const std::vector<std::string>& log) {
+  return std::any_of(log.begin(), log.end(), [](const std::string& line) {
+    return line.find(kHowToMake) != std::string::npos;
+  });
+}
 
 TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
   PasswordScope password(kPassword);
@@ -113,13 +122,13 @@ TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
         EXPECT_TRUE(fs::exists(w.archive));
         const auto log = w.folder.LogMessages();
         // Encrypted RAR 5 headers tell a wrong password by their check
-        // value, RAR 4 ones only as damage; RAR 4 files in plain headers
-        // cannot show any password.
+        // value, RAR 4 ones only as damage; plain headers are refused before
+        // any password is tried on the files.
         std::string says = c.says;
         if (c.says.starts_with("CRC error")) {
           if (format == Format::kRar5Headers) says = "Wrong password";
           if (format == Format::kRar4Headers) says = "Archive header broken - Wrong password?";
-          if (format == Format::kRar4) says = kTooLittle;
+          if (format == Format::kRar4 || format == Format::kRar5) says = kPlainHeaders;
         }
         EXPECT_TRUE(updatertest::HasLineStartingWith(log, says)) << ::testing::PrintToString(log);
         // Nothing of the archive is named: it never showed it was made with
@@ -136,13 +145,11 @@ TEST(UpdateEncryptedOnly, AnArchiveNotMadeWithTheUpdatePasswordChangesNothing) {
   }
 }
 
-// Folders carry no data, and WinRAR leaves them unencrypted beside the
-// encrypted files of "-p": such an archive still applies, in either format
-// (RAR 4 only with its headers encrypted, as nothing else ties its data to
-// the password).
-TEST(UpdateEncryptedOnly, PlainFolderEntriesBesideEncryptedFilesApply) {
+// Folders carry no data, and rar gives them no encryption record of their
+// own: within encrypted headers such an archive applies, in either format.
+TEST(UpdateEncryptedOnly, FolderEntriesWithoutEncryptionBesideEncryptedFilesApply) {
   PasswordScope password(kPassword);
-  for (const Format format : {Format::kRar4Headers, Format::kRar5, Format::kRar5Headers}) {
+  for (const Format format : {Format::kRar4Headers, Format::kRar5Headers}) {
     SCOPED_TRACE(FormatLabel(format));
     World w;
     w.WriteArchiveBytes(Archive(format, updatertest::kUpdate, kPassword));
@@ -155,13 +162,14 @@ TEST(UpdateEncryptedOnly, PlainFolderEntriesBesideEncryptedFilesApply) {
 
 // A check value depends on the password and salt alone, so anyone holding
 // a genuine archive copies it; a plain checksum is recomputed by anyone who
-// builds an entry from genuine cipher blocks, and beside a readable IV a
-// keyed CRC-32 is kept by four chosen bytes. Only a checksum within
-// encrypted headers (plain, as rar writes it there, or keyed), or a keyed
-// BLAKE2sp beside plain headers, shows that the file's data was made with
-// the password, and each encrypted file must carry one: else the archive,
-// made with the update password or not, changes nothing and the log says
-// why and how to make one that applies.
+// builds an entry from genuine cipher blocks, beside a readable IV a keyed
+// CRC-32 is kept by four chosen bytes, and a keyed BLAKE2sp proves the data
+// but not the name, folder or mode in the plain header beside it. Only a
+// checksum within encrypted headers (plain, as rar writes it there, or
+// keyed) shows that the file was made with the password, and each
+// encrypted file must carry one: else the archive, made with the update
+// password or not, changes nothing and the log says why and how to make
+// one that applies.
 TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAChecksumOnlyThePasswordMakesChangeNothing) {
   PasswordScope password(kPassword);
   const std::string another = "Another-Password-2026";
@@ -175,6 +183,7 @@ TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAChecksumOnlyThePasswordMakesChan
     bool keyedSums;
     bool blake2;
     bool applies;
+    bool noChecksum = false;
   } cases[] = {
       {"RAR 4, empty, another password", Format::kRar4, another, "", "", true, true, false, false},
       {"RAR 4, a byte each, another password", Format::kRar4, another, "x", "y", true, true, false, false},
@@ -213,14 +222,17 @@ TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAChecksumOnlyThePasswordMakesChan
        "a client of the update", true, true, false, false},
       {"RAR 5 with a keyed CRC-32, a byte each, stored, the update password", Format::kRar5, kPassword, "x", "y",
        false, true, false, false},
+      // As `rar a -p -htb` writes it: the data proven, its names not.
       {"RAR 5 with keyed BLAKE2sp, a byte each, the update password", Format::kRar5, kPassword, "x", "y", false,
-       true, true, true},
+       true, true, false},
       {"RAR 5 with keyed BLAKE2sp, empty, the update password", Format::kRar5, kPassword, "", "", true, true, true,
-       true},
+       false},
       {"RAR 5 with keyed BLAKE2sp, the update password", Format::kRar5, kPassword, "a tool of the update",
-       "a client of the update", true, true, true, true},
+       "a client of the update", true, true, true, false},
       {"RAR 5 with encrypted headers and keyed sums, the update password", Format::kRar5Headers, kPassword,
        "a tool of the update", "a client of the update", true, true, false, true},
+      {"RAR 5 with encrypted headers and no checksum, the update password", Format::kRar5Headers, kPassword,
+       "a tool of the update", "a client of the update", true, false, false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -232,6 +244,7 @@ TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAChecksumOnlyThePasswordMakesChan
     o.checkValue = c.checkValue;
     o.keyedSums = c.keyedSums;
     o.blake2 = c.blake2;
+    o.noChecksum = c.noChecksum;
     o.encryptHeaders = c.format == Format::kRar4Headers || c.format == Format::kRar5Headers;
     const std::vector<RarTestEntry> entries = {{"tarnex", c.tool}, {"client.bin", c.client}};
     w.WriteArchiveBytes(IsRar4(c.format) ? testsupport::WriteRar4Archive(entries, o)
@@ -243,12 +256,9 @@ TEST(UpdateEncryptedOnly, EncryptedFilesWithoutAChecksumOnlyThePasswordMakesChan
     EXPECT_EQ(fs::exists(w.archive), !c.applies);
     if (!c.applies) {
       const auto log = w.folder.LogMessages();
-      EXPECT_TRUE(updatertest::HasLineStartingWith(log, kTooLittle)) << ::testing::PrintToString(log);
-      // It says how to make an archive that applies.
-      EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
-        return line.find("made with encrypted headers, `rar a -hp`, or with BLAKE2 checksums, `rar a -p -htb`") !=
-               std::string::npos;
-      })) << ::testing::PrintToString(log);
+      EXPECT_TRUE(updatertest::HasLineStartingWith(log, o.encryptHeaders ? kTooLittle : kPlainHeaders))
+          << ::testing::PrintToString(log);
+      EXPECT_TRUE(SaysHowToMake(log)) << ::testing::PrintToString(log);
     }
   }
 }
@@ -291,7 +301,7 @@ TEST(UpdateEncryptedOnly, APackedEntryAppliesOnlyWithItsChecksumInEncryptedHeade
     }
     EXPECT_EQ(fs::exists(w.archive), !c.applies);
     if (!c.applies) {
-      EXPECT_TRUE(updatertest::HasLineStartingWith(w.folder.LogMessages(), kTooLittle)) << log();
+      EXPECT_TRUE(updatertest::HasLineStartingWith(w.folder.LogMessages(), kPlainHeaders)) << log();
     }
   }
 }
@@ -306,16 +316,13 @@ TEST(UpdateEncryptedOnly, AnArchiveMadeByRarWithEncryptedHeadersApplies) {
   for (const Asked asked : {Asked::kDirectly, Asked::kSudo, Asked::kPkexec}) {
     for (const char* password : {"password", "password222"}) {
       const bool right = std::string(password) == "password";
-      SCOPED_TRACE(std::string(password) + (asked == Asked::kSudo     ? ", through sudo"
-                                            : asked == Asked::kPkexec ? ", through pkexec"
-                                                                      : ""));
+      SCOPED_TRACE(password + updatertest::Through(asked));
       if (asked != Asked::kDirectly && ::geteuid() != 0) GTEST_SKIP() << "not root: the runs through sudo are left out";
       const PasswordScope scope(password);
       World w;
       w.WriteArchiveBytes(archive);
       if (asked != Asked::kDirectly) {
-        updatertest::InstallClientWithTheUpdater(w);
-        w.processes.clientUser = updatertest::kNobody;
+        updatertest::ClientOfTheUserWhoAsks(w);
         w.WritePasswordFile(password);
         w.GiveArchiveTo(updatertest::kNobody);
       }

@@ -87,7 +87,8 @@ TEST_P(FailedExtraction, MovesNothingKeepsTheArchiveRemovesScratchAndStillRestar
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedExtraction,
     ::testing::Values(
-        FailureCase{"wrong_password", "another password", kUpdate, "CRC error - Wrong password?"},
+        // Encrypted headers tell a wrong password by their check value.
+        FailureCase{"wrong_password", "another password", kUpdate, "Wrong password"},
         FailureCase{"no_password_setting", nullptr, kUpdate,
                     "No archive password is set: set TARNEX_ARCHIVE_PASSWORD or write "},
         FailureCase{"hostile_entry", kPassword,

@@ -98,15 +98,10 @@ TEST(UpdateForgedEntry, AnEntryForgedFromAGenuineArchiveChangesNothing) {
   for (const Asked asked : {Asked::kDirectly, Asked::kSudo, Asked::kPkexec}) {
     for (const Forgery& f : kForgeries) {
       const bool elevated = asked != Asked::kDirectly;
-      SCOPED_TRACE(std::string(f.label) + (asked == Asked::kSudo     ? ", through sudo"
-                                           : asked == Asked::kPkexec ? ", through pkexec"
-                                                                     : ""));
+      SCOPED_TRACE(f.label + updatertest::Through(asked));
       if (elevated && (::geteuid() != 0 || ::getuid() != 0)) GTEST_SKIP() << "needs root, which sudo and pkexec give";
       World w;
-      if (elevated) {
-        updatertest::InstallClientWithTheUpdater(w);
-        w.processes.clientUser = updatertest::kNobody;
-      }
+      if (elevated) updatertest::ClientOfTheUserWhoAsks(w);
       std::string name = "client.bin";
       std::string holds;
       w.WriteArchiveBytes(Forged(f, name, holds));
@@ -127,8 +122,7 @@ TEST(UpdateForgedEntry, AnEntryForgedFromAGenuineArchiveChangesNothing) {
       EXPECT_TRUE(fs::exists(w.archive));
       const auto all = w.folder.LogMessages();
       const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(linesBefore), all.end());
-      EXPECT_TRUE(
-          updatertest::HasLineStartingWith(log, "The archive's encrypted files carry too little to test the password"))
+      EXPECT_TRUE(updatertest::HasLineStartingWith(log, "The archive's headers are not encrypted"))
           << ::testing::PrintToString(log);
       for (const std::string& line : log) EXPECT_EQ(line.find(name), std::string::npos) << line;
     }
@@ -144,7 +138,7 @@ TEST(UpdateForgedEntry, AForgedPasswordFileThroughSudoChangesNothing) {
     for (const Forgery& f : kForgeries) {
       // That one keeps its genuine name.
       if (f.kind == Kind::kRar5FirstBlock) continue;
-      SCOPED_TRACE(std::string(f.label) + (asked == Asked::kSudo ? ", through sudo" : ", through pkexec"));
+      SCOPED_TRACE(f.label + updatertest::Through(asked));
       World w;
       updatertest::InstallClientWithTheUpdater(w);
       w.processes.clientUser = updatertest::kNobody;

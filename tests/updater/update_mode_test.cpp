@@ -35,10 +35,7 @@ mode_t ModeOf(const std::string& path) {
 enum class Format { kRar4, kRar5 };
 
 void WriteArchive(const World& w, Format format, const std::vector<RarTestEntry>& entries) {
-  testsupport::RarTestOptions o = updatertest::UpdateArchiveOptions();
-  // A RAR 4 archive shows it was made with the password only when its
-  // headers are encrypted.
-  o.encryptHeaders = format == Format::kRar4;
+  const testsupport::RarTestOptions o = updatertest::UpdateArchiveOptions();
   w.WriteArchiveBytes(format == Format::kRar4 ? testsupport::WriteRar4Archive(entries, o)
                                               : testsupport::WriteRar5Archive(entries, o));
 }

@@ -38,20 +38,15 @@ TEST(UpdateOwnFiles, AnEntryNamingTheUpdatersOwnFileChangesNothing) {
       {"tarnex", false},       {"tarnex.password", false},          {"tarnex.lock", false},
       {"tarnex.lock", true},   {"ErrlogTarnex20260101.log", false}, {"TARNEX.PASSWORD", false},
   };
-  std::vector<Asked> flows = {Asked::kDirectly};
-  if (::geteuid() == 0 && ::getuid() == 0) flows.insert(flows.end(), {Asked::kSudo, Asked::kPkexec});
-  for (const Asked asked : flows) {
+  for (const Asked asked : updatertest::Flows()) {
     for (const auto& e : entries) {
       for (const bool beside : {true, false}) {
         if (!beside && asked != Asked::kDirectly) continue;
         SCOPED_TRACE(std::string(e.name) + (e.folder ? " as a folder" : "") +
                      (beside ? ", client beside the updater" : ", client elsewhere") +
-                     (asked == Asked::kSudo ? ", through sudo" : asked == Asked::kPkexec ? ", through pkexec" : ""));
+                     updatertest::Through(asked));
         World w;
-        if (beside) {
-          updatertest::InstallClientWithTheUpdater(w);
-          w.processes.clientUser = updatertest::kNobody;
-        }
+        if (beside) updatertest::ClientOfTheUserWhoAsks(w);
         const std::string tool = w.folder.dir().Write("tarnex", "the updater");
         std::vector<RarTestEntry> update = {{"client.bin", "new client"}};
         update.push_back({e.name, e.folder ? "" : "the archive's words\n", e.folder});

@@ -377,13 +377,7 @@ TEST(UpdatePath, AnOrdinaryUsersUpdateInAHomeFolderApplies) {
     ASSERT_EQ(::chmod((base / "real").c_str(), 0711), 0);
     fs::create_symlink("real", base / "home");
     const std::string home = base / "home/user";
-    // Encrypted headers rather than BLAKE2sp hashes: libb2 hashes on an
-    // OpenMP pool, which a forked child of a process that started one waits
-    // on for good.
-    testsupport::RarTestOptions o = updatertest::UpdateArchiveOptions();
-    o.blake2 = false;
-    o.encryptHeaders = true;
-    const std::string archive = testsupport::WriteRar5Archive(kUpdate, o);
+    const std::string archive = testsupport::WriteRar5Archive(kUpdate, updatertest::UpdateArchiveOptions());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

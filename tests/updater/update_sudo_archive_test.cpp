@@ -118,7 +118,7 @@ TEST(UpdateSudoArchive, TheUsersOwnArchiveAppliesOnlyWithThePasswordOfRootsFile)
       {"root's file holds it, the caller names another", kPassword, "Another-Password-2026", true, ""},
       {"only the caller names it", nullptr, kPassword, false, "No archive password is set: write "},
       {"root's file holds another, the caller names it", "Another-Password-2026", kPassword, false,
-       "CRC error - Wrong password?"},
+       "Wrong password"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -239,11 +239,9 @@ TEST(UpdateTrust, WhateverHoldsTheScratchFolderNameIsRemovedNotFollowed) {
 // at its name after it was opened leads nothing elsewhere.
 TEST(UpdateTrust, ExtractionWritesIntoTheFolderHeldWhateverIsPutAtItsName) {
   updatertest::ProgramFolderScope folder;
-  testsupport::RarTestOptions o;
-  o.password = kPassword;
-  o.kdfCount = 4;
-  const std::string archive =
-      folder.dir().Write("update.rar", testsupport::WriteRar5Archive({{"a/b/new.txt", "new"}, {"c.txt", "c"}}, o));
+  const std::string archive = folder.dir().Write(
+      "update.rar",
+      testsupport::WriteRar5Archive({{"a/b/new.txt", "new"}, {"c.txt", "c"}}, updatertest::UpdateArchiveOptions()));
   fs::create_directories(folder / "dest");
   fs::create_directories(folder / "outside");
   const korm::FileHandle dest(::open((folder / "dest").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -66,14 +66,14 @@ struct RecordingListener : tarnex::CTKUnrarEvents {
 
 inline constexpr const char* kPassword = "Update-Password-2026";
 
-// An update archive as `rar -p -htb` makes it: the test writer stores its
-// entries, and each shows the password by a keyed BLAKE2sp hash (a keyed
-// CRC-32 is no proof beside plain headers).
+// An update archive as `rar a -hp` makes it: the test writer stores its
+// entries, each file's CRC-32 within the encrypted headers, which alone
+// prove a file's name, folder and mode as well as its data.
 inline testsupport::RarTestOptions UpdateArchiveOptions(const char* password = kPassword) {
   testsupport::RarTestOptions o;
   if (password) o.password = password;
   o.kdfCount = 4;
-  o.blake2 = true;
+  o.encryptHeaders = password != nullptr;
   return o;
 }
 

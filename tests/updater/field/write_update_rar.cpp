@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
   testsupport::RarTestOptions o;
   o.password = argv[2];
   o.kdfCount = 4;
-  // As `rar a -p -htb` writes it, so the updater applies it.
-  o.blake2 = true;
+  // As `rar a -hp` writes it, so the updater applies it.
+  o.encryptHeaders = true;
   std::ofstream(argv[1], std::ios::binary) << testsupport::WriteRar5Archive(entries, o);
   return 0;
 }
