@@ -123,6 +123,16 @@ void CheckDeflateStriles(TIFF* t, const TiffSource& src) {
       RaiseBadImage("img.DecodeImage", src.format, (tiled ? "tile " : "strip ") + std::to_string(i) + " " + fault);
     }
   }
+  // libtiff sets up the page's predictor, and refuses one it cannot undo as
+  // the page decoder then does, only once it decodes: one row of the first
+  // strip or tile, decoded by libtiff, readies it.
+  const uint64_t rowBytes = tiled ? TIFFTileRowSize64(t) : TIFFScanlineSize64(t);
+  std::vector<uint8_t> row(static_cast<std::size_t>(rowBytes));
+  const tmsize_t size = static_cast<tmsize_t>(row.size());
+  if ((tiled ? TIFFReadEncodedTile(t, 0, row.data(), size) : TIFFReadEncodedStrip(t, 0, row.data(), size)) < 0) {
+    RaiseTiff(src, tiled ? "cannot read tile 0" : "cannot read strip 0");
+  }
+  RaiseIfDamaged(src);
 }
 
 }  // namespace img::detail

@@ -227,4 +227,50 @@ TEST(TiffDeflate, AStreamCutOrChangedInItsPaddingIsRefused) {
   EXPECT_NE(error.Description().find("strip 14 "), std::string::npos) << error.Description();
 }
 
+// A Deflate page whose predictor libtiff cannot undo is refused, as the
+// page decoder refuses it, though its streams hold: libtiff does not decode
+// the page's strips for the check, but it readies the predictor.
+TEST(TiffDeflate, APredictorLibtiffCannotUndoIsRefused) {
+  const struct {
+    const char* name;
+    uint32_t predictor;
+    uint32_t bits;
+    bool read;
+  } cases[] = {
+      {"horizontal differencing of 8-bit samples", PREDICTOR_HORIZONTAL, 8, true},
+      {"horizontal differencing of 4-bit samples", PREDICTOR_HORIZONTAL, 4, false},
+      {"predictor 5", 5, 8, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 64 x 32 grey in two strips of 16 rows.
+    const std::vector<uint8_t> rows(64 * 16 * c.bits / 8, 0x11);
+    uLongf size = compressBound(rows.size());
+    std::vector<uint8_t> packed(size);
+    compress(packed.data(), &size, rows.data(), rows.size());
+    packed.resize(size);
+    mediatest::HandTiff tiff;
+    const uint32_t first = tiff.Put(packed);
+    const uint32_t second = tiff.Put(packed);
+    tiff.AddPage({
+        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {64}},
+        {TIFFTAG_IMAGELENGTH, TIFF_LONG, {32}},
+        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {c.bits}},
+        {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_ADOBE_DEFLATE}},
+        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {PHOTOMETRIC_MINISBLACK}},
+        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {first, second}},
+        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {16}},
+        {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(size), static_cast<uint32_t>(size)}},
+        {TIFFTAG_PREDICTOR, TIFF_SHORT, {c.predictor}},
+    });
+    const int decoded = ErrorNumberOf([&] { img::DecodeImage(tiff.Bytes()); });
+    const com::ComError checked = testsupport::ErrorOf([&] { img::ReadWholeImage(tiff.Bytes(), 10); });
+    EXPECT_EQ(decoded, c.read ? 0 : img::kErrImageData);
+    EXPECT_EQ(checked.Number(), decoded);
+    if (!c.read) {
+      EXPECT_NE(checked.Description().find("Predictor"), std::string::npos) << checked.Description();
+    }
+  }
+}
+
 }  // namespace
