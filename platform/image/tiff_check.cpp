@@ -4,7 +4,8 @@
 // old-style JPEG page, which libtiff decodes in no less than a strip, costs
 // a strip (within the pixel bound), as the page decoder's RGBA reader does.
 // A JPEG page's strips and tiles are decoded once, by the JPEG check, a
-// Deflate page's by the Deflate check.
+// Deflate page's by the Deflate check, which holds a strip of up to 16 MiB
+// decoded whole (a larger one a piece at a time).
 
 #include <tiffio.h>
 
