@@ -43,6 +43,7 @@
 #include "platform/pdf/whole_file.h"
 #include "platform/process/bounded_child.h"
 
+#include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
 #include "checker/check_protocol.h"
 #include "checker/program_path.h"
@@ -227,28 +228,11 @@ void CheckAnyVerdict(const std::string& file) {
 
 constexpr char kPeakOf[] = "--peak-of";
 
-// The peak resident memory of this process so far, in MiB.
-double PeakMiB() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("VmHWM:")) return std::strtod(line.c_str() + 6, nullptr) / 1024;
-  }
-  return 0;
-}
+using benchsupport::OwnPeakMiB;
 
-// The check run in a process of its own, so that no memory an earlier run
-// left to the allocator hides its peak: the program itself, called with
+// The check run in a process of its own: the program itself, called with
 // kPeakOf and the file, answers its peak in MiB.
-double PeakOfCheckMiB(const std::string& file) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command = "'" + self + "' " + kPeakOf + " '" + file + "'";
-  FILE* out = ::popen(command.c_str(), "r");
-  if (out == nullptr) return 0;
-  double peak = 0;
-  if (std::fscanf(out, "%lf", &peak) != 1) peak = 0;
-  ::pclose(out);
-  return peak;
-}
+double PeakOfCheckMiB(const std::string& file) { return benchsupport::PeakOfSelfMiB(kPeakOf, file); }
 
 std::map<std::string, double>& Peaks() {
   static std::map<std::string, double> peaks;
@@ -370,7 +354,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception&) {
       // A file the toolkit refuses has been checked all the same.
     }
-    std::printf("%.1f\n", PeakMiB());
+    std::printf("%.1f\n", OwnPeakMiB());
     return 0;
   }
   MakeFixture();

@@ -16,29 +16,25 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/check_runs.h"
 #include "bench/scan_pages.h"
-#include "checker/check_protocol.h"
-#include "checker/program_path.h"
-#include "platform/process/bounded_child.h"
 
 namespace {
+
+using benchsupport::CheckInChecker;
+using benchsupport::ReadEveryStrip;
 
 constexpr int kStripPages = 50;
 constexpr int kOneStripPages = 10;
 
 struct Fixture {
-  std::filesystem::path dir;
-  std::string strips;    // kStripPages pages in strips of 16 rows
-  std::string oneStrip;  // kOneStripPages pages in one strip each
-  ~Fixture() {
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-  }
+  benchsupport::RunFolder folder{"bench_scan_check"};
+  std::string strips = folder.Path("scan50.tif");               // kStripPages pages in strips of 16 rows
+  std::string oneStrip = folder.Path("scan10-one-strip.tif");  // kOneStripPages pages in one strip each
 };
 
 Fixture& Files() {
@@ -47,46 +43,11 @@ Fixture& Files() {
 }
 
 void MakeFixture() {
-  Fixture& f = Files();
-  f.dir = std::filesystem::temp_directory_path() / ("bench_scan_check." + std::to_string(::getpid()));
-  std::filesystem::create_directories(f.dir);
-  f.strips = (f.dir / "scan50.tif").string();
-  f.oneStrip = (f.dir / "scan10-one-strip.tif").string();
-  benchsupport::WriteColourScan(f.strips, kStripPages, 16);
-  benchsupport::WriteColourScan(f.oneStrip, kOneStripPages, 0);
-}
-
-bool CheckInChecker(const std::string& file) {
-  const std::string program = brivo::check::CheckerProgram();
-  const proc::ChildEnd end = proc::RunBounded(
-      program, brivo::check::Arguments(program, file, brivo::check::kKindImage, {5000, 1024, 60}),
-      std::chrono::seconds(60), {});
-  return end.how == proc::ChildEnd::How::kExited && end.value == brivo::check::kOpens;
+  benchsupport::WriteColourScan(Files().strips, kStripPages, 16);
+  benchsupport::WriteColourScan(Files().oneStrip, kOneStripPages, 0);
 }
 
 void Silence(const char*, const char*, va_list) {}
-
-// libtiff's own full read: every strip of every page decoded into one
-// buffer of the page's strip size, JPEG's YCbCr given as RGB as the check
-// asks for it. The number of pages read; 0 when a strip fails.
-int ReadEveryStrip(const std::string& file) {
-  TIFF* tif = TIFFOpen(file.c_str(), "r");
-  if (tif == nullptr) return 0;
-  int pages = 0;
-  do {
-    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    std::vector<uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(tif)));
-    for (uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s) {
-      if (TIFFReadEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) {
-        TIFFClose(tif);
-        return 0;
-      }
-    }
-    ++pages;
-  } while (TIFFReadDirectory(tif));
-  TIFFClose(tif);
-  return pages;
-}
 
 // Minor page faults and system time, of this process or of its waited-for
 // children: where memory handed back and taken again per strip shows.

@@ -36,7 +36,8 @@ void FillRow(std::vector<uint8_t>& row, uint32_t width, uint32_t y, int page, ui
 
 }  // namespace
 
-void WriteColourScan(const std::string& path, int pages, uint32_t rowsPerStrip, uint32_t width, uint32_t height) {
+void WriteColourScan(const std::string& path, int pages, uint32_t rowsPerStrip, uint32_t width, uint32_t height,
+                     ScanCoding coding) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (tif == nullptr) std::abort();
   std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
@@ -47,11 +48,16 @@ void WriteColourScan(const std::string& path, int pages, uint32_t rowsPerStrip, 
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-    TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
-    TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 75);
-    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    if (coding == ScanCoding::Jpeg) {
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+      TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+      TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 75);
+      TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    } else {
+      TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    }
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip == 0 ? height : rowsPerStrip);
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, 600.0);
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, 600.0);

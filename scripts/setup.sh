@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev libmariadb-dev mariadb-server unixodbc-dev tdsodbc
   libarchive-dev libfontconfig-dev libgsf-1-dev
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev
-  libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev
+  libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libdeflate-dev
   libx11-dev xvfb xclip xdg-utils shared-mime-info
   libpodofo-dev libpoppler-cpp-dev libqpdf-dev libb2-dev fonts-droid-fallback fonts-dejavu-core qpdf poppler-utils imagemagick
 )

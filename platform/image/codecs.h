@@ -15,13 +15,15 @@ namespace img::detail {
 Bitmap DecodeJpeg(std::span<const uint8_t> bytes);
 
 // What a TIFF's JPEG strip or tile must hold, as libtiff's JPEG codec
-// takes one: a picture of the strip's or tile's size, of the page's
+// takes one: a picture of the strip's or tile's size (a last strip may be
+// padded with rows past the page's end, up to mostHeight), of the page's
 // samples (one on a page of separate planes) and bits, sequential, its
 // first component sampled as the page's YCbCr subsampling says and the
 // others once.
 struct JpegStrile {
   uint32_t width = 0;
   uint32_t height = 0;
+  uint32_t mostHeight = 0;
   int components = 1;
   int bits = 8;
   int lumaH = 1;

@@ -82,15 +82,25 @@ const GifImageDesc& FrameDesc(GifFileType* gif) {
   return desc;
 }
 
+// The logical screen the first frame is laid on, grown when the frame
+// lies partly outside it; raises for one past the pixel bound.
+struct Screen {
+  int width;
+  int height;
+};
+Screen ScreenOf(const GifFileType* gif, const GifImageDesc& desc) {
+  const int64_t width = std::max<int64_t>(gif->SWidth, int64_t{desc.Left} + desc.Width);
+  const int64_t height = std::max<int64_t>(gif->SHeight, int64_t{desc.Top} + desc.Height);
+  CheckDimensions(kSource, "GIF", width, height);
+  return {static_cast<int>(width), static_cast<int>(height)};
+}
+
 Bitmap ReadFrame(GifFileType* gif, int transparentIndex) {
   const GifImageDesc& desc = FrameDesc(gif);
   const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-  // The logical screen, grown when a frame lies partly outside it.
-  const int64_t screenW = std::max<int64_t>(gif->SWidth, int64_t{desc.Left} + desc.Width);
-  const int64_t screenH = std::max<int64_t>(gif->SHeight, int64_t{desc.Top} + desc.Height);
-  CheckDimensions(kSource, "GIF", screenW, screenH);
+  const Screen screen = ScreenOf(gif, desc);
   const bool grey = IsGreyMap(*map);
-  Bitmap out = Bitmap::Create(static_cast<int>(screenW), static_cast<int>(screenH), grey ? 1 : 3);
+  Bitmap out = Bitmap::Create(screen.width, screen.height, grey ? 1 : 3);
   std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
   for (const int y : RowOrder(desc.Height, desc.Interlace)) {
     if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) RaiseGif(gif);
@@ -195,6 +205,8 @@ int CheckGifFrames(std::span<const uint8_t> bytes, int maxFrames) {
     WalkRecords(gif.get(), [&](int) {
       CheckPageBound("GIF", "frames", ++frames, maxFrames);
       const GifImageDesc& desc = FrameDesc(gif.get());
+      // The screen the page decoder would lay the first frame on.
+      if (frames == 1) ScreenOf(gif.get(), desc);
       decoded += static_cast<uint64_t>(desc.Width) * static_cast<uint64_t>(desc.Height);
       WalkCodes(gif.get(), desc, frames);
       return true;

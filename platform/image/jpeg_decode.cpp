@@ -102,7 +102,8 @@ std::string StrileFault(const jpeg_decompress_struct& cinfo, const detail::JpegS
   const auto size = [](uint32_t width, uint32_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
   };
-  if (cinfo.image_width != strile.width || cinfo.image_height != strile.height) {
+  if (cinfo.image_width != strile.width || cinfo.image_height < strile.height ||
+      cinfo.image_height > std::max(strile.height, strile.mostHeight)) {
     return "a JPEG strip or tile of " + size(cinfo.image_width, cinfo.image_height) + " pixels where the page has " +
            size(strile.width, strile.height);
   }

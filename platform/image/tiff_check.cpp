@@ -3,7 +3,9 @@
 // of a row or a tile, not of a page, whatever the page's size. An
 // old-style JPEG page, which libtiff decodes in no less than a strip, costs
 // a strip (within the pixel bound), as the page decoder's RGBA reader does.
-// A JPEG page's strips and tiles are decoded once, by the JPEG check.
+// A JPEG page's strips and tiles are decoded once, by the JPEG check, a
+// Deflate page's by the Deflate check, which holds a strip of up to 16 MiB
+// decoded whole (a larger one a piece at a time).
 
 #include <tiffio.h>
 
@@ -79,11 +81,15 @@ void ReadStrips(TIFF* t, const TiffSource& src) {
 }
 
 // Decodes the current page, readied, to its end. A JPEG page's strips and
-// tiles are decoded by the JPEG check alone (tiff_jpeg_data.h).
+// tiles are decoded by the JPEG check alone (tiff_jpeg_data.h), a Deflate
+// page's by the Deflate check alone (tiff_deflate_data.h).
 void ReadPage(TIFF* t, const TiffSource& src) {
   uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
   if (compression == COMPRESSION_JPEG) return CheckJpegStriles(t, src);
+  if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) {
+    return CheckDeflateStriles(t, src);
+  }
   if (compression == COMPRESSION_OJPEG && !TIFFIsTiled(t)) return ReadStrips(t, src);
   if (TIFFIsTiled(t)) {
     std::vector<uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(t)));
@@ -138,7 +144,6 @@ int CheckTiffPages(std::span<const uint8_t> bytes, int maxPages) {
   for (int page = 1;; ++page) {
     ReadyPage(t, src);
     ReadPage(t, src);
-    CheckDeflateStriles(t, src);
     CheckOldStyleJpegStream(t, src);
     if (page == pages) return pages;
     NextPage(t, src, page + 1);

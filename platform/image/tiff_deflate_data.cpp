@@ -1,36 +1,73 @@
 #include "platform/image/tiff_deflate_data.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/image/image_error.h"
+#include "platform/image/tiff_striles.h"
 
 namespace img::detail {
 
 namespace {
 
-// zlib's state, freed however inflating ends.
-class Inflater {
- public:
-  Inflater() {
-    if (inflateInit(&zs_) != Z_OK) throw std::bad_alloc();
-  }
-  ~Inflater() { inflateEnd(&zs_); }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
+// A strip or tile that decodes to at most this is inflated whole by
+// libdeflate, several times zlib's speed (libtiff reads a whole strip so);
+// a larger one (a page in one strip) by zlib a piece at a time, so that
+// the check never holds what a page decodes to.
+constexpr uint64_t kWholeStrile = uint64_t{16} << 20;
 
-  // Empty when the data is one zlib stream, whole, of at most `most`
-  // bytes; else what is wrong. Bytes after the stream's end are not read,
-  // as no reader reads them.
-  std::string Fault(std::span<const uint8_t> data, uint64_t most) {
-    if (inflateReset(&zs_) != Z_OK) return "zlib cannot start";
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Inflates zlib streams, nothing of them kept. Fault is empty when the
+// data is one zlib stream whose Adler-32 holds, of least to most bytes;
+// else what is wrong. Bytes after the stream's end are not read, as no
+// reader reads them.
+class StrileInflater {
+ public:
+  StrileInflater() = default;
+  ~StrileInflater() {
+    if (zlibReady_) inflateEnd(&zs_);
+  }
+  StrileInflater(const StrileInflater&) = delete;
+  StrileInflater& operator=(const StrileInflater&) = delete;
+
+  std::string Fault(std::span<const uint8_t> data, uint64_t least, uint64_t most) {
+    return most <= kWholeStrile ? Whole(data, least, most) : Streamed(data, least, most);
+  }
+
+ private:
+  std::string Whole(std::span<const uint8_t> data, uint64_t least, uint64_t most) {
+    if (!whole_) {
+      whole_.reset(libdeflate_alloc_decompressor());
+      if (!whole_) throw std::bad_alloc();
+    }
+    if (out_.size() < most) out_.resize(static_cast<std::size_t>(most));
+    std::size_t made = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(whole_.get(), data.data(), data.size(), out_.data(),
+                                                                   static_cast<std::size_t>(most), nullptr, &made);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) return kTooMuch;
+    if (result != LIBDEFLATE_SUCCESS) return "Deflate data that does not hold";
+    return made < least ? kTooLittle : std::string();
+  }
+
+  std::string Streamed(std::span<const uint8_t> data, uint64_t least, uint64_t most) {
+    if (!zlibReady_) {
+      if (inflateInit(&zs_) != Z_OK) throw std::bad_alloc();
+      zlibReady_ = true;
+    } else if (inflateReset(&zs_) != Z_OK) {
+      return "zlib cannot start";
+    }
     std::array<Bytef, 65536> scratch;
     uint64_t made = 0;
     zs_.next_in = const_cast<Bytef*>(data.data());
@@ -40,8 +77,8 @@ class Inflater {
       zs_.avail_out = static_cast<uInt>(scratch.size());
       const int status = inflate(&zs_, Z_NO_FLUSH);
       made += scratch.size() - zs_.avail_out;
-      if (made > most) return "holds more than its rows";
-      if (status == Z_STREAM_END) return {};
+      if (made > most) return kTooMuch;
+      if (status == Z_STREAM_END) return made < least ? kTooLittle : std::string();
       if (status == Z_MEM_ERROR) throw std::bad_alloc();
       if (status == Z_BUF_ERROR || (status == Z_OK && zs_.avail_in == 0 && zs_.avail_out > 0)) {
         return "ends before its Deflate stream does";
@@ -52,22 +89,14 @@ class Inflater {
     }
   }
 
- private:
-  z_stream zs_{};
-};
+  static constexpr char kTooMuch[] = "holds more than its rows";
+  static constexpr char kTooLittle[] = "holds fewer than its rows";
 
-// What strip i decodes to: the last one of a plane may hold fewer rows.
-uint64_t StripBytes(TIFF* t, uint32_t i) {
-  uint32_t height = 0;
-  uint32_t rowsPerStrip = 0;
-  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-  rowsPerStrip = std::min(rowsPerStrip, height);
-  if (rowsPerStrip == 0) return 0;
-  const uint32_t perPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
-  const uint32_t first = (i % perPlane) * rowsPerStrip;
-  return TIFFVStripSize64(t, std::min(rowsPerStrip, height - first));
-}
+  std::unique_ptr<libdeflate_decompressor, DecompressorFree> whole_;
+  std::vector<uint8_t> out_;
+  z_stream zs_{};
+  bool zlibReady_ = false;
+};
 
 }  // namespace
 
@@ -77,21 +106,33 @@ void CheckDeflateStriles(TIFF* t, const TiffSource& src) {
   if (compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE) return;
   const bool tiled = TIFFIsTiled(t);
   const uint32_t striles = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
-  const char* const what = tiled ? "tile " : "strip ";
-  Inflater inflater;
-  std::vector<uint8_t> raw;
+  StrileInflater inflater;
   for (uint32_t i = 0; i < striles; ++i) {
-    const uint64_t size = TIFFGetStrileByteCount(t, i);
-    // A strip with no data libtiff reads as none; it says so itself.
-    if (size == 0) continue;
-    raw.resize(static_cast<std::size_t>(std::min<uint64_t>(size, src.bytes.size())));
-    const tmsize_t read = tiled ? TIFFReadRawTile(t, i, raw.data(), static_cast<tmsize_t>(raw.size()))
-                                : TIFFReadRawStrip(t, i, raw.data(), static_cast<tmsize_t>(raw.size()));
-    if (read < 0) RaiseTiff(src, "cannot read " + (what + std::to_string(i)));
-    const uint64_t decoded = tiled ? static_cast<uint64_t>(TIFFTileSize64(t)) : StripBytes(t, i);
-    const std::string fault = inflater.Fault({raw.data(), static_cast<std::size_t>(read)}, decoded);
-    if (!fault.empty()) RaiseBadImage("img.DecodeImage", src.format, what + std::to_string(i) + " " + fault);
+    const std::span<const uint8_t> data = StrileBytes(t, src, i);
+    uint64_t least = 0;
+    uint64_t most = 0;
+    if (tiled) {
+      least = most = static_cast<uint64_t>(TIFFTileSize64(t));
+    } else {
+      const StripRows rows = RowsOfStrip(t, i);
+      least = TIFFVStripSize64(t, rows.own);
+      most = TIFFVStripSize64(t, rows.most);
+    }
+    const std::string fault = inflater.Fault(data, least, most);
+    if (!fault.empty()) {
+      RaiseBadImage("img.DecodeImage", src.format, (tiled ? "tile " : "strip ") + std::to_string(i) + " " + fault);
+    }
   }
+  // libtiff sets up the page's predictor, and refuses one it cannot undo as
+  // the page decoder then does, only once it decodes: one row of the first
+  // strip or tile, decoded by libtiff, readies it.
+  const uint64_t rowBytes = tiled ? TIFFTileRowSize64(t) : TIFFScanlineSize64(t);
+  std::vector<uint8_t> row(static_cast<std::size_t>(rowBytes));
+  const tmsize_t size = static_cast<tmsize_t>(row.size());
+  if ((tiled ? TIFFReadEncodedTile(t, 0, row.data(), size) : TIFFReadEncodedStrip(t, 0, row.data(), size)) < 0) {
+    RaiseTiff(src, tiled ? "cannot read tile 0" : "cannot read strip 0");
+  }
+  RaiseIfDamaged(src);
 }
 
 }  // namespace img::detail

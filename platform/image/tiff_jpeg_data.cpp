@@ -6,13 +6,11 @@
 #include <string>
 
 #include "platform/image/codecs.h"
-#include "platform/image/image_error.h"
+#include "platform/image/tiff_striles.h"
 
 namespace img::detail {
 
 namespace {
-
-constexpr char kSource[] = "img.DecodeImage";
 
 // The bytes [offset, offset + count) of the file, cut at its end.
 std::span<const uint8_t> Within(const TiffSource& src, uint64_t offset, uint64_t count) {
@@ -59,13 +57,11 @@ void CheckJpegStriles(TIFF* t, const TiffSource& src) {
     tableBytes = {static_cast<const uint8_t*>(tables), tablesSize};
   }
   uint32_t width = 0;
-  uint32_t height = 0;
   uint16_t bits = 8;
   uint16_t samples = 1;
   uint16_t planar = PLANARCONFIG_CONTIG;
   uint16_t photometric = PHOTOMETRIC_MINISBLACK;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
   TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
   TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
   TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
@@ -80,27 +76,22 @@ void CheckJpegStriles(TIFF* t, const TiffSource& src) {
     shape.lumaV = lumaV;
   }
   const bool tiled = TIFFIsTiled(t);
-  uint32_t rowsPerStrip = height;
   if (tiled) {
     TIFFGetField(t, TIFFTAG_TILEWIDTH, &shape.width);
     TIFFGetField(t, TIFFTAG_TILELENGTH, &shape.height);
+    shape.mostHeight = shape.height;
   } else {
-    TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
     shape.width = width;
   }
   const uint32_t striles = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
-  const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
-  const char* what = tiled ? "tile " : "strip ";
   for (uint32_t i = 0; i < striles; ++i) {
-    const uint64_t offset = TIFFGetStrileOffset(t, i);
-    const uint64_t count = TIFFGetStrileByteCount(t, i);
-    if (count == 0) RaiseBadImage(kSource, src.format, what + std::to_string(i) + " holds no data");
-    if (offset > src.bytes.size() || count > src.bytes.size() - offset) {
-      RaiseBadImage(kSource, src.format, what + std::to_string(i) + " runs past the end of the file");
+    const std::span<const uint8_t> strile = StrileBytes(t, src, i);
+    if (!tiled) {
+      const StripRows rows = RowsOfStrip(t, i);
+      shape.height = rows.own;
+      shape.mostHeight = rows.most;
     }
-    if (!tiled) shape.height = std::min(rowsPerStrip, height - i % stripsPerPlane * rowsPerStrip);
-    CheckJpeg(src.bytes.subspan(offset, count), {}, tableBytes, src.format, &shape);
+    CheckJpeg(strile, {}, tableBytes, src.format, &shape);
   }
 }
 

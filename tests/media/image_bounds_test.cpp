@@ -562,6 +562,49 @@ TEST(PictureBounds, GifFramesPastTheBoundAreRefusedBeforeAnyIsDecoded) {
   }
 }
 
+// A GIF of one 1 x 1 frame at (left, top) on a logical screen of
+// width x height, two colours.
+std::vector<uint8_t> OnePixelGif(uint16_t width, uint16_t height, uint16_t left, uint16_t top) {
+  const auto le = [](uint16_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+  for (const auto& part : {le(width), le(height), std::vector<uint8_t>{0x80, 0, 0, 255, 255, 255, 0, 0, 0, 0x2C},
+                           le(left), le(top), le(1), le(1),
+                           // No local colours; LZW codes clear, 0, end at 3 bits.
+                           std::vector<uint8_t>{0, 2, 2, 0x44, 0x01, 0, 0x3B}}) {
+    gif.insert(gif.end(), part.begin(), part.end());
+  }
+  return gif;
+}
+
+// The page decoder lays the first frame on the logical screen, grown to
+// hold it, and refuses a screen past the pixel bound; the check of the
+// whole file refuses it as well, though its frame is one pixel.
+TEST(PictureBounds, AGifScreenPastThePixelBoundIsRefusedAsTheDecoderRefusesIt) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> gif;
+    std::string reason;  // empty: read
+  } cases[] = {
+      {"a 65535 x 65535 screen", OnePixelGif(65535, 65535, 0, 0), "(65535 x 65535 pixels)"},
+      {"a frame at (60000, 60000) of a 1 x 1 screen", OnePixelGif(1, 1, 60000, 60000), "(60001 x 60001 pixels)"},
+      {"a 12000 x 10000 screen", OnePixelGif(12000, 10000, 0, 0), ""},
+      {"a 1 x 1 screen", OnePixelGif(1, 1, 0, 0), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const com::ComError checked = ErrorOf([&] { EXPECT_EQ(img::ReadWholeImage(c.gif, 10), 1); });
+    if (c.reason.empty()) {
+      EXPECT_EQ(checked.Description(), "");
+      continue;
+    }
+    const com::ComError decoded = ErrorOf([&] { img::DecodeImage(c.gif); });
+    EXPECT_EQ(decoded.Number(), img::kErrImageData);
+    EXPECT_NE(decoded.Description().find(c.reason), std::string::npos) << decoded.Description();
+    EXPECT_EQ(checked.Number(), img::kErrImageData);
+    EXPECT_EQ(checked.Description(), decoded.Description());
+  }
+}
+
 // A fax of 120,000,000 x 1 pixels is within the pixel bound, but libtiff's
 // fax decoder asks for 1.9 GB of run arrays, past the allocation limit the
 // check opens files with. The picture was never read: a bound reached,

@@ -489,16 +489,35 @@ std::vector<uint8_t> JpegPage(uint32_t width, uint32_t height, uint32_t rowsPerS
   return tiff.Bytes();
 }
 
+// The JPEG with the entropy-coded data after its last restart marker
+// taken out: its last MCU row is missing.
+std::vector<uint8_t> LastRestartIntervalCut(const std::vector<uint8_t>& jpeg) {
+  std::size_t last = 0;
+  for (std::size_t at = mediatest::ScanDataAt(jpeg); at + 1 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] >= JPEG_RST0 && jpeg[at + 1] <= JPEG_RST0 + 7) last = at;
+  }
+  EXPECT_NE(last, 0u);
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(last + 2));
+  out.insert(out.end(), {0xFF, JPEG_EOI});
+  return out;
+}
+
 // A JPEG page's strips are decoded once, by the JPEG check, not by
 // libtiff's codec besides: each must still be what that codec takes, of
-// the strip's size (the last strip as many rows as are left), the page's
-// samples and bits, sequential, there and inside the file. Refused with
-// the reason otherwise.
+// the strip's size (the last strip as many rows as are left, or padded up
+// to a full strip as some writers make it), the page's samples and bits,
+// sequential, there and inside the file. Refused with the reason
+// otherwise; so is damage in a padded strip's rows past the page's end.
 TEST(JpegDamage, AJpegStripIsHeldToThePagesShape) {
   const img::Bitmap grey = Detailed(160, 120, 1);
-  const img::Bitmap top = mediatest::MakeBitmap(160, 64, 1, [&](int x, int y, int) { return grey.Row(y)[x]; });
-  const img::Bitmap rest = mediatest::MakeBitmap(160, 56, 1, [&](int x, int y, int) { return grey.Row(64 + y)[x]; });
+  const auto rows = [&](int from, int count) {
+    return mediatest::MakeBitmap(160, count, 1, [&](int x, int y, int) { return grey.Row((from + y) % 120)[x]; });
+  };
+  const img::Bitmap top = rows(0, 64);
+  const img::Bitmap rest = rows(64, 56);
   const std::vector<uint8_t> whole = Encode(grey, {});
+  // The last strip of 64 rows: 56 of the page, 8 of padding, the last MCU row.
+  const std::vector<uint8_t> padded = Encode(rows(64, 64), {.restartRows = 1});
   const struct {
     const char* name;
     std::vector<uint8_t> tiff;
@@ -506,6 +525,11 @@ TEST(JpegDamage, AJpegStripIsHeldToThePagesShape) {
   } cases[] = {
       {"one strip", JpegPage(160, 120, 120, {whole}), ""},
       {"two strips, the last shorter", JpegPage(160, 120, 64, {Encode(top, {}), Encode(rest, {})}), ""},
+      {"two strips, the last padded to a full strip", JpegPage(160, 120, 64, {Encode(top, {}), padded}), ""},
+      {"two strips, the last past a full strip", JpegPage(160, 120, 64, {Encode(top, {}), Encode(rows(64, 72), {})}),
+       "a JPEG strip or tile of 160 x 72 pixels where the page has 160 x 56"},
+      {"two strips, the last padded, its padding cut",
+       JpegPage(160, 120, 64, {Encode(top, {}), LastRestartIntervalCut(padded)}), "premature end of data segment"},
       {"an optimised strip", JpegPage(160, 120, 120, {Encode(grey, {.optimised = true})}), ""},
       {"a strip of fewer rows than the page", JpegPage(160, 128, 128, {whole}),
        "a JPEG strip or tile of 160 x 120 pixels where the page has 160 x 128"},

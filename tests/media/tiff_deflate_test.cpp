@@ -136,40 +136,141 @@ TEST(TiffDeflate, DamageLibtiffReadsUnseenIsRefused) {
   }
 }
 
-// A grey page of 232 rows in strips of 16 written raw, each inflating to
-// `rows(i)` rows.
+// A grey page of 232 rows in strips of 16 written raw, uncompressed or
+// under Deflate at the given level (0: stored blocks, where each byte of
+// the stream is a pixel's), each strip holding `rows(i)` rows.
 constexpr uint32_t kRawHeight = 232;
-std::vector<uint8_t> RawStrips(const std::string& path, const std::function<uint32_t(uint32_t)>& rows) {
+constexpr uint32_t kLastStrip = 14;  // holds 232 - 14 x 16 = 8 rows
+std::vector<uint8_t> RawStrips(const std::string& path, const std::function<uint32_t(uint32_t)>& rows,
+                               uint16_t compression = COMPRESSION_ADOBE_DEFLATE, int level = Z_DEFAULT_COMPRESSION) {
   TIFF* t = OpenDeflatePage(path, kRawHeight, 1);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
-  for (uint32_t i = 0; i < (kRawHeight + 15) / 16; ++i) {
+  for (uint32_t i = 0; i <= kLastStrip; ++i) {
     std::vector<uint8_t> strip(rows(i) * kWidth);
     for (std::size_t p = 0; p < strip.size(); ++p) strip[p] = Sample(p % kWidth, i * 16 + p / kWidth, 0);
+    if (compression == COMPRESSION_NONE) {
+      TIFFWriteRawStrip(t, i, strip.data(), static_cast<tmsize_t>(strip.size()));
+      continue;
+    }
     uLongf size = compressBound(strip.size());
     std::vector<uint8_t> packed(size);
-    compress(packed.data(), &size, strip.data(), strip.size());
+    compress2(packed.data(), &size, strip.data(), strip.size(), level);
     TIFFWriteRawStrip(t, i, packed.data(), static_cast<tmsize_t>(size));
   }
   TIFFClose(t);
   return mediatest::ReadBytes(path);
 }
 
-// A stream cut before its end, and one that inflates to more than its
-// strip's rows (libtiff takes the rows it needs and stops), do not hold.
-TEST(TiffDeflate, AStreamCutOrTooLongIsRefused) {
+// Strips of the rows of the page, but strip `which` of `count` rows.
+std::function<uint32_t(uint32_t)> StripOf(uint32_t which, uint32_t count) {
+  return [=](uint32_t i) { return i == which ? count : std::min<uint32_t>(16, kRawHeight - i * 16); };
+}
+
+// Each strip must inflate to its rows, to its stream's end. The last strip
+// may hold a full strip of rows, as some writers pad it (libtiff reads it,
+// saying so in its source), and its padding rows must hold as the rest
+// does; a strip of more rows than that, or fewer than its own, is damaged.
+TEST(TiffDeflate, AStripHoldsItsRowsOrALastStripPaddedToFull) {
   testsupport::TempDir dir;
   const std::string path = dir / "page.tif";
-  const std::vector<uint8_t> whole = RawStrips(path, [](uint32_t i) { return std::min<uint32_t>(16, kRawHeight - i * 16); });
-  EXPECT_EQ(img::ReadWholeImage(whole, 10), 1);
+  const struct {
+    const char* name;
+    std::function<uint32_t(uint32_t)> rows;
+    uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
+    std::string reason{};  // empty: claimed
+  } cases[] = {
+      {"every strip its rows", StripOf(kLastStrip, 8)},
+      {"the last strip padded to 16 rows", StripOf(kLastStrip, 16)},
+      {"the last strip padded, uncompressed", StripOf(kLastStrip, 16), COMPRESSION_NONE},
+      {"the last strip of 17 rows", StripOf(kLastStrip, 17), COMPRESSION_ADOBE_DEFLATE,
+       "strip 14 holds more than its rows"},
+      {"the last strip of 7 rows", StripOf(kLastStrip, 7), COMPRESSION_ADOBE_DEFLATE, "strip 14 "},
+      {"a middle strip of 17 rows", StripOf(3, 17), COMPRESSION_ADOBE_DEFLATE, "strip 3 holds more than its rows"},
+      {"a middle strip of 15 rows", StripOf(3, 15), COMPRESSION_ADOBE_DEFLATE, "strip 3 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> bytes = RawStrips(path, c.rows, c.compression);
+    const com::ComError error = testsupport::ErrorOf([&] { img::ReadWholeImage(bytes, 10); });
+    if (c.reason.empty()) {
+      EXPECT_EQ(error.Description(), "");
+      continue;
+    }
+    EXPECT_EQ(error.Number(), img::kErrImageData);
+    EXPECT_NE(error.Description().find(c.reason), std::string::npos) << error.Description();
+  }
+}
+
+// A stream cut before its end does not hold; nor does a padded last strip
+// whose padding rows changed (stored blocks: libtiff reads the page's rows
+// unchanged and stops, the Adler-32 at the end no longer holds).
+TEST(TiffDeflate, AStreamCutOrChangedInItsPaddingIsRefused) {
+  testsupport::TempDir dir;
+  const std::string path = dir / "page.tif";
+  const std::vector<uint8_t> whole = RawStrips(path, StripOf(kLastStrip, 8));
   const auto [at, size] = Striles(path)[1];
   std::vector<uint8_t> cut = whole;
   std::fill_n(cut.begin() + static_cast<std::ptrdiff_t>(at + size - 8), 8, 0);
   EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(cut, 10); }), img::kErrImageData);
-  // The last strip holds 232 - 14 x 16 rows.
-  const std::vector<uint8_t> tooLong = RawStrips(path, [](uint32_t) { return 16u; });
-  const com::ComError error = testsupport::ErrorOf([&] { img::ReadWholeImage(tooLong, 10); });
+
+  std::vector<uint8_t> padded = RawStrips(path, StripOf(kLastStrip, 16), COMPRESSION_ADOBE_DEFLATE, 0);
+  EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(padded, 10); }), 0);
+  const uint64_t last = Striles(path)[kLastStrip].first;
+  // Row 12 of 16, past the page's 8: the stream's header, a stored block's
+  // 5 bytes, then the rows.
+  padded[last + 2 + 5 + 12 * kWidth + 7] ^= 0x20;
+  mediatest::WriteBytes(dir / "damaged.tif", padded);
+  ASSERT_FALSE(PixelsLibtiffReads(dir / "damaged.tif").empty());
+  const com::ComError error = testsupport::ErrorOf([&] { img::ReadWholeImage(padded, 10); });
   EXPECT_EQ(error.Number(), img::kErrImageData);
-  EXPECT_NE(error.Description().find("strip 14 holds more than its rows"), std::string::npos) << error.Description();
+  EXPECT_NE(error.Description().find("strip 14 "), std::string::npos) << error.Description();
+}
+
+// A Deflate page whose predictor libtiff cannot undo is refused, as the
+// page decoder refuses it, though its streams hold: libtiff does not decode
+// the page's strips for the check, but it readies the predictor.
+TEST(TiffDeflate, APredictorLibtiffCannotUndoIsRefused) {
+  const struct {
+    const char* name;
+    uint32_t predictor;
+    uint32_t bits;
+    bool read;
+  } cases[] = {
+      {"horizontal differencing of 8-bit samples", PREDICTOR_HORIZONTAL, 8, true},
+      {"horizontal differencing of 4-bit samples", PREDICTOR_HORIZONTAL, 4, false},
+      {"predictor 5", 5, 8, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 64 x 32 grey in two strips of 16 rows.
+    const std::vector<uint8_t> rows(64 * 16 * c.bits / 8, 0x11);
+    uLongf size = compressBound(rows.size());
+    std::vector<uint8_t> packed(size);
+    compress(packed.data(), &size, rows.data(), rows.size());
+    packed.resize(size);
+    mediatest::HandTiff tiff;
+    const uint32_t first = tiff.Put(packed);
+    const uint32_t second = tiff.Put(packed);
+    tiff.AddPage({
+        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, {64}},
+        {TIFFTAG_IMAGELENGTH, TIFF_LONG, {32}},
+        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, {c.bits}},
+        {TIFFTAG_COMPRESSION, TIFF_SHORT, {COMPRESSION_ADOBE_DEFLATE}},
+        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, {PHOTOMETRIC_MINISBLACK}},
+        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, {first, second}},
+        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, {16}},
+        {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, {static_cast<uint32_t>(size), static_cast<uint32_t>(size)}},
+        {TIFFTAG_PREDICTOR, TIFF_SHORT, {c.predictor}},
+    });
+    const int decoded = ErrorNumberOf([&] { img::DecodeImage(tiff.Bytes()); });
+    const com::ComError checked = testsupport::ErrorOf([&] { img::ReadWholeImage(tiff.Bytes(), 10); });
+    EXPECT_EQ(decoded, c.read ? 0 : img::kErrImageData);
+    EXPECT_EQ(checked.Number(), decoded);
+    if (!c.read) {
+      EXPECT_NE(checked.Description().find("Predictor"), std::string::npos) << checked.Description();
+    }
+  }
 }
 
 }  // namespace
