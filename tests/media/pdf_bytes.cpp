@@ -179,7 +179,8 @@ std::string Document::Bytes() const {
     }
   }
   table += entry(1, xref, 0);
-  const std::string data = Deflated(table, xrefZeros_);
+  std::string data = Deflated(table, xrefZeros_);
+  if (xrefAlter_) data = xrefAlter_(data);
   return pdf + std::to_string(count + 1) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(count + 2) +
          " /W [1 4 2] /Root 1 0 R /Filter /FlateDecode /Length " + std::to_string(data.size()) + " >>\nstream\n" +
          data + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";

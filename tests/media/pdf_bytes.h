@@ -41,6 +41,8 @@ class Document {
   // After its entries the cross-reference stream's data holds `zeroMiB`
   // MiB of zeros.
   void PadCrossReference(uint64_t zeroMiB) { xrefZeros_ = zeroMiB; }
+  // The cross-reference stream's Flate data passed through `alter`.
+  void AlterCrossReference(std::function<std::string(const std::string&)> alter) { xrefAlter_ = std::move(alter); }
 
   // The file: with a cross-reference stream when it has object streams,
   // else with a table.
@@ -61,6 +63,7 @@ class Document {
   std::vector<Object> objects_;
   std::map<int, std::vector<int>> members_;  // of each object stream
   uint64_t xrefZeros_ = 0;
+  std::function<std::string(const std::string&)> xrefAlter_;
 };
 
 // file with an incremental update appended: objects (number and body, in

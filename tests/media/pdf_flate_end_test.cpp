@@ -86,7 +86,7 @@ std::string InlineFlate(const std::string& data) {
 struct Place {
   const char* label;
   std::function<std::string(const Alter&)> pdf;  // the file, its Flate data altered
-  const char* where;
+  const char* where;  // none: qpdf refuses it as it reads the file, in its words
 };
 
 std::vector<Place> Places() {
@@ -140,6 +140,13 @@ std::vector<Place> Places() {
          return d.Bytes();
        },
        "object stream 2: "},
+      {"a cross-reference stream",
+       [](const Alter& alter) {
+         Document d = pdfbytes::FlatTree(1, true);
+         d.AlterCrossReference(alter);
+         return d.Bytes();
+       },
+       nullptr},
   };
 }
 
@@ -169,6 +176,8 @@ TEST(PdfFlateEnd, FlateDataCutShortIsRefusedWhereverItStands) {
         // The file itself holds: only its Flate data is cut below.
         std::string report;
         EXPECT_TRUE(mediatest::QpdfCheckClean(dir.Write("whole.pdf", pdf), &report)) << report;
+      } else if (place.where == nullptr) {
+        EXPECT_NE(fault, "");
       } else {
         EXPECT_NE(fault.find(std::string(place.where) + "Flate data cut short"), std::string::npos) << fault;
       }
