@@ -44,17 +44,17 @@ bool NamesPdfOrPicture(const std::string& file) {
   return false;
 }
 
-// Refuses a file of no format its kind or name asks for, saying what it
-// holds instead.
-bool Unrecognised(const std::string& file, const std::vector<uint8_t>& bytes, bool picture) {
-  Say(kFound, "expected " + ExpectedByName(file, picture) + ", found " + FoundInstead(bytes));
+// Refuses a file of no format its kind or name asks for (expected, "a
+// PDF"), saying what it holds instead.
+bool Unrecognised(const std::string& expected, const std::vector<uint8_t>& bytes) {
+  Say(kFound, "expected " + expected + ", found " + FoundInstead(bytes));
   return false;
 }
 
 // Every page of a TIFF and every frame of a GIF: a file cut after its
 // first picture does not open. Why one does not is said.
 bool ImageOpens(const std::string& file, const std::vector<uint8_t>& bytes, int32_t pageBound) {
-  if (img::SniffFormat(bytes) == img::ImageFormat::Unknown) return Unrecognised(file, bytes, true);
+  if (img::SniffFormat(bytes) == img::ImageFormat::Unknown) return Unrecognised(ExpectedByName(file, true), bytes);
   try {
     img::ReadWholeImage(bytes, pageBound);
   } catch (const com::ComError& e) {
@@ -70,6 +70,8 @@ bool BytesOpen(const std::string& file, const std::vector<uint8_t>& bytes, FileK
                const std::string& plainCopy, FileIdentity& identity) {
   switch (kind) {
     case FileKind::kPdf:
+      // An error page in place of a document is said as such, whatever its name.
+      if (!IsPdf(View(bytes))) return Unrecognised("a PDF", bytes);
       return PdfOpens(file, bytes, identity, pageBound, plainCopy);
     case FileKind::kImage:
       return ImageOpens(file, bytes, pageBound);
@@ -79,7 +81,7 @@ bool BytesOpen(const std::string& file, const std::vector<uint8_t>& bytes, FileK
       if (View(bytes).starts_with("%PDF-") || (IsPdf(View(bytes)) && NamesPdfOrPicture(file)))
         return PdfOpens(file, bytes, identity, pageBound);
       if (img::SniffFormat(bytes) != img::ImageFormat::Unknown) return ImageOpens(file, bytes, pageBound);
-      return !NamesPdfOrPicture(file) || Unrecognised(file, bytes, false);
+      return !NamesPdfOrPicture(file) || Unrecognised(ExpectedByName(file, false), bytes);
   }
   return false;
 }

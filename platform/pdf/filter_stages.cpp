@@ -156,10 +156,13 @@ class Counted : public Pipeline {
 };
 
 // Flate data inflated by zlib, which verifies its Adler-32 at its end
-// (qpdf's own decoder skips that check). It passes on what it inflates,
-// decoding the stage itself, or, where qpdf's decoder applies a predictor
-// after it, the data itself, checked at most a slice ahead of qpdf's
-// decoder, whose output the budget bounds.
+// (qpdf's own decoder skips that check, and only warns of data that stops
+// before its end). Data is whole once zlib has reached its end with the
+// checksum holding; data that stops short of it is refused when it ends,
+// whoever decodes the rows. It passes on what it inflates, decoding the
+// stage itself, or, where qpdf's decoder applies a predictor after it, the
+// data itself, checked at most a slice ahead of qpdf's decoder, whose
+// output the budget bounds.
 class Inflater : public Pipeline {
  public:
   enum class Passes { kInflated, kData };
@@ -182,7 +185,11 @@ class Inflater : public Pipeline {
       len -= slice;
     }
   }
-  void finish() override { getNext()->finish(); }
+  void finish() override {
+    // No data at all is an empty stream, as every reader takes it.
+    if (fed_ && !done_) cost_.Fail("Flate data cut short (its end and checksum are missing)");
+    getNext()->finish();
+  }
 
  private:
   static constexpr std::size_t kSlice = 4096;
@@ -190,6 +197,7 @@ class Inflater : public Pipeline {
 
   void Inflate(unsigned char const* data, std::size_t len) {
     if (done_) return;  // what follows the end is dropped, as qpdf drops it
+    fed_ = fed_ || len > 0;
     zlib_.next_in = const_cast<Bytef*>(data);
     zlib_.avail_in = static_cast<uInt>(len);
     for (;;) {
@@ -215,6 +223,7 @@ class Inflater : public Pipeline {
   Passes passes_;
   z_stream zlib_{};
   std::vector<Bytef> scratch_;
+  bool fed_ = false;
   bool done_ = false;
 };
 

@@ -3,8 +3,9 @@
 // output of every filter counted in the budget as it comes: a filter whose
 // output the next one shrinks or drops (blanks under ASCIIHexDecode) still
 // costs what it decoded to. Flate data is also inflated on the side by
-// zlib, whose data check (Adler-32) qpdf's decoder skips, and a
-// predictor's rows are checked before qpdf makes them.
+// zlib, and must reach its end with its data check (Adler-32) holding,
+// which qpdf's decoder does not ask; a predictor's rows are checked before
+// qpdf makes them.
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>

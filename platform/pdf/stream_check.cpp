@@ -1,6 +1,7 @@
 #include "platform/pdf/stream_check.h"
 
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -9,6 +10,17 @@
 #include "platform/pdf/whole_file.h"
 
 namespace pdf::detail {
+
+void FaultOf(const std::string& where, const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    if (PastABound(e.what())) throw;
+    throw std::runtime_error(where + ": " + e.what());
+  }
+}
 
 StreamCheck::StreamCheck(std::vector<QPDFPageObjectHelper>& pages, StageDecoder& decoder, DecodeBudget& budget,
                          std::function<void(const std::string&)> note)
@@ -38,12 +50,21 @@ std::optional<std::string> StreamCheck::ContentsOf(QPDFObjectHandle stream) cons
   return std::nullopt;
 }
 
+std::string StreamCheck::NameOf(QPDFObjectHandle stream, const std::optional<std::string>& contents) const {
+  if (contents) return *contents;
+  if (stream.getDict().getKey("/Subtype").isNameAndEquals("/Image")) return names_.Of(stream.getObjGen());
+  return "object " + stream.getObjGen().unparse(' ');
+}
+
 void StreamCheck::Check(QPDFObjectHandle stream) {
   const std::optional<std::string> contents = ContentsOf(stream);
   std::optional<InlinePictures> inlines;
   if (contents) inlines.emplace(kMaxPictureData);
-  const StagesDecoded decoded = decoder_.Decode(stream, budget_, inlines ? &*inlines : nullptr);
-  if (decoded.picture) CheckPicture(stream, names_.Of(stream.getObjGen()), decoded);
+  StagesDecoded decoded;
+  FaultOf(NameOf(stream, contents), [&] {
+    decoded = decoder_.Decode(stream, budget_, inlines ? &*inlines : nullptr);
+    if (decoded.picture) CheckPicture(stream, names_.Of(stream.getObjGen()), decoded);
+  });
   // Contents under a filter no decoder of ours reads stay unread.
   if (inlines && decoded.whole) CheckInline(*inlines, *contents);
 }
@@ -62,14 +83,11 @@ void StreamCheck::CheckInline(InlinePictures& found, const std::string& where) {
   int number = 0;
   for (const InlinePicture& picture : found.Found()) {
     const std::string name = "inline picture " + std::to_string(++number) + " on " + where;
-    try {
+    FaultOf(name, [&] {
       QPDFObjectHandle stream = InlinePictureStream(scratch_, picture);
       const StagesDecoded decoded = decoder_.Decode(stream, budget_);
       if (decoded.picture) CheckPicture(stream, name, decoded);
-    } catch (const std::exception& e) {
-      if (PastABound(e.what())) throw;
-      throw std::runtime_error(name + ": " + e.what());
-    }
+    });
   }
 }
 

@@ -22,6 +22,10 @@
 
 namespace pdf::detail {
 
+// Runs check; a fault it raises is said of `where` ("page 1: ..."), but a
+// bound passed, or memory run out, is raised as it was.
+void FaultOf(const std::string& where, const std::function<void()>& check);
+
 class StreamCheck {
  public:
   // note takes what is odd but no damage (a picture's warnings, a coding
@@ -35,6 +39,9 @@ class StreamCheck {
   // Where the stream is drawn from ("page 2", "the form of object 7 0");
   // nothing for a stream that is no content.
   std::optional<std::string> ContentsOf(QPDFObjectHandle stream) const;
+  // What a fault calls the stream: where it is drawn from, its picture's
+  // name, else its object.
+  std::string NameOf(QPDFObjectHandle stream, const std::optional<std::string>& contents) const;
   void CheckPicture(QPDFObjectHandle stream, const std::string& name, const StagesDecoded& decoded);
   void CheckInline(InlinePictures& found, const std::string& where);
 

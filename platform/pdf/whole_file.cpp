@@ -99,7 +99,7 @@ std::string ObjectStreamsFault(QPDF& pdf, detail::StageDecoder& decoder, detail:
     }
     QPDFObjectHandle stream = pdf.getObjectByObjGen(id);
     if (!stream.isStream()) return "object stream " + std::to_string(number) + " is not a stream";
-    decoder.Decode(stream, budget);
+    detail::FaultOf("object stream " + std::to_string(number), [&] { decoder.Decode(stream, budget); });
     checked.insert(id);
   }
   budget.BoundStreams(kMaxDecodedStream, "a stream");

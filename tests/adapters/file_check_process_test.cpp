@@ -467,8 +467,8 @@ TEST_P(FileCheckProcessTest, ALockOrAFifoIsRefusedPromptlyNamingItsCause) {
 }
 
 // A file of no format its check asks for (a server's error page saved
-// under a picture's name, a BMP, bytes of nothing known) is refused, the
-// log saying what was expected and what was found.
+// under a picture's name or as a document, a BMP, bytes of nothing known)
+// is refused, the log saying what was expected and what was found.
 TEST_P(FileCheckProcessTest, AFileOfNoKnownFormatIsRefusedSayingWhatWasFound) {
   ASSERT_TRUE(NewCase("", wtDownDoc));
   std::string bmp = "BM";
@@ -485,6 +485,8 @@ TEST_P(FileCheckProcessTest, AFileOfNoKnownFormatIsRefusedSayingWhatWasFound) {
       {"Thumb.gif", "<?xml version=\"1.0\"?><Error><Code>AccessDenied</Code></Error>", FileKind::kImage,
        "expected a GIF picture, found an XML document"},
       {"Pages/000002.pdf", std::string(300, '\x01'), FileKind::kAny, "expected a PDF, found unknown data"},
+      {"FrontPage.pdf", "<!DOCTYPE html>\n<html><body>Session expired</body></html>", FileKind::kPdf,
+       "expected a PDF, found an HTML page"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace pdfbytes {
 
@@ -83,6 +84,10 @@ int Document::ObjectStream(uint64_t blankMiB) {
   return static_cast<int>(objects_.size());
 }
 
+void Document::Alter(int objectStream, std::function<std::string(const std::string&)> alter) {
+  objects_[static_cast<std::size_t>(objectStream - 1)].alter = std::move(alter);
+}
+
 int Document::LengthOf(int stream, int container) {
   const int number = Packed(container, "");
   objects_.back().lengthOf = stream;
@@ -102,7 +107,9 @@ std::string Document::ObjectStreamData(int number, const std::vector<std::string
     held += (o.lengthOf ? std::to_string(packedData[static_cast<std::size_t>(o.lengthOf)].size()) : o.body) + "\n";
     ++count;
   }
-  const std::string data = Deflated(header + held, objects_[static_cast<std::size_t>(number - 1)].blankMiB, ' ');
+  const Object& stream = objects_[static_cast<std::size_t>(number - 1)];
+  std::string data = Deflated(header + held, stream.blankMiB, ' ');
+  if (stream.alter) data = stream.alter(data);
   return "/Type /ObjStm /N " + std::to_string(count) + " /First " + std::to_string(header.size()) +
          " /Filter /FlateDecode\n" + data;
 }
@@ -172,7 +179,8 @@ std::string Document::Bytes() const {
     }
   }
   table += entry(1, xref, 0);
-  const std::string data = Deflated(table, xrefZeros_);
+  std::string data = Deflated(table, xrefZeros_);
+  if (xrefAlter_) data = xrefAlter_(data);
   return pdf + std::to_string(count + 1) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(count + 2) +
          " /W [1 4 2] /Root 1 0 R /Filter /FlateDecode /Length " + std::to_string(data.size()) + " >>\nstream\n" +
          data + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";

@@ -6,6 +6,7 @@
 // from a file of a few KB. Nothing inflated is ever held in memory.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -31,12 +32,17 @@ class Document {
   // An object stream; after its objects its data holds `blankMiB` MiB of
   // blanks, which a reader skips.
   int ObjectStream(uint64_t blankMiB = 0);
+  // The object stream's Flate data passed through `alter` as it is
+  // written, its /Length and the cross-reference following it.
+  void Alter(int objectStream, std::function<std::string(const std::string&)> alter);
   // An object in `container` holding the length of the object stream
   // `stream`, whose /Length names it.
   int LengthOf(int stream, int container);
   // After its entries the cross-reference stream's data holds `zeroMiB`
   // MiB of zeros.
   void PadCrossReference(uint64_t zeroMiB) { xrefZeros_ = zeroMiB; }
+  // The cross-reference stream's Flate data passed through `alter`.
+  void AlterCrossReference(std::function<std::string(const std::string&)> alter) { xrefAlter_ = std::move(alter); }
 
   // The file: with a cross-reference stream when it has object streams,
   // else with a table.
@@ -51,11 +57,13 @@ class Document {
     uint64_t blankMiB = 0;  // kObjectStream
     int lengthOf = 0;      // kPacked: the object stream whose length it holds
     int lengthIn = 0;      // kObjectStream: the object holding its length
+    std::function<std::string(const std::string&)> alter;  // kObjectStream: of its data
   };
   std::string ObjectStreamData(int number, const std::vector<std::string>& packedData) const;
   std::vector<Object> objects_;
   std::map<int, std::vector<int>> members_;  // of each object stream
   uint64_t xrefZeros_ = 0;
+  std::function<std::string(const std::string&)> xrefAlter_;
 };
 
 // file with an incremental update appended: objects (number and body, in
