@@ -1,4 +1,5 @@
 // brivo case add: stores a case for a site by its numbers.
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -113,18 +114,25 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (!any) throw UsageError(HostText("Host_GiveOneNumber"));
 
+  // What the numbers are is judged before any base is read, so that a
+  // command line checked alone (--check-args) is refused as it would be run.
+  std::vector<TypedNumber> given;
+  for (Number& n : numbers) {
+    given.push_back({n.typed, n.text});
+    if (n.text.empty()) continue;
+    CheckNumberText(nullptr, n.option, n.column, given.back());
+    n.text = StoredNumber(n.text, site, n.type);
+    CheckSiteNumberForm(site, n.option, n.type, given.back(), n.text);
+    if (n.text.empty())
+      throw std::runtime_error(
+          HostText("Host_NumberEmptyByRules", {HostText(n.words), given.back().typed, std::to_string(site)}));
+  }
   DataSession session(options.BaseDirectory(), UserOption(options));
   if (!session.SiteExists(site))
     throw std::runtime_error(HostText("Host_NoSiteNumberedSee", {std::to_string(site)}));
-  for (Number& n : numbers) {
-    if (n.text.empty()) continue;
-    const TypedNumber given{n.typed, n.text};
-    CheckNumberText(session, n.option, n.column, given);
-    n.text = StoredNumber(n.text, site, n.type);
-    CheckSiteNumberForm(site, n.option, n.type, given, n.text);
-    if (n.text.empty())
-      throw std::runtime_error(
-          HostText("Host_NumberEmptyByRules", {HostText(n.words), given.typed, std::to_string(site)}));
+  // The base's own column length.
+  for (std::size_t i = 0; i < std::size(numbers); ++i) {
+    if (!given[i].folded.empty()) CheckNumberText(&session, numbers[i].option, numbers[i].column, given[i]);
   }
   // From the check to the insert no other host checks or stores these numbers.
   const NumberHoldTexts texts = NumberHoldTexts::Current();
