@@ -61,9 +61,16 @@ std::optional<xml::Node> CaseExchangeDocument(const xml::Document& answer, const
   for (const xml::Node& e : documents) {
     if (clsBllMain::NameOneDocument(PublicationOf(e), number, kSite, kPub)) return e;
   }
+  // Only another document of the case's own number tells that the answer
+  // is about another document: a Chinese record holds the grant under a
+  // number of its own, and a form no grammar here reads tells nothing.
   const auto kind = NumberKindOf(kSite, kPub);
-  if (!kind || !ReadPatentNumber(*kind, number)) return documents.front();
-  return std::nullopt;
+  const std::string own(NumberOfKey(clsBllMain::PatentKey(number, kSite, kPub)));
+  const bool sameNumber = std::any_of(documents.begin(), documents.end(), [&](const xml::Node& e) {
+    return NumberOfKey(clsBllMain::PatentKey(PublicationOf(e), kSite, kPub)) == own;
+  });
+  if (kind && ReadPatentNumber(*kind, number) && sameNumber) return std::nullopt;
+  return documents.front();
 }
 
 std::string RequiredText(const xml::Node& node, std::string_view path) {

@@ -107,6 +107,34 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"CN200410012345.6", 1, brivo::IPNOTypeEnum::intIPNO, "CN200410012345.6"},
                       NumberCase{"200410012345.6", 1, brivo::IPNOTypeEnum::intRegNO, "200410012345.6"}));
 
+// Documents of one number are told apart by their kind codes; one left out
+// names any of them.
+TEST(PatentKey, DocumentsOfOneNumber) {
+  constexpr int32_t kSite = 11;
+  constexpr auto kPub = ToInt(brivo::IPNOTypeEnum::IntPubNO);
+  const struct {
+    const char* a;
+    const char* b;
+    bool oneDocument;
+    bool anyDocument;  // a names any document of its number
+  } cases[] = {
+      {"JP3123456U", "JP3123456B2", false, false},
+      {"JP3123456", "JP3123456B2", true, true},
+      {"KR20100012345U", "KR20100012345A", false, false},
+      {"KR20100012345", "KR20100012345U", true, true},
+      {"CN1234567B", "CN1234567A", false, false},
+      {"CN101234567A", "CN101234567B", true, false},
+      {"EP1234567A1", "EP1234567B1", true, false},
+      {"JP3123456U", "JP3123457U", false, false},
+      {"CN1345678A", "CN100456789C", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(clsBllMain::NameOneDocument(c.a, c.b, kSite, kPub), c.oneDocument);
+    EXPECT_EQ(clsBllMain::NamesAnyDocument(c.a, kSite, kPub), c.anyDocument);
+  }
+}
+
 // Spellings of one patent share its key on a site; another patent's
 // number, or the number on a site whose rule does not join them, does not.
 TEST(PatentKey, OnePatentOneKey) {
