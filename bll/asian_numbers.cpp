@@ -55,7 +55,7 @@ std::optional<OfficeNumber> ReadChinesePublication(std::string_view text) {
 // office's abstracts' "11-204957(1999)", "JPH10123456A", the seven digits
 // of a grant or registration ("JP3123456 B2"), and the citation form with
 // the kind code before the number ("JP-A-2005-123456", "JP-B2-3123456",
-// "JP-A-10-123456" of Heisei 10).
+// "JP-A-10-123456" of Heisei 10, "JP-A-63-123456" of Showa 63).
 // Whole: the year in full, a hyphen and the six-digit serial, or the
 // grant's digits; a grant and a utility model's registration share
 // numbers, told apart by the kind code.
@@ -99,11 +99,11 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
         const std::string full(year);
         if (full != std::to_string(1988 + eraYear) && full != std::to_string(1925 + eraYear)) return std::nullopt;
       } else if (!era) {
-        // A citation writes a Heisei year without its era, with a kind code
-        // ("JP-A-10-123456", "JP 10-123456 A"); from 2000 the year was
-        // printed in full.
-        if (eraYear > 11) return std::nullopt;
-        era = 'H';
+        // A citation writes the era's year without its era, with a kind
+        // code ("JP-A-10-123456", "JP 10-123456 A"); from 2000 the year was
+        // printed in full, so a year past 11 is Showa's ("JP-A-63-123456"
+        // of 1988), which the era's bounds below check.
+        era = eraYear > 11 ? 'S' : 'H';
         eraLeftOut = true;
       }
     } else {
@@ -156,13 +156,16 @@ std::optional<OfficeNumber> ReadJapanese(std::string_view text) {
 // "10-2010-0012345", "1020100012345", "10 2010 0012345": the right's type
 // (10 patent, 20 utility model, 30 design), the year and a seven-digit
 // serial, which an application and its publication share; a grant's
-// "10-1234567". The site writes them without hyphens; the Open Patent
-// Services write a publication as the year and serial and its kind code
-// ("KR20100012345A").
+// "10-1234567", "10-1234567-0000" on its registration. The site writes
+// them without hyphens; the Open Patent Services write a publication as
+// the year and serial and its kind code ("KR20100012345A").
 std::optional<OfficeNumber> ReadKorean(std::string_view text) {
   Reader r(text);
   r.TakePrefix("KR");
-  const std::vector<std::string_view> groups = DigitGroups(r, "- ");
+  std::vector<std::string_view> groups = DigitGroups(r, "- ");
+  // A registration as its certificate writes it, "10-1234567-0000": the
+  // grant's number and four zeros.
+  if (SizesAre(groups, {2, 7, 4}) && AllZeros(groups[2])) groups.pop_back();
   std::string digits = Joined(groups);
   const bool grouped = groups.size() > 1;
   if (grouped && !SizesAre(groups, {2, 4, 7}) && !SizesAre(groups, {2, 7})) return std::nullopt;
@@ -260,6 +263,27 @@ std::optional<OfficeNumber> ReadTaiwanese(std::string_view text) {
   const auto kind = r.KindCode({"A", "B", "U", "S"});
   if (!kind) return std::nullopt;
   return OfficeNumber{"TW", number, number, *kind, number};
+}
+
+namespace {
+
+// The latest year of the republic a Taiwanese application is read with, a
+// margin past today's (2026 is its 115th).
+constexpr int kLastRepublicYear = 150;
+
+}  // namespace
+
+std::optional<OfficeNumber> ReadTaiwaneseApplication(std::string_view text) {
+  // A certificate's letter or a publication's kind code names another
+  // number than the application. Its digits: the year of the republic (two
+  // digits before 2011, three since), the type (1 invention, 2 utility
+  // model, 3 design) and a five-digit serial; "201012345" is no year's.
+  auto read = ReadTaiwanese(text);
+  if (!read || !read->kind.empty() || !IsDigit(read->number.front())) return std::nullopt;
+  const std::string_view nine = read->number;
+  const int year = std::stoi(std::string(nine.substr(0, 3)));
+  if (year < 1 || year > kLastRepublicYear || nine[3] < '1' || nine[3] > '3') return std::nullopt;
+  return read;
 }
 
 }  // namespace brivo::numbers

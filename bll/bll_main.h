@@ -61,6 +61,13 @@ class clsBllMain : public com::Object {
   // without "CN" and check digit; for a number of no known grammar, the
   // folded number in upper case without blanks.
   static std::string PatentKey(const std::string& strNO, int32_t lngSiteID, int32_t lngType);
+  // Whether two numbers of lngType on the site name one document: one
+  // patent's, and where its office's kind codes name other documents, the
+  // same kind code's or one left out (which names any of them).
+  static bool NameOneDocument(const std::string& strA, const std::string& strB, int32_t lngSiteID, int32_t lngType);
+  // Whether the number leaves out the kind code that would tell its
+  // number's documents apart ("JP3123456"), so that it names any of them.
+  static bool NamesAnyDocument(const std::string& strNO, int32_t lngSiteID, int32_t lngType);
   // The duplicate rule for one row of a result list: finds the stored cases
   // of the key (column by lngType), leaves the case to work on in tmpP and
   // returns the IPRepeatEnum value that says what to do with it, or 0.

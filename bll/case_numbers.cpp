@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bll/bll_main.h"
+#include "bll/number_reader.h"
 #include "bll/patent_number.h"
 #include "bll/text_rules.h"
 #include "platform/text/number_fold.h"
@@ -26,6 +27,15 @@ std::string clsBllMain::PatentKey(const std::string& strNO, int32_t lngSiteID, i
     if (c != ' ') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return key;
+}
+
+bool clsBllMain::NameOneDocument(const std::string& strA, const std::string& strB, int32_t lngSiteID,
+                                 int32_t lngType) {
+  return SameDocument(PatentKey(strA, lngSiteID, lngType), PatentKey(strB, lngSiteID, lngType));
+}
+
+bool clsBllMain::NamesAnyDocument(const std::string& strNO, int32_t lngSiteID, int32_t lngType) {
+  return PatentKey(strNO, lngSiteID, lngType).ends_with(numbers::kAnyDocument);
 }
 
 int32_t clsBllMain::CheckIPNO(std::string& strNO, int32_t lngSiteID, int32_t lngType) {

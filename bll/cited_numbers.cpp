@@ -18,9 +18,10 @@ bool IsDigitsAlone(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> OfficeFormsOfCitation(std::string_view text) {
-  constexpr std::string_view kCourtPaper = "U.S. PAT. NO.";
-  if (text.starts_with(kCourtPaper)) {
-    std::string_view rest = text.substr(kCourtPaper.size());
+  // Court papers write the number after either of these.
+  for (const std::string_view courtPaper : {"U.S. PAT. NO.", "U.S. PATENT NO."}) {
+    if (!text.starts_with(courtPaper)) continue;
+    std::string_view rest = text.substr(courtPaper.size());
     if (rest.starts_with(' ')) rest.remove_prefix(1);
     if (rest.empty()) return {};
     return {"US" + std::string(rest)};

@@ -3,7 +3,7 @@
 // its own documents: a search report's "EP-A-1 234 567" (the kind code
 // between hyphens before the number), Espacenet's "EP1234567 (B1)" (the
 // kind code in brackets after it) and a court paper's "U.S. Pat. No.
-// 7,654,321".
+// 7,654,321" or "U.S. Patent No. 7,654,321".
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 // The Australian, European, international and German offices' numbers, and
 // any office's publication by its letters.
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -219,21 +221,46 @@ std::optional<std::string> PrintedApplication(const std::string& country, std::s
   if (country == "DE") {
     // "DE 10 2010 012 345.6": the type, the year and the serial, then the
     // check digit, which follows from them; before 2004 the type and the
-    // year's two digits, "DE 195 12 345.6".
+    // year's two digits, "DE 195 12 345.6"; either without its blanks.
     const std::vector<std::string_view> groups = DigitGroups(r, " ");
-    if (!SizesAre(groups, {2, 4, 6}) && !SizesAre(groups, {2, 4, 3, 3}) && !SizesAre(groups, {3, 2, 3}))
+    if (!SizesAre(groups, {2, 4, 6}) && !SizesAre(groups, {2, 4, 3, 3}) && !SizesAre(groups, {3, 2, 3}) &&
+        !SizesAre(groups, {12}) && !SizesAre(groups, {8}))
       return std::nullopt;
     if (r.Take(".") && !r.TakeOneOf("0123456789")) return std::nullopt;
-    if (!r.AtEnd()) return std::nullopt;
+    if (!r.AtEnd() || AllZeros(Joined(groups))) return std::nullopt;
     return "DE" + Joined(groups);
   }
   if (country == "US") {
-    // "US 12/345,678": the series code and the serial.
+    // "US 12/345,678": the series code and the serial; "US12345678" as it
+    // is stored.
     const std::string_view code = r.Digits();
-    if (code.size() != 2 || !r.Take("/")) return std::nullopt;
-    const std::string_view serial = r.Digits();
+    std::string_view serial;
+    if (code.size() == 8) {
+      serial = code.substr(2);
+    } else if (code.size() == 2 && r.Take("/")) {
+      serial = r.Digits();
+    }
     if (serial.size() != 6 || AllZeros(serial) || !r.AtEnd()) return std::nullopt;
-    return "US" + std::string(code) + std::string(serial);
+    return "US" + std::string(code.substr(0, 2)) + std::string(serial);
+  }
+  if (country == "TW") {
+    // "TW099123456": the year of the republic, the type and the serial.
+    const auto read = ReadTaiwaneseApplication(text);
+    if (!read) return std::nullopt;
+    return "TW" + read->number;
+  }
+  if (country == "AU") {
+    // "AU 2010 201 234": the year and the serial.
+    const auto read = ReadAustralian(text);
+    if (!read || !read->kind.empty()) return std::nullopt;
+    return "AU" + read->number;
+  }
+  if (country == "IN") {
+    // "IN201647012345": the year, the office and type and the serial. The
+    // older "1234/DEL/2005" has no form the service is known to take.
+    const auto read = ReadIndianApplication(text);
+    if (!read || !read->kind.empty() || read->number.find('/') != std::string::npos) return std::nullopt;
+    return "IN" + read->number;
   }
   return std::nullopt;
 }
@@ -266,17 +293,51 @@ std::optional<OfficeNumber> ReadEuropeanApplication(std::string_view text) {
   return OfficeNumber{"EP", number, number, "", "EP" + year + std::string(serial)};
 }
 
-// "JP20100123456": the year and a seven-digit serial, as the Open Patent
-// Services write a Japanese application; the patent as its printed form's.
-std::optional<OfficeNumber> JapaneseApplicationOfTheService(std::string_view text) {
+bool IsFullYear(std::string_view digits) {
+  return digits.size() == 4 && (digits.starts_with("19") || digits.starts_with("20"));
+}
+
+// The types of the German office's numbers since 2004: 10 a patent
+// application, 11 one that entered from an international application, 12
+// a European patent's translation, 20 to 22 the same of utility models, 50
+// a topography.
+bool IsGermanType(std::string_view digits) {
+  static constexpr std::string_view kTypes[] = {"10", "11", "12", "20", "21", "22", "50"};
+  return std::find(std::begin(kTypes), std::end(kTypes), digits) != std::end(kTypes);
+}
+
+// An application as the Open Patent Services write it: "JP20100123456",
+// "US20080345678" (the year and a seven-digit serial), "DE200710031234"
+// (the year, then the type and the serial of "DE 10 2007 031 234"). The
+// patent is the printed form's where that follows from it; a US
+// application's series code does not follow from its year.
+std::optional<OfficeNumber> ApplicationOfTheService(const std::string& country, std::string_view text) {
   Reader r(text);
-  if (!r.Take("JP")) return std::nullopt;
+  if (!r.Take(country)) return std::nullopt;
   const std::string_view digits = r.Digits();
-  if (!r.AtEnd() || digits.size() != 11 || digits[4] != '0' || !(digits.starts_with("19") || digits.starts_with("20")) ||
-      AllZeros(digits.substr(5)))
-    return std::nullopt;
+  if (!r.AtEnd()) return std::nullopt;
   const std::string number(digits);
-  return OfficeNumber{"JP", number, number, "", "JP" + number.substr(0, 4) + number.substr(5)};
+  if ((country == "JP" || country == "US") && digits.size() == 11 && digits[4] == '0' &&
+      IsFullYear(digits.substr(0, 4)) && !AllZeros(digits.substr(5))) {
+    const std::string patent = country == "JP" ? number.substr(0, 4) + number.substr(5) : number;
+    return OfficeNumber{country, number, number, "", country + patent};
+  }
+  // "DE202010123456" is the printed form of a utility model of 2010 before
+  // it is the service's of a patent of 2020.
+  const bool printed = IsGermanType(digits.substr(0, 2)) && IsFullYear(digits.substr(2, 4));
+  if (country == "DE" && digits.size() == 12 && !printed && IsFullYear(digits.substr(0, 4)) &&
+      digits.substr(0, 4) >= "2004" && IsGermanType(digits.substr(4, 2)) && !AllZeros(digits.substr(6))) {
+    return OfficeNumber{"DE", number, number, "",
+                        "DE" + number.substr(4, 2) + number.substr(0, 4) + number.substr(6)};
+  }
+  return std::nullopt;
+}
+
+// The offices whose applications are read by a grammar of their own here.
+bool HasApplicationGrammar(const std::string& country) {
+  static constexpr std::string_view kOffices[] = {"AU", "CN", "DE", "EP", "IN", "JP",
+                                                  "KR", "PC", "TW", "US", "WO", "ZL"};
+  return std::find(std::begin(kOffices), std::end(kOffices), country) != std::end(kOffices);
 }
 
 }  // namespace
@@ -298,12 +359,16 @@ std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
     if (read) read->patent = "KR" + read->patent;
     return read;
   }
-  if (const auto epodoc = JapaneseApplicationOfTheService(text)) return epodoc;
+  if (const auto epodoc = ApplicationOfTheService(country, text)) return epodoc;
   if (const auto printed = PrintedApplication(country, text)) {
     const std::string office = printed->substr(0, 2);
     const std::string number = printed->substr(2);
     return OfficeNumber{office, number, number, "", *printed};
   }
+  // An office with a grammar here has no other applications: its
+  // publications and grants ("WO2010123456", "US7654321", "TW201012345")
+  // are no application's number.
+  if (HasApplicationGrammar(country)) return std::nullopt;
   Reader r(text);
   r.TakePrefix(country);
   const std::string number(r.Digits());

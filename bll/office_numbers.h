@@ -31,6 +31,9 @@ std::optional<OfficeNumber> ReadKorean(std::string_view text);
 std::optional<OfficeNumber> ReadKoreanApplication(std::string_view text);
 std::optional<OfficeNumber> ReadIndianApplication(std::string_view text);
 std::optional<OfficeNumber> ReadTaiwanese(std::string_view text);
+// An application's: the year of the republic, the type and the serial; no
+// certificate's letter, no kind code.
+std::optional<OfficeNumber> ReadTaiwaneseApplication(std::string_view text);
 std::optional<OfficeNumber> ReadEuropean(std::string_view text);
 std::optional<OfficeNumber> ReadInternational(std::string_view text);
 std::optional<OfficeNumber> ReadGerman(std::string_view text);

@@ -12,10 +12,6 @@ namespace {
 
 using numbers::OfficeNumber;
 
-// The latest year of the republic a Taiwanese application is read with, a
-// margin past today's (2026 is its 115th).
-constexpr int kLastRepublicYear = 150;
-
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
@@ -30,14 +26,6 @@ std::optional<OfficeNumber> KoreanOfSite(std::string_view text) {
   auto read = numbers::ReadKorean(text);
   if (read && read->whole.size() == 11) read = numbers::ReadKorean("10" + read->whole);
   return read;
-}
-
-// A Taiwanese application's digits: the year of the republic (two digits
-// before 2011, three since), the type (1 invention, 2 utility model, 3
-// design) and a five-digit serial; "201012345" is no year's.
-bool IsTaiwaneseApplication(std::string_view nine) {
-  const int year = std::stoi(std::string(nine.substr(0, 3)));
-  return year >= 1 && year <= kLastRepublicYear && nine[3] >= '1' && nine[3] <= '3';
 }
 
 // What a kind's grammar reads, and the form its sites take.
@@ -91,15 +79,7 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
       return as(numbers::ReadKoreanApplication(text) ? KoreanOfSite(text) : std::nullopt, whole);
     case NumberKind::kIndianApplication: return as(numbers::ReadIndianApplication(text), number);
     case NumberKind::kTaiwaneseNumber: return as(numbers::ReadTaiwanese(text), number);
-    case NumberKind::kTaiwaneseApplication: {
-      // A certificate's letter or a publication's kind code names another
-      // number than the application the sites are searched by.
-      auto read = numbers::ReadTaiwanese(text);
-      if (read && (!read->kind.empty() || !numbers::IsDigit(read->number.front()) ||
-                   !IsTaiwaneseApplication(read->number)))
-        read.reset();
-      return as(read, number);
-    }
+    case NumberKind::kTaiwaneseApplication: return as(numbers::ReadTaiwaneseApplication(text), number);
     case NumberKind::kTaiwaneseCaseKey:
       return as(numbers::ReadTaiwanese(text), [](const OfficeNumber& n) { return "TW" + n.number; });
   }

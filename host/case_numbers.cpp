@@ -34,8 +34,9 @@ std::string Trimmed(std::string_view text) {
 }
 
 // The longest number column may hold, in characters.
-std::size_t ColumnLength(DataSession& session, const std::string& column) {
-  const korm::dal::ClassMapRef cm = session.Bll().CaseInfoCM();
+std::size_t ColumnLength(DataSession* session, const std::string& column) {
+  if (session == nullptr) return kNumberColumnLength;
+  const korm::dal::ClassMapRef cm = session->Bll().CaseInfoCM();
   const auto attribute = cm ? cm->getAttributeMapByString(column) : nullptr;
   const auto columnMap = attribute ? attribute->ColumnMap() : nullptr;
   // Lengths come as the metadata of SQL Server gives them: bytes of UTF-16.
@@ -61,7 +62,7 @@ TypedNumber ReadTypedNumber(const std::string& option, const std::string& text) 
   return {std::move(trimmed), std::move(folded)};
 }
 
-void CheckNumberText(DataSession& session, const std::string& option, const std::string& column,
+void CheckNumberText(DataSession* session, const std::string& option, const std::string& column,
                      const TypedNumber& number) {
   const std::string& text = number.folded;
   // The column holds UTF-16 units; the user is told characters.

@@ -21,10 +21,11 @@ struct TypedNumber {
 // control character.
 TypedNumber ReadTypedNumber(const std::string& option, const std::string& text);
 
-// UsageError when number.folded cannot be a patent number: no digit, a
-// character no patent number has, or longer than column's length in the
-// case table.
-void CheckNumberText(DataSession& session, const std::string& option, const std::string& column,
+// UsageError when number.folded cannot be a patent number: longer than
+// column's length in the case table (the schemas' length without a
+// session, so that a command line is judged before any base is read), no
+// digit, or a character no patent number has.
+void CheckNumberText(DataSession* session, const std::string& option, const std::string& column,
                      const TypedNumber& number);
 
 // UsageError naming the number as typed and the form expected when it is

@@ -1,4 +1,5 @@
 // brivo case add: stores a case for a site by its numbers.
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -75,8 +76,10 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
            "(JP,2005-123456,A), 70 its 13 digits (1020100012345), 200 and 201 the bare\n"
            "number.\n"
            "One patent is one case whatever the spelling or kind code, but for kind codes\n"
-           "that name another document (JP3123456B2 and JP3123456U; on site 250 every\n"
-           "kind code, EP1234567A1 and EP1234567B1); a number without one meets each.\n"
+           "that name another document (JP3123456B2 and JP3123456U, CN1234567B and\n"
+           "CN1234567A; on site 250 every kind code, EP1234567A1 and EP1234567B1); a\n"
+           "number without one meets each. A download keeps it so: the case keeps the\n"
+           "document it was added for, and what was typed still meets it.\n"
            "A case the download could never fetch is refused, with what the site needs;\n"
            "so is a case of no number a site that searches for its cases searches by,\n"
            "and an --ipno such a site does not search by (the list below names the\n"
@@ -113,18 +116,25 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
   }
   if (!any) throw UsageError(HostText("Host_GiveOneNumber"));
 
+  // What the numbers are is judged before any base is read, so that a
+  // command line checked alone (--check-args) is refused as it would be run.
+  std::vector<TypedNumber> given;
+  for (Number& n : numbers) {
+    given.push_back({n.typed, n.text});
+    if (n.text.empty()) continue;
+    CheckNumberText(nullptr, n.option, n.column, given.back());
+    n.text = StoredNumber(n.text, site, n.type);
+    CheckSiteNumberForm(site, n.option, n.type, given.back(), n.text);
+    if (n.text.empty())
+      throw std::runtime_error(
+          HostText("Host_NumberEmptyByRules", {HostText(n.words), given.back().typed, std::to_string(site)}));
+  }
   DataSession session(options.BaseDirectory(), UserOption(options));
   if (!session.SiteExists(site))
     throw std::runtime_error(HostText("Host_NoSiteNumberedSee", {std::to_string(site)}));
-  for (Number& n : numbers) {
-    if (n.text.empty()) continue;
-    const TypedNumber given{n.typed, n.text};
-    CheckNumberText(session, n.option, n.column, given);
-    n.text = StoredNumber(n.text, site, n.type);
-    CheckSiteNumberForm(site, n.option, n.type, given, n.text);
-    if (n.text.empty())
-      throw std::runtime_error(
-          HostText("Host_NumberEmptyByRules", {HostText(n.words), given.typed, std::to_string(site)}));
+  // The base's own column length.
+  for (std::size_t i = 0; i < std::size(numbers); ++i) {
+    if (!given[i].folded.empty()) CheckNumberText(&session, numbers[i].option, numbers[i].column, given[i]);
   }
   // From the check to the insert no other host checks or stores these numbers.
   const NumberHoldTexts texts = NumberHoldTexts::Current();

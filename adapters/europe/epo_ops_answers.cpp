@@ -1,6 +1,12 @@
 #include "adapters/europe/epo_ops_answers.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "bll/bll_main.h"
+#include "bll/enums.h"
+#include "bll/patent_number.h"
+#include "platform/text/number_fold.h"
 
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
@@ -35,6 +41,37 @@ std::optional<xml::Node> SelectChild(const xml::Node& node, std::string_view pat
 }
 
 }  // namespace
+
+std::string PublicationOf(const xml::Node& exchangeDocument) {
+  const std::string country = AttributeText(exchangeDocument, "country");
+  const std::string number = AttributeText(exchangeDocument, "doc-number");
+  if (!country.empty() && !number.empty()) return country + number + AttributeText(exchangeDocument, "kind");
+  return OptionalText(exchangeDocument,
+                      "bibliographic-data/publication-reference/document-id[@document-id-type='epodoc']/doc-number")
+      .value_or(std::string());
+}
+
+std::optional<xml::Node> CaseExchangeDocument(const xml::Document& answer, const std::string& pubNO) {
+  const std::vector<xml::Node> documents = answer.SelectNodes(kExchangeDocument);
+  if (documents.empty()) return std::nullopt;
+  constexpr int32_t kSite = static_cast<int32_t>(SiteEnum::EPO_OPS);
+  constexpr int32_t kPub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
+  const std::string number = text::FoldNumber(pubNO);
+  if (text::Utf16Length(number) < 2) return documents.front();
+  for (const xml::Node& e : documents) {
+    if (clsBllMain::NameOneDocument(PublicationOf(e), number, kSite, kPub)) return e;
+  }
+  // Only another document of the case's own number tells that the answer
+  // is about another document: a Chinese record holds the grant under a
+  // number of its own, and a form no grammar here reads tells nothing.
+  const auto kind = NumberKindOf(kSite, kPub);
+  const std::string own(NumberOfKey(clsBllMain::PatentKey(number, kSite, kPub)));
+  const bool sameNumber = std::any_of(documents.begin(), documents.end(), [&](const xml::Node& e) {
+    return NumberOfKey(clsBllMain::PatentKey(PublicationOf(e), kSite, kPub)) == own;
+  });
+  if (kind && ReadPatentNumber(*kind, number) && sameNumber) return std::nullopt;
+  return documents.front();
+}
 
 std::string RequiredText(const xml::Node& node, std::string_view path) {
   const std::optional<xml::Node> found = SelectChild(node, path);

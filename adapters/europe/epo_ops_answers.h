@@ -14,6 +14,19 @@ namespace brivo::adapters::epo_ops {
 // The case's exchange document in a full-cycle answer.
 inline constexpr std::string_view kExchangeDocument = "/ops:world-patent-data/exchange-documents/exchange-document";
 
+// The publication an exchange document is, as its attributes name it
+// ("JP3123456B2"); its epodoc number, which has no kind code, where they
+// are missing.
+std::string PublicationOf(const xml::Node& exchangeDocument);
+
+// The case's exchange document in a full-cycle answer: the first that is
+// the document the case's publication number names, the first of all when
+// the case has none (asked by its application) or one its office's grammar
+// does not read; none when the answer is only about other documents, one
+// of them of the case's own number (the patent's record for its utility
+// model's number).
+std::optional<xml::Node> CaseExchangeDocument(const xml::Document& answer, const std::string& pubNO);
+
 // The text of the node that path selects below node; error 91 when none.
 std::string RequiredText(const xml::Node& node, std::string_view path);
 // The text of the node that path selects, or none.

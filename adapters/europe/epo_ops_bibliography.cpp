@@ -1,6 +1,7 @@
 // The case's full-cycle record (the base page) and the bibliographic
-// columns read from its first exchange document.
+// columns read from the case's own exchange document.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 #include "adapters/frame/case_objects.h"
+#include "bll/bll_main.h"
+#include "bll/enums.h"
+#include "bll/patent_number.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -46,6 +50,34 @@ std::string JoinedTexts(const xml::Node& b, std::string_view items, std::string_
   return list;
 }
 
+// The service may answer a number with another document of it (a patent's
+// record for its utility model's number): such an answer is refused, so
+// the case never describes another document.
+bool AnswerIsAboutTheCase(const std::string& pubNO) {
+  const xml::Document& answer = mc::XmlDoc();
+  if (answer.SelectNodes(epo_ops::kExchangeDocument).empty() || epo_ops::CaseExchangeDocument(answer, pubNO))
+    return true;
+  const std::optional<xml::Node> first = answer.SelectSingleNode(epo_ops::kExchangeDocument);
+  const std::string text =
+      "The service answered for " + epo_ops::PublicationOf(*first) + ", another document than the case's " + pubNO;
+  mc::AddErrInfo(wtDownBasicInf, text);
+  if (const AdapterState& s = ThreadAdapterState(); s.g_Common)
+    runtime::Log(s.g_Common->GetErrString1(text, "GetBasePage", kClassName));
+  return false;
+}
+
+// The publication number the case keeps: its own, which names its document;
+// where it has none, or one that names any document of its number, the
+// answer's, with the kind code that tells its number's documents apart.
+std::string KeptPublication(const std::string& stored, const xml::Node& e, const std::string& answered) {
+  constexpr int32_t kSite = static_cast<int32_t>(SiteEnum::EPO_OPS);
+  constexpr int32_t kPub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
+  if (text::Utf16Length(stored) >= 2 && !clsBllMain::NamesAnyDocument(stored, kSite, kPub)) return stored;
+  if (!clsBllMain::NamesAnyDocument(answered, kSite, kPub)) return answered;
+  const std::string kind = epo_ops::AttributeText(e, "kind");
+  return kind.empty() ? answered : NumberAsSiteTakesIt(answered + kind, kSite, kPub);
+}
+
 }  // namespace
 
 std::optional<bool> clsEPO_OPSServer::GetBasePage() {
@@ -59,7 +91,8 @@ std::optional<bool> clsEPO_OPSServer::GetBasePage() {
     if (!mc::GetHtmlPage(url, "POST", m_bByAppNO ? c.AppNO() : c.PubNO(), "", false, m_dicHeaders.get(), false)) {
       return false;
     }
-    return epo_ops::LoadAnswer(mc::XmlDoc(), s.g_Http->ResponseText(), "GetBasePage");
+    if (!epo_ops::LoadAnswer(mc::XmlDoc(), s.g_Http->ResponseText(), "GetBasePage")) return false;
+    return m_bByAppNO || AnswerIsAboutTheCase(c.PubNO());
   } catch (const com::ComError& e) {
     runtime::Log(runtime::ErrText(e, "GetBasePage", kClassName));
     return false;
@@ -70,7 +103,7 @@ void clsEPO_OPSServer::DownBasicInfBody(int32_t lngCurWork, bool& result) {
   using epo_ops::OptionalText;
   using epo_ops::RequiredText;
   CaseInfo& c = ThreadCase();
-  const std::optional<xml::Node> e = mc::XmlDoc().SelectSingleNode(epo_ops::kExchangeDocument);
+  const std::optional<xml::Node> e = epo_ops::CaseExchangeDocument(mc::XmlDoc(), c.PubNO());
   if (!e) com::Raise(com::kErrObjectNotSet, kClassName, "Object variable not set: exchange-document");
   const std::optional<std::string> country = e->GetAttribute("country");
   if (!country) com::Raise(com::kErrInvalidUseOfNull, kClassName, "Invalid use of Null: country");
@@ -79,12 +112,16 @@ void clsEPO_OPSServer::DownBasicInfBody(int32_t lngCurWork, bool& result) {
   if (!b) com::Raise(com::kErrObjectNotSet, kClassName, "Object variable not set: bibliographic-data");
 
   if (auto title = OptionalText(*b, "invention-title[@lang='en']")) c.SetName(*title);
+  // The numbers the case holds stay as they are: what was typed keeps
+  // meeting its case, and the service's own forms ("US20080345678" for "US
+  // 12/345,678") cannot always be told from another application's.
   if (auto pub = b->SelectSingleNode("publication-reference/document-id[@document-id-type='epodoc']")) {
-    c.SetPubNO(RequiredText(*pub, "doc-number"));
+    c.SetPubNO(KeptPublication(c.PubNO(), *e, RequiredText(*pub, "doc-number")));
     c.SetPubDate(epo_ops::PatternDate(RequiredText(*pub, "date")));
   }
   if (auto app = b->SelectSingleNode("application-reference/document-id[@document-id-type='epodoc']")) {
-    c.SetAppNO(RequiredText(*app, "doc-number"));
+    const std::string answered = RequiredText(*app, "doc-number");
+    if (text::Utf16Length(c.AppNO()) < 2) c.SetAppNO(answered);
     c.SetAppDate(epo_ops::PatternDate(RequiredText(*app, "date")));
   }
 

@@ -112,11 +112,15 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
        "EP20080012345",
        [](OpsCaseTest& t) {
          t.OnPost("published-data/application/epodoc/full-cycle", "EP20080012345", "full_cycle_sparse.xml");
-         // The number the full-cycle answer gave the case.
-         t.OnPost("legal/application/epodoc", "EP20100190001", "legal_ep.xml");
+         // The application number the case holds, which the answer's
+         // other form of it ("EP20100190001") does not replace.
+         t.OnPost("legal/application/epodoc", "EP20080012345", "legal_ep.xml");
        },
        wtDownBasicInf | wtDownLawStatus,
-       {{"PubNO", "EP2345678"}, {"LawStatus", "+ NO OPPOSITION FILED"}, {"DownloadStatusID", "8"}},
+       {{"PubNO", "EP2345678"},
+        {"AppNO", "EP20080012345"},
+        {"LawStatus", "+ NO OPPOSITION FILED"},
+        {"DownloadStatusID", "8"}},
        {},
        "published-data/application/epodoc/full-cycle",
        "EP20080012345"},
@@ -165,6 +169,50 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
        {},
        "published-data/publication/epodoc/full-cycle",
        "CN1345678"},
+      {"the patent's record before the utility model's: the case's own document is read",
+       "JP3123456U",
+       "",
+       [](OpsCaseTest& t) {
+         std::string both = t.Answer("full_cycle_jp.xml");
+         const std::string model = t.Answer("full_cycle_jp_u.xml");
+         const std::size_t from = model.find("<exchange-document ");
+         const std::size_t to = model.find("</exchange-documents>");
+         both.insert(both.find("</exchange-documents>"), model.substr(from, to - from));
+         t.OnPath("POST", "published-data/publication/epodoc/full-cycle",
+                  testsupport::Reply::Ok(both, "application/xml"));
+       },
+       kBasic | wtDownCited,
+       {{"PubNO", "JP3123456U"},
+        {"PubDate", "2006-06-01"},
+        {"AppNO", "JP20060001234"},
+        {"Name", "Clip for cables (utility model)"},
+        {"DownloadStatusID", "8"}},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "JP3123456U"},
+      {"only another document's record: refused, nothing of it stored",
+       "JP3123456U",
+       "",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/publication/epodoc/full-cycle", "JP3123456U", "full_cycle_jp.xml");
+       },
+       kItems,
+       {{"PubNO", "JP3123456U"}, {"AppNO", ""}, {"PubDate", ""}, {"Name", "Stored name"}, {"DownloadStatusID", "3"}},
+       {"[WN_DownBasicInf]:The service answered for JP3123456B2, another document than the case's JP3123456U",
+        "[Err_DownBasicPage]Status:200"},
+       "published-data/publication/epodoc/full-cycle",
+       "JP3123456U"},
+      {"a number without the kind code that tells its documents apart takes the answer's",
+       "JP3123456",
+       "",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/publication/epodoc/full-cycle", "JP3123456", "full_cycle_jp.xml");
+       },
+       kBasic,
+       {{"PubNO", "JP3123456B2"}, {"AppNO", "JP19990012345"}, {"DownloadStatusID", "8"}},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "JP3123456"},
       {"an answer that is not XML: the base page fails",
        "EP1234567",
        "",

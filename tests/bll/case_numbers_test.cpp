@@ -107,6 +107,34 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"CN200410012345.6", 1, brivo::IPNOTypeEnum::intIPNO, "CN200410012345.6"},
                       NumberCase{"200410012345.6", 1, brivo::IPNOTypeEnum::intRegNO, "200410012345.6"}));
 
+// Documents of one number are told apart by their kind codes; one left out
+// names any of them.
+TEST(PatentKey, DocumentsOfOneNumber) {
+  constexpr int32_t kSite = 11;
+  constexpr auto kPub = ToInt(brivo::IPNOTypeEnum::IntPubNO);
+  const struct {
+    const char* a;
+    const char* b;
+    bool oneDocument;
+    bool anyDocument;  // a names any document of its number
+  } cases[] = {
+      {"JP3123456U", "JP3123456B2", false, false},
+      {"JP3123456", "JP3123456B2", true, true},
+      {"KR20100012345U", "KR20100012345A", false, false},
+      {"KR20100012345", "KR20100012345U", true, true},
+      {"CN1234567B", "CN1234567A", false, false},
+      {"CN101234567A", "CN101234567B", true, false},
+      {"EP1234567A1", "EP1234567B1", true, false},
+      {"JP3123456U", "JP3123457U", false, false},
+      {"CN1345678A", "CN100456789C", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(clsBllMain::NameOneDocument(c.a, c.b, kSite, kPub), c.oneDocument);
+    EXPECT_EQ(clsBllMain::NamesAnyDocument(c.a, kSite, kPub), c.anyDocument);
+  }
+}
+
 // Spellings of one patent share its key on a site; another patent's
 // number, or the number on a site whose rule does not join them, does not.
 TEST(PatentKey, OnePatentOneKey) {
@@ -328,6 +356,22 @@ TEST(PatentKey, OnePatentOneKey) {
       {250, IPNO, "KR 10-2010-0012345", "KR20100012345A", true},
       // Site 70's applications keep the right apart.
       {70, App, "20-2010-0012345", "1020100012345", false},
+      // A German application as the service writes it: the year, the type
+      // and the serial; a utility model of 2010 as printed before a patent
+      // of 2020 as the service writes it.
+      {11, App, "DE 10 2007 031 234.5", "DE200710031234", true},
+      {11, App, "DE 20 2010 012 345.6", "DE201020012345", true},
+      {11, App, "DE 10 2007 031 235.5", "DE200710031234", false},
+      {11, App, "DE 20 2010 123 456", "DE202010123456", true},
+      // The series code of a US application does not follow from the
+      // service's year.
+      {11, App, "US 12/345,678", "US20080345678", false},
+      // An old Chinese examined application is a document of its own.
+      {11, Pub, "CN1234567B", "CN1234567A", false},
+      {11, Pub, "CN1234567", "CN1234567B", true},
+      {11, Pub, "JP-A-63-123456", "JPS63123456A", true},
+      {70, Reg, "10-1234567-0000", "10-1234567", true},
+      {30, Reg, "U.S. Patent No. 7,654,321", "7654321", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.site) + " " + c.a + " / " + c.b);
@@ -335,6 +379,7 @@ TEST(PatentKey, OnePatentOneKey) {
     const std::string b = clsBllMain::PatentKey(c.b, c.site, ToInt(c.type));
     EXPECT_EQ(brivo::SameDocument(a, b), c.same) << a << " / " << b;
     EXPECT_EQ(brivo::SameDocument(b, a), c.same) << b << " / " << a;
+    EXPECT_EQ(clsBllMain::NameOneDocument(c.a, c.b, c.site, ToInt(c.type)), c.same);
   }
 }
 

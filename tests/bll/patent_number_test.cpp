@@ -434,6 +434,62 @@ TEST(PatentNumber, CitedFormsAreReadByTheirOfficesGrammar) {
                                                   {"WO2010U5012345", nullptr}});
 }
 
+// An office with a grammar of its own has its applications read by it:
+// its publications and grants are no application's number, however many
+// letters and digits they share with one.
+TEST(PatentNumber, AnApplicationIsNoPublicationOrGrant) {
+  ExpectReadings(NumberKind::kOfficeApplication, {{"WO2010123456", nullptr},
+                                                  {"WO9812345", nullptr},
+                                                  {"WO 2010/123456", nullptr},
+                                                  {"US7654321", nullptr},
+                                                  {"US 7,654,321", nullptr},
+                                                  {"US2010123456", nullptr},
+                                                  {"TW201012345", nullptr},
+                                                  {"TWI123456", nullptr},
+                                                  {"JP3123456", nullptr},
+                                                  {"AU714567", nullptr},
+                                                  {"DE1234567", nullptr},
+                                                  {"IN2016470123", nullptr},
+                                                  {"IN1234/DEL/2005", nullptr},
+                                                  // Applications, as printed, stored and written by the service.
+                                                  {"US12345678", "US12345678"},
+                                                  {"US20080345678", "US20080345678"},
+                                                  {"DE200710031234", "DE200710031234"},
+                                                  {"DE 10 2007 031 234.5", "DE102007031234"},
+                                                  {"DE102007031234", "DE102007031234"},
+                                                  {"DE19512345", "DE19512345"},
+                                                  {"TW099123456", "TW099123456"},
+                                                  {"TW 92123456", "TW092123456"},
+                                                  {"AU 2010 201 234", "AU2010201234"},
+                                                  {"IN201647012345", "IN201647012345"},
+                                                  {"JP2010123456", "JP2010123456"},
+                                                  // An office without a grammar here: its letters and digits.
+                                                  {"GB0912345.6", "GB0912345"},
+                                                  {"FR0951234", "FR0951234"}});
+}
+
+// Forms the offices and the courts print that the grammars first missed.
+TEST(PatentNumber, ShowaYearsCourtPapersAndKoreanRegistrations) {
+  ExpectReadings(NumberKind::kJapaneseNumber, {{"JP-A-63-123456", "1988-123456"},
+                                               {"JP 63-123456 A", "1988-123456"},
+                                               {"JP-B2-64-12345", "1989-012345"},
+                                               // Past Showa's 64 years, before 1950, or without a kind code.
+                                               {"JP-A-65-123456", nullptr},
+                                               {"JP-A-24-123456", nullptr},
+                                               {"63-123456", nullptr}});
+  ExpectReadings(NumberKind::kOfficePublication, {{"JP-A-63-123456", "JPS63123456A"},
+                                                  {"U.S. Patent No. 7,654,321", "US7654321"}});
+  ExpectReadings(NumberKind::kJapaneseCaseKey, {{"JP-A-63-123456", "JP,1988-123456,A"}});
+  ExpectReadings(NumberKind::kUsPatent, {{"U.S. Patent No. 7,654,321", "7654321"},
+                                         {"U.S. Patent No. D512,345", "D512345"},
+                                         {"U.S. Patent No.", nullptr},
+                                         {"U.S. Patent No. 7,654,321, 7,654,322", nullptr}});
+  ExpectReadings(NumberKind::kKoreanNumber, {{"10-1234567-0000", "101234567"},
+                                             {"KR 20-1234567-0000", "201234567"},
+                                             {"10-1234567-0001", nullptr},
+                                             {"10-1234567-000", nullptr}});
+}
+
 TEST(PatentNumber, EverySiteKindHasItsGrammar) {
   constexpr auto App = ToInt(brivo::IPNOTypeEnum::IntAppNO);
   constexpr auto Pub = ToInt(brivo::IPNOTypeEnum::IntPubNO);

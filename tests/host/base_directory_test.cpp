@@ -172,7 +172,7 @@ TEST_F(BaseDirectoryTest, AnUnusableDatabaseIsOneLine) {
     conn.Close();
   }
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"cases", "--base", base}, {"case", "add", "--base", base, "--site", "1", "--app", "1"}}) {
+       {std::vector<std::string>{"cases", "--base", base}, {"case", "add", "--base", base, "--site", "1", "--app", "CN201010123456.7"}}) {
     const Outcome o = Brivo(args);
     EXPECT_EQ(o.code, 1) << args[0];
     EXPECT_EQ(o.err.rfind("brivo " + args[0], 0), 0u) << o.err;

@@ -103,6 +103,12 @@ TEST(CommandLineChecks, CheckArgsSaysWhetherTheCommandReadsABase) {
       {{"site", "list"}, true},
       {{"site", "show", "11"}, true},
       {{"case", "add", "--site", "1", "--app", "CN201010123456.7"}, true},
+      {{"case", "add", "--site", "11", "--app", "EP 10 123 456.7"}, true},
+      // Numbers case add refuses whatever the base holds.
+      {{"case", "add", "--site", "1", "--app", "x"}, false},
+      {{"case", "add", "--site", "1", "--app", "123"}, false},
+      {{"case", "add", "--site", "11", "--app", "WO2010123456"}, false},
+      {{"case", "add", "--site", "30", "--reg", "7654321, 7654322"}, false},
       {{"case", "delete", "{0B0B0B0B-0000-4000-8000-0000000000AA}"}, true},
       {{"download", "--all"}, true},
       {{"list", "--site", "30", "--query", "Q", "--url", "http://127.0.0.1:1/"}, true},

@@ -1,21 +1,16 @@
 // case add compares numbers by the document they name: the forms the Open
-// Patent Services write into a downloaded case meet the number as typed, a
-// site that serves each kind code's document keeps them apart, and an
-// --app a site is searched by is an application's number.
+// Patent Services write meet the number as typed, a site that serves each
+// kind code's document keeps them apart, and an --app a site is searched
+// by is an application's number.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/base_directory.h"
 #include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/fast_clock.h"
-#include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -38,60 +33,6 @@ class NumberDocumentEntry : public ::testing::Test {
   testsupport::TempDir work;
   std::string base = work / "base";
 };
-
-// An answer of the Open Patent Services, as the loopback serves it.
-testsupport::Reply OpsAnswer(const std::string& name) {
-  std::ifstream in(testsupport::FixturePath("sites/epo_ops/" + name), std::ios::binary);
-  std::ostringstream body;
-  body << in.rdbuf();
-  return testsupport::Reply::Ok(body.str(), "application/xml");
-}
-
-// The download writes the service's forms into the case: the European
-// application's year in full, publications without their kind codes. The
-// number as typed still meets that case, and is refused as a second one.
-TEST_F(NumberDocumentEntry, ADownloadedCaseStillMeetsItsTypedNumber) {
-  testsupport::FixtureServer ops{"ops"};
-  const std::string rest = "/3.2/rest-services/";
-  // An upper-case scheme keeps the service's requests on the loopback's plain HTTP.
-  hosttest::ExecInBase(base, "UPDATE Site SET URL = 'HTTP://" + ops.HostPort() + rest + "' WHERE ID = 11");
-  ops.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
-         testsupport::Reply::Ok("{\"access_token\": \"Tok3nF1rst0000A\"}", "application/json"));
-  ASSERT_EQ(hosttest::RunInProcess({"site", "set-login", "11", "--base", base}, "K3y:S3cr3t\n").code, 0);
-  const auto serve = [&](const std::string& by, const std::string& body, const std::string& fixture) {
-    ops.On({.method = "POST", .path = rest + "published-data/" + by + "/epodoc/full-cycle", .body = body},
-           OpsAnswer(fixture));
-  };
-  serve("application", "EP08012345", "full_cycle_ep.xml");
-  serve("publication", "JP3123456B2", "full_cycle_jp.xml");
-  serve("publication", "KR20100012345A", "full_cycle_kr.xml");
-  const struct {
-    const char* option;
-    const char* typed;
-    const char* column;
-    const char* written;  // by the download
-  } cases[] = {
-      {"--app", "EP 08 012 345.6", "AppNO", "EP20080012345"},
-      {"--pub", "JP 3123456 B2", "PubNO", "JP3123456"},
-      {"--pub", "KR 10-2010-0012345 A", "PubNO", "KR20100012345"},
-  };
-  testsupport::FastClock fast;
-  testsupport::ScopedClock scoped{fast};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    const Outcome added = Add("11", c.option, c.typed);
-    ASSERT_EQ(added.code, 0) << added.err;
-    const std::string id = IdOf(added);
-    const Outcome o = hosttest::RunInProcess({"download", "--base", base, "--items", "basic", id});
-    EXPECT_NE(o.out.find(id + "  site 11  Finished"), std::string::npos) << o.out << o.err;
-    EXPECT_EQ(Value(std::string("SELECT ") + c.column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.written);
-    const Outcome again = Add("11", c.option, c.typed);
-    EXPECT_EQ(again.code, 1) << again.out;
-    EXPECT_NE(again.err.find("already has a case with"), std::string::npos) << again.err;
-    EXPECT_NE(again.err.find(": " + id), std::string::npos) << again.err;
-  }
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "3");
-}
 
 // The service writes "EP20080012345" for "EP 08 012 345.6" and drops kind
 // codes ("JP3123456" for "JP 3123456 B2"): in either order one case.
@@ -210,6 +151,13 @@ TEST_F(NumberDocumentEntry, AnAppThatIsNoApplicationIsRefusedNamingTheForm) {
       {"11", "EP 0 123 456", "which is an application number: the office's two letters"},
       {"11", "EP123456789", "which is an application number"},
       {"11", "EP19770012345", "which is an application number"},
+      // A publication's or a grant's number of an office with its own
+      // application grammar, which the download could never ask for.
+      {"11", "WO2010123456", "which is an application number"},
+      {"11", "WO9812345", "which is an application number"},
+      {"11", "US7654321", "which is an application number"},
+      {"11", "TW201012345", "which is an application number"},
+      {"11", "JP3123456", "never a publication's or a grant's number"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);
@@ -232,6 +180,8 @@ TEST_F(NumberDocumentEntry, AnAppThatIsNoApplicationIsRefusedNamingTheForm) {
       {"70", "20-2010-0012347", "2020100012347"},    {"201", "100123456", "100123456"},
       {"200", "TW 103312345", "103312345"},          {"200", "92123456", "092123456"},
       {"11", "EP 08 012 345.6", "EP08012345"},       {"11", "EP20090012345", "EP20090012345"},
+      {"11", "PCT/US2010/012345", "WO2010US012345"}, {"11", "US 12/345,678", "US12345678"},
+      {"11", "US20080345679", "US20080345679"},      {"11", "TW099123456", "TW099123456"},
   };
   for (const auto& c : taken) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);

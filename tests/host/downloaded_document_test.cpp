@@ -1,0 +1,182 @@
+// A case downloaded from the Open Patent Services keeps naming the document
+// it was added for: two documents of one number stay two cases on both
+// sides of a download, in either order; an answer about another document
+// is refused; what was typed meets its case after the download.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/base_directory.h"
+#include "tests/host/base_sql.h"
+#include "tests/host/ops_loopback.h"
+#include "tests/host/program_run.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using hosttest::Outcome;
+
+class DownloadedDocument : public ::testing::Test {
+ protected:
+  void SetUp() override { brivo::host::InitBaseDirectory(base); }
+  Outcome Add(const std::vector<std::string>& numbers) const {
+    std::vector<std::string> args = {"case", "add", "--site", "11", "--base", base};
+    args.insert(args.end(), numbers.begin(), numbers.end());
+    return hosttest::RunInProcess(args);
+  }
+  // Downloads the case's basic information; whether it finished.
+  bool Download(const std::string& id) const {
+    const Outcome o = hosttest::RunInProcess({"download", "--base", base, "--items", "basic", id});
+    return o.out.find(id + "  site 11  Finished") != std::string::npos;
+  }
+  std::string Column(const std::string& id, const std::string& column) const {
+    return hosttest::ValueInBase(base, "SELECT " + column + " FROM CaseInfo WHERE ID = '" + id + "'");
+  }
+  // The second add of numbers meets the case id.
+  void ExpectMet(const std::vector<std::string>& numbers, const std::string& id) const {
+    const Outcome again = Add(numbers);
+    EXPECT_EQ(again.code, 1) << again.out;
+    EXPECT_NE(again.err.find("already has a case with"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find(": " + id), std::string::npos) << again.err;
+  }
+  static std::string IdOf(const Outcome& o) { return o.out.substr(0, o.out.find('\n')); }
+
+  testsupport::TempDir work;
+  std::string base = work / "base";
+  testsupport::FastClock fast;
+  testsupport::ScopedClock scoped{fast};
+};
+
+// Two documents of one number: each is its own case before and after
+// either is downloaded, keeps its kind code, and is asked for by it.
+TEST_F(DownloadedDocument, TwoDocumentsOfANumberStayTwoCasesInEitherOrder) {
+  hosttest::OpsLoopback ops{base};
+  const struct Document {
+    const char* typed;
+    const char* stored;   // and kept by the download
+    const char* fixture;  // the service's record of it
+    const char* appNO;    // which that record gives
+  } pairs[][2] = {
+      {{"JP3123456U", "JP3123456U", "full_cycle_jp_u.xml", "JP20060001234"},
+       {"JP 3123456 B2", "JP3123456B2", "full_cycle_jp.xml", "JP19990012345"}},
+      {{"KR20100012345U", "KR20100012345U", "full_cycle_kr_u.xml", "KR20100012345"},
+       {"KR20100012345A", "KR20100012345A", "full_cycle_kr.xml", "KR20100012345"}},
+      // An old Chinese examined application was published as a document of
+      // its own.
+      {{"CN1234567B", "CN1234567B", "full_cycle_cn_old_b.xml", "CN19971012345"},
+       {"CN1234567A", "CN1234567A", "full_cycle_cn_old_a.xml", "CN19971012345"}},
+  };
+  for (const auto& pair : pairs) {
+    for (const Document& d : pair) ops.Serve("publication", d.stored, d.fixture);
+    for (const bool reversed : {false, true}) {
+      const Document& first = pair[reversed ? 1 : 0];
+      const Document& second = pair[reversed ? 0 : 1];
+      SCOPED_TRACE(std::string(first.typed) + " then " + second.typed);
+      hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+      const Outcome a = Add({"--pub", first.typed});
+      ASSERT_EQ(a.code, 0) << a.err;
+      ASSERT_TRUE(Download(IdOf(a)));
+      const Outcome b = Add({"--pub", second.typed});
+      ASSERT_EQ(b.code, 0) << b.err;
+      ASSERT_TRUE(Download(IdOf(b)));
+      // Again: each asked for by its own number.
+      ASSERT_TRUE(Download(IdOf(a)));
+      for (const auto& [id, d] : {std::pair{IdOf(a), first}, std::pair{IdOf(b), second}}) {
+        EXPECT_EQ(Column(id, "PubNO"), d.stored);
+        EXPECT_EQ(Column(id, "AppNO"), d.appNO);
+        ExpectMet({"--pub", d.typed}, id);
+      }
+    }
+    const std::vector<std::string> asked = ops.NumbersAsked();
+    // Each first twice and second once, in both orders.
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), pair[0].stored), 3);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), pair[1].stored), 3);
+  }
+}
+
+// The service answers a utility model's number with the patent's record:
+// that answer is refused, and the case keeps its own numbers and nothing
+// of the other document.
+TEST_F(DownloadedDocument, AnAnswerAboutAnotherDocumentIsRefused) {
+  hosttest::OpsLoopback ops{base};
+  ops.Serve("publication", "JP3123456U", "full_cycle_jp.xml");
+  const Outcome added = Add({"--pub", "JP3123456U"});
+  ASSERT_EQ(added.code, 0) << added.err;
+  const std::string id = IdOf(added);
+  EXPECT_FALSE(Download(id));
+  EXPECT_EQ(Column(id, "PubNO"), "JP3123456U");
+  EXPECT_EQ(Column(id, "AppNO"), "");
+  EXPECT_EQ(Column(id, "PubDate"), "");
+  EXPECT_NE(Column(id, "ErrInfo").find("The service answered for JP3123456B2, another document than the case's "
+                                       "JP3123456U"),
+            std::string::npos)
+      << Column(id, "ErrInfo");
+  // The patent is still a case of its own.
+  EXPECT_EQ(Add({"--pub", "JP3123456B2"}).code, 0);
+}
+
+// What the user typed meets its case after the download, however the
+// service writes the number; a number without the kind code that tells its
+// documents apart takes the answer's and still meets its case.
+TEST_F(DownloadedDocument, WhatWasTypedMeetsItsCaseAfterTheDownload) {
+  hosttest::OpsLoopback ops{base};
+  ops.Serve("application", "EP08012345", "full_cycle_ep.xml");
+  ops.Serve("publication", "JP3123456B2", "full_cycle_jp.xml");
+  ops.Serve("publication", "KR20100012345A", "full_cycle_kr.xml");
+  ops.Serve("publication", "DE102007031234A1", "full_cycle_de.xml");
+  ops.Serve("application", "US12345678", "full_cycle_us.xml");
+  ops.Serve("publication", "JP3123456", "full_cycle_jp.xml");
+  const struct {
+    std::vector<std::string> added;
+    std::vector<std::vector<std::string>> met;  // after the download
+    const char* appNO;                          // kept or written
+    const char* pubNO;
+  } cases[] = {
+      // The European application's year in full, the publication without
+      // its kind code, as the service writes them.
+      {{"--app", "EP 08 012 345.6"}, {{"--app", "EP 08 012 345.6"}, {"--app", "EP20080012345"}}, "EP08012345",
+       "EP1234567"},
+      {{"--pub", "JP 3123456 B2"}, {{"--pub", "JP 3123456 B2"}, {"--pub", "JP3123456"}}, "JP19990012345",
+       "JP3123456B2"},
+      {{"--pub", "KR 10-2010-0012345 A"}, {{"--pub", "KR 10-2010-0012345 A"}, {"--pub", "KR20100012345"}},
+       "KR20100012345", "KR20100012345A"},
+      {{"--app", "DE 10 2007 031 234.5", "--pub", "DE 10 2007 031 234 A1"},
+       {{"--app", "DE 10 2007 031 234.5"}, {"--pub", "DE 10 2007 031 234 A1"}, {"--app", "DE200710031234"}},
+       "DE102007031234",
+       "DE102007031234A1"},
+      // The service's form is read as the printed one.
+      {{"--pub", "DE 10 2007 031 234 A1"},
+       {{"--app", "DE 10 2007 031 234.5"}, {"--app", "DE102007031234"}},
+       "DE200710031234",
+       "DE102007031234A1"},
+      // The series code does not follow from the service's year and serial.
+      {{"--app", "US 12/345,678"}, {{"--app", "US 12/345,678"}, {"--pub", "US 2009/0123456 A1"}}, "US12345678",
+       "US2009123456"},
+      {{"--pub", "JP3123456"}, {{"--pub", "JP3123456"}, {"--pub", "JP3123456 B2"}}, "JP19990012345", "JP3123456B2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.added[1]);
+    hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+    const Outcome added = Add(c.added);
+    ASSERT_EQ(added.code, 0) << added.err;
+    const std::string id = IdOf(added);
+    ASSERT_TRUE(Download(id));
+    EXPECT_EQ(Column(id, "AppNO"), c.appNO);
+    EXPECT_EQ(Column(id, "PubNO"), c.pubNO);
+    for (const auto& numbers : c.met) {
+      SCOPED_TRACE(numbers[1]);
+      ExpectMet(numbers, id);
+    }
+  }
+  // The utility model of the number the patent's case was narrowed to is
+  // another case.
+  EXPECT_EQ(Add({"--pub", "JP3123456U"}).code, 0);
+}
+
+}  // namespace
