@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "host/interrupt_watch.h"
 
 int main(int argc, char** argv) {
+  // Each line goes out whole as it is printed, to a file or a pipe as to a
+  // terminal: a signal (or anything else) that ends the process loses no
+  // line a command printed, and cuts none.
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   // A reader that went away shows as a failed write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   // A file size limit (ulimit -f) fails the write that passes it (EFBIG):
