@@ -4,7 +4,8 @@
 // a terminal, a file or a pipe alike, so that a signal, or anything else
 // that ends the process, loses no line a command printed and cuts none. A
 // write that fails (a closed pipe, a full disk) fails the stream, as the
-// commands expect to see it. Lines from several threads stay whole.
+// commands expect to see it. A line written in one piece stays whole
+// whatever other threads write.
 
 #include <mutex>
 #include <streambuf>
