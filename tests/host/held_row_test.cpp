@@ -72,11 +72,14 @@ TEST_F(HeldRow, AStopPausesEveryFreeCaseAndGivesTheHeldOnesOneWait) {
     std::vector<int> held;
   } scenes[] = {
       {"one waiting case held", 3, {2}},
-      {"six of ten held", 10, {2, 3, 4, 5, 6, 7}},
+      {"the downloading case held", 3, {1}},
+      {"six of ten held, the downloading one among them", 10, {1, 2, 3, 4, 5, 6}},
       {"twenty of twenty-four held", 24, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
   };
-  // Far less than a wait per held row, as the stop took (a second or more each).
-  constexpr auto kStopBound = std::chrono::seconds(4);
+  // Far less than a wait per held row, as the stop took (a second or more
+  // each); a worker's own write that waits for its held row ends by the
+  // stop's bound for unanswered calls (3 s).
+  constexpr auto kStopBound = std::chrono::milliseconds(4500);
   for (const auto& scene : scenes) {
     SCOPED_TRACE(scene.name);
     AddCases(scene.cases);
