@@ -2,8 +2,11 @@
 // with their links to stored queries. A case a live run of another host
 // holds stays; so does every case while a run works on the base or the
 // user's database.
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -12,13 +15,16 @@
 #include "bll/entities/query_case_info.h"
 #include "dal/maps/class_map.h"
 #include "dal/whole_write.h"
+#include "engine/runtime/held_rows.h"
 #include "host/base_directory_lock.h"
 #include "host/case_ids.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/database_lock.h"
 #include "host/host_texts.h"
+#include "host/interrupt_watch.h"
 #include "host/options.h"
+#include "host/run_stop.h"
 
 namespace brivo::host {
 namespace {
@@ -69,14 +75,29 @@ int RunCaseDelete(const Args& args, std::ostream& out, std::ostream&) {
     if (const std::string refusal = locks.HoldCase(c.ID(), c.CreatedBy()); !refusal.empty())
       throw std::runtime_error(refusal);
   }
+  // A signal ends the command between two cases, or within a case's
+  // delete, which then is not committed; never between a case's commit and
+  // its line: each case gone is told.
+  std::mutex telling;
+  const InterruptWatch watch([&telling] {
+    EndWaitsOnSignal();
+    if (!InterruptWatch::EndsWithCommand()) return;
+    telling.lock();  // held to the end: the line of a commit under way is out
+    _exit(InterruptWatch::ExitCode());
+  });
   for (const auto& c : cases) {
+    if (InterruptWatch::Signalled()) break;
     // Links and case go together: a stop between them must not keep the
     // case without its links.
     korm::dal::WholeWrite write(session.Bll().CaseInfoDB()->Database());
+    // A row a database tool holds is waited for a moment only, and named.
+    if (!LockCaseRow(*session.Bll().CaseInfoDB(), c->ID()))
+      throw std::runtime_error(HostText("Host_CaseRowHeldNotDeleted", {c->ID()}));
     DeleteLinks(session, c->ID());
     c->Delete();
+    const std::lock_guard told(telling);
     write.Commit();
-    out << HostText("Host_CaseDeleted", {c->ID()}) << "\n";
+    out << HostText("Host_CaseDeleted", {c->ID()}) + "\n";
   }
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "engine/files/case_folder.h"
 #include "engine/files/download_settings.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/case_write_gate.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
@@ -194,12 +195,17 @@ CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
       }
     }
   } closing{session};
+  // Only rows the run still holds: a state another host wrote once this
+  // run lost its lock (a run that froze) is not this run's to tell.
+  const std::string condition = CaseRowCondition(database.get());
   for (std::size_t from = 0; from < ids.size(); from += kStatusesPerRead) {
     const std::size_t to = std::min(ids.size(), from + kStatusesPerRead);
     std::string list;
     for (std::size_t i = from; i < to; ++i) list += (list.empty() ? "" : ", ") + korm::dal::QuoteSqlText(ids[i]);
     const auto rs =
-        Helper().executeQuerySql("SELECT ID, DownloadStatusID FROM CaseInfo WHERE ID IN (" + list + ")", session);
+        Helper().executeQuerySql("SELECT ID, DownloadStatusID FROM CaseInfo WHERE ID IN (" + list + ")" +
+                                     (condition.empty() ? std::string() : " AND (" + condition + ")"),
+                                 session);
     for (; rs && !rs->Eof(); rs->MoveNext()) {
       // IDs compare as the database compares them; the answer goes to the ID asked.
       const std::string id = Text(*rs, "ID");

@@ -54,8 +54,8 @@ std::string InitController(clsIPDownloadController& controller, const std::share
 // The case IDs separated by blanks, for telling the user.
 std::string JoinedIDs(const std::vector<std::string>& ids);
 
-// The DownloadStatusID of each case named that is there, in one round trip
-// for up to a few hundred cases.
+// The DownloadStatusID of each case named that is there and that the run
+// still holds, in one round trip for up to a few hundred cases.
 CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids);
 
 // What a run knows of its cases beyond their stored states.

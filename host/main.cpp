@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -8,8 +9,21 @@
 #include "host/commands.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
+#include "host/line_output.h"
 
 int main(int argc, char** argv) {
+  // Each line goes out whole as it is printed, to a file or a pipe as to a
+  // terminal: a signal (or anything else) that ends the process loses no
+  // line a command printed, and cuts none.
+  brivo::host::LineOutput lines(STDOUT_FILENO);
+  struct Installed {
+    std::streambuf* previous;
+    // Put back before the lines go: the stream is flushed once more at exit.
+    ~Installed() {
+      std::cout.flush();
+      std::cout.rdbuf(previous);
+    }
+  } installed{std::cout.rdbuf(&lines)};
   // A reader that went away shows as a failed write, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   // A file size limit (ulimit -f) fails the write that passes it (EFBIG):

@@ -10,6 +10,7 @@
 #include "platform/clock/clock.h"
 
 #include "engine/runtime/case_write_gate.h"
+#include "engine/runtime/held_rows.h"
 #include "host/abort_pause.h"
 #include "host/host_texts.h"
 #include "host/pause_point.h"
@@ -78,20 +79,24 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
               state->stopped = state->interrupted = true;
               out << (terminal ? "\n" : "") << HostText("Host_Interrupted") << "\n" << std::flush;
               PauseAll(apartment, controller, host);
-              for (const std::string& id : controller.HeldAtPause())
-                out << HostText("Host_CaseRowHeld", {id}) << "\n" << std::flush;
+              TellHeld(*state, out, controller.HeldAtPause());
             });
           },
-          [base, user] {
+          [state = state_, &out, base, user] {
             // A run that lost its lock leaves the cases alone: they may be
             // another host's now. One whose server does not answer now
             // ends without them: the pause would wait for it, and so does
             // one whose pause takes longer than a moment.
-            if (!CaseWritesUnquestioned()) return;
-            RunWithin(kAbortPauseBound, [base, user] {
-              if (CaseWritesAllowed()) PauseDownloadingCases(base, user);
-            });
+            if (CaseWritesUnquestioned()) {
+              RunWithin(kAbortPauseBound, [base, user] {
+                if (CaseWritesAllowed()) PauseDownloadingCases(base, user);
+              });
+            }
+            // The rows the pause still waited for, and those this one
+            // found held: the process ends without them.
+            TellHeld(*state, out, RowsLeftHeld());
           }) {
+  state_->heldText = HostText("Host_CaseRowHeld");
   host_.OnOutputLost([state = state_, &apartment, &controller, &host] {
     apartment.Post([state, &apartment, &controller, &host] {
       if (state->stopped || state->finished) return;
@@ -114,6 +119,15 @@ std::function<void()> RunStop::LockLostHandler() {
 RunStop::~RunStop() {
   state_->finished = true;
   host_.OnOutputLost({});
+}
+
+void RunStop::TellHeld(State& state, std::ostream& out, const std::vector<std::string>& ids) {
+  const std::lock_guard lock(state.toldMutex);
+  for (const std::string& id : ids) {
+    if (!state.told.insert(id).second) continue;
+    // One piece, so that no other line of the run cuts into it.
+    out << FillText(state.heldText, {id}) + "\n" << std::flush;
+  }
 }
 
 void RunStop::PauseAll(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host) {

@@ -4,13 +4,17 @@
 // lost. Each pauses every case of
 // the run, cancels the requests under way so that no site that hangs holds
 // the end, and ends the apartment's loop. A second signal pauses the cases
-// still marked as downloading (their workers may never answer now) and ends
-// the process; a run that lost its lock writes none of these pauses.
+// still marked as downloading (their workers may never answer now), names
+// the cases whose rows another session holds that it leaves unpaused, and
+// ends the process; a run that lost its lock writes none of these pauses.
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/controller/ip_download_controller.h"
 #include "host/interrupt_watch.h"
@@ -52,7 +56,16 @@ class RunStop {
     bool interrupted = false;
     bool outputLost = false;
     bool finished = false;
+    // The line naming a case whose row another session holds, and the
+    // cases so named: the pause names them, or a second signal that ends
+    // the process during its wait for them.
+    std::string heldText;
+    std::mutex toldMutex;
+    std::set<std::string> told;
   };
+  // Names each of ids not named yet as a case whose row another session
+  // holds; from either thread.
+  static void TellHeld(State& state, std::ostream& out, const std::vector<std::string>& ids);
   static void PauseAll(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host);
 
   apt::Apartment& apartment_;

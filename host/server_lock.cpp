@@ -13,6 +13,7 @@
 #include "host/lock_holder.h"
 #include "host/lock_session.h"
 #include "platform/com/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/recordset.h"
 #include "platform/db/server_wait.h"
 
@@ -27,6 +28,26 @@ std::string ServerName(const std::string& name) {
   if (name.empty() || name.size() > 64 || !std::all_of(name.begin(), name.end(), plain))
     throw std::runtime_error(HostText("Host_UnexpectedCollation", {name}));
   return name;
+}
+
+// Marks the run alive on its lock's row where its session holds the lock.
+// A write of the run that waits for a case row another session holds reads
+// that row (its condition) and keeps it from being written meanwhile: the
+// mark does not wait behind it (alive stays 0, and the lock is proved held
+// by the session alone). A server that refuses the bound (MySQL) takes the
+// statement as it is.
+void MarkAlive(const db::ConnectionRef& session, const std::string& quoted, int32_t& alive) {
+  const std::string sql = "UPDATE HostLock SET Alive = " + std::string(kAliveNow) + " WHERE Name = " + quoted +
+                          " AND IS_USED_LOCK(Name) = CONNECTION_ID()";
+  const uint64_t awayBefore = db::ServerAwayFailures();
+  try {
+    session->Execute("SET STATEMENT innodb_lock_wait_timeout=0 FOR " + sql, &alive);
+  } catch (const com::ComError& e) {
+    alive = 0;
+    if (e.Number() == db::kErrLockWait) return;
+    if (db::ServerAwayFailures() != awayBefore) throw;
+    session->Execute(sql, &alive);
+  }
 }
 
 }  // namespace
@@ -49,9 +70,7 @@ std::string DatabaseLocks::Check() {
       // Held, and the run alive, said in one exchange; a row another hand
       // removed leaves the lock's own word.
       int32_t alive = 0;
-      lock.session->Execute("UPDATE HostLock SET Alive = " + std::string(kAliveNow) + " WHERE Name = " + quoted +
-                                " AND IS_USED_LOCK(Name) = CONNECTION_ID()",
-                            &alive);
+      MarkAlive(lock.session, quoted, alive);
       if (alive == 1) continue;
       if (FirstValue(lock.session, "SELECT IS_USED_LOCK(" + quoted + ") = CONNECTION_ID()") == "1") continue;
     } catch (const com::ComError&) {  // the session ended: taken again below where the lock is free

@@ -1,30 +1,61 @@
 #include "engine/runtime/held_rows.h"
 
+#include <algorithm>
+#include <functional>
+#include <mutex>
 #include <optional>
 
 #include "dal/db_type.h"
+#include "platform/clock/clock.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
 
 namespace brivo {
 namespace {
 
-// The rows changed; nothing when another session's lock kept a row.
-std::optional<int32_t> UpdateBounded(korm::dal::clsDBHelper& helper, const std::string& sql) {
-  int32_t affected = 0;
-  const std::string bounded = helper.Database()->getLockWaitBoundSql(sql, kRowWaitSeconds);
+std::mutex g_leftMutex;
+std::vector<std::string>& Left() {
+  static std::vector<std::string> left;
+  return left;
+}
+
+void NoteHeld(const std::string& id) {
+  const std::lock_guard lock(g_leftMutex);
+  if (std::find(Left().begin(), Left().end(), id) == Left().end()) Left().push_back(id);
+}
+
+void NoteWritten(const std::string& id) {
+  const std::lock_guard lock(g_leftMutex);
+  std::erase(Left(), id);
+}
+
+// Runs sql through run with its wait for a row another session holds
+// bounded to seconds; false when such a row outlasted it.
+bool RunBounded(korm::dal::clsDBHelper& helper, const std::string& sql, int32_t seconds,
+                const std::function<void(const std::string&)>& run) {
+  const std::string bounded = helper.Database()->getLockWaitBoundSql(sql, seconds);
   const auto awayBefore = db::ServerAwayFailures();
   try {
-    helper.executeOtherSql(bounded, affected);
+    run(bounded);
   } catch (const com::ComError& e) {
-    if (e.Number() == db::kErrLockWait) return std::nullopt;
+    if (e.Number() == db::kErrLockWait) return false;
     // The bound is MariaDB's statement syntax; a MySQL server refuses it,
     // and there the statement runs as it is, waiting as the server waits.
     if (bounded == sql || db::ServerAwayFailures() != awayBefore) throw;
-    affected = 0;
-    helper.executeOtherSql(sql, affected);
+    run(sql);
   }
-  return affected;
+  return true;
+}
+
+// The rows changed; nothing when another session's lock kept a row, which
+// the statement does not wait for.
+std::optional<int32_t> UpdateUnlessHeld(korm::dal::clsDBHelper& helper, const std::string& sql) {
+  int32_t affected = 0;
+  const bool written = RunBounded(helper, sql, 0, [&](const std::string& statement) {
+    affected = 0;
+    helper.executeOtherSql(statement, affected);
+  });
+  return written ? std::optional<int32_t>(affected) : std::nullopt;
 }
 
 }  // namespace
@@ -32,7 +63,7 @@ std::optional<int32_t> UpdateBounded(korm::dal::clsDBHelper& helper, const std::
 RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::string& set, const std::string& where) {
   const std::string update = "UPDATE CaseInfo SET " + set + " WHERE ";
   RowsWritten rows;
-  if (const auto all = UpdateBounded(helper, update + where)) {
+  if (const auto all = UpdateUnlessHeld(helper, update + where)) {
     rows.written = *all;
     return rows;
   }
@@ -40,14 +71,43 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
   std::vector<std::string> ids;
   const auto rs = helper.executeQuerySql("SELECT ID FROM CaseInfo WHERE " + where);
   for (; rs && !rs->Eof(); rs->MoveNext()) ids.push_back(rs->Fields().Item(0).Value().ToString());
-  for (const std::string& id : ids) {
+  const auto tryOne = [&](const std::string& id) {
     const std::string one = "ID = " + helper.getValueFor(com::Variant(id), korm::dal::DbTGuid) + " AND (" + where + ")";
-    if (const auto written = UpdateBounded(helper, update + one))
-      rows.written += *written;
-    else
-      rows.held.push_back(id);
+    const auto written = UpdateUnlessHeld(helper, update + one);
+    if (!written) {
+      NoteHeld(id);
+      return false;
+    }
+    NoteWritten(id);
+    rows.written += *written;
+    return true;
+  };
+  // Every free row first; then one wait for the held ones together.
+  for (const std::string& id : ids)
+    if (!tryOne(id)) rows.held.push_back(id);
+  clk::Clock& clock = clk::CurrentClock();
+  const auto deadline = clock.Monotonic() + kHeldRowsWait;
+  while (!rows.held.empty()) {
+    const auto now = clock.Monotonic();
+    if (now >= deadline) break;
+    clock.Sleep(std::min(kHeldRowRetry, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
+    std::erase_if(rows.held, tryOne);
   }
   return rows;
+}
+
+bool LockCaseRow(korm::dal::clsDBHelper& helper, const std::string& id) {
+  const std::string sql =
+      "SELECT ID FROM CaseInfo WHERE ID = " + helper.getValueFor(com::Variant(id), korm::dal::DbTGuid) + " FOR UPDATE";
+  const auto seconds = static_cast<int32_t>(std::chrono::ceil<std::chrono::seconds>(kHeldRowsWait).count());
+  // Where no wait is bounded (SQLite locks the whole file) no row is locked.
+  if (helper.Database()->getLockWaitBoundSql(sql, seconds) == sql) return true;
+  return RunBounded(helper, sql, seconds, [&](const std::string& statement) { helper.executeQuerySql(statement); });
+}
+
+std::vector<std::string> RowsLeftHeld() {
+  const std::lock_guard lock(g_leftMutex);
+  return Left();
 }
 
 }  // namespace brivo

@@ -1,9 +1,11 @@
 #pragma once
 // Writes to case rows at the end of a run (a pause) while a database tool
 // may hold some of them (SELECT ... FOR UPDATE in an open transaction): a
-// held row is a wait for a lock, not a server that froze, and the rows
-// nobody holds are written whatever the held ones do.
+// held row is a wait for a lock, not a server that froze. Every row that is
+// free is written at once; the held ones then share one short wait,
+// however many they are, so a stop ends within it.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,9 +14,11 @@
 
 namespace brivo {
 
-// How long one statement waits for a row another session holds: well below
-// the wait after which a stop takes a silent server for frozen.
-inline constexpr int32_t kRowWaitSeconds = 1;
+// The one wait, by the process clock, for all the rows a write found held:
+// well below the wait after which a stop takes a silent server for frozen.
+inline constexpr std::chrono::milliseconds kHeldRowsWait{1000};
+// How often a held row is tried again within that wait.
+inline constexpr std::chrono::milliseconds kHeldRowRetry{100};
 
 struct RowsWritten {
   int32_t written = 0;
@@ -22,10 +26,21 @@ struct RowsWritten {
   std::vector<std::string> held;
 };
 
-// UPDATE CaseInfo SET set WHERE where, each wait for a held row bounded.
-// When the one statement meets a held row, the rows are written one by one
-// (by ID, where still asked), so every row that is free is written. Raises
-// on any other failure.
+// UPDATE CaseInfo SET set WHERE where. When the one statement meets a held
+// row, the rows are written one by one (by ID, where still asked), none
+// waiting for its lock, and those held are tried again until they are
+// written or the one wait has passed. Raises on any other failure.
 RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::string& set, const std::string& where);
+
+// Locks case id's row for the transaction under way on helper's session
+// (a delete that follows waits for nothing), waiting for another session's
+// lock on it the one wait at most; false when another session holds it
+// still. A dialect without a bound on that wait takes no lock here.
+bool LockCaseRow(korm::dal::clsDBHelper& helper, const std::string& id);
+
+// The IDs of the case rows the writes of this process found held and have
+// not written since, in the order found: what a run that ends now leaves as
+// it was. From any thread.
+std::vector<std::string> RowsLeftHeld();
 
 }  // namespace brivo

@@ -113,7 +113,8 @@ TEST_F(CaseSelection, TheLockSessionIsSpokenOnWhileTheCasesAreChosen) {
     const auto take = std::find_if(s.begin() + static_cast<std::ptrdiff_t>(before), s.end(),
                                    [](const auto& st) { return st.sql.find("GET_LOCK(k.name") != std::string::npos; });
     return take != s.end() && std::any_of(take + 1, s.end(), [&](const auto& st) {
-             return st.connection == take->connection && st.sql.starts_with("UPDATE HostLock SET Alive") &&
+             return st.connection == take->connection &&
+                    st.sql.find("UPDATE HostLock SET Alive") != std::string::npos &&
                     st.sql.find("IS_USED_LOCK(Name) = CONNECTION_ID()") != std::string::npos;
            });
   };

@@ -1,25 +1,31 @@
-// A database tool that holds one case's row (SELECT ... FOR UPDATE in an
-// open transaction) while a download is stopped: the pause waits for that
-// row a moment only, pauses every case whose row is free, and names the
-// held one as another session's lock, never as a server the run lost.
+// A database tool that holds case rows (SELECT ... FOR UPDATE in an open
+// transaction) while a download is stopped: the pause writes every case
+// whose row is free at once, waits for the held ones a moment only, all
+// together, and names each held one as another session's lock, never as a
+// server the run lost.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <memory>
+#include <thread>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/runtime/case_write_gate.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
+#include "tests/support/fixture_server.h"
 #include "tests/support/mariadb_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr int32_t kSite = 20;
-constexpr int kCases = 3;
 
 std::string CaseId(int n) { return hosttest::NumberedCaseId("4E1D0B0C", n); }
 
@@ -30,12 +36,21 @@ class HeldRow : public ::testing::Test {
     database.emplace();
     ASSERT_EQ(hosttest::MakeServerHost(base, database->name(), scratch.path()).code, 0);
     database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
-    for (int n = 1; n <= kCases; ++n) {
+  }
+  void AddCases(int cases) const {
+    for (int n = 1; n <= cases; ++n) {
       database->Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
                      "VALUES ('" + CaseId(n) + "', '20', 'WO" + std::to_string(n) + "', '99', '0', '0', 'alice')");
     }
   }
   void TearDown() override { brivo::SetCaseWriteGate(nullptr); }
+  // The tool holds the rows of those cases, and no other: one row a
+  // statement (a list of IDs may be read through an index that locks every
+  // row it passes).
+  static void Hold(db::Connection& tool, const std::vector<int>& cases) {
+    tool.Execute("START TRANSACTION");
+    for (int n : cases) tool.Execute("SELECT ID FROM CaseInfo WHERE ID = '" + CaseId(n) + "' FOR UPDATE");
+  }
   std::string State(int n) const {
     return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + CaseId(n) + "'");
   }
@@ -46,33 +61,117 @@ class HeldRow : public ::testing::Test {
   std::optional<hosttest::OwnServerDatabase> database;
 };
 
-// The first case is in its site, the other two wait for their turn; the
-// tool holds the second one's row when the stop comes.
-TEST_F(HeldRow, AStopPausesEveryFreeCaseAndNamesTheHeldOne) {
-  const db::ConnectionRef tool = database->Connect();
-  hosttest::HookedSite site(kSite);
-  hosttest::SiteMoments moments;
-  moments.during = [&](int n) {
-    if (n != 1) return;
-    tool->Execute("START TRANSACTION");
-    tool->Execute("SELECT ID FROM CaseInfo WHERE ID = '" + CaseId(2) + "' FOR UPDATE");
-    std::raise(SIGTERM);
+// The first case is in its site, the others wait for their turn; a tool
+// holds some of the rows when the stop comes. Every free case is paused
+// and each held one named once, and the held rows share one wait: the
+// stop ends as soon with twenty of them as with one.
+TEST_F(HeldRow, AStopPausesEveryFreeCaseAndGivesTheHeldOnesOneWait) {
+  const struct {
+    const char* name;
+    int cases;
+    std::vector<int> held;
+  } scenes[] = {
+      {"one waiting case held", 3, {2}},
+      {"the downloading case held", 3, {1}},
+      {"six of ten held, the downloading one among them", 10, {1, 2, 3, 4, 5, 6}},
+      {"twenty of twenty-four held", 24, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
   };
-  site.At(moments);
-  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
-  site.At({});
-  tool->Execute("ROLLBACK");
-  EXPECT_EQ(o.code, 143) << o.out << o.err;
-  EXPECT_EQ(o.out.find("lost the server"), std::string::npos) << o.out;
-  EXPECT_EQ(o.err.find("lost the server"), std::string::npos) << o.err;
-  EXPECT_NE(o.out.find("Case " + CaseId(2) + " stays as it was, not paused: another database session holds its row"),
-            std::string::npos)
-      << o.out;
-  // Paused, or finished by the case under way.
-  EXPECT_TRUE(State(1) == "1" || State(1) == "8") << State(1);
+  // Far less than a wait per held row, as the stop took (a second or more
+  // each); a worker's own write that waits for its held row ends by the
+  // stop's bound for unanswered calls (3 s).
+  constexpr auto kStopBound = std::chrono::milliseconds(4500);
+  for (const auto& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    AddCases(scene.cases);
+    const db::ConnectionRef tool = database->Connect();
+    hosttest::HookedSite site(kSite);
+    hosttest::SiteMoments moments;
+    std::chrono::steady_clock::time_point signalled;
+    moments.during = [&](int n) {
+      if (n != 1) return;
+      Hold(*tool, scene.held);
+      signalled = std::chrono::steady_clock::now();
+      std::raise(SIGTERM);
+    };
+    site.At(moments);
+    const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    const auto stopped = std::chrono::steady_clock::now() - signalled;
+    site.At({});
+    EXPECT_EQ(o.code, 143) << o.out << o.err;
+    EXPECT_LT(stopped, kStopBound) << o.out;
+    EXPECT_EQ(o.out.find("lost the server"), std::string::npos) << o.out;
+    EXPECT_EQ(o.err.find("lost the server"), std::string::npos) << o.err;
+    for (int n = 1; n <= scene.cases; ++n) {
+      const bool held = std::find(scene.held.begin(), scene.held.end(), n) != scene.held.end();
+      const std::string line =
+          "Case " + CaseId(n) + " stays as it was, not paused: another database session holds its row";
+      const std::size_t named = o.out.find(line);
+      EXPECT_EQ(named != std::string::npos, held) << n << "\n" << o.out;
+      if (named != std::string::npos) {
+        EXPECT_EQ(o.out.find(line, named + 1), std::string::npos) << o.out;
+      }
+      if (held) {
+        EXPECT_NE(State(n), "1") << n;
+      } else if (n == 1) {
+        // Paused, or finished by the case under way.
+        EXPECT_TRUE(State(1) == "1" || State(1) == "8") << State(1);
+      } else {
+        EXPECT_EQ(State(n), "1") << n;
+      }
+    }
+    EXPECT_EQ(site.Started(), 1);
+    tool->Execute("ROLLBACK");
+    database->Exec("DELETE FROM CaseInfo");
+  }
+}
+
+// A second SIGTERM during the pause's wait for the held rows ends the run
+// at once, naming the cases it leaves as they were: the one whose page was
+// on its way and a waiting one, both held by the tool. The free one is
+// paused.
+TEST_F(HeldRow, ASecondSignalDuringTheWaitNamesTheCasesItLeaves) {
+  testsupport::FixtureServer pages;
+  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+  database->Exec("UPDATE Site SET URL = '" + pages.Url("/") + "', MaxThreads = '1', ItemInterval = '0' WHERE ID = 250");
+  for (int n = 1; n <= 3; ++n) {
+    database->Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                   "VALUES ('" + CaseId(n) + "', '250', 'US765432" + std::to_string(n) + "', '99', '0', '0', "
+                   "'alice')");
+  }
+  auto gate = std::make_shared<testsupport::Gate>();
+  pages.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, testsupport::Reply::Ok(page).WaitFor(gate));
+  struct Opening {
+    std::shared_ptr<testsupport::Gate> gate;
+    ~Opening() { gate->Open(); }
+  } opening{gate};
+  hosttest::StartedProgram run(scratch.path(),
+                               {"download", "--base", base, "--user", "alice", "--all", "--items", "basic"});
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (pages.Requests().empty() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_FALSE(pages.Requests().empty());
+  const db::ConnectionRef tool = database->Connect();
+  Hold(*tool, {1, 2});
+  ::kill(run.pid(), SIGTERM);
+  // The free case is paused first; the wait for the held ones lasts a second.
+  while (State(3) != "1" && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(run.pid(), SIGTERM);
+  const hosttest::ProgramResult ended = run.Wait();
+  EXPECT_EQ(ended.exitCode, 143) << ended.out << ended.err;
+  for (int n : {1, 2}) {
+    const std::string line =
+        "Case " + CaseId(n) + " stays as it was, not paused: another database session holds its row";
+    const std::size_t named = ended.out.find(line);
+    EXPECT_NE(named, std::string::npos) << n << "\n" << ended.out;
+    if (named != std::string::npos) {
+      EXPECT_EQ(ended.out.find(line, named + 1), std::string::npos) << ended.out;
+    }
+  }
+  EXPECT_EQ(State(1), "2");
+  EXPECT_EQ(State(2), "0");
   EXPECT_EQ(State(3), "1");
-  EXPECT_NE(State(2), "1");
-  EXPECT_EQ(site.Started(), 1);
+  tool->Execute("ROLLBACK");
 }
 
 }  // namespace

@@ -72,15 +72,16 @@ ProgramResult RunProgram(const std::string& scratch, const std::vector<std::stri
   return Collect(Spawn(scratch, args, stdinText, stdoutPath), scratch, stdoutPath);
 }
 
-StartedProgram::StartedProgram(const std::string& scratch, const std::vector<std::string>& args)
-    : scratch_(scratch), pid_(Spawn(scratch, args, "", "")) {}
+StartedProgram::StartedProgram(const std::string& scratch, const std::vector<std::string>& args,
+                               const std::string& stdoutPath)
+    : scratch_(scratch), stdoutPath_(stdoutPath), pid_(Spawn(scratch, args, "", stdoutPath)) {}
 
 StartedProgram::~StartedProgram() {
   if (pid_ > 0) Wait();
 }
 
 ProgramResult StartedProgram::Wait() {
-  const ProgramResult result = Collect(pid_, scratch_, "");
+  const ProgramResult result = Collect(pid_, scratch_, stdoutPath_);
   pid_ = -1;
   return result;
 }

@@ -47,7 +47,9 @@ ProgramResult RunProgramAs(unsigned uid, unsigned gid, const std::string& scratc
 // while it runs (signals); waited for at the end.
 class StartedProgram {
  public:
-  StartedProgram(const std::string& scratch, const std::vector<std::string>& args);
+  // stdoutPath, when given, takes the standard output (a FIFO the test reads).
+  StartedProgram(const std::string& scratch, const std::vector<std::string>& args,
+                 const std::string& stdoutPath = "");
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
   StartedProgram& operator=(const StartedProgram&) = delete;
@@ -58,6 +60,7 @@ class StartedProgram {
 
  private:
   std::string scratch_;
+  std::string stdoutPath_;
   pid_t pid_ = -1;
 };
 

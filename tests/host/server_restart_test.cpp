@@ -521,7 +521,7 @@ namespace {
 // its locks back; once that bound has passed (the run's record made older,
 // as 2 minutes would), bob downloads the first case and dave deletes the
 // second. The run wakes: its fetch ends, and it writes nothing of either
-// case; its line names both.
+// case, nor tells a state bob wrote; its line names both.
 TEST_F(RestartedLocks, ARunThatWakesPastTheBoundWritesNothingOverAnotherHostsWork) {
   testsupport::FixtureServer pages;
   const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
@@ -577,6 +577,8 @@ TEST_F(RestartedLocks, ARunThatWakesPastTheBoundWritesNothingOverAnotherHostsWor
                            "unfinished cases are left to a later run\n");
   EXPECT_EQ(database->Query("SELECT ID, DownloadStatusID, CreatedBy, ModifiedBy FROM CaseInfo"),
             CaseId(1) + "|8|bob|bob");
+  // Nor does it tell what bob wrote as its own.
+  EXPECT_EQ(ended.out.find(CaseId(1) + ": Finished"), std::string::npos) << ended.out;
 }
 
 }  // namespace

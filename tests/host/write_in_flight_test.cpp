@@ -190,4 +190,40 @@ TEST_F(WriteInFlight, TheRunsConditionWritesNoCaseAnotherHostHoldsNorAnyOnceItsS
   EXPECT_EQ(run->CaseRowCondition("Server=elsewhere"), "");
 }
 
+// A write of the run waits for its case's row, which a database tool
+// holds (SELECT ... FOR UPDATE in an open transaction); its condition reads
+// the lock's row meanwhile. The check of the run's lock does not wait
+// behind it (it waited as long as the write, and a stop that asks the lock
+// met a server taken for frozen): the lock is held, and said so at once.
+TEST_F(WriteInFlight, TheLocksCheckDoesNotWaitBehindAWriteOfTheRunThatWaitsForAHeldRow) {
+  std::optional<brivo::host::DatabaseLocks> run = brivo::host::LockDatabases({server}, "alice", "download", alice);
+  ASSERT_EQ(run->HoldCases({{CaseId(1), "alice"}}), "");
+  const std::string condition = run->CaseRowCondition(server->ConnStr());
+  const db::ConnectionRef tool = database->Connect();
+  tool->Execute("START TRANSACTION");
+  tool->Execute("SELECT ID FROM CaseInfo WHERE ID = '" + CaseId(1) + "' FOR UPDATE");
+  constexpr int kWriteWaits = 8;
+  std::thread write([&] {
+    try {
+      database->Exec("SET STATEMENT innodb_lock_wait_timeout=" + std::to_string(kWriteWaits) +
+                     " FOR UPDATE CaseInfo SET DownloadStatusID = '1' WHERE ID = '" + CaseId(1) + "' AND (" +
+                     condition + ")");
+    } catch (const com::ComError&) {  // the tool holds the row past its wait
+    }
+  });
+  struct Joining {
+    std::thread& thread;
+    ~Joining() { thread.join(); }
+  } joining{write};
+  // The write waits for the row.
+  WaitUntil([&] {
+    return database->Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
+                           "INFO LIKE 'SET STATEMENT innodb_lock_wait_timeout%'") != "0";
+  });
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(run->Check(), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(kWriteWaits / 2));
+  tool->Execute("ROLLBACK");
+}
+
 }  // namespace
