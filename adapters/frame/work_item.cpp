@@ -51,7 +51,12 @@ namespace {
 // the item has nothing left to make).
 std::string HeldFileOf(int32_t lngCurWork, FileColumn column, std::string& file) {
   if (column == FileColumn::kNone || column == FileColumn::kHtml || mc::IsWorkDone(lngCurWork)) return {};
-  file = ColumnFile(column);
+  try {
+    file = ColumnFile(column);
+  } catch (const std::exception&) {
+    // A case with no folder has no file to hold; the member says what it lacks.
+    return {};
+  }
   return file.empty() ? std::string() : plat::WhyHeld(file);
 }
 
