@@ -60,6 +60,11 @@ class GooglePatentLensDownloadTest : public ::testing::Test {
     return {};
   }
   std::string Fixture(const std::string& name) const { return adaptertest::SitePage(name, server.Url("")); }
+  void SetCheckMemoryBound(const std::string& value) const {
+    std::ostringstream out, err;
+    ASSERT_EQ(brivo::host::RunBrivo({"setting", "set", "CheckMemoryBound", value, "--base", base}, out, err), 0)
+        << out.str() << err.str();
+  }
 
   testsupport::TempDir work;
   std::string base = work / "base";
@@ -243,11 +248,7 @@ TEST_F(GooglePatentLensDownloadTest, AFileItsCheckCannotJudgeIsKept) {
   const std::string doc = CaseFile(id, "Doc.pdf");
   const std::string page = CaseFile(id, "000001.pdf");
   ASSERT_FALSE(page.empty());
-  {
-    std::ostringstream out, err;
-    ASSERT_EQ(brivo::host::RunBrivo({"setting", "set", "CheckMemoryBound", "100", "--base", base}, out, err), 0)
-        << out.str() << err.str();
-  }
+  ASSERT_NO_FATAL_FAILURE(SetCheckMemoryBound("100"));
   server.ClearRequests();
   std::ostringstream out, err;
   EXPECT_NE(brivo::host::RunBrivo({"download", "--base", base, "--items", "doc", id}, out, err), 0);
@@ -276,11 +277,6 @@ TEST_F(GooglePatentLensDownloadTest, AFoundFileTooLargeToCheckIsNeitherFetchedNo
   server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(Fixture("google/case_intl.html")));
   server.On({.path = pdfPath}, Reply::Ok(document, "application/pdf"));
   server.On({.path = picturePath}, Reply::Ok(Jpeg(), "image/jpeg"));
-  const auto setBound = [&](const std::string& value) {
-    std::ostringstream out, err;
-    ASSERT_EQ(brivo::host::RunBrivo({"setting", "set", "CheckMemoryBound", value, "--base", base}, out, err), 0)
-        << out.str() << err.str();
-  };
   // Past what 160 MiB leaves beside the checker's own 128.
   const std::string large = "%PDF-1.4\n" + std::string((33u << 20), ' ');
   const struct {
@@ -296,13 +292,13 @@ TEST_F(GooglePatentLensDownloadTest, AFoundFileTooLargeToCheckIsNeitherFetchedNo
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    setBound("");
+    ASSERT_NO_FATAL_FAILURE(SetCheckMemoryBound(""));
     ASSERT_EQ(Download(id), 0) << output;
     const std::string file = CaseFile(id, row.name);
     ASSERT_FALSE(file.empty());
     { std::ofstream(file, std::ios::binary | std::ios::trunc) << large; }
     if (*row.removed != 0) std::filesystem::remove(CaseFile(id, row.removed));
-    setBound("160");
+    ASSERT_NO_FATAL_FAILURE(SetCheckMemoryBound("160"));
     server.ClearRequests();
     EXPECT_NE(Download(id), 0) << output;
     EXPECT_TRUE(testsupport::ReadFileBytes(file) == large) << "written over";
