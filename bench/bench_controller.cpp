@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,7 +92,7 @@ class MemoryStore : public brivo::CaseStatusStore {
  public:
   std::string GuidLiteral(const std::string& value) override { return "'" + value + "'"; }
   void ExecuteSql(const std::string&) override {}
-  bool SaveStatus(const std::string&, const std::string&, bool) override { return true; }
+  bool SaveStatus(const std::string&, const std::string&, const std::optional<std::string>&) override { return true; }
   std::string MaxThreads(int32_t lngSite) override {
     const auto it = maxThreads.find(lngSite);
     if (it == maxThreads.end()) com::Raise(com::kErrObjectNotSet, "MemoryStore");
