@@ -149,10 +149,21 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
   // nothing was started there that a pause must put right.
   int code = 0;
   {
-    const InterruptWatch watch([] {
-      EndWaitsOnSignal();
-      if (InterruptWatch::EndsWithCommand()) _exit(InterruptWatch::ExitCode());
-    });
+    std::optional<InterruptWatch> watch;
+    try {
+      watch.emplace([] {
+        EndWaitsOnSignal();
+        if (InterruptWatch::EndsWithCommand()) _exit(InterruptWatch::ExitCode());
+      });
+    } catch (const std::bad_alloc&) {
+      err << "brivo: Out of memory\n";
+      return 1;
+    } catch (const std::exception& e) {
+      // No watch (a thread or a pipe the process cannot have): the command
+      // fails naming what it lacked, before it has done anything.
+      err << "brivo: " << e.what() << "\n";
+      return 1;
+    }
     PausePoint("command");
     code = RunCommand(args, out, err);
   }

@@ -61,26 +61,31 @@ constexpr std::size_t kLogLinesPerCase = 20;
 // written at the very start of the run may seem older by that much.
 constexpr auto kFileClockSlack = std::chrono::seconds(1);
 
-// The files below a case's folder, relative to it; with since, only those
-// written since then.
+// The files below a case's folder, by their own names relative to it; with
+// since, only those written since then. No link is followed: a link is
+// listed by its own name (no run writes one, so never with since), and a
+// case folder that is a link holds nothing of the case's.
 std::vector<std::string> CaseFiles(DataSession& session, const std::string& base, const std::string& id,
                                    std::optional<std::filesystem::file_time_type> since = std::nullopt) {
+  namespace fs = std::filesystem;
   std::vector<std::string> files;
   const korm::dal::ClassMapRef cm = session.Bll().CaseInfoCM();
   DownloadSettings settings;
   LoadDownloadSettings(
       settings, [&](const std::string& key) { return session.Default().GetSystemConfig(key); },
       cm ? cm->ElecBaseDir : std::string(), base);
-  const std::string folder = GetIPFolder(settings, cm.get(), id, false);
+  fs::path folder = GetIPFolder(settings, cm.get(), id, false);
+  if (!folder.has_filename()) folder = folder.parent_path();
   std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return files;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
+  if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec))) return files;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::file_status own = it->symlink_status(ec);
+    if (fs::is_symlink(own) ? since.has_value() : !fs::is_regular_file(own)) continue;
     // A write's own temporary, left by a run that was killed, is none of them.
     if (plat::IsBesideName(it->path().filename().string())) continue;
     if (since && it->last_write_time(ec) < *since - kFileClockSlack) continue;
-    files.push_back(std::filesystem::relative(it->path(), folder, ec).string());
+    files.push_back(it->path().lexically_relative(folder).string());
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "host/host_texts.h"
+#include "platform/apartment/thread_start.h"
 
 namespace brivo::host {
 namespace {
@@ -70,7 +71,18 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<
     g_presses = 0;
     g_firstSignal = 0;
     g_writeEnd = pipe_[1];
-    watcher_ = std::thread([readEnd = pipe_[0]] {
+    // A watcher that cannot start fails the command, which has taken nothing yet.
+    struct PipeUnlessWatched {
+      int* ends;
+      ~PipeUnlessWatched() {
+        if (ends == nullptr) return;
+        g_writeEnd = -1;
+        close(ends[0]);
+        close(ends[1]);
+        ends[0] = ends[1] = -1;
+      }
+    } unwatched{pipe_};
+    watcher_ = apt::StartThread([readEnd = pipe_[0]] {
       char byte = 0;
       for (;;) {
         const ssize_t n = read(readEnd, &byte, 1);
@@ -97,6 +109,7 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<
         _exit(FirstCode());
       }
     });
+    unwatched.ends = nullptr;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) Take(signal);
   }
   if (quitToo) Take(SIGQUIT);

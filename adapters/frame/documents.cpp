@@ -35,7 +35,7 @@ bool MergeDocument(int32_t lngCurWork, const com::Dictionary& files, const com::
   const FileVerdict single = first.empty() || marks != nullptr ? FileVerdict{} : CheckFile(first, FileKind::kPdf);
   if (single.Unjudged()) {
     // Never loaded here unjudged: the item fails naming what stopped the check.
-    mc::AddErrInfo(lngCurWork, UnjudgedText(first, single.cause));
+    mc::AddErrInfo(lngCurWork, mc::UnjudgedText(first, single.cause));
     return false;
   }
   if (single.Opens()) {

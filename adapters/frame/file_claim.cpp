@@ -9,6 +9,8 @@
 #include "adapters/frame/file_verdict.h"
 #include "adapters/frame/found_pages.h"
 #include "engine/adapter_runtime.h"
+#include "engine/runtime/file_write_failure.h"
+#include "platform/fd/held_files.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -22,19 +24,20 @@ FileVerdict CheckFile(const std::string& file, FileKind kind) {
   }
   // Read, decoded and loaded in a process of its own: no file can crash,
   // exhaust or stall the host.
-  return CheckInChecker(file, kind);
+  FileVerdict verdict = CheckInChecker(file, kind);
+  // One with no verdict stays as it is: no step writes over it until a
+  // check judges it.
+  if (verdict.Unjudged()) {
+    plat::HoldFile(file, verdict.cause);
+  } else {
+    plat::ReleaseFile(file);
+  }
+  return verdict;
 }
 
 bool FileOpens(const std::string& file, FileKind kind) { return CheckFile(file, kind).Opens(); }
 
 namespace {
-
-// The thread's last found file whose check reached no verdict, and why.
-struct Unjudged {
-  std::string file;
-  std::string cause;
-};
-thread_local Unjudged t_foundUnjudged;
 
 std::string LowerExtension(const std::string& file) {
   std::string ext = std::filesystem::path(file).extension().string();
@@ -79,17 +82,12 @@ FileKind DownloadKind(const std::string& file) {
   return FileKind::kAny;
 }
 
-std::string UnjudgedText(const std::string& file, const std::string& cause) {
-  return "The file could not be checked (" + cause + "):" + file;
-}
-
 bool CachedFileOpens(const std::string& file) {
   if (PassedWithItsFolder(file)) return true;
   const FileVerdict verdict = CheckFile(file, DownloadKind(file));
   if (verdict.Opens()) return true;
   const std::string& id = ThreadAdapterState().g_strQueryOrIPID;
   if (verdict.Unjudged()) {
-    t_foundUnjudged = {file, verdict.cause};
     runtime::Log(runtime::NowText() + ":" + file + " found on disk could not be checked (" + verdict.cause +
                  "): it is kept, not claimed;ID:" + id);
     return false;
@@ -108,12 +106,6 @@ bool CachedFileOpens(const std::string& file) {
   }
   return false;
 }
-
-std::string FoundUnjudged(const std::string& file) {
-  return t_foundUnjudged.file == file ? t_foundUnjudged.cause : std::string();
-}
-
-void ForgetFoundUnjudged() { t_foundUnjudged = {}; }
 
 namespace {
 
@@ -197,7 +189,7 @@ void Refuse(int32_t bit, const std::string& file) {
 // bit is undone and the text names what stopped the check.
 void LeaveUnjudged(int32_t bit, const std::string& file, const std::string& cause) {
   ThreadAdapterState().g_ret &= ~bit;
-  mc::AddErrInfo(bit, UnjudgedText(file, cause));
+  mc::AddErrInfo(bit, mc::UnjudgedText(file, cause));
 }
 
 // The claim's verdict acted on: a file with none is left where it is.

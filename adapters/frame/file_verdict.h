@@ -2,9 +2,11 @@
 // The three ends of a file's check, and the kind a file is checked as.
 // A damaged (or missing) file is refused and fetched again; a file whose
 // check reached no verdict (a bound, a signal, no checker) is neither
-// claimed nor removed nor fetched again: its item fails naming the cause.
-// So the claim step, the page loop's page files and the check of a file
-// found on disk (CachedFileOpens, as the kind DownloadKind gives) all act.
+// claimed nor removed nor fetched again, and held (plat::HoldFile, with
+// the cause) so that nothing writes over it: its item fails naming the
+// cause (modCommon::UnjudgedText). So the claim step, the page loop's page
+// files and the check of a file found on disk (CachedFileOpens, as the
+// kind DownloadKind gives) all act.
 
 #include <string>
 
@@ -28,13 +30,5 @@ FileVerdict CheckFile(const std::string& file, FileKind kind);
 // (a page) by its name's extension, as the merge takes it.
 FileKind DownloadKind(const std::string& file);
 
-// What stopped the check of file when the thread's last found-file check
-// (CachedFileOpens) was of file and reached no verdict; empty otherwise.
-// ForgetFoundUnjudged clears it before a cache look-up that reads it.
-std::string FoundUnjudged(const std::string& file);
-void ForgetFoundUnjudged();
-
-// The text recorded under a work bit for a file whose check reached no verdict.
-std::string UnjudgedText(const std::string& file, const std::string& cause);
 
 }  // namespace brivo::adapters

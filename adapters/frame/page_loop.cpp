@@ -10,6 +10,8 @@
 #include "bll/case_hosts.h"
 #include "common/clock.h"
 #include "engine/adapter_runtime.h"
+#include "engine/runtime/file_write_failure.h"
+#include "platform/fd/held_files.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -57,11 +59,10 @@ std::optional<int32_t> ReadPageCount(std::string_view text, int32_t lngCurWork, 
 }
 
 bool FetchPageFile(int32_t lngCurWork, const std::string& file, const std::function<bool(const std::string&)>& fetch) {
-  ForgetFoundUnjudged();
   if (mc::IsCacheFileValid(file, lngCurWork)) return true;
-  // A page found whose check reached no verdict stays as it is, unfetched.
-  if (const std::string cause = FoundUnjudged(file); !cause.empty()) {
-    mc::AddErrInfo(lngCurWork, UnjudgedText(file, cause));
+  // A page whose check reached no verdict stays as it is, unfetched.
+  if (const std::string cause = plat::WhyHeld(file); !cause.empty()) {
+    mc::AddErrInfo(lngCurWork, mc::UnjudgedText(file, cause));
     return false;
   }
   for (int attempt = 0;; ++attempt) {
@@ -74,7 +75,7 @@ bool FetchPageFile(int32_t lngCurWork, const std::string& file, const std::funct
     if (verdict.Opens()) return true;
     // Fetching again would not judge it either.
     if (verdict.Unjudged()) {
-      mc::AddErrInfo(lngCurWork, UnjudgedText(file, verdict.cause));
+      mc::AddErrInfo(lngCurWork, mc::UnjudgedText(file, verdict.cause));
       return false;
     }
     runtime::Log(runtime::NowText() + ":errTime:" + std::to_string(attempt) + ";damaged page file:" + file +

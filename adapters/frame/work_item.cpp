@@ -8,8 +8,10 @@
 #include "adapters/frame/file_claim.h"
 #include "engine/adapter_runtime.h"
 #include "engine/runtime/case_cause.h"
+#include "engine/runtime/file_write_failure.h"
 #include "engine/runtime/response_status.h"
 #include "platform/apartment/errors.h"
+#include "platform/fd/held_files.h"
 #include "platform/http/errors.h"
 
 namespace brivo::adapters {
@@ -43,11 +45,35 @@ FileColumn ColumnOf(int32_t memberBit, int32_t lngCurWork) {
   }
 }
 
+namespace {
+
+// Why the file of a file item is held unjudged; empty when it is not (or
+// the item has nothing left to make).
+std::string HeldFileOf(int32_t lngCurWork, FileColumn column, std::string& file) {
+  if (column == FileColumn::kNone || column == FileColumn::kHtml || mc::IsWorkDone(lngCurWork)) return {};
+  try {
+    file = ColumnFile(column);
+  } catch (const std::exception&) {
+    // A case with no folder has no file to hold; the member says what it lacks.
+    return {};
+  }
+  return file.empty() ? std::string() : plat::WhyHeld(file);
+}
+
+}  // namespace
+
 bool RunWorkItem(std::string_view className, std::string_view member, int32_t lngCurWork, FileColumn column,
                  const std::function<void(bool&)>& body) {
   bool result = true;
   try {
-    body(result);
+    // A file its check could not judge stays as it is: the member would
+    // only fetch what it may not write, so the item ends saying why.
+    std::string file;
+    if (const std::string why = HeldFileOf(lngCurWork, column, file); !why.empty()) {
+      mc::AddErrInfo(lngCurWork, mc::UnjudgedText(file, why));
+    } else {
+      body(result);
+    }
   } catch (const com::ComError& e) {
     Trapped(e, lngCurWork, member, className);
   } catch (const std::bad_alloc&) {

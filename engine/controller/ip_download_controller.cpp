@@ -499,7 +499,7 @@ void clsIPDownloadController::ChangeLanguage(const std::string& strLangCode) {
 
 // ---- Scheduling -------------------------------------------------------------
 
-clsIPDownloadController::WorkerRef clsIPDownloadController::GetAWorker(int32_t lngSite, bool* ranShort) {
+clsIPDownloadController::WorkerRef clsIPDownloadController::GetAWorker(int32_t lngSite, std::optional<com::ComError>* ranShort) {
   try {
     if (!m_WorkerDic) m_WorkerDic = std::make_shared<SiteMap<Pool>>();
     auto pool = Find(m_WorkerDic.get(), lngSite);
@@ -534,10 +534,16 @@ clsIPDownloadController::WorkerRef clsIPDownloadController::GetAWorker(int32_t l
     return w;
   } catch (const com::ComError& e) {
     LogErrorQuietly(e, "GetAWorker", kModule);
-    if (ranShort) *ranShort = runtime::IsOutOfMemory(e);
+    if (ranShort && runtime::IsResourceShort(e)) {
+      try {
+        *ranShort = e;
+      } catch (const std::bad_alloc&) {
+        *ranShort = apt::OutOfMemoryError();
+      }
+    }
   } catch (const std::bad_alloc&) {
     LogErrorQuietly(apt::ToComError(std::current_exception()), "GetAWorker", kModule);
-    if (ranShort) *ranShort = true;
+    if (ranShort) *ranShort = apt::OutOfMemoryError();
   } catch (const std::exception& e) {
     try {
       LogError(AsComError(e), "GetAWorker", kModule);
@@ -559,8 +565,8 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
     const auto queue = Find(m_QueueDic.get(), lngSite);
     if (!queue) return;
     const std::size_t size = queue->entries.size();
-    // A case whose work could not start for want of memory fails naming
-    // it; true when it left the queue.
+    // A case whose work could not start for want of memory or a thread
+    // fails naming it; true when it left the queue.
     const auto failUnstarted = [&](int32_t thread, const std::string& id, const std::string& cause) {
       (void)EndCase(lngSite, thread, id, wtFailedCreateWorker, cause);
       return !queue->Find(id);
@@ -574,7 +580,7 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
         continue;
       }
       w.reset();
-      bool ranShort = false;
+      std::optional<com::ComError> ranShort;
       if (worker) {
         if (const auto pool = Find(m_WorkerDic.get(), lngSite)) {
           for (const auto& candidate : *pool)
@@ -592,7 +598,7 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
         // No worker of the site is left to come back for the case: it fails
         // as one whose work could not start, and the next case tries again.
         td->ServerAwayAtStart = db::ServerAwayFailures();
-        if (failUnstarted(0, td->IPID, runtime::CaseCause(apt::OutOfMemoryError()))) --i;
+        if (failUnstarted(0, td->IPID, runtime::CaseCause(*ranShort))) --i;
         td.reset();
         continue;
       }

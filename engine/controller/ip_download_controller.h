@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,8 +78,9 @@ class clsIPDownloadController : public com::Object {
   template <class T>
   static std::shared_ptr<T> Find(const SiteMap<T>* map, int32_t site);
 
-  // A worker that could not be made is none; ranShort tells whether memory ran out making it.
-  WorkerRef GetAWorker(int32_t lngSite, bool* ranShort = nullptr);
+  // A worker that could not be made is none; ranShort receives what ran
+  // short making it (memory, a thread), if that was the cause.
+  WorkerRef GetAWorker(int32_t lngSite, std::optional<com::ComError>* ranShort = nullptr);
   // Whether the site has a worker: each takes the site's next case once free.
   bool HasWorkers(int32_t lngSite) const;
   void BeginWorkSite(int32_t lngSite, const std::shared_ptr<apt::ThreadHost>& worker);

@@ -182,8 +182,9 @@ void clsWorkerController::DoWork() {
         continue;
       }
       logged(false);
-      // Memory that ran out is named with it, in the run's words.
-      const std::string& cause = runtime::IsOutOfMemory(e) ? runtime::CaseCause(e) : kNoCause;
+      // Memory that ran out, or a thread that could not start, is named
+      // with it, in the run's words.
+      const std::string& cause = runtime::IsResourceShort(e) ? runtime::CaseCause(e) : kNoCause;
       (void)runtime::SendWhileMemoryReturns(
           [&] {
             int32_t workType = m_lngWorkType;

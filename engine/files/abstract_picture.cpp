@@ -6,6 +6,7 @@
 #include "engine/files/engine_log.h"
 #include "platform/com/error.h"
 #include "platform/fd/file_beside.h"
+#include "platform/fd/held_files.h"
 #include "platform/text/utf16.h"
 
 namespace brivo {
@@ -19,6 +20,8 @@ std::string LastFourLower(const std::string& url) {
 }  // namespace
 
 void GenThumbnailImage(clsGDIPlus& gdi, const std::string& strImage, const std::string& strThumb) {
+  // Never read from, nor written over, a file whose check reached no verdict.
+  if (!plat::WhyHeld(strImage).empty() || !plat::WhyHeld(strThumb).empty()) return;
   gdi.GenThumbnailImage(strImage, strThumb, 50, 80);
 }
 

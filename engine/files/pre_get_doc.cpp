@@ -12,6 +12,7 @@
 #include "platform/com/error.h"
 #include "platform/com/variant.h"
 #include "platform/fd/file_beside.h"
+#include "platform/fd/held_files.h"
 #include "platform/text/utf16.h"
 
 namespace brivo {
@@ -48,6 +49,9 @@ void PreGetDoc(CaseFilesJob& job) {
       return verdicts[file] = IsCachedFileWhole(settings, work.RequestedWork(), file, check);
     };
     const auto pending = [&](int32_t bit) { return !work.IsWorkDone(bit); };
+    // A file whose check reached no verdict is not made again from another:
+    // its item says why.
+    const auto writable = [](const std::string& file) { return plat::WhyHeld(file).empty(); };
     const std::string doc = fs.BuildPath(folder, settings.g_strDocFile);
     const std::string front = fs.BuildPath(folder, settings.g_strDocFrontPageFile);
     const std::string picture = fs.BuildPath(folder, settings.g_strAbstractPicFile);
@@ -71,7 +75,7 @@ void PreGetDoc(CaseFilesJob& job) {
         ip.SetDocFStatusID(finished);
         work.SetWorkDone(wtDownDocFrontPage);
       }
-      if (pending(wtDownDocFrontPage) && !MakesOwnFrontPage(job.site) && fresh(firstPage)) {
+      if (pending(wtDownDocFrontPage) && !MakesOwnFrontPage(job.site) && writable(front) && fresh(firstPage)) {
         int32_t cause = 0;
         bool made = false;
         if (!text::EqualsIgnoreCase(firstPageExt, ".pdf")) {
@@ -95,7 +99,7 @@ void PreGetDoc(CaseFilesJob& job) {
         ip.SetAPicStatusID(finished);
         work.SetWorkDone(wtDownAbstractPic);
       }
-      if (pending(wtDownAbstractPic)) {
+      if (pending(wtDownAbstractPic) && writable(picture)) {
         const bool design = caseType == static_cast<int32_t>(CaseTypeIDEnum::Design);
         const bool sipo = job.site == static_cast<int32_t>(SiteEnum::SIPO);
         const bool us = job.site == static_cast<int32_t>(SiteEnum::US_PATFT) ||

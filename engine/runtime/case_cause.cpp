@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/apartment/thread_start.h"
+
 namespace brivo::runtime {
 namespace {
 
@@ -23,6 +25,8 @@ void LoadCauseTexts(korm::clsCommonMain& common) {
 }
 
 bool IsOutOfMemory(const com::ComError& e) noexcept { return e.Number() == kErrOutOfMemory; }
+
+bool IsResourceShort(const com::ComError& e) noexcept { return IsOutOfMemory(e) || e.Number() == apt::kErrNoThread; }
 
 const std::string& CaseCause(const com::ComError& e) noexcept {
   if (IsOutOfMemory(e) && e.Description() == kOutOfMemoryText && !t_outOfMemory.empty()) return t_outOfMemory;

@@ -16,6 +16,10 @@ void LoadCauseTexts(korm::clsCommonMain& common);
 // True when e tells of a failed allocation.
 bool IsOutOfMemory(const com::ComError& e) noexcept;
 
+// True when e tells of what the process could not have (memory, a thread):
+// a case it stops ends naming it.
+bool IsResourceShort(const com::ComError& e) noexcept;
+
 // e's description; a bare failed allocation in the run's words. A reference, so
 // naming the cause takes no memory.
 const std::string& CaseCause(const com::ComError& e) noexcept;

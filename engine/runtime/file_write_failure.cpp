@@ -8,6 +8,7 @@
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/file_system_faults.h"
 #include "engine/runtime/filled_text.h"
+#include "platform/fd/held_files.h"
 
 namespace brivo::modCommon {
 namespace {
@@ -19,7 +20,15 @@ std::string LanguageText(const AdapterState& s, const char* key) {
 
 }  // namespace
 
+std::string UnjudgedText(const std::string& file, const std::string& cause) {
+  return "The file could not be checked (" + cause + "):" + file;
+}
+
 std::string FileWriteFailure(const std::string& file, int32_t cause) {
+  // Not written over: what stands there is kept unjudged.
+  if (cause == EEXIST) {
+    if (const std::string why = plat::WhyHeld(file); !why.empty()) return UnjudgedText(file, why);
+  }
   const AdapterState& s = ThreadAdapterState();
   if (cause == ENOSPC || cause == EDQUOT) {
     return runtime::FilledText(s.Err_DiskFull,

@@ -11,8 +11,13 @@
 namespace brivo::modCommon {
 
 // The line for file, by cause (an errno; 0 when none is known), in the
-// thread's language.
+// thread's language. A file kept because its check reached no verdict
+// (held, platform/fd/held_files.h) is named as that.
 std::string FileWriteFailure(const std::string& file, int32_t cause);
+
+// The text of a file whose check reached no verdict, cause telling what
+// stopped it ("the check ended: ...").
+std::string UnjudgedText(const std::string& file, const std::string& cause);
 
 // Appends that line to the current case's ErrInfo under lngWork.
 void AddFileWriteFailure(int32_t lngWork, const std::string& file, int32_t cause);

@@ -5,6 +5,7 @@
 
 #include "platform/apartment/apartment.h"
 #include "platform/apartment/errors.h"
+#include "platform/apartment/thread_start.h"
 
 namespace apt {
 
@@ -26,8 +27,9 @@ void ThreadRegistry::Spawn(const std::shared_ptr<Apartment>& apartment) {
     shared_->finished.reserve(entries_.size() + 1);
     const uint64_t serial = ++lastSerial_;
     // Started under the lock: the thread reports its end under it too, so
-    // its entry is always there by then.
-    std::thread thread([a = apartment, serial, shared = shared_, bound = std::move(bound)]() mutable {
+    // its entry is always there by then. One that cannot start is the
+    // caller's error.
+    std::thread thread = StartThread([a = apartment, serial, shared = shared_, bound = std::move(bound)]() mutable {
       a->Bind();
       bound.set_value();
       try {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/fd/beside_names.h"
+#include "platform/fd/held_files.h"
 #include "platform/fd/write_all.h"
 
 namespace plat {
@@ -76,6 +77,7 @@ int32_t FileBeside::Write(std::string_view bytes) {
 
 int32_t FileBeside::MoveOver() {
   if (Close() != 0) return error_;
+  if (!WhyHeld(target_).empty()) return error_ = EEXIST;
   if (::rename(path_.c_str(), target_.c_str()) != 0) return error_ = errno;
   moved_ = true;
   SyncFolder();

@@ -36,7 +36,8 @@ class FileBeside {
   int32_t Close();
   // Writes all of bytes, syncs and closes the file.
   int32_t Write(std::string_view bytes);
-  // Takes the target's place (closing the file first when still open).
+  // Takes the target's place (closing the file first when still open);
+  // EEXIST where a held file (held_files.h) stands there.
   int32_t MoveOver();
   // Takes the target's place only where there is no target; taken is false
   // when one was there (the new file is then dropped).

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,13 @@
 #include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "dal/state/library_state.h"
+#include "engine/files/mod_common_files.h"
 #include "platform/image/bitmap.h"
 #include "platform/image/jpeg_encode.h"
 #include "tests/adapters/pdf_forms.h"
 #include "tests/adapters/site_rows.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -119,7 +122,9 @@ TEST_P(FileVerdictTest, AFileWithoutVerdictIsKeptAndNotClaimed) {
       << kase->ErrInfo();
   EXPECT_EQ(kase->ErrInfo().find("missing or damaged"), std::string::npos) << kase->ErrInfo();
 
-  // The member's claim of "1" is taken back, the file kept.
+  // The member's claim of "1" is taken back, the file kept. (Written
+  // again: the file held unjudged above would not let the member run.)
+  Write("Doc.pdf", pdf);
   RunWorkItem("clsTestServer", "DownTest", wtDownDoc, FileColumn::kDocument, [&](bool&) {
     kase->SetDocStatusID("1");
     modCommon::SetWorkDone(wtDownDoc);
@@ -165,6 +170,84 @@ TEST_P(FileVerdictTest, AFileWithoutVerdictIsKeptAndNotClaimed) {
   ChecksFinish();
   EXPECT_TRUE(MergeDocument(wtDownDoc, files));
   EXPECT_EQ(Bytes(document), pdf);
+}
+
+// Found files too large for their check (the bound leaves 32 MiB of file)
+// beside small ones that pass: the step that would make one again from
+// another (the front page from the first page, the picture from the front
+// page, the thumbnail from the picture) leaves it as it is, and so does
+// every writer (a merge, a copy), whose item then fails saying why.
+TEST_P(FileVerdictTest, NoStepWritesOverAFileKeptUnjudged) {
+  SetSetting("CheckMemoryBound", "160");
+  const std::string large = "%PDF-1.4\n" + std::string((33u << 20), ' ');
+  const std::string pdf = pdftest::HandWritten(1);
+  const std::string jpeg = Jpeg();
+  const std::string thumbnail = ThreadAdapterState().g_DownloadSettings.g_strThumbnailFile;
+  const int32_t all = wtDownDoc | wtDownDocFrontPage | wtDownAbstractPic;
+  const struct {
+    const char* label;
+    int32_t site;
+    std::string kept;                           // found too large
+    std::map<std::string, std::string> beside;  // found whole
+    int32_t bit;                                // left undone; 0: none to check
+  } rows[] = {
+      {"a front page not copied from the first page", 40, "DocFrontPage.pdf", {{"Pages/000001.pdf", pdf}},
+       wtDownDocFrontPage},
+      {"a picture not rendered from the front page", 30, "AbstractPic.jpg", {{"DocFrontPage.pdf", pdf}},
+       wtDownAbstractPic},
+      {"a thumbnail not made from the picture", 30, thumbnail, {{"AbstractPic.jpg", jpeg}}, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const auto kase = NewCase("", all);
+    ASSERT_TRUE(kase);
+    ThreadAdapterState().g_lngSite = row.site;
+    const std::string kept = Write(row.kept, large);
+    for (const auto& [name, bytes] : row.beside) Write(name, bytes);
+    modCommon::PreGetDoc();
+    EXPECT_TRUE(testsupport::ReadFileBytes(kept) == large) << "written over";
+    if (row.bit != 0) {
+      EXPECT_FALSE(modCommon::IsWorkDone(row.bit));
+    }
+  }
+  {
+    // Nor is a thumbnail read from a picture kept: a JPEG that decodes,
+    // too long for its check.
+    ASSERT_TRUE(NewCase("", all));
+    const std::string picture = Write("AbstractPic.jpg", jpeg + std::string((33u << 20), '\0'));
+    EXPECT_FALSE(modCommon::IsCacheFileValid(picture, wtDownAbstractPic));
+    modCommon::GenThumbnailImage(picture, DownloadFolder() + "/" + thumbnail);
+    EXPECT_FALSE(std::filesystem::exists(DownloadFolder() + "/" + thumbnail));
+  }
+
+  // The writers themselves: a document or front page merged over one kept
+  // fails its item with the check's words, the file as it was.
+  const auto kase = NewCase("", all);
+  ASSERT_TRUE(kase);
+  const std::string page = Write("Pages/000001.pdf", pdf);
+  com::Dictionary pages;
+  pages.Set(com::Variant(page), com::Variant("000001"));
+  const std::string kDocument = Write("Doc.pdf", large);
+  const std::string kFront = Write("DocFrontPage.pdf", large);
+  for (const std::string& file : {kDocument, kFront}) EXPECT_FALSE(modCommon::IsCacheFileValid(file, wtDownDoc));
+  const std::string ended = "(the check ended: too large to check under CheckMemoryBound (160 MiB)):";
+  EXPECT_FALSE(MergeDocument(wtDownDoc, pages));
+  EXPECT_FALSE(MergeFrontPage(wtDownDocFrontPage, pages));
+  for (const std::string& file : {kDocument, kFront}) {
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == large) << file << " written over";
+    EXPECT_NE(kase->ErrInfo().find("The file could not be checked " + ended + file), std::string::npos)
+        << kase->ErrInfo();
+  }
+  // Its item does not run: it would only fetch what it may not write.
+  bool ran = false;
+  RunWorkItem("clsTestServer", "DownDoc", wtDownDoc, FileColumn::kDocument, [&](bool&) { ran = true; });
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(kase->DocStatusID(), "3");
+  EXPECT_TRUE(testsupport::ReadFileBytes(kDocument) == large);
+  // One put in its place is a new file, and written as any other.
+  std::filesystem::remove(kDocument);
+  EXPECT_TRUE(MergeDocument(wtDownDoc, pages));
+  EXPECT_EQ(Bytes(kDocument), pdf);
 }
 
 // A document rebuilt from twelve pages found on disk: one checker process

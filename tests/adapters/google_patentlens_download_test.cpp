@@ -60,6 +60,11 @@ class GooglePatentLensDownloadTest : public ::testing::Test {
     return {};
   }
   std::string Fixture(const std::string& name) const { return adaptertest::SitePage(name, server.Url("")); }
+  void SetCheckMemoryBound(const std::string& value) const {
+    std::ostringstream out, err;
+    ASSERT_EQ(brivo::host::RunBrivo({"setting", "set", "CheckMemoryBound", value, "--base", base}, out, err), 0)
+        << out.str() << err.str();
+  }
 
   testsupport::TempDir work;
   std::string base = work / "base";
@@ -243,11 +248,7 @@ TEST_F(GooglePatentLensDownloadTest, AFileItsCheckCannotJudgeIsKept) {
   const std::string doc = CaseFile(id, "Doc.pdf");
   const std::string page = CaseFile(id, "000001.pdf");
   ASSERT_FALSE(page.empty());
-  {
-    std::ostringstream out, err;
-    ASSERT_EQ(brivo::host::RunBrivo({"setting", "set", "CheckMemoryBound", "100", "--base", base}, out, err), 0)
-        << out.str() << err.str();
-  }
+  ASSERT_NO_FATAL_FAILURE(SetCheckMemoryBound("100"));
   server.ClearRequests();
   std::ostringstream out, err;
   EXPECT_NE(brivo::host::RunBrivo({"download", "--base", base, "--items", "doc", id}, out, err), 0);
@@ -260,6 +261,58 @@ TEST_F(GooglePatentLensDownloadTest, AFileItsCheckCannotJudgeIsKept) {
   EXPECT_NE(Query("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "8");
   EXPECT_NE(Query("SELECT DocStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "1");
   EXPECT_NE(output.find("too large to check under CheckMemoryBound (100 MiB)"), std::string::npos) << output;
+}
+
+// A found file too large for its check (the memory bound of 160 MiB leaves
+// 32 MiB of file; the pages beside it are small and pass): it is kept
+// byte for byte, no step writes over it (not the document rebuilt from its
+// page, not the front page or picture made again), and its item fails
+// saying why. A page too large is not fetched again nor merged.
+TEST_F(GooglePatentLensDownloadTest, AFoundFileTooLargeToCheckIsNeitherFetchedNorWrittenOver) {
+  const std::string id = "{60061E00-0000-0000-0000-000000000006}";
+  AddCase(id, 250, "US7654321", "");
+  const std::string document = Pdf(2);
+  const std::string pdfPath = "/patents/US7654321.pdf";
+  const std::string picturePath = "/patents/US7654321/US07654321-20100202-D00000.jpg";
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(Fixture("google/case_intl.html")));
+  server.On({.path = pdfPath}, Reply::Ok(document, "application/pdf"));
+  server.On({.path = picturePath}, Reply::Ok(Jpeg(), "image/jpeg"));
+  // Past what 160 MiB leaves beside the checker's own 128.
+  const std::string large = "%PDF-1.4\n" + std::string((33u << 20), ' ');
+  const struct {
+    const char* name;
+    const char* removed;  // a file taken away first, so the found one is needed; "" none
+    const char* column;   // the item's status column
+    const char* fetched;  // what must not be asked again; "" nothing
+  } rows[] = {
+      {"Doc.pdf", "", "DocStatusID", ""},
+      {"DocFrontPage.pdf", "", "DocFStatusID", ""},
+      {"AbstractPic.jpg", "", "APicStatusID", "/patents/US7654321/US07654321-20100202-D00000.jpg"},
+      {"000001.pdf", "Doc.pdf", "DocStatusID", "/patents/US7654321.pdf"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NO_FATAL_FAILURE(SetCheckMemoryBound(""));
+    ASSERT_EQ(Download(id), 0) << output;
+    const std::string file = CaseFile(id, row.name);
+    ASSERT_FALSE(file.empty());
+    { std::ofstream(file, std::ios::binary | std::ios::trunc) << large; }
+    if (*row.removed != 0) std::filesystem::remove(CaseFile(id, row.removed));
+    ASSERT_NO_FATAL_FAILURE(SetCheckMemoryBound("160"));
+    server.ClearRequests();
+    EXPECT_NE(Download(id), 0) << output;
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == large) << "written over";
+    if (*row.fetched != 0) {
+      for (const auto& request : server.Requests()) EXPECT_NE(request.path, row.fetched);
+    }
+    EXPECT_EQ(Query("SELECT " + std::string(row.column) + " FROM CaseInfo WHERE ID = '" + id + "'"), "3");
+    const std::string errInfo = Query("SELECT ErrInfo FROM CaseInfo WHERE ID = '" + id + "'");
+    EXPECT_NE(errInfo.find("The file could not be checked (the check ended: too large to check under "
+                           "CheckMemoryBound (160 MiB)):" + file),
+              std::string::npos)
+        << errInfo;
+    std::filesystem::remove(file);
+  }
 }
 
 TEST_F(GooglePatentLensDownloadTest, PatentLensCase) {

@@ -5,11 +5,13 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/apartment/apartment_thread.h"
 #include "platform/apartment/errors.h"
+#include "platform/apartment/thread_start.h"
 #include "platform/db/server_wait.h"
 #include "tests/address_space/limit.h"
 
@@ -50,8 +52,31 @@ void StopWithNoThreadToHave() {
   std::_Exit(0);
 }
 
+void ApartmentWithNoRoomForItsThread() {
+  alarm(kHangGuardSeconds);
+  LimitAddressSpace();
+  Hoard hoard;
+  hoard.TakeAll();
+  // Room for the error's words, none for a thread's stack.
+  hoard.Release(std::size_t{1} << 20);
+  int32_t number = 0;
+  try {
+    const apt::ApartmentThread a;
+  } catch (const com::ComError& e) {
+    number = e.Number();
+  }
+  hoard.blocks.clear();
+  std::_Exit(number == apt::kErrNoThread ? 0 : 1);
+}
+
 TEST_F(AddressSpaceLimitDeathTest, WorkThatRunsOutIsToldToItsCaller) {
   EXPECT_EXIT(WorkThatRunsOut(), ::testing::ExitedWithCode(0), "");
+}
+
+// A thread the process has no room for is an error its creator hears, not
+// the end of the process.
+TEST_F(AddressSpaceLimitDeathTest, AThreadThatCannotStartIsToldToItsCreator) {
+  EXPECT_EXIT(ApartmentWithNoRoomForItsThread(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AddressSpaceLimitDeathTest, AStopNeedsNoThreadItCannotHave) {

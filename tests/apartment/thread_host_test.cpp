@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <latch>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/apartment/apartment_thread.h"
@@ -14,6 +16,8 @@
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/thread_id.h"
+#include "platform/apartment/thread_start.h"
+#include "tests/support/refused_threads.h"
 #include "platform/com/class_registry.h"
 #include "tests/apartment/apartment_fixture.h"
 
@@ -181,6 +185,26 @@ TEST_F(ThreadHostTest, FailedCreationLeavesNoObjectAndNoThread) {
   EXPECT_EQ(NumberOf([&] { host.HostedObject().Call([](com::Object&) {}); }), com::kErrObjectNotSet);
   host.Create("ApartmentTest.Nothing");
   EXPECT_FALSE(host.HostedObject());
+}
+
+// A thread the system refuses: the creator hears why, the host keeps the
+// object it had, and the next creation starts its thread.
+TEST_F(ThreadHostTest, ACreationWhoseThreadCannotStartRaisesWhy) {
+  ThreadHost host;
+  host.Create("ApartmentTest.Probe");
+  const Proxy kept = host.HostedObject();
+  std::string said;
+  try {
+    const testsupport::RefusedThreads refused([] { return EAGAIN; });
+    host.Create("ApartmentTest.Probe");
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Number(), apt::kErrNoThread);
+    said = e.Description();
+  }
+  EXPECT_EQ(said, "could not start a thread: Resource temporarily unavailable");
+  EXPECT_TRUE(host.HostedObject().Is(kept));
+  host.Create("ApartmentTest.Probe");
+  EXPECT_FALSE(host.HostedObject().Is(kept));
 }
 
 TEST_F(ThreadHostTest, CallAsTheWrongTypeRaises438) {

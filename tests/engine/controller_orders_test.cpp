@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "bll/enums.h"
@@ -20,6 +22,7 @@
 #include "platform/db/server_wait.h"
 #include "tests/support/alloc/failing_allocations.h"
 #include "tests/support/log_file.h"
+#include "tests/support/refused_threads.h"
 #include "tests/support/scoped_class.h"
 
 namespace controllertest {
@@ -178,7 +181,7 @@ TEST_F(ControllerTest, ACaseWriteThatRanOutOfMemoryIsMadeAgain) {
   }
 }
 
-// Memory runs out as a worker is made for a case. With no worker of the
+// Memory runs out, or a thread cannot start, as a worker is made for a case. With no worker of the
 // site left to come back for it the case fails naming why (it would wait for
 // ever), and the next case tries again; a case a worker of the site will
 // come back for waits for it.
@@ -188,10 +191,13 @@ TEST_F(ControllerTest, ACaseNoWorkerCouldBeMadeForFailsWhenNoneComesBack) {
     std::set<int> shortReads;
     std::size_t finished;
     std::vector<std::string> saved;
+    int refusedStart = 0;  // the thread start refused (the first is a's worker's); 0 none
   } rows[] = {
       {"1", {1}, 1, {"a=3:Out of memory", "b=2"}},
       {"1", {1, 2}, 0, {"a=3:Out of memory", "b=3:Out of memory"}},
       {"2", {2}, 2, {"a=2", "b=2"}},
+      // A worker's thread that cannot start: the same, named.
+      {"1", {}, 1, {"a=3:could not start a thread: Resource temporarily unavailable", "b=2"}, 1},
   };
   RegisterScriptedAdapters({1});
   auto& script = AdapterScript::Instance();
@@ -203,6 +209,9 @@ TEST_F(ControllerTest, ACaseNoWorkerCouldBeMadeForFailsWhenNoneComesBack) {
     store->shortMaxThreadsReads = row.shortReads;
     script.Reset();
     host->updates.clear();
+    std::atomic<int> starts{0};
+    std::optional<testsupport::RefusedThreads> refused;
+    if (row.refusedStart != 0) refused.emplace([&starts, &row] { return ++starts == row.refusedStart ? EAGAIN : 0; });
     controller->StartDownload(Cases({{"a", 1}, {"b", 1}}), kBits);
     ASSERT_TRUE(PumpUntil([&] {
       return script.Finished() == row.finished && host->UpdateCount("a") > 0 && host->UpdateCount("b") > 0 &&
@@ -342,7 +351,9 @@ TEST_F(ControllerTest, AnAdapterThreadThatCannotStartFailsTheCaseAndFreesTheWork
     const ThreadsCannotStart noThreads;
     ASSERT_TRUE(PumpUntil([&] { return host->UpdateCount("a") == 2; }));
   }
-  EXPECT_EQ(store->saved, (std::vector<std::string>{"a=2", "a=3+"}));
+  // The case's own text names the cause, not only the log.
+  EXPECT_EQ(store->saved,
+            (std::vector<std::string>{"a=2", "a=3:could not start a thread: Resource temporarily unavailable"}));
   // The worker was freed: it takes the next case.
   controller->StartDownload(Cases({{"b", 1}}), kBits);
   ASSERT_TRUE(PumpUntil([&] { return AdapterScript::Instance().Finished() == 1; }));

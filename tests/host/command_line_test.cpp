@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "bll/enums.h"
 #include "host/base_directory.h"
@@ -14,6 +17,7 @@
 #include "host/options.h"
 #include "host/work_items.h"
 #include "tests/host/program_run.h"
+#include "tests/support/refused_threads.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -189,6 +193,24 @@ TEST(BrivoCommandLine, VersionOnStandardOutput) {
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.out.rfind("brivo ", 0), 0u) << o.out;
   EXPECT_TRUE(o.err.empty()) << o.err;
+}
+
+// A process that cannot start the thread that watches for signals: each
+// command fails naming what it lacked, help and the version too, and the
+// next one, with threads again, runs.
+TEST(BrivoCommandLine, ACommandWithoutAThreadFailsNamingIt) {
+  const std::vector<std::vector<std::string>> commands = {{"--version"}, {"--help"}, {"download"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.front());
+    const Outcome o = [&] {
+      const testsupport::RefusedThreads refused([] { return EAGAIN; });
+      return Brivo(args);
+    }();
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(o.err, "brivo: could not start a thread: Resource temporarily unavailable\n");
+    EXPECT_TRUE(o.out.empty()) << o.out;
+  }
+  EXPECT_EQ(Brivo({"--version"}).code, 0);
 }
 
 TEST(BrivoCommandLine, WorkItemsNameTheWorkBits) {

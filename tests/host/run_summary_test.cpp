@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/runtime/adapter_state.h"
@@ -18,6 +21,7 @@
 #include "tests/host/base_sql.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
+#include "tests/support/refused_threads.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -81,6 +85,56 @@ TEST_F(RunSummary, AFailedCaseShowsItsCausesAndThisRunsFiles) {
   EXPECT_TRUE(kept.ends_with(" alpha") || kept.ends_with(" beta") || kept.ends_with(" gamma")) << shown;
   EXPECT_NE(o.out.find("files: none"), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("Page.htm"), std::string::npos) << o.out;
+}
+
+// A case's files are listed by the case's own names, no link followed: a
+// link in the download folder by its name, not its target's path, and a
+// download folder that is a link by its name, not as no files.
+TEST_F(RunSummary, TheFilesListedAreTheCasesOwnNames) {
+  const fs::path outside = fs::path(work.path()) / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim2.pdf") << "%PDF-1.4";
+  const fs::path download = fs::path(base) / "Cases" / id / "Download";
+  const struct {
+    const char* label;
+    std::function<void()> make;
+    std::string listed;
+  } rows[] = {
+      {"a link in the download folder",
+       [&] {
+         fs::create_directories(download);
+         fs::create_symlink("../../../outside/victim2.pdf", download / "Doc.pdf");
+       },
+       "    file: Download/Doc.pdf\n"},
+      {"the download folder a link", [&] { fs::create_directory_symlink(outside, download); }, "    file: Download\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    fs::remove_all(fs::path(base) / "Cases" / id);
+    fs::create_directories(download.parent_path());
+    row.make();
+    const Outcome o = Brivo({"download", "--base", base, id});
+    EXPECT_EQ(o.code, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find(row.listed), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("files: none"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("victim2"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("outside"), std::string::npos) << o.out;
+  }
+}
+
+// No adapter's thread can start (each is started from a worker's thread):
+// the case ends in Error naming that as its own text, not a pointer to the log.
+TEST_F(RunSummary, ACaseWhoseThreadCouldNotStartNamesIt) {
+  const std::thread::id main = std::this_thread::get_id();
+  const Outcome o = [&] {
+    const testsupport::RefusedThreads refused(
+        [main] { return std::this_thread::get_id() == main ? 0 : EAGAIN; });
+    return Brivo({"download", "--base", base, id});
+  }();
+  EXPECT_EQ(o.code, 1) << o.out << o.err;
+  EXPECT_NE(o.out.find("error: could not start a thread: Resource temporarily unavailable"), std::string::npos)
+      << o.out;
+  EXPECT_EQ(o.out.find("none recorded with the case"), std::string::npos) << o.out;
 }
 
 }  // namespace
