@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 
@@ -9,6 +10,7 @@
 #include "engine/runtime/file_write_failure.h"
 #include "tests/engine_files/files_fixture.h"
 #include "tests/support/alloc/failing_allocations.h"
+#include "tests/support/open_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -158,20 +160,81 @@ TEST_F(FilesPdf, EmptyTextKeepsTheEmptyPage) {
   EXPECT_TRUE(Outlines(out).empty());
 }
 
-// A front page whose merge runs out of memory fails naming that cause, and
-// nothing is left at its name; the case's line says so instead of a bare
-// failed download.
+// A merge that runs out of memory, wherever that happens (reading a page
+// file, copying its pages, drawing a picture, writing the document), fails
+// naming that cause and leaves nothing at its name; the case's line says so
+// instead of a bare failed download. qpdf tells of some failed allocations
+// only in its errors' text or as warnings, and PoDoFo's file reading told
+// of them as a file not found. The allocations that fail are the large
+// ones, which a process short of memory meets first: qpdf's writer and
+// destructor make smaller ones (as large as a stream, none here) where a
+// failure cannot be thrown and would end the process (the merge makes sure
+// of room for those first; the address-space tests run it short for real).
 TEST_F(FilesPdf, AMergeThatRunsOutOfMemoryNamesTheCause) {
-  const std::string out = dir / "front.pdf";
+  constexpr std::size_t kAtLeast = std::size_t{64} << 10;
+  const std::string out = dir / "merged.pdf";
+  filestest::WritePdf(dir / "two.pdf", 2);
   const com::DictionaryRef files = Files();
-  int32_t cause = -1;
-  testsupport::FailNextAllocations(1);
-  const bool made = brivo::MergeFilestoPDF(pdf, files.get(), out, true, nullptr, &cause);
-  testsupport::FailNextAllocations(0);
-  EXPECT_FALSE(made);
-  EXPECT_EQ(cause, ENOMEM);
-  EXPECT_FALSE(fs::exists(out));
+  files->Add(dir / "two.pdf", "Fourth");
+  for (const bool firstPageOnly : {false, true}) {
+    SCOPED_TRACE(firstPageOnly ? "front page" : "document");
+    bool finished = false;
+    std::size_t ranOut = 0;
+    for (std::size_t k = 0; !finished; ++k) {
+      int32_t cause = -1;
+      testsupport::FailNextAllocations(1, k, kAtLeast);
+      const bool made = brivo::MergeFilestoPDF(pdf, files.get(), out, firstPageOnly, nullptr, &cause);
+      finished = testsupport::FailedAllocations() == 0;
+      testsupport::FailNextAllocations(0);
+      if (finished) {
+        EXPECT_TRUE(made);
+        EXPECT_EQ(cause, 0);
+        EXPECT_EQ(PageCount(out), firstPageOnly ? 4 : 7);
+        fs::remove(out);
+      } else {
+        ASSERT_FALSE(made) << "allocation " << k;
+        ASSERT_EQ(cause, ENOMEM) << "allocation " << k;
+        ASSERT_FALSE(fs::exists(out));
+        ++ranOut;
+      }
+    }
+    EXPECT_GE(ranOut, 2u);
+  }
+  EXPECT_EQ(pdf.SelectedDocument(), 0);
   EXPECT_EQ(brivo::modCommon::FileWriteFailure(out, ENOMEM), out + " could not be made: out of memory.");
+}
+
+// A merge of more page files than stay open at once: every page in the
+// order of the files, each file's own, and no file left open.
+TEST_F(FilesPdf, AMergeOfManyFilesKeepsTheirOrder) {
+  constexpr int kFiles = 70;
+  auto files = com::Dictionary::Create();
+  for (int i = 1; i <= kFiles; ++i) {
+    pdf::PdfToolkit kit;
+    kit.NewDocument();
+    kit.SetCropBox(0, kit.PageHeight(), 100 + i, 100);
+    const std::string file = dir / ("page" + std::to_string(i) + ".pdf");
+    kit.SaveToFile(file);
+    files->Add(file, std::to_string(i));
+  }
+  const std::string out = dir / "merged.pdf";
+  ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, files.get(), out, false, nullptr));
+  EXPECT_EQ(testsupport::DescriptorsOn(dir.path()), 0);
+  EXPECT_TRUE(QpdfCheck(out));
+  std::vector<Outline> expected;
+  std::string widths;
+  for (int i = 1; i <= kFiles; ++i) {
+    expected.push_back({std::to_string(i), i});
+    widths += std::to_string(100 + i) + " ";
+  }
+  EXPECT_EQ(Outlines(out), expected);
+  const std::string boxes = CommandOutput("pdfinfo -box -f 1 -l " + std::to_string(kFiles) + " '" + out + "'");
+  std::string seen;
+  const std::regex crop(R"(CropBox:\s+\S+\s+\S+\s+(\S+))");
+  for (std::sregex_iterator it(boxes.begin(), boxes.end(), crop), end; it != end; ++it) {
+    seen += std::to_string(std::lround(std::stod((*it)[1]))) + " ";
+  }
+  EXPECT_EQ(seen, widths);
 }
 
 }  // namespace
