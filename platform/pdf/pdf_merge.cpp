@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <list>
 #include <new>
@@ -22,6 +23,7 @@
 
 #include "platform/com/write_error.h"
 #include "platform/fd/file_beside.h"
+#include "platform/image/file_bytes.h"
 #include "platform/pdf/pdf_error.h"
 #include "platform/pdf/podofo_guard.h"
 #include "platform/pdf/qpdf_warnings.h"
@@ -31,9 +33,12 @@ namespace pdf {
 
 namespace {
 
-// Files kept open from their reading to the save; the save opens the rest
-// for each read, so a merge of many files takes few descriptors.
-constexpr int kFilesKeptOpen = 64;
+// qpdf reading a file on disk seeks for each token it reads, which costs
+// more than a small file's bytes: small files are read whole and kept until
+// the save, up to a bound for the merge; larger ones and those past the
+// bound are read from disk as the save needs them.
+constexpr std::uintmax_t kWholeFile = std::uintmax_t{1} << 20;
+constexpr std::uintmax_t kWholeFiles = std::uintmax_t{16} << 20;
 constexpr std::size_t kWriteBlock = std::size_t{1} << 16;
 // What the writer holds of one stream at most (read, gathered while it
 // grows, copied), and room for the rest of its work.
@@ -168,8 +173,8 @@ struct PdfMerge::Parts {
   // Bytes of the documents appended from memory: their streams are read
   // from there by the save.
   std::list<std::vector<uint8_t>> made;
+  std::uintmax_t readWhole = 0;  // of the files among them
   PDFVersion version{1, 3};
-  int files = 0;
   std::size_t largestStream = 0;  // of the documents appended, copied or not
 
   Parts() {
@@ -186,6 +191,16 @@ struct PdfMerge::Parts {
     // What the pages use may need the newer version their file claims.
     version.updateIfGreater(source.getVersionAsPDFVersion());
     return static_cast<int>(pages.size());
+  }
+
+  int AppendBytes(std::vector<uint8_t> bytes, const std::string& name, bool firstPageOnly) {
+    const std::vector<uint8_t>& kept = made.emplace_back(std::move(bytes));
+    QPDF source;
+    return Reading({&source, &out}, [&] {
+      ReadStrictlyAndQuietly(source);
+      source.processMemoryFile(name.c_str(), reinterpret_cast<const char*>(kept.data()), kept.size());
+      return Append(source, firstPageOnly);
+    });
   }
 
   QPDFObjectHandle Page(const char* member, int page) {
@@ -207,6 +222,12 @@ PdfMerge::~PdfMerge() = default;
 
 int PdfMerge::AppendFile(const std::string& path, bool firstPageOnly) {
   return Guard(Source("AppendFile"), kErrPdfData, "Cannot read the PDF file " + path, [&] {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size <= kWholeFile && parts_->readWhole + size <= kWholeFiles) {
+      parts_->readWhole += size;
+      return parts_->AppendBytes(img::ReadFileBytes(path, Source("AppendFile")), path, firstPageOnly);
+    }
     const auto input = std::make_shared<ClosedFileInputSource>(path.c_str());
     input->stayOpen(true);
     QPDF source;
@@ -215,21 +236,16 @@ int PdfMerge::AppendFile(const std::string& path, bool firstPageOnly) {
       source.processInputSource(input);
       return parts_->Append(source, firstPageOnly);
     });
-    if (++parts_->files > kFilesKeptOpen) input->stayOpen(false);
+    // Open again for each read of the save: a merge of many files holds
+    // no descriptors.
+    input->stayOpen(false);
     return added;
   });
 }
 
 int PdfMerge::AppendBytes(std::vector<uint8_t> bytes, const std::string& name) {
-  return Guard(Source("AppendBytes"), kErrPdfData, "Cannot read the PDF document " + name, [&] {
-    const std::vector<uint8_t>& kept = parts_->made.emplace_back(std::move(bytes));
-    QPDF source;
-    return Reading({&source, &parts_->out}, [&] {
-      ReadStrictlyAndQuietly(source);
-      source.processMemoryFile(name.c_str(), reinterpret_cast<const char*>(kept.data()), kept.size());
-      return parts_->Append(source, false);
-    });
-  });
+  return Guard(Source("AppendBytes"), kErrPdfData, "Cannot read the PDF document " + name,
+               [&] { return parts_->AppendBytes(std::move(bytes), name, false); });
 }
 
 int PdfMerge::PageCount() const { return static_cast<int>(parts_->out.getAllPages().size()); }

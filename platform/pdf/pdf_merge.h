@@ -2,10 +2,11 @@
 // PDF files merged page by page into one new document, through qpdf: a
 // file's objects are read as its pages reach them, and its stream data is
 // copied from the file itself while the merge is written, straight into the
-// output file. A merge so holds no file whole, and no output either (the
-// toolkit's documents hold every file read, its copy and the output in
-// memory). Pages are numbered from 1; geometry is in points from the lower
-// left corner of a page's media box, as in the toolkit.
+// output file. A merge so holds no large file whole (small ones are read
+// whole, up to 16 MiB for a merge), and no output (the toolkit's documents
+// hold every file read, its copy and the output in memory). Pages are
+// numbered from 1; geometry is in points from the lower left corner of a
+// page's media box, as in the toolkit.
 //
 // Every failure raises a com::ComError naming the file: kErrPdfData for a
 // file that cannot be read, kErrPdfWrite for an output that could not be
