@@ -53,6 +53,7 @@
 #include "checker/check_protocol.h"
 #include "checker/program_path.h"
 #include "tests/adapters/pdf_forms.h"
+#include "tests/support/noise_picture.h"
 
 extern char** environ;
 
@@ -150,15 +151,7 @@ void MakeFixture() {
   f.claimed = f.dir + "/claimed.pdf";
   // Scans that do not compress: each page's picture is stored as it is.
   const std::string scan = f.dir + "/scan.jpg";
-  img::Bitmap noise = img::Bitmap::Create(1240, 1754, 3, 0);
-  uint32_t seed = 12345;
-  for (int y = 0; y < noise.height; ++y) {
-    for (int x = 0; x < noise.width * 3; ++x) {
-      seed = seed * 1103515245 + 12345;
-      noise.Row(y)[x] = static_cast<uint8_t>(seed >> 24);
-    }
-  }
-  img::SaveJpegFile(noise, scan, 90);
+  img::SaveJpegFile(testsupport::NoisePicture(1240, 1754, 12345), scan, 90);
   const std::size_t scanBytes = std::filesystem::file_size(scan);
   for (int d = 1; d <= 2; ++d) {
     const int id = kit.NewDocument();

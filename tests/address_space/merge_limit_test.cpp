@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/com/error.h"
-#include "platform/image/bitmap.h"
 #include "platform/image/jpeg_encode.h"
 #include "platform/pdf/pdf_merge.h"
 #include "platform/pdf/toolkit.h"
 #include "tests/address_space/limit.h"
+#include "tests/support/noise_picture.h"
 #include "tests/support/temp_dir.h"
 
 namespace addrspace {
@@ -30,16 +30,8 @@ constexpr std::size_t kStep = std::size_t{1} << 20;
 
 // Documents of pages scanned in colour, a few MiB each.
 std::vector<std::string> WriteScans(const testsupport::TempDir& dir) {
-  img::Bitmap noise = img::Bitmap::Create(1200, 1600, 3, 0);
-  uint32_t seed = 7;
-  for (int y = 0; y < noise.height; ++y) {
-    for (int x = 0; x < noise.width * 3; ++x) {
-      seed = seed * 1103515245 + 12345;
-      noise.Row(y)[x] = static_cast<uint8_t>(seed >> 24);
-    }
-  }
   const std::string picture = dir / "scan.jpg";
-  img::SaveJpegFile(noise, picture, 90);
+  img::SaveJpegFile(testsupport::NoisePicture(1200, 1600, 7), picture, 90);
   std::vector<std::string> files;
   for (int d = 1; d <= 2; ++d) {
     pdf::PdfToolkit kit;
