@@ -185,7 +185,18 @@ struct PdfMerge::Parts {
   int Append(QPDF& source, bool firstPageOnly) {
     std::vector<QPDFObjectHandle> pages = source.getAllPages();
     if (firstPageOnly && pages.size() > 1) pages.resize(1);
-    for (QPDFObjectHandle& page : pages) out.addPage(page, false);
+    source.pushInheritedAttributesToPage();
+    // qpdf copies what a page refers to but another page, which it copies
+    // only as that page itself: a link to a page copied after it would be
+    // lost. Taken as plain objects for the copy, the pages copied reach
+    // each other; a page outside them stays out (its reference null).
+    for (QPDFObjectHandle& page : pages) page.removeKey("/Type");
+    std::vector<QPDFObjectHandle> copies;
+    for (QPDFObjectHandle& page : pages) copies.push_back(out.copyForeignObject(page));
+    for (QPDFObjectHandle& copy : copies) {
+      copy.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+      out.addPage(copy, false);
+    }
     largestStream = std::max(largestStream, LargestStream(source));
     RaiseOnWarning(source);
     // What the pages use may need the newer version their file claims.

@@ -204,8 +204,41 @@ TEST_F(FilesPdf, AMergeThatRunsOutOfMemoryNamesTheCause) {
   EXPECT_EQ(brivo::modCommon::FileWriteFailure(out, ENOMEM), out + " could not be made: out of memory.");
 }
 
-// A merge of more page files than stay open at once: every page in the
-// order of the files, each file's own, and no file left open.
+// Links between the pages of a file stay links in the merge, forward and
+// back; a link to a page left out (a front page's) becomes null and never
+// brings that page along.
+TEST_F(FilesPdf, LinksBetweenTheMergedPagesHold) {
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+      "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest [4 0 R /Fit] >>] >>",
+      "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest [3 0 R /Fit] >>] >>"};
+  std::string bytes = "%PDF-1.4\n";
+  std::string xref = "xref\n0 5\n0000000000 65535 f \n";
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", bytes.size());
+    xref += entry;
+    bytes += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  bytes += xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(bytes.size()) + "\n%%EOF\n";
+  auto files = com::Dictionary::Create();
+  files->Add(dir.Write("links.pdf", bytes), "Links");
+  const std::regex toPage(R"(/Dest \[\s*\d+ 0 R\s*/Fit)");  // the links', not the bookmark's
+  for (const bool firstPageOnly : {false, true}) {
+    SCOPED_TRACE(firstPageOnly ? "front page" : "document");
+    const std::string out = dir / "merged.pdf";
+    ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, files.get(), out, firstPageOnly, nullptr));
+    EXPECT_TRUE(QpdfCheck(out));
+    EXPECT_EQ(PageCount(out), firstPageOnly ? 1 : 2);
+    const std::string plain = CommandOutput("qpdf --qdf --object-streams=disable '" + out + "' -");
+    const auto links = std::distance(std::sregex_iterator(plain.begin(), plain.end(), toPage), std::sregex_iterator());
+    EXPECT_EQ(links, firstPageOnly ? 0 : 2);
+  }
+}
+
+// A merge of many page files: every page in the order of the files, each
+// file's own, and no file left open.
 TEST_F(FilesPdf, AMergeOfManyFilesKeepsTheirOrder) {
   constexpr int kFiles = 70;
   auto files = com::Dictionary::Create();
