@@ -182,7 +182,8 @@ struct PdfMerge::Parts {
     out.emptyPDF();
   }
 
-  int Append(QPDF& source, bool firstPageOnly) {
+  // largest: the largest stream source may hold.
+  int Append(QPDF& source, bool firstPageOnly, std::size_t largest) {
     std::vector<QPDFObjectHandle> pages = source.getAllPages();
     if (firstPageOnly && pages.size() > 1) pages.resize(1);
     source.pushInheritedAttributesToPage();
@@ -197,7 +198,7 @@ struct PdfMerge::Parts {
       copy.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
       out.addPage(copy, false);
     }
-    largestStream = std::max(largestStream, LargestStream(source));
+    largestStream = std::max(largestStream, largest);
     RaiseOnWarning(source);
     // What the pages use may need the newer version their file claims.
     version.updateIfGreater(source.getVersionAsPDFVersion());
@@ -210,7 +211,8 @@ struct PdfMerge::Parts {
     return Reading({&source, &out}, [&] {
       ReadStrictlyAndQuietly(source);
       source.processMemoryFile(name.c_str(), reinterpret_cast<const char*>(kept.data()), kept.size());
-      return Append(source, firstPageOnly);
+      // No stream is larger than the document.
+      return Append(source, firstPageOnly, kept.size());
     });
   }
 
@@ -245,7 +247,7 @@ int PdfMerge::AppendFile(const std::string& path, bool firstPageOnly) {
     const int added = Reading({&source, &parts_->out}, [&] {
       ReadStrictlyAndQuietly(source);
       source.processInputSource(input);
-      return parts_->Append(source, firstPageOnly);
+      return parts_->Append(source, firstPageOnly, LargestStream(source));
     });
     // Open again for each read of the save: a merge of many files holds
     // no descriptors.
