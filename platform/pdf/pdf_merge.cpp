@@ -126,8 +126,10 @@ void MakeSureOfRoom(std::size_t largestStream) {
 }
 
 // The merge's bytes into the file beside its target, in blocks. A failed
-// write is kept here: qpdf turns an exception met while it copies a stream
-// into a warning, which would lose the system's cause.
+// write is kept here and the bytes after it dropped, never thrown: qpdf
+// finishes its pipelines in destructors, where an exception ends the
+// process, and turns one met while it copies a stream into a warning,
+// which would lose the system's cause.
 class FileSink : public Pipeline {
  public:
   explicit FileSink(plat::FileBeside& file) : Pipeline("merged file", nullptr), file_(file) {
@@ -153,11 +155,10 @@ class FileSink : public Pipeline {
   }
   void Add(std::string_view bytes) {
     if (error_ == 0 && !bytes.empty()) error_ = file_.Add(bytes);
-    if (error_ != 0) throw std::runtime_error("the merged file could not be written");
   }
 
   plat::FileBeside& file_;
-  std::vector<unsigned char> buffer_;
+  std::vector<unsigned char> buffer_;  // never grows past its first room
   int32_t error_ = 0;
 };
 
@@ -320,6 +321,7 @@ void PdfMerge::Save(const std::string& path) {
         sink.finish();
       });
     } catch (...) {
+      // A write that failed first is the cause.
       if (sink.error() == 0) throw;
     }
     if (sink.error() != 0) RaiseWriteError(path, sink.error());
