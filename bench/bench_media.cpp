@@ -1,7 +1,11 @@
 // The media layers against the command-line tools doing the same job on the
 // same files, timed by wall clock in the same run:
-//  - merging 100 one-page PDFs (load, append, save) against
-//    `qpdf --empty --pages <files> -- out.pdf`;
+//  - merging 100 one-page PDFs, and two documents of 25 MiB of scanned
+//    pages, against `qpdf --empty --pages <files> -- out.pdf` and against
+//    the toolkit's own merge (load, append, save), which the merge replaced;
+//  - the peak memory (resident and address space) of the same merges, each
+//    run in a process of its own, against qpdf's merge run by its library
+//    in a process of the same program (so both carry the same libraries);
 //  - a 50-pixel JPEG thumbnail of a 2,500 x 3,300 bilevel G4 TIFF page
 //    against ImageMagick's `convert <tif> -thumbnail 50x50 <jpg>`;
 //  - the download claim's check of a whole 300-page document (qpdf's strict
@@ -14,13 +18,14 @@
 //    its own, on small files that claim gigabytes (deflate bombs named many
 //    times, shared by many pages, 16000 x 16000 JPEG pictures) against
 //    the plain 300-page document.
-// Prints the time ratios ours / theirs and the memory ratios bomb / plain
-// at the end (below 1: we are faster, or the bomb costs less).
+// Prints the time ratios ours / theirs and the memory ratios ours / qpdf
+// and bomb / plain at the end (below 1: we are faster, or cost less).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <qpdf/QPDFJob.hh>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -39,6 +44,7 @@
 #include "platform/image/jpeg_encode.h"
 #include "platform/image/thumbnail.h"
 #include "platform/image/file_bytes.h"
+#include "platform/pdf/pdf_merge.h"
 #include "platform/pdf/toolkit.h"
 #include "platform/pdf/whole_file.h"
 #include "platform/process/bounded_child.h"
@@ -48,12 +54,14 @@
 #include "checker/check_protocol.h"
 #include "checker/program_path.h"
 #include "tests/adapters/pdf_forms.h"
+#include "tests/support/noise_picture.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int kMergeFiles = 100;
+constexpr std::size_t kScanDocumentBytes = std::size_t{25} << 20;
 constexpr int kClaimPages = 300;
 constexpr int kPageWidth = 2500;
 constexpr int kPageHeight = 3300;
@@ -61,6 +69,7 @@ constexpr int kPageHeight = 3300;
 struct Fixture {
   std::string dir;
   std::vector<std::string> pdfs;
+  std::vector<std::string> scans;  // two documents of 25 MiB of scanned pages
   std::string tiff;
   std::vector<std::string> claimPages;  // one-page files with text and a photo
   std::string claimed;                  // their merge
@@ -141,6 +150,21 @@ void MakeFixture() {
     kit.RemoveDocument(id);
   }
   f.claimed = f.dir + "/claimed.pdf";
+  // Scans that do not compress: each page's picture is stored as it is.
+  const std::string scan = f.dir + "/scan.jpg";
+  img::SaveJpegFile(testsupport::NoisePicture(1240, 1754, 12345), scan, 90);
+  const std::size_t scanBytes = std::filesystem::file_size(scan);
+  for (int d = 1; d <= 2; ++d) {
+    const int id = kit.NewDocument();
+    kit.LoadImageFile(scan);
+    for (std::size_t bytes = 0; bytes < kScanDocumentBytes; bytes += scanBytes) {
+      if (bytes > 0) kit.AddPage();
+      kit.DrawImage(0, kit.PageHeight(), kit.PageWidth(), kit.PageHeight());
+    }
+    f.scans.push_back(f.dir + "/scans" + std::to_string(d) + ".pdf");
+    kit.SaveToFile(f.scans.back());
+    kit.RemoveDocument(id);
+  }
   const auto bomb = [&f](const std::string& name, const std::string& bytes) {
     f.bombs[name] = f.dir + "/" + name + ".pdf";
     std::ofstream(f.bombs[name], std::ios::binary) << bytes;
@@ -173,7 +197,15 @@ bool Spawn(const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The download engine's merge of a document's page files.
 void MergeFiles(const std::vector<std::string>& files, const std::string& out) {
+  pdf::PdfMerge merge;
+  for (const std::string& file : files) merge.AppendFile(file, false);
+  merge.Save(out);
+}
+
+// The toolkit's merge, which the engine's merge replaced.
+void MergeByToolkit(const std::vector<std::string>& files, const std::string& out) {
   pdf::PdfToolkit kit;
   const int target = kit.NewDocument();
   for (const std::string& file : files) {
@@ -251,12 +283,95 @@ void PeakOfCheck(benchmark::State& state, const std::string& name, const std::st
   Peaks()[name] = peak;
 }
 
-bool MergeQpdf(const std::string& out) {
+std::vector<std::string> QpdfMergeArgs(const std::vector<std::string>& files, const std::string& out) {
   std::vector<std::string> args = {"qpdf", "--empty", "--pages"};
-  args.insert(args.end(), Files().pdfs.begin(), Files().pdfs.end());
+  args.insert(args.end(), files.begin(), files.end());
   args.push_back("--");
   args.push_back(out);
-  return Spawn(args);
+  return args;
+}
+
+bool MergeQpdf(const std::string& out, const std::vector<std::string>& files = Files().pdfs) {
+  return Spawn(QpdfMergeArgs(files, out));
+}
+
+constexpr char kMergePeakOf[] = "--merge-peak-of";
+
+struct MergePeak {
+  double resident = 0;      // MiB
+  double addressSpace = 0;  // MiB
+};
+
+// This process's peaks so far.
+MergePeak OwnPeaks() {
+  MergePeak peak;
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("VmHWM:")) peak.resident = std::strtod(line.c_str() + 6, nullptr) / 1024;
+    if (line.starts_with("VmPeak:")) peak.addressSpace = std::strtod(line.c_str() + 7, nullptr) / 1024;
+  }
+  return peak;
+}
+
+// Runs one merge (by "ours", "toolkit" or "qpdf", the files after out) in
+// this process and prints its peaks.
+int MergePeakChild(int argc, char** argv) {
+  const std::string who = argv[2];
+  const std::string out = argv[3];
+  const std::vector<std::string> files(argv + 4, argv + argc);
+  try {
+    if (who == "ours") {
+      MergeFiles(files, out);
+    } else if (who == "toolkit") {
+      MergeByToolkit(files, out);
+    } else {
+      const std::vector<std::string> args = QpdfMergeArgs(files, out);
+      std::vector<const char*> argvQpdf;
+      for (const std::string& a : args) argvQpdf.push_back(a.c_str());
+      argvQpdf.push_back(nullptr);
+      QPDFJob job;
+      job.initializeFromArgv(argvQpdf.data());
+      job.run();
+    }
+  } catch (const std::exception&) {
+    return 1;
+  }
+  const MergePeak peak = OwnPeaks();
+  std::printf("%.1f %.1f\n", peak.resident, peak.addressSpace);
+  return 0;
+}
+
+MergePeak PeakOfMerge(const std::string& who, const std::vector<std::string>& files) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string command = "'" + self + "' " + kMergePeakOf + " " + who + " '" + Files().dir + "/peak-" + who + ".pdf'";
+  for (const std::string& file : files) command += " '" + file + "'";
+  MergePeak peak;
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) return peak;
+  if (std::fscanf(out, "%lf %lf", &peak.resident, &peak.addressSpace) != 2) peak = {};
+  ::pclose(out);
+  return peak;
+}
+
+std::map<std::string, MergePeak>& MergePeaks() {
+  static std::map<std::string, MergePeak> peaks;
+  return peaks;
+}
+
+void MergePeakOf(benchmark::State& state, const std::string& name, const std::string& who,
+                 const std::vector<std::string>& files) {
+  MergePeak peak;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const MergePeak run = PeakOfMerge(who, files);
+    peak.resident = std::max(peak.resident, run.resident);
+    peak.addressSpace = std::max(peak.addressSpace, run.addressSpace);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (peak.resident <= 0) state.SkipWithError("the merge's process answered no peak");
+  state.counters["peak_MiB"] = peak.resident;
+  state.counters["space_MiB"] = peak.addressSpace;
+  MergePeaks()[name] = peak;
 }
 
 void ThumbnailOurs(const std::string& out) {
@@ -279,6 +394,49 @@ void BM_Merge100_Qpdf(benchmark::State& state) {
   benchsupport::TimedByHand(state, [] { return MergeQpdf(Files().dir + "/qpdf.pdf"); });
 }
 BENCHMARK(BM_Merge100_Qpdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Merge100_Toolkit(benchmark::State& state) {
+  benchsupport::TimedByHand(state, [] {
+    MergeByToolkit(Files().pdfs, Files().dir + "/toolkit.pdf");
+    return true;
+  });
+}
+BENCHMARK(BM_Merge100_Toolkit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MergeScans_Ours(benchmark::State& state) {
+  benchsupport::TimedByHand(state, [] {
+    MergeFiles(Files().scans, Files().dir + "/scans-ours.pdf");
+    return true;
+  });
+}
+BENCHMARK(BM_MergeScans_Ours)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MergeScans_Qpdf(benchmark::State& state) {
+  benchsupport::TimedByHand(state, [] { return MergeQpdf(Files().dir + "/scans-qpdf.pdf", Files().scans); });
+}
+BENCHMARK(BM_MergeScans_Qpdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MergeScans_Toolkit(benchmark::State& state) {
+  benchsupport::TimedByHand(state, [] {
+    MergeByToolkit(Files().scans, Files().dir + "/scans-toolkit.pdf");
+    return true;
+  });
+}
+BENCHMARK(BM_MergeScans_Toolkit)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MergePeak(benchmark::State& state, const char* who, bool scans) {
+  MergePeakOf(state, std::string(scans ? "scans " : "100 ") + who, who, scans ? Files().scans : Files().pdfs);
+}
+BENCHMARK_CAPTURE(BM_MergePeak, Merge100_Ours, "ours", false)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_MergePeak, Merge100_Qpdf, "qpdf", false)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_MergePeak, MergeScans_Ours, "ours", true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_MergePeak, MergeScans_Qpdf, "qpdf", true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_MergePeak, MergeScans_Toolkit, "toolkit", true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Merge300_Ours(benchmark::State& state) {
   benchsupport::TimedByHand(state, [] {
@@ -348,6 +506,7 @@ int main(int argc, char** argv) {
   // The checks' verdicts are their exit statuses: an ignored SIGCHLD that
   // the program was started with would lose them.
   std::signal(SIGCHLD, SIG_DFL);
+  if (argc >= 4 && std::string(argv[1]) == kMergePeakOf) return MergePeakChild(argc, argv);
   if (argc == 3 && std::string(argv[1]) == kPeakOf) {
     try {
       CheckAnyVerdict(argv[2]);
@@ -363,15 +522,20 @@ int main(int argc, char** argv) {
   MergeOurs(f.dir + "/check-ours.pdf");
   ThumbnailOurs(f.dir + "/check-ours.jpg");
   pdf::PdfToolkit kit;
-  kit.LoadFromFile(f.dir + "/check-ours.pdf");
   const img::Bitmap thumb = img::LoadImageFile(f.dir + "/check-ours.jpg");
   MergeFiles(f.claimPages, f.claimed);
   if (!ClaimCheck(f.claimed) || !CheckInChecker(f.claimed) || !CheckInChecker(f.claimPages.front())) {
     std::fprintf(stderr, "bench_media: the merged 300-page document does not pass the claim's check\n");
     return 1;
   }
-  if (kit.PageCount() != kMergeFiles || !MergeQpdf(f.dir + "/check-qpdf.pdf") || thumb.width != 38 ||
-      thumb.height != 50 || !ThumbnailConvert(f.dir + "/check-convert.jpg")) {
+  MergeFiles(f.scans, f.dir + "/check-scans.pdf");
+  kit.LoadFromFile(f.dir + "/check-scans.pdf");
+  const int scanPages = kit.PageCount();
+  kit.LoadFromFile(f.scans.front());
+  const int scanPagesEach = kit.PageCount();
+  kit.LoadFromFile(f.dir + "/check-ours.pdf");
+  if (kit.PageCount() != kMergeFiles || scanPages != 2 * scanPagesEach || !MergeQpdf(f.dir + "/check-qpdf.pdf") ||
+      thumb.width != 38 || thumb.height != 50 || !ThumbnailConvert(f.dir + "/check-convert.jpg")) {
     std::fprintf(stderr, "bench_media: the outputs do not match the job (or qpdf/convert failed)\n");
     return 1;
   }
@@ -381,6 +545,28 @@ int main(int argc, char** argv) {
   if (!benchsupport::RunBenchmarks(argc, argv, reporter)) return 1;
 
   benchsupport::PrintRatio(reporter, "qpdf", "merge 100 one-page PDFs", "BM_Merge100_Ours", "BM_Merge100_Qpdf");
+  benchsupport::PrintRatio(reporter, "qpdf", "merge two documents of 25 MiB of scans", "BM_MergeScans_Ours",
+                           "BM_MergeScans_Qpdf");
+  benchsupport::PrintRatio(reporter, "toolkit merge", "merge 100 one-page PDFs", "BM_Merge100_Ours",
+                           "BM_Merge100_Toolkit");
+  benchsupport::PrintRatio(reporter, "toolkit merge", "merge two documents of 25 MiB of scans",
+                           "BM_MergeScans_Ours", "BM_MergeScans_Toolkit");
+  for (const char* job : {"100", "scans"}) {
+    const std::string what = std::string(job) == "100" ? "merge 100 one-page PDFs" : "merge two 25 MiB documents";
+    const auto ours = MergePeaks().find(std::string(job) + " ours");
+    const auto qpdf = MergePeaks().find(std::string(job) + " qpdf");
+    if (ours == MergePeaks().end() || qpdf == MergePeaks().end() || qpdf->second.resident <= 0) continue;
+    std::printf("peak resident memory ratio ours/qpdf (%s, %.0f MiB against %.0f MiB): %.3f\n", what.c_str(),
+                ours->second.resident, qpdf->second.resident, ours->second.resident / qpdf->second.resident);
+    std::printf("peak address space ratio ours/qpdf (%s, %.0f MiB against %.0f MiB): %.3f\n", what.c_str(),
+                ours->second.addressSpace, qpdf->second.addressSpace,
+                ours->second.addressSpace / qpdf->second.addressSpace);
+  }
+  if (const auto old = MergePeaks().find("scans toolkit"); old != MergePeaks().end()) {
+    std::printf("peak memory of the toolkit's merge (merge two 25 MiB documents): %.0f MiB resident, %.0f MiB of "
+                "address space\n",
+                old->second.resident, old->second.addressSpace);
+  }
   benchsupport::PrintRatio(reporter, "merge", "claim check of a 300-page document against its merge",
                            "BM_Check300_Ours", "BM_Merge300_Ours");
   benchsupport::PrintRatio(reporter, "in-process check",

@@ -93,8 +93,9 @@ int32_t SiteServerBase::Init(apt::Proxy controller, const std::string& strBaseDi
   initialized_ = true;
   const int32_t thread = mc::Init(std::move(controller), strBaseDirectory, strAppName, strVMBaseDirectory, strUserID,
                                   strLangCode, strProxyIP, strProxyPort);
-  // A PDF the toolkit refuses for its form alone is merged from qpdf's
-  // plain copy, made in the checker; the download stays as it came.
+  // A PDF the toolkit refuses for its form alone is loaded (to render it)
+  // from qpdf's plain copy, made in the checker; the download stays as it
+  // came. The merges read it through qpdf as it lies.
   mc::ThreadPdf(ThreadAdapterState()).SetPlainCopy(PlainPdfCopy);
   return thread;
 }

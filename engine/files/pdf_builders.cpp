@@ -10,6 +10,7 @@
 #include "platform/apartment/errors.h"
 #include "platform/com/error.h"
 #include "platform/com/write_error.h"
+#include "platform/pdf/pdf_merge.h"
 #include "platform/text/utf16.h"
 
 namespace brivo {
@@ -29,10 +30,6 @@ class DocumentsGuard {
     ids_.push_back(id);
     return id;
   }
-  void Remove(int id) {
-    pdf_.RemoveDocument(id);
-    std::erase(ids_, id);
-  }
 
  private:
   pdf::PdfToolkit& pdf_;
@@ -46,6 +43,15 @@ void DrawImagePage(pdf::PdfToolkit& pdf, const std::string& image) {
   const double h = pdf.PageHeight();
   const double w = pdf.PageWidth();
   pdf.DrawImage(0, h, w, h);
+}
+
+// A new document's one empty A4 page, or that page with the picture drawn
+// over it, as the toolkit writes it.
+std::vector<uint8_t> ToolkitPage(pdf::PdfToolkit& pdf, const std::string* picture) {
+  DocumentsGuard docs(pdf);
+  docs.Keep(pdf.NewDocument());
+  if (picture != nullptr) DrawImagePage(pdf, *picture);
+  return pdf.SaveToBytes();
 }
 
 bool IsPdfFile(const std::string& path) {
@@ -77,43 +83,35 @@ bool MergeFilestoPDF(pdf::PdfToolkit& pdf, const com::Dictionary* dicFiles, cons
   if (writeCause) *writeCause = 0;
   if (dicFiles == nullptr) return false;
   try {
-    DocumentsGuard docs(pdf);
-    const int target = docs.Keep(pdf.NewDocument());
-    bool first = true;
+    pdf::PdfMerge merge;
+    // Bookmarks show their page from the height of the page a toolkit
+    // document built page by page would have current: the last picture
+    // page, else the first page.
+    int current = 1;
     for (const auto& entry : *dicFiles) {
       const std::string file = entry.key.ToString();
       int added = 1;
       if (IsPdfFile(file)) {
-        int loaded = docs.Keep(pdf.LoadFromFile(file));
-        added = pdf.PageCount();
-        if (bFirstPageOnly) {
-          const int copy = docs.Keep(pdf.CopyPagesToNewDocument(1, 1));
-          added = 1;
-          docs.Remove(loaded);
-          loaded = copy;
-        }
-        pdf.SelectDocument(target);
-        pdf.AppendDocument(loaded);
-        docs.Remove(loaded);
+        added = merge.AppendFile(file, bFirstPageOnly);
       } else {
-        pdf.AddPage();
-        DrawImagePage(pdf, file);
-      }
-      if (first) {
-        pdf.DeletePages(1, 1);  // the page a new document starts with
-        first = false;
+        merge.AppendBytes(ToolkitPage(pdf, &file), file);
+        current = merge.PageCount();
       }
       if (dicMarks == nullptr) {
-        pdf.AddBookmark(entry.item.ToString(), pdf.PageCount() - added + 1, pdf.PageHeight());
+        merge.AddBookmark(entry.item.ToString(), merge.PageCount() - added + 1, merge.MediaBox(current).height);
       }
     }
+    // A merge of nothing is the empty page a new document starts with.
+    if (dicFiles->Count() == 0) merge.AppendBytes(ToolkitPage(pdf, nullptr), "a new document");
     if (dicMarks != nullptr) {
       for (const auto& mark : *dicMarks) {
         const int page = mark.item.ToInt32();
-        if (page >= 1 && page <= pdf.PageCount()) pdf.AddBookmark(mark.key.ToString(), page, pdf.PageHeight());
+        if (page >= 1 && page <= merge.PageCount()) {
+          merge.AddBookmark(mark.key.ToString(), page, merge.MediaBox(current).height);
+        }
       }
     }
-    pdf.SaveToFile(strPdf);
+    merge.Save(strPdf);
     return true;
   } catch (const com::ComError& e) {
     // A file that could not be made for want of memory is said as such.

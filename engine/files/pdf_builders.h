@@ -23,8 +23,10 @@ bool ConvertImageToPDF(pdf::PdfToolkit& pdf, const std::string& strImage, const 
 // first page with bFirstPageOnly; any other file becomes one A4 page with
 // the picture drawn over it. Bookmarks: without dicMarks one per file at the
 // first page it added; with dicMarks (title -> page number) one per entry
-// whose page exists. False, and no output, after a logged error; False at
-// once for a null dicFiles.
+// whose page exists. The PDF files are merged as they lie on disk (never
+// read whole into memory); a merge that runs out of memory gives ENOMEM as
+// writeCause. False, and no output, after a logged error; False at once for
+// a null dicFiles.
 bool MergeFilestoPDF(pdf::PdfToolkit& pdf, const com::Dictionary* dicFiles, const std::string& strPdf,
                      bool bFirstPageOnly, const com::Dictionary* dicMarks, int32_t* writeCause = nullptr);
 

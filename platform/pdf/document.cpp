@@ -97,16 +97,23 @@ img::Bitmap Document::Render(int index, double dpi) {
   return RenderPage(pdf_, index, dpi);
 }
 
+void Document::Write(const std::function<void(std::span<const uint8_t>)>& use) {
+  PdfRefCountedBuffer buffer;
+  PdfOutputDevice device(&buffer);
+  pdf_.Write(&device);
+  use({reinterpret_cast<const uint8_t*>(buffer.GetBuffer()), device.GetLength()});
+}
+
 void Document::Save(const std::string& path) {
   // Built in memory first: the library's own file writes would not tell a
   // disk that filled up at their last flush.
-  PdfRefCountedBuffer buffer;
-  {
-    PdfOutputDevice device(&buffer);
-    pdf_.Write(&device);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(buffer.GetBuffer());
-    img::WriteFileAtomically(path, {bytes, device.GetLength()}, "PdfToolkit.SaveToFile");
-  }
+  Write([&](std::span<const uint8_t> bytes) { img::WriteFileAtomically(path, bytes, "PdfToolkit.SaveToFile"); });
+}
+
+std::vector<uint8_t> Document::Bytes() {
+  std::vector<uint8_t> out;
+  Write([&](std::span<const uint8_t> bytes) { out.assign(bytes.begin(), bytes.end()); });
+  return out;
 }
 
 }  // namespace pdf::detail

@@ -6,10 +6,12 @@
 #include <podofo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/image/bitmap.h"
 #include "platform/pdf/geometry.h"
@@ -48,9 +50,13 @@ class Document {
   img::Bitmap Render(int index, double dpi);
   // Writes all-or-nothing: a failed save leaves no file at path.
   void Save(const std::string& path);
+  // The document as Save writes it.
+  std::vector<uint8_t> Bytes();
 
  private:
   PoDoFo::PdfPage& Page(int index) const;
+  // Writes the document in memory and hands use its bytes.
+  void Write(const std::function<void(std::span<const uint8_t>)>& use);
 
   PoDoFo::PdfMemDocument pdf_;
   std::unique_ptr<TextFonts> fonts_;  // created with the first text

@@ -141,6 +141,12 @@ void PdfToolkit::SaveToFile(const std::string& path) {
   }
 }
 
+std::vector<uint8_t> PdfToolkit::SaveToBytes() {
+  Entry& entry = Selected("SaveToBytes");
+  return Guard(Source("SaveToBytes"), kErrPdfWrite, "Cannot write the PDF document",
+               [&] { return entry.doc->Bytes(); });
+}
+
 int PdfToolkit::PageCount() const { return Selected("PageCount").doc->PageCount(); }
 
 int PdfToolkit::AddPage() {

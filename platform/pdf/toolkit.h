@@ -59,6 +59,8 @@ class PdfToolkit {
   void AppendDocument(int documentId);
   // Writes the selected document to path; on failure no file is left there.
   void SaveToFile(const std::string& path);
+  // The selected document as SaveToFile writes it.
+  std::vector<uint8_t> SaveToBytes();
 
   // --- pages of the selected document ---
   int PageCount() const;

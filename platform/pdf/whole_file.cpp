@@ -20,6 +20,7 @@
 #include "platform/pdf/file_tail.h"
 #include "platform/pdf/filter_stages.h"
 #include "platform/pdf/packed_streams.h"
+#include "platform/pdf/qpdf_warnings.h"
 #include "platform/pdf/page_tree.h"
 #include "platform/pdf/stream_check.h"
 #include "platform/pdf/strict_reading.h"
@@ -47,23 +48,9 @@ uint64_t DocumentAllowance(int64_t pages, uint64_t perPage) {
   return std::max(static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * perPage, kMaxDecodedStream);
 }
 
-// Warnings of qpdf about a writer's slip that moves no byte: the reader
-// reads every object where the cross-reference says.
-bool Harmless(const QPDFExc& warning) {
-  if (warning.getErrorCode() != qpdf_e_damaged_pdf) return false;
-  const std::string& text = warning.getMessageDetail();
-  return text == "stream keyword followed by carriage return only" ||
-         text == "stream keyword followed by extraneous whitespace" ||
-         text == "extraneous whitespace seen before xref" || text.starts_with("dictionary has duplicated key ") ||
-         (text.starts_with("reported number of objects (") &&
-          text.find(") is not one plus the highest object number (") != std::string::npos);
-}
-
 // The first warning that means damage; the harmless ones are dropped.
 std::optional<std::string> Damage(QPDF& pdf) {
-  for (const QPDFExc& warning : pdf.getWarnings()) {
-    if (!Harmless(warning)) return std::string(warning.what());
-  }
+  if (std::optional<QPDFExc> warning = FirstDamage(pdf)) return std::string(warning->what());
   return std::nullopt;
 }
 

@@ -757,9 +757,9 @@ TEST_P(FileCheckProcessTest, HarmlessTailsAreClaimedAndTheFileKeptIsTheFileCheck
 }
 
 // A signed PDF the toolkit refuses for its form alone keeps every byte the
-// site sent; the merge takes qpdf's plain copy of it, made in a folder of
-// its own that goes with it. A toolkit without that copy cannot merge it.
-TEST_P(FileCheckProcessTest, ASignedFileKeepsItsBytesAndIsMergedFromAPlainCopy) {
+// site sent; the merge reads it through qpdf as it lies, with no plain copy
+// made for it (a toolkit without the copy merges it too).
+TEST_P(FileCheckProcessTest, ASignedFileKeepsItsBytesAndIsMergedAsItLies) {
   const std::string signedPdf = pdftest::SignedWithBareLineFeeds();
   ASSERT_TRUE(NewCase("", wtDownDoc));
   const std::string path = Write("Doc.pdf", signedPdf);
@@ -773,15 +773,16 @@ TEST_P(FileCheckProcessTest, ASignedFileKeepsItsBytesAndIsMergedFromAPlainCopy) 
   auto files = com::Dictionary::Create();
   files->Add(com::Variant(path), com::Variant(std::string("Signed")));
   const std::string merged = (std::filesystem::path(DownloadFolder()) / "merged.pdf").string();
-  pdf::PdfToolkit bare;
-  EXPECT_FALSE(MergeFilestoPDF(bare, files.get(), merged, false, nullptr));
-  pdf::PdfToolkit kit;
-  kit.SetPlainCopy(PlainPdfCopy);
-  ASSERT_TRUE(MergeFilestoPDF(kit, files.get(), merged, false, nullptr));
-  EXPECT_TRUE(QpdfChecks(merged));
-  EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + merged + "'").find("Pages:           3"), std::string::npos);
-  EXPECT_EQ(ReadAll(path), signedPdf);
-  EXPECT_TRUE(std::filesystem::is_empty(copies));
+  for (const bool withCopy : {false, true}) {
+    SCOPED_TRACE(withCopy ? "a toolkit with the plain copy" : "a bare toolkit");
+    pdf::PdfToolkit kit;
+    if (withCopy) kit.SetPlainCopy(PlainPdfCopy);
+    ASSERT_TRUE(MergeFilestoPDF(kit, files.get(), merged, false, nullptr));
+    EXPECT_TRUE(QpdfChecks(merged));
+    EXPECT_NE(adaptertest::CommandOutput("pdfinfo '" + merged + "'").find("Pages:           3"), std::string::npos);
+    EXPECT_EQ(ReadAll(path), signedPdf);
+    EXPECT_TRUE(std::filesystem::is_empty(copies));
+  }
 }
 
 // Checks of one path at once each read, check and cut the same file; none

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 
@@ -9,6 +10,7 @@
 #include "engine/runtime/file_write_failure.h"
 #include "tests/engine_files/files_fixture.h"
 #include "tests/support/alloc/failing_allocations.h"
+#include "tests/support/open_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -158,20 +160,114 @@ TEST_F(FilesPdf, EmptyTextKeepsTheEmptyPage) {
   EXPECT_TRUE(Outlines(out).empty());
 }
 
-// A front page whose merge runs out of memory fails naming that cause, and
-// nothing is left at its name; the case's line says so instead of a bare
-// failed download.
+// A merge that runs out of memory, wherever that happens (reading a page
+// file, copying its pages, drawing a picture, writing the document), fails
+// naming that cause and leaves nothing at its name; the case's line says so
+// instead of a bare failed download. qpdf tells of some failed allocations
+// only in its errors' text or as warnings, and PoDoFo's file reading told
+// of them as a file not found. The allocations that fail are the large
+// ones, which a process short of memory meets first: qpdf's writer and
+// destructor make smaller ones (as large as a stream, none here) where a
+// failure cannot be thrown and would end the process (the merge makes sure
+// of room for those first; the address-space tests run it short for real).
 TEST_F(FilesPdf, AMergeThatRunsOutOfMemoryNamesTheCause) {
-  const std::string out = dir / "front.pdf";
+  constexpr std::size_t kAtLeast = std::size_t{64} << 10;
+  const std::string out = dir / "merged.pdf";
+  filestest::WritePdf(dir / "two.pdf", 2);
   const com::DictionaryRef files = Files();
-  int32_t cause = -1;
-  testsupport::FailNextAllocations(1);
-  const bool made = brivo::MergeFilestoPDF(pdf, files.get(), out, true, nullptr, &cause);
-  testsupport::FailNextAllocations(0);
-  EXPECT_FALSE(made);
-  EXPECT_EQ(cause, ENOMEM);
-  EXPECT_FALSE(fs::exists(out));
+  files->Add(dir / "two.pdf", "Fourth");
+  for (const bool firstPageOnly : {false, true}) {
+    SCOPED_TRACE(firstPageOnly ? "front page" : "document");
+    bool finished = false;
+    std::size_t ranOut = 0;
+    for (std::size_t k = 0; !finished; ++k) {
+      int32_t cause = -1;
+      testsupport::FailNextAllocations(1, k, kAtLeast);
+      const bool made = brivo::MergeFilestoPDF(pdf, files.get(), out, firstPageOnly, nullptr, &cause);
+      finished = testsupport::FailedAllocations() == 0;
+      testsupport::FailNextAllocations(0);
+      if (finished) {
+        EXPECT_TRUE(made);
+        EXPECT_EQ(cause, 0);
+        EXPECT_EQ(PageCount(out), firstPageOnly ? 4 : 7);
+        fs::remove(out);
+      } else {
+        ASSERT_FALSE(made) << "allocation " << k;
+        ASSERT_EQ(cause, ENOMEM) << "allocation " << k;
+        ASSERT_FALSE(fs::exists(out));
+        ++ranOut;
+      }
+    }
+    EXPECT_GE(ranOut, 2u);
+  }
+  EXPECT_EQ(pdf.SelectedDocument(), 0);
   EXPECT_EQ(brivo::modCommon::FileWriteFailure(out, ENOMEM), out + " could not be made: out of memory.");
+}
+
+// Links between the pages of a file stay links in the merge, forward and
+// back; a link to a page left out (a front page's) becomes null and never
+// brings that page along.
+TEST_F(FilesPdf, LinksBetweenTheMergedPagesHold) {
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+      "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest [4 0 R /Fit] >>] >>",
+      "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest [3 0 R /Fit] >>] >>"};
+  std::string bytes = "%PDF-1.4\n";
+  std::string xref = "xref\n0 5\n0000000000 65535 f \n";
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", bytes.size());
+    xref += entry;
+    bytes += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  bytes += xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(bytes.size()) + "\n%%EOF\n";
+  auto files = com::Dictionary::Create();
+  files->Add(dir.Write("links.pdf", bytes), "Links");
+  const std::regex toPage(R"(/Dest \[\s*\d+ 0 R\s*/Fit)");  // the links', not the bookmark's
+  for (const bool firstPageOnly : {false, true}) {
+    SCOPED_TRACE(firstPageOnly ? "front page" : "document");
+    const std::string out = dir / "merged.pdf";
+    ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, files.get(), out, firstPageOnly, nullptr));
+    EXPECT_TRUE(QpdfCheck(out));
+    EXPECT_EQ(PageCount(out), firstPageOnly ? 1 : 2);
+    const std::string plain = CommandOutput("qpdf --qdf --object-streams=disable '" + out + "' -");
+    const auto links = std::distance(std::sregex_iterator(plain.begin(), plain.end(), toPage), std::sregex_iterator());
+    EXPECT_EQ(links, firstPageOnly ? 0 : 2);
+  }
+}
+
+// A merge of many page files: every page in the order of the files, each
+// file's own, and no file left open.
+TEST_F(FilesPdf, AMergeOfManyFilesKeepsTheirOrder) {
+  constexpr int kFiles = 70;
+  auto files = com::Dictionary::Create();
+  for (int i = 1; i <= kFiles; ++i) {
+    pdf::PdfToolkit kit;
+    kit.NewDocument();
+    kit.SetCropBox(0, kit.PageHeight(), 100 + i, 100);
+    const std::string file = dir / ("page" + std::to_string(i) + ".pdf");
+    kit.SaveToFile(file);
+    files->Add(file, std::to_string(i));
+  }
+  const std::string out = dir / "merged.pdf";
+  ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, files.get(), out, false, nullptr));
+  EXPECT_EQ(testsupport::DescriptorsOn(dir.path()), 0);
+  EXPECT_TRUE(QpdfCheck(out));
+  std::vector<Outline> expected;
+  std::string widths;
+  for (int i = 1; i <= kFiles; ++i) {
+    expected.push_back({std::to_string(i), i});
+    widths += std::to_string(100 + i) + " ";
+  }
+  EXPECT_EQ(Outlines(out), expected);
+  const std::string boxes = CommandOutput("pdfinfo -box -f 1 -l " + std::to_string(kFiles) + " '" + out + "'");
+  std::string seen;
+  const std::regex crop(R"(CropBox:\s+\S+\s+\S+\s+(\S+))");
+  for (std::sregex_iterator it(boxes.begin(), boxes.end(), crop), end; it != end; ++it) {
+    seen += std::to_string(std::lround(std::stod((*it)[1]))) + " ";
+  }
+  EXPECT_EQ(seen, widths);
 }
 
 }  // namespace

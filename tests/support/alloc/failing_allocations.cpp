@@ -9,9 +9,12 @@ namespace {
 thread_local std::size_t t_toPass = 0;
 thread_local std::size_t t_toFail = 0;
 thread_local std::size_t t_failed = 0;
+thread_local std::size_t t_atLeast = 0;
 
 void* Allocate(std::size_t size) {
-  if (t_toPass > 0) {
+  if (size < t_atLeast) {
+    // Neither counted nor failed.
+  } else if (t_toPass > 0) {
     --t_toPass;
   } else if (t_toFail > 0) {
     --t_toFail;
@@ -24,10 +27,11 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
-void FailNextAllocations(std::size_t n, std::size_t after) noexcept {
+void FailNextAllocations(std::size_t n, std::size_t after, std::size_t atLeast) noexcept {
   t_toPass = n == 0 ? 0 : after;
   t_toFail = n;
   t_failed = 0;
+  t_atLeast = n == 0 ? 0 : atLeast;
 }
 
 std::size_t FailedAllocations() noexcept { return t_failed; }
