@@ -2,6 +2,7 @@
 // The per-format decoders behind DecodeImage. Each raises kErrImageData on
 // corrupt or truncated input.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -30,12 +31,17 @@ struct JpegStrile {
   int lumaV = 1;
 };
 
+// How many bytes of a JPEG libjpeg is handed at a time (jpeg_support.h).
+inline constexpr std::size_t kJpegPiece = 256;
+
 // A JPEG read to its end without keeping its pixels; see CheckWholeJpeg.
 // A TIFF's JPEG strip is read so too, after the page's tables, and must
-// be as strile says; format names the file in the reason.
+// be as strile says; format names the file in the reason. piece: how many
+// bytes libjpeg is handed at a time (jpeg_support.h), which the verdict
+// does not depend on.
 void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn,
                std::span<const uint8_t> tables = {}, std::string_view format = "JPEG",
-               const JpegStrile* strile = nullptr);
+               const JpegStrile* strile = nullptr, std::size_t piece = kJpegPiece);
 Bitmap DecodePng(std::span<const uint8_t> bytes);
 Bitmap DecodeGif(std::span<const uint8_t> bytes);
 Bitmap DecodeTiff(std::span<const uint8_t> bytes, int page);

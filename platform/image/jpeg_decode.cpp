@@ -30,14 +30,15 @@ double DensityToDpi(const jpeg_decompress_struct& cinfo, UINT16 density) {
 // See jpeg_support.h: no C++ object lives in this frame. tables, when
 // there are any, are read first, as a TIFF's JPEGTables before a strip.
 bool ReadHeader(jpeg_decompress_struct* cinfo, detail::JpegErrorManager* err, detail::JpegChunkSource* src,
-                std::span<const uint8_t> bytes, std::span<const uint8_t> tables = {}) {
+                std::span<const uint8_t> bytes, std::span<const uint8_t> tables = {},
+                std::size_t piece = detail::kJpegPiece) {
   if (setjmp(err->jump)) return false;
   jpeg_create_decompress(cinfo);
   if (!tables.empty()) {
-    detail::UseChunkSource(cinfo, src, tables);
+    detail::UseChunkSource(cinfo, src, tables, piece);
     jpeg_read_header(cinfo, FALSE);
   }
-  detail::UseChunkSource(cinfo, src, bytes);
+  detail::UseChunkSource(cinfo, src, bytes, piece);
   jpeg_read_header(cinfo, TRUE);
   return true;
 }
@@ -132,13 +133,14 @@ std::string StrileFault(const jpeg_decompress_struct& cinfo, const detail::JpegS
 namespace detail {
 
 void CheckJpeg(std::span<const uint8_t> bytes, const std::function<void(const std::string&)>& warn,
-               std::span<const uint8_t> tables, std::string_view format, const JpegStrile* strile) {
+               std::span<const uint8_t> tables, std::string_view format, const JpegStrile* strile,
+               std::size_t piece) {
   JpegErrorManager err;
   err.warn = &warn;
   JpegChunkSource src{};
   jpeg_decompress_struct cinfo{};
   cinfo.err = InstallErrorManager(&err);
-  const bool created = ReadHeader(&cinfo, &err, &src, bytes, tables);
+  const bool created = ReadHeader(&cinfo, &err, &src, bytes, tables, piece);
   DecompressGuard guard{&cinfo};
   if (!created) RaiseJpeg(kSource, format, err);
   if (strile != nullptr) {

@@ -57,7 +57,7 @@ void WatchScans(j_common_ptr cinfo) {
 
 // Below the 512 bytes a block libjpeg-turbo needs in its buffer to take
 // the fast path (jdhuff.c), for an MCU of a single block.
-constexpr std::size_t kChunk = 256;
+constexpr std::size_t kLargestCheckedPiece = 511;
 
 void InitSource(j_decompress_ptr) {}
 
@@ -72,7 +72,7 @@ boolean FillInput(j_decompress_ptr cinfo) {
     src->pub.bytes_in_buffer = 2;
     return TRUE;
   }
-  const std::size_t n = std::min(kChunk, src->bytes.size() - src->pos);
+  const std::size_t n = std::min(src->piece, src->bytes.size() - src->pos);
   src->pub.next_input_byte = src->bytes.data() + src->pos;
   src->pub.bytes_in_buffer = n;
   src->pos += n;
@@ -113,7 +113,8 @@ void RaiseJpeg(std::string_view source, std::string_view format, const JpegError
   RaiseBadImage(source, format, err.message);
 }
 
-void UseChunkSource(jpeg_decompress_struct* cinfo, JpegChunkSource* src, std::span<const uint8_t> bytes) {
+void UseChunkSource(jpeg_decompress_struct* cinfo, JpegChunkSource* src, std::span<const uint8_t> bytes,
+                    std::size_t piece) {
   src->pub.init_source = InitSource;
   src->pub.fill_input_buffer = FillInput;
   src->pub.skip_input_data = SkipInput;
@@ -123,6 +124,7 @@ void UseChunkSource(jpeg_decompress_struct* cinfo, JpegChunkSource* src, std::sp
   src->pub.bytes_in_buffer = 0;
   src->bytes = bytes;
   src->pos = 0;
+  src->piece = std::clamp<std::size_t>(piece, 1, kLargestCheckedPiece);
   cinfo->src = &src->pub;
 }
 

@@ -40,21 +40,26 @@ jpeg_error_mgr* InstallErrorManager(JpegErrorManager* err);
 // libjpeg's memory was refused, else kErrImageData.
 [[noreturn]] void RaiseJpeg(std::string_view source, std::string_view format, const JpegErrorManager& err);
 
-// The bytes of a JPEG handed to libjpeg a few hundred at a time, as djpeg
-// reads a file. Given the whole picture in one buffer, libjpeg-turbo takes
+// The bytes of a JPEG handed to libjpeg a few hundred at a time. Given
+// 512 bytes a block of the MCU or more in its buffer, libjpeg-turbo takes
 // its fast Huffman path, which reads a code no table holds as a zero and
-// says nothing; with less than 512 bytes a block of the MCU left in its
-// buffer it takes the checked path, which warns of every bad code. Lives
-// as long as the decompressor.
+// says nothing, and reads ahead into its bit buffer by a different count,
+// hiding a different number of stray bytes before the next marker; below
+// that it takes the checked path, which warns of every bad code. Lives as
+// long as the decompressor.
 struct JpegChunkSource {
   jpeg_source_mgr pub;
   std::span<const uint8_t> bytes;
   std::size_t pos;
+  std::size_t piece;  // bytes handed over at a time
 };
 
-// Makes src cinfo's source, reading bytes from their start. Called again
-// (a TIFF's tables read first, then its strip), it reads the new bytes.
-void UseChunkSource(jpeg_decompress_struct* cinfo, JpegChunkSource* src, std::span<const uint8_t> bytes);
+// Makes src cinfo's source, reading bytes from their start, piece bytes
+// at a time, never more than keep libjpeg on its checked path: the
+// verdict is the bytes', whatever the piece. Called again (a TIFF's tables
+// read first, then its strip), it reads the new bytes.
+void UseChunkSource(jpeg_decompress_struct* cinfo, JpegChunkSource* src, std::span<const uint8_t> bytes,
+                    std::size_t piece);
 
 // Watches a decompression's scans; see BoundDecompression. Lives as long
 // as the decompressor.

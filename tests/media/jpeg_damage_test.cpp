@@ -21,6 +21,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/image/codecs.h"
 #include "platform/image/decode.h"
 #include "platform/image/image_error.h"
 #include "platform/pdf/whole_file.h"
@@ -191,6 +192,7 @@ Report ReportOf(const std::vector<uint8_t>& jpeg, std::size_t piece) {
 
 constexpr std::size_t kPiece = 64;
 constexpr uint8_t kStartOfScan[] = {0xFF, 0xDA};
+constexpr uint8_t kRestart2[] = {0xFF, JPEG_RST0 + 2};
 
 std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, std::size_t at, std::size_t size) {
   return {bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + size)};
@@ -459,6 +461,78 @@ TEST(JpegDamage, StrayBytesAfterScanDataAreRefusedWhereLibjpegCountsThem) {
     });
     EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(tiff.Bytes(), 5000); }), c.refused ? img::kErrImageData : 0);
   }
+}
+
+// The bytes' verdict, whatever the check hands libjpeg at a time. Handed
+// 512 bytes a block or more (djpeg reads 4096 at a time; a whole file in
+// one buffer), libjpeg-turbo's fast Huffman path reads ahead into its bit
+// buffer by another count than its checked path and hides another number
+// of stray bytes before the end marker: one byte there was claimed read
+// whole and refused read in pieces, and a bad code inside a scan read as
+// stray bytes. One to eight bytes put before the end marker, inside the
+// scan and after a restart marker, in pictures whose scans end at
+// different bits: each copy is judged alike at every read size, and every
+// copy libjpeg's checked path says has stray bytes before the end marker
+// is refused, naming them, at every size.
+TEST(JpegDamage, StrayBytesAreJudgedAlikeWhateverTheReadSize) {
+  const img::Bitmap colour = Detailed(320, 240, 3);
+  const std::vector<uint8_t> pictures[] = {
+      Encode(colour, {}),
+      Encode(colour, {.optimised = true}),
+      Encode(Detailed(200, 150, 1), {}),
+      Encode(Detailed(640, 480, 1), {}),
+      Encode(Detailed(333, 211, 1), {}),
+      Encode(Detailed(720, 200, 1), {}),
+  };
+  const std::vector<uint8_t> restarts = Encode(Detailed(200, 150, 1), {.restartRows = 1});
+  const std::size_t restartData = mediatest::ScanDataAt(restarts);
+  const std::size_t secondRestart = static_cast<std::size_t>(
+      std::search(restarts.begin(), restarts.end(), std::begin(kRestart2), std::end(kRestart2)) - restarts.begin());
+  const std::size_t pieces[] = {1, 7, 64, 256, 4096, 0};  // 0: the whole file at once
+  // The JPEG with extra put at byte at.
+  const auto inserted = [](const std::vector<uint8_t>& jpeg, std::size_t at, const std::vector<uint8_t>& extra) {
+    std::vector<uint8_t> out = jpeg;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), extra.begin(), extra.end());
+    return out;
+  };
+  int strayBeforeTheEnd = 0;
+  for (std::size_t n = 1; n <= 8; ++n) {
+    for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0x55}, uint8_t{0x7f}, uint8_t{0xa3}}) {
+      const std::vector<uint8_t> extra(n, fill);
+      std::vector<std::pair<std::string, std::vector<uint8_t>>> copies = {
+          {"restart markers, before the end marker", InsertBeforeMarker(restarts, restartData, JPEG_EOI, extra)},
+          {"after a restart marker", inserted(restarts, secondRestart + 2, extra)},
+      };
+      for (std::size_t p = 0; p < std::size(pictures); ++p) {
+        const std::vector<uint8_t>& jpeg = pictures[p];
+        const std::size_t data = mediatest::ScanDataAt(jpeg);
+        std::size_t middle = data + (jpeg.size() - data) / 2;
+        while (jpeg[middle - 1] == 0xFF) ++middle;  // not inside a stuffed byte
+        copies.emplace_back("picture " + std::to_string(p) + ", before the end marker",
+                            InsertBeforeMarker(jpeg, data, JPEG_EOI, extra));
+        copies.emplace_back("picture " + std::to_string(p) + ", inside the scan", inserted(jpeg, middle, extra));
+      }
+      for (const auto& [where, jpeg] : copies) {
+        SCOPED_TRACE(std::to_string(n) + " bytes of " + std::to_string(fill) + ", " + where);
+        const Report report = ReportOf(jpeg, kPiece);
+        const bool strayAtTheEnd = report.code == JWRN_EXTRANEOUS_DATA && report.marker == JPEG_EOI;
+        strayBeforeTheEnd += strayAtTheEnd ? 1 : 0;
+        std::string first;
+        for (const std::size_t piece : pieces) {
+          SCOPED_TRACE("read " + std::to_string(piece) + " bytes at a time");
+          const std::string verdict = testsupport::ErrorOf([&] {
+            img::detail::CheckJpeg(jpeg, {}, {}, "JPEG", nullptr, piece == 0 ? jpeg.size() : piece);
+          }).Description();
+          if (piece == pieces[0]) first = verdict;
+          EXPECT_EQ(verdict, first);
+          if (strayAtTheEnd) {
+            EXPECT_EQ(verdict, "JPEG image could not be decoded: " + report.text);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(strayBeforeTheEnd, 0);
 }
 
 // A grey TIFF page of width x height pixels, rowsPerStrip rows a strip,
