@@ -13,6 +13,7 @@
 #include "dal/state/error_convention.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/case_write_gate.h"
+#include "engine/runtime/held_rows.h"
 #include "engine/runtime/runtime_log.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
@@ -131,16 +132,33 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
     }
     const std::string condition = CaseRowCondition(caseDatabase.get());
     const korm::dal::ScopedUpdateCondition carried("CaseInfo", condition);
+    // A stopping run waits for a row another session holds a moment only,
+    // as its pause does: the case stays as it was and is named held, and
+    // the save is not left to the stop's end of unanswered calls, which
+    // would tell a lost server.
+    const bool stopping = model.Persistent() && s.g_CaseInfoDBHelper && db::RunStopping();
+    if (stopping && !database) database = caseDatabase;
     const uint64_t awayBefore = db::ServerAwayFailures();
     try {
-      if (!withLink) {
+      if (!withLink && !stopping) {
         model.Save();
       } else {
         if (!database) com::Raise(com::kErrObjectNotSet, "SaveIP");
         snapshot.emplace(model);
         bOpenConnection = database->OpenConnection();
         bBeginTrans = database->BeginTrans();
-        SaveWithLink(s, model);
+        if (stopping && !LockCaseRow(*s.g_CaseInfoDBHelper, model.ID())) {
+          RollbackQuietly(database, bBeginTrans);
+          CloseQuietly(database, bOpenConnection);
+          NoteRowHeld(model.ID());
+          runtime::Log("SaveIP:another database session holds the row; not saved ID:" + model.ID());
+          return false;
+        }
+        if (withLink) {
+          SaveWithLink(s, model);
+        } else {
+          model.Save();
+        }
         database->Commit(bBeginTrans);
       }
       CloseQuietly(database, bOpenConnection);

@@ -19,11 +19,6 @@ std::vector<std::string>& Left() {
   return left;
 }
 
-void NoteHeld(const std::string& id) {
-  const std::lock_guard lock(g_leftMutex);
-  if (std::find(Left().begin(), Left().end(), id) == Left().end()) Left().push_back(id);
-}
-
 void NoteWritten(const std::string& id) {
   const std::lock_guard lock(g_leftMutex);
   std::erase(Left(), id);
@@ -75,7 +70,7 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
     const std::string one = "ID = " + helper.getValueFor(com::Variant(id), korm::dal::DbTGuid) + " AND (" + where + ")";
     const auto written = UpdateUnlessHeld(helper, update + one);
     if (!written) {
-      NoteHeld(id);
+      NoteRowHeld(id);
       return false;
     }
     NoteWritten(id);
@@ -103,6 +98,11 @@ bool LockCaseRow(korm::dal::clsDBHelper& helper, const std::string& id) {
   // Where no wait is bounded (SQLite locks the whole file) no row is locked.
   if (helper.Database()->getLockWaitBoundSql(sql, seconds) == sql) return true;
   return RunBounded(helper, sql, seconds, [&](const std::string& statement) { helper.executeQuerySql(statement); });
+}
+
+void NoteRowHeld(const std::string& id) {
+  const std::lock_guard lock(g_leftMutex);
+  if (std::find(Left().begin(), Left().end(), id) == Left().end()) Left().push_back(id);
 }
 
 std::vector<std::string> RowsLeftHeld() {

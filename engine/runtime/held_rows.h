@@ -38,6 +38,9 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
 // still. A dialect without a bound on that wait takes no lock here.
 bool LockCaseRow(korm::dal::clsDBHelper& helper, const std::string& id);
 
+// Notes case id as one whose row a write found held and left.
+void NoteRowHeld(const std::string& id);
+
 // The IDs of the case rows the writes of this process found held and have
 // not written since, in the order found: what a run that ends now leaves as
 // it was. From any thread.

@@ -328,6 +328,11 @@ std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& serve
 
 bool ServerWaitsLive() { return Scope() != nullptr; }
 
+bool RunStopping() {
+  const std::shared_ptr<Run> run = Scope();
+  return run && run->Stopped();
+}
+
 bool OpensWaitForServer() { return t_waiting == 0 && Scope() != nullptr; }
 
 bool ServerWaitedSince(uint64_t& mark) {

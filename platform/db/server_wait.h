@@ -121,6 +121,10 @@ std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& serve
 // went away are bounded by it, so a caller need not wait again on its own.
 bool ServerWaitsLive();
 
+// Whether the run under way was asked to stop (a signal): its last writes
+// then wait for nothing long. False outside a run.
+bool RunStopping();
+
 // Whether opens wait now on this thread: a scope lives and no wait is
 // already under way here.
 bool OpensWaitForServer();

@@ -76,10 +76,11 @@ TEST_F(HeldRow, AStopPausesEveryFreeCaseAndGivesTheHeldOnesOneWait) {
       {"six of ten held, the downloading one among them", 10, {1, 2, 3, 4, 5, 6}},
       {"twenty of twenty-four held", 24, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
   };
-  // Far less than a wait per held row, as the stop took (a second or more
-  // each); a worker's own write that waits for its held row ends by the
-  // stop's bound for unanswered calls (3 s).
-  constexpr auto kStopBound = std::chrono::milliseconds(4500);
+  // The one wait of a second, with room for a loaded machine: far less
+  // than a wait per held row, and less than the stop's end of calls left
+  // unanswered (3 s), for the worker's own save of a held case waits that
+  // one second too.
+  constexpr auto kStopBound = std::chrono::milliseconds(2500);
   for (const auto& scene : scenes) {
     SCOPED_TRACE(scene.name);
     AddCases(scene.cases);
