@@ -24,6 +24,7 @@
 #include "platform/com/write_error.h"
 #include "platform/fd/file_beside.h"
 #include "platform/image/file_bytes.h"
+#include "platform/pdf/header_version.h"
 #include "platform/pdf/pdf_error.h"
 #include "platform/pdf/podofo_guard.h"
 #include "platform/pdf/qpdf_warnings.h"
@@ -202,7 +203,7 @@ struct PdfMerge::Parts {
     largestStream = std::max(largestStream, largest);
     RaiseOnWarning(source);
     // What the pages use may need the newer version their file claims.
-    version.updateIfGreater(source.getVersionAsPDFVersion());
+    version.updateIfGreater(DocumentVersion(source));
     return static_cast<int>(pages.size());
   }
 

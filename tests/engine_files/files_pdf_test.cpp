@@ -206,7 +206,8 @@ TEST_F(FilesPdf, AMergeThatRunsOutOfMemoryNamesTheCause) {
 
 // Links between the pages of a file stay links in the merge, forward and
 // back; a link to a page left out (a front page's) becomes null and never
-// brings that page along.
+// brings that page along. The merge claims the file's version, newer than
+// a new document's 1.3.
 TEST_F(FilesPdf, LinksBetweenTheMergedPagesHold) {
   const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
@@ -231,6 +232,7 @@ TEST_F(FilesPdf, LinksBetweenTheMergedPagesHold) {
     ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, files.get(), out, firstPageOnly, nullptr));
     EXPECT_TRUE(QpdfCheck(out));
     EXPECT_EQ(PageCount(out), firstPageOnly ? 1 : 2);
+    EXPECT_EQ(CommandOutput("head -c 8 '" + out + "'"), "%PDF-1.4");
     const std::string plain = CommandOutput("qpdf --qdf --object-streams=disable '" + out + "' -");
     const auto links = std::distance(std::sregex_iterator(plain.begin(), plain.end(), toPage), std::sregex_iterator());
     EXPECT_EQ(links, firstPageOnly ? 0 : 2);
