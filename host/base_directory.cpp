@@ -20,6 +20,7 @@
 #include "host/config_xml.h"
 #include "host/embedded_files.h"
 #include "host/host_texts.h"
+#include "platform/apartment/thread_start.h"
 #include "platform/com/error.h"
 #include "platform/fd/file_beside.h"
 
@@ -84,7 +85,7 @@ std::string OpenFailureText(const std::string& base, const com::ComError& e) {
 std::vector<korm::dal::MySqlSetUp> OpenDatabases(const std::string& base) {
   std::exception_ptr failure;
   std::vector<korm::dal::MySqlSetUp> made;
-  std::thread opener([&] {
+  std::thread opener = apt::StartThread([&] {
     try {
       const korm::CommonMainRef common = korm::CreateCommonMain(base, kAppName, base);
       made = korm::dal::EnsureConfiguredMySqlDatabases(common, "KormDal.");

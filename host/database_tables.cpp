@@ -15,6 +15,7 @@
 #include "host/base_directory.h"
 #include "host/base_directory_check.h"
 #include "host/host_texts.h"
+#include "platform/apartment/thread_start.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/recordset.h"
@@ -53,7 +54,7 @@ Lacking ServerDatabaseLacking(const std::string& base) {
   Lacking lacking;
   // On a thread of its own: the caller's thread keeps its context object
   // and data-access state.
-  std::thread asker([&] {
+  std::thread asker = apt::StartThread([&] {
     try {
       const korm::CommonMainRef common = korm::CreateCommonMain(base, kAppName, base);
       korm::dal::RegisterDalClasses();

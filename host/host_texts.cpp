@@ -12,6 +12,7 @@
 #include "host/embedded_files.h"
 #include "host/options.h"
 #include "host/user_language.h"
+#include "platform/apartment/thread_start.h"
 #include "platform/xml/document.h"
 
 namespace brivo::host {
@@ -78,7 +79,7 @@ std::string Lookup(std::string_view id) {
 // thread keeps its current context; null when the configuration is broken.
 korm::CommonMainRef ContextOf(const std::string& base) {
   korm::CommonMainRef common;
-  std::thread maker([&] {
+  std::thread maker = apt::StartThread([&] {
     try {
       common = korm::CreateCommonMain(base, kAppName, base);
     } catch (const com::ComError&) {

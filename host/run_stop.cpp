@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/apartment/thread_start.h"
 #include "platform/clock/clock.h"
 
 #include "engine/runtime/case_write_gate.h"
@@ -33,7 +34,7 @@ void RunWithin(std::chrono::milliseconds bound, std::function<void()> work) {
     bool done = false;
   };
   auto state = std::make_shared<Done>();
-  std::thread worker([state, work = std::move(work)] {
+  std::thread worker = apt::StartThread([state, work = std::move(work)] {
     try {
       work();
     } catch (...) {  // nothing to tell: the process is ending
