@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pdf/end_of_data.h"
 #include "platform/pdf/predictor_rows.h"
 #include "platform/pdf/strict_reading.h"
 
@@ -244,17 +245,21 @@ bool Pipe(const Source& source, Pipeline* into) {
 }
 
 // The input of one stage: its source counted (unless raw), inflated or
-// checked on the way for a Flate stage.
+// checked on the way for a Flate stage, followed to its end-of-data
+// marker for a stage that has one.
 class StageInput : public QPDFObjectHandle::StreamDataProvider {
  public:
-  StageInput(Source source, std::optional<Inflater::Passes> flate, StreamCost& cost, uint64_t& counted)
-      : source_(std::move(source)), flate_(flate), cost_(cost), counted_(counted) {}
+  StageInput(Source source, std::optional<Inflater::Passes> flate, StreamCost& cost, uint64_t& counted,
+             std::optional<EndCheck> end = std::nullopt)
+      : source_(std::move(source)), flate_(flate), cost_(cost), counted_(counted), end_(std::move(end)) {}
 
   void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override {
     std::optional<Inflater> inflater;
     std::optional<Counted> count;
+    std::optional<EndOfData> ends;
     Pipeline* head = pipeline;
     if (flate_) head = &inflater.emplace(head, cost_, *flate_);
+    if (end_) head = &ends.emplace(head, *end_, [this](const std::string& why) { cost_.Fail(why); });
     if (!source_.raw) head = &count.emplace(head, cost_, counted_);
     if (!Pipe(source_, head)) cost_.FailToDecode();
   }
@@ -264,6 +269,7 @@ class StageInput : public QPDFObjectHandle::StreamDataProvider {
   std::optional<Inflater::Passes> flate_;
   StreamCost& cost_;
   uint64_t& counted_;
+  std::optional<EndCheck> end_;
 };
 
 }  // namespace
@@ -318,7 +324,9 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
     const bool inflated = stage.filter == kFlate && stage.predictor.predictor == 1;
     std::optional<Inflater::Passes> flate;
     if (stage.filter == kFlate) flate = inflated ? Inflater::Passes::kInflated : Inflater::Passes::kData;
-    next.replaceStreamData(std::make_shared<StageInput>(last, flate, cost, between),
+    const bool lastStage = result.whole && i + 1 == chain->stages.size();
+    next.replaceStreamData(std::make_shared<StageInput>(last, flate, cost, between,
+                                                        EndCheckOf(stage.filter, stage.parms, stream.getDict(), lastStage)),
                            inflated ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newName(stage.filter),
                            inflated ? QPDFObjectHandle::newNull() : stage.parms);
     // Parameters qpdf's decoder does not take leave the data unread there.

@@ -159,8 +159,7 @@ TEST(PdfWholeFile, StreamsWithinTheBounds) {
   ExpectFaults({
       {"a stream under 10,000 filters", OnePage(Stream("/Filter [" + manyFilters + "]", Hex(Drawing()))), 5000,
        "a stream under more than 16 filters"},
-      {"a stream under 2 hex filters", OnePage(Stream("/Filter [/AHx /AHx]", Hex(Hex(Drawing()).substr(0, 36)))), 5000,
-       ""},
+      {"a stream under 2 hex filters", OnePage(Stream("/Filter [/AHx /AHx]", Hex(Hex(Drawing())))), 5000, ""},
       {"an unused stream of PNG rows of 4 bytes",
        OnePage(Stream("", Drawing()),
                Stream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>", PngUpRows(4, 3))),
@@ -179,7 +178,7 @@ TEST(PdfWholeFile, StreamsWithinTheBounds) {
        5000, "makes no sense"},
       {"hex under Flate", OnePage(Stream("/Filter [/FlateDecode /ASCIIHexDecode]", Deflated(hex + ">"))), 5000, ""},
       {"hex under Flate followed by 2 MiB of blanks, 4 MiB allowed",
-       OnePage(Stream("/Filter [/FlateDecode /ASCIIHexDecode]", Deflated(hex, 2, ' '))), 4, ""},
+       OnePage(Stream("/Filter [/FlateDecode /ASCIIHexDecode]", Deflated(hex + ">", 2, ' '))), 4, ""},
       {"hex under Flate followed by 4 GiB of blanks",
        OnePage(Stream("/Filter [/Fl /AHx]", Deflated(hex, 4096, ' '))), 4, "a stream decodes to more than 512 MiB"},
       {"a flipped bit in Flate data's checksum", OnePage(Stream("/Filter /FlateDecode", WrongChecksum())), 5000,

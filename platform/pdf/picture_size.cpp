@@ -1,0 +1,62 @@
+#include "platform/pdf/picture_size.h"
+
+#include <map>
+#include <string>
+
+namespace pdf::detail {
+
+namespace {
+
+// Far past any picture the picture layer takes.
+constexpr int64_t kMostSide = int64_t{1} << 24;
+
+std::optional<int64_t> PositiveInteger(QPDFObjectHandle value, int64_t most) {
+  if (!value.isInteger()) return std::nullopt;
+  const int64_t n = value.getIntValue();
+  if (n <= 0 || n > most) return std::nullopt;
+  return n;
+}
+
+std::optional<int64_t> ComponentsOf(QPDFObjectHandle space) {
+  static const std::map<std::string, int64_t> named = {
+      {"/DeviceGray", 1}, {"/G", 1}, {"/CalGray", 1}, {"/DeviceRGB", 3}, {"/RGB", 3}, {"/CalRGB", 3},
+      {"/Lab", 3},        {"/DeviceCMYK", 4}, {"/CMYK", 4}, {"/Indexed", 1}, {"/I", 1}, {"/Separation", 1},
+  };
+  if (space.isName()) {
+    const auto found = named.find(space.getName());
+    return found == named.end() ? std::nullopt : std::optional<int64_t>(found->second);
+  }
+  if (!space.isArray() || space.getArrayNItems() < 1 || !space.getArrayItem(0).isName()) return std::nullopt;
+  const std::string family = space.getArrayItem(0).getName();
+  if (family == "/ICCBased") {
+    QPDFObjectHandle profile = space.getArrayItem(1);
+    if (!profile.isStream()) return std::nullopt;
+    return PositiveInteger(profile.getDict().getKey("/N"), 4);
+  }
+  if (family == "/DeviceN") {
+    QPDFObjectHandle names = space.getArrayItem(1);
+    if (!names.isArray() || names.getArrayNItems() < 1 || names.getArrayNItems() > 32) return std::nullopt;
+    return names.getArrayNItems();
+  }
+  return ComponentsOf(space.getArrayItem(0));
+}
+
+}  // namespace
+
+std::optional<uint64_t> PictureBytes(QPDFObjectHandle dict) {
+  if (!dict.getKey("/Subtype").isNameAndEquals("/Image")) return std::nullopt;
+  const std::optional<int64_t> width = PositiveInteger(dict.getKey("/Width"), kMostSide);
+  const std::optional<int64_t> height = PositiveInteger(dict.getKey("/Height"), kMostSide);
+  if (!width || !height) return std::nullopt;
+  std::optional<int64_t> components = 1;
+  std::optional<int64_t> bits = 1;
+  if (!dict.getKey("/ImageMask").isBool() || !dict.getKey("/ImageMask").getBoolValue()) {
+    components = ComponentsOf(dict.getKey("/ColorSpace"));
+    bits = PositiveInteger(dict.getKey("/BitsPerComponent"), 16);
+  }
+  if (!components || !bits) return std::nullopt;
+  const auto rowBits = static_cast<uint64_t>(*width) * static_cast<uint64_t>(*components) * static_cast<uint64_t>(*bits);
+  return (rowBits + 7) / 8 * static_cast<uint64_t>(*height);
+}
+
+}  // namespace pdf::detail
