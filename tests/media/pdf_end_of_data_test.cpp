@@ -33,11 +33,14 @@ std::string Fault(const std::string& pdf) {
   return pdf::WholePdfFault(bytes, pdf::BoundsForPages(100));
 }
 
-// Samples of a grey picture, a gradient whose LZW table passes 1023 entries.
-std::string Gradient(int width, int height) {
-  std::string samples;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) samples += static_cast<char>((x * 5 + y * 11 + x * y) % 256);
+// Samples of a grey picture of width x height, a noise
+// whose LZW table passes 2047 entries.
+std::string Noise(int width, int height) {
+  std::string samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), '\0');
+  uint32_t state = 12345;
+  for (char& sample : samples) {
+    state = state * 1103515245u + 12345u;
+    sample = static_cast<char>((state >> 16) & 0xff);
   }
   return samples;
 }
@@ -116,12 +119,12 @@ struct Place {
 std::string Picture(const Filter& filter, const Cut& cut) {
   return Stream("/Type /XObject /Subtype /Image /Width 64 /Height 48 /BitsPerComponent 8 /ColorSpace /DeviceGray " +
                     filter.entries,
-                filter.encode(Gradient(64, 48), cut));
+                filter.encode(Noise(64, 48), cut));
 }
 
 std::string Inline(const Filter& filter, const Cut& cut) {
   return "q 200 0 0 100 20 20 cm BI /W 16 /H 8 /BPC 8 /CS /G " + filter.inlineEntries + " ID " +
-         filter.encode(Gradient(16, 8), cut) + "\nEI Q\n";
+         filter.encode(Noise(16, 8), cut) + "\nEI Q\n";
 }
 
 std::vector<Place> Places() {
@@ -209,7 +212,7 @@ TEST(PdfEndOfData, DataCutBeforeItsMarkerIsRefusedWhereverItStands) {
 // An indexed picture as Pillow 9.4 writes it: two hex digits a sample, a
 // line break after every 78, and no ">".
 std::string PillowPicture(int width, int height, const Cut& cut) {
-  std::string hex = pdfbytes::HexEncoded(Gradient(width, height));
+  std::string hex = pdfbytes::HexEncoded(Noise(width, height));
   hex.pop_back();
   return Stream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
                     std::to_string(height) +
@@ -245,7 +248,7 @@ TEST(PdfEndOfData, PillowsHexPicturesWithoutTheirMarkerAreWholeWhenTheyHoldTheir
        }())),
        "page 1: ASCIIHex data cut short (its end marker > is missing)"},
       {"a picture whose colour space the resources name", PagePdf(Stream("", kDrawX0), "/XObject << /X0 5 0 R >> /ColorSpace << /Cs0 [/Indexed /DeviceRGB 1 <000000ffffff>] >>", {Stream("/Type /XObject /Subtype /Image /Width 37 /Height 5 /Filter /ASCIIHexDecode /BitsPerComponent 8 /ColorSpace /Cs0", [] {
-         std::string hex = pdfbytes::HexEncoded(Gradient(37, 5));
+         std::string hex = pdfbytes::HexEncoded(Noise(37, 5));
          hex.pop_back();
          return hex;
        }())}), "picture /X0 on page 1: ASCIIHex data cut short (its end marker > is missing)"},
