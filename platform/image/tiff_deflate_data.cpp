@@ -56,9 +56,11 @@ class StrileInflater {
     std::size_t made = 0;
     const libdeflate_result result = libdeflate_zlib_decompress_ex(whole_.get(), data.data(), data.size(), out_.data(),
                                                                    static_cast<std::size_t>(most), nullptr, &made);
-    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) return kTooMuch;
-    if (result != LIBDEFLATE_SUCCESS) return "Deflate data that does not hold";
-    return made < least ? kTooLittle : std::string();
+    if (result == LIBDEFLATE_SUCCESS) return made < least ? kTooLittle : std::string();
+    // libdeflate reads past a stream's cut end as if zeros followed, so a
+    // stream cut short may run out of room as one too long does: zlib,
+    // reading it on, says which (only for data already refused).
+    return Streamed(data, least, most);
   }
 
   std::string Streamed(std::span<const uint8_t> data, uint64_t least, uint64_t most) {
@@ -81,7 +83,7 @@ class StrileInflater {
       if (status == Z_STREAM_END) return made < least ? kTooLittle : std::string();
       if (status == Z_MEM_ERROR) throw std::bad_alloc();
       if (status == Z_BUF_ERROR || (status == Z_OK && zs_.avail_in == 0 && zs_.avail_out > 0)) {
-        return "ends before its Deflate stream does";
+        return kCut;
       }
       if (status != Z_OK) {
         return std::string("Deflate data that does not hold (") + (zs_.msg ? zs_.msg : "no zlib data") + ")";
@@ -89,6 +91,7 @@ class StrileInflater {
     }
   }
 
+  static constexpr char kCut[] = "is cut short (it ends before its Deflate stream does)";
   static constexpr char kTooMuch[] = "holds more than its rows";
   static constexpr char kTooLittle[] = "holds fewer than its rows";
 

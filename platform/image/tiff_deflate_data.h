@@ -14,7 +14,7 @@ namespace img::detail {
 // When the current page is a Deflate page: each strip or tile inflated to
 // its stream's end, its checksum checked, nothing of it kept. Raises
 // kErrImageData, naming the strip or tile, for a stream whose checksum
-// does not hold, that ends before its end, or that holds more or fewer
+// does not hold, that ends before its end (cut short), or that holds more or fewer
 // bytes than its rows (a last strip padded to a full strip is whole;
 // tiff_striles.h), as for one that holds no data or runs past the end of
 // the file.

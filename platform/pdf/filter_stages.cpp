@@ -55,6 +55,7 @@ struct Stage {
   std::string filter;
   QPDFObjectHandle parms;  // a direct copy of what qpdf reads; null for none
   PredictorParms predictor;
+  bool parmsTaken = true;  // false: qpdf's decoder leaves the data alone under them
 };
 
 struct Chain {
@@ -75,6 +76,9 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
   if (!filters.isNull() && !filters.isName() && !filters.isArray()) return std::nullopt;
   std::vector<QPDFObjectHandle> names = FilterNames(filters);
   QPDFObjectHandle parms = dict.getKey("/DecodeParms");
+  // An empty list is none, as qpdf reads it; a list of another length
+  // than the filters' qpdf warns of.
+  if (parms.isArray() && parms.getArrayNItems() == 0) parms = QPDFObjectHandle::newNull();
   if (parms.isArray() && static_cast<std::size_t>(parms.getArrayNItems()) != names.size()) return std::nullopt;
   Chain chain;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -109,7 +113,14 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
         stage.parms.replaceKey(key, QPDFObjectHandle::newInteger(value.getIntValue()));
         if (field) *field = value.getIntValue();
       }
-      if (!taken) break;
+      if (!taken) {
+        // Flate data is still inflated to its end; LZW is left unread.
+        if (stage.filter == kFlate) {
+          stage.parmsTaken = false;
+          chain.stages.push_back(std::move(stage));
+        }
+        break;
+      }
     }
     chain.stages.push_back(std::move(stage));
   }
@@ -321,7 +332,7 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
     const Stage& stage = chain->stages[i];
     QPDFObjectHandle next = Scratch(i);
     // Flate alone is inflated here; under a predictor by qpdf, checked here.
-    const bool inflated = stage.filter == kFlate && stage.predictor.predictor == 1;
+    const bool inflated = stage.filter == kFlate && stage.predictor.predictor == 1 && stage.parmsTaken;
     std::optional<Inflater::Passes> flate;
     if (stage.filter == kFlate) flate = inflated ? Inflater::Passes::kInflated : Inflater::Passes::kData;
     const bool lastStage = result.whole && i + 1 == chain->stages.size();
@@ -329,9 +340,16 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
                                                         EndCheckOf(stage.filter, stage.parms, stream.getDict(), lastStage)),
                            inflated ? QPDFObjectHandle::newNull() : QPDFObjectHandle::newName(stage.filter),
                            inflated ? QPDFObjectHandle::newNull() : stage.parms);
-    // Parameters qpdf's decoder does not take leave the data unread there.
-    if (!inflated && !next.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_all, true)) {
+    // Parameters qpdf's decoder does not take (a predictor 3 or 16, a
+    // number that is no integer) leave what the stage makes unread; its
+    // Flate data is still inflated here to its end.
+    if (!inflated && (!stage.parmsTaken || !next.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_all, true))) {
       result.whole = false;
+      if (stage.filter == kFlate) {
+        next.replaceStreamData(std::make_shared<StageInput>(last, Inflater::Passes::kInflated, cost, between),
+                               QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        last = {next, false, false};
+      }
       break;
     }
     last = {next, false, !inflated};

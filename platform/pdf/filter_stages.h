@@ -4,8 +4,10 @@
 // output the next one shrinks or drops (blanks under ASCIIHexDecode) still
 // costs what it decoded to. Flate data is also inflated on the side by
 // zlib, and must reach its end with its data check (Adler-32) holding,
-// which qpdf's decoder does not ask; a predictor's rows are checked before
-// qpdf makes them.
+// which qpdf's decoder does not ask, whatever parameters or filters stand
+// beside it (under parameters qpdf's decoder does not take, it is inflated
+// to its end and what follows is left unread); a predictor's rows are
+// checked before qpdf makes them.
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/pdf/picture_rows.h"
 #include "platform/pdf/picture_stream.h"
 #include "platform/pdf/strict_reading.h"
 #include "platform/pdf/whole_file.h"
@@ -64,6 +65,7 @@ void StreamCheck::Check(QPDFObjectHandle stream) {
   FaultOf(NameOf(stream, contents), [&] {
     decoded = decoder_.Decode(stream, budget_, inlines ? &*inlines : nullptr);
     if (decoded.picture) CheckPicture(stream, names_.Of(stream.getObjGen()), decoded);
+    if (!contents && stream.getDict().getKey("/Subtype").isNameAndEquals("/Image")) CheckRows(stream, decoded);
   });
   // Contents under a filter no decoder of ours reads stay unread.
   if (inlines && decoded.whole) CheckInline(*inlines, *contents);
@@ -77,6 +79,11 @@ void StreamCheck::CheckPicture(QPDFObjectHandle stream, const std::string& name,
   if (!unread.empty() && note_) note_(name + ": fax coding not read (" + unread + ")");
 }
 
+void StreamCheck::CheckRows(QPDFObjectHandle picture, const StagesDecoded& decoded) {
+  // What a picture filter gives, the picture layer has read.
+  if (decoded.whole && !decoded.picture) CheckPictureRows(picture.getDict(), decoded.lastBytes);
+}
+
 void StreamCheck::CheckInline(InlinePictures& found, const std::string& where) {
   found.finish();
   if (!found.Fault().empty()) throw std::runtime_error(where + ": " + found.Fault());
@@ -87,6 +94,7 @@ void StreamCheck::CheckInline(InlinePictures& found, const std::string& where) {
       QPDFObjectHandle stream = InlinePictureStream(scratch_, picture);
       const StagesDecoded decoded = decoder_.Decode(stream, budget_);
       if (decoded.picture) CheckPicture(stream, name, decoded);
+      CheckRows(stream, decoded);
     });
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One stream of the whole-file check: its filters decoded within the
 // budget; a picture in it read by the picture layer, a coding no decoder
-// of ours reads noted under the picture's name; and the inline pictures of
-// a page's contents or a form checked as picture streams are.
+// of ours reads noted under the picture's name, the rows of one its
+// filters decode held to its size; and the inline pictures of a page's
+// contents or a form checked as picture streams are.
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
@@ -43,6 +44,8 @@ class StreamCheck {
   // name, else its object.
   std::string NameOf(QPDFObjectHandle stream, const std::optional<std::string>& contents) const;
   void CheckPicture(QPDFObjectHandle stream, const std::string& name, const StagesDecoded& decoded);
+  // A picture whose filters all decoded holds its rows.
+  void CheckRows(QPDFObjectHandle picture, const StagesDecoded& decoded);
   void CheckInline(InlinePictures& found, const std::string& where);
 
   StageDecoder& decoder_;

@@ -123,9 +123,10 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
     budget.AllowForPages(DocumentAllowance(count, bounds.decodedPerPage), count);
     detail::StreamCheck streams(pages, decoder, budget, note);
     if (auto damage = Damage(pdf)) return *damage;
-    for (const auto& [id, entry] : pdf.getXRefTable()) {
-      if (objectStreams.contains(id)) continue;  // decoded and counted above
-      QPDFObjectHandle object = pdf.getObjectByObjGen(id);
+    // Every object read: those of the cross-reference and the
+    // cross-reference streams, also one its own table does not list.
+    for (QPDFObjectHandle object : pdf.getAllObjects()) {
+      if (objectStreams.contains(object.getObjGen())) continue;  // decoded and counted above
       if (object.isStream()) streams.Check(object);
       if (auto damage = Damage(pdf)) return *damage;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Whether a downloaded PDF is whole: read through qpdf with its recovery
 // off, every object of the cross-reference table (the last revision's, and
-// the earlier ones it leads to) read and every stream decoded once, every
+// the earlier ones it leads to) read and every stream decoded once, each
+// cross-reference stream read too whether a table lists it or not, every
 // page's contents streams. A file that reads only by reconstruction (a
 // cross-reference that does not hold, a stream length that does not hold,
 // an object cut short) is not whole; nor is one whose bytes after the end

@@ -162,7 +162,7 @@ std::string Document::Bytes() const {
     return pdf + "trailer\n<< /Size " + std::to_string(count + 1) + " /Root 1 0 R >>\nstartxref\n" +
            std::to_string(xref) + "\n%%EOF\n";
   }
-  // A cross-reference stream of entries of 1 + 4 + 2 bytes, itself last.
+  // A cross-reference stream of entries of 1 + 4 + 2 bytes, itself last unless unlisted.
   const auto entry = [](int type, std::size_t field, std::size_t second) {
     std::string bytes(1, static_cast<char>(type));
     for (const int shift : {24, 16, 8, 0}) bytes += static_cast<char>((field >> shift) & 0xff);
@@ -178,10 +178,11 @@ std::string Document::Bytes() const {
       table += entry(1, offsets[i + 1], 0);
     }
   }
-  table += entry(1, xref, 0);
+  if (!xrefUnlisted_) table += entry(1, xref, 0);
   std::string data = Deflated(table, xrefZeros_);
   if (xrefAlter_) data = xrefAlter_(data);
-  return pdf + std::to_string(count + 1) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(count + 2) +
+  const std::size_t size = count + (xrefUnlisted_ ? 1 : 2);
+  return pdf + std::to_string(count + 1) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) +
          " /W [1 4 2] /Root 1 0 R /Filter /FlateDecode /Length " + std::to_string(data.size()) + " >>\nstream\n" +
          data + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }

@@ -43,6 +43,8 @@ class Document {
   void PadCrossReference(uint64_t zeroMiB) { xrefZeros_ = zeroMiB; }
   // The cross-reference stream's Flate data passed through `alter`.
   void AlterCrossReference(std::function<std::string(const std::string&)> alter) { xrefAlter_ = std::move(alter); }
+  // The cross-reference stream leaves itself out of its own entries.
+  void UnlistCrossReference() { xrefUnlisted_ = true; }
 
   // The file: with a cross-reference stream when it has object streams,
   // else with a table.
@@ -64,6 +66,7 @@ class Document {
   std::map<int, std::vector<int>> members_;  // of each object stream
   uint64_t xrefZeros_ = 0;
   std::function<std::string(const std::string&)> xrefAlter_;
+  bool xrefUnlisted_ = false;
 };
 
 // file with an incremental update appended: objects (number and body, in

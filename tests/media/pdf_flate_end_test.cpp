@@ -5,6 +5,14 @@
 // half a page. Every Flate stream the check decodes is whole only once it
 // reaches its end with its checksum holding, wherever it stands; what
 // follows that end, and a stream of no data at all, is no damage.
+// So too Flate data the check never inflated, cut or with a wrong Adler-32:
+// under an empty parameter list (`/DP []`, `/DecodeParms []`), which qpdf
+// reads as none but which sent the stream to qpdf's own decoding, where no
+// zlib check runs; under a /Predictor qpdf's decoder does not take (0, 3,
+// 16, -1, one that is no integer), which poppler ignores, reading the cut
+// data; and in a cross-reference stream its own table does not list, which
+// qpdf reads (overlooking a wrong checksum) while the check decoded only
+// what the table lists.
 
 #include <gtest/gtest.h>
 
@@ -78,15 +86,26 @@ std::string Picture(const std::string& entries, const std::string& data) {
 }
 
 // Contents drawing an inline grey picture of 16 x 8 under Flate.
-std::string InlineFlate(const std::string& data) {
-  return "q 200 0 0 100 20 20 cm BI /W 16 /H 8 /BPC 8 /CS /G /F /Fl ID " + data + "\nEI Q\n";
+std::string InlineFlate(const std::string& data, const std::string& parms = "") {
+  return "q 200 0 0 100 20 20 cm BI /W 16 /H 8 /BPC 8 /CS /G /F /Fl " + parms + "ID " + data + "\nEI Q\n";
+}
+
+// Page contents under Flate with `parms`, the data altered: rows of 8
+// columns under a PNG predictor, each after its tag None, a blank to a
+// reader that takes no predictor.
+std::string ContentsPdf(const std::string& parms, const Alter& alter) {
+  std::string rows;
+  for (const char* row : {"0 0 m   ", "240 144 ", "l S     "}) rows += '\0' + std::string(row);
+  for (int i = 0; i < 50; ++i) rows += '\0' + std::string(8, ' ');
+  return PagePdf(Stream("/Filter /FlateDecode /DecodeParms " + parms, alter(Deflated(rows))));
 }
 
 // Where Flate data stands in a file, and what a fault about it is said of.
 struct Place {
-  const char* label;
+  std::string label;
   std::function<std::string(const Alter&)> pdf;  // the file, its Flate data altered
   const char* where;  // none: qpdf refuses it as it reads the file, in its words
+  bool qpdfReads = true;  // the contents, whole
 };
 
 std::vector<Place> Places() {
@@ -94,7 +113,7 @@ std::vector<Place> Places() {
     const std::vector<uint8_t> bytes = mediatest::BlankJpeg(64, 48, 3);
     return std::string(bytes.begin(), bytes.end());
   }();
-  return {
+  std::vector<Place> places = {
       {"page contents",
        [](const Alter& alter) {
          return PagePdf(Stream("/Filter /FlateDecode", alter(Deflated("0 0 m 240 144 l S\n" + std::string(400, ' ')))));
@@ -147,41 +166,114 @@ std::vector<Place> Places() {
          return d.Bytes();
        },
        nullptr},
+      {"a cross-reference stream its own table does not list",
+       [](const Alter& alter) {
+         Document d = pdfbytes::FlatTree(1, true);
+         d.UnlistCrossReference();
+         d.AlterCrossReference(alter);
+         return d.Bytes();
+       },
+       nullptr},
+      {"an inline picture under /DP []",
+       [](const Alter& alter) { return PagePdf(Stream("", InlineFlate(alter(Deflated(Gradient(16, 8))), "/DP [] "))); },
+       "inline picture 1 on page 1: "},
+      {"a grey picture under /DecodeParms []",
+       [](const Alter& alter) {
+         return PagePdf(Stream("", kDrawX0), Picture("/ColorSpace /DeviceGray /Filter /FlateDecode /DecodeParms []",
+                                                     alter(Deflated(Gradient(64, 48)))));
+       },
+       "picture /X0 on page 1: "},
+      {"a JPEG under Flate with predictor 3",
+       [jpeg](const Alter& alter) {
+         return PagePdf(Stream("", kDrawX0),
+                        Picture("/ColorSpace /DeviceRGB /Filter [/FlateDecode /DCTDecode] "
+                                "/DecodeParms [<< /Predictor 3 /Columns 64 >> null]",
+                                alter(Deflated(jpeg))));
+       },
+       "picture /X0 on page 1: "},
+      {"page contents under a predictor that is no integer",
+       [](const Alter& alter) { return ContentsPdf("<< /Predictor 12.0 /Columns 8 >>", alter); }, "page 1: ", false},
   };
+  for (const char* predictor : {"0", "3", "16", "-1"}) {
+    places.push_back({"page contents under predictor " + std::string(predictor),
+                      [predictor](const Alter& alter) {
+                        return ContentsPdf("<< /Predictor " + std::string(predictor) + " /Columns 8 >>", alter);
+                      },
+                      "page 1: ", false});
+  }
+  return places;
 }
 
 struct Cut {
-  const char* label;
+  std::string label;
   Alter alter;
-  bool whole;
+  const char* fault;  // none: whole
 };
 
-const Cut kCuts[] = {
-    {"whole", [](const std::string& data) { return data; }, true},
-    {"whole, an end of line after its end", [](const std::string& data) { return data + "\r\n"; }, true},
-    {"cut in half", [](const std::string& data) { return data.substr(0, data.size() / 2); }, false},
-    {"its Adler-32 gone", [](const std::string& data) { return data.substr(0, data.size() - 4); }, false},
-    {"only its last byte gone", [](const std::string& data) { return data.substr(0, data.size() - 1); }, false},
-};
+std::vector<Cut> Cuts() {
+  static constexpr char kCutShort[] = "Flate data cut short";
+  std::vector<Cut> cuts = {
+      {"whole", [](const std::string& data) { return data; }, nullptr},
+      {"whole, an end of line after its end", [](const std::string& data) { return data + "\r\n"; }, nullptr},
+      {"cut in half", [](const std::string& data) { return data.substr(0, data.size() / 2); }, kCutShort},
+      {"a wrong Adler-32",
+       [](const std::string& data) {
+         std::string changed = data;
+         changed.back() = static_cast<char>(changed.back() ^ 1);
+         return changed;
+       },
+       "Flate data that does not hold (incorrect data check)"},
+  };
+  for (const std::size_t bytes : {1, 2, 3, 4, 8}) {
+    cuts.push_back({"its last " + std::to_string(bytes) + " bytes gone",
+                    [bytes](const std::string& data) { return data.substr(0, data.size() - bytes); }, kCutShort});
+  }
+  return cuts;
+}
 
 TEST(PdfFlateEnd, FlateDataCutShortIsRefusedWhereverItStands) {
   testsupport::TempDir dir;
   for (const Place& place : Places()) {
-    for (const Cut& cut : kCuts) {
-      SCOPED_TRACE(std::string(place.label) + ", " + cut.label);
+    for (const Cut& cut : Cuts()) {
+      SCOPED_TRACE(place.label + ", " + cut.label);
       const std::string pdf = place.pdf(cut.alter);
       const std::string fault = Fault(pdf);
-      if (cut.whole) {
+      if (cut.fault == nullptr) {
         EXPECT_EQ(fault, "");
-        // The file itself holds: only its Flate data is cut below.
+        // The file itself holds: only its Flate data is cut below. Contents
+        // under a predictor qpdf does not take poppler reads, qpdf does not.
+        const std::string path = dir.Write("whole.pdf", pdf);
         std::string report;
-        EXPECT_TRUE(mediatest::QpdfCheckClean(dir.Write("whole.pdf", pdf), &report)) << report;
+        if (place.qpdfReads) {
+          EXPECT_TRUE(mediatest::QpdfCheckClean(path, &report)) << report;
+        } else {
+          const std::string poppler = "pdftoppm -r 10 " + mediatest::Quote(path) + " " + mediatest::Quote(dir / "page");
+          EXPECT_EQ(mediatest::Run(poppler).output, "");
+        }
       } else if (place.where == nullptr) {
         EXPECT_NE(fault, "");
       } else {
-        EXPECT_NE(fault.find(std::string(place.where) + "Flate data cut short"), std::string::npos) << fault;
+        EXPECT_NE(fault.find(std::string(place.where) + cut.fault), std::string::npos) << fault;
       }
     }
+  }
+}
+
+// Every cross-reference stream qpdf reads is checked, named by its
+// object, also one its own entries leave out.
+TEST(PdfFlateEnd, ACrossReferenceStreamIsCheckedListedOrNot) {
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed ? "listed" : "not listed");
+    Document d = pdfbytes::FlatTree(1, true);
+    if (!listed) d.UnlistCrossReference();
+    EXPECT_EQ(Fault(d.Bytes()), "");
+    d.AlterCrossReference([](const std::string& data) {
+      std::string changed = data;
+      changed.back() = static_cast<char>(changed.back() ^ 1);
+      return changed;
+    });
+    // After the catalog, the object stream, its two objects and the contents.
+    EXPECT_EQ(Fault(d.Bytes()), "object 6 0: Flate data that does not hold (incorrect data check)");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image/decode.h"
@@ -138,11 +139,13 @@ TEST(TiffDeflate, DamageLibtiffReadsUnseenIsRefused) {
 
 // A grey page of 232 rows in strips of 16 written raw, uncompressed or
 // under Deflate at the given level (0: stored blocks, where each byte of
-// the stream is a pixel's), each strip holding `rows(i)` rows.
+// the stream is a pixel's), each strip holding `rows(i)` rows; strip
+// cut.first cut short by its last cut.second bytes.
 constexpr uint32_t kRawHeight = 232;
 constexpr uint32_t kLastStrip = 14;  // holds 232 - 14 x 16 = 8 rows
 std::vector<uint8_t> RawStrips(const std::string& path, const std::function<uint32_t(uint32_t)>& rows,
-                               uint16_t compression = COMPRESSION_ADOBE_DEFLATE, int level = Z_DEFAULT_COMPRESSION) {
+                               uint16_t compression = COMPRESSION_ADOBE_DEFLATE, int level = Z_DEFAULT_COMPRESSION,
+                               std::pair<uint32_t, uLongf> cut = {0, 0}) {
   TIFF* t = OpenDeflatePage(path, kRawHeight, 1);
   TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
@@ -156,6 +159,7 @@ std::vector<uint8_t> RawStrips(const std::string& path, const std::function<uint
     uLongf size = compressBound(strip.size());
     std::vector<uint8_t> packed(size);
     compress2(packed.data(), &size, strip.data(), strip.size(), level);
+    if (i == cut.first) size -= cut.second;
     TIFFWriteRawStrip(t, i, packed.data(), static_cast<tmsize_t>(size));
   }
   TIFFClose(t);
@@ -199,6 +203,26 @@ TEST(TiffDeflate, AStripHoldsItsRowsOrALastStripPaddedToFull) {
     }
     EXPECT_EQ(error.Number(), img::kErrImageData);
     EXPECT_NE(error.Description().find(c.reason), std::string::npos) << error.Description();
+  }
+}
+
+// A strip cut short by any number of bytes says so, in one wording:
+// libdeflate, which reads a whole strip, took one cut by a byte or two for
+// one holding more than its rows.
+TEST(TiffDeflate, AStripCutShortSaysSo) {
+  testsupport::TempDir dir;
+  const std::string path = dir / "page.tif";
+  EXPECT_EQ(ErrorNumberOf([&] { img::ReadWholeImage(RawStrips(path, StripOf(kLastStrip, 8)), 10); }), 0);
+  for (const uLongf cut : {1, 2, 3, 4, 5, 8, 40}) {
+    for (const uint32_t strip : {3u, kLastStrip}) {
+      SCOPED_TRACE("strip " + std::to_string(strip) + " cut by " + std::to_string(cut));
+      const std::vector<uint8_t> bytes =
+          RawStrips(path, StripOf(kLastStrip, 8), COMPRESSION_ADOBE_DEFLATE, Z_DEFAULT_COMPRESSION, {strip, cut});
+      const com::ComError error = testsupport::ErrorOf([&] { img::ReadWholeImage(bytes, 10); });
+      EXPECT_EQ(error.Number(), img::kErrImageData);
+      EXPECT_NE(error.Description().find("strip " + std::to_string(strip) + " is cut short"), std::string::npos)
+          << error.Description();
+    }
   }
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// A picture stream holds its rows in a PDF as a strip does in a TIFF: a
+// picture whose filters all decoded gives at least /Height rows of /Width
+// samples of its colour space's components at /BitsPerComponent, each row
+// begun on a byte. A picture that gives fewer is cut short, whole as its
+// stream may be; more is no damage (readers stop at the rows).
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <cstdint>
+
+namespace pdf::detail {
+
+// Raises std::runtime_error when `decoded`, what the filters of the
+// picture of image dictionary dict all gave, is fewer bytes than its rows
+// need. Nothing is said of a picture whose entries do not tell its rows (no
+// size, a colour space named in the resources).
+void CheckPictureRows(QPDFObjectHandle dict, uint64_t decoded);
+
+}  // namespace pdf::detail
