@@ -16,6 +16,7 @@
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/host_texts.h"
+#include "host/line_output.h"
 #include "host/options.h"
 #include "host/site_record.h"
 
@@ -172,6 +173,11 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
   model->Save();
   hold.Commit();
   out << model->ID() << "\n";
+  // The case is stored: an output that cannot take its ID must not hide it.
+  if (!OutputWritten(out)) {
+    err << HostText("Host_CommandSays", {"case add", HostText("Host_CaseAddedUntold", {model->ID()})}) << "\n";
+    return 1;
+  }
   // Stored all the same: the login may come later, before the download.
   if (const std::string login = MissingLoginProblem(*LoadSite(session, site), site); !login.empty())
     err << HostText("Host_WarningSays", {"case add", login}) << "\n";

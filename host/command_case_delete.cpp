@@ -21,8 +21,11 @@
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/database_lock.h"
+#include "host/download_run.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
+#include "host/line_output.h"
+#include "host/output_writer.h"
 #include "host/options.h"
 #include "host/run_stop.h"
 
@@ -46,7 +49,7 @@ void DeleteLinks(DataSession& session, const std::string& id) {
 
 }  // namespace
 
-int RunCaseDelete(const Args& args, std::ostream& out, std::ostream&) {
+int RunCaseDelete(const Args& args, std::ostream& out, std::ostream& err) {
   const Options options(args, {.valued = {"user"}, .flags = {}, .positional = true});
   if (options.Help()) {
     out << "Usage: brivo case delete ID... [--user ID] [--base DIR]\n"
@@ -77,28 +80,50 @@ int RunCaseDelete(const Args& args, std::ostream& out, std::ostream&) {
   }
   // A signal ends the command between two cases, or within a case's
   // delete, which then is not committed; never between a case's commit and
-  // its line: each case gone is told.
+  // its line: each case gone is told, on the error output where the
+  // standard output cannot take it.
   std::mutex telling;
-  const InterruptWatch watch([&telling] {
+  std::vector<std::string> deleted;
+  // written: whether the standard output took every line (its caller
+  // waited for it).
+  const auto tellUntold = [&](bool written) {
+    if (deleted.empty() || written) return false;
+    err << HostText("Host_CommandSays", {"case delete", HostText("Host_CasesDeletedUntold", {JoinedIDs(deleted)})})
+        << "\n" << std::flush;
+    return true;
+  };
+  const InterruptWatch watch([&telling, &tellUntold, &out] {
     EndWaitsOnSignal();
     if (!InterruptWatch::EndsWithCommand()) return;
     telling.lock();  // held to the end: the line of a commit under way is out
+    SendOutputBeforeExit();
+    // Known without a wait now, unless another signal ends it at once.
+    if (tellUntold(static_cast<bool>(out.flush()))) SendOutputBeforeExit();
     _exit(InterruptWatch::ExitCode());
   });
-  for (const auto& c : cases) {
-    if (InterruptWatch::Signalled()) break;
-    // Links and case go together: a stop between them must not keep the
-    // case without its links.
-    korm::dal::WholeWrite write(session.Bll().CaseInfoDB()->Database());
-    // A row a database tool holds is waited for a moment only, and named.
-    if (!LockCaseRow(*session.Bll().CaseInfoDB(), c->ID()))
-      throw std::runtime_error(HostText("Host_CaseRowHeldNotDeleted", {c->ID()}));
-    DeleteLinks(session, c->ID());
-    c->Delete();
+  try {
+    for (const auto& c : cases) {
+      if (InterruptWatch::Signalled()) break;
+      // Links and case go together: a stop between them must not keep the
+      // case without its links.
+      korm::dal::WholeWrite write(session.Bll().CaseInfoDB()->Database());
+      // A row a database tool holds is waited for a moment only, and named.
+      if (!LockCaseRow(*session.Bll().CaseInfoDB(), c->ID()))
+        throw std::runtime_error(HostText("Host_CaseRowHeldNotDeleted", {c->ID()}));
+      DeleteLinks(session, c->ID());
+      c->Delete();
+      const std::lock_guard told(telling);
+      write.Commit();
+      deleted.push_back(c->ID());
+      out << HostText("Host_CaseDeleted", {c->ID()}) + "\n";
+    }
+  } catch (...) {
     const std::lock_guard told(telling);
-    write.Commit();
-    out << HostText("Host_CaseDeleted", {c->ID()}) + "\n";
+    tellUntold(OutputWritten(out));
+    throw;
   }
+  const std::lock_guard told(telling);
+  if (tellUntold(OutputWritten(out))) return 1;
   return 0;
 }
 

@@ -34,6 +34,7 @@
 #include "host/error_line.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
+#include "host/line_output.h"
 #include "host/lock_keep_alive.h"
 #include "host/options.h"
 #include "host/own_cases.h"
@@ -388,7 +389,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"download", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
   }
-  if (!out.flush()) {
+  if (!OutputWritten(out)) {
     err << HostText("Host_CommandSays", {"download", HostText("Host_OutputLost")}) << "\n";
     return 1;
   }

@@ -35,6 +35,7 @@
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/list_case_holds.h"
+#include "host/line_output.h"
 #include "host/lock_keep_alive.h"
 #include "host/list_browser.h"
 #include "host/options.h"
@@ -474,7 +475,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLostPaused")}) << "\n";
     return 1;
   }
-  if (!out.flush()) {
+  if (!OutputWritten(out)) {
     err << HostText("Host_CommandSays", {"list", HostText("Host_OutputLost")}) << "\n";
     return 1;
   }

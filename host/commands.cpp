@@ -1,3 +1,4 @@
+#include "host/output_writer.h"
 #include "host/commands.h"
 
 #include <unistd.h>
@@ -153,7 +154,9 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
     try {
       watch.emplace([] {
         EndWaitsOnSignal();
-        if (InterruptWatch::EndsWithCommand()) _exit(InterruptWatch::ExitCode());
+        if (!InterruptWatch::EndsWithCommand()) return;
+        SendOutputBeforeExit();
+        _exit(InterruptWatch::ExitCode());
       });
     } catch (const std::bad_alloc&) {
       err << "brivo: Out of memory\n";

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
 
 #include "host/host_texts.h"
+#include "host/output_writer.h"
 #include "platform/apartment/thread_start.h"
+#include "platform/clock/clock.h"
 
 namespace brivo::host {
 namespace {
@@ -25,6 +28,8 @@ std::atomic<int> g_firstSignal{0};
 std::atomic<bool> g_untilExit{false};
 
 constexpr char kPress = 'i';
+// How long a second signal waits for the lines printed before it.
+constexpr std::chrono::milliseconds kAbortOutputBound{1000};
 constexpr char kAbort = 'a';
 constexpr char kStop = 's';
 
@@ -101,9 +106,11 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<
           continue;
         }
         // The second press: what must not be left behind is put right, then
-        // the process ends without waiting for the run.
+        // the process ends without waiting for the run, and for an output
+        // that takes nothing no longer than a moment.
         try {
           if (watch && watch->onAbort) watch->onAbort();
+          SendOutputBeforeExit(clk::CurrentClock().RealWait(kAbortOutputBound).value_or(kAbortOutputBound));
         } catch (...) {
         }
         _exit(FirstCode());

@@ -1,9 +1,6 @@
 #include "host/line_output.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <utility>
 
 namespace brivo::host {
 namespace {
@@ -21,42 +18,45 @@ std::streambuf::int_type LineOutput::overflow(int_type c) {
 
 std::streamsize LineOutput::xsputn(const char* s, std::streamsize n) {
   const std::lock_guard lock(mutex_);
-  if (failed_) return 0;
+  if (writer_.Failed(fd_)) return 0;
   pending_.append(s, static_cast<std::size_t>(n));
   const std::size_t end = pending_.rfind('\n');
   if (end != std::string::npos) {
-    WriteOut(end + 1);
+    HandOn(end + 1);
   } else if (pending_.size() > kLongestHeld) {
-    WriteOut(pending_.size());
+    HandOn(pending_.size());
   }
-  return failed_ ? 0 : n;
+  return n;
 }
 
 int LineOutput::sync() {
   const std::lock_guard lock(mutex_);
-  return !failed_ && WriteOut(pending_.size()) ? 0 : -1;
+  HandOn(pending_.size());
+  return writer_.Failed(fd_) ? -1 : 0;
 }
 
-bool LineOutput::WriteOut(std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd_, pending_.data() + done, size - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    // An output opened without blocking waits until it takes more.
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{fd_, POLLOUT, 0};
-      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    failed_ = true;
-    pending_.clear();
-    return false;
+bool LineOutput::WaitWritten() {
+  if (sync() != 0) return false;
+  writer_.WaitWritten();
+  return !writer_.Failed(fd_);
+}
+
+void LineOutput::HandOn(std::size_t size) {
+  if (size == 0) return;
+  if (size == pending_.size()) {
+    writer_.Send(fd_, std::exchange(pending_, {}));
+    return;
   }
+  writer_.Send(fd_, pending_.substr(0, size));
   pending_.erase(0, size);
-  return true;
+}
+
+bool OutputWritten(std::ostream& out) {
+  if (auto* lines = dynamic_cast<LineOutput*>(out.rdbuf())) {
+    if (!lines->WaitWritten()) out.setstate(std::ios::badbit);
+    return static_cast<bool>(out);
+  }
+  return static_cast<bool>(out.flush());
 }
 
 }  // namespace brivo::host

@@ -1,3 +1,4 @@
+#include "host/output_writer.h"
 #include "host/terminal_echo.h"
 
 #include <unistd.h>
@@ -27,11 +28,11 @@ std::optional<std::string> ReadHiddenLine(std::ostream& err, const std::string& 
   std::optional<InterruptWatch> watch;
   if (quiet.Active()) {
     watch.emplace(
-        [&quiet] {
+        [&quiet, &err] {
           quiet.Restore();
           // The line the prompt began ends, as Enter would have ended it.
-          constexpr char kLineEnd = '\n';
-          [[maybe_unused]] const auto written = write(STDERR_FILENO, &kLineEnd, 1);
+          err << "\n" << std::flush;
+          SendOutputBeforeExit();
           _exit(InterruptWatch::ExitCode());
         },
         std::function<void()>(), /*quitToo=*/true);

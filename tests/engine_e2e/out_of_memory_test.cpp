@@ -109,8 +109,10 @@ TEST_F(OutOfMemoryTest, TheAdapterRunningShortLeavesNoCaseWithoutItsEnd) {
     const CaseList cases{{id, kUsSite}};
     Start(cases, kWork);
     ASSERT_TRUE(PumpUntilEnded(cases));
-    const std::string state = Column(id, "DownloadStatusID");
-    EXPECT_TRUE(state == "8" || state == "3") << state;
+    // The adapter's work is over; the case's end is saved once its report
+    // gets through, which a busy machine may take a while to let happen.
+    const auto state = [&] { return Column(id, "DownloadStatusID"); };
+    EXPECT_TRUE(PumpUntil([&] { return state() == "8" || state() == "3"; })) << state();
   });
 }
 

@@ -37,3 +37,31 @@ TEST(ClosedOutput, OneErrorLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The case was stored and the exit said only "cannot write to standard
+// output": its ID was never shown, and a retry was refused as a duplicate.
+TEST(ClosedOutput, AChangeMadeIsNamedWhenItsLineCannotBeWritten) {
+  testsupport::TempDir work, scratch;
+  const std::string base = work / "base";
+  brivo::host::InitBaseDirectory(base);
+  const auto added = hosttest::RunProgram(
+      scratch.path(), {"case", "add", "--base", base, "--site", "30", "--reg", "6123456"}, "", "/dev/full");
+  EXPECT_EQ(added.exitCode, 1);
+  const std::string id = hosttest::ValueInBase(base, "SELECT ID FROM CaseInfo WHERE RegNO LIKE '%6123456%'");
+  ASSERT_FALSE(id.empty()) << added.err;
+  EXPECT_EQ(added.err, "brivo case add: case " + id + " was added, but standard output could not take its ID\n");
+
+  const std::string second = "{0B0B0B0B-0000-4000-8000-000000000091}";
+  hosttest::ExecInBase(base, "INSERT INTO CaseInfo (ID, SiteID, PubNO, DownloadStatusID, IsDeleted) VALUES ('" +
+                                 second + "', '90', 'GB2345679', '0', '0')");
+  const auto deleted =
+      hosttest::RunProgram(scratch.path(), {"case", "delete", "--base", base, id, second}, "", "/dev/full");
+  EXPECT_EQ(deleted.exitCode, 1);
+  EXPECT_EQ(deleted.err, "brivo case delete: cases deleted, but standard output could not take their lines: " + id +
+                             " " + second + "\n");
+  EXPECT_EQ(hosttest::ValueInBase(base, "SELECT COUNT(*) FROM CaseInfo"), "0");
+}
+
+}  // namespace
