@@ -31,6 +31,16 @@ class NumberGrammarEntry : public ::testing::Test {
     return hosttest::RunInProcess(args);
   }
   std::string Value(const std::string& sql) const { return hosttest::ValueInBase(base, sql); }
+  // case add refuses typed as no number of the kind the site takes for
+  // option, quoting it as typed and naming the form it takes.
+  void ExpectRefused(const std::string& site, const std::string& option, const std::string& typed,
+                     const std::string& form) const {
+    SCOPED_TRACE(site + " " + typed);
+    const Outcome o = Brivo({"case", "add", "--site", site, option, typed});
+    EXPECT_EQ(o.code, 2) << o.out;
+    EXPECT_NE(o.err.find(form), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("'" + typed + "' (" + option + ")"), std::string::npos) << o.err;
+  }
   std::string Added(const std::vector<std::string>& numbers) const {
     std::vector<std::string> args = {"case", "add"};
     args.insert(args.end(), numbers.begin(), numbers.end());
@@ -85,13 +95,7 @@ TEST_F(NumberGrammarEntry, TwoNumbersInOneOptionAreRefused) {
       {"252", "--pub", "CN101234567A, CN101234568A", "which is a Chinese publication number: CN"},
       {"11", "--app", "EP10123456, EP10123457", "which is an application number: the office's two letters"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.site) + " " + c.typed);
-    const Outcome o = Brivo({"case", "add", "--site", c.site, c.option, c.typed});
-    EXPECT_EQ(o.code, 2) << o.out;
-    EXPECT_NE(o.err.find(c.form), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find(std::string("(") + c.option + ")"), std::string::npos) << o.err;
-  }
+  for (const auto& c : cases) ExpectRefused(c.site, c.option, c.typed, c.form);
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
 }
 
@@ -415,13 +419,7 @@ TEST_F(NumberGrammarEntry, CourtPapersWordsNameTheKindOfTheNumber) {
       {"11", "--pub", "KR 40-2010-0012345", "which is a publication number"},
       {"250", "--ipno", "KR4020100012345", "which is a publication number"},
   };
-  for (const auto& c : refused) {
-    SCOPED_TRACE(std::string(c.site) + " " + c.typed);
-    const Outcome o = Brivo({"case", "add", "--site", c.site, c.option, c.typed});
-    EXPECT_EQ(o.code, 2) << o.out;
-    EXPECT_NE(o.err.find("'" + std::string(c.typed) + "' (" + c.option + ")"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find(c.form), std::string::npos) << o.err;
-  }
+  for (const auto& c : refused) ExpectRefused(c.site, c.option, c.typed, c.form);
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
   // The patent the trademark was taken as is a case of its own.
   Added({"--site", "11", "--pub", "KR 10-2010-0012345 A"});
