@@ -171,7 +171,8 @@ std::optional<OfficeNumber> ReadKorean(std::string_view text) {
   if (grouped && !SizesAre(groups, {2, 4, 7}) && !SizesAre(groups, {2, 7})) return std::nullopt;
   const auto kind = r.KindCode({"A", "B", "B1", "U", "Y", "Y1", "S"});
   if (!kind) return std::nullopt;
-  const auto type = [](std::string_view d) { return d == "10" || d == "20" || d == "30" || d == "40"; };
+  // The rights of patents; the office's 40 numbers trademarks, which are none.
+  const auto type = [](std::string_view d) { return d == "10" || d == "20" || d == "30"; };
   const auto year = [](std::string_view y) { return y.starts_with("19") || y.starts_with("20"); };
   if (digits.size() == 11 && !grouped && year(digits) && !AllZeros(digits.substr(4))) {
     // The year and serial alone, as the Open Patent Services write a
@@ -194,10 +195,7 @@ std::optional<OfficeNumber> ReadKorean(std::string_view text) {
     const std::string published = digits.starts_with("20") ? "U" : digits.starts_with("30") ? "S" : "A";
     // The patent: the year and serial, then the right where it is not a
     // patent's.
-    const std::string right = digits.starts_with("20")   ? "/U"
-                              : digits.starts_with("30") ? "/S"
-                              : digits.starts_with("40") ? "/T"
-                                                         : "";
+    const std::string right = digits.starts_with("20") ? "/U" : digits.starts_with("30") ? "/S" : "";
     return OfficeNumber{"KR", digits.substr(2), digits, kind->empty() ? published : *kind, digits.substr(2) + right};
   }
   if (digits.size() == 9 && type(digits.substr(0, 2)) && !AllZeros(digits.substr(2)))

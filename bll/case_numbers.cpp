@@ -15,15 +15,14 @@
 namespace brivo {
 
 std::string clsBllMain::PatentKey(const std::string& strNO, int32_t lngSiteID, int32_t lngType) {
-  const std::string folded = text::FoldNumber(strNO);
   if (const auto kind = NumberKindOf(lngSiteID, lngType)) {
-    if (const auto number = ReadPatentNumber(*kind, folded)) return number->patent;
+    if (const auto number = ReadPatentNumber(*kind, strNO)) return number->patent;
   }
   // A number of a type the site keeps none of, or one an earlier base holds
   // that its grammar does not read, compares as its text, blanks and letter
   // case aside.
   std::string key;
-  for (const char c : folded) {
+  for (const char c : text::FoldNumber(strNO)) {
     if (c != ' ') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return key;

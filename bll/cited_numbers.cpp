@@ -1,6 +1,9 @@
 #include "bll/cited_numbers.h"
 
+#include <utility>
+
 #include "bll/number_reader.h"
+#include "bll/office_numbers.h"
 
 namespace brivo::numbers {
 namespace {
@@ -18,14 +21,6 @@ bool IsDigitsAlone(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> OfficeFormsOfCitation(std::string_view text) {
-  // Court papers write the number after either of these.
-  for (const std::string_view courtPaper : {"U.S. PAT. NO.", "U.S. PATENT NO."}) {
-    if (!text.starts_with(courtPaper)) continue;
-    std::string_view rest = text.substr(courtPaper.size());
-    if (rest.starts_with(' ')) rest.remove_prefix(1);
-    if (rest.empty()) return {};
-    return {"US" + std::string(rest)};
-  }
   if (text.ends_with(')')) {
     // Espacenet: "EP1234567 (B1)".
     const std::size_t open = text.rfind('(');
@@ -47,6 +42,46 @@ std::vector<std::string> OfficeFormsOfCitation(std::string_view text) {
   std::vector<std::string> forms = {office + std::string(number) + " " + std::string(kind)};
   if (kind == "A" || kind == "B") forms.push_back(office + std::string(number));
   return forms;
+}
+
+std::optional<CitedUsNumber> CitedUsWords(std::string_view text) {
+  // A longer form before the shorter one it begins with.
+  static constexpr std::pair<std::string_view, CitedKind> kWords[] = {
+      {"U.S. PATENT APPLICATION PUBLICATION NO.", CitedKind::kPublication},
+      {"U.S. PATENT NO.", CitedKind::kGrant},
+      {"US PATENT NO.", CitedKind::kGrant},
+      {"U.S. PAT. NO.", CitedKind::kGrant},
+      {"U.S. PAT.", CitedKind::kGrant},
+      {"U.S. PUB. NO.", CitedKind::kPublication},
+      {"U.S. SER. NO.", CitedKind::kApplication},
+      {"USP", CitedKind::kGrant},
+  };
+  for (const auto& [words, kind] : kWords) {
+    if (!text.starts_with(words)) continue;
+    std::string_view rest = text.substr(words.size());
+    if (rest.starts_with(' ')) rest.remove_prefix(1);
+    // "USP 7,654,321", "USP7654321"; the letters of a plant's "USPP12345"
+    // are its series'.
+    if (rest.empty() || (words == "USP" && !IsDigit(rest[0]))) return std::nullopt;
+    return CitedUsNumber{kind, rest};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> UsFormOfCitation(const CitedUsNumber& cited) {
+  const std::string form = "US" + std::string(cited.number);
+  switch (cited.kind) {
+    case CitedKind::kGrant:
+      if (ReadUsPatent(form)) return form;
+      break;
+    case CitedKind::kPublication:
+      if (ReadUsPublication(form)) return form;
+      break;
+    case CitedKind::kApplication:
+      if (const auto read = ReadAnyOfficeApplication(form); read && read->country == "US") return form;
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace brivo::numbers

@@ -218,18 +218,6 @@ std::optional<std::string> PrintedApplication(const std::string& country, std::s
     if (!read || !read->kind.empty() || read->whole.size() != 11 || read->whole[4] != '-') return std::nullopt;
     return "JP" + read->whole.substr(0, 4) + read->whole.substr(5);
   }
-  if (country == "DE") {
-    // "DE 10 2010 012 345.6": the type, the year and the serial, then the
-    // check digit, which follows from them; before 2004 the type and the
-    // year's two digits, "DE 195 12 345.6"; either without its blanks.
-    const std::vector<std::string_view> groups = DigitGroups(r, " ");
-    if (!SizesAre(groups, {2, 4, 6}) && !SizesAre(groups, {2, 4, 3, 3}) && !SizesAre(groups, {3, 2, 3}) &&
-        !SizesAre(groups, {12}) && !SizesAre(groups, {8}))
-      return std::nullopt;
-    if (r.Take(".") && !r.TakeOneOf("0123456789")) return std::nullopt;
-    if (!r.AtEnd() || AllZeros(Joined(groups))) return std::nullopt;
-    return "DE" + Joined(groups);
-  }
   if (country == "US") {
     // "US 12/345,678": the series code and the serial; "US12345678" as it
     // is stored.
@@ -306,11 +294,63 @@ bool IsGermanType(std::string_view digits) {
   return std::find(std::begin(kTypes), std::end(kTypes), digits) != std::end(kTypes);
 }
 
+// The years of the German numbers of a type, a year and a serial, which
+// began in 2004.
+bool IsGermanYear(std::string_view digits) { return IsFullYear(digits) && digits >= "2004"; }
+
+// Twelve German digits read in the office's printed order, the type, the
+// year and the serial ("102020031234"), and in the Open Patent Services',
+// the year first ("202010031234"): each reading in the printed order.
+struct GermanReadings {
+  std::optional<std::string> printed;
+  std::optional<std::string> service;
+};
+
+GermanReadings ReadGermanTwelve(std::string_view digits) {
+  GermanReadings readings;
+  if (digits.size() != 12 || AllZeros(digits.substr(6))) return readings;
+  if (IsGermanType(digits.substr(0, 2)) && IsGermanYear(digits.substr(2, 4))) readings.printed = std::string(digits);
+  if (IsGermanYear(digits.substr(0, 4)) && IsGermanType(digits.substr(4, 2)))
+    readings.service =
+        std::string(digits.substr(4, 2)) + std::string(digits.substr(0, 4)) + std::string(digits.substr(6));
+  return readings;
+}
+
+// "DE 10 2010 012 345.6": the type, the year and the serial, then the check
+// digit, which follows from them; before 2004 the type and the year's two
+// digits, "DE 195 12 345.6"; either without its blanks; and the twelve
+// digits as the Open Patent Services write them, the year first
+// ("DE201910031234"). The number in the office's printed order, which
+// names one document. Twelve digits without blanks or a check digit
+// (which the service never writes) that both orders read name two
+// documents ("DE202010031234": DE 20 2010 031 234, or DE 10 2020 031 234
+// as the service writes it), and are read as neither: readings gets both.
+std::optional<OfficeNumber> ReadGermanApplication(std::string_view text, GermanReadings* readings = nullptr) {
+  Reader r(text);
+  r.TakePrefix("DE");
+  const std::vector<std::string_view> groups = DigitGroups(r, " ");
+  if (!SizesAre(groups, {2, 4, 6}) && !SizesAre(groups, {2, 4, 3, 3}) && !SizesAre(groups, {3, 2, 3}) &&
+      !SizesAre(groups, {12}) && !SizesAre(groups, {8}))
+    return std::nullopt;
+  const bool checked = r.Take(".");
+  if (checked && !r.TakeOneOf("0123456789")) return std::nullopt;
+  std::string digits = Joined(groups);
+  if (!r.AtEnd() || AllZeros(digits)) return std::nullopt;
+  if (SizesAre(groups, {12}) && !checked) {
+    const GermanReadings read = ReadGermanTwelve(digits);
+    if (read.printed && read.service) {
+      if (readings != nullptr) *readings = read;
+      return std::nullopt;
+    }
+    if (read.service) digits = *read.service;
+  }
+  return OfficeNumber{"DE", digits, digits, "", "DE" + digits};
+}
+
 // An application as the Open Patent Services write it: "JP20100123456",
-// "US20080345678" (the year and a seven-digit serial), "DE200710031234"
-// (the year, then the type and the serial of "DE 10 2007 031 234"). The
-// patent is the printed form's where that follows from it; a US
-// application's series code does not follow from its year.
+// "US20080345678" (the year and a seven-digit serial). The patent is the
+// printed form's where that follows from it; a US application's series
+// code does not follow from its year.
 std::optional<OfficeNumber> ApplicationOfTheService(const std::string& country, std::string_view text) {
   Reader r(text);
   if (!r.Take(country)) return std::nullopt;
@@ -321,14 +361,6 @@ std::optional<OfficeNumber> ApplicationOfTheService(const std::string& country, 
       IsFullYear(digits.substr(0, 4)) && !AllZeros(digits.substr(5))) {
     const std::string patent = country == "JP" ? number.substr(0, 4) + number.substr(5) : number;
     return OfficeNumber{country, number, number, "", country + patent};
-  }
-  // "DE202010123456" is the printed form of a utility model of 2010 before
-  // it is the service's of a patent of 2020.
-  const bool printed = IsGermanType(digits.substr(0, 2)) && IsFullYear(digits.substr(2, 4));
-  if (country == "DE" && digits.size() == 12 && !printed && IsFullYear(digits.substr(0, 4)) &&
-      digits.substr(0, 4) >= "2004" && IsGermanType(digits.substr(4, 2)) && !AllZeros(digits.substr(6))) {
-    return OfficeNumber{"DE", number, number, "",
-                        "DE" + number.substr(4, 2) + number.substr(0, 4) + number.substr(6)};
   }
   return std::nullopt;
 }
@@ -352,6 +384,7 @@ std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
     return read;
   }
   if (country == "EP") return ReadEuropeanApplication(text);
+  if (country == "DE") return ReadGermanApplication(text);
   if (country == "KR") {
     // "KR 10-2010-0012345": the right's type, the year and the serial.
     auto read = ReadKoreanApplication(text);
@@ -376,6 +409,26 @@ std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
   if (r.Take(".") && !r.TakeOneOf("0123456789X")) return std::nullopt;
   if (number.empty() || AllZeros(number) || number.size() > 15 || !r.AtEnd()) return std::nullopt;
   return OfficeNumber{country, number, number, "", country + number};
+}
+
+std::vector<std::string> ApplicationsNamed(std::string_view text) {
+  GermanReadings readings;
+  if (!text.starts_with("DE") || ReadGermanApplication(text, &readings) || !readings.printed) return {};
+  // As the office prints them: the type, the year and the serial's groups.
+  const auto printed = [](const std::string& d) {
+    return "DE " + d.substr(0, 2) + " " + d.substr(2, 4) + " " + d.substr(6, 3) + " " + d.substr(9);
+  };
+  return {printed(*readings.printed), printed(*readings.service)};
+}
+
+std::optional<std::string> ServiceApplicationInPrintedOrder(std::string_view text) {
+  Reader r(text);
+  if (!r.Take("DE")) return std::nullopt;
+  const std::string_view digits = r.Digits();
+  if (!r.AtEnd()) return std::nullopt;
+  const GermanReadings readings = ReadGermanTwelve(digits);
+  if (!readings.service) return std::nullopt;
+  return "DE" + *readings.service;
 }
 
 }  // namespace brivo::numbers

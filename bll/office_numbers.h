@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brivo::numbers {
 
@@ -21,6 +22,11 @@ struct OfficeNumber {
 // The grammars, each with its office's prefix optional.
 std::optional<OfficeNumber> ReadUsPatent(std::string_view text);
 std::optional<OfficeNumber> ReadUsPublication(std::string_view text);
+// Whether a US number in upper-case text folded but for its digit groups
+// is written as a grant's, in groups of three ("US 10,123,456", "U.S. Ser.
+// No. 10,123,456"): an application's series code stands apart from its
+// serial ("US 10/123,456"), and the eight digits both have fold alike.
+bool WrittenAsUsGrant(std::string_view text);
 std::optional<OfficeNumber> ReadAustralian(std::string_view text);
 std::optional<OfficeNumber> ReadChineseApplication(std::string_view text);
 std::optional<OfficeNumber> ReadChinesePublication(std::string_view text);
@@ -42,6 +48,18 @@ std::optional<OfficeNumber> ReadGerman(std::string_view text);
 // "CN 2010 1 0123456.7"; the number without its check digit, as the Open
 // Patent Services take it.
 std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text);
+
+// The applications text names where two documents share it, each as its
+// office prints it ("DE202010031234": "DE 20 2010 031 234" as the office
+// prints its numbers, "DE 10 2020 031 234" as the Open Patent Services
+// write theirs, the year first); empty where it names one or none.
+std::vector<std::string> ApplicationsNamed(std::string_view text);
+
+// An application as the Open Patent Services write it in their answers,
+// in its office's printed order where the service's differs: a German
+// application's year first ("DE202010031234" is "DE102020031234");
+// nullopt for any other text.
+std::optional<std::string> ServiceApplicationInPrintedOrder(std::string_view text);
 
 // Any office's publication, its two letters required: the office's own
 // grammar where there is one, else its letters, digits and kind code.

@@ -20,6 +20,13 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
+// The full stop of a sentence the number was copied from ("7,654,321.",
+// "EP1234567.") is no part of it.
+std::string WithoutFullStop(std::string upper) {
+  if (upper.size() > 1 && upper.back() == '.' && upper[upper.size() - 2] != '.') upper.pop_back();
+  return upper;
+}
+
 // A Korean number as site 70 writes it: with its right's type; the year and
 // serial alone are a patent's, as the site's search reads them.
 std::optional<OfficeNumber> KoreanOfSite(std::string_view text) {
@@ -175,11 +182,18 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
 }
 
 std::optional<PatentNumber> ReadPatentNumber(NumberKind kind, std::string_view text) {
-  std::string upper = UpperAscii(text);
-  // The full stop of a sentence the number was copied from ("7,654,321.",
-  // "EP1234567.") is no part of it.
-  if (upper.size() > 1 && upper.back() == '.' && upper[upper.size() - 2] != '.') upper.pop_back();
+  // Folded but for the digit groups, which tell a grant's number as typed.
+  const std::string characters = UpperAscii(text::FoldCharacters(text));
+  if (kind == NumberKind::kOfficeApplication && numbers::WrittenAsUsGrant(characters)) return std::nullopt;
+  const std::string upper = WithoutFullStop(text::WithoutDigitGroups(characters));
   if (auto read = Read(kind, upper)) return read;
+  // The words before a US number name its kind, which is read as no other.
+  if (const auto cited = numbers::CitedUsWords(upper)) {
+    const bool application = cited->kind == numbers::CitedKind::kApplication;
+    if (application == IsCited(kind)) return std::nullopt;
+    const auto form = numbers::UsFormOfCitation(*cited);
+    return form ? Read(kind, *form) : std::nullopt;
+  }
   if (!IsCited(kind)) return std::nullopt;
   for (const std::string& form : numbers::OfficeFormsOfCitation(upper)) {
     if (auto read = Read(kind, form)) return read;
@@ -187,10 +201,19 @@ std::optional<PatentNumber> ReadPatentNumber(NumberKind kind, std::string_view t
   return std::nullopt;
 }
 
+std::vector<std::string> DocumentsNamed(NumberKind kind, std::string_view text) {
+  if (kind != NumberKind::kOfficeApplication) return {};
+  return numbers::ApplicationsNamed(WithoutFullStop(UpperAscii(text::FoldNumber(text))));
+}
+
 std::string NumberAsSiteTakesIt(const std::string& number, int32_t site, int32_t type) {
   const auto kind = NumberKindOf(site, type);
-  const auto read = kind ? ReadPatentNumber(*kind, text::FoldNumber(number)) : std::nullopt;
+  const auto read = kind ? ReadPatentNumber(*kind, number) : std::nullopt;
   return read ? read->written : number;
+}
+
+std::string ApplicationTheServiceWrote(const std::string& answered) {
+  return numbers::ServiceApplicationInPrintedOrder(UpperAscii(text::FoldNumber(answered))).value_or(answered);
 }
 
 std::string_view NumberOfKey(std::string_view key) {

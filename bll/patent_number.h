@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bll/enums.h"
 
@@ -52,13 +53,29 @@ bool SameDocument(std::string_view a, std::string_view b);
 // What the keys of every document of key's number begin with.
 std::string_view NumberOfKey(std::string_view key);
 
-// text read as one number of kind, after text::FoldNumber (digit groups
-// joined); nullopt when it is not exactly one number of that kind.
+// text, as typed or stored, read as one number of kind; nullopt when it is
+// not exactly one number of that kind. It is folded here (text::FoldNumber),
+// its form judged as written first: a US grant's groups of three ("US
+// 10,123,456") are no application's, though their digits fold alike.
 std::optional<PatentNumber> ReadPatentNumber(NumberKind kind, std::string_view text);
+
+// The documents text names where it is a number of kind that two documents
+// share, each as its office prints it ("DE202010031234": "DE 20 2010 031
+// 234" as the office prints it, "DE 10 2020 031 234" as the Open Patent
+// Services write it); ReadPatentNumber reads it as neither. Empty where it
+// names one document or none.
+std::vector<std::string> DocumentsNamed(NumberKind kind, std::string_view text);
 
 // number (stored or typed) as the site takes it for type (IPNOTypeEnum):
 // what its grammar reads in it, or number as it is where none does.
 std::string NumberAsSiteTakesIt(const std::string& number, int32_t site, int32_t type);
+
+// An application number the Open Patent Services wrote in an answer, as
+// the site stores it: in the office's printed order, which names one
+// document, where the service's differs ("DE202010031234", the service's
+// DE 10 2020 031 234, is "DE102020031234", never the utility model DE 20
+// 2010 031 234); any other number as answered.
+std::string ApplicationTheServiceWrote(const std::string& answered);
 
 // The number type a finished case of the site takes its own number (IPNO)
 // from, one patent's number either way; nullopt for the sites that make it

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "bll/cited_numbers.h"
 #include "bll/number_reader.h"
 #include "bll/office_numbers.h"
 
@@ -76,6 +77,22 @@ std::optional<OfficeNumber> ReadUsPublication(std::string_view text) {
   // The Open Patent Services write the serial with six digits while it has no more.
   const std::string number = std::string(year) + (seven[0] == '0' ? seven.substr(1) : seven);
   return OfficeNumber{"US", number, whole, *kind, whole};
+}
+
+bool WrittenAsUsGrant(std::string_view text) {
+  Reader r(text);
+  if (const auto cited = CitedUsWords(text)) {
+    r = Reader(cited->number);
+  } else if (!r.TakePrefix("US")) {
+    return false;
+  }
+  // One to three digits, then a group of three after a separator the
+  // thousands are written with.
+  const std::string_view head = r.Digits();
+  if (head.empty() || head.size() > 3) return false;
+  if (!r.Take(", ") && !r.TakeOneOf(",. ")) return false;
+  const std::string_view group = r.Digits();
+  return group.size() == 3;
 }
 
 }  // namespace brivo::numbers

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "adapters/frame/site_server_base.h"
 #include "bll/patent_number.h"
@@ -65,11 +66,13 @@ TypedNumber ReadTypedNumber(const std::string& option, const std::string& text) 
 void CheckNumberText(DataSession* session, const std::string& option, const std::string& column,
                      const TypedNumber& number) {
   const std::string& text = number.folded;
-  // The column holds UTF-16 units; the user is told characters.
-  const std::size_t units = text::Utf16Length(text);
+  // The column holds UTF-16 units; the user is told characters, of what
+  // was typed ("7,654,321" folds shorter), or of the fold where that grew.
   const std::size_t bound = ColumnLength(session, column);
-  if (units > bound) {
-    const std::size_t characters = text::CharacterCount(text);
+  for (const std::string* measured : {&number.typed, &text}) {
+    const std::size_t units = text::Utf16Length(*measured);
+    if (units <= bound) continue;
+    const std::size_t characters = text::CharacterCount(*measured);
     const std::string where = "CaseInfo." + column;
     throw UsageError(characters == units
                          ? HostText("Host_NumberTooLong", {option, std::to_string(units), std::to_string(bound), where})
@@ -91,9 +94,14 @@ void CheckSiteNumberForm(int32_t site, const std::string& option, int32_t type, 
       throw UsageError(
           HostText("Host_NumberNotSiteForm", {number.typed, option, std::to_string(site), HostText(form->textId)}));
   }
-  if (const auto kind = NumberKindOf(site, type); kind && !ReadPatentNumber(*kind, number.folded))
-    throw UsageError(HostText("Host_NumberNotOneOfSite",
-                              {number.typed, option, std::to_string(site), HostText(NumberFormTextId(*kind))}));
+  const auto kind = NumberKindOf(site, type);
+  // Judged as typed: the fold makes a grant's "US 10,123,456" the digits
+  // of an application.
+  if (!kind || ReadPatentNumber(*kind, number.typed)) return;
+  if (const std::vector<std::string> named = DocumentsNamed(*kind, number.typed); named.size() == 2)
+    throw UsageError(HostText("Host_NumberNamesTwo", {number.typed, option, named[0], named[1]}));
+  throw UsageError(HostText("Host_NumberNotOneOfSite",
+                            {number.typed, option, std::to_string(site), HostText(NumberFormTextId(*kind))}));
 }
 
 std::string StoredNumber(const std::string& text, int32_t site, int32_t type) {

@@ -30,9 +30,9 @@ void CheckNumberText(DataSession* session, const std::string& option, const std:
 
 // UsageError naming the number as typed and the form expected when it is
 // not exactly one number of the kind the site reads for type
-// (IPNOTypeEnum), or when the adapter of site knows the form of its
-// application numbers and stored (the number as StoredNumber made it) is
-// not of it.
+// (IPNOTypeEnum), naming both documents where two share it, or when the
+// adapter of site knows the form of its application numbers and stored
+// (the number as StoredNumber made it) is not of it.
 void CheckSiteNumberForm(int32_t site, const std::string& option, int32_t type, const TypedNumber& number,
                          const std::string& stored);
 

@@ -121,7 +121,7 @@ void clsEPO_OPSServer::DownBasicInfBody(int32_t lngCurWork, bool& result) {
   }
   if (auto app = b->SelectSingleNode("application-reference/document-id[@document-id-type='epodoc']")) {
     const std::string answered = RequiredText(*app, "doc-number");
-    if (text::Utf16Length(c.AppNO()) < 2) c.SetAppNO(answered);
+    if (text::Utf16Length(c.AppNO()) < 2) c.SetAppNO(ApplicationTheServiceWrote(answered));
     c.SetAppDate(epo_ops::PatternDate(RequiredText(*app, "date")));
   }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "adapters/europe/epo_ops_server.h"
+#include "bll/patent_number.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
 
@@ -33,7 +34,8 @@ GridSite MakeGridSite() {
   site.keyType = ToInt(IPNOTypeEnum::IntPubNO);
   site.fill = [](CaseInfo& tmpP, const std::string& key, const std::vector<std::string>& cells) {
     tmpP.SetIPNO(key);
-    tmpP.SetAppNO(TrimmedUpper(cells[kAppNO]));
+    // The service's form of the number, in the order its office prints it.
+    tmpP.SetAppNO(ApplicationTheServiceWrote(TrimmedUpper(cells[kAppNO])));
     tmpP.SetName(cells[kName]);
   };
   site.failedRowText = [](const std::vector<std::string>& cells) {

@@ -53,6 +53,8 @@ bool GroupAt(std::string_view text, std::size_t i) {
   return i + 3 == text.size() || !IsDigit(text[i + 3]);
 }
 
+}  // namespace
+
 // The separators inside one number's digit groups go: one to three digits,
 // then groups of exactly three, each after the same separator. Any other
 // run of digits and separators ("7654321, 7654322", "1,2345") stays as it
@@ -97,15 +99,16 @@ std::string WithoutDigitGroups(std::string_view text) {
   return out;
 }
 
-}  // namespace
+namespace {
 
-std::string FoldNumber(std::string_view utf8) {
+// The characters folded; nullopt for text that is not UTF-8.
+std::optional<std::string> Folded(std::string_view utf8) {
   utf8proc_uint8_t* mapped = nullptr;
   const utf8proc_ssize_t size =
       utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()), static_cast<utf8proc_ssize_t>(utf8.size()),
                    &mapped, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT));
   const std::unique_ptr<utf8proc_uint8_t, FreeBytes> owned(mapped);
-  if (size < 0) return std::string(utf8);
+  if (size < 0) return std::nullopt;
   const std::string_view normal(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(size));
   std::string folded;
   bool blank = false;
@@ -123,7 +126,16 @@ std::string FoldNumber(std::string_view utf8) {
       folded += bytes;
     }
   });
-  return WithoutDigitGroups(folded);
+  return folded;
+}
+
+}  // namespace
+
+std::string FoldCharacters(std::string_view utf8) { return Folded(utf8).value_or(std::string(utf8)); }
+
+std::string FoldNumber(std::string_view utf8) {
+  const std::optional<std::string> folded = Folded(utf8);
+  return folded ? WithoutDigitGroups(*folded) : std::string(utf8);
 }
 
 std::optional<std::string> FirstNonNumberCharacter(std::string_view utf8, std::string_view punctuation) {

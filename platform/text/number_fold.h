@@ -20,6 +20,12 @@ namespace text {
 // returned as it is, for the caller's own refusal.
 std::string FoldNumber(std::string_view utf8);
 
+// FoldNumber in its two steps: the characters folded, the separators
+// inside a number's groups of three digits kept ("US 10,123,456", which
+// tells a grant's number as it was written); then those separators gone.
+std::string FoldCharacters(std::string_view utf8);
+std::string WithoutDigitGroups(std::string_view folded);
+
 // The first character of utf8 that no patent number holds: anything but a
 // letter or mark of any script, a digit or one of the ASCII punctuation
 // characters `punctuation`. Empty when there is none.

@@ -79,6 +79,20 @@ TEST_P(OpsGridTest, ThreeGridPagesWithPacing) {
   EXPECT_EQ(Query("SELECT COUNT(*) FROM Query_CaseInfo WHERE QueryID = '" + kListQuery + "'"), "4");
 }
 
+// The grid shows the service's application numbers: a German one, which
+// the service writes year first, is stored as the office prints it
+// ("DE202010031234" would be the utility model DE 20 2010 031 234).
+TEST_P(OpsGridTest, AGermanApplicationIsStoredAsTheOfficePrintsIt) {
+  Grid grid({GridPage({{"Gear", "de202010031234", "DE102020031234A1"},
+                       {"Clutch", "DE201910031235", "DE102019031235A1"},
+                       {"Lamp", "JP20100123456", "JP2011123456A"}})});
+  browser->SetGrid(&grid);
+  Walk(kListWork);
+  EXPECT_EQ(Stored("DE102020031234A1"), "DE102020031234A1|DE102020031234|Gear|DE102020031234A1|0|11");
+  EXPECT_EQ(Stored("DE102019031235A1"), "DE102019031235A1|DE102019031235|Clutch|DE102019031235A1|0|11");
+  EXPECT_EQ(Stored("JP2011123456A"), "JP2011123456A|JP20100123456|Lamp|JP2011123456A|0|11");
+}
+
 struct GridRow {
   const char* name;
   Grid::Page page;

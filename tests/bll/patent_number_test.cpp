@@ -6,11 +6,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bll/bll_main.h"
 #include "bll/patent_number.h"
 #include "bll/text_rules.h"
-#include "platform/text/number_fold.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Spelling {
 void ExpectReadings(NumberKind kind, std::initializer_list<Spelling> spellings) {
   for (const Spelling& s : spellings) {
     SCOPED_TRACE(s.typed);
-    const auto read = brivo::ReadPatentNumber(kind, text::FoldNumber(s.typed));
+    const auto read = brivo::ReadPatentNumber(kind, s.typed);
     if (s.written == nullptr) {
       EXPECT_FALSE(read.has_value()) << read->written;
     } else {
@@ -454,7 +454,7 @@ TEST(PatentNumber, AnApplicationIsNoPublicationOrGrant) {
                                                   // Applications, as printed, stored and written by the service.
                                                   {"US12345678", "US12345678"},
                                                   {"US20080345678", "US20080345678"},
-                                                  {"DE200710031234", "DE200710031234"},
+                                                  {"DE200710031234", "DE102007031234"},
                                                   {"DE 10 2007 031 234.5", "DE102007031234"},
                                                   {"DE102007031234", "DE102007031234"},
                                                   {"DE19512345", "DE19512345"},
@@ -488,6 +488,131 @@ TEST(PatentNumber, ShowaYearsCourtPapersAndKoreanRegistrations) {
                                              {"KR 20-1234567-0000", "201234567"},
                                              {"10-1234567-0001", nullptr},
                                              {"10-1234567-000", nullptr}});
+}
+
+// The service writes a German application year first: "DE201910031234" is
+// DE 10 2019 031 234, stored in the order the office prints it. Twelve
+// digits that are either order's name two documents and are refused; a
+// check digit, which the service never writes, or the blanks of the printed
+// groups tell the office's own form.
+TEST(PatentNumber, GermanApplicationsInEitherOrderNameOneDocument) {
+  ExpectReadings(NumberKind::kOfficeApplication, {{"DE201910031234", "DE102019031234"},
+                                                  {"de 201910031234", "DE102019031234"},
+                                                  {"DE 10 2019 031 234.5", "DE102019031234"},
+                                                  {"DE201810031234", "DE102018031234"},
+                                                  {"DE200410000001", "DE102004000001"},
+                                                  {"DE202110031234", "DE102021031234"},
+                                                  {"DE201920031234", "DE202019031234"},
+                                                  {"DE102020031234", "DE102020031234"},
+                                                  {"DE 10 2020 031 234.5", "DE102020031234"},
+                                                  {"DE 20 2010 031 234.5", "DE202010031234"},
+                                                  {"DE202010031234.5", "DE202010031234"},
+                                                  {"DE 20 2010 031234", "DE202010031234"},
+                                                  {"DE202210031234", "DE102022031234"},
+                                                  // A utility model of 2010 or 2022, or the service's
+                                                  // application of 2020.
+                                                  {"DE202010031234", nullptr},
+                                                  {"DE 202010031234", nullptr},
+                                                  {"DE202022031234", nullptr}});
+  const auto named = [](const char* typed) { return brivo::DocumentsNamed(NumberKind::kOfficeApplication, typed); };
+  EXPECT_EQ(named("DE202010031234"), (std::vector<std::string>{"DE 20 2010 031 234", "DE 10 2020 031 234"}));
+  EXPECT_EQ(named("de202022031234."), (std::vector<std::string>{"DE 20 2022 031 234", "DE 22 2020 031 234"}));
+  EXPECT_TRUE(named("DE201910031234").empty());
+  EXPECT_TRUE(named("DE 20 2010 031 234").empty());
+  EXPECT_TRUE(brivo::DocumentsNamed(NumberKind::kOfficePublication, "DE202010031234").empty());
+  constexpr auto App = ToInt(brivo::IPNOTypeEnum::IntAppNO);
+  EXPECT_TRUE(brivo::clsBllMain::NameOneDocument("DE201910031234", "DE 10 2019 031 234.5", 11, App));
+  EXPECT_TRUE(brivo::clsBllMain::NameOneDocument("DE202110031234", "DE102021031234", 11, App));
+  EXPECT_FALSE(brivo::clsBllMain::NameOneDocument("DE102020031234", "DE 20 2010 031 234.5", 11, App));
+  EXPECT_FALSE(brivo::clsBllMain::NameOneDocument("DE201910031234", "DE 20 1910 031 234", 11, App));
+  // What the service writes is stored in the printed order, whichever
+  // document the same digits would name typed.
+  const struct {
+    const char* answered;
+    const char* stored;
+  } answers[] = {
+      {"DE202010031234", "DE102020031234"}, {"DE201910031234", "DE102019031234"},
+      {"DE200710031234", "DE102007031234"}, {"DE201020031234", "DE202010031234"},
+      {"DE102020031234", "DE102020031234"}, {"KR20100012345", "KR20100012345"},
+      {"US20080345678", "US20080345678"},   {"JP20100123456", "JP20100123456"},
+      {"EP20080012345", "EP20080012345"},   {"DE19951012345", "DE19951012345"},
+  };
+  for (const auto& a : answers) EXPECT_EQ(brivo::ApplicationTheServiceWrote(a.answered), a.stored) << a.answered;
+}
+
+// Judged as typed: a US number in groups of three is a grant's, whose
+// digits fold like an application's ("US 10,123,456" is no 10/123,456).
+TEST(PatentNumber, AUsGrantsGroupsAreNoApplication) {
+  ExpectReadings(NumberKind::kOfficeApplication, {{"US 10,123,456", nullptr},
+                                                  {"US 12,345,678", nullptr},
+                                                  {"us10.123.456", nullptr},
+                                                  {"US 10 123 456", nullptr},
+                                                  {"US 10, 123, 456", nullptr},
+                                                  {"ＵＳ１０，１２３，４５６",
+                                                   nullptr},
+                                                  {"U.S. Ser. No. 10,123,456", nullptr},
+                                                  {"US 7,654,321", nullptr},
+                                                  {"US 10/123,456", "US10123456"},
+                                                  {"US10/123456", "US10123456"},
+                                                  {"US10123456", "US10123456"},
+                                                  {"US 12/345,678.", "US12345678"}});
+  ExpectReadings(NumberKind::kOfficePublication,
+                 {{"US 10,123,456", "US10123456"}, {"US 10.123.456 B2", "US10123456B2"}});
+  ExpectReadings(NumberKind::kUsPatent, {{"US 10,123,456", "10123456"}, {"10 123 456", "10123456"}});
+}
+
+// The office numbers trademarks 40: no patent's number.
+TEST(PatentNumber, AKoreanTrademarkIsNoPatent) {
+  ExpectReadings(NumberKind::kOfficePublication, {{"KR 40-2010-0012345", nullptr},
+                                                  {"KR4020100012345", nullptr},
+                                                  {"KR 40-1234567", nullptr},
+                                                  {"KR 10-2010-0012345", "KR20100012345A"}});
+  ExpectReadings(NumberKind::kWholePublication, {{"KR 40-2010-0012345", nullptr}});
+  ExpectReadings(NumberKind::kOfficeApplication, {{"KR 40-2010-0012345", nullptr}});
+  ExpectReadings(NumberKind::kKoreanNumber, {{"40-2010-0012345", nullptr}, {"40-1234567", nullptr}});
+  ExpectReadings(NumberKind::kKoreanApplication, {{"40-2010-0012345", nullptr}, {"KR4020100012345", nullptr}});
+}
+
+// The words before a US number name its kind, for which alone it is read:
+// a patent's a grant, a publication's a published application, a serial
+// number's an application.
+TEST(PatentNumber, CourtPapersWordsNameTheKindTheyAreReadFor) {
+  ExpectReadings(NumberKind::kUsPatent, {{"US Patent No. 7,654,321", "7654321"},
+                                         {"U.S. Pat. 7,654,321", "7654321"},
+                                         {"USP 7,654,321", "7654321"},
+                                         {"USP7654321", "7654321"},
+                                         {"usp 5,123,456.", "5123456"},
+                                         {"U.S. Patent No. 10,123,456", "10123456"},
+                                         {"USPP12,345", "PP12345"},
+                                         {"USP", nullptr},
+                                         {"USPX7654321", nullptr},
+                                         {"U.S. Pub. No. 2010/0123456", nullptr},
+                                         {"U.S. Patent No. 2010/0123456", nullptr},
+                                         {"U.S. Ser. No. 10/123,456", nullptr}});
+  ExpectReadings(NumberKind::kUsPublication, {{"U.S. Pub. No. 2010/0123456 A1", "20100123456"},
+                                              {"U.S. Patent Application Publication No. 2010/0123456", "20100123456"},
+                                              {"U.S. Pub. No. 20100123456", "20100123456"},
+                                              {"U.S. Patent No. 2010/0123456", nullptr},
+                                              {"U.S. Patent No. 7,654,321", nullptr},
+                                              {"U.S. Pub. No. 7,654,321", nullptr},
+                                              {"U.S. Pub. No.", nullptr}});
+  ExpectReadings(NumberKind::kOfficePublication, {{"U.S. Pub. No. 2010/0123456 A1", "US2010123456A1"},
+                                                  {"USP 7,654,321", "US7654321"},
+                                                  {"U.S. Pat. 7,654,321 B2", "US7654321B2"},
+                                                  {"U.S. Pub. No. 7,654,321", nullptr},
+                                                  {"U.S. Patent No. 2010/0123456 A1", nullptr},
+                                                  {"U.S. Ser. No. 10/123,456", nullptr},
+                                                  {"U.S. Ser. No. 10123456", nullptr}});
+  ExpectReadings(NumberKind::kWholePublication, {{"USP 7,654,321", "US7654321"},
+                                                 {"U.S. Pub. No. 2010/0123456 A1", "US20100123456A1"}});
+  ExpectReadings(NumberKind::kOfficeApplication, {{"U.S. Ser. No. 10/123,456", "US10123456"},
+                                                  {"U.S. Ser. No. 12/345,678", "US12345678"},
+                                                  {"U.S. Ser. No. 10123456", "US10123456"},
+                                                  {"U.S. Patent No. 7,654,321", nullptr},
+                                                  {"U.S. Patent No. 10123456", nullptr},
+                                                  {"U.S. Pub. No. 2010/0123456", nullptr},
+                                                  {"U.S. Ser. No. 7,654,321", nullptr},
+                                                  {"U.S. Ser. No.", nullptr}});
 }
 
 TEST(PatentNumber, EverySiteKindHasItsGrammar) {

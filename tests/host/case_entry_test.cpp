@@ -348,6 +348,9 @@ TEST_F(CaseEntry, WhatIsNoNumberIsRefused) {
       {{"--site", "1", "--app", "2008\xff\xfe" "100000"}, "option --app is not UTF-8 text"},
       {{"--site", "80", "--app", std::string(120000, '7')},
        "option --app is too long: 120000 characters, at most 255 (the length of CaseInfo.AppNO)"},
+      // Counted as typed, not as folded (90,001 digits).
+      {{"--site", "30", "--reg", "1" + Repeated(",234", 30000)},
+       "option --reg is too long: 120001 characters, at most 255 (the length of CaseInfo.RegNO)"},
       {{"--site", "80", "--app", "hello"}, "option --app holds no digit: 'hello' is no patent number"},
       {{"--site", "11", "--app", "garbage"}, "option --app holds no digit"},
       {{"--site", "11", "--pub", "EP1234567<script>"}, "option --pub holds '<', which no patent number has"},

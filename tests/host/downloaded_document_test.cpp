@@ -132,6 +132,10 @@ TEST_F(DownloadedDocument, WhatWasTypedMeetsItsCaseAfterTheDownload) {
   ops.Serve("publication", "DE102007031234A1", "full_cycle_de.xml");
   ops.Serve("application", "US12345678", "full_cycle_us.xml");
   ops.Serve("publication", "JP3123456", "full_cycle_jp.xml");
+  ops.Serve("publication", "DE102019031234A1", "full_cycle_de_2019.xml");
+  ops.Serve("publication", "DE102020031234A1", "full_cycle_de_2020.xml");
+  ops.Serve("application", "DE102020031234", "full_cycle_de_2020.xml");
+  ops.Serve("publication", "US2009123456A1", "full_cycle_us.xml");
   const struct {
     std::vector<std::string> added;
     std::vector<std::vector<std::string>> met;  // after the download
@@ -150,14 +154,36 @@ TEST_F(DownloadedDocument, WhatWasTypedMeetsItsCaseAfterTheDownload) {
        {{"--app", "DE 10 2007 031 234.5"}, {"--pub", "DE 10 2007 031 234 A1"}, {"--app", "DE200710031234"}},
        "DE102007031234",
        "DE102007031234A1"},
-      // The service's form is read as the printed one.
+      // The service writes a German application year first; it is stored
+      // in the order the office prints it, which names one document.
       {{"--pub", "DE 10 2007 031 234 A1"},
-       {{"--app", "DE 10 2007 031 234.5"}, {"--app", "DE102007031234"}},
-       "DE200710031234",
+       {{"--app", "DE 10 2007 031 234.5"}, {"--app", "DE102007031234"}, {"--app", "DE200710031234"}},
+       "DE102007031234",
        "DE102007031234A1"},
+      {{"--pub", "DE 10 2019 031 234 A1"},
+       {{"--app", "DE 10 2019 031 234.5"}, {"--app", "DE201910031234"}, {"--app", "DE102019031234"}},
+       "DE102019031234",
+       "DE102019031234A1"},
+      {{"--pub", "DE 10 2020 031 234 A1"},
+       {{"--app", "DE 10 2020 031 234.5"}, {"--app", "DE102020031234"}, {"--pub", "DE102020031234"}},
+       "DE102020031234",
+       "DE102020031234A1"},
+      {{"--app", "DE 10 2020 031 234.5"},
+       {{"--app", "DE 10 2020 031 234.5"}, {"--pub", "DE 10 2020 031 234 A1"}},
+       "DE102020031234",
+       "DE102020031234"},
       // The series code does not follow from the service's year and serial.
       {{"--app", "US 12/345,678"}, {{"--app", "US 12/345,678"}, {"--pub", "US 2009/0123456 A1"}}, "US12345678",
        "US2009123456"},
+      // The words court papers write before a US number.
+      {{"--app", "U.S. Ser. No. 12/345,678"},
+       {{"--app", "US 12/345,678"}, {"--app", "U.S. Ser. No. 12/345,678"}, {"--pub", "U.S. Pub. No. 2009/0123456"}},
+       "US12345678",
+       "US2009123456"},
+      {{"--pub", "U.S. Pub. No. 2009/0123456 A1"},
+       {{"--pub", "U.S. Patent Application Publication No. 2009/0123456"}, {"--pub", "US 2009/0123456 A1"}},
+       "US20080345678",
+       "US2009123456A1"},
       {{"--pub", "JP3123456"}, {{"--pub", "JP3123456"}, {"--pub", "JP3123456 B2"}}, "JP19990012345", "JP3123456B2"},
   };
   for (const auto& c : cases) {
@@ -177,6 +203,42 @@ TEST_F(DownloadedDocument, WhatWasTypedMeetsItsCaseAfterTheDownload) {
   // The utility model of the number the patent's case was narrowed to is
   // another case.
   EXPECT_EQ(Add({"--pub", "JP3123456U"}).code, 0);
+}
+
+// The service writes DE 10 2020 031 234 as "DE202010031234", which is how
+// the office prints the utility model DE 20 2010 031 234: the application
+// is stored as the office prints it, so the utility model stays a case of
+// its own whether it is added before the download or after.
+TEST_F(DownloadedDocument, AGermanApplicationTheServiceWritesYearFirstNamesOneDocument) {
+  hosttest::OpsLoopback ops{base};
+  ops.Serve("publication", "DE102020031234A1", "full_cycle_de_2020.xml");
+  for (const bool modelFirst : {false, true}) {
+    SCOPED_TRACE(modelFirst ? "utility model first" : "utility model after the download");
+    hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+    std::string model;
+    if (modelFirst) {
+      const Outcome m = Add({"--app", "DE 20 2010 031 234.5"});
+      ASSERT_EQ(m.code, 0) << m.err;
+      model = IdOf(m);
+    }
+    const Outcome p = Add({"--pub", "DE 10 2020 031 234 A1"});
+    ASSERT_EQ(p.code, 0) << p.err;
+    const std::string patent = IdOf(p);
+    ASSERT_TRUE(Download(patent));
+    EXPECT_EQ(Column(patent, "AppNO"), "DE102020031234");
+    if (!modelFirst) {
+      const Outcome m = Add({"--app", "DE 20 2010 031 234.5"});
+      ASSERT_EQ(m.code, 0) << m.err;
+      model = IdOf(m);
+    }
+    ExpectMet({"--app", "DE 10 2020 031 234.5"}, patent);
+    ExpectMet({"--app", "DE 20 2010 031 234"}, model);
+    EXPECT_EQ(Column(model, "AppNO"), "DE202010031234");
+    // The twelve digits alone name both and are refused.
+    const Outcome both = Add({"--app", "DE202010031234"});
+    EXPECT_EQ(both.code, 2) << both.out;
+    EXPECT_NE(both.err.find("names two applications: DE 20 2010 031 234"), std::string::npos) << both.err;
+  }
 }
 
 }  // namespace

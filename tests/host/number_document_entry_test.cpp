@@ -53,6 +53,11 @@ TEST_F(NumberDocumentEntry, TheServicesFormMeetsTheTypedNumberInEitherOrder) {
       {"11", "--pub", "KR20100012345", "KR 10-2010-0012345 A"},
       {"11", "--pub", "KR20100012346", "KR10-2010-0012346"},
       {"60", "--ipno", "JP3123458", "JP3123458 B2"},
+      // A German application the service writes year first; its year alone
+      // tells the order ("1910" is no year of these numbers).
+      {"11", "--app", "DE201910031234", "DE 10 2019 031 234.5"},
+      {"11", "--app", "DE202110031234", "DE102021031234"},
+      {"11", "--app", "DE201920031234", "DE 20 2019 031 234.5"},
   };
   int stored = 0;
   for (const auto& c : cases) {
@@ -71,7 +76,7 @@ TEST_F(NumberDocumentEntry, TheServicesFormMeetsTheTypedNumberInEitherOrder) {
       hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
     }
   }
-  EXPECT_EQ(stored, 20);
+  EXPECT_EQ(stored, 26);
 }
 
 // Another application or grant of the same office is another case.
@@ -158,6 +163,17 @@ TEST_F(NumberDocumentEntry, AnAppThatIsNoApplicationIsRefusedNamingTheForm) {
       {"11", "US7654321", "which is an application number"},
       {"11", "TW201012345", "which is an application number"},
       {"11", "JP3123456", "never a publication's or a grant's number"},
+      // Written as a grant's, in groups of three, or named one by the words
+      // before it.
+      {"11", "US 10,123,456", "never a publication's or a grant's number"},
+      {"11", "US 12,345,678", "never a publication's or a grant's number"},
+      {"11", "US 10.123.456", "never a publication's or a grant's number"},
+      {"11", "U.S. Ser. No. 10,123,456", "never a publication's or a grant's number"},
+      {"11", "U.S. Patent No. 10123456", "never a publication's or a grant's number"},
+      {"11", "U.S. Pub. No. 2010/0123456", "never a publication's or a grant's number"},
+      // A Korean trademark.
+      {"11", "KR 40-2010-0012345", "which is an application number"},
+      {"70", "40-2010-0012345", "which is a Korean application number"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);
@@ -182,12 +198,55 @@ TEST_F(NumberDocumentEntry, AnAppThatIsNoApplicationIsRefusedNamingTheForm) {
       {"11", "EP 08 012 345.6", "EP08012345"},       {"11", "EP20090012345", "EP20090012345"},
       {"11", "PCT/US2010/012345", "WO2010US012345"}, {"11", "US 12/345,678", "US12345678"},
       {"11", "US20080345679", "US20080345679"},      {"11", "TW099123456", "TW099123456"},
+      {"11", "U.S. Ser. No. 10/123,457", "US10123457"}, {"11", "US 10/123,458", "US10123458"},
+      {"11", "US10123459", "US10123459"},            {"11", "DE201910031235", "DE102019031235"},
   };
   for (const auto& c : taken) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);
     const Outcome o = Add(c.site, "--app", c.typed);
     ASSERT_EQ(o.code, 0) << o.err;
     EXPECT_EQ(Value("SELECT AppNO FROM CaseInfo WHERE ID = '" + IdOf(o) + "'"), c.stored);
+  }
+}
+
+// "DE202010031234" is the utility model DE 20 2010 031 234 as the office
+// prints its numbers and DE 10 2020 031 234 as the service writes its own:
+// refused naming both, and nothing stored; the printed groups, or the
+// check digit the service never writes, tell the one meant.
+TEST_F(NumberDocumentEntry, TwelveGermanDigitsOfTwoDocumentsAreRefusedNamingBoth) {
+  const struct {
+    const char* typed;
+    const char* printed;
+    const char* service;
+  } refused[] = {
+      {"DE202010031234", "DE 20 2010 031 234", "DE 10 2020 031 234"},
+      {"de 202010031234", "DE 20 2010 031 234", "DE 10 2020 031 234"},
+      {"DE202012031235", "DE 20 2012 031 235", "DE 12 2020 031 235"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.typed);
+    const Outcome o = Add("11", "--app", c.typed);
+    EXPECT_EQ(o.code, 2) << o.out;
+    EXPECT_NE(o.err.find("'" + std::string(c.typed) + "' (--app) names two applications: " + c.printed +
+                         " read as the office prints its numbers (the type, then the year), and " + c.service +
+                         " read as the Open Patent Services write them (the year first)"),
+              std::string::npos)
+        << o.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
+  // The one meant, as printed, in either order beside the other.
+  for (const bool modelFirst : {true, false}) {
+    SCOPED_TRACE(modelFirst ? "utility model first" : "patent first");
+    const char* model = modelFirst ? "DE 20 2010 031 234.5" : "DE202010031234.5";
+    const char* patent = "DE 10 2020 031 234.5";
+    const Outcome first = Add("11", "--app", modelFirst ? model : patent);
+    ASSERT_EQ(first.code, 0) << first.err;
+    const Outcome second = Add("11", "--app", modelFirst ? patent : model);
+    ASSERT_EQ(second.code, 0) << second.err;
+    const std::string modelId = IdOf(modelFirst ? first : second);
+    EXPECT_EQ(Value("SELECT AppNO FROM CaseInfo WHERE ID = '" + modelId + "'"), "DE202010031234");
+    EXPECT_NE(Add("11", "--app", "DE 20 2010 031 234").err.find(": " + modelId), std::string::npos);
+    hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
   }
 }
 

@@ -31,6 +31,16 @@ class NumberGrammarEntry : public ::testing::Test {
     return hosttest::RunInProcess(args);
   }
   std::string Value(const std::string& sql) const { return hosttest::ValueInBase(base, sql); }
+  // case add refuses typed as no number of the kind the site takes for
+  // option, quoting it as typed and naming the form it takes.
+  void ExpectRefused(const std::string& site, const std::string& option, const std::string& typed,
+                     const std::string& form) const {
+    SCOPED_TRACE(site + " " + typed);
+    const Outcome o = Brivo({"case", "add", "--site", site, option, typed});
+    EXPECT_EQ(o.code, 2) << o.out;
+    EXPECT_NE(o.err.find(form), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("'" + typed + "' (" + option + ")"), std::string::npos) << o.err;
+  }
   std::string Added(const std::vector<std::string>& numbers) const {
     std::vector<std::string> args = {"case", "add"};
     args.insert(args.end(), numbers.begin(), numbers.end());
@@ -85,13 +95,7 @@ TEST_F(NumberGrammarEntry, TwoNumbersInOneOptionAreRefused) {
       {"252", "--pub", "CN101234567A, CN101234568A", "which is a Chinese publication number: CN"},
       {"11", "--app", "EP10123456, EP10123457", "which is an application number: the office's two letters"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.site) + " " + c.typed);
-    const Outcome o = Brivo({"case", "add", "--site", c.site, c.option, c.typed});
-    EXPECT_EQ(o.code, 2) << o.out;
-    EXPECT_NE(o.err.find(c.form), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find(std::string("(") + c.option + ")"), std::string::npos) << o.err;
-  }
+  for (const auto& c : cases) ExpectRefused(c.site, c.option, c.typed, c.form);
   EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
 }
 
@@ -356,6 +360,89 @@ TEST_F(NumberGrammarEntry, TheDownloadAsksTheSiteForTheBareNumber) {
     ASSERT_FALSE(targets.empty());
     EXPECT_NE(targets.front().find(c.number), std::string::npos) << targets.front();
     EXPECT_EQ(targets.front().find("%20"), std::string::npos) << targets.front();
+  }
+}
+
+// The words court papers and briefs write before a US number name its
+// kind ("U.S. Patent No." was taken, "US Patent No." and "USP" refused): each
+// spelling meets the number as the office prints it, in either order; the
+// words of another kind than the site's are refused, nothing stored.
+TEST_F(NumberGrammarEntry, CourtPapersWordsNameTheKindOfTheNumber) {
+  const struct {
+    const char* site;
+    const char* option;
+    const char* column;
+    const char* words;
+    const char* printed;
+    const char* stored;
+  } pairs[] = {
+      {"30", "--reg", "RegNO", "US Patent No. 7,654,331", "7,654,331", "7654331"},
+      {"30", "--reg", "RegNO", "U.S. Pat. 7,654,332", "US7654332B2", "7654332"},
+      {"30", "--reg", "RegNO", "USP 7,654,333", "7654333", "7654333"},
+      {"30", "--reg", "RegNO", "USP7654334", "U.S. Patent No. 7,654,334", "7654334"},
+      {"31", "--pub", "PubNO", "U.S. Pub. No. 2010/0123461 A1", "US 2010/0123461 A1", "20100123461"},
+      {"31", "--pub", "PubNO", "U.S. Patent Application Publication No. 2010/0123462", "US20100123462A1",
+       "20100123462"},
+      {"11", "--pub", "PubNO", "U.S. Pub. No. 2010/0123463 A1", "US2010123463A1", "US2010123463A1"},
+      {"11", "--pub", "PubNO", "USP 7,654,335", "US7654335", "US7654335"},
+      {"11", "--app", "AppNO", "U.S. Ser. No. 10/123,461", "US 10/123,461", "US10123461"},
+      {"250", "--ipno", "IPNO", "U.S. Pub. No. 2010/0123464 A1", "US20100123464A1", "US20100123464A1"},
+  };
+  for (const auto& c : pairs) {
+    for (const bool wordsFirst : {true, false}) {
+      const std::string first = wordsFirst ? c.words : c.printed;
+      const std::string second = wordsFirst ? c.printed : c.words;
+      SCOPED_TRACE(std::string(c.site) + " " + first + " then " + second);
+      const std::string id = Added({"--site", c.site, c.option, first});
+      EXPECT_EQ(Value(std::string("SELECT ") + c.column + " FROM CaseInfo WHERE ID = '" + id + "'"), c.stored);
+      const Outcome again = Brivo({"case", "add", "--site", c.site, c.option, second});
+      EXPECT_EQ(again.code, 1) << again.out;
+      EXPECT_NE(again.err.find(": " + id), std::string::npos) << again.err;
+      hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+    }
+  }
+  const struct {
+    const char* site;
+    const char* option;
+    const char* typed;
+    const char* form;
+  } refused[] = {
+      {"30", "--reg", "U.S. Pub. No. 2010/0123456", "which is a US patent number"},
+      {"30", "--reg", "U.S. Ser. No. 10/123,456", "which is a US patent number"},
+      {"31", "--pub", "U.S. Patent No. 2010/0123456", "which is a US publication number"},
+      {"31", "--pub", "USP 7,654,321", "which is a US publication number"},
+      {"11", "--pub", "U.S. Ser. No. 10/123,456", "which is a publication number"},
+      {"11", "--pub", "U.S. Ser. No. 10123456", "which is a publication number"},
+      {"11", "--pub", "U.S. Pub. No. 7,654,321", "which is a publication number"},
+      {"11", "--app", "U.S. Patent No. 7,654,321", "which is an application number"},
+      // A Korean trademark is no patent: never the patent's "KR20100012345A".
+      {"11", "--pub", "KR 40-2010-0012345", "which is a publication number"},
+      {"250", "--ipno", "KR4020100012345", "which is a publication number"},
+  };
+  for (const auto& c : refused) ExpectRefused(c.site, c.option, c.typed, c.form);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
+  // The patent the trademark was taken as is a case of its own.
+  Added({"--site", "11", "--pub", "KR 10-2010-0012345 A"});
+}
+
+// After a download, which writes the page's number ("7,654,321"), the
+// court papers' spellings still meet the case.
+TEST_F(NumberGrammarEntry, CourtPapersWordsMeetTheDownloadedCase) {
+  testsupport::FixtureServer patents;
+  hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + patents.Url("") + "' WHERE NameE = 'USPatFTServer'");
+  patents.On({.path = "/netacgi/nph-Parser"},
+             testsupport::Reply::Ok(testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/case.html"))));
+  const std::string id = Added({"--site", "30", "--reg", "USP 7,654,321"});
+  const std::vector<std::string> asked = AskedFor(patents, id);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_NE(asked.front().find("s1=7654321.PN."), std::string::npos) << asked.front();
+  EXPECT_EQ(Value("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + id + "'"), "8");
+  for (const char* typed :
+       {"USP 7,654,321", "US Patent No. 7654321", "U.S. Pat. 7,654,321", "U.S. Patent No. 7,654,321", "7,654,321"}) {
+    SCOPED_TRACE(typed);
+    const Outcome again = Brivo({"case", "add", "--site", "30", "--reg", typed});
+    EXPECT_EQ(again.code, 1) << again.out;
+    EXPECT_NE(again.err.find(": " + id), std::string::npos) << again.err;
   }
 }
 
