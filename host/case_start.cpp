@@ -25,28 +25,10 @@ class NotingStore final : public CaseStatusStore {
 
   std::string GuidLiteral(const std::string& value) override { return inner_->GuidLiteral(value); }
   void ExecuteSql(const std::string& sql) override {
-    try {
-      inner_->ExecuteSql(sql);
-    } catch (const com::ComError& e) {
-      failed = true;
-      if (reason.empty()) reason = e.Description();
-      throw;
-    } catch (...) {
-      failed = true;
-      throw;
-    }
+    Noting([&] { inner_->ExecuteSql(sql); });
   }
   std::vector<std::string> UpdateCases(const std::string& set, const std::string& where) override {
-    try {
-      return inner_->UpdateCases(set, where);
-    } catch (const com::ComError& e) {
-      failed = true;
-      if (reason.empty()) reason = e.Description();
-      throw;
-    } catch (...) {
-      failed = true;
-      throw;
-    }
+    return Noting([&] { return inner_->UpdateCases(set, where); });
   }
   bool SaveStatus(const std::string& strIPID, const std::string& strStatus,
                   const std::optional<std::string>& errInfo) override {
@@ -60,6 +42,20 @@ class NotingStore final : public CaseStatusStore {
   std::string reason;
 
  private:
+  template <class Write>
+  auto Noting(Write write) -> decltype(write()) {
+    try {
+      return write();
+    } catch (const com::ComError& e) {
+      failed = true;
+      if (reason.empty()) reason = e.Description();
+      throw;
+    } catch (...) {
+      failed = true;
+      throw;
+    }
+  }
+
   CaseStatusStoreRef inner_;
 };
 

@@ -280,7 +280,7 @@ std::shared_ptr<apt::ThreadHost> clsIPDownloadController::EndCase(int32_t lngSit
       if ((lngRet & (wtFailedCreateWorker | wtFailedSaveIP)) == 0) return;
       // A save that met the case's row held by another session leaves the
       // case as it was: nothing more is written of it.
-      if (RowLeftHeld(strIPID)) {
+      if ((lngRet & wtFailedSaveIP) != 0 && RowLeftHeld(strIPID)) {
         m_Store->LeftHeld(strIPID, true);
         return;
       }

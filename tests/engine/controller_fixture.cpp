@@ -230,6 +230,16 @@ void ControllerTest::TearDown() {
   brivo::ResetThreadAdapterState();
 }
 
+int32_t ControllerTest::StartHeldCase(const std::string& id) {
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "1";
+  auto& script = AdapterScript::Instance();
+  script.Hold();
+  controller->StartDownload(Cases({{id, 1}}), brivo::wtDownBasicInf);
+  EXPECT_TRUE(PumpUntil([&] { return script.Started() == 1; }));
+  return script.Events().empty() ? 0 : script.Events().front().thread;
+}
+
 bool ControllerTest::PumpUntil(const std::function<bool()>& pred, int turns) {
   for (int i = 0; i < turns; ++i) {
     apartment.apartment().RunOnce();

@@ -157,6 +157,9 @@ class ControllerTest : public ::testing::Test {
   // have no worker yet.
   void RenewController();
 
+  // Starts the one case id on site 1, its adapter held in its work; the
+  // thread of the worker that runs it.
+  int32_t StartHeldCase(const std::string& id);
   // Runs the host's loop and moves the clock until pred holds; false when it never did.
   bool PumpUntil(const std::function<bool()>& pred, int turns = 20000);
   static com::DictionaryRef Cases(const std::vector<std::pair<std::string, int32_t>>& cases);

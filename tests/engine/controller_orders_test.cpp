@@ -229,13 +229,7 @@ TEST_F(ControllerTest, ACaseNoWorkerCouldBeMadeForFailsWhenNoneComesBack) {
 // is not taken, and its sender hears so (it makes it again), instead of a
 // report logged away while the case stays running with no worker on it.
 TEST_F(ControllerTest, AReportTheControllerRanShortOnIsToldToItsSender) {
-  RegisterScriptedAdapters({1});
-  store->maxThreads[1] = "1";
-  auto& script = AdapterScript::Instance();
-  script.Hold();
-  controller->StartDownload(Cases({{"a", 1}}), kBits);
-  ASSERT_TRUE(PumpUntil([&] { return script.Started() == 1; }));
-  const int32_t thread = script.Events().front().thread;
+  const int32_t thread = StartHeldCase("a");
   int32_t workType = kBits;
   int32_t number = 0;
   testsupport::FailNextAllocations(1);
@@ -362,13 +356,7 @@ TEST_F(ControllerTest, ACaseWhoseRowAnotherSessionHoldsStopsOnlyItself) {
 }
 
 TEST_F(ControllerTest, ACaseWhoseWorkersSaveMetItsRowHeldIsLeftAsItWas) {
-  RegisterScriptedAdapters({1});
-  store->maxThreads[1] = "1";
-  auto& script = AdapterScript::Instance();
-  script.Hold();
-  controller->StartDownload(Cases({{"a", 1}}), kBits);
-  ASSERT_TRUE(PumpUntil([&] { return script.Started() == 1; }));
-  const int32_t thread = script.Events().front().thread;
+  const int32_t thread = StartHeldCase("a");
   // The worker's own save waited the one wait for the row and left it.
   brivo::NoteRowHeld("a");
   int32_t workType = kBits;
