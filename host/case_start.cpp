@@ -5,10 +5,12 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bll/enums.h"
 #include "engine/runtime/case_saving.h"
 #include "engine/runtime/file_system_faults.h"
+#include "engine/runtime/held_rows.h"
 #include "host/base_directory_check.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
@@ -23,8 +25,27 @@ class NotingStore final : public CaseStatusStore {
 
   std::string GuidLiteral(const std::string& value) override { return inner_->GuidLiteral(value); }
   void ExecuteSql(const std::string& sql) override {
+    Noting([&] { inner_->ExecuteSql(sql); });
+  }
+  std::vector<std::string> UpdateCases(const std::string& set, const std::string& where) override {
+    return Noting([&] { return inner_->UpdateCases(set, where); });
+  }
+  bool SaveStatus(const std::string& strIPID, const std::string& strStatus,
+                  const std::optional<std::string>& errInfo) override {
+    return inner_->SaveStatus(strIPID, strStatus, errInfo);
+  }
+  std::string MaxThreads(int32_t lngSite) override { return inner_->MaxThreads(lngSite); }
+  bool CaseGone(const std::string& strIPID) override { return inner_->CaseGone(strIPID); }
+  void LeftHeld(const std::string& strIPID, bool started) override { inner_->LeftHeld(strIPID, started); }
+
+  bool failed = false;
+  std::string reason;
+
+ private:
+  template <class Write>
+  auto Noting(Write write) -> decltype(write()) {
     try {
-      inner_->ExecuteSql(sql);
+      return write();
     } catch (const com::ComError& e) {
       failed = true;
       if (reason.empty()) reason = e.Description();
@@ -34,17 +55,7 @@ class NotingStore final : public CaseStatusStore {
       throw;
     }
   }
-  bool SaveStatus(const std::string& strIPID, const std::string& strStatus,
-                  const std::optional<std::string>& errInfo) override {
-    return inner_->SaveStatus(strIPID, strStatus, errInfo);
-  }
-  std::string MaxThreads(int32_t lngSite) override { return inner_->MaxThreads(lngSite); }
-  bool CaseGone(const std::string& strIPID) override { return inner_->CaseGone(strIPID); }
 
-  bool failed = false;
-  std::string reason;
-
- private:
   CaseStatusStoreRef inner_;
 };
 
@@ -63,7 +74,12 @@ class TellingStore final : public CaseStatusStore {
 
   std::string GuidLiteral(const std::string& value) override { return inner_->GuidLiteral(value); }
   void ExecuteSql(const std::string& sql) override { inner_->ExecuteSql(sql); }
-  std::vector<std::string> PauseCases(const std::string& where) override { return inner_->PauseCases(where); }
+  std::vector<std::string> UpdateCases(const std::string& set, const std::string& where) override {
+    return inner_->UpdateCases(set, where);
+  }
+  void LeftHeld(const std::string& strIPID, bool started) override {
+    if (listener_.held) listener_.held(strIPID, started);
+  }
   bool SaveStatus(const std::string& strIPID, const std::string& strStatus,
                   const std::optional<std::string>& errInfo) override {
     const bool handOut = strStatus == kHandedOut;
@@ -81,7 +97,8 @@ class TellingStore final : public CaseStatusStore {
       if (handOut) handedOut_.insert(strIPID);
       return saved;
     }
-    if (db::ServerAwayFailures() != awayBefore) return saved;
+    // A row another session holds: the controller leaves the case as it was.
+    if (db::ServerAwayFailures() != awayBefore || RowLeftHeld(strIPID)) return saved;
     if (inner_->CaseGone(strIPID)) {
       if (listener_.deleted) listener_.deleted(strIPID);
       return saved;

@@ -35,6 +35,10 @@ struct RunStateListener {
   // (deleted by another hand meanwhile): it ends there, and the run goes on
   // with the others.
   std::function<void(const std::string& id)> deleted;
+  // A case left as it was because another database session holds its row:
+  // not started (its start or hand-out met the row held), or started and
+  // not saved (its worker's save did). The run waits for it no more.
+  std::function<void(const std::string& id, bool started)> held;
 };
 
 // From now on, the controller's state writes are told to listener.

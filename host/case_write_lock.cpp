@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "dal/dialects/my_sql_database.h"
+#include "engine/runtime/held_rows.h"
 #include "host/interrupt_watch.h"
 #include "host/lock_session.h"
 
@@ -97,6 +98,8 @@ bool CaseWriteLock::Detach() {
 
 GuardedCaseWrites::GuardedCaseWrites(DatabaseLocks& locks)
     : serverWaits_([] { return InterruptWatch::Signalled(); }), lock_(std::make_shared<CaseWriteLock>(locks)) {
+  // Rows an earlier run of this process found held are not this run's.
+  ForgetRowsHeld();
   SetCaseWriteGate(lock_);
 }
 

@@ -32,6 +32,7 @@
 #include "host/database_lock.h"
 #include "host/download_run.h"
 #include "host/error_line.h"
+#include "host/held_case_lines.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/line_output.h"
@@ -214,6 +215,8 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   // none (a full disk), and those words.
   std::vector<std::string> leftOut;
   std::string stopReason;
+  // Cases not started because another database session holds their rows.
+  std::vector<std::string> heldNotStarted;
   bool interrupted = false;
   bool outputLost = false;
   bool anyStalled = false;
@@ -236,6 +239,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     // disk took no write, the cases not handed out yet are not started:
     // the run ends with those under way.
     const std::weak_ptr<ProgressHost> weakHost = host;
+    const auto heldLines = std::make_shared<HeldCaseLines>(out);
     TellRunStates(*controller,
                   {.unwritten =
                        [weakHost](const std::string& id, const std::string& reason) {
@@ -256,6 +260,19 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
                    .deleted =
                        [weakHost](const std::string& id) {
                          if (const auto h = weakHost.lock()) h->Deleted(id);
+                       },
+                   // Named at once; one not started shows so, whatever its
+                   // stored state, and the others go on.
+                   .held =
+                       [weakHost, heldLines, &heldNotStarted](const std::string& id, bool started) {
+                         heldLines->Tell({id}, started ? HeldCaseLines::Met::kSave : HeldCaseLines::Met::kStart);
+                         const auto h = weakHost.lock();
+                         if (started) {
+                           if (h) h->Held(id);
+                           return;
+                         }
+                         heldNotStarted.push_back(id);
+                         if (h) h->LeaveOut({id});
                        }});
     databaseLocks.emplace(LockEngineDatabases(user, "download", base));
     guard.emplace(*databaseLocks);
@@ -290,7 +307,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
         host->Expect(c.id);
       }
 
-      RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
+      RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user, heldLines);
       guard->Lock().OnLost(stop.LockLostHandler());
       out << (runnable.size() == 1 ? HostText("Host_DownloadingOne")
                                    : HostText("Host_DownloadingMany", {std::to_string(runnable.size())}))
@@ -347,6 +364,9 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
             notStartedFor.emplace(id, stopLine);
           }
         }
+      }
+      for (const std::string& id : heldNotStarted) {
+        if (std::find(notStarted.begin(), notStarted.end(), id) == notStarted.end()) notStarted.push_back(id);
       }
       if (stalled) {
         out << (terminal ? "\n" : "")

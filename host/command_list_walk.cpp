@@ -32,6 +32,7 @@
 #include "host/case_write_lock.h"
 #include "host/database_lock.h"
 #include "host/download_run.h"
+#include "host/held_case_lines.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/list_case_holds.h"
@@ -323,11 +324,18 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     ControllerRun run(apartment.apartment(), controller, stillWorking);
     const std::string language = InitController(*controller, host, base, user, lang, proxyIP, proxyPort);
     // A listed case deleted by another hand meanwhile ends there, told as
-    // such, as in a download.
+    // such, as in a download; so does one whose row another session holds.
+    const auto heldLines = std::make_shared<HeldCaseLines>(out);
     TellRunStates(*controller, {.unwritten = {},
                                 .noMoreStarts = {},
                                 .deleted = [weakHost = std::weak_ptr<ProgressHost>(host)](const std::string& id) {
                                   if (const auto h = weakHost.lock()) h->Deleted(id);
+                                },
+                                .held = [weakHost = std::weak_ptr<ProgressHost>(host), heldLines](
+                                            const std::string& id, bool started) {
+                                  heldLines->Tell({id}, started ? HeldCaseLines::Met::kSave
+                                                                : HeldCaseLines::Met::kStart);
+                                  if (const auto h = weakHost.lock()) h->Held(id);
                                 }});
     databaseLocks.emplace(LockEngineDatabases(user, "list", base));
     guard.emplace(*databaseLocks);
@@ -364,7 +372,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       out << HostText("Host_InterruptedBeforeRun") << "\n" << std::flush;
       return InterruptWatch::ExitCode();
     }
-    RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user);
+    RunStop stop(apartment.apartment(), *controller, *host, out, terminal, base, user, heldLines);
     guard->Lock().OnLost(stop.LockLostHandler());
     const LockKeepAlive keepAlive(guard->Lock());
 

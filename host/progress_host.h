@@ -59,6 +59,9 @@ class ProgressHost : public DownloadHost {
   // A case whose row is gone (deleted by another hand meanwhile): it ends
   // here, and the run waits for it no more.
   void Deleted(const std::string& id);
+  // A case left as it was under way because another database session
+  // holds its row: it ends here too.
+  void Held(const std::string& id) { Deleted(id); }
   // Looks at every case's state again (after the start, or an interrupt).
   void CheckAll();
   bool AllDone() const { return done_ == cases_.size(); }

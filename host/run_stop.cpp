@@ -61,10 +61,12 @@ void EndWaitsOnSignal() {
 }
 
 RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host,
-                 std::ostream& out, bool terminal, const std::string& base, const std::string& user)
+                 std::ostream& out, bool terminal, const std::string& base, const std::string& user,
+                 HeldCaseLinesRef heldLines)
     : apartment_(apartment),
       controller_(controller),
       host_(host),
+      state_(std::make_shared<State>(State{.heldLines = std::move(heldLines)})),
       watch_(
           [state = state_, &apartment, &controller, &host, &out, terminal] {
             // Cancelled at once: the apartment's thread may itself be held by
@@ -80,10 +82,10 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
               state->stopped = state->interrupted = true;
               out << (terminal ? "\n" : "") << HostText("Host_Interrupted") << "\n" << std::flush;
               PauseAll(apartment, controller, host);
-              TellHeld(*state, out, controller.HeldAtPause());
+              state->heldLines->Tell(controller.HeldAtPause(), HeldCaseLines::Met::kPause);
             });
           },
-          [state = state_, &out, base, user] {
+          [state = state_, base, user] {
             // A run that lost its lock leaves the cases alone: they may be
             // another host's now. One whose server does not answer now
             // ends without them: the pause would wait for it, and so does
@@ -95,9 +97,8 @@ RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller,
             }
             // The rows the pause still waited for, and those this one
             // found held: the process ends without them.
-            TellHeld(*state, out, RowsLeftHeld());
+            state->heldLines->Tell(RowsLeftHeld(), HeldCaseLines::Met::kPause);
           }) {
-  state_->heldText = HostText("Host_CaseRowHeld");
   host_.OnOutputLost([state = state_, &apartment, &controller, &host] {
     apartment.Post([state, &apartment, &controller, &host] {
       if (state->stopped || state->finished) return;
@@ -120,15 +121,6 @@ std::function<void()> RunStop::LockLostHandler() {
 RunStop::~RunStop() {
   state_->finished = true;
   host_.OnOutputLost({});
-}
-
-void RunStop::TellHeld(State& state, std::ostream& out, const std::vector<std::string>& ids) {
-  const std::lock_guard lock(state.toldMutex);
-  for (const std::string& id : ids) {
-    if (!state.told.insert(id).second) continue;
-    // One piece, so that no other line of the run cuts into it.
-    out << FillText(state.heldText, {id}) + "\n" << std::flush;
-  }
 }
 
 void RunStop::PauseAll(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host) {

@@ -10,13 +10,12 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/controller/ip_download_controller.h"
+#include "host/held_case_lines.h"
 #include "host/interrupt_watch.h"
 #include "host/progress_host.h"
 #include "platform/apartment/apartment.h"
@@ -31,8 +30,10 @@ class RunStop {
  public:
   // Lives on the apartment's thread; controller and host outlive it. base
   // and user are the run's, whose downloading cases a second signal pauses.
+  // heldLines names the cases left as they were for a row another session
+  // holds, once each, with the run's other such lines.
   RunStop(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host, std::ostream& out,
-          bool terminal, const std::string& base, const std::string& user);
+          bool terminal, const std::string& base, const std::string& user, HeldCaseLinesRef heldLines);
   // Calls already posted find the run finished and do nothing.
   ~RunStop();
   RunStop(const RunStop&) = delete;
@@ -56,22 +57,16 @@ class RunStop {
     bool interrupted = false;
     bool outputLost = false;
     bool finished = false;
-    // The line naming a case whose row another session holds, and the
-    // cases so named: the pause names them, or a second signal that ends
-    // the process during its wait for them.
-    std::string heldText;
-    std::mutex toldMutex;
-    std::set<std::string> told;
+    // Names a case whose row another session holds: the pause names them,
+    // or a second signal that ends the process during its wait for them.
+    HeldCaseLinesRef heldLines;
   };
-  // Names each of ids not named yet as a case whose row another session
-  // holds; from either thread.
-  static void TellHeld(State& state, std::ostream& out, const std::vector<std::string>& ids);
   static void PauseAll(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host);
 
   apt::Apartment& apartment_;
   clsIPDownloadController& controller_;
   ProgressHost& host_;
-  std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::shared_ptr<State> state_;
   InterruptWatch watch_;
 };
 

@@ -7,6 +7,7 @@
 // transactions, a server lock per table and group does the same. Inside a
 // caller's transaction it joins and leaves commit and rollback to the caller.
 
+#include <optional>
 #include <string>
 
 #include "common/date_time.h"
@@ -16,6 +17,7 @@
 #include "dal/broker/persistence_broker.h"
 #include "dal/broker/update_condition.h"
 #include "dal/entity/persistent_object.h"
+#include "dal/lock_wait_bound.h"
 #include "dal/maps/map_enums.h"
 #include "dal/state/error_convention.h"
 #include "dal/state/library_state.h"
@@ -196,7 +198,14 @@ void CPersistenceBroker::savePrivateObject(IPersistentObject& obj, IDBHelper& he
       // A row the thread may write only while a condition holds carries it.
       if (const std::string condition = UpdateConditionFor(cm.TableName); !condition.empty())
         sql += " " + database->getClauseStringAnd() + " (" + condition + ")";
-      const int32_t affected = broker_detail::RunCounted(helper, sql, conn);
+      int32_t affected = 0;
+      // A row another session holds is waited for the thread's bound only.
+      if (const std::optional<int32_t> bound = UpdateLockWaitFor(cm.TableName)) {
+        RunLockWaitBounded(*database, sql, *bound,
+                           [&](const std::string& statement) { affected = broker_detail::RunCounted(helper, statement, conn); });
+      } else {
+        affected = broker_detail::RunCounted(helper, sql, conn);
+      }
       if (affected != 1) {
         WriteDebugLine(cm, obj, affected, "getUpdateSqlFor", sql);
         RaiseDal(kErrUpdateFailed, "CPersistenceBroker");

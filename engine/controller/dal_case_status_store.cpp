@@ -26,11 +26,11 @@ class DalCaseStatusStore final : public CaseStatusStore {
     });
   }
 
-  std::vector<std::string> PauseCases(const std::string& where) override {
+  std::vector<std::string> UpdateCases(const std::string& set, const std::string& where) override {
     std::vector<std::string> held;
     WriteHeldCases([&](const std::string& condition) {
-      RowsWritten rows = UpdateCasesPastHeld(Helper(), "DownloadStatusID = 1",
-                                             condition.empty() ? where : where + " AND (" + condition + ")");
+      RowsWritten rows =
+          UpdateCasesPastHeld(Helper(), set, condition.empty() ? where : where + " AND (" + condition + ")");
       held = std::move(rows.held);
       return rows.written + static_cast<int32_t>(held.size());
     });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "bll/enums.h"
 #include "common/string_builder.h"
@@ -11,12 +13,14 @@
 #include "engine/controller/thread_context.h"
 #include "engine/controller/worker_controller.h"
 #include "engine/runtime/case_cause.h"
+#include "engine/runtime/held_rows.h"
 #include "engine/runtime/memory_retry.h"
 #include "engine/runtime/mod_common.h"
 #include "platform/apartment/errors.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/db/errors.h"
 #include "platform/db/server_wait.h"
+#include "platform/text/utf16.h"
 
 namespace brivo {
 namespace {
@@ -62,14 +66,17 @@ std::string UnknownCaseText(int32_t lngThread, int32_t lngSite, const std::strin
 }
 
 // Gathers case IDs into "UPDATE ... WHERE ID IN (...)" statements of a
-// little more than kStatementLimit characters each.
+// little more than kStatementLimit characters each. A row another session
+// holds is left as it was: Held() names those.
 class StatusStatement {
  public:
   StatusStatement(CaseStatusStore& store, int32_t status, const std::string* user) : store_(store), sb_(Texts().g_SqlBuilder) {
-    sb_.InitString("UPDATE CaseInfo SET DownloadStatusID = ");
-    sb_.Append(std::to_string(status));
-    if (user) sb_.Append(", CreatedBy=").Append(store_.GuidLiteral(*user));
-    sb_.Append(" WHERE ID IN (");
+    set_ = "DownloadStatusID = " + std::to_string(status);
+    if (user) set_ += ", CreatedBy=" + store_.GuidLiteral(*user);
+    const std::string head = "UPDATE CaseInfo SET " + set_ + " WHERE ";
+    whereAt_ = head.size();
+    sb_.InitString(head);
+    sb_.Append("ID IN (");
     sb_.SavePos();
   }
   void Add(const std::string& id) {
@@ -79,17 +86,23 @@ class StatusStatement {
   void Finish() {
     if (sb_.PosChanged()) Send();
   }
+  const std::vector<std::string>& Held() const { return held_; }
 
  private:
   void Send() {
     sb_.Remove(sb_.Length(), 1);
     sb_.Append(")");
-    const std::string sql = sb_.toString();
+    const std::string where = sb_.toString().substr(whereAt_);
     sb_.RestorePos();
-    store_.ExecuteSql(sql);
+    const std::vector<std::string> held = store_.UpdateCases(set_, where);
+    held_.insert(held_.end(), held.begin(), held.end());
   }
   CaseStatusStore& store_;
   korm::cStringBuilder& sb_;
+  std::string set_;
+  // Where the statement's WHERE clause begins, in bytes of its text.
+  std::size_t whereAt_ = 0;
+  std::vector<std::string> held_;
 };
 
 // Marks a case as handed out. A write that met the database server away is
@@ -265,6 +278,12 @@ std::shared_ptr<apt::ThreadHost> clsIPDownloadController::EndCase(int32_t lngSit
     if (td->Status == kPaused || td->Status == kFinished) return;  // the order wrote the status already
     step([&] {
       if ((lngRet & (wtFailedCreateWorker | wtFailedSaveIP)) == 0) return;
+      // A save that met the case's row held by another session leaves the
+      // case as it was: nothing more is written of it.
+      if ((lngRet & wtFailedSaveIP) != 0 && RowLeftHeld(strIPID)) {
+        m_Store->LeftHeld(strIPID, true);
+        return;
+      }
       // A failure that met the database server away is the server's, not
       // the case's: the case is left paused for a later run.
       const bool serverAway = db::ServerAwayFailures() != td->ServerAwayAtStart;
@@ -280,6 +299,7 @@ std::shared_ptr<apt::ThreadHost> clsIPDownloadController::EndCase(int32_t lngSit
           },
           [](const com::ComError& e) { LogError(e, "DoneIP", kModule); });
       if (!saved) LogFramed(korm::llErr, Text().Err_SaveIPStaus + "ID:" + strIPID, "DoneIP", kModule);
+      if (!saved && RowLeftHeld(strIPID)) m_Store->LeftHeld(strIPID, true);
     });
     step([&] {
       if (m_Host) m_Host->UpdateIP(strIPID);
@@ -348,9 +368,19 @@ void clsIPDownloadController::StartDownloadCore(const com::DictionaryRef& dic, i
   statement.Finish();
   m_Count += static_cast<int32_t>(dic->Count());
   LogDebug("m_Count: " + std::to_string(m_Count) + "StartDownload: Add " + std::to_string(dic->Count()));
+  // A case whose row another session holds keeps its state and is not
+  // queued: it holds back no other case.
+  const std::vector<std::string>& held = statement.Held();
+  const auto isHeld = [&](const std::string& id) {
+    return std::any_of(held.begin(), held.end(), [&](const std::string& h) { return text::EqualsIgnoreCase(h, id); });
+  };
   for (const auto& entry : *dic) {
     const std::string id = entry.key.ToString();
     const int32_t site = entry.item.ToInt32();
+    if (isHeld(id)) {
+      m_Store->LeftHeld(id, false);
+      continue;
+    }
     auto queue = Find(m_QueueDic.get(), site);
     if (!queue) {
       queue = std::make_shared<Queue>();
@@ -446,8 +476,8 @@ void clsIPDownloadController::PauseAllDownload(const com::DictionaryRef& /*dic*/
       if (anyNotPaused) {
         const std::string user = CurrentUserID();
         // StartDownload stamps an empty user as NULL, which "=" never matches.
-        const std::vector<std::string> held = m_Store->PauseCases(
-            "(DownloadStatusID = 2 OR DownloadStatusID = 0) AND CreatedBy" +
+        const std::vector<std::string> held = m_Store->UpdateCases(
+            "DownloadStatusID = 1", "(DownloadStatusID = 2 OR DownloadStatusID = 0) AND CreatedBy" +
             (user.empty() ? std::string(" IS NULL") : "=" + m_Store->GuidLiteral(user)));
         m_HeldAtPause.insert(m_HeldAtPause.end(), held.begin(), held.end());
       }
@@ -610,9 +640,12 @@ void clsIPDownloadController::BeginWorkSite(int32_t lngSite, const std::shared_p
       }
       if (!SaveHandedOut(*m_Store, td->IPID)) {
         LogFramed(korm::llErr, Text().Err_SaveIPStaus + "td.IPID:" + td->IPID, "BeginWorkSite", kModule);
-        // A case deleted meanwhile stops only itself: it leaves the queue,
-        // and its worker takes the next case.
-        if (!m_Store->CaseGone(td->IPID)) return;
+        // A case whose row another session holds, or that was deleted
+        // meanwhile, stops only itself: it leaves the queue as it was, and
+        // its worker takes the next case.
+        const bool held = RowLeftHeld(td->IPID);
+        if (!held && !m_Store->CaseGone(td->IPID)) return;
+        if (held) m_Store->LeftHeld(td->IPID, false);
         queue->Remove(td->IPID);
         ++m_RCount;
         --i;

@@ -132,40 +132,34 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
     }
     const std::string condition = CaseRowCondition(caseDatabase.get());
     const korm::dal::ScopedUpdateCondition carried("CaseInfo", condition);
-    // A stopping run waits for a row another session holds a moment only,
-    // as its pause does: the case stays as it was and is named held, and
-    // the save is not left to the stop's end of unanswered calls, which
-    // would tell a lost server.
-    const bool stopping = model.Persistent() && s.g_CaseInfoDBHelper && db::RunStopping();
-    if (stopping && !database) database = caseDatabase;
+    // A row another session holds holds back this case only, a moment at
+    // most: the wait is never taken for a silent server, and the case is
+    // left as it was.
+    const korm::dal::ScopedUpdateLockWait bounded("CaseInfo", HeldRowWaitSeconds());
     const uint64_t awayBefore = db::ServerAwayFailures();
     try {
-      if (!withLink && !stopping) {
+      if (!withLink) {
         model.Save();
       } else {
         if (!database) com::Raise(com::kErrObjectNotSet, "SaveIP");
         snapshot.emplace(model);
         bOpenConnection = database->OpenConnection();
         bBeginTrans = database->BeginTrans();
-        if (stopping && !LockCaseRow(*s.g_CaseInfoDBHelper, model.ID())) {
-          RollbackQuietly(database, bBeginTrans);
-          CloseQuietly(database, bOpenConnection);
-          NoteRowHeld(model.ID());
-          runtime::Log("SaveIP:another database session holds the row; not saved ID:" + model.ID());
-          return false;
-        }
-        if (withLink) {
-          SaveWithLink(s, model);
-        } else {
-          model.Save();
-        }
+        SaveWithLink(s, model);
         database->Commit(bBeginTrans);
       }
       CloseQuietly(database, bOpenConnection);
+      NoteRowWritten(model.ID());
       return true;
     } catch (const com::ComError& e) {
       RollbackQuietly(database, bBeginTrans);
       runtime::Log(runtime::ErrText(e, "SaveIP") + "ID:" + model.ID());
+      if (e.Number() == db::kErrLockWait) {
+        CloseQuietly(database, bOpenConnection);
+        NoteRowHeld(model.ID());
+        runtime::Log("SaveIP:another database session holds the row; not saved ID:" + model.ID());
+        return false;
+      }
       if (!condition.empty() && NoRowWritten(e)) {
         // Nothing of the save landed: the run may have lost the case, and
         // then writes nothing more of it.

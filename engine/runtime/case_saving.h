@@ -18,10 +18,10 @@ namespace brivo::modCommon {
 // g_strQueryOrIPID; any other value saves nothing. True on success or when
 // nothing was to be saved. A final failure is recorded on the case's row
 // (status 3 with Err_SaveIP) and gives False. A case write gate that says
-// no (case_write_gate.h) leaves out every write and gives False. Once the
-// run is stopping, a stored case whose row another session holds is waited
-// for the one wait of held rows at most (held_rows.h), then left as it was,
-// noted held, and gives False with no failure recorded.
+// no (case_write_gate.h) leaves out every write and gives False. A stored
+// case whose row another session holds is waited for the one wait of held
+// rows at most (held_rows.h), then left as it was, noted held (RowLeftHeld),
+// and gives False with no failure recorded.
 bool SaveIP(CaseInfo& model, int32_t lngMode);
 
 // The database's words for the failure of this thread's last save (a full

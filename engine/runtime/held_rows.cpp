@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "dal/db_type.h"
+#include "dal/lock_wait_bound.h"
 #include "platform/clock/clock.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
@@ -19,25 +20,15 @@ std::vector<std::string>& Left() {
   return left;
 }
 
-void NoteWritten(const std::string& id) {
-  const std::lock_guard lock(g_leftMutex);
-  std::erase(Left(), id);
-}
-
 // Runs sql through run with its wait for a row another session holds
 // bounded to seconds; false when such a row outlasted it.
 bool RunBounded(korm::dal::clsDBHelper& helper, const std::string& sql, int32_t seconds,
                 const std::function<void(const std::string&)>& run) {
-  const std::string bounded = helper.Database()->getLockWaitBoundSql(sql, seconds);
-  const auto awayBefore = db::ServerAwayFailures();
   try {
-    run(bounded);
+    korm::dal::RunLockWaitBounded(*helper.Database(), sql, seconds, run);
   } catch (const com::ComError& e) {
     if (e.Number() == db::kErrLockWait) return false;
-    // The bound is MariaDB's statement syntax; a MySQL server refuses it,
-    // and there the statement runs as it is, waiting as the server waits.
-    if (bounded == sql || db::ServerAwayFailures() != awayBefore) throw;
-    run(sql);
+    throw;
   }
   return true;
 }
@@ -54,6 +45,10 @@ std::optional<int32_t> UpdateUnlessHeld(korm::dal::clsDBHelper& helper, const st
 }
 
 }  // namespace
+
+int32_t HeldRowWaitSeconds() {
+  return static_cast<int32_t>(std::chrono::ceil<std::chrono::seconds>(kHeldRowsWait).count());
+}
 
 RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::string& set, const std::string& where) {
   const std::string update = "UPDATE CaseInfo SET " + set + " WHERE ";
@@ -73,7 +68,7 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
       NoteRowHeld(id);
       return false;
     }
-    NoteWritten(id);
+    NoteRowWritten(id);
     rows.written += *written;
     return true;
   };
@@ -94,7 +89,7 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
 bool LockCaseRow(korm::dal::clsDBHelper& helper, const std::string& id) {
   const std::string sql =
       "SELECT ID FROM CaseInfo WHERE ID = " + helper.getValueFor(com::Variant(id), korm::dal::DbTGuid) + " FOR UPDATE";
-  const auto seconds = static_cast<int32_t>(std::chrono::ceil<std::chrono::seconds>(kHeldRowsWait).count());
+  const int32_t seconds = HeldRowWaitSeconds();
   // Where no wait is bounded (SQLite locks the whole file) no row is locked.
   if (helper.Database()->getLockWaitBoundSql(sql, seconds) == sql) return true;
   return RunBounded(helper, sql, seconds, [&](const std::string& statement) { helper.executeQuerySql(statement); });
@@ -105,9 +100,24 @@ void NoteRowHeld(const std::string& id) {
   if (std::find(Left().begin(), Left().end(), id) == Left().end()) Left().push_back(id);
 }
 
+void NoteRowWritten(const std::string& id) {
+  const std::lock_guard lock(g_leftMutex);
+  std::erase(Left(), id);
+}
+
 std::vector<std::string> RowsLeftHeld() {
   const std::lock_guard lock(g_leftMutex);
   return Left();
+}
+
+bool RowLeftHeld(const std::string& id) {
+  const std::lock_guard lock(g_leftMutex);
+  return std::find(Left().begin(), Left().end(), id) != Left().end();
+}
+
+void ForgetRowsHeld() {
+  const std::lock_guard lock(g_leftMutex);
+  Left().clear();
 }
 
 }  // namespace brivo

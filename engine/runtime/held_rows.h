@@ -1,9 +1,11 @@
 #pragma once
-// Writes to case rows at the end of a run (a pause) while a database tool
-// may hold some of them (SELECT ... FOR UPDATE in an open transaction): a
-// held row is a wait for a lock, not a server that froze. Every row that is
-// free is written at once; the held ones then share one short wait,
-// however many they are, so a stop ends within it.
+// Writes to case rows while a database tool may hold some of them (SELECT
+// ... FOR UPDATE in an open transaction): a held row is a wait for a lock,
+// not a server that froze, and it holds back its own case only. Every
+// write of a case row waits for a held one the one short wait below at
+// most (the start and the pause of many cases: every free row is written
+// at once, the held ones then share that wait, however many they are), so
+// no such wait ever looks like a silent server, and a stop ends within it.
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +21,9 @@ namespace brivo {
 inline constexpr std::chrono::milliseconds kHeldRowsWait{1000};
 // How often a held row is tried again within that wait.
 inline constexpr std::chrono::milliseconds kHeldRowRetry{100};
+
+// That wait in whole seconds, as a server bounds its own lock waits.
+int32_t HeldRowWaitSeconds();
 
 struct RowsWritten {
   int32_t written = 0;
@@ -38,12 +43,18 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
 // still. A dialect without a bound on that wait takes no lock here.
 bool LockCaseRow(korm::dal::clsDBHelper& helper, const std::string& id);
 
-// Notes case id as one whose row a write found held and left.
+// Notes case id as one whose row a write found held and left; and as one
+// written since.
 void NoteRowHeld(const std::string& id);
+void NoteRowWritten(const std::string& id);
 
-// The IDs of the case rows the writes of this process found held and have
-// not written since, in the order found: what a run that ends now leaves as
-// it was. From any thread.
+// The IDs of the case rows the writes of this run found held and have not
+// written since, in the order found: what a run that ends now leaves as it
+// was. From any thread.
 std::vector<std::string> RowsLeftHeld();
+// Whether case id is one of them.
+bool RowLeftHeld(const std::string& id);
+// A new run: none is noted.
+void ForgetRowsHeld();
 
 }  // namespace brivo

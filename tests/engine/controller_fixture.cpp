@@ -8,6 +8,7 @@
 #include "engine/controller/register_classes.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/held_rows.h"
 #include "engine/timers/fire_once_timers.h"
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/thread_id.h"
@@ -34,8 +35,21 @@ void FakeStore::ExecuteSql(const std::string& sql) {
   if (failStatements) com::Raise(com::kObjectErrorBase, "FakeStore", "statement refused");
 }
 
+std::vector<std::string> FakeStore::UpdateCases(const std::string& set, const std::string& where) {
+  ExecuteSql("UPDATE CaseInfo SET " + set + " WHERE " + where);
+  std::vector<std::string> held;
+  for (const std::string& id : heldRows)
+    if (where.find(GuidLiteral(id)) != std::string::npos) held.push_back(id);
+  return held;
+}
+
 bool FakeStore::SaveStatus(const std::string& id, const std::string& status,
                            const std::optional<std::string>& errInfo) {
+  if (heldSaves.count(id) != 0) {
+    saved.push_back(id + "=" + status + "~");
+    brivo::NoteRowHeld(id);
+    return false;
+  }
   if (id == awayCase && awaySaves > 0) {
     --awaySaves;
     saved.push_back(id + "=" + status + "!");
@@ -190,6 +204,7 @@ void RegisterScriptedAdapters(const std::vector<int32_t>& sites) {
 
 void ControllerTest::SetUp() {
   brivo::ResetThreadAdapterState();
+  brivo::ForgetRowsHeld();
   AdapterScript::Instance().Reset();
   brivo::RegisterControllerClasses();
   InitController();
@@ -213,6 +228,16 @@ void ControllerTest::TearDown() {
   controller.reset();
   apt::ThreadHost::JoinAll(std::chrono::seconds(10));
   brivo::ResetThreadAdapterState();
+}
+
+int32_t ControllerTest::StartHeldCase(const std::string& id) {
+  RegisterScriptedAdapters({1});
+  store->maxThreads[1] = "1";
+  auto& script = AdapterScript::Instance();
+  script.Hold();
+  controller->StartDownload(Cases({{id, 1}}), brivo::wtDownBasicInf);
+  EXPECT_TRUE(PumpUntil([&] { return script.Started() == 1; }));
+  return script.Events().empty() ? 0 : script.Events().front().thread;
 }
 
 bool ControllerTest::PumpUntil(const std::function<bool()>& pred, int turns) {

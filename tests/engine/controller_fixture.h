@@ -43,7 +43,13 @@ class FakeStore : public brivo::CaseStatusStore {
   // Records the statement; raises while failStatements is set, as a
   // database that refuses it.
   void ExecuteSql(const std::string& sql) override;
+  // Records the statement as ExecuteSql does; answers the rows of
+  // heldRows it names, as another session's lock holds them.
+  std::vector<std::string> UpdateCases(const std::string& set, const std::string& where) override;
   bool SaveStatus(const std::string& id, const std::string& status, const std::optional<std::string>& errInfo) override;
+  void LeftHeld(const std::string& id, bool started) override {
+    leftHeld.push_back(id + (started ? " started" : " not started"));
+  }
   std::string MaxThreads(int32_t lngSite) override;
   bool CaseGone(const std::string& id) override { return gone.count(id) != 0; }
   std::vector<std::string> statements;
@@ -58,6 +64,12 @@ class FakeStore : public brivo::CaseStatusStore {
   int awaySaves = 0;
   // Cases whose rows another hand deleted: their saves fail ("ID=status-").
   std::set<std::string> gone;
+  // Cases whose rows another session holds: in statements (heldRows), in
+  // saves (heldSaves, which fail as held: "ID=status~").
+  std::set<std::string> heldRows;
+  std::set<std::string> heldSaves;
+  // The cases the controller left as they were for their rows held.
+  std::vector<std::string> leftHeld;
   // So many saves of "ID=status" shortSave run out of memory ("ID=status#").
   std::string shortSave;
   int shortSaves = 0;
@@ -145,6 +157,9 @@ class ControllerTest : public ::testing::Test {
   // have no worker yet.
   void RenewController();
 
+  // Starts the one case id on site 1, its adapter held in its work; the
+  // thread of the worker that runs it.
+  int32_t StartHeldCase(const std::string& id);
   // Runs the host's loop and moves the clock until pred holds; false when it never did.
   bool PumpUntil(const std::function<bool()>& pred, int turns = 20000);
   static com::DictionaryRef Cases(const std::vector<std::pair<std::string, int32_t>>& cases);

@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bll/enums.h"
 #include "common/common_main.h"
 #include "common/user.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/held_rows.h"
 #include "engine/timers/fire_once_timers.h"
 #include "engine/controller/server_prog_id.h"
 #include "engine/controller/worker_controller.h"
@@ -225,13 +229,7 @@ TEST_F(ControllerTest, ACaseNoWorkerCouldBeMadeForFailsWhenNoneComesBack) {
 // is not taken, and its sender hears so (it makes it again), instead of a
 // report logged away while the case stays running with no worker on it.
 TEST_F(ControllerTest, AReportTheControllerRanShortOnIsToldToItsSender) {
-  RegisterScriptedAdapters({1});
-  store->maxThreads[1] = "1";
-  auto& script = AdapterScript::Instance();
-  script.Hold();
-  controller->StartDownload(Cases({{"a", 1}}), kBits);
-  ASSERT_TRUE(PumpUntil([&] { return script.Started() == 1; }));
-  const int32_t thread = script.Events().front().thread;
+  const int32_t thread = StartHeldCase("a");
   int32_t workType = kBits;
   int32_t number = 0;
   testsupport::FailNextAllocations(1);
@@ -318,6 +316,53 @@ TEST_F(ControllerTest, ACaseWhoseRowIsGoneStopsOnlyItself) {
   EXPECT_EQ(ran, (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(std::count(store->saved.begin(), store->saved.end(), "g=2-"), 1);
   EXPECT_EQ(std::count(store->saved.begin(), store->saved.end(), "c=2"), 1);
+}
+
+// A case whose row another database session holds holds back only itself:
+// held at its start it is not queued, held at its hand-out it leaves the
+// queue and its worker takes the next case, held at its worker's save
+// nothing more of it is written. Each is left as it was and told once;
+// the others run.
+TEST_F(ControllerTest, ACaseWhoseRowAnotherSessionHoldsStopsOnlyItself) {
+  const struct {
+    const char* name;
+    std::set<std::string> heldRows;
+    std::set<std::string> heldSaves;
+    std::vector<std::string> ran;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"held at its start", {"h"}, {}, {"a", "c"}, {"a=2", "c=2"}},
+      {"held at its hand-out", {}, {"h"}, {"a", "c"}, {"a=2", "h=2~", "c=2"}},
+  };
+  RegisterScriptedAdapters({1});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenewController();
+    AdapterScript::Instance().Reset();
+    store->maxThreads[1] = "1";
+    store->heldRows = c.heldRows;
+    store->heldSaves = c.heldSaves;
+    auto& script = AdapterScript::Instance();
+    controller->StartDownload(Cases({{"a", 1}, {"h", 1}, {"c", 1}}), kBits);
+    ASSERT_TRUE(PumpUntil([&] { return script.Finished() == 2 && host->UpdateCount("c") >= 2; }));
+    std::vector<std::string> ran;
+    for (const auto& e : script.Events()) ran.push_back(e.id);
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(store->saved, c.saved);
+    EXPECT_EQ(store->leftHeld, std::vector<std::string>{"h not started"});
+    EXPECT_EQ(store->statements.front(),
+              "UPDATE CaseInfo SET DownloadStatusID = 0, CreatedBy='u1' WHERE ID IN ('a','h','c')");
+  }
+}
+
+TEST_F(ControllerTest, ACaseWhoseWorkersSaveMetItsRowHeldIsLeftAsItWas) {
+  const int32_t thread = StartHeldCase("a");
+  // The worker's own save waited the one wait for the row and left it.
+  brivo::NoteRowHeld("a");
+  int32_t workType = kBits;
+  controller->Report(1, thread, "a", brivo::wtFailedSaveIP, workType, "");
+  EXPECT_EQ(store->saved, std::vector<std::string>{"a=2"});
+  EXPECT_EQ(store->leftHeld, std::vector<std::string>{"a started"});
 }
 
 // While it lives, no new thread can start: every thread asks for more stack

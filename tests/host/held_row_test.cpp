@@ -1,8 +1,10 @@
 // A database tool that holds case rows (SELECT ... FOR UPDATE in an open
-// transaction) while a download is stopped: the pause writes every case
-// whose row is free at once, waits for the held ones a moment only, all
-// together, and names each held one as another session's lock, never as a
-// server the run lost.
+// transaction) while a download runs or is stopped: a held row holds back
+// only its own case. The start, the hand-out and the worker's save wait
+// for it a moment only and leave that case as it was; the pause writes
+// every case whose row is free at once, waits for the held ones a moment
+// only, all together; each held case is named once, as another session's
+// lock, never as a server the run lost, and never in the words of SQL.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,8 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
-#include <thread>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "tests/host/server_database.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/mariadb_server.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -53,6 +56,20 @@ class HeldRow : public ::testing::Test {
   }
   std::string State(int n) const {
     return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + CaseId(n) + "'");
+  }
+  // How many lines of text name case n as held by another session.
+  static int HeldLines(const std::string& text, int n) {
+    int lines = 0;
+    std::size_t from = 0;
+    while (from < text.size()) {
+      const std::size_t end = std::min(text.find('\n', from), text.size());
+      const std::string line = text.substr(from, end - from);
+      if (line.find(CaseId(n)) != std::string::npos &&
+          line.find("another database session holds its row") != std::string::npos)
+        ++lines;
+      from = end + 1;
+    }
+    return lines;
   }
 
   testsupport::TempDir work;
@@ -173,6 +190,108 @@ TEST_F(HeldRow, ASecondSignalDuringTheWaitNamesTheCasesItLeaves) {
   EXPECT_EQ(State(2), "0");
   EXPECT_EQ(State(3), "1");
   tool->Execute("ROLLBACK");
+}
+
+// A row held while no signal comes, before the start or while the run
+// goes on, holds back its own case only: the start writes every other
+// case, the hand-out passes on to the next case, the worker's save of a
+// case in progress leaves that case as it was; each waits for the row a
+// second, is named once, in words, and the others finish. The statements'
+// time-out is short, so that a wait without a bound would show as its
+// failure within the test.
+TEST_F(HeldRow, ARowHeldDuringARunHoldsBackOnlyItsOwnCase) {
+  enum class When { kBeforeTheStart, kWhileWaiting, kInProgress };
+  const struct {
+    const char* name;
+    int cases;
+    int threads;
+    When when;
+    int held;
+    std::string state;  // the held case's, as it was left
+    const char* words;
+  } scenes[] = {
+      {"a waiting case held before the start", 12, 3, When::kBeforeTheStart, 5, "0", "was not started"},
+      {"a waiting case held while the run goes on", 3, 1, When::kWhileWaiting, 2, "0", "was not started"},
+      {"the case in progress held", 3, 1, When::kInProgress, 1, "2", "stays as it was, its download not saved"},
+  };
+  hosttest::AddDatabaseParameters(base, {{"CommandTimeout", "3"}});
+  for (const auto& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    AddCases(scene.cases);
+    database->Exec("UPDATE Site SET MaxThreads = '" + std::to_string(scene.threads) + "' WHERE ID = " +
+                   std::to_string(kSite));
+    const db::ConnectionRef tool = database->Connect();
+    if (scene.when == When::kBeforeTheStart) Hold(*tool, {scene.held});
+    hosttest::HookedSite site(kSite);
+    hosttest::SiteMoments moments;
+    moments.during = [&](int n) {
+      if (n == 1 && scene.when != When::kBeforeTheStart) Hold(*tool, {scene.held});
+    };
+    site.At(moments);
+    const auto began = std::chrono::steady_clock::now();
+    const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    const auto took = std::chrono::steady_clock::now() - began;
+    site.At({});
+    tool->Execute("ROLLBACK");
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_EQ(HeldLines(o.out, scene.held), 1) << o.out;
+    EXPECT_NE(o.out.find("Case " + CaseId(scene.held) + " " + scene.words), std::string::npos) << o.out;
+    for (const char* word : {"IS_USED_LOCK", "UPDATE ", "max_statement_time", "lost the server", "did not start"}) {
+      EXPECT_EQ(o.out.find(word), std::string::npos) << word << "\n" << o.out;
+      EXPECT_EQ(o.err.find(word), std::string::npos) << word << "\n" << o.err;
+    }
+    EXPECT_NE(o.err.find("not every case was finished"), std::string::npos) << o.err;
+    // One wait of a second, not the statements' time-out, whatever the cases.
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_EQ(State(scene.held), scene.state);
+    for (int n = 1; n <= scene.cases; ++n) {
+      if (n != scene.held) {
+        EXPECT_EQ(State(n), "8") << n;
+      }
+    }
+    EXPECT_EQ(site.Started(), scene.cases - (scene.held == 1 ? 0 : 1));
+    database->Exec("DELETE FROM CaseInfo");
+  }
+}
+
+// The worker's save of the case in progress waits on its row, which a tool
+// holds, when SIGTERM comes: the wait is a lock's, not a server's that does
+// not answer. The free cases are paused, the held one named once and left
+// as it was, within the stop's one wait for held rows.
+TEST_F(HeldRow, ASaveWaitingOnAHeldRowAtTheSignalIsNamedNotTakenForALostServer) {
+  AddCases(3);
+  const db::ConnectionRef tool = database->Connect();
+  hosttest::HookedSite site(kSite);
+  hosttest::SiteMoments moments;
+  std::chrono::steady_clock::time_point signalled;
+  std::thread signal;
+  moments.loaded = [&](int n) {
+    if (n != 1) return;
+    Hold(*tool, {1});
+    signal = std::thread([&] {
+      // Once the save waits for the row.
+      testsupport::WaitUntil([&] {
+        return database->Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
+                               "AND INFO LIKE '%UPDATE CaseInfo%" + CaseId(1) + "%'") != "0";
+      });
+      signalled = std::chrono::steady_clock::now();
+      std::raise(SIGTERM);
+    });
+  };
+  site.At(moments);
+  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+  const auto stopped = std::chrono::steady_clock::now() - signalled;
+  if (signal.joinable()) signal.join();
+  site.At({});
+  tool->Execute("ROLLBACK");
+  EXPECT_EQ(o.code, 143) << o.out << o.err;
+  EXPECT_EQ(o.out.find("lost the server"), std::string::npos) << o.out;
+  EXPECT_EQ(o.err.find("lost the server"), std::string::npos) << o.err;
+  EXPECT_LT(stopped, std::chrono::milliseconds(2500)) << o.out;
+  EXPECT_EQ(HeldLines(o.out, 1), 1) << o.out;
+  EXPECT_EQ(State(1), "2");
+  EXPECT_EQ(State(2), "1");
+  EXPECT_EQ(State(3), "1");
 }
 
 }  // namespace

@@ -78,11 +78,11 @@ class WriteInFlight : public ::testing::Test {
     return database->Query("SELECT IFNULL(IS_USED_LOCK('" +
                            brivo::host::ServerLockName(conn, database->name(), user) + "'), 0)");
   }
-  // Updates of the case under way (held by the row's lock: nothing else
+  // Updates of the case under way (held by the table's lock: nothing else
   // writes it meanwhile).
   std::string WaitingUpdates() const {
-    return database->Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'UPDATE%" + CaseId(1) +
-                           "%'");
+    return database->Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
+                           "INFO LIKE '%UPDATE CaseInfo%" + CaseId(1) + "%'");
   }
 
   testsupport::TempDir work;
@@ -94,8 +94,9 @@ class WriteInFlight : public ::testing::Test {
   std::optional<hosttest::HookedSite> site;
 };
 
-// The run's final save of its case waits on its way (a row lock of the
-// server's holds it, as a proxy holds a statement): meanwhile its lock
+// The run's final save of its case waits on its way (a table lock of the
+// server's holds it, as a proxy holds a statement; a row lock would be
+// waited for a moment only): meanwhile its lock
 // session ends, and bob takes the case, writes his result and lets go.
 // Then the save goes on: it finds no row it may write, nothing of it
 // lands, and the run's line says the case is as bob left it, which it is.
@@ -127,8 +128,7 @@ TEST_F(WriteInFlight, ASaveThatArrivesAfterAnotherHostFinishedTheCaseWritesNothi
     if (n != 1) return;
     // The run's own result, which must not land.
     brivo::ThreadAdapterState().g_CaseInfo->setAttributeValue("Name", com::Variant("alice's result"));
-    holding->BeginTrans();
-    holding->Execute("SELECT ID FROM CaseInfo WHERE ID = '" + CaseId(1) + "' FOR UPDATE");
+    holding->Execute("LOCK TABLES CaseInfo WRITE");
     bob = std::thread([&] {
       try {
         bobsPart();
@@ -136,7 +136,7 @@ TEST_F(WriteInFlight, ASaveThatArrivesAfterAnotherHostFinishedTheCaseWritesNothi
         ADD_FAILURE() << e.Description();
       }
       // However bob's part ended, the save goes on.
-      holding->CommitTrans();
+      holding->Execute("UNLOCK TABLES");
     });
   };
   site->At(moments);
