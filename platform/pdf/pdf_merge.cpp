@@ -25,6 +25,8 @@
 #include "platform/fd/file_beside.h"
 #include "platform/image/file_bytes.h"
 #include "platform/pdf/header_version.h"
+#include "platform/pdf/merged_form.h"
+#include "platform/pdf/named_links.h"
 #include "platform/pdf/pdf_error.h"
 #include "platform/pdf/podofo_guard.h"
 #include "platform/pdf/qpdf_warnings.h"
@@ -103,6 +105,22 @@ void RaiseOnWarning(QPDF& pdf) {
   throw std::runtime_error(warning->what());
 }
 
+// Runs the form's work of a file: what qpdf warns of meanwhile tells of
+// the form's own build (a field it could not place), which a reader of the
+// file meets as well, so only memory that ran out fails the merge. Warnings
+// the merged document had before stay with it.
+template <class F>
+void FormWork(QPDF& source, QPDF& out, F&& work) {
+  const std::vector<QPDFExc> earlier = out.getWarnings();
+  std::forward<F>(work)();
+  for (QPDF* pdf : {&source, &out}) {
+    for (const QPDFExc& warning : pdf->getWarnings()) {
+      if (TellsOfMemory(warning.getMessageDetail())) throw std::bad_alloc();
+    }
+  }
+  for (const QPDFExc& warning : earlier) out.warn(warning);
+}
+
 // The length of the largest stream of pdf as its file gives it.
 std::size_t LargestStream(QPDF& pdf) {
   std::size_t largest = 0;
@@ -172,6 +190,7 @@ class FileSink : public Pipeline {
 
 struct PdfMerge::Parts {
   QPDF out;
+  detail::MergedForm form{out};
   // Bytes of the documents appended from memory: their streams are read
   // from there by the save.
   std::list<std::vector<uint8_t>> made;
@@ -189,6 +208,7 @@ struct PdfMerge::Parts {
     std::vector<QPDFObjectHandle> pages = source.getAllPages();
     if (firstPageOnly && pages.size() > 1) pages.resize(1);
     source.pushInheritedAttributesToPage();
+    detail::ResolveNamedLinks(source, pages);
     // qpdf copies what a page refers to but another page, which it copies
     // only as that page itself: a link to a page copied after it would be
     // lost. Taken as plain objects for the copy, the pages copied reach
@@ -202,6 +222,7 @@ struct PdfMerge::Parts {
     }
     largestStream = std::max(largestStream, largest);
     RaiseOnWarning(source);
+    FormWork(source, out, [&] { form.Carry(source, pages, copies); });
     // What the pages use may need the newer version their file claims.
     version.updateIfGreater(DocumentVersion(source));
     return static_cast<int>(pages.size());
