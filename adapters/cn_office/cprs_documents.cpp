@@ -119,7 +119,8 @@ void DownDocFrontPage(int32_t lngCurWork, com::DictionaryRef& firstPages,
   FrontPageFromFirstPages(lngCurWork, firstPages, true, downDoc,
                           [lngCurWork](const com::Dictionary& pages, const std::string& frontPage) {
                             const int32_t type = CaseType(ThreadCase());
-                            if (IsInventionOrModel(type)) return mc::MergeFilestoPDF(&pages, frontPage, true, nullptr);
+                            if (IsInventionOrModel(type))
+                              return MergeFiles(lngCurWork, pages, frontPage, true, nullptr);
                             if (type != ToInt(CaseTypeIDEnum::Design)) return false;
                             korm::clsFileSystem& fs = ThreadFiles();
                             const std::string firstImage = fs.BuildPath(PagesFolder(), "000001.jpg");

@@ -17,7 +17,6 @@
 #include <list>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -102,7 +101,7 @@ void RaiseOnWarning(QPDF& pdf) {
   const std::optional<QPDFExc> warning = FirstDamage(pdf);
   if (!warning) return;
   if (TellsOfMemory(warning->getMessageDetail())) throw std::bad_alloc();
-  throw std::runtime_error(warning->what());
+  throw *warning;
 }
 
 // Runs the form's work of a file: what qpdf warns of meanwhile tells of
@@ -180,6 +179,15 @@ class FileSink : public Pipeline {
   std::vector<unsigned char> buffer_;  // never grows past its first room
   int32_t error_ = 0;
 };
+
+// What the save met reading a file being merged (gone or changed since it
+// was appended) is that file's failure, named as such, not the output's.
+[[noreturn]] void RaiseSaveError(QPDF& out, const QPDFExc& e) {
+  if (!e.getFilename().empty() && e.getFilename() != out.getFilename()) {
+    com::Raise(kErrPdfData, Source("Save"), "Cannot read the PDF file " + e.getFilename() + ": " + e.getMessageDetail());
+  }
+  throw e;
+}
 
 [[noreturn]] void RaiseWriteError(const std::string& path, int32_t cause) {
   throw com::WriteError(kErrPdfWrite, Source("Save"), "Cannot save the PDF file " + path + ": " + std::strerror(cause),
@@ -342,12 +350,18 @@ void PdfMerge::Save(const std::string& path) {
         writer.write();
         sink.finish();
       });
-    } catch (...) {
+    } catch (const QPDFExc& e) {
       // A write that failed first is the cause.
+      if (sink.error() == 0) RaiseSaveError(parts_->out, e);
+    } catch (...) {
       if (sink.error() == 0) throw;
     }
     if (sink.error() != 0) RaiseWriteError(path, sink.error());
-    RaiseOnWarning(parts_->out);
+    try {
+      RaiseOnWarning(parts_->out);
+    } catch (const QPDFExc& e) {
+      RaiseSaveError(parts_->out, e);
+    }
     if (const int32_t cause = file.MoveOver()) RaiseWriteError(path, cause);
   });
 }

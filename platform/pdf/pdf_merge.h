@@ -9,7 +9,8 @@
 // page's media box, as in the toolkit.
 //
 // Every failure raises a com::ComError naming the file: kErrPdfData for a
-// file that cannot be read, kErrPdfWrite for an output that could not be
+// file that cannot be read (also one the save finds gone or changed since
+// it was appended), kErrPdfWrite for an output that could not be
 // written (a com::WriteError with the system's cause), 7 ("Out of memory")
 // when memory ran out, wherever qpdf met it.
 

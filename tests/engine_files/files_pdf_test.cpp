@@ -10,6 +10,8 @@
 #include "common/common_main.h"
 #include "engine/files/pdf_builders.h"
 #include "engine/runtime/file_write_failure.h"
+#include "platform/pdf/pdf_error.h"
+#include "platform/pdf/pdf_merge.h"
 #include "tests/engine_files/files_fixture.h"
 #include "tests/support/alloc/failing_allocations.h"
 #include "tests/support/open_files.h"
@@ -148,6 +150,31 @@ TEST_F(FilesPdf, FailedMergeWritesNothing) {
   EXPECT_EQ(PageCount(out), 2);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);  // no leftovers
   EXPECT_EQ(pdf.SelectedDocument(), 0);
+}
+
+// A page file gone by the time the merge reads it again (a large one is
+// read from disk by the save): the merge fails naming that file, and writes
+// nothing.
+TEST_F(FilesPdf, APageFileGoneWhileMergedIsNamed) {
+  const std::string data(3u << 20, ' ');
+  const std::string big = dir.Write(
+      "big.pdf", HandWritten({"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>",
+                              "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+                              "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"}));
+  const std::string out = dir / "merged.pdf";
+  pdf::PdfMerge merge;
+  merge.AppendFile(dir / "three.PDF", false);
+  merge.AppendFile(big, false);
+  fs::remove(big);
+  try {
+    merge.Save(out);
+    ADD_FAILURE() << "saved";
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Number(), pdf::kErrPdfData);
+    EXPECT_EQ(e.Description().rfind("Cannot read the PDF file " + big + ": ", 0), 0u) << e.Description();
+  }
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST_F(FilesPdf, TextOverManyPagesWithCjk) {
