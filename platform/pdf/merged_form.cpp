@@ -4,6 +4,9 @@
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <exception>
+#include <new>
+
 namespace pdf::detail {
 
 namespace {
@@ -27,7 +30,13 @@ void MergedForm::Carry(QPDF& source, const std::vector<QPDFObjectHandle>& pages,
   if (!form_) form_ = std::make_unique<QPDFAcroFormDocumentHelper>(out_);
   QPDFAcroFormDocumentHelper from(source);
   for (std::size_t i = 0; i < pages.size() && i < copies.size(); ++i) {
-    form_->fixCopiedAnnotations(copies[i], pages[i], from);
+    try {
+      form_->fixCopiedAnnotations(copies[i], pages[i], from);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception&) {
+      // A form qpdf cannot carry stays as the page draws it: widgets, no fields.
+    }
   }
   // Fields a reader must draw itself stay so.
   if (from.getNeedAppearances() && form_->hasAcroForm()) form_->setNeedAppearances(true);

@@ -4,7 +4,9 @@
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace pdf::detail {
@@ -45,7 +47,16 @@ class Names {
       if (dests.isDictionary()) tree_ = std::make_unique<QPDFNameTreeObjectHelper>(dests, pdf_, false);
     }
     QPDFObjectHandle value = QPDFObjectHandle::newNull();
-    if (tree_ && !tree_->findObject(key, value)) value = QPDFObjectHandle::newNull();
+    if (!tree_) return value;
+    try {
+      if (!tree_->findObject(key, value)) value = QPDFObjectHandle::newNull();
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception&) {
+      // A tree qpdf cannot read names nothing: the link stays as it was.
+      tree_.reset();
+      value = QPDFObjectHandle::newNull();
+    }
     return value;
   }
 

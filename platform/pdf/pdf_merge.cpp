@@ -104,20 +104,23 @@ void RaiseOnWarning(QPDF& pdf) {
   throw *warning;
 }
 
-// Runs the form's work of a file: what qpdf warns of meanwhile tells of
-// the form's own build (a field it could not place), which a reader of the
-// file meets as well, so only memory that ran out fails the merge. Warnings
-// the merged document had before stay with it.
+// Runs work that reads a file's form or names for the merge: what qpdf
+// warns of meanwhile tells of their structure (a field it could not place,
+// a name tree out of order), which a reader of the file meets as well, so
+// only memory that ran out fails the merge. Warnings the documents had
+// before stay with them.
 template <class F>
-void FormWork(QPDF& source, QPDF& out, F&& work) {
-  const std::vector<QPDFExc> earlier = out.getWarnings();
+void Leniently(std::initializer_list<QPDF*> documents, F&& work) {
+  std::vector<std::vector<QPDFExc>> earlier;
+  for (QPDF* pdf : documents) earlier.push_back(pdf->getWarnings());
   std::forward<F>(work)();
-  for (QPDF* pdf : {&source, &out}) {
+  std::size_t i = 0;
+  for (QPDF* pdf : documents) {
     for (const QPDFExc& warning : pdf->getWarnings()) {
       if (TellsOfMemory(warning.getMessageDetail())) throw std::bad_alloc();
     }
+    for (const QPDFExc& warning : earlier[i++]) pdf->warn(warning);
   }
-  for (const QPDFExc& warning : earlier) out.warn(warning);
 }
 
 // The length of the largest stream of pdf as its file gives it.
@@ -216,7 +219,7 @@ struct PdfMerge::Parts {
     std::vector<QPDFObjectHandle> pages = source.getAllPages();
     if (firstPageOnly && pages.size() > 1) pages.resize(1);
     source.pushInheritedAttributesToPage();
-    detail::ResolveNamedLinks(source, pages);
+    Leniently({&source}, [&] { detail::ResolveNamedLinks(source, pages); });
     // qpdf copies what a page refers to but another page, which it copies
     // only as that page itself: a link to a page copied after it would be
     // lost. Taken as plain objects for the copy, the pages copied reach
@@ -230,7 +233,7 @@ struct PdfMerge::Parts {
     }
     largestStream = std::max(largestStream, largest);
     RaiseOnWarning(source);
-    FormWork(source, out, [&] { form.Carry(source, pages, copies); });
+    Leniently({&source, &out}, [&] { form.Carry(source, pages, copies); });
     // What the pages use may need the newer version their file claims.
     version.updateIfGreater(DocumentVersion(source));
     return static_cast<int>(pages.size());

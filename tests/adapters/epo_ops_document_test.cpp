@@ -31,6 +31,18 @@ class OpsDocumentTest : public adaptertest::OpsWorld {
             testsupport::Reply::Ok(answer, "application/xml"));
   }
 
+  // The Chinese case CN1345678, whose record names two publications with a
+  // full document each, every page of them served.
+  void ServeCnCase() {
+    ServeEpCase();
+    OnPost("published-data/publication/epodoc/full-cycle", "CN1345678", "full_cycle_cn.xml");
+    OnPost("published-data/publication/epodoc/images", "CN1345678", "images_cn_first.xml");
+    OnPost("published-data/publication/epodoc/images", "CN100456789", "images_cn_second.xml");
+    for (const char* part : {"CN/1345678/A/fullimage", "CN/100456789/C/fullimage"})
+      OnPath("GET", std::string("published-data/images/") + part,
+             testsupport::Reply::Ok(Answer("page.pdf"), "application/pdf"));
+  }
+
  protected:
   std::vector<std::string> Progress() const {
     std::vector<std::string> out;
@@ -219,13 +231,7 @@ TEST_P(OpsDocumentTest, ChinesePublicationsAndTheDocumentMode) {
   };
   for (const ModeRow& row : rows) {
     SCOPED_TRACE(row.name);
-    ServeEpCase();
-    OnPost("published-data/publication/epodoc/full-cycle", "CN1345678", "full_cycle_cn.xml");
-    OnPost("published-data/publication/epodoc/images", "CN1345678", "images_cn_first.xml");
-    OnPost("published-data/publication/epodoc/images", "CN100456789", "images_cn_second.xml");
-    for (const char* part : {"CN/1345678/A/fullimage", "CN/100456789/C/fullimage"})
-      OnPath("GET", std::string("published-data/images/") + part,
-             testsupport::Reply::Ok(Answer("page.pdf"), "application/pdf"));
+    ServeCnCase();
     const std::string id = AddCase("CN1345678");
     site.ClearRequests();
     RunCase(id, wtDownDoc | row.mode);
@@ -248,13 +254,7 @@ TEST_P(OpsDocumentTest, ChinesePublicationsAndTheDocumentMode) {
 // not made of the first publication's page alone, nor claimed, so a later
 // run can still make it whole.
 TEST_P(OpsDocumentTest, NoFrontPageWithoutEveryFirstPage) {
-  ServeEpCase();
-  OnPost("published-data/publication/epodoc/full-cycle", "CN1345678", "full_cycle_cn.xml");
-  OnPost("published-data/publication/epodoc/images", "CN1345678", "images_cn_first.xml");
-  OnPost("published-data/publication/epodoc/images", "CN100456789", "images_cn_second.xml");
-  for (const char* part : {"CN/1345678/A/fullimage", "CN/100456789/C/fullimage"})
-    OnPath("GET", std::string("published-data/images/") + part,
-           testsupport::Reply::Ok(Answer("page.pdf"), "application/pdf"));
+  ServeCnCase();
   const std::string id = AddCase("CN1345678");
   const std::string held = CaseFolder(id) + "/Pages/100001.pdf";
   std::filesystem::create_directories(CaseFolder(id) + "/Pages");

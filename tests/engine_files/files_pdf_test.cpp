@@ -370,4 +370,25 @@ TEST_F(FilesPdf, FormsAndNamedLinksCarryOver) {
   }
 }
 
+// A names tree that loops, or one whose entries are not pairs: the links
+// that name a destination lead where they did (nowhere), the merge goes on.
+TEST_F(FilesPdf, NamesThatCannotBeReadLeaveTheirLinks) {
+  for (const std::string& tree : {std::string("<< /Kids [6 0 R] >>"), std::string("<< /Names [(a) 3 0 R (b)] >>")}) {
+    SCOPED_TRACE(tree);
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 5 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+        "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest (b) >>] >>",
+        "<< /Type /Page /Parent 2 0 R >>",
+        tree,
+        "<< /Kids [5 0 R] >>"};
+    auto files = com::Dictionary::Create();
+    files->Add(dir.Write("names.pdf", HandWritten(objects)), "Names");
+    const std::string out = dir / "merged.pdf";
+    ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, files.get(), out, false, nullptr));
+    EXPECT_TRUE(QpdfCheck(out));
+    EXPECT_EQ(PageCount(out), 2);
+  }
+}
+
 }  // namespace
