@@ -187,7 +187,8 @@ class FileSink : public Pipeline {
 // was appended) is that file's failure, named as such, not the output's.
 [[noreturn]] void RaiseSaveError(QPDF& out, const QPDFExc& e) {
   if (!e.getFilename().empty() && e.getFilename() != out.getFilename()) {
-    com::Raise(kErrPdfData, Source("Save"), "Cannot read the PDF file " + e.getFilename() + ": " + e.getMessageDetail());
+    com::Raise(kErrPdfData, Source("Save"),
+               "Cannot read the PDF file " + e.getFilename() + ": " + e.getMessageDetail());
   }
   throw e;
 }
