@@ -8,6 +8,7 @@
 #include "adapters/cn_database/cniprv1_site.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/documents.h"
+#include "adapters/frame/front_page.h"
 #include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 
@@ -68,7 +69,7 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages) {
     return;
   }
 
-  firstPages.reset();
+  FirstPagesHandOver handOver(firstPages);
   const auto headers = com::Dictionary::Create();
   headers->Add(com::Variant("Use-Contrl"), com::Variant(UseContrl()));
   headers->Add(com::Variant("Use-Agent"), com::Variant(UseAgent()));
@@ -77,7 +78,8 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages) {
   // Under "latest" only the last publication, with its own index in the names.
   const std::size_t firstIndex = clsBllMain::GetDownDocParam(s.g_lngWorkType) == ddpLatest ? list.size() - 1 : 0;
   PageLoop loop(lngCurWork, kClassName);
-  int32_t documents = 0;
+  handOver.firstPages = loop.FirstPages();
+  std::size_t documents = 0;
   for (std::size_t index = firstIndex; index < list.size(); ++index) {
     const Publication& p = list[index];
     const std::string base = clsBllMain::GetServerFromHttp(p.address, true);
@@ -99,9 +101,8 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages) {
     NoDocument();
     return;
   }
-  // A publication whose first page is missing leaves the front page to a
-  // later run rather than to a front page without it.
-  if (static_cast<int32_t>(loop.FirstPages()->Count()) == documents) firstPages = loop.FirstPages();
+  // Known once every publication ran: one that has pages gives a first page.
+  handOver.documents = documents;
   if (lngCurWork == wtDownDoc && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
 }
 

@@ -5,6 +5,7 @@
 #include "adapters/cn_database/innojoy_actions.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/documents.h"
+#include "adapters/frame/front_page.h"
 #include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
@@ -54,12 +55,7 @@ std::optional<std::string> DocumentHandle(int32_t lngCurWork) {
 void DownDoc(int32_t lngCurWork, com::DictionaryRef& firstPages, bool& result) {
   // The first-page list survives the call only with its one page: a failed
   // download must not read as a document without pages.
-  struct KeepWhole {
-    com::DictionaryRef& kept;
-    ~KeepWhole() {
-      if (kept && kept->Count() != 1) kept.reset();
-    }
-  } keepWhole{firstPages};
+  FirstPagesHandOver handOver(firstPages);
 
   const auto handle = DocumentHandle(lngCurWork);
   if (!handle) return;
@@ -71,7 +67,8 @@ void DownDoc(int32_t lngCurWork, com::DictionaryRef& firstPages, bool& result) {
   const CaseFolders folders = MakeCaseFolders();
   korm::clsFileSystem& fs = ThreadFiles();
   const com::DictionaryRef pageFiles = com::Dictionary::Create();
-  firstPages = com::Dictionary::Create();
+  handOver.firstPages = com::Dictionary::Create();
+  handOver.documents = 1;
   if (!ReportPageProgress(lngCurWork, 1, 1)) {
     result = false;
     return;
@@ -81,7 +78,7 @@ void DownDoc(int32_t lngCurWork, com::DictionaryRef& firstPages, bool& result) {
         return mc::GetPageData(lngCurWork, address, file, "GET", "", nullptr, nullptr);
       })) {
     pageFiles->Add(com::Variant(pageFile), com::Variant(kPageFile));
-    firstPages->Add(com::Variant(pageFile), com::Variant(kPageFile));
+    handOver.firstPages->Add(com::Variant(pageFile), com::Variant(kPageFile));
   }
   if (lngCurWork != wtDownDoc || pageFiles->Count() != 1) return;
   MergeDocument(wtDownDoc, *pageFiles);

@@ -43,10 +43,13 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages) {
     NoDocument();
     return;
   }
-  firstPages.reset();
+  FirstPagesHandOver handOver(firstPages);
   korm::clsFileSystem& fs = ThreadFiles();
   const CaseFolders folders = MakeCaseFolders();
   PageLoop loop(lngCurWork, kClassName);
+  // The first view goes to the front page only when it came.
+  handOver.firstPages = loop.FirstPages();
+  handOver.documents = 1;
   const PageLoop::End end = loop.Run(static_cast<int32_t>(views.size()), [&](int32_t n) {
     const std::string view = views[static_cast<std::size_t>(n - 1)];
     return DocPage{fs.BuildPath(folders.pages, "0" + Padded(n, 5) + ".jpg"), Padded(n, 6) + ".jpg",
@@ -55,8 +58,6 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages) {
                    }};
   });
   if (end == PageLoop::End::kStopped) result = false;
-  // The first view goes to the front page only when it came.
-  if (loop.FirstPages()->Count() == 1) firstPages = loop.FirstPages();
   if (lngCurWork == wtDownDoc && end == PageLoop::End::kAll && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
 }
 

@@ -77,11 +77,12 @@ bool ListDocuments(const CaseInfo& c, const std::string& key, std::vector<Docume
 
 // Fetches the pages (only the first of each document for the front page)
 // and, for the document, puts them together once every page is in hand.
-void FetchPages(int32_t lngCurWork, bool& result, const std::vector<Document>& docs, com::DictionaryRef& firstPages) {
+void FetchPages(int32_t lngCurWork, bool& result, const std::vector<Document>& docs, FirstPagesHandOver& handOver) {
   korm::clsFileSystem& fs = ThreadFiles();
   const CaseFolders folders = MakeCaseFolders();
   PageLoop loop(lngCurWork, kClass);
-  firstPages = loop.FirstPages();
+  handOver.firstPages = loop.FirstPages();
+  handOver.documents = docs.size();
   for (const Document& doc : docs) {
     const PageLoop::End end = loop.Run(static_cast<int32_t>(doc.pages.size()), [&](int32_t p) {
       const Page& page = doc.pages[static_cast<size_t>(p - 1)];
@@ -101,27 +102,16 @@ void FetchPages(int32_t lngCurWork, bool& result, const std::vector<Document>& d
 }  // namespace
 
 void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages) {
+  FirstPagesHandOver handOver(firstPages);
   std::vector<Document> docs;
-  // A first-pages run keeps its list only when every document gave its page 1.
-  const auto dropIncomplete = [&] {
-    if (lngCurWork == wtDownDocFrontPage && firstPages && firstPages->Count() != docs.size())
-      firstPages.reset();
-  };
-  try {
-    CaseInfo& c = ThreadCase();
-    const std::string key = CaseKey(c.URL());
-    if (!key.empty() && ListDocuments(c, key, docs)) {
-      if (docs.empty()) {
-        NoDocument();
-      } else {
-        FetchPages(lngCurWork, result, docs, firstPages);
-      }
-    }
-  } catch (...) {
-    dropIncomplete();
-    throw;
+  CaseInfo& c = ThreadCase();
+  const std::string key = CaseKey(c.URL());
+  if (key.empty() || !ListDocuments(c, key, docs)) return;
+  if (docs.empty()) {
+    NoDocument();
+    return;
   }
-  dropIncomplete();
+  FetchPages(lngCurWork, result, docs, handOver);
 }
 
 void DownDocFrontPage(int32_t lngCurWork, com::DictionaryRef& firstPages,
@@ -129,7 +119,8 @@ void DownDocFrontPage(int32_t lngCurWork, com::DictionaryRef& firstPages,
   FrontPageFromFirstPages(lngCurWork, firstPages, true, downDoc,
                           [lngCurWork](const com::Dictionary& pages, const std::string& frontPage) {
                             const int32_t type = CaseType(ThreadCase());
-                            if (IsInventionOrModel(type)) return mc::MergeFilestoPDF(&pages, frontPage, true, nullptr);
+                            if (IsInventionOrModel(type))
+                              return MergeFiles(lngCurWork, pages, frontPage, true, nullptr);
                             if (type != ToInt(CaseTypeIDEnum::Design)) return false;
                             korm::clsFileSystem& fs = ThreadFiles();
                             const std::string firstImage = fs.BuildPath(PagesFolder(), "000001.jpg");

@@ -13,7 +13,7 @@ namespace brivo::adapters::cprs {
 
 // The body of DownDoc for wtDownDoc, or for wtDownDocFrontPage (first pages
 // only). firstPages receives the first page of each document (file ->
-// bookmark title). Result False when the host stopped the case at a
+// bookmark title), only once every document gave its own. Result False when the host stopped the case at a
 // progress report.
 void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& firstPages);
 

@@ -90,11 +90,6 @@ bool ListPageFile(int32_t lngCurWork, const std::string& url, const std::string&
   return true;
 }
 
-FrontPageHandOver::~FrontPageHandOver() {
-  if (bit_ != wtDownDocFrontPage) return;
-  target_ = files && static_cast<int32_t>(files->Count()) == documents ? files : nullptr;
-}
-
 void MergeWhenWhole(int32_t lngCurWork, const com::Dictionary& files, int32_t documents,
                     const std::string& downloadFolder) {
   if (lngCurWork != wtDownDoc || static_cast<int32_t>(files.Count()) != documents) return;

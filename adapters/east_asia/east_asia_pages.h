@@ -59,24 +59,6 @@ std::optional<html::Node> TableIn(const html::Document& doc, std::string_view id
 bool ListPageFile(int32_t lngCurWork, const std::string& url, const std::string& file, const std::string& title,
                   com::Dictionary& files, const com::Dictionary* errorWords = nullptr);
 
-// The page files a DownDoc run in front-page mode hands to the front page
-// when it ends, however it ends: only a list with one file per document
-// goes over, else none.
-class FrontPageHandOver {
- public:
-  FrontPageHandOver(int32_t lngCurWork, com::DictionaryRef& target) : bit_(lngCurWork), target_(target) {}
-  ~FrontPageHandOver();
-  FrontPageHandOver(const FrontPageHandOver&) = delete;
-  FrontPageHandOver& operator=(const FrontPageHandOver&) = delete;
-
-  com::DictionaryRef files;  // page file -> bookmark title
-  int32_t documents = -1;    // the documents found; -1 before they are counted
-
- private:
-  int32_t bit_;
-  com::DictionaryRef& target_;
-};
-
 // With wtDownDoc and a file for each of the documents: the files merged into
 // the case's document, one bookmark each, DocStatusID "1" and the bit done.
 void MergeWhenWhole(int32_t lngCurWork, const com::Dictionary& files, int32_t documents,

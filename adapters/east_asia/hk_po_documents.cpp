@@ -6,6 +6,7 @@
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/east_asia/hk_po_register.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/front_page.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/replace_text.h"
 #include "adapters/frame/documents.h"
@@ -41,7 +42,7 @@ std::optional<html::NodeList> DocumentLinks(const html::Node& table) {
 }  // namespace
 
 void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFiles) {
-  eastasia::FrontPageHandOver handOver(lngCurWork, frontPageFiles);
+  FirstPagesHandOver handOver(frontPageFiles);
   const CaseFolders folders = MakeCaseFolders();
   const std::string searchPage = SearchPage();
   const std::string pubNO = ThreadCase().PubNO();
@@ -57,9 +58,9 @@ void DownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFile
     NoDocument();
     return;
   }
-  handOver.documents = links->Length();
-  handOver.files = com::Dictionary::Create();
-  com::Dictionary& files = *handOver.files;
+  handOver.documents = static_cast<std::size_t>(links->Length());
+  handOver.firstPages = com::Dictionary::Create();
+  com::Dictionary& files = *handOver.firstPages;
   int32_t found = 0;
   for (const html::Node& link : *links) {
     const int32_t j = found;

@@ -4,6 +4,7 @@
 
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/frame/case_objects.h"
+#include "adapters/frame/front_page.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/documents.h"
 #include "engine/adapter_runtime.h"
@@ -30,18 +31,18 @@ com::DictionaryRef FullTextLinks(const html::Document& top) {
 }  // namespace
 
 void DownDoc(int32_t lngCurWork, bool& result, const std::string& topFrame, com::DictionaryRef& frontPageFiles) {
-  eastasia::FrontPageHandOver handOver(lngCurWork, frontPageFiles);
+  FirstPagesHandOver handOver(frontPageFiles);
   if (!mc::GetHtmlPage(topFrame, "GET", "", "", true, nullptr, false)) return;
   const CaseFolders folders = MakeCaseFolders();
   const com::DictionaryRef documents = FullTextLinks(*ThreadAdapterState().g_HtmlDoc);
-  handOver.documents = static_cast<int32_t>(documents->Count());
+  handOver.documents = static_cast<std::size_t>(documents->Count());
   if (documents->Count() == 0) {
     NoDocument();
     return;
   }
   const std::string pageURL = ThreadAdapterState().g_Site ? ThreadAdapterState().g_Site->PageURL() : std::string();
-  handOver.files = com::Dictionary::Create();
-  com::Dictionary& files = *handOver.files;
+  handOver.firstPages = com::Dictionary::Create();
+  com::Dictionary& files = *handOver.firstPages;
   int32_t reached = 0;
   for (const auto& [keyVariant, item] : *documents) {
     const int32_t j = reached;

@@ -9,6 +9,7 @@
 #include "adapters/east_asia/east_asia_pages.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/documents.h"
+#include "adapters/frame/front_page.h"
 #include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/frame/pages.h"
@@ -38,16 +39,16 @@ std::vector<std::pair<html::Node, std::string>> DocumentTabs(const Profile& prof
 }  // namespace
 
 void DownDoc(const Profile& profile, int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFiles) {
-  eastasia::FrontPageHandOver handOver(lngCurWork, frontPageFiles);
+  FirstPagesHandOver handOver(frontPageFiles);
   const CaseFolders folders = MakeCaseFolders();
   const auto tabs = DocumentTabs(profile);
   if (tabs.empty()) {
     NoDocument();
     return;
   }
-  handOver.documents = static_cast<int32_t>(tabs.size());
+  handOver.documents = static_cast<std::size_t>(tabs.size());
   PageLoop loop(lngCurWork, profile.className);
-  handOver.files = loop.FilesRef();
+  handOver.firstPages = loop.FirstPages();
   bool whole = true;
   for (std::size_t j = 0; j < tabs.size() && whole; ++j) {
     // Named, not a structured binding: the page fetch below captures the label.

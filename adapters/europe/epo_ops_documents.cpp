@@ -1,7 +1,7 @@
 // The full document: every page of every full-document instance of the
 // images answers, fetched as a one-page PDF by its range header, merged
 // with a bookmark per section; the first page of each instance is kept for
-// the front page (the frame merges those).
+// the front page (the frame merges those) once every instance gave its own.
 
 #include <optional>
 #include <string>
@@ -11,6 +11,7 @@
 #include "adapters/europe/epo_ops_server.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/documents.h"
+#include "adapters/frame/front_page.h"
 #include "adapters/frame/page_loop.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
@@ -37,20 +38,9 @@ std::vector<xml::Node> FullDocuments(const std::vector<std::pair<std::string, xm
 }  // namespace
 
 void clsEPO_OPSServer::DownDocBody(int32_t lngCurWork, bool& result) {
-  size_t instanceCount = 0;
-  // A first-pages run that missed a first page leaves the front page nothing.
-  struct TrimFrontPages {
-    int32_t lngCurWork;
-    com::DictionaryRef& kept;
-    const size_t& instances;
-    ~TrimFrontPages() {
-      if (lngCurWork == wtDownDocFrontPage && kept && kept->Count() != instances) kept.reset();
-    }
-  } trim{lngCurWork, m_dicFrontPageFiles, instanceCount};
-
+  FirstPagesHandOver handOver(m_dicFrontPageFiles);
   if (GetImageDoc() == -404) return NoDocument();
   const std::vector<xml::Node> instances = FullDocuments(*m_dicImageDocs);
-  instanceCount = instances.size();
   if (instances.empty()) return NoDocument();
 
   korm::clsFileSystem& fs = ThreadFiles();
@@ -63,9 +53,10 @@ void clsEPO_OPSServer::DownDocBody(int32_t lngCurWork, bool& result) {
   headers->Add(com::Variant("Pragma"), com::Variant("no-cache"));
   AddTokenHeaders(*headers);
   auto bookmarks = com::Dictionary::Create();
-  m_dicFrontPageFiles = nullptr;
 
   PageLoop loop(lngCurWork, kClassName);
+  handOver.firstPages = loop.FirstPages();
+  handOver.documents = instances.size();
   for (size_t ordinal = 0; ordinal < instances.size(); ++ordinal) {
     const xml::Node& instance = instances[ordinal];
     const std::optional<std::string> count = instance.GetAttribute("number-of-pages");
@@ -90,7 +81,6 @@ void clsEPO_OPSServer::DownDocBody(int32_t lngCurWork, bool& result) {
                        return mc::GetPageData(lngCurWork, url, file, "GET", "", headers.get(), nullptr);
                      }};
     });
-    m_dicFrontPageFiles = loop.FirstPages();
     if (end == PageLoop::End::kStopped) result = false;
     if (end != PageLoop::End::kAll) return;
   }

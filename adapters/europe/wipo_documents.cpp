@@ -202,7 +202,7 @@ void FetchDocuments(int32_t lngCurWork, bool& result, com::DictionaryRef& files,
   // nothing to merge, leaves the bit undone for the epilogue.
   const com::DictionaryRef input = MergeInput(lngCurWork, *files);
   if (!input || input->Count() == 0 ||
-      !mc::MergeFilestoPDF(input.get(), ColumnFile(FileColumn::kDocument), false, nullptr))
+      !MergeFiles(lngCurWork, *input, ColumnFile(FileColumn::kDocument), false, nullptr))
     return;
   ClaimFile(lngCurWork, FileColumn::kDocument);
 }

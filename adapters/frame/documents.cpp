@@ -27,10 +27,25 @@ std::string Padded(int64_t n, int digits) {
   return text;
 }
 
+bool MergeFiles(int32_t lngCurWork, const com::Dictionary& files, const std::string& target, bool firstPageOnly,
+                const com::Dictionary* marks) {
+  int32_t cause = 0;
+  std::string unread;
+  if (brivo::MergeFilestoPDF(mc::ThreadPdf(ThreadAdapterState()), &files, target, firstPageOnly, marks, &cause,
+                             &unread))
+    return true;
+  // Undone: the item's epilogue records the failed download, after the
+  // write's own cause, or the file that could not be read, where known.
+  if (cause != 0) {
+    mc::AddFileWriteFailure(lngCurWork, target, cause);
+  } else if (!unread.empty()) {
+    mc::AddErrInfo(lngCurWork, unread);
+  }
+  return false;
+}
+
 bool MergeDocument(int32_t lngCurWork, const com::Dictionary& files, const com::Dictionary* marks) {
   const std::string document = ColumnFile(FileColumn::kDocument);
-  bool made = false;
-  int32_t cause = 0;
   const std::string first = files.Count() == 1 ? files.begin()->key.ToString() : std::string();
   const FileVerdict single = first.empty() || marks != nullptr ? FileVerdict{} : CheckFile(first, FileKind::kPdf);
   if (single.Unjudged()) {
@@ -39,27 +54,19 @@ bool MergeDocument(int32_t lngCurWork, const com::Dictionary& files, const com::
     return false;
   }
   if (single.Opens()) {
-    cause = plat::CopyFileBeside(first, document);
-    made = cause == 0;
-  } else {
-    made = brivo::MergeFilestoPDF(mc::ThreadPdf(ThreadAdapterState()), &files, document, false, marks, &cause);
-  }
-  // Undone: the item's epilogue records the failed download, after the
-  // write's own cause where there is one.
-  if (!made) {
-    if (cause != 0) mc::AddFileWriteFailure(lngCurWork, document, cause);
+    // Undone: the item's epilogue records the failed download after the write's cause.
+    if (const int32_t cause = plat::CopyFileBeside(first, document); cause != 0) {
+      mc::AddFileWriteFailure(lngCurWork, document, cause);
+      return false;
+    }
+  } else if (!MergeFiles(lngCurWork, files, document, false, marks)) {
     return false;
   }
   return ClaimFile(lngCurWork, FileColumn::kDocument);
 }
 
 bool MergeFrontPage(int32_t lngCurWork, const com::Dictionary& firstPages) {
-  const std::string frontPage = ColumnFile(FileColumn::kFrontPage);
-  int32_t cause = 0;
-  if (!brivo::MergeFilestoPDF(mc::ThreadPdf(ThreadAdapterState()), &firstPages, frontPage, true, nullptr, &cause)) {
-    if (cause != 0) mc::AddFileWriteFailure(lngCurWork, frontPage, cause);
-    return false;
-  }
+  if (!MergeFiles(lngCurWork, firstPages, ColumnFile(FileColumn::kFrontPage), true, nullptr)) return false;
   return ClaimFile(lngCurWork, FileColumn::kFrontPage);
 }
 

@@ -18,6 +18,10 @@ std::string FrontPageFile() {
   return ThreadFiles().BuildPath(DownloadFolder(), ThreadAdapterState().g_DownloadSettings.g_strDocFrontPageFile);
 }
 
+FirstPagesHandOver::~FirstPagesHandOver() {
+  kept_ = documents > 0 && firstPages && firstPages->Count() == documents ? firstPages : nullptr;
+}
+
 void FrontPageFromFirstPages(int32_t lngCurWork, com::DictionaryRef& kept, bool reuseKept,
                              const std::function<void(int32_t)>& downDoc, const FrontPageMaker& make) {
   const std::string frontPage = FrontPageFile();

@@ -3,6 +3,7 @@
 // of DownDocFrontPage: the front page merged from the first pages the
 // class's DownDoc keeps, copied from the first page file, or none offered.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,26 @@ namespace brivo::adapters {
 
 // The case's front-page file.
 std::string FrontPageFile();
+
+// The one rule for the first pages a DownDoc run leaves for the front page
+// (kept): set when the run ends, however it ends, to the first pages in
+// hand only when there is one for every document of the case, else to
+// none. So no front page is made of some documents alone: where the
+// document's run missed one, the front page's own run fetches them (or
+// fails). documents stays 0 until the run knows them all.
+class FirstPagesHandOver {
+ public:
+  explicit FirstPagesHandOver(com::DictionaryRef& kept) : kept_(kept) {}
+  ~FirstPagesHandOver();
+  FirstPagesHandOver(const FirstPagesHandOver&) = delete;
+  FirstPagesHandOver& operator=(const FirstPagesHandOver&) = delete;
+
+  com::DictionaryRef firstPages;  // file -> bookmark title
+  std::size_t documents = 0;
+
+ private:
+  com::DictionaryRef& kept_;
+};
 
 // A fresh front page in the cache marks the bit done. Otherwise the first
 // pages DownDoc leaves in kept make the front page, claimed ("1" and the

@@ -5,6 +5,7 @@
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/documents.h"
+#include "adapters/frame/front_page.h"
 #include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "engine/adapter_runtime.h"
@@ -29,19 +30,8 @@ std::optional<html::NodeList> DocumentLinks() {
 
 void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFiles) {
   CaseInfo& c = ThreadCase();
-  com::DictionaryRef files;
+  FirstPagesHandOver handOver(frontPageFiles);
   int32_t links = 0;
-  // In front-page mode the list is handed over however the loop ends, but
-  // only whole.
-  struct HandOver {
-    int32_t bit;
-    com::DictionaryRef& files;
-    int32_t& links;
-    com::DictionaryRef& target;
-    ~HandOver() {
-      if (bit == wtDownDocFrontPage && files && static_cast<int32_t>(files->Count()) >= links) target = files;
-    }
-  } handOver{lngCurWork, files, links, frontPageFiles};
 
   korm::clsFileSystem& fs = ThreadFiles();
   const CaseFolders folders = MakeCaseFolders();
@@ -52,7 +42,9 @@ void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFi
     NoDocument();
     return;
   }
-  files = com::Dictionary::Create();
+  const com::DictionaryRef files = com::Dictionary::Create();
+  handOver.firstPages = files;
+  handOver.documents = static_cast<std::size_t>(collection->Length());
   for (const html::Node& link : *collection) {
     const int32_t j = links;
     std::string address = link.GetAttribute("href").value_or("");

@@ -9,9 +9,8 @@
 
 namespace brivo::adapters {
 
-// The body of DownDoc for wtDownDoc or wtDownDocFrontPage. In front-page
-// mode the file list goes to frontPageFiles only when every link gave a
-// file. False when the host stopped the case at a progress report.
+// The body of DownDoc for wtDownDoc or wtDownDocFrontPage. The file list
+// goes to frontPageFiles only when every link gave a file. False when the host stopped the case at a progress report.
 void AuDownDoc(int32_t lngCurWork, bool& result, com::DictionaryRef& frontPageFiles);
 
 }  // namespace brivo::adapters

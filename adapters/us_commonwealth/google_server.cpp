@@ -107,17 +107,7 @@ void clsGoogleServer::DownAbstractPicture(int32_t lngCurWork, bool& result) {
 }
 
 void clsGoogleServer::DownDocument(int32_t lngCurWork, bool& result) {
-  std::size_t documents = 0;
-  // The first pages stay for the front page only when every document gave
-  // one; a list short of a document would pass for a case without one.
-  struct KeepWhole {
-    com::DictionaryRef& kept;
-    const std::size_t& documents;
-    ~KeepWhole() {
-      if (kept && kept->Count() != documents) kept.reset();
-    }
-  } keepWhole{m_dicFrontPageFiles, documents};
-
+  FirstPagesHandOver handOver(m_dicFrontPageFiles);
   const auto link = mc::HtmlDoc().GetElementById("appbar-download-pdf-link");
   const std::string address =
       link ? SiteAddress(std::string(TrimBlanks(link->GetAttribute("href").value_or("")))) : std::string();
@@ -125,18 +115,17 @@ void clsGoogleServer::DownDocument(int32_t lngCurWork, bool& result) {
     NoDocument();
     return;
   }
-  documents = 1;
   const std::string downloadFolder = MakeCaseFolders().download;
   const std::string pagesFolder = CasePagesFolder(downloadFolder);
   const auto files = com::Dictionary::Create();
-  m_dicFrontPageFiles = com::Dictionary::Create();
   if (!FetchDocumentFiles(lngCurWork, {{address, "000001.pdf", "000001.pdf"}}, pagesFolder,
                           dicRequestHeaders.get(), *files)) {
     result = false;
     return;
   }
-  for (const auto& entry : *files) m_dicFrontPageFiles->Add(entry.key, entry.item);
-  AssembleDocument(lngCurWork, *files, documents, downloadFolder);
+  handOver.firstPages = files;
+  handOver.documents = 1;
+  AssembleDocument(lngCurWork, *files, 1, downloadFolder);
 }
 
 }  // namespace brivo::adapters

@@ -87,13 +87,15 @@ void clsPatentLensServer::DownDocument(int32_t lngCurWork, bool& result) {
   for (const auto& [address, label] : *found)
     documents.push_back({address, std::to_string(documents.size()) + "00001.pdf", label + "_1.pdf"});
   const auto files = com::Dictionary::Create();
+  // The front page takes the first pages only when every document gave one.
+  FirstPagesHandOver handOver(m_dicFrontPageFiles);
+  handOver.firstPages = files;
+  handOver.documents = documents.size();
   if (!FetchDocumentFiles(lngCurWork, documents, pagesFolder, nullptr, *files)) {
     result = false;
     return;
   }
   AssembleDocument(lngCurWork, *files, documents.size(), downloadFolder);
-  // The front page takes the first pages only when every document gave one.
-  if (lngCurWork == wtDownDocFrontPage && files->Count() == documents.size()) m_dicFrontPageFiles = files;
 }
 
 }  // namespace brivo::adapters

@@ -7,6 +7,7 @@
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/documents.h"
+#include "adapters/frame/front_page.h"
 #include "adapters/frame/page_loop.h"
 #include "adapters/frame/work_item.h"
 #include "adapters/us_commonwealth/us_fulltext_reading.h"
@@ -45,15 +46,7 @@ std::optional<std::string> LastPage() {
 
 bool UsDownDoc(UsDatabase database, int32_t lngCurWork, const com::Dictionary* headers,
                com::DictionaryRef& frontPageFiles) {
-  // Called for the front page, the list survives only with its one file,
-  // whatever ends the call.
-  struct KeepOne {
-    int32_t bit;
-    com::DictionaryRef& kept;
-    ~KeepOne() {
-      if (bit == wtDownDocFrontPage && kept && kept->Count() != 1) kept.reset();
-    }
-  } keepOne{lngCurWork, frontPageFiles};
+  FirstPagesHandOver handOver(frontPageFiles);
 
   const UsSite& site = UsSiteOf(database);
   const std::string link = ViewerLink(site);
@@ -98,6 +91,8 @@ bool UsDownDoc(UsDatabase database, int32_t lngCurWork, const com::Dictionary* h
   }
   const CaseFolders folders = MakeCaseFolders();
   PageLoop loop(lngCurWork, site.className);
+  handOver.firstPages = loop.FirstPages();
+  handOver.documents = 1;
   const PageLoop::End end = loop.Run(pages, [&](int32_t page) {
     const std::string name = Padded(page, 6) + ".pdf";
     const std::string url = wholeDocument ? source : source + std::to_string(page) + ".pdf";
@@ -105,7 +100,6 @@ bool UsDownDoc(UsDatabase database, int32_t lngCurWork, const com::Dictionary* h
                      return mc::GetPageData(lngCurWork, url, file, "GET", "", nullptr, nullptr);
                    }};
   });
-  frontPageFiles = loop.FirstPages();
   if (end == PageLoop::End::kStopped) return false;
   if (end == PageLoop::End::kAll && lngCurWork == wtDownDoc && loop.Whole()) MergeDocument(lngCurWork, loop.Files());
   return true;

@@ -10,8 +10,8 @@
 
 namespace brivo::adapters {
 
-// The body of DownDoc. Leaves page 1 in frontPageFiles; called for the
-// front page, keeps that list only when it holds exactly one file. False
+// The body of DownDoc. Leaves page 1 in frontPageFiles, or nothing when it
+// did not come (the frame's hand-over of first pages). False
 // only when the host stopped the case at a page report.
 bool UsDownDoc(UsDatabase database, int32_t lngCurWork, const com::Dictionary* headers,
                com::DictionaryRef& frontPageFiles);

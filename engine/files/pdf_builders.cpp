@@ -10,6 +10,7 @@
 #include "platform/apartment/errors.h"
 #include "platform/com/error.h"
 #include "platform/com/write_error.h"
+#include "platform/pdf/pdf_error.h"
 #include "platform/pdf/pdf_merge.h"
 #include "platform/text/utf16.h"
 
@@ -79,9 +80,12 @@ bool ConvertImageToPDF(pdf::PdfToolkit& pdf, const std::string& strImage, const 
 }
 
 bool MergeFilestoPDF(pdf::PdfToolkit& pdf, const com::Dictionary* dicFiles, const std::string& strPdf,
-                     bool bFirstPageOnly, const com::Dictionary* dicMarks, int32_t* writeCause) {
+                     bool bFirstPageOnly, const com::Dictionary* dicMarks, int32_t* writeCause,
+                     std::string* unread) {
   if (writeCause) *writeCause = 0;
+  if (unread) unread->clear();
   if (dicFiles == nullptr) return false;
+  std::string reading;  // the file being read, while it is
   try {
     pdf::PdfMerge merge;
     // Bookmarks show their page from the height of the page a toolkit
@@ -91,12 +95,14 @@ bool MergeFilestoPDF(pdf::PdfToolkit& pdf, const com::Dictionary* dicFiles, cons
     for (const auto& entry : *dicFiles) {
       const std::string file = entry.key.ToString();
       int added = 1;
+      reading = file;
       if (IsPdfFile(file)) {
         added = merge.AppendFile(file, bFirstPageOnly);
       } else {
         merge.AppendBytes(ToolkitPage(pdf, &file), file);
         current = merge.PageCount();
       }
+      reading.clear();
       if (dicMarks == nullptr) {
         merge.AddBookmark(entry.item.ToString(), merge.PageCount() - added + 1, merge.MediaBox(current).height);
       }
@@ -116,6 +122,10 @@ bool MergeFilestoPDF(pdf::PdfToolkit& pdf, const com::Dictionary* dicFiles, cons
   } catch (const com::ComError& e) {
     // A file that could not be made for want of memory is said as such.
     if (writeCause) *writeCause = runtime::IsOutOfMemory(e) ? ENOMEM : com::WriteCause(e);
+    // The save reads the files again: one it could not read is named as that.
+    if (unread && !runtime::IsOutOfMemory(e) && (!reading.empty() || e.Number() == pdf::kErrPdfData)) {
+      *unread = e.Description();
+    }
     LogEngineError(e, "MergeFilestoPDF");
     return false;
   } catch (const std::bad_alloc&) {

@@ -25,10 +25,13 @@ bool ConvertImageToPDF(pdf::PdfToolkit& pdf, const std::string& strImage, const 
 // first page it added; with dicMarks (title -> page number) one per entry
 // whose page exists. The PDF files are merged as they lie on disk (never
 // read whole into memory); a merge that runs out of memory gives ENOMEM as
-// writeCause. False, and no output, after a logged error; False at once for
-// a null dicFiles.
+// writeCause. Where a file to merge could not be read (gone or changed
+// since it was listed), unread (when given) takes the error's text, which
+// names that file; else it is empty. False, and no output, after a logged
+// error; False at once for a null dicFiles.
 bool MergeFilestoPDF(pdf::PdfToolkit& pdf, const com::Dictionary* dicFiles, const std::string& strPdf,
-                     bool bFirstPageOnly, const com::Dictionary* dicMarks, int32_t* writeCause = nullptr);
+                     bool bFirstPageOnly, const com::Dictionary* dicMarks, int32_t* writeCause = nullptr,
+                     std::string* unread = nullptr);
 
 // Lays the text (an HTML fragment) out over as many A4 pages as it needs,
 // with a margin of 10 points, a bookmark strTitle_k on page k. An empty text

@@ -17,7 +17,6 @@
 #include <list>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -25,6 +24,8 @@
 #include "platform/fd/file_beside.h"
 #include "platform/image/file_bytes.h"
 #include "platform/pdf/header_version.h"
+#include "platform/pdf/merged_form.h"
+#include "platform/pdf/named_links.h"
 #include "platform/pdf/pdf_error.h"
 #include "platform/pdf/podofo_guard.h"
 #include "platform/pdf/qpdf_warnings.h"
@@ -100,7 +101,26 @@ void RaiseOnWarning(QPDF& pdf) {
   const std::optional<QPDFExc> warning = FirstDamage(pdf);
   if (!warning) return;
   if (TellsOfMemory(warning->getMessageDetail())) throw std::bad_alloc();
-  throw std::runtime_error(warning->what());
+  throw *warning;
+}
+
+// Runs work that reads a file's form or names for the merge: what qpdf
+// warns of meanwhile tells of their structure (a field it could not place,
+// a name tree out of order), which a reader of the file meets as well, so
+// only memory that ran out fails the merge. Warnings the documents had
+// before stay with them.
+template <class F>
+void Leniently(std::initializer_list<QPDF*> documents, F&& work) {
+  std::vector<std::vector<QPDFExc>> earlier;
+  for (QPDF* pdf : documents) earlier.push_back(pdf->getWarnings());
+  std::forward<F>(work)();
+  std::size_t i = 0;
+  for (QPDF* pdf : documents) {
+    for (const QPDFExc& warning : pdf->getWarnings()) {
+      if (TellsOfMemory(warning.getMessageDetail())) throw std::bad_alloc();
+    }
+    for (const QPDFExc& warning : earlier[i++]) pdf->warn(warning);
+  }
 }
 
 // The length of the largest stream of pdf as its file gives it.
@@ -163,6 +183,16 @@ class FileSink : public Pipeline {
   int32_t error_ = 0;
 };
 
+// What the save met reading a file being merged (gone or changed since it
+// was appended) is that file's failure, named as such, not the output's.
+[[noreturn]] void RaiseSaveError(QPDF& out, const QPDFExc& e) {
+  if (!e.getFilename().empty() && e.getFilename() != out.getFilename()) {
+    com::Raise(kErrPdfData, Source("Save"),
+               "Cannot read the PDF file " + e.getFilename() + ": " + e.getMessageDetail());
+  }
+  throw e;
+}
+
 [[noreturn]] void RaiseWriteError(const std::string& path, int32_t cause) {
   throw com::WriteError(kErrPdfWrite, Source("Save"), "Cannot save the PDF file " + path + ": " + std::strerror(cause),
                         cause);
@@ -172,6 +202,7 @@ class FileSink : public Pipeline {
 
 struct PdfMerge::Parts {
   QPDF out;
+  detail::MergedForm form{out};
   // Bytes of the documents appended from memory: their streams are read
   // from there by the save.
   std::list<std::vector<uint8_t>> made;
@@ -189,6 +220,7 @@ struct PdfMerge::Parts {
     std::vector<QPDFObjectHandle> pages = source.getAllPages();
     if (firstPageOnly && pages.size() > 1) pages.resize(1);
     source.pushInheritedAttributesToPage();
+    Leniently({&source}, [&] { detail::ResolveNamedLinks(source, pages); });
     // qpdf copies what a page refers to but another page, which it copies
     // only as that page itself: a link to a page copied after it would be
     // lost. Taken as plain objects for the copy, the pages copied reach
@@ -202,6 +234,7 @@ struct PdfMerge::Parts {
     }
     largestStream = std::max(largestStream, largest);
     RaiseOnWarning(source);
+    Leniently({&source, &out}, [&] { form.Carry(source, pages, copies); });
     // What the pages use may need the newer version their file claims.
     version.updateIfGreater(DocumentVersion(source));
     return static_cast<int>(pages.size());
@@ -321,12 +354,18 @@ void PdfMerge::Save(const std::string& path) {
         writer.write();
         sink.finish();
       });
-    } catch (...) {
+    } catch (const QPDFExc& e) {
       // A write that failed first is the cause.
+      if (sink.error() == 0) RaiseSaveError(parts_->out, e);
+    } catch (...) {
       if (sink.error() == 0) throw;
     }
     if (sink.error() != 0) RaiseWriteError(path, sink.error());
-    RaiseOnWarning(parts_->out);
+    try {
+      RaiseOnWarning(parts_->out);
+    } catch (const QPDFExc& e) {
+      RaiseSaveError(parts_->out, e);
+    }
     if (const int32_t cause = file.MoveOver()) RaiseWriteError(path, cause);
   });
 }

@@ -9,7 +9,8 @@
 // page's media box, as in the toolkit.
 //
 // Every failure raises a com::ComError naming the file: kErrPdfData for a
-// file that cannot be read, kErrPdfWrite for an output that could not be
+// file that cannot be read (also one the save finds gone or changed since
+// it was appended), kErrPdfWrite for an output that could not be
 // written (a com::WriteError with the system's cause), 7 ("Out of memory")
 // when memory ran out, wherever qpdf met it.
 
@@ -31,9 +32,11 @@ class PdfMerge {
 
   // Appends copies of all pages of the PDF file at path, or of its first
   // page only; returns how many it added. Inherited page attributes are
-  // made explicit; links to pages not copied become null; the file's
-  // outline is not copied. The file is read again by the save, so it must
-  // stay as it is until then.
+  // made explicit; a link to a named destination of the file gets the
+  // destination itself; links to pages not copied become null; the form
+  // fields on the pages copied join the merge's form (renamed where a
+  // name is taken); the file's outline is not copied. The file is read
+  // again by the save, so it must stay as it is until then.
   int AppendFile(const std::string& path, bool firstPageOnly);
   // The same for a PDF made in memory (kept until the merge is saved);
   // name names it in a reason.

@@ -157,7 +157,9 @@ TEST_P(CprsDocumentTest, AStopAtAPageReportEndsTheItem) {
 }
 
 // Both items requested: the front page takes the first pages the full
-// download registered, without asking the site again.
+// download registered, without asking the site again, only when every
+// document gave its own; else its own run asks for them again, and a first
+// page that still fails leaves no front page, never one of some documents.
 TEST_P(CprsDocumentTest, FrontPageAfterTheFullDownload) {
   struct Row {
     const char* name;
@@ -168,9 +170,8 @@ TEST_P(CprsDocumentTest, FrontPageAfterTheFullDownload) {
   };
   const Row rows[] = {
       {"both first pages", {}, "1", "1", "2"},
-      // The document stops at its first page that fails: the first page of the
-      // document before it is kept for the front page.
-      {"only one came", {kPdfB}, "3", "1", "1"},
+      // The document stops at its first page that fails.
+      {"only one came", {kPdfB}, "3", "3", ""},
       // Every first page failed: a failure, never "the site has none".
       {"none came", {kPdfA, kPdfB}, "3", "3", ""},
   };
@@ -186,7 +187,11 @@ TEST_P(CprsDocumentTest, FrontPageAfterTheFullDownload) {
     EXPECT_TRUE(adapter->DownDoc(wtDownDoc));
     site.ClearRequests();
     EXPECT_TRUE(adapter->DownDocFrontPage(wtDownDocFrontPage));
-    EXPECT_EQ(Asked(), "");
+    if (row.missing.empty()) {
+      EXPECT_EQ(Asked(), "");
+    } else {
+      EXPECT_NE(Asked().find("GET " + row.missing.back() + "\n"), std::string::npos) << Asked();
+    }
     EXPECT_EQ(c->DocStatusID(), row.docStatus);
     EXPECT_EQ(c->DocFStatusID(), row.frontStatus);
     EXPECT_EQ(ThreadAdapterState().g_ret & wtDownDocFrontPage,

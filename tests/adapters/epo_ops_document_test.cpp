@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dal/state/library_state.h"
 #include "engine/adapter_runtime.h"
 #include "tests/adapters/epo_ops_world.h"
 
@@ -27,6 +29,18 @@ class OpsDocumentTest : public adaptertest::OpsWorld {
     site.On({.method = "POST", .path = std::string(adaptertest::kRest) + "published-data/publication/epodoc/images",
              .body = "EP1234567"},
             testsupport::Reply::Ok(answer, "application/xml"));
+  }
+
+  // The Chinese case CN1345678, whose record names two publications with a
+  // full document each, every page of them served.
+  void ServeCnCase() {
+    ServeEpCase();
+    OnPost("published-data/publication/epodoc/full-cycle", "CN1345678", "full_cycle_cn.xml");
+    OnPost("published-data/publication/epodoc/images", "CN1345678", "images_cn_first.xml");
+    OnPost("published-data/publication/epodoc/images", "CN100456789", "images_cn_second.xml");
+    for (const char* part : {"CN/1345678/A/fullimage", "CN/100456789/C/fullimage"})
+      OnPath("GET", std::string("published-data/images/") + part,
+             testsupport::Reply::Ok(Answer("page.pdf"), "application/pdf"));
   }
 
  protected:
@@ -217,13 +231,7 @@ TEST_P(OpsDocumentTest, ChinesePublicationsAndTheDocumentMode) {
   };
   for (const ModeRow& row : rows) {
     SCOPED_TRACE(row.name);
-    ServeEpCase();
-    OnPost("published-data/publication/epodoc/full-cycle", "CN1345678", "full_cycle_cn.xml");
-    OnPost("published-data/publication/epodoc/images", "CN1345678", "images_cn_first.xml");
-    OnPost("published-data/publication/epodoc/images", "CN100456789", "images_cn_second.xml");
-    for (const char* part : {"CN/1345678/A/fullimage", "CN/100456789/C/fullimage"})
-      OnPath("GET", std::string("published-data/images/") + part,
-             testsupport::Reply::Ok(Answer("page.pdf"), "application/pdf"));
+    ServeCnCase();
     const std::string id = AddCase("CN1345678");
     site.ClearRequests();
     RunCase(id, wtDownDoc | row.mode);
@@ -239,6 +247,34 @@ TEST_P(OpsDocumentTest, ChinesePublicationsAndTheDocumentMode) {
       EXPECT_EQ(outline.find("1DRAWINGS"), std::string::npos) << outline;
     }
   }
+}
+
+// The second publication's first page is kept unjudged (too large for its
+// check under the memory bound): the document fails, and the front page is
+// not made of the first publication's page alone, nor claimed, so a later
+// run can still make it whole.
+TEST_P(OpsDocumentTest, NoFrontPageWithoutEveryFirstPage) {
+  ServeCnCase();
+  const std::string id = AddCase("CN1345678");
+  const std::string held = CaseFolder(id) + "/Pages/100001.pdf";
+  std::filesystem::create_directories(CaseFolder(id) + "/Pages");
+  {
+    std::ofstream file(held, std::ios::binary);
+    file << "%PDF-1.4\n" << std::string(33u << 20, ' ');
+  }
+  const auto bound = [&](const std::string& value) {
+    Exec("UPDATE SystemConfig SET Value = '" + value + "' WHERE NameE = 'CheckMemoryBound'");
+    korm::dal::ThreadState().g_SystemConfigCache.reset();
+  };
+  bound("160");
+  RunCase(id, wtDownDoc | wtDownDocFrontPage);
+  bound("");
+  EXPECT_EQ(Current().DocStatusID(), "3");
+  EXPECT_EQ(Current().DocFStatusID(), "3");
+  EXPECT_FALSE(std::filesystem::exists(CaseFolder(id) + "/DocFrontPage.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(CaseFolder(id) + "/Doc.pdf"));
+  EXPECT_NE(Current().ErrInfo().find("The file could not be checked"), std::string::npos) << Current().ErrInfo();
+  EXPECT_EQ(std::filesystem::file_size(held), 9 + (33u << 20));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, OpsDocumentTest, testing::Values(dbtest::Engine::Sqlite), dbtest::EngineName);

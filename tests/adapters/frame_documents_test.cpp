@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -580,6 +581,38 @@ TEST_P(FrameDocumentsTest, ADamagedCachedPageIsNeverMerged) {
     EXPECT_EQ(std::filesystem::exists(FrontPageFile()), c.merged);
     EXPECT_EQ(modCommon::IsWorkDone(wtDownDocFrontPage), c.merged);
     EXPECT_EQ(kase->DocFStatusID(), c.merged ? "1" : "");
+  }
+}
+
+// A page file gone after the page loop kept it (another program removed
+// it, a disk went away): neither the document nor the front page is made,
+// and the case's text names that page, not the file being made.
+TEST_P(FrameDocumentsTest, APageFileGoneBeforeTheMergeIsNamed) {
+  const struct {
+    const char* label;
+    int32_t bit;
+    FileColumn column;
+    std::function<bool(const com::Dictionary&)> merge;
+  } items[] = {
+      {"document", wtDownDoc, FileColumn::kDocument,
+       [](const com::Dictionary& pages) { return MergeDocument(wtDownDoc, pages); }},
+      {"front page", wtDownDocFrontPage, FileColumn::kFrontPage,
+       [](const com::Dictionary& pages) { return MergeFrontPage(wtDownDocFrontPage, pages); }},
+  };
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.label);
+    const auto kase = NewCase("", item.bit);
+    ASSERT_TRUE(kase);
+    com::Dictionary pages;
+    pages.Set(com::Variant(Write("Pages/000001.pdf", Pdf())), com::Variant("000001.pdf"));
+    const std::string gone = DownloadFolder() + "/Pages/100001.pdf";
+    pages.Set(com::Variant(gone), com::Variant("100001.pdf"));
+    RunWorkItem("clsTestServer", "DownTest", item.bit, item.column,
+                [&](bool&) { EXPECT_FALSE(item.merge(pages)); });
+    EXPECT_FALSE(std::filesystem::exists(ColumnFile(item.column)));
+    EXPECT_EQ(FileStatus(*kase, item.column), "3");
+    EXPECT_NE(kase->ErrInfo().find(gone), std::string::npos) << kase->ErrInfo();
+    EXPECT_EQ(kase->ErrInfo().find("missing or damaged"), std::string::npos) << kase->ErrInfo();
   }
 }
 

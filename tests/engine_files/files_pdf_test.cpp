@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "common/common_main.h"
 #include "engine/files/pdf_builders.h"
 #include "engine/runtime/file_write_failure.h"
+#include "platform/pdf/pdf_error.h"
+#include "platform/pdf/pdf_merge.h"
 #include "tests/engine_files/files_fixture.h"
 #include "tests/support/alloc/failing_allocations.h"
 #include "tests/support/open_files.h"
@@ -45,6 +49,21 @@ std::vector<Outline> Outlines(const std::string& pdf) {
     out.push_back({(*it)[2], std::stoi((*it)[1])});
   }
   return out;
+}
+
+// A PDF 1.4 file of the objects given (numbered from 1, the first the
+// catalog), under a cross-reference table.
+std::string HandWritten(const std::vector<std::string>& objects) {
+  std::string bytes = "%PDF-1.4\n";
+  std::string xref = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", bytes.size());
+    xref += entry;
+    bytes += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  return bytes + xref + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(bytes.size()) + "\n%%EOF\n";
 }
 
 class FilesPdf : public ::testing::Test {
@@ -133,6 +152,31 @@ TEST_F(FilesPdf, FailedMergeWritesNothing) {
   EXPECT_EQ(pdf.SelectedDocument(), 0);
 }
 
+// A page file gone by the time the merge reads it again (a large one is
+// read from disk by the save): the merge fails naming that file, and writes
+// nothing.
+TEST_F(FilesPdf, APageFileGoneWhileMergedIsNamed) {
+  const std::string data(3u << 20, ' ');
+  const std::string big = dir.Write(
+      "big.pdf", HandWritten({"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>",
+                              "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+                              "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"}));
+  const std::string out = dir / "merged.pdf";
+  pdf::PdfMerge merge;
+  merge.AppendFile(dir / "three.PDF", false);
+  merge.AppendFile(big, false);
+  fs::remove(big);
+  try {
+    merge.Save(out);
+    ADD_FAILURE() << "saved";
+  } catch (const com::ComError& e) {
+    EXPECT_EQ(e.Number(), pdf::kErrPdfData);
+    EXPECT_EQ(e.Description().rfind("Cannot read the PDF file " + big + ": ", 0), 0u) << e.Description();
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(FilesPdf, TextOverManyPagesWithCjk) {
   std::string text;
   for (int i = 1; i <= 150; ++i) {
@@ -214,17 +258,8 @@ TEST_F(FilesPdf, LinksBetweenTheMergedPagesHold) {
       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
       "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest [4 0 R /Fit] >>] >>",
       "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest [3 0 R /Fit] >>] >>"};
-  std::string bytes = "%PDF-1.4\n";
-  std::string xref = "xref\n0 5\n0000000000 65535 f \n";
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", bytes.size());
-    xref += entry;
-    bytes += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  bytes += xref + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(bytes.size()) + "\n%%EOF\n";
   auto files = com::Dictionary::Create();
-  files->Add(dir.Write("links.pdf", bytes), "Links");
+  files->Add(dir.Write("links.pdf", HandWritten(objects)), "Links");
   const std::regex toPage(R"(/Dest \[\s*\d+ 0 R\s*/Fit)");  // the links', not the bookmark's
   for (const bool firstPageOnly : {false, true}) {
     SCOPED_TRACE(firstPageOnly ? "front page" : "document");
@@ -270,6 +305,90 @@ TEST_F(FilesPdf, AMergeOfManyFilesKeepsTheirOrder) {
     seen += std::to_string(std::lround(std::stod((*it)[1]))) + " ";
   }
   EXPECT_EQ(seen, widths);
+}
+
+// A file with a text field and links to its named destinations, one in
+// its /Names tree, one in its catalog's older /Dests: the merge of two
+// such files keeps both fields, apart by name, each on its own page, and
+// every link leads to its own file's page; the front page takes the field
+// of each first page, and links to pages left out lead nowhere.
+TEST_F(FilesPdf, FormsAndNamedLinksCarryOver) {
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 7 0 R >> /Dests << /old [4 0 R /Fit] >> "
+      "/AcroForm << /Fields [5 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 6 0 R >> >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+      "<< /Type /Page /Parent 2 0 R /Annots [5 0 R << /Subtype /Link /Rect [0 0 9 9] /Dest (second) >> "
+      "<< /Subtype /Link /Rect [10 0 19 9] /A << /S /GoTo /D /old >> >>] >>",
+      "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest (first) >>] >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (value) /Rect [20 20 120 40] /P 3 0 R "
+      "/DA (/Helv 12 Tf 0 g) >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Names [(first) [3 0 R /FitH 200] (second) [4 0 R /Fit]] >>"};
+  auto files = com::Dictionary::Create();
+  files->Add(dir.Write("a.pdf", HandWritten(objects)), "A");
+  files->Add(dir.Write("b.pdf", HandWritten(objects)), "B");
+  // The page each link leads to, in the merged document's order of pages.
+  const auto linkTargets = [](const std::string& pdf) {
+    const std::string plain = CommandOutput("qpdf --qdf --object-streams=disable '" + pdf + "' -");
+    std::map<std::string, int> pageOf;
+    const std::regex page(R"(%% Page (\d+)\n%% Original object ID: \d+ \d+\n(\d+) 0 obj)");
+    for (std::sregex_iterator it(plain.begin(), plain.end(), page), end; it != end; ++it)
+      pageOf[(*it)[2]] = std::stoi((*it)[1]);
+    std::vector<int> targets;
+    // The links' (/Fit, /FitH), not the bookmarks' (/XYZ).
+    const std::regex link(R"(/(?:Dest|D) \[\s*(\d+) 0 R\s*/Fit)");
+    for (std::sregex_iterator it(plain.begin(), plain.end(), link), end; it != end; ++it) {
+      if (pageOf.contains((*it)[1])) targets.push_back(pageOf[(*it)[1]]);
+    }
+    std::sort(targets.begin(), targets.end());
+    return std::make_pair(targets, plain.find("/Dest (") != std::string::npos);
+  };
+  // Each field's full name and page, as qpdf reads the form.
+  const auto fields = [](const std::string& pdf) {
+    const std::string json = CommandOutput("qpdf --json=2 --json-key=acroform '" + pdf + "'");
+    std::vector<std::pair<std::string, int>> out;
+    const std::regex field(R"re("fullname":\s*"([^"]*)"[\s\S]*?"pageposfrom1":\s*(\d+))re");
+    for (std::sregex_iterator it(json.begin(), json.end(), field), end; it != end; ++it)
+      out.emplace_back((*it)[1], std::stoi((*it)[2]));
+    return out;
+  };
+  for (const bool firstPageOnly : {false, true}) {
+    SCOPED_TRACE(firstPageOnly ? "front page" : "document");
+    const std::string out = dir / "merged.pdf";
+    ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, files.get(), out, firstPageOnly, nullptr));
+    EXPECT_TRUE(QpdfCheck(out));
+    const std::string info = CommandOutput("pdfinfo '" + out + "' 2>/dev/null");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Form:\s+AcroForm)"))) << info;
+    const auto read = fields(out);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], std::make_pair(std::string("name"), 1));
+    EXPECT_NE(read[1].first, "name");
+    EXPECT_EQ(read[1].second, firstPageOnly ? 2 : 3);
+    const auto [targets, namedLeft] = linkTargets(out);
+    EXPECT_FALSE(namedLeft);
+    EXPECT_EQ(targets, firstPageOnly ? std::vector<int>{} : std::vector<int>({1, 2, 2, 3, 4, 4}));
+  }
+}
+
+// A names tree that loops, or one whose entries are not pairs: the links
+// that name a destination lead where they did (nowhere), the merge goes on.
+TEST_F(FilesPdf, NamesThatCannotBeReadLeaveTheirLinks) {
+  for (const std::string& tree : {std::string("<< /Kids [6 0 R] >>"), std::string("<< /Names [(a) 3 0 R (b)] >>")}) {
+    SCOPED_TRACE(tree);
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 5 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+        "<< /Type /Page /Parent 2 0 R /Annots [<< /Subtype /Link /Rect [0 0 9 9] /Dest (b) >>] >>",
+        "<< /Type /Page /Parent 2 0 R >>",
+        tree,
+        "<< /Kids [5 0 R] >>"};
+    auto files = com::Dictionary::Create();
+    files->Add(dir.Write("names.pdf", HandWritten(objects)), "Names");
+    const std::string out = dir / "merged.pdf";
+    ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, files.get(), out, false, nullptr));
+    EXPECT_TRUE(QpdfCheck(out));
+    EXPECT_EQ(PageCount(out), 2);
+  }
 }
 
 }  // namespace
