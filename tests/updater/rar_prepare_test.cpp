@@ -26,6 +26,13 @@ RarTestOptions Encrypted(bool headers) {
   return o;
 }
 
+// `count` small files, each under a name of its own.
+std::vector<testsupport::RarTestEntry> Files(size_t count) {
+  std::vector<testsupport::RarTestEntry> out;
+  for (size_t i = 0; i < count; ++i) out.push_back({"f" + std::to_string(i), "data " + std::to_string(i)});
+  return out;
+}
+
 struct DamageCase {
   std::string label;
   bool rar5;
@@ -174,11 +181,6 @@ TEST(PrepareArchive, PlainArchivesPassUnchangedAndEncryptedOnesLoseTheirEncrypti
 TEST(PrepareArchive, KeyDerivationsAreBoundedPerArchive) {
   using tarnex::PrepareStatus;
   constexpr size_t kBound = tarnex::kRarMaxKeyDerivations;
-  const auto files = [](size_t count) {
-    std::vector<testsupport::RarTestEntry> out;
-    for (size_t i = 0; i < count; ++i) out.push_back({"f" + std::to_string(i), "data " + std::to_string(i)});
-    return out;
-  };
   const auto options = [](bool saltPerFile, bool headers, std::optional<int> claimed = {}) {
     RarTestOptions o = Encrypted(headers);
     o.kdfCount = 2;
@@ -206,7 +208,7 @@ TEST(PrepareArchive, KeyDerivationsAreBoundedPerArchive) {
       {"round count 2^255", 2, options(false, true, 255), "pw", PrepareStatus::kBrokenHeader, 0},
   };
   for (const auto& c : cases) {
-    const std::string archive = testsupport::WriteRar5Archive(files(c.files), c.options);
+    const std::string archive = testsupport::WriteRar5Archive(Files(c.files), c.options);
     const std::string password = c.password;
     tarnex::PreparedArchive out;
     const tarnex::RarKdfWork before = tarnex::RarKdfWorkDone();
@@ -232,11 +234,6 @@ TEST(PrepareArchive, PlainHeadersCostNoKeyAndAnyArchiveABoundedFew) {
   using tarnex::PrepareRule;
   using tarnex::PrepareStatus;
   constexpr size_t kBound = tarnex::kRarMaxKeyDerivations;
-  const auto files = [](size_t count) {
-    std::vector<testsupport::RarTestEntry> out;
-    for (size_t i = 0; i < count; ++i) out.push_back({"f" + std::to_string(i), "data " + std::to_string(i)});
-    return out;
-  };
   const auto options = [](bool headers, bool saltPerFile) {
     RarTestOptions o = Encrypted(headers);
     o.saltPerFile = saltPerFile;
@@ -244,7 +241,7 @@ TEST(PrepareArchive, PlainHeadersCostNoKeyAndAnyArchiveABoundedFew) {
   };
   // Ten thousand file headers, each naming a salt of its own.
   const std::string salted =
-      updatertest::Rar4SaltPerFile(testsupport::WriteRar4Archive(files(10000), options(false, false)));
+      updatertest::Rar4SaltPerFile(testsupport::WriteRar4Archive(Files(10000), options(false, false)));
   const struct {
     const char* label;
     std::string archive;
@@ -256,18 +253,18 @@ TEST(PrepareArchive, PlainHeadersCostNoKeyAndAnyArchiveABoundedFew) {
        PrepareStatus::kHeadersNotEncrypted, 0},
       {"RAR 4, plain headers, 10,000 salts", salted, PrepareRule::kAnyArchive, PrepareStatus::kTooManyKeyDerivations,
        kBound},
-      {"RAR 4, encrypted headers, a salt per file", testsupport::WriteRar4Archive(files(8), options(true, true)),
+      {"RAR 4, encrypted headers, a salt per file", testsupport::WriteRar4Archive(Files(8), options(true, true)),
        PrepareRule::kEncryptedHeaders, PrepareStatus::kTooManyKeyDerivations, kBound},
       {"RAR 4, encrypted headers, as many salts as the bound",
-       testsupport::WriteRar4Archive(files(kBound - 1), options(true, true)), PrepareRule::kEncryptedHeaders,
+       testsupport::WriteRar4Archive(Files(kBound - 1), options(true, true)), PrepareRule::kEncryptedHeaders,
        PrepareStatus::kOk, kBound},
       {"RAR 4, encrypted headers, one salt for the files",
-       testsupport::WriteRar4Archive(files(20), options(true, false)), PrepareRule::kEncryptedHeaders,
+       testsupport::WriteRar4Archive(Files(20), options(true, false)), PrepareRule::kEncryptedHeaders,
        PrepareStatus::kOk, 2},
       {"RAR 5, plain headers, a salt per file, for an update",
-       testsupport::WriteRar5Archive(files(20), options(false, true)), PrepareRule::kEncryptedHeaders,
+       testsupport::WriteRar5Archive(Files(20), options(false, true)), PrepareRule::kEncryptedHeaders,
        PrepareStatus::kHeadersNotEncrypted, 0},
-      {"RAR 5, encrypted headers, a salt per file", testsupport::WriteRar5Archive(files(20), options(true, true)),
+      {"RAR 5, encrypted headers, a salt per file", testsupport::WriteRar5Archive(Files(20), options(true, true)),
        PrepareRule::kEncryptedHeaders, PrepareStatus::kTooManyKeyDerivations, kBound},
   };
   for (const auto& c : cases) {
