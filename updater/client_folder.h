@@ -28,9 +28,9 @@ bool FolderWithin(int inner, int outer, const std::string& name);
 std::string ScratchNamedInside(int scratch, int clientFolder);
 
 // The path, relative to the unpacked tree open at `scratch`, of an item
-// that the move would put on one of the updater's own files (its program,
-// password file, lock or logs): when the updater's folder open at
-// `programFolder` is the client folder or lies below it. Empty otherwise.
+// that the move would put on one of the updater's own names (IsOwnFileName):
+// when the updater's folder open at `programFolder` is the client folder or
+// lies below it. Empty otherwise.
 std::string OwnFileNamedInside(int scratch, int clientFolder, int programFolder);
 
 }  // namespace tarnex

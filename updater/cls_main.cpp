@@ -39,7 +39,6 @@ std::string Cause(const std::string& path, int32_t error) {
   return "\"" + LoggedName(path) + "\": " + std::generic_category().message(error);
 }
 
-constexpr const char* kScratch = "Update";
 // The scratch folder inside the client's folder, when the updater's own
 // folder lies on another mount: a name of the updater's own.
 constexpr const char* kClientScratch = ".tarnex-update";
@@ -219,7 +218,7 @@ void clsMain::UpdateFile(Held& held) {
   // is one mount with the client's folder, else inside the client's folder.
   const bool besideUpdater = !clientFolder || OnOneMount(program.fd.get(), client.fd.get());
   const int scratchIn = besideUpdater ? program.fd.get() : client.fd.get();
-  const char* const scratchName = besideUpdater ? kScratch : kClientScratch;
+  const char* const scratchName = besideUpdater ? kScratchName : kClientScratch;
   const std::string scratch = fs.BuildPath(besideUpdater ? ProgramFolder() : *clientFolder, scratchName);
   if (clientFolder && FolderWithin(client.fd.get(), scratchIn, scratchName)) {
     // Clearing the scratch folder would delete the client itself.

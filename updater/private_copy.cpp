@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/fd/write_all.h"
+#include "updater/program_folder.h"
 #include "updater/rar_prepare.h"
 
 namespace tarnex {
@@ -17,14 +18,12 @@ namespace {
 
 // Where the file system offers no unnamed file: a name of the updater's own
 // in its own folder, gone again at once (one updater runs at a time).
-constexpr const char* kCopyName = ".tarnex-archive";
-
 korm::FileHandle NewUnnamed(int folder) {
   korm::FileHandle out(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (out.valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return out;
-  ::unlinkat(folder, kCopyName, 0);
-  out.reset(::openat(folder, kCopyName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (out.valid() && ::unlinkat(folder, kCopyName, 0) != 0) return {};
+  ::unlinkat(folder, kPrivateCopyName, 0);
+  out.reset(::openat(folder, kPrivateCopyName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (out.valid() && ::unlinkat(folder, kPrivateCopyName, 0) != 0) return {};
   return out;
 }
 

@@ -48,7 +48,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 bool IsOwnFileName(std::string_view name) {
   static const std::string running = RunningProgram().filename().string();
   for (const std::string_view own : {kProgramName, std::string_view(running), std::string_view(kPasswordFileName),
-                                     std::string_view(kLockFileName)})
+                                     std::string_view(kLockFileName), std::string_view(kScratchName),
+                                     std::string_view(kPrivateCopyName)})
     if (!own.empty() && SameNameIgnoringCase(name, own)) return true;
   return IsUpdaterLogName(name);
 }

@@ -16,12 +16,19 @@ void SetProgramFolder(std::string folder);
 
 // The name the updater's program is installed under.
 inline constexpr std::string_view kProgramName = "tarnex";
+// The scratch folder beside the updater.
+inline constexpr const char* kScratchName = "Update";
+// The private copy of an archive read through sudo or pkexec, where the
+// file system offers no unnamed file.
+inline constexpr const char* kPrivateCopyName = ".tarnex-archive";
 
 // Whether `name`, directly in the program folder, is one of the updater's
-// own files, which decide whether the next archive is trusted: its program
-// (as installed and as it runs), its password file, its lock or a log of
-// any day. Letters count without case, as a case-folding file system
-// takes them.
+// own: its program (as installed and as it runs), its password file, its
+// lock or a log of any day, which decide whether the next archive is
+// trusted, and every name it makes there itself (the scratch folder, the
+// private copy of an archive), which an item of an update at that name
+// would keep it from making. Letters count without case, as a
+// case-folding file system takes them.
 bool IsOwnFileName(std::string_view name);
 
 // ASCII letters compared without case.

@@ -1,11 +1,11 @@
 #include "updater/rar4_prepare.h"
 
 #include <array>
-#include <map>
 #include <string_view>
 #include <vector>
 
 #include "updater/rar_entry_type.h"
+#include "updater/rar_key_cache.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_pieces.h"
 
@@ -32,8 +32,8 @@ bool HeaderCrcMatches(const Bytes& header) {
 
 class Rewriter {
  public:
-  Rewriter(ArchiveBytes in, const PasswordSource& password, PreparedArchive& out)
-      : in_(std::move(in)), password_(password), out_(out) {}
+  Rewriter(ArchiveBytes in, const PasswordSource& password, PrepareRule rule, PreparedArchive& out)
+      : in_(std::move(in)), password_(password), rule_(rule), out_(out) {}
 
   PrepareStatus Run();
 
@@ -47,12 +47,12 @@ class Rewriter {
   // Reads every header up to the end block, decrypting encrypted ones and
   // checking each one's checksum and sizes.
   PrepareStatus Walk(std::vector<Block>& blocks);
-  const Rar4Keys& Keys(const uint8_t* salt) {
-    std::array<uint8_t, kSaltSize> key;
+  using Salt = std::array<uint8_t, kSaltSize>;
+  // The keys of the salt at `salt`; null when barred or past the bound.
+  const Rar4Keys* Keys(const uint8_t* salt) {
+    Salt key;
     std::copy(salt, salt + kSaltSize, key.begin());
-    auto& slot = cache_[key];
-    if (!slot) slot = DeriveRar4Keys(password_(), key);
-    return *slot;
+    return keys_.Get(key);
   }
   // The file block decrypted: its header rewritten in place; its data
   // decrypted where it lies in the input, `dataSize` cut to what it holds.
@@ -60,7 +60,7 @@ class Rewriter {
   // Keeps the first archive comment: the comment block of a RAR 3 or later
   // archive as a one-file archive of its own, or the stored comment of an
   // older archive's main header.
-  void SubBlockComment(Bytes header, size_t dataAt, size_t dataSize);
+  PrepareStatus SubBlockComment(Bytes header, size_t dataAt, size_t dataSize);
   void MainHeaderComment(const Bytes& header);
   // A header with its size and checksum made to fit.
   static Bytes Sealed(Bytes header) {
@@ -71,24 +71,30 @@ class Rewriter {
 
   ArchiveBytes in_;
   const PasswordSource& password_;
+  const PrepareRule rule_;
   PreparedArchive& out_;
   // The rewrite, joined only when something was changed.
   RarPieces pieces_;
   bool changed_ = false;
-  std::map<std::array<uint8_t, kSaltSize>, std::optional<Rar4Keys>> cache_;
+  // Each header may name a salt of its own; barred from the start when the
+  // headers are plain where only encrypted ones count.
+  RarKeyCache<Salt, Rar4Keys> keys_{[this](const Salt& salt) { return DeriveRar4Keys(password_(), salt); }};
+  bool plainRead_ = false;
 };
 
 PrepareStatus Rewriter::Walk(std::vector<Block>& blocks) {
   bool encryptedHeaders = false;
   const uint8_t* raw = in_.data();
   size_t p = sizeof kRar4Signature;
-  while (p < in_.size()) {
+  for (bool firstBlock = true; p < in_.size(); firstBlock = false) {
     Block block;
     size_t next = 0;
     if (encryptedHeaders) {
       // A salt, then the header encrypted and padded to whole blocks.
       if (in_.size() - p < kSaltSize + kBlock) return PrepareStatus::kBrokenHeader;
-      const Rar4Keys& keys = Keys(raw + p);
+      const Rar4Keys* found = Keys(raw + p);
+      if (!found) return PrepareStatus::kTooManyKeyDerivations;
+      const Rar4Keys& keys = *found;
       Bytes first(raw + p + kSaltSize, raw + p + kSaltSize + kBlock);
       AesCbc(false, keys.key.data(), keys.key.size(), keys.iv.data(), first.data(), first.size());
       const size_t size = GetLe(first.data() + 5, 2);
@@ -128,7 +134,21 @@ PrepareStatus Rewriter::Walk(std::vector<Block>& blocks) {
     block.dataAt = next;
     block.dataSize = dataSize;
     p = next + dataSize;
-    if (type == kRar4Main && (flags & kRar4MainEncryptedHeaders)) encryptedHeaders = true;
+    const bool saysEncrypted = type == kRar4Main && (flags & kRar4MainEncryptedHeaders);
+    // Whatever the plain headers hold, the archive is refused, and no key
+    // is needed to say so.
+    if (firstBlock && !saysEncrypted && rule_ == PrepareRule::kEncryptedHeaders) {
+      plainRead_ = true;
+      keys_.Bar();
+    }
+    if (saysEncrypted && !encryptedHeaders) {
+      // rar writes the main header first; anything before it was read in
+      // plain.
+      if (!firstBlock) out_.encryptedAfterPlain = true;
+      if (plainRead_) return PrepareStatus::kHeadersNotEncrypted;
+      out_.headersEncrypted = !out_.encryptedAfterPlain;
+      encryptedHeaders = true;
+    }
     blocks.push_back(std::move(block));
     if (type == kRar4End) return PrepareStatus::kOk;
   }
@@ -142,7 +162,6 @@ PrepareStatus Rewriter::Run() {
   std::vector<Block> blocks;
   if (const PrepareStatus s = Walk(blocks); s != PrepareStatus::kOk) return s;
   pieces_.Add(Bytes(std::begin(kRar4Signature), std::end(kRar4Signature)));
-  bool encryptedHeaders = false;
   for (Block& block : blocks) {
     Bytes& header = block.header;
     const uint8_t type = header[2];
@@ -153,8 +172,6 @@ PrepareStatus Rewriter::Run() {
         out_.solid = (flags & kRar4MainSolid) != 0;
         if (flags & kRar4MainComment) MainHeaderComment(header);
         if (flags & kRar4MainEncryptedHeaders) {
-          encryptedHeaders = true;
-          out_.headersEncrypted = true;
           changed_ = true;
           SetLe(header.data() + 3, flags & ~kRar4MainEncryptedHeaders, 2);
         }
@@ -170,14 +187,16 @@ PrepareStatus Rewriter::Run() {
         // builds an entry from a genuine file's cipher blocks they know the
         // plain text of (a prefix of it, or blocks spliced), so there it
         // proves nothing.
-        facts.passwordSum = facts.encrypted && encryptedHeaders;
+        facts.passwordSum = facts.encrypted && out_.headersEncrypted;
         pieces_.Add(Sealed(std::move(header)));
         pieces_.AddInput(block.dataAt, kept);
         out_.files.push_back(std::move(facts));
         break;
       }
       case kRar4SubBlock:
-        SubBlockComment(std::move(header), block.dataAt, block.dataSize);
+        if (const PrepareStatus s = SubBlockComment(std::move(header), block.dataAt, block.dataSize);
+            s != PrepareStatus::kOk)
+          return s;
         break;
       case kRar4End:
         pieces_.Add(Sealed(std::move(header)));
@@ -188,6 +207,7 @@ PrepareStatus Rewriter::Run() {
         break;
     }
   }
+  if (plainRead_) return PrepareStatus::kHeadersNotEncrypted;
   out_.bytes = changed_ ? pieces_.Join(std::move(in_)) : std::move(in_);
   return PrepareStatus::kOk;
 }
@@ -225,9 +245,9 @@ void Rewriter::MainHeaderComment(const Bytes& header) {
   comment.state = RarComment::State::kFound;
 }
 
-void Rewriter::SubBlockComment(Bytes header, size_t dataAt, size_t dataSize) {
+PrepareStatus Rewriter::SubBlockComment(Bytes header, size_t dataAt, size_t dataSize) {
   RarComment& comment = out_.comment;
-  if (comment.state != RarComment::State::kNone || header.size() < kRar4FileFixedSize) return;
+  if (comment.state != RarComment::State::kNone || header.size() < kRar4FileFixedSize) return PrepareStatus::kOk;
   // A sub-block is laid out as a file block; its name tells its kind.
   const uint16_t flags = static_cast<uint16_t>(GetLe(header.data() + 3, 2));
   const size_t nameAt = kRar4FileFixedSize + ((flags & kRar4FileLarge) ? 8 : 0);
@@ -235,14 +255,16 @@ void Rewriter::SubBlockComment(Bytes header, size_t dataAt, size_t dataSize) {
   constexpr std::string_view kCommentName = "CMT";
   if (nameSize != kCommentName.size() || nameAt + nameSize > header.size() ||
       std::string_view(reinterpret_cast<const char*>(header.data() + nameAt), nameSize) != kCommentName)
-    return;
+    return PrepareStatus::kOk;
   header[2] = kRar4File;
   Bytes archive(std::begin(kRar4Signature), std::end(kRar4Signature));
   const Bytes main = Sealed({0, 0, kRar4Main, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   archive.insert(archive.end(), main.begin(), main.end());
-  if (FileBlock(header, dataAt, dataSize, comment.facts) != PrepareStatus::kOk || comment.facts.wrongPassword) {
+  const PrepareStatus s = FileBlock(header, dataAt, dataSize, comment.facts);
+  if (s == PrepareStatus::kTooManyKeyDerivations) return s;
+  if (s != PrepareStatus::kOk || comment.facts.wrongPassword) {
     comment.state = RarComment::State::kBroken;
-    return;
+    return PrepareStatus::kOk;
   }
   header = Sealed(std::move(header));
   archive.insert(archive.end(), header.begin(), header.end());
@@ -252,6 +274,7 @@ void Rewriter::SubBlockComment(Bytes header, size_t dataAt, size_t dataSize) {
   archive.insert(archive.end(), end.begin(), end.end());
   comment.archive = std::move(archive);
   comment.state = RarComment::State::kFound;
+  return PrepareStatus::kOk;
 }
 
 PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize, RarFileFacts& facts) {
@@ -283,9 +306,14 @@ PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize
   if (!(flags & kRar4FileSalt) || facts.unpackVersion < 29 || saltAt + kSaltSize > header.size()) {
     // The ciphers of RAR 2.x archives are not supported.
     facts.wrongPassword = true;
+  } else if (keys_.Barred()) {
+    // Nothing of it is decrypted: the archive is refused for its headers.
+    facts.wrongPassword = true;
   } else {
     if (dataSize % kBlock != 0) return PrepareStatus::kBrokenHeader;
-    const Rar4Keys& keys = Keys(h + saltAt);
+    const Rar4Keys* found = Keys(h + saltAt);
+    if (!found) return PrepareStatus::kTooManyKeyDerivations;
+    const Rar4Keys& keys = *found;
     AesCbc(false, keys.key.data(), keys.key.size(), keys.iv.data(), data, dataSize);
     if (facts.method == kRar4Stored) {
       if (facts.unpackedSize <= dataSize) dataSize = facts.unpackedSize;
@@ -304,8 +332,9 @@ PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize
 
 }  // namespace
 
-PrepareStatus PrepareRar4(ArchiveBytes bytes, const PasswordSource& password, PreparedArchive& out) {
-  return Rewriter(std::move(bytes), password, out).Run();
+PrepareStatus PrepareRar4(ArchiveBytes bytes, const PasswordSource& password, PrepareRule rule,
+                          PreparedArchive& out) {
+  return Rewriter(std::move(bytes), password, rule, out).Run();
 }
 
 }  // namespace tarnex

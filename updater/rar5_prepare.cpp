@@ -1,11 +1,11 @@
 #include "updater/rar5_prepare.h"
 
 #include <array>
-#include <map>
 #include <optional>
 #include <string_view>
 
 #include "updater/rar_entry_type.h"
+#include "updater/rar_key_cache.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_pieces.h"
 
@@ -76,20 +76,15 @@ std::optional<size_t> PackedStreamEnd(const uint8_t* data, size_t size) {
 
 class Rewriter {
  public:
-  Rewriter(ArchiveBytes in, const PasswordSource& password, PreparedArchive& out)
-      : in_(std::move(in)), password_(password), out_(out) {}
+  Rewriter(ArchiveBytes in, const PasswordSource& password, PrepareRule rule, PreparedArchive& out)
+      : in_(std::move(in)), password_(password), rule_(rule), out_(out) {}
 
   PrepareStatus Run();
 
  private:
-  // The keys of a salt and round count, derived once; null when the
-  // archive asks for more derivations than kRar5MaxKeyDerivations.
-  const Rar5Keys* Keys(const CryptRecord& r) {
-    const auto key = std::make_pair(r.salt, r.kdfCount);
-    if (const auto found = cache_.find(key); found != cache_.end()) return &found->second;
-    if (cache_.size() >= kRar5MaxKeyDerivations) return nullptr;
-    return &cache_.emplace(key, DeriveRar5Keys(password_(), r.salt, r.kdfCount)).first->second;
-  }
+  using Salt = std::pair<std::array<uint8_t, 16>, int>;
+  // The keys of a salt and round count; null when barred or past the bound.
+  const Rar5Keys* Keys(const CryptRecord& r) { return keys_.Get(std::make_pair(r.salt, r.kdfCount)); }
   // Whether the record holds a check value that is not damaged.
   static bool CheckIntact(const CryptRecord& r) {
     if (!r.hasCheck) return false;
@@ -115,15 +110,18 @@ class Rewriter {
 
   ArchiveBytes in_;
   const PasswordSource& password_;
+  const PrepareRule rule_;
   PreparedArchive& out_;
   // The rewrite, joined only when something was changed.
   RarPieces pieces_;
   bool changed_ = false;
-  // Once a file has refused the password, no further keys are derived:
-  // the wrapper stops at that file, and a wrong password must not cost one
-  // derivation per salt the archive names.
-  bool passwordRefused_ = false;
-  std::map<std::pair<std::array<uint8_t, 16>, int>, Rar5Keys> cache_;
+  // Barred once a file has refused the password (the wrapper stops at that
+  // file, and a wrong password must not cost one derivation per salt the
+  // archive names), and from the start when the headers are plain where
+  // only encrypted ones count.
+  RarKeyCache<Salt, Rar5Keys> keys_{
+      [this](const Salt& salt) { return DeriveRar5Keys(password_(), salt.first, salt.second); }};
+  bool plainRead_ = false;
 };
 
 PrepareStatus Rewriter::Run() {
@@ -133,7 +131,7 @@ PrepareStatus Rewriter::Run() {
   size_t p = sizeof kRar5Signature;
   const uint8_t* raw = in_.data();
   pieces_.Add(Bytes(std::begin(kRar5Signature), std::end(kRar5Signature)));
-  while (p < in_.size()) {
+  for (bool firstBlock = true; p < in_.size(); firstBlock = false) {
     Bytes header;
     size_t next = 0;
     if (headerKey) {
@@ -193,18 +191,30 @@ PrepareStatus Rewriter::Run() {
     const uint8_t* extra = h + extraStart;
     const size_t dataAt = next;
     p = next + dataSize;
+    // Whatever the plain headers hold, the archive is refused, and no key
+    // is needed to say so.
+    if (firstBlock && *type != kRar5Crypt && rule_ == PrepareRule::kEncryptedHeaders) {
+      plainRead_ = true;
+      keys_.Bar();
+    }
 
     switch (*type) {
       case kRar5Crypt: {
+        // rar writes it first; anything before it was read in plain.
+        if (!firstBlock && !headerKey) {
+          out_.encryptedAfterPlain = true;
+          if (plainRead_) return PrepareStatus::kHeadersNotEncrypted;
+        }
         const auto record = ParseCrypt(body, 0, bodySize, false);
         if (!record) return PrepareStatus::kBrokenHeader;
         const Rar5Keys* keys = Keys(*record);
-        if (!keys) return PrepareStatus::kTooManyKeyDerivations;
+        if (!keys) return keys_.Barred() ? PrepareStatus::kWrongPassword : PrepareStatus::kTooManyKeyDerivations;
         if (CheckFails(*record, *keys)) return PrepareStatus::kWrongPassword;
         headerCheckUsed = record->hasCheck;
         headerKey = keys->key;
-        // A file's IV now lies beyond the reach of anyone without the password.
-        out_.headersEncrypted = true;
+        // A file's IV now lies beyond the reach of anyone without the
+        // password, unless a header came before in plain.
+        out_.headersEncrypted = !out_.encryptedAfterPlain;
         changed_ = true;
         break;
       }
@@ -227,7 +237,7 @@ PrepareStatus Rewriter::Run() {
             s != PrepareStatus::kOk)
           return s;
         if (!EntryTypeFitsMode(facts, false)) return PrepareStatus::kTypeAndModeDisagree;
-        passwordRefused_ = passwordRefused_ || facts.wrongPassword;
+        if (facts.wrongPassword) keys_.Bar();
         pieces_.Add(std::move(fileHeader));
         pieces_.AddInput(dataAt, kept);
         out_.files.push_back(std::move(facts));
@@ -255,6 +265,7 @@ PrepareStatus Rewriter::Run() {
   }
   // An archive cut after a whole block lacks its end block: it is broken.
   if (!ended) return PrepareStatus::kBrokenHeader;
+  if (plainRead_) return PrepareStatus::kHeadersNotEncrypted;
   out_.bytes = changed_ ? pieces_.Join(std::move(in_)) : std::move(in_);
   return PrepareStatus::kOk;
 }
@@ -389,7 +400,7 @@ PrepareStatus Rewriter::FileBlock(uint64_t flags, const uint8_t* body, size_t bo
   facts.passwordSum = out_.headersEncrypted && (facts.hasCrc || facts.hasBlake2);
   uint64_t newFileFlags = *fileFlags;
   const Rar5Keys* keys = nullptr;
-  if (!passwordRefused_) {
+  if (!keys_.Barred()) {
     keys = Keys(*crypt);
     if (!keys) return PrepareStatus::kTooManyKeyDerivations;
   }
@@ -482,8 +493,9 @@ void AppendRar5Block(Bytes& out, uint64_t type, uint64_t flags, const Bytes& bod
   if (data) out.insert(out.end(), data->begin(), data->end());
 }
 
-PrepareStatus PrepareRar5(ArchiveBytes bytes, const PasswordSource& password, PreparedArchive& out) {
-  return Rewriter(std::move(bytes), password, out).Run();
+PrepareStatus PrepareRar5(ArchiveBytes bytes, const PasswordSource& password, PrepareRule rule,
+                          PreparedArchive& out) {
+  return Rewriter(std::move(bytes), password, rule, out).Run();
 }
 
 }  // namespace tarnex

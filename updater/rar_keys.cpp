@@ -80,6 +80,8 @@ Rar4Keys DeriveRar4Keys(const std::string& password, const std::array<uint8_t, 8
   // The key is the first four digest words, each taken low byte first.
   for (int word = 0; word < 4; ++word)
     for (int byte = 0; byte < 4; ++byte) keys.key[word * 4 + byte] = digest[word * 4 + 3 - byte];
+  derivationsDone.fetch_add(1, std::memory_order_relaxed);
+  roundsDone.fetch_add(kRounds, std::memory_order_relaxed);
   return keys;
 }
 
@@ -110,7 +112,7 @@ Rar5Keys DeriveRar5Keys(const std::string& password, const std::array<uint8_t, 1
   return keys;
 }
 
-Rar5KdfWork Rar5KdfWorkDone() {
+RarKdfWork RarKdfWorkDone() {
   return {derivationsDone.load(std::memory_order_relaxed), roundsDone.load(std::memory_order_relaxed)};
 }
 

@@ -19,11 +19,12 @@ Rar4Keys DeriveRar4Keys(const std::string& password, const std::array<uint8_t, 8
 // The highest iteration exponent a RAR 5 archive may ask for.
 inline constexpr int kRar5MaxKdfCount = 24;
 
-// The most key derivations, each for its own salt and round count, one
-// archive may ask for. Archivers derive once per archive; each derivation
-// may cost 2^24 rounds, seconds of work, so an archive asking for more is
-// refused before it can keep the updater busy for minutes.
-inline constexpr size_t kRar5MaxKeyDerivations = 4;
+// The most key derivations, each for its own salt (and RAR 5 round count),
+// one archive may ask for, RAR 4 and RAR 5 alike. Archivers derive once or
+// twice per archive; each derivation costs tens of milliseconds (RAR 4) to
+// seconds (RAR 5 at 2^24 rounds), so an archive asking for more is refused
+// before its entries can keep the updater busy for minutes.
+inline constexpr size_t kRarMaxKeyDerivations = 4;
 
 struct Rar5Keys {
   std::array<uint8_t, 32> key{};
@@ -33,13 +34,13 @@ struct Rar5Keys {
 // kdfCount is clamped to 0 ... kRar5MaxKdfCount.
 Rar5Keys DeriveRar5Keys(const std::string& password, const std::array<uint8_t, 16>& salt, int kdfCount);
 
-// The RAR 5 key derivations this process has run, and their PBKDF2 rounds
-// in all.
-struct Rar5KdfWork {
+// The key derivations (RAR 4 and RAR 5) this process has run, and their
+// hash rounds in all (RAR 4's SHA-1 rounds, RAR 5's PBKDF2 rounds).
+struct RarKdfWork {
   uint64_t derivations = 0;
   uint64_t rounds = 0;
 };
-Rar5KdfWork Rar5KdfWorkDone();
+RarKdfWork RarKdfWorkDone();
 
 // The 12-byte check value of an archive: the password check and the first
 // four bytes of its SHA-256.

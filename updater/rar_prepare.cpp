@@ -25,7 +25,7 @@ bool HasRarSignature(const uint8_t* data, size_t size) {
 }
 
 PrepareStatus PrepareArchive(ArchiveBytes bytes, const std::function<std::string()>& password,
-                             PreparedArchive& out) {
+                             PreparedArchive& out, PrepareRule rule) {
   out = PreparedArchive{};
   // The password is asked for once, when the first encrypted part needs it.
   std::optional<std::string> known;
@@ -33,8 +33,8 @@ PrepareStatus PrepareArchive(ArchiveBytes bytes, const std::function<std::string
     if (!known) known = password();
     return *known;
   };
-  if (StartsWith(bytes.data(), bytes.size(), kRar5Signature)) return PrepareRar5(std::move(bytes), ask, out);
-  if (StartsWith(bytes.data(), bytes.size(), kRar4Signature)) return PrepareRar4(std::move(bytes), ask, out);
+  if (StartsWith(bytes.data(), bytes.size(), kRar5Signature)) return PrepareRar5(std::move(bytes), ask, rule, out);
+  if (StartsWith(bytes.data(), bytes.size(), kRar4Signature)) return PrepareRar4(std::move(bytes), ask, rule, out);
   return PrepareStatus::kNotRar;
 }
 

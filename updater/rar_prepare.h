@@ -71,8 +71,15 @@ struct PreparedArchive {
   std::vector<RarFileFacts> files;
   RarComment comment;
   bool rar4 = false;
-  // Every header after the first is encrypted with the password.
+  // Every header after the first is encrypted with the password: RAR 5's
+  // encryption header is the first block after the signature, RAR 4's main
+  // header comes first and says so.
   bool headersEncrypted = false;
+  // An encryption header (RAR 5), or a main header saying the headers are
+  // encrypted (RAR 4), came after a block read in plain: no archiver puts
+  // one there. Read under PrepareRule::kEncryptedHeaders, nothing after it
+  // was read.
+  bool encryptedAfterPlain = false;
   bool solid = false;
   bool multiVolume = false;
 };
@@ -85,8 +92,12 @@ enum class PrepareStatus {
   // Encrypted headers that do not decrypt, with nothing to tell a wrong
   // password from damage.
   kBrokenHeaderOrWrongPassword,
-  // More key derivations asked for than kRar5MaxKeyDerivations.
+  // More key derivations asked for than kRarMaxKeyDerivations.
   kTooManyKeyDerivations,
+  // Under PrepareRule::kEncryptedHeaders, a block read in plain: the files
+  // hold what the plain headers tell, no key was derived and no data
+  // decrypted, so the bytes are nothing to read.
+  kHeadersNotEncrypted,
   // A file header whose mode names another type than the header does (a
   // file whose mode says folder, link, device, FIFO or socket, a folder
   // whose mode says anything else): a damaged header, whose entry the
@@ -99,9 +110,19 @@ bool HasRarSignature(const uint8_t* data, size_t size);
 // The most bytes HasRarSignature looks at.
 inline constexpr size_t kRarSignatureSize = 8;
 
+// Which archives get their keys derived.
+enum class PrepareRule {
+  kAnyArchive,
+  // Only one whose every header is encrypted (`rar a -hp`): any other is
+  // known refused once its first block is read in plain, and is read no
+  // further than its plain headers, with no key derived (a salt per file
+  // header would cost one derivation each).
+  kEncryptedHeaders,
+};
+
 // `password` is asked once, when the first encrypted part is met.
 PrepareStatus PrepareArchive(ArchiveBytes bytes, const std::function<std::string()>& password,
-                             PreparedArchive& out);
+                             PreparedArchive& out, PrepareRule rule = PrepareRule::kAnyArchive);
 
 // Whether the CRC-32 of the unpacked data matches the file's checksum (true
 // when it has none).

@@ -57,18 +57,21 @@ Opened OpenArchive(const std::string& path, int held, ArchiveBytes& bytes) {
 // Why the files of an archive do not show it was made with the password;
 // empty when they do. Folders carry no data and are not counted.
 std::string NotProven(const PreparedArchive& archive) {
+  constexpr const char* kHowToMake = " (an update archive must be made with encrypted headers, `rar a -hp`)";
+  // Whatever checksum a file carries proves at most its contents: the name,
+  // folder and mode it goes under lie in the plain headers. Blocks read in
+  // plain before the encrypted ones are such headers, whatever follows.
+  const std::string plainHeaders =
+      std::string("The archive's headers are not encrypted, so nothing shows that the names, folders and modes of "
+                  "its files were made with the update password") +
+      kHowToMake;
+  if (archive.encryptedAfterPlain) return plainHeaders;
   const std::vector<RarFileFacts>& files = archive.files;
   const auto isFile = [](const RarFileFacts& file) { return !file.directory; };
   if (std::none_of(files.begin(), files.end(), isFile)) return "The archive holds no files";
   if (std::any_of(files.begin(), files.end(), [&](const RarFileFacts& f) { return isFile(f) && !f.encrypted; }))
     return "The archive holds files that are not encrypted, so it was not made with the update password";
-  constexpr const char* kHowToMake = " (an update archive must be made with encrypted headers, `rar a -hp`)";
-  // Whatever checksum a file carries proves at most its contents: the name,
-  // folder and mode it goes under lie in the plain headers.
-  if (!archive.headersEncrypted)
-    return std::string("The archive's headers are not encrypted, so nothing shows that the names, folders and "
-                       "modes of its files were made with the update password") +
-           kHowToMake;
+  if (!archive.headersEncrypted) return plainHeaders;
   // Each file on its own: one genuine file beside forged ones proves
   // nothing of them.
   if (std::any_of(files.begin(), files.end(), [&](const RarFileFacts& f) { return isFile(f) && !f.passwordSum; }))
@@ -207,6 +210,7 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
   int32_t openError = 0;
   std::string openCause;
   bool passwordMayBeWrong = false;
+  bool plainHeaders = false;
   ArchiveBytes bytes;
   PreparedArchive prepared;
   std::unique_ptr<ArchiveReader> reader;
@@ -215,11 +219,17 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
     openError = opened == Opened::kNotRar ? kErrBadArchive : kErrOpen;
   } else {
     const auto ask = [&] { return password.empty() ? AskPassword() : password; };
-    switch (PrepareArchive(std::move(bytes), ask, prepared)) {
+    // An archive that must show it was made with the password is known
+    // refused by its first plain header: no key is derived for it.
+    const PrepareRule rule = proving_ ? PrepareRule::kEncryptedHeaders : PrepareRule::kAnyArchive;
+    switch (PrepareArchive(std::move(bytes), ask, prepared, rule)) {
       case PrepareStatus::kOk: break;
+      // Its plain headers were read for what they tell; NotProven says why
+      // it is refused, and nothing else of it is read.
+      case PrepareStatus::kHeadersNotEncrypted: plainHeaders = true; break;
       case PrepareStatus::kTooManyKeyDerivations:
         openError = kErrBadData;
-        openCause = "the archive asks for more than " + std::to_string(kRar5MaxKeyDerivations) +
+        openCause = "the archive asks for more than " + std::to_string(kRarMaxKeyDerivations) +
                     " password key derivations (each costs seconds)";
         break;
       case PrepareStatus::kNotRar: openError = kErrBadArchive; break;
@@ -235,7 +245,7 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
         break;
     }
     std::string error;
-    if (!openError && !(reader = ArchiveReader::Open(prepared.bytes, error))) openError = kErrBadData;
+    if (!openError && !plainHeaders && !(reader = ArchiveReader::Open(prepared.bytes, error))) openError = kErrBadData;
   }
   if (openError) {
     strLastErrorMsg_ = OpenErrorText(openError, passwordMayBeWrong);

@@ -56,8 +56,10 @@ class CTKUnrar {
   // For an archive that must show it was made with the password before
   // anything of it is named or applied: tests every entry of the archive
   // held open as `archive` without a log line naming one. True only when
-  // every file is encrypted (folders carry no data) and comes through with
-  // the password; an archive holding any other file fails whole.
+  // every header is encrypted, every file is encrypted (folders carry no
+  // data) and comes through with the password; an archive holding any
+  // other file fails whole, one with a header in plain without a key
+  // derived.
   bool ProveRarFilesAt(const std::string& strRarFile, int archive, const std::string& strPassword);
 
   // The files the last extraction made from entries that carry no Unix

@@ -144,8 +144,9 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
     emit(Rar4Header(tarnex::kRar4SubBlock, tarnex::kRar4LongBlock, fields), data);
   }
 
-  const auto fileSalt = Filled<8>(0x52);
-  const tarnex::Rar4Keys fileKeys = encrypt ? tarnex::DeriveRar4Keys(options.password, fileSalt) : tarnex::Rar4Keys{};
+  const auto archiveSalt = Filled<8>(0x52);
+  const tarnex::Rar4Keys archiveKeys =
+      encrypt ? tarnex::DeriveRar4Keys(options.password, archiveSalt) : tarnex::Rar4Keys{};
   bool craftedOne = false;
   for (size_t i = 0; i < entries.size(); ++i) {
     const RarTestEntry& e = entries[i];
@@ -154,6 +155,9 @@ std::string WriteRar4Archive(const std::vector<RarTestEntry>& entries, const Rar
     if (e.directory) flags |= tarnex::kRar4FileDirectory;
     if (options.solid && i > 0) flags |= tarnex::kRar4FileSolid;
     const bool encrypted = encrypt && !e.directory && !e.plain;
+    const auto fileSalt = options.saltPerFile ? Filled<8>(static_cast<uint8_t>(0x60 + i)) : archiveSalt;
+    const tarnex::Rar4Keys fileKeys =
+        encrypted && options.saltPerFile ? tarnex::DeriveRar4Keys(options.password, fileSalt) : archiveKeys;
     if (encrypted) flags |= tarnex::kRar4FileEncrypted | tarnex::kRar4FileSalt;
     const uint32_t crc = tarnex::Crc32(data.data(), data.size());
     const uint64_t unpacked = data.size();

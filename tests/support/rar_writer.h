@@ -50,7 +50,7 @@ struct RarTestOptions {
   // RAR 5: the round count the records claim, when it differs from the
   // one the keys are derived with (a damaged or hostile record).
   std::optional<int> claimedKdfCount;
-  bool saltPerFile = false;     // RAR 5: each file's data under a salt (and key) of its own
+  bool saltPerFile = false;     // each file's data under a salt (and key) of its own
   // RAR 5: the files (counted among files, not folders, from 0) whose data
   // EncryptRar5Archive leaves plain; WriteRar5Archive fills it from `plain`.
   std::vector<size_t> plainFiles;

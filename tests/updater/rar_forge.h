@@ -53,6 +53,16 @@ std::string ForgeRar5Relabel(const std::string& genuine, const std::string& know
 std::string ForgeRar4Entry(const std::string& genuine, const std::string& knownStart, const std::string& name,
                            size_t size);
 
+// A RAR 4 folder header in plain, with no data, as anyone writes one
+// without the password: a Unix mode 040755, or made on Windows, the
+// directory attribute.
+std::string Rar4FolderHeader(const std::string& name, bool windows);
+
+// `archive` (plain RAR 4 headers) with each encrypted file header given a
+// salt of its own, its checksum made to fit: the data no longer decrypts,
+// but each salt would cost a key derivation.
+std::string Rar4SaltPerFile(const std::string& archive);
+
 // The label of a file block in plain RAR 5 headers, which anyone reads and
 // rewrites without the password (the header's checksum is a plain CRC-32):
 // its name, attributes (a Unix mode, or DOS attributes) and host system.

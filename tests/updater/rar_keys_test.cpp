@@ -56,9 +56,9 @@ TEST(RarKeys, Rar5KeysComeFromOneChainOfPbkdf2) {
   };
   const auto salt = Hex<16>("74575567518807622265582327032280");
   for (const auto& c : cases) {
-    const tarnex::Rar5KdfWork before = tarnex::Rar5KdfWorkDone();
+    const tarnex::RarKdfWork before = tarnex::RarKdfWorkDone();
     const tarnex::Rar5Keys keys = tarnex::DeriveRar5Keys(c.password, salt, c.kdfCount);
-    const tarnex::Rar5KdfWork after = tarnex::Rar5KdfWorkDone();
+    const tarnex::RarKdfWork after = tarnex::RarKdfWorkDone();
     const int iterations = 1 << c.kdfCount;
     EXPECT_EQ(keys.key, pbkdf2(c.password, salt, iterations)) << c.label;
     EXPECT_EQ(keys.hashKey, pbkdf2(c.password, salt, iterations + 16)) << c.label;

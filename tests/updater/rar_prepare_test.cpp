@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/rar_writer.h"
+#include "tests/updater/rar_forge.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_pieces.h"
 #include "updater/rar_prepare.h"
@@ -23,6 +24,13 @@ RarTestOptions Encrypted(bool headers) {
   o.kdfCount = 1;
   o.encryptHeaders = headers;
   return o;
+}
+
+// `count` small files, each under a name of its own.
+std::vector<testsupport::RarTestEntry> Files(size_t count) {
+  std::vector<testsupport::RarTestEntry> out;
+  for (size_t i = 0; i < count; ++i) out.push_back({"f" + std::to_string(i), "data " + std::to_string(i)});
+  return out;
 }
 
 struct DamageCase {
@@ -172,12 +180,7 @@ TEST(PrepareArchive, PlainArchivesPassUnchangedAndEncryptedOnesLoseTheirEncrypti
 // 2^24 is damage. (Small round counts here: the work is counted, not timed.)
 TEST(PrepareArchive, KeyDerivationsAreBoundedPerArchive) {
   using tarnex::PrepareStatus;
-  constexpr size_t kBound = tarnex::kRar5MaxKeyDerivations;
-  const auto files = [](size_t count) {
-    std::vector<testsupport::RarTestEntry> out;
-    for (size_t i = 0; i < count; ++i) out.push_back({"f" + std::to_string(i), "data " + std::to_string(i)});
-    return out;
-  };
+  constexpr size_t kBound = tarnex::kRarMaxKeyDerivations;
   const auto options = [](bool saltPerFile, bool headers, std::optional<int> claimed = {}) {
     RarTestOptions o = Encrypted(headers);
     o.kdfCount = 2;
@@ -205,18 +208,77 @@ TEST(PrepareArchive, KeyDerivationsAreBoundedPerArchive) {
       {"round count 2^255", 2, options(false, true, 255), "pw", PrepareStatus::kBrokenHeader, 0},
   };
   for (const auto& c : cases) {
-    const std::string archive = testsupport::WriteRar5Archive(files(c.files), c.options);
+    const std::string archive = testsupport::WriteRar5Archive(Files(c.files), c.options);
     const std::string password = c.password;
     tarnex::PreparedArchive out;
-    const tarnex::Rar5KdfWork before = tarnex::Rar5KdfWorkDone();
+    const tarnex::RarKdfWork before = tarnex::RarKdfWorkDone();
     EXPECT_EQ(tarnex::PrepareArchive({archive.begin(), archive.end()}, [&] { return password; }, out), c.expected)
         << c.label;
-    EXPECT_EQ(tarnex::Rar5KdfWorkDone().derivations - before.derivations, c.derivations) << c.label;
+    EXPECT_EQ(tarnex::RarKdfWorkDone().derivations - before.derivations, c.derivations) << c.label;
     if (c.expected == PrepareStatus::kOk) {
       ASSERT_EQ(out.files.size(), c.files) << c.label;
       // A wrong password is told by the first file; the others are not
       // worked on, and are never unpacked.
       for (const auto& file : out.files) EXPECT_EQ(file.wrongPassword, password == "wrong") << c.label;
+    }
+  }
+}
+
+// Only an archive whose every header is encrypted is applied, so the
+// verdict on any other needs no key: read for an update, a plain-header
+// archive derives none, however many salts its file headers name (each
+// RAR 4 salt once cost its own derivation, minutes for thousands). Any
+// archive, RAR 4 as RAR 5, is refused past the bound of derivations,
+// whatever its entry count. (Counted, not timed.)
+TEST(PrepareArchive, PlainHeadersCostNoKeyAndAnyArchiveABoundedFew) {
+  using tarnex::PrepareRule;
+  using tarnex::PrepareStatus;
+  constexpr size_t kBound = tarnex::kRarMaxKeyDerivations;
+  const auto options = [](bool headers, bool saltPerFile) {
+    RarTestOptions o = Encrypted(headers);
+    o.saltPerFile = saltPerFile;
+    return o;
+  };
+  // Ten thousand file headers, each naming a salt of its own.
+  const std::string salted =
+      updatertest::Rar4SaltPerFile(testsupport::WriteRar4Archive(Files(10000), options(false, false)));
+  const struct {
+    const char* label;
+    std::string archive;
+    PrepareRule rule;
+    PrepareStatus expected;
+    uint64_t derivations;
+  } cases[] = {
+      {"RAR 4, plain headers, 10,000 salts, for an update", salted, PrepareRule::kEncryptedHeaders,
+       PrepareStatus::kHeadersNotEncrypted, 0},
+      {"RAR 4, plain headers, 10,000 salts", salted, PrepareRule::kAnyArchive, PrepareStatus::kTooManyKeyDerivations,
+       kBound},
+      {"RAR 4, encrypted headers, a salt per file", testsupport::WriteRar4Archive(Files(8), options(true, true)),
+       PrepareRule::kEncryptedHeaders, PrepareStatus::kTooManyKeyDerivations, kBound},
+      {"RAR 4, encrypted headers, as many salts as the bound",
+       testsupport::WriteRar4Archive(Files(kBound - 1), options(true, true)), PrepareRule::kEncryptedHeaders,
+       PrepareStatus::kOk, kBound},
+      {"RAR 4, encrypted headers, one salt for the files",
+       testsupport::WriteRar4Archive(Files(20), options(true, false)), PrepareRule::kEncryptedHeaders,
+       PrepareStatus::kOk, 2},
+      {"RAR 5, plain headers, a salt per file, for an update",
+       testsupport::WriteRar5Archive(Files(20), options(false, true)), PrepareRule::kEncryptedHeaders,
+       PrepareStatus::kHeadersNotEncrypted, 0},
+      {"RAR 5, encrypted headers, a salt per file", testsupport::WriteRar5Archive(Files(20), options(true, true)),
+       PrepareRule::kEncryptedHeaders, PrepareStatus::kTooManyKeyDerivations, kBound},
+  };
+  for (const auto& c : cases) {
+    tarnex::PreparedArchive out;
+    const tarnex::RarKdfWork before = tarnex::RarKdfWorkDone();
+    EXPECT_EQ(tarnex::PrepareArchive({c.archive.begin(), c.archive.end()}, [] { return std::string("pw"); }, out,
+                                     c.rule),
+              c.expected)
+        << c.label;
+    EXPECT_EQ(tarnex::RarKdfWorkDone().derivations - before.derivations, c.derivations) << c.label;
+    if (c.expected == PrepareStatus::kHeadersNotEncrypted) {
+      // What the plain headers tell, for the refusal to say.
+      EXPECT_EQ(out.files.size(), c.archive == salted ? 10000u : 20u) << c.label;
+      EXPECT_FALSE(out.headersEncrypted) << c.label;
     }
   }
 }

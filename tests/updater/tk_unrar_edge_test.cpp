@@ -384,7 +384,7 @@ TEST(Refusals, AnArchiveAskingForTooManyKeyDerivationsIsRefused) {
   EXPECT_FALSE(unrar.ExtractRarFiles(archive, world / "out", "secret"));
   EXPECT_EQ(events.events, std::vector<std::string>{"OpenError 12 Archive header broken"});
   EXPECT_EQ(world.LogMessages().back(),
-            "Archive header broken: the archive asks for more than " + std::to_string(tarnex::kRar5MaxKeyDerivations) +
+            "Archive header broken: the archive asks for more than " + std::to_string(tarnex::kRarMaxKeyDerivations) +
                 " password key derivations (each costs seconds)");
   EXPECT_FALSE(std::filesystem::exists(world / "out/f1.txt"));
 }

@@ -1,6 +1,9 @@
 // No archive replaces what decides whether the next one is trusted: the
 // updater's program, password file, lock and logs, when the client lives
-// beside the updater.
+// beside the updater; nor puts an item where the updater makes names of
+// its own (its scratch folder, the private copy of an archive read through
+// sudo or pkexec where the file system offers no unnamed file), which
+// would keep every later update from being made.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,9 +29,10 @@ using updatertest::PasswordScope;
 using updatertest::World;
 
 // With the client beside the updater, an entry naming the updater's program,
-// password file, lock or a log (as a file or a folder, in any letter case)
-// fails the whole archive, made with the password though it is, and the
-// log names it. In another client folder such names are the client's own.
+// password file, lock, a log or a name the updater makes in its folder (as
+// a file or a folder, in any letter case) fails the whole archive, made
+// with the password though it is, and the log names it. In another client
+// folder such names are the client's own.
 TEST(UpdateOwnFiles, AnEntryNamingTheUpdatersOwnFileChangesNothing) {
   PasswordScope password(kPassword);
   const struct {
@@ -37,6 +41,8 @@ TEST(UpdateOwnFiles, AnEntryNamingTheUpdatersOwnFileChangesNothing) {
   } entries[] = {
       {"tarnex", false},       {"tarnex.password", false},          {"tarnex.lock", false},
       {"tarnex.lock", true},   {"ErrlogTarnex20260101.log", false}, {"TARNEX.PASSWORD", false},
+      {".tarnex-archive", true}, {".tarnex-archive", false},        {".TARNEX-Archive", true},
+      {"update", true},
   };
   for (const Asked asked : updatertest::Flows()) {
     for (const auto& e : entries) {

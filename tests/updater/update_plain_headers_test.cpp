@@ -20,6 +20,7 @@
 #include "tests/updater/updater_world.h"
 #include "updater/command_line.h"
 #include "updater/rar5_prepare.h"
+#include "updater/rar_keys.h"
 #include "updater/tk_unrar.h"
 
 namespace {
@@ -155,6 +156,36 @@ TEST(UpdatePlainHeaders, AGenuineArchiveWithPlainHeadersRelabelledOrNotChangesNo
         EXPECT_EQ(line.find("-htb"), std::string::npos) << line;
       }
     }
+  }
+}
+
+// The verdict on plain headers needs no key: ten thousand RAR 4 file
+// headers, each with an encrypted data area under a salt of its own, once
+// cost a key derivation each (minutes, with the updater's lock held). Now
+// none, in every flow. (Counted, not timed.)
+TEST(UpdatePlainHeaders, APlainArchiveOfManySaltsIsRefusedWithoutDerivingAKey) {
+  PasswordScope password(kPassword);
+  testsupport::RarTestOptions o;
+  o.password = kPassword;
+  std::vector<RarTestEntry> entries;
+  for (int i = 0; i < 10000; ++i) entries.push_back({"tools/t" + std::to_string(i) + ".sh", kHelper});
+  const std::string archive = updatertest::Rar4SaltPerFile(testsupport::WriteRar4Archive(entries, o));
+  for (const Asked asked : updatertest::Flows()) {
+    SCOPED_TRACE(updatertest::Through(asked));
+    World w;
+    w.WriteArchiveBytes(archive);
+    if (asked != Asked::kDirectly) {
+      updatertest::ClientOfTheUserWhoAsks(w);
+      updatertest::AsTheUserDownloadedIt(w);
+    }
+    const AskedScope scope(asked);
+    const tarnex::RarKdfWork before = tarnex::RarKdfWorkDone();
+    EXPECT_EQ(tarnex::Main(w.CommandLine("0"), w.processes), tarnex::kExitNothingApplied);
+    EXPECT_EQ(tarnex::RarKdfWorkDone().derivations, before.derivations);
+    EXPECT_FALSE(fs::exists(w.clientDir + "/tools"));
+    EXPECT_TRUE(fs::exists(w.archive));
+    EXPECT_TRUE(updatertest::HasLineStartingWith(w.folder.LogMessages(), "The archive's headers are not encrypted"))
+        << ::testing::PrintToString(w.folder.LogMessages());
   }
 }
 
