@@ -71,7 +71,7 @@ CaseDownloadPeak::CaseDownloadPeak(const std::vector<std::string>& documents) : 
   testsupport::FixtureServer& site = impl_->site;
   impl_->documents = documents.size();
   using testsupport::Reply;
-  site.On({.path = "/patentlens/patents.html"}, Reply::Ok("<html><body><p>Case</p></body></html>"));
+  site.On({.path = "/patentlens/frontpage.html"}, Reply::Ok("<html><body><p>Case</p></body></html>"));
   std::string links;
   for (std::size_t d = 1; d <= documents.size(); ++d) {
     const std::string n = std::to_string(d);
