@@ -6,6 +6,10 @@
 //  - the peak memory (resident and address space) of the same merges, each
 //    run in a process of its own, against qpdf's merge run by its library
 //    in a process of the same program (so both carry the same libraries);
+//  - the peak resident memory of a whole `brivo download` of a case whose
+//    two documents are the two 25 MiB documents (fetched from a loopback
+//    site, checked in brivo-check, merged), run in a process of its own,
+//    against qpdf's merge of the same two files;
 //  - a 50-pixel JPEG thumbnail of a 2,500 x 3,300 bilevel G4 TIFF page
 //    against ImageMagick's `convert <tif> -thumbnail 50x50 <jpg>`;
 //  - the download claim's check of a whole 300-page document (qpdf's strict
@@ -49,6 +53,7 @@
 #include "platform/pdf/whole_file.h"
 #include "platform/process/bounded_child.h"
 
+#include "bench/case_download_peak.h"
 #include "bench/peak_memory.h"
 #include "bench/ratio_reporter.h"
 #include "checker/check_protocol.h"
@@ -374,6 +379,23 @@ void MergePeakOf(benchmark::State& state, const std::string& name, const std::st
   MergePeaks()[name] = peak;
 }
 
+// The whole download's peak, by the same name scheme as the merges'.
+void BM_DownloadPeak_Scans(benchmark::State& state) {
+  benchsupport::CaseDownloadPeak download(Files().scans);
+  MergePeak peak;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    peak.resident = std::max(peak.resident, download.RunMiB());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (peak.resident <= 0) {
+    state.SkipWithError("the download's process answered no peak (or the case did not finish)");
+    return;
+  }
+  state.counters["peak_MiB"] = peak.resident;
+  MergePeaks()["scans download"] = peak;
+}
+
 void ThumbnailOurs(const std::string& out) {
   img::SaveJpegFile(img::MakeThumbnail(img::LoadImageFile(Files().tiff), 50), out, 80);
 }
@@ -437,6 +459,7 @@ BENCHMARK_CAPTURE(BM_MergePeak, MergeScans_Qpdf, "qpdf", true)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_MergePeak, MergeScans_Toolkit, "toolkit", true)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DownloadPeak_Scans)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Merge300_Ours(benchmark::State& state) {
   benchsupport::TimedByHand(state, [] {
@@ -507,6 +530,7 @@ int main(int argc, char** argv) {
   // the program was started with would lose them.
   std::signal(SIGCHLD, SIG_DFL);
   if (argc >= 4 && std::string(argv[1]) == kMergePeakOf) return MergePeakChild(argc, argv);
+  if (const int rc = benchsupport::CaseDownloadChild(argc, argv); rc >= 0) return rc;
   if (argc == 3 && std::string(argv[1]) == kPeakOf) {
     try {
       CheckAnyVerdict(argv[2]);
@@ -561,6 +585,12 @@ int main(int argc, char** argv) {
     std::printf("peak address space ratio ours/qpdf (%s, %.0f MiB against %.0f MiB): %.3f\n", what.c_str(),
                 ours->second.addressSpace, qpdf->second.addressSpace,
                 ours->second.addressSpace / qpdf->second.addressSpace);
+  }
+  if (const auto download = MergePeaks().find("scans download"), qpdf = MergePeaks().find("scans qpdf");
+      download != MergePeaks().end() && qpdf != MergePeaks().end() && qpdf->second.resident > 0) {
+    std::printf("peak resident memory ratio download/qpdf (brivo download of a case of two 25 MiB documents "
+                "against qpdf's merge of them, %.0f MiB against %.0f MiB): %.3f\n",
+                download->second.resident, qpdf->second.resident, download->second.resident / qpdf->second.resident);
   }
   if (const auto old = MergePeaks().find("scans toolkit"); old != MergePeaks().end()) {
     std::printf("peak memory of the toolkit's merge (merge two 25 MiB documents): %.0f MiB resident, %.0f MiB of "

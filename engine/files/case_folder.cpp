@@ -3,7 +3,9 @@
 #include <cctype>
 
 #include "common/file_system.h"
+#include "bll/enums.h"
 #include "dal/maps/class_map.h"
+#include "platform/fd/folders.h"
 
 namespace brivo {
 
@@ -27,7 +29,8 @@ std::string GetIPFolder(const DownloadSettings& settings, const korm::dal::CClas
   std::string folder = settings.g_strElecBaseDir + id + "/";
   const korm::clsFileSystem fs;
   if (bCreate && !fs.FolderExists(folder)) {
-    fs.CreateFolder(folder);
+    // Its writers name a folder that could not be made.
+    (void)plat::MakeFolders(folder);
     if (cm->TableName == "CaseInfo" && !settings.g_strDownFolder.empty()) {
       fs.CreateFolder(folder + settings.g_strDownFolder);
     }
@@ -47,6 +50,18 @@ std::string DownloadFolder(const DownloadSettings& settings, const std::string& 
   // process's working directory; there is none then.
   if (caseFolder.empty()) return {};
   return caseFolder + settings.g_strDownFolder;
+}
+
+std::vector<std::string> CaseWriteFolders(const DownloadSettings& settings, const std::string& caseFolder,
+                                          int32_t workBits) {
+  const std::string download = DownloadFolder(settings, caseFolder);
+  if (download.empty() || (workBits & (wtSaveHtmlPage | wtDownAbstractPic | wtDownDoc | wtDownDocFrontPage |
+                                       wtDownXmlDoc)) == 0)
+    return {};
+  std::vector<std::string> folders{download};
+  if ((workBits & (wtDownDoc | wtDownDocFrontPage | wtDownXmlDoc)) != 0 && !settings.g_strPagesFolder.empty())
+    folders.push_back(korm::clsFileSystem().BuildPath(download, settings.g_strPagesFolder));
+  return folders;
 }
 
 }  // namespace brivo

@@ -5,6 +5,7 @@
 // runtime implements it over its per-thread state; tests give a fake.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ class CaseWork {
   // stopped meanwhile (or the report failed).
   virtual bool ReportStatus(const std::string& status) = 0;
 
-  // The last HTTP response of the thread.
-  virtual std::vector<uint8_t> ResponseBody() const = 0;
+  // The last HTTP response of the thread, where it lies.
+  virtual std::span<const uint8_t> ResponseBody() const = 0;
   virtual std::string ResponseHeader(const std::string& name) const = 0;
   // Fetches strUrl into strFile, recording failures under lngCurWork.
   // The check a file found on disk must pass, as a fresh download does.

@@ -15,7 +15,7 @@ constexpr std::size_t kMaxPageBytes = 256u << 20;
 
 }  // namespace
 
-bool HtmlPageBytes(const std::string& strHtml, const std::vector<uint8_t>& body, const std::string& contentEncoding,
+bool HtmlPageBytes(const std::string& strHtml, std::span<const uint8_t> body, const std::string& contentEncoding,
                    std::vector<uint8_t>& bytes) {
   if (!strHtml.empty()) {
     bytes = text::ToUtf16LeBytes(strHtml);
@@ -27,11 +27,11 @@ bool HtmlPageBytes(const std::string& strHtml, const std::vector<uint8_t>& body,
     bytes = std::move(result.bytes);
     return true;
   }
-  bytes = body;
+  bytes.assign(body.begin(), body.end());
   return true;
 }
 
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
   try {
     img::WriteFileAtomically(path, bytes, "WriteFileReplacing");
     return true;
@@ -41,20 +41,22 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
 }
 
 HtmlPageWrite WriteHtmlPage(const std::string& downloadFolder, const std::string& fileName,
-                            const std::string& strHtml, const std::vector<uint8_t>& body,
+                            const std::string& strHtml, std::span<const uint8_t> body,
                             const std::string& contentEncoding, const std::vector<uint8_t>* pageBytes) {
   if (body.empty()) return HtmlPageWrite::kEmptyBody;
   if (downloadFolder.empty() || fileName.empty()) return HtmlPageWrite::kWriteFailed;
   const korm::clsFileSystem fs;
   if (!fs.FolderExists(downloadFolder)) fs.CreateFolder(downloadFolder);
-  std::vector<uint8_t> bytes;
-  if (pageBytes != nullptr) {
-    bytes = *pageBytes;
-  } else if (!HtmlPageBytes(strHtml, body, contentEncoding, bytes)) {
-    return HtmlPageWrite::kWriteFailed;
+  const std::string path = fs.BuildPath(downloadFolder, fileName);
+  // A body written as it came is written from where it lies.
+  if (pageBytes != nullptr || (strHtml.empty() && contentEncoding != "gzip")) {
+    return WriteFileReplacing(path, pageBytes != nullptr ? std::span<const uint8_t>(*pageBytes) : body)
+               ? HtmlPageWrite::kWritten
+               : HtmlPageWrite::kWriteFailed;
   }
-  return WriteFileReplacing(fs.BuildPath(downloadFolder, fileName), bytes) ? HtmlPageWrite::kWritten
-                                                                          : HtmlPageWrite::kWriteFailed;
+  std::vector<uint8_t> bytes;
+  if (!HtmlPageBytes(strHtml, body, contentEncoding, bytes)) return HtmlPageWrite::kWriteFailed;
+  return WriteFileReplacing(path, bytes) ? HtmlPageWrite::kWritten : HtmlPageWrite::kWriteFailed;
 }
 
 }  // namespace brivo

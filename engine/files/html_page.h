@@ -2,6 +2,7 @@
 // Writing a case's fetched page into its HTML file.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,18 @@ enum class HtmlPageWrite {
 // The bytes of the page file: a given text as UTF-16LE without a byte-order
 // mark; for an empty text the response body, gunzipped when its
 // Content-Encoding is exactly "gzip".
-bool HtmlPageBytes(const std::string& strHtml, const std::vector<uint8_t>& body, const std::string& contentEncoding,
+bool HtmlPageBytes(const std::string& strHtml, std::span<const uint8_t> body, const std::string& contentEncoding,
                    std::vector<uint8_t>& bytes);
 
 // Writes the page into fileName inside downloadFolder (made when missing).
 // The file is written under a temporary name and renamed, so a failed or cut
 // write never leaves a page that later counts as cached.
 HtmlPageWrite WriteHtmlPage(const std::string& downloadFolder, const std::string& fileName,
-                            const std::string& strHtml, const std::vector<uint8_t>& body,
+                            const std::string& strHtml, std::span<const uint8_t> body,
                             const std::string& contentEncoding, const std::vector<uint8_t>* pageBytes = nullptr);
 
 // Replaces path with bytes through a temporary file in the same folder;
 // False when that fails (nothing is left at path then, an old file stays).
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
+bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace brivo

@@ -16,7 +16,7 @@ bool SaveHtmlPage(CaseFilesJob& job, const std::string& strHtml, const std::vect
     if (!work.ReportStatus(work.GetWorkName(bit))) {
       result = false;
     } else {
-      const std::vector<uint8_t> body = work.ResponseBody();
+      const std::span<const uint8_t> body = work.ResponseBody();
       // Only a fetch that returned a body is saved, also when the text is given.
       if (body.empty()) {
         work.AddErrInfo(bit, work.Text("Err_GetPageDataReturnZeroByte"));

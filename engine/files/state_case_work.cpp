@@ -40,8 +40,8 @@ class StateCaseWork final : public CaseWork {
   bool ReportStatus(const std::string& status) override {
     return modCommon::ReportIPStausChanged(0, state_.g_strQueryOrIPID, wtReportStatus, status);
   }
-  std::vector<uint8_t> ResponseBody() const override {
-    return state_.g_Http ? state_.g_Http->ResponseBody() : std::vector<uint8_t>();
+  std::span<const uint8_t> ResponseBody() const override {
+    return state_.g_Http ? std::span<const uint8_t>(state_.g_Http->ResponseBody()) : std::span<const uint8_t>();
   }
   std::string ResponseHeader(const std::string& name) const override {
     return modSearch::GetResponseHeader(state_.g_Http.get(), name);

@@ -358,8 +358,9 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
       bRetry = i < kMaxRetries;
     } else if (a.status != 200 && a.status != 403 && a.status != 404) {
       bRetry = i < kMaxRetries;
-    } else if (a.status == 200 && (errWordDic != nullptr || n < kHtmlPageTestBelow)) {
-      // Sites answer a refused download with a small page instead of the file.
+    } else if (a.status == 200 && (errWordDic != nullptr ? n < kErrorWordTestBelow : n < kHtmlPageTestBelow)) {
+      // Sites answer a refused download with a small page instead of the
+      // file; a file's own bytes are never read as text.
       std::string text;
       try {
         text = s.g_Http->ResponseText();
@@ -410,13 +411,11 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
   bool written = false;
   int cause = 0;
   try {
-    std::vector<uint8_t> bytes;
-    if (IsGzip(s)) {
-      const std::string decoded = modGZip::DecompressGZip(s.g_Http->ResponseBody(), 1);
-      bytes.assign(decoded.begin(), decoded.end());
-    } else {
-      bytes = s.g_Http->ResponseBody();
-    }
+    // The reply is moved out, not copied, and goes once written: a gzip
+    // reply is decoded once, straight into what is written.
+    const bool gzip = IsGzip(s);
+    std::vector<uint8_t> bytes = s.g_Http->TakeResponseBody();
+    if (gzip) bytes = modGZip::DecompressGZipBytes(bytes);
     // Kept beside its name and renamed into place once whole: a disk that
     // fills up leaves no cut file that a later run could take as fetched.
     if (!bytes.empty()) cause = plat::WriteFileBeside(strFile, bytes);

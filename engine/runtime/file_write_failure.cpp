@@ -57,11 +57,36 @@ std::string FileWriteFailure(const std::string& file, int32_t cause) {
   return s.Err_SaveToFile;
 }
 
+namespace {
+
+// Each further case would meet the same file system.
+void NoteForTheRun(const std::string& failure, int32_t cause) {
+  if (cause == ENOSPC || cause == EDQUOT || cause == EROFS) runtime::NoteFileSystemFault(failure);
+}
+
+}  // namespace
+
 void AddFileWriteFailure(int32_t lngWork, const std::string& file, int32_t cause) {
   const std::string failure = FileWriteFailure(file, cause);
-  // Each further case would meet the same file system.
-  if (cause == ENOSPC || cause == EDQUOT || cause == EROFS) runtime::NoteFileSystemFault(failure);
+  NoteForTheRun(failure, cause);
   if (ThreadAdapterState().g_CaseInfo) AddErrInfo(lngWork, failure);
+}
+
+std::string FolderNotMade(const std::string& folder, int32_t cause) {
+  const AdapterState& s = ThreadAdapterState();
+  const bool inTheWay = cause == EEXIST || cause == ENOTDIR;
+  std::string why = inTheWay ? LanguageText(s, "Err_FolderFileInTheWay") : std::string(std::strerror(cause));
+  if (why.empty()) why = "a file of that name is in the way";
+  return runtime::FilledText(LanguageText(s, "Err_FolderNotMade"),
+                             "The folder %s could not be made: %s; nothing of the case was fetched.",
+                             {com::Variant(folder), com::Variant(why)});
+}
+
+void AddFolderNotMade(const std::string& folder, int32_t cause) {
+  const std::string failure = FolderNotMade(folder, cause);
+  NoteForTheRun(failure, cause);
+  AdapterState& s = ThreadAdapterState();
+  if (s.g_CaseInfo) s.g_CaseInfo->SetErrInfo(s.g_CaseInfo->ErrInfo() + failure + "\r\n");
 }
 
 }  // namespace brivo::modCommon

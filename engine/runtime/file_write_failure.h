@@ -22,4 +22,12 @@ std::string UnjudgedText(const std::string& file, const std::string& cause);
 // Appends that line to the current case's ErrInfo under lngWork.
 void AddFileWriteFailure(int32_t lngWork, const std::string& file, int32_t cause);
 
+// The line for a case folder that could not be made, by cause (an errno):
+// the folder and why (a file in the way, the system's words).
+std::string FolderNotMade(const std::string& folder, int32_t cause);
+
+// Appends that line to the current case's ErrInfo, with the same note for
+// the run as a file's write failure.
+void AddFolderNotMade(const std::string& folder, int32_t cause);
+
 }  // namespace brivo::modCommon

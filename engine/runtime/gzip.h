@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace brivo::modGZip {
 
@@ -15,5 +16,8 @@ inline constexpr std::size_t kMaxDecodedBytes = std::size_t{256} * 1024 * 1024;
 // lngMode 1 returns the decoded bytes as they are; any other mode reads them
 // as UTF-8 text. The bytes decoded before a damaged part are kept.
 std::string DecompressGZip(std::span<const uint8_t> bytes, int32_t lngMode);
+
+// The decoded bytes as they are (mode 1's), made once and handed over.
+std::vector<uint8_t> DecompressGZipBytes(std::span<const uint8_t> bytes);
 
 }  // namespace brivo::modGZip

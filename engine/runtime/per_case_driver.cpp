@@ -21,6 +21,7 @@
 #include "engine/runtime/case_saving.h"
 #include "engine/runtime/case_url.h"
 #include "engine/runtime/fetch.h"
+#include "engine/runtime/file_write_failure.h"
 #include "engine/runtime/login.h"
 #include "engine/runtime/memory_retry.h"
 #include "engine/runtime/response_status.h"
@@ -30,6 +31,7 @@
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
 #include "platform/fd/beside_names.h"
+#include "platform/fd/folders.h"
 #include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
 
@@ -116,6 +118,31 @@ void RemoveWriteLeftovers(AdapterState& s) {
   const korm::clsFileSystem fs;
   const std::string download = DownloadFolder(s.g_DownloadSettings, folder);
   plat::RemoveBesideLeftovers({folder, download, fs.BuildPath(download, s.g_DownloadSettings.g_strPagesFolder)});
+}
+
+// Every folder the case's asked-for files go into, made with the folders
+// above it before anything is fetched: a folder that cannot be made ends
+// the case there, named with why, instead of every fetched file failing.
+bool MakeCaseFolders(AdapterState& s) {
+  if (!s.g_CaseInfo) return true;
+  int32_t pending = 0;
+  for (const int32_t bit : std::array<int32_t, 5>{wtSaveHtmlPage, wtDownAbstractPic, wtDownDoc, wtDownDocFrontPage,
+                                                  wtDownXmlDoc}) {
+    if (IsWorkRequested(bit) && !IsWorkDone(bit)) pending |= bit;
+  }
+  if (pending == 0) return true;
+  korm::dal::ClassMapRef cm;
+  const std::string folder = GetIPFolder(cm, "", *s.g_CaseInfo, false);
+  if (folder.empty()) return true;
+  for (const std::string& each : CaseWriteFolders(s.g_DownloadSettings, folder, pending)) {
+    const plat::FolderResult made = plat::MakeFolders(each);
+    if (made.error == 0) continue;
+    AddFolderNotMade(made.where, made.error);
+    runtime::Log(runtime::NowText() + ":GetOneIP:" + FolderNotMade(made.where, made.error) + ";ID:" +
+                 s.g_strQueryOrIPID);
+    return false;
+  }
+  return true;
 }
 
 // ---- Base page ----------------------------------------------------------------------
@@ -411,7 +438,7 @@ void GetOneIP(clsSiteServer& adapter) {
     }
     RemoveWriteLeftovers(s);
     PreGetDoc();
-    if (!AllDownloadsDone(s) && LoginServer(adapter)) {
+    if (!AllDownloadsDone(s) && MakeCaseFolders(s) && LoginServer(adapter)) {
       GetIPUrl(adapter);
       if (!FetchBasePage(s, adapter)) {
         AppendErrInfo(CurrentCase(s), BasePageFailure(s));

@@ -229,6 +229,7 @@ struct Request::Impl {
       RaiseTransferError(WinHttpErrorFromCurl(result, sawRedirect));
     }
     if (!response.HasStatus()) RaiseWinHttp(kErrInvalidServerResponse);
+    response.FitBody();
     const char* effective = nullptr;
     answeredUrl = curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr
                       ? std::string(effective)
@@ -304,6 +305,11 @@ const std::string& Request::ResponseText() const {
 }
 
 const std::vector<uint8_t>& Request::ResponseBody() const { return impl_->RequireResponse().Body(); }
+
+std::vector<uint8_t> Request::TakeResponseBody() {
+  impl_->RequireResponse();
+  return impl_->response.TakeBody();
+}
 
 std::string Request::GetAllResponseHeaders() const { return impl_->RequireResponse().AllHeaders(); }
 

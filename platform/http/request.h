@@ -89,6 +89,10 @@ class Request {
   // header, else of the page's meta tag, else as UTF-8 (charset.h).
   const std::string& ResponseText() const;
   const std::vector<uint8_t>& ResponseBody() const;
+  // The body moved out, for a caller that keeps it (a file written from
+  // it): the response holds an empty body from then on (a ResponseText not
+  // read before is then empty too).
+  std::vector<uint8_t> TakeResponseBody();
   // Every header line of the response, each ended by CRLF, then CRLF.
   std::string GetAllResponseHeaders() const;
   // The first header of that name (ignoring case); 12150 when absent.

@@ -1,6 +1,8 @@
 #include "platform/http/response.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 namespace http {
 
@@ -64,8 +66,47 @@ void Response::AddHeaderLine(std::string_view line) {
   fields_.push_back({std::string(TrimBlanks(line.substr(0, colon))), std::string(TrimBlanks(line.substr(colon + 1)))});
 }
 
+namespace {
+
+// The Content-Length of the response when it is one plain number, taken
+// up to kBodyReserveBound.
+std::optional<std::size_t> DeclaredLength(const std::string* value) {
+  if (value == nullptr || value->empty()) return std::nullopt;
+  std::size_t length = 0;
+  for (const char c : *value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (length <= kBodyReserveBound) length = length * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return std::min(length, kBodyReserveBound);
+}
+
+}  // namespace
+
 void Response::AddBody(const char* data, std::size_t size) {
+  if (body_.empty()) {
+    const std::optional<std::size_t> declared = DeclaredLength(Header("Content-Length"));
+    if (declared && *declared > body_.capacity()) {
+      try {
+        body_.reserve(*declared);
+        reservedForLength_ = *declared;
+      } catch (const std::bad_alloc&) {
+        // The room a lying length asks for is not there: the body grows as it comes.
+      }
+    }
+  }
   body_.insert(body_.end(), reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + size);
+}
+
+void Response::FitBody() {
+  // Only room set aside for a Content-Length that the body did not fill
+  // (chunked, so curl took no length) is given back; a body grown as it
+  // came is left as it is, never copied.
+  if (body_.size() < reservedForLength_ && body_.capacity() - body_.size() > body_.size() / 8 + 4096) {
+    try {
+      body_.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+    }
+  }
 }
 
 std::string Response::AllHeaders() const {

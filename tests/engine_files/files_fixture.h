@@ -51,7 +51,7 @@ class FakeCaseWork : public brivo::CaseWork {
     AddErrInfo(bit, "not written:" + file + ":" + std::to_string(cause));
   }
   bool ReportStatus(const std::string& status) override;
-  std::vector<uint8_t> ResponseBody() const override { return body; }
+  std::span<const uint8_t> ResponseBody() const override { return body; }
   std::string ResponseHeader(const std::string& name) const override;
   bool GetPageData(int32_t lngCurWork, const std::string& strUrl, const std::string& strFile,
                    const std::string& strMethod, const std::string& strPostData,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "bll/enums.h"
 #include "engine/files/case_files.h"
@@ -109,7 +110,9 @@ TEST_F(FilesSaveHtmlPage, EmptyBodyMarksTheError) {
 TEST_F(FilesSaveHtmlPage, FailedWriteMarksTheError) {
   work.requested = brivo::wtSaveHtmlPage;
   work.body = Bytes("page");
-  settings.g_strElecBaseDir = dir / "missing/";
+  // A file where the base directory goes: no folder can be made under it.
+  std::ofstream(dir / "in-the-way") << "a file";
+  settings.g_strElecBaseDir = dir / "in-the-way/";
   auto job = Job();
   EXPECT_TRUE(brivo::SaveHtmlPage(job, ""));
   EXPECT_EQ(ip->HtmlStatusID(), "3");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -181,6 +182,47 @@ TEST_F(SessionHttpTest, ACorruptGzipFileIsNotWritten) {
   EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, server.Url("/p"), dir / "c.pdf", "GET", "", nullptr,
                                              nullptr));
   EXPECT_EQ(ErrInfo(), "[doc]:[save]\r\n");
+}
+
+// A document's reply, however it comes, is written whole and right, and
+// the request object holds it no more once it is in its file.
+TEST_F(SessionHttpTest, ADocumentsReplyIsWrittenWholeAndHeldNoMore) {
+  std::string document(300000, '\0');
+  for (std::size_t i = 0; i < document.size(); ++i) document[i] = static_cast<char>((i * 7 + i / 509) & 0xFF);
+  const auto chunked = [&](const std::string& lengthLine) {
+    std::string raw = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nTransfer-Encoding: chunked\r\n" +
+                      lengthLine + "Connection: close\r\n\r\n";
+    for (std::size_t at = 0; at < document.size(); at += 50000) {
+      const std::string part = document.substr(at, 50000);
+      char size[16];
+      std::snprintf(size, sizeof size, "%zx", part.size());
+      raw += std::string(size) + "\r\n" + part + "\r\n";
+    }
+    return Reply::Raw(raw + "0\r\n\r\n");
+  };
+  struct Case {
+    const char* name;
+    Reply reply;
+  };
+  const std::vector<Case> cases = {
+      {"with its length", Reply::Ok(document, "application/pdf")},
+      {"gzip-encoded", Reply::Ok(document, "application/pdf").Gzip()},
+      {"chunked, a length of terabytes beside it", chunked("Content-Length: 99999999999999\r\n")},
+      {"chunked, a length too short beside it", chunked("Content-Length: 10\r\n")},
+      {"chunked without a length", chunked("")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::FixtureServer site;
+    site.On(Match{"GET", "/doc"}, c.reply);
+    const std::string file = dir / "doc.pdf";
+    ASSERT_TRUE(brivo::modCommon::GetPageData(brivo::wtDownDoc, site.Url("/doc"), file, "GET", "", nullptr, nullptr))
+        << ErrInfo();
+    EXPECT_EQ(testsupport::ReadFileBytes(file), document);
+    EXPECT_EQ(site.RequestCount(), 1u);
+    EXPECT_TRUE(state().g_Http->ResponseBody().empty());
+    EXPECT_EQ(state().g_Http->Status(), 200);
+  }
 }
 
 TEST_F(SessionHttpTest, EpoThrottling) {
