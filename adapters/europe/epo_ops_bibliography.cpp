@@ -4,11 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "adapters/europe/epo_ops_answers.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "engine/adapter_runtime.h"
 #include "platform/text/utf16.h"
+#include "adapters/frame/answer_document.h"
 #include "adapters/frame/case_objects.h"
 #include "bll/bll_main.h"
 #include "bll/enums.h"
@@ -50,28 +52,50 @@ std::string JoinedTexts(const xml::Node& b, std::string_view items, std::string_
   return list;
 }
 
-// The service may answer a number with another document of it (a patent's
-// record for its utility model's number): such an answer is refused, so
-// the case never describes another document.
-bool AnswerIsAboutTheCase(const std::string& pubNO) {
+constexpr int32_t kSite = static_cast<int32_t>(SiteEnum::EPO_OPS);
+constexpr int32_t kPub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
+constexpr int32_t kApp = static_cast<int32_t>(IPNOTypeEnum::IntAppNO);
+
+// The service writes a Korean application without its right's type
+// ("KR20100012345"), a number every right's application of that year and
+// serial has: it is the one of the right its publication names (a
+// patent's of "KR20100012345A", a utility model's of "KR20100012345U").
+// A German application the service writes year first is stored in the
+// office's printed order, which names one document.
+std::string ApplicationOf(const std::string& answeredText, const std::string& publication) {
+  const std::string answered = ApplicationTheServiceWrote(answeredText);
+  if (!answered.starts_with("KR") || !clsBllMain::NamesAnyDocument(answered, kSite, kApp)) return answered;
+  const std::string key = clsBllMain::PatentKey(publication, kSite, kPub);
+  for (const char* right : {"10", "20", "30"}) {
+    const std::string candidate = NumberAsSiteTakesIt("KR" + std::string(right) + answered.substr(2), kSite, kApp);
+    if (clsBllMain::PatentKey(candidate, kSite, kApp) == key) return candidate;
+  }
+  return answered;
+}
+
+// The numbers the answer gives for the case: its exchange document's
+// application; where the answer is only about other documents of the
+// case's publication number (a patent's record for its utility model's
+// number), the first of them.
+adapters::CaseNumbers AnsweredNumbers(const std::string& pubNO) {
   const xml::Document& answer = mc::XmlDoc();
-  if (answer.SelectNodes(epo_ops::kExchangeDocument).empty() || epo_ops::CaseExchangeDocument(answer, pubNO))
-    return true;
-  const std::optional<xml::Node> first = answer.SelectSingleNode(epo_ops::kExchangeDocument);
-  const std::string text =
-      "The service answered for " + epo_ops::PublicationOf(*first) + ", another document than the case's " + pubNO;
-  mc::AddErrInfo(wtDownBasicInf, text);
-  if (const AdapterState& s = ThreadAdapterState(); s.g_Common)
-    runtime::Log(s.g_Common->GetErrString1(text, "GetBasePage", kClassName));
-  return false;
+  const std::vector<xml::Node> documents = answer.SelectNodes(epo_ops::kExchangeDocument);
+  adapters::CaseNumbers numbers;
+  if (documents.empty()) return numbers;
+  const std::optional<xml::Node> e = epo_ops::CaseExchangeDocument(answer, pubNO);
+  if (!e) {
+    numbers.PubNO = epo_ops::PublicationOf(documents.front());
+  } else if (auto app = epo_ops::OptionalText(
+                 *e, "bibliographic-data/application-reference/document-id[@document-id-type='epodoc']/doc-number")) {
+    numbers.AppNO = ApplicationOf(*app, epo_ops::PublicationOf(*e));
+  }
+  return numbers;
 }
 
 // The publication number the case keeps: its own, which names its document;
 // where it has none, or one that names any document of its number, the
 // answer's, with the kind code that tells its number's documents apart.
 std::string KeptPublication(const std::string& stored, const xml::Node& e, const std::string& answered) {
-  constexpr int32_t kSite = static_cast<int32_t>(SiteEnum::EPO_OPS);
-  constexpr int32_t kPub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
   if (text::Utf16Length(stored) >= 2 && !clsBllMain::NamesAnyDocument(stored, kSite, kPub)) return stored;
   if (!clsBllMain::NamesAnyDocument(answered, kSite, kPub)) return answered;
   const std::string kind = epo_ops::AttributeText(e, "kind");
@@ -92,7 +116,7 @@ std::optional<bool> clsEPO_OPSServer::GetBasePage() {
       return false;
     }
     if (!epo_ops::LoadAnswer(mc::XmlDoc(), s.g_Http->ResponseText(), "GetBasePage")) return false;
-    return m_bByAppNO || AnswerIsAboutTheCase(c.PubNO());
+    return adapters::AnswerNamesTheCase(AnsweredNumbers(c.PubNO()), "GetBasePage", kClassName);
   } catch (const com::ComError& e) {
     runtime::Log(runtime::ErrText(e, "GetBasePage", kClassName));
     return false;
@@ -121,7 +145,8 @@ void clsEPO_OPSServer::DownBasicInfBody(int32_t lngCurWork, bool& result) {
   }
   if (auto app = b->SelectSingleNode("application-reference/document-id[@document-id-type='epodoc']")) {
     const std::string answered = RequiredText(*app, "doc-number");
-    if (text::Utf16Length(c.AppNO()) < 2) c.SetAppNO(ApplicationTheServiceWrote(answered));
+    // The application keeps the right of the document the case names.
+    if (text::Utf16Length(c.AppNO()) < 2) c.SetAppNO(ApplicationOf(answered, c.PubNO()));
     c.SetAppDate(epo_ops::PatternDate(RequiredText(*app, "date")));
   }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
+#include "adapters/frame/answer_document.h"
 #include "adapters/frame/file_check_process.h"
 #include "adapters/frame/front_page.h"
 #include "platform/text/white_space.h"
@@ -181,6 +183,9 @@ bool SiteServerBase::Down(int32_t memberBit, int32_t lngCurWork) {
   // A member the site does not offer answers for no file.
   const FileColumn column =
       (cls_.notOffered & memberBit) != 0 ? FileColumn::kNone : ColumnOf(memberBit, lngCurWork);
+  // The case page's numbers are judged against the case's as it was.
+  std::optional<HeldCase> held;
+  if (memberBit == wtDownBasicInf) held.emplace(cls_.name);
   return RunWorkItem(cls_.name, DownMemberName(memberBit), lngCurWork, column,
                      [&](bool& result) { DownBody(memberBit, lngCurWork, result); });
 }

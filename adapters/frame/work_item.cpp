@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "adapters/frame/answer_document.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/file_claim.h"
 #include "engine/adapter_runtime.h"
@@ -125,6 +126,7 @@ bool ReportPageProgress(int32_t lngCurWork, int32_t page, int32_t pages) {
 }
 
 bool FinishBasicInf(int32_t lngCurWork) {
+  if (!PageNamesTheCase()) return false;
   mc::SetWorkDone(lngCurWork);
   return mc::SaveHtmlPage("");
 }

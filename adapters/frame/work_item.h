@@ -48,8 +48,10 @@ void FetchFailedAs(int32_t lngCurWork, const std::string& errText, std::string_v
 // host answered pause or stop.
 bool ReportPageProgress(int32_t lngCurWork, int32_t page, int32_t pages);
 
-// The end of a DownBasicInf whose page was read: the bit done, then the
-// saved page; False only when the host stopped the case at that report.
+// The end of a DownBasicInf whose page was read: a page whose numbers name
+// another document than the case's is refused (PageNamesTheCase) and ends
+// the case's items with False; else the bit done, then the saved page;
+// False also when the host stopped the case at that report.
 bool FinishBasicInf(int32_t lngCurWork);
 
 // A member whose site work is not built yet: it fails its item with a text

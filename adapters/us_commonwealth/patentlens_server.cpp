@@ -1,5 +1,6 @@
 #include "adapters/us_commonwealth/patentlens_server.h"
 
+#include "adapters/frame/answer_document.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/front_page.h"
 #include "adapters/us_commonwealth/patentlens_case_page.h"
@@ -54,6 +55,10 @@ void clsPatentLensServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& 
 
 void clsPatentLensServer::DownBasic(int32_t lngCurWork, bool& result) {
   patentlens::ReadDefinitions(ThreadCommon(), mc::HtmlDoc(), ThreadCase());
+  if (!PageNamesTheCase()) {
+    result = false;
+    return;
+  }
   mc::SetWorkDone(lngCurWork);
   if (!mc::IsWorkRequested(wtSaveHtmlPage)) return;
   // The saved page is the fetched one, its redirect turned off byte for byte.

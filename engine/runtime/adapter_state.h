@@ -46,7 +46,7 @@ namespace brivo {
   X(Err_Download) X(Err_ConvertImageToPDF) X(Err_GetOneIP) X(Err_CheckIPExistSkip)                    \
   X(Err_CheckIPExistRepeat) X(Err_SaveIPToDic) X(Err_ParsingFormat) X(Err_IPNotExist)                 \
   X(Err_IPBePaused) X(Err_IPBeFinished) X(WN_NoAnswerRetry) X(Err_LoginRefused)  \
-  X(Err_DiskFull) X(Err_ReadOnlyFileSystem)
+  X(Err_DiskFull) X(Err_ReadOnlyFileSystem) X(Err_AnswerAnotherDocument)
 // clang-format on
 
 #define BRIVO_ENGINE_TEXT_FIELD(key) std::string key;
@@ -114,6 +114,9 @@ struct AdapterState {
   bool g_bLogin = false;
   // Why the site refused this case's login (its own words); empty when it did not.
   std::string g_strLoginRefused;
+  // The case's base page was refused as an answer about another document;
+  // its error text says so in place of the base page's status line.
+  bool g_bAnswerRefused = false;
   std::string g_strSessionID;
   std::string g_strCurProxyIP;  // proxy in force for the current case; empty = none named
   std::string g_strCurProxyPort;

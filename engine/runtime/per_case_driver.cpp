@@ -440,8 +440,9 @@ void GetOneIP(clsSiteServer& adapter) {
     PreGetDoc();
     if (!AllDownloadsDone(s) && MakeCaseFolders(s) && LoginServer(adapter)) {
       GetIPUrl(adapter);
+      s.g_bAnswerRefused = false;
       if (!FetchBasePage(s, adapter)) {
-        AppendErrInfo(CurrentCase(s), BasePageFailure(s));
+        if (!s.g_bAnswerRefused) AppendErrInfo(CurrentCase(s), BasePageFailure(s));
       } else {
         if (!KeepsBasePageOutOfDoc(s.g_lngSite)) WritePageIntoDoc(s);
         RunWorkItems(s, adapter);

@@ -109,21 +109,21 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
        "EP9999999"},
       {"no publication number: asked by the application number",
        "E",
-       "EP20080012345",
+       "EP10190001",
        [](OpsCaseTest& t) {
-         t.OnPost("published-data/application/epodoc/full-cycle", "EP20080012345", "full_cycle_sparse.xml");
-         // The application number the case holds, which the answer's
-         // other form of it ("EP20100190001") does not replace.
-         t.OnPost("legal/application/epodoc", "EP20080012345", "legal_ep.xml");
+         t.OnPost("published-data/application/epodoc/full-cycle", "EP10190001", "full_cycle_sparse.xml");
+         // The application number the case holds, which the service's
+         // form of it ("EP20100190001") does not replace.
+         t.OnPost("legal/application/epodoc", "EP10190001", "legal_ep.xml");
        },
        wtDownBasicInf | wtDownLawStatus,
        {{"PubNO", "EP2345678"},
-        {"AppNO", "EP20080012345"},
+        {"AppNO", "EP10190001"},
         {"LawStatus", "+ NO OPPOSITION FILED"},
         {"DownloadStatusID", "8"}},
        {},
        "published-data/application/epodoc/full-cycle",
-       "EP20080012345"},
+       "EP10190001"},
       {"a legal answer without events: the list is emptied, the status stays",
        "EP1234567",
        "",
@@ -198,10 +198,56 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
        },
        kItems,
        {{"PubNO", "JP3123456U"}, {"AppNO", ""}, {"PubDate", ""}, {"Name", "Stored name"}, {"DownloadStatusID", "3"}},
-       {"[WN_DownBasicInf]:The service answered for JP3123456B2, another document than the case's JP3123456U",
-        "[Err_DownBasicPage]Status:200"},
+       {"The site answered for JP3123456B2, another document than the case's JP3123456U; nothing of the answer was "
+        "stored.\r\n"},
        "published-data/publication/epodoc/full-cycle",
        "JP3123456U"},
+      {"another application's record: refused, nothing of it stored",
+       "",
+       "JP2010123456",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/application/epodoc/full-cycle", "JP2010123456", "full_cycle_jp.xml");
+       },
+       kItems,
+       {{"PubNO", ""}, {"AppNO", "JP2010123456"}, {"AppDate", ""}, {"Name", "Stored name"}, {"DownloadStatusID", "3"}},
+       {"The site answered for JP19990012345, another document than the case's JP2010123456; nothing of the answer "
+        "was stored.\r\n"},
+       "published-data/application/epodoc/full-cycle",
+       "JP2010123456"},
+      {"a utility model's application answered with the patent's record: refused",
+       "",
+       "KR2020100012345",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/application/epodoc/full-cycle", "KR2020100012345", "full_cycle_kr.xml");
+       },
+       kBasic,
+       {{"PubNO", ""}, {"AppNO", "KR2020100012345"}, {"Name", "Stored name"}, {"DownloadStatusID", "3"}},
+       {"The site answered for KR1020100012345, another document than the case's KR2020100012345; nothing of the "
+        "answer was stored.\r\n"},
+       "published-data/application/epodoc/full-cycle",
+       "KR2020100012345"},
+      {"the application's own record, written by the service without the right's type",
+       "",
+       "KR2020100012345",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/application/epodoc/full-cycle", "KR2020100012345", "full_cycle_kr_u.xml");
+       },
+       kBasic,
+       {{"PubNO", "KR20100012345U"}, {"AppNO", "KR2020100012345"}, {"DownloadStatusID", "8"}},
+       {},
+       "published-data/application/epodoc/full-cycle",
+       "KR2020100012345"},
+      {"a Korean application keeps the right of the case's publication",
+       "KR20100012345U",
+       "",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/publication/epodoc/full-cycle", "KR20100012345U", "full_cycle_kr_u.xml");
+       },
+       kBasic,
+       {{"PubNO", "KR20100012345U"}, {"AppNO", "KR2020100012345"}, {"DownloadStatusID", "8"}},
+       {},
+       "published-data/publication/epodoc/full-cycle",
+       "KR20100012345U"},
       {"a number without the kind code that tells its documents apart takes the answer's",
        "JP3123456",
        "",
@@ -243,6 +289,10 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
       EXPECT_EQ(errInfo, "");
     }
     for (const std::string& part : row.errInfo) EXPECT_NE(errInfo.find(part), std::string::npos) << errInfo;
+    // A refused answer's one line is the case's whole error text.
+    if (row.errInfo.size() == 1 && row.errInfo[0].starts_with("The site answered for")) {
+      EXPECT_EQ(errInfo, row.errInfo[0]);
+    }
     const auto posted = RequestsTo(row.path);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].body, row.body);

@@ -165,7 +165,9 @@ TEST_P(InnojoyTest, CaseData) {
 }
 
 TEST_P(InnojoyTest, CaseAddress) {
-  Check({"a utility model number", wtDownBasicInf, kBase, {{"AppNO", "CN201020654321.0"}},
+  // The site's record of the utility model.
+  Check({"a utility model number", wtDownBasicInf, {{"Search", "search_utility.json"}, {"loadFullText", "fulltext.json"}},
+         {{"AppNO", "CN201020654321.0"}},
          {{"URL", "dn=CN201020654321.0&db=syxx"}, {"IPNO", "CN201020654321.0&syxx"}}, "", "8"},
         "");
   ASSERT_EQ(Bodies("Search").size(), 1u);

@@ -164,7 +164,8 @@ TEST_P(SipoCaseTest, Bibliography) {
       {"utility model: three tables, a PCT number without date, more words before the date",
        wtDownBasicInf,
        {{std::string("GET ") + kInventionPage, "utility.html"}},
-       {{"IntAppDate", "2009-01-01"}, {"Abstract", "old"}},
+       // The case is the page's: its own application.
+       {{"AppNO", "201020123456.X"}, {"IntAppDate", "2009-01-01"}, {"Abstract", "old"}},
        {{"AppNO", "201020123456.X"},
         {"RegDate", ""},
         {"ApplicantAddress", "100081 北京市海淀区"},
@@ -180,7 +181,7 @@ TEST_P(SipoCaseTest, Bibliography) {
       {"bracketed layout of a design",
        wtDownBasicInf,
        kDesign,
-       {{"ParentApp", "old"}, {"IntPubLan", "kept"}},
+       {{"AppNO", "200930123456.7"}, {"ParentApp", "old"}, {"IntPubLan", "kept"}},
        {{"AppNO", "200930123456.7"},
         {"AppDate", "2009-05-20"},
         {"Name", "座椅"},

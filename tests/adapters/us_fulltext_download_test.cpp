@@ -112,4 +112,70 @@ TEST_F(UsFullTextDownloadTest, OneCaseOfEachDatabase) {
   }
 }
 
+// The database answers a number with another patent's page: the answer is
+// refused with one line naming both, nothing of it is stored, and each
+// number keeps meeting its own case, whichever case was downloaded first.
+TEST_F(UsFullTextDownloadTest, AnAnswerAboutAnotherDocumentIsRefused) {
+  const struct {
+    const char* site;
+    const char* option;
+    const char* other;     // typed: a number the page is not about
+    const char* stored;    // as the case keeps it
+    const char* own;       // typed: the page's own number
+    const char* casePage;  // served for every number
+    const char* answered;  // the page's number as it writes it
+  } rows[] = {
+      {"30", "--reg", "6,123,456", "6123456", "7654321", "us_patft/case.html", "7,654,321"},
+      {"31", "--pub", "US 2010/0012345 A1", "20100012345", "20100054321", "us_appft/case.html", "20100054321"},
+  };
+  server.On({.path = "/netacgi/family_2.html"}, testsupport::Reply::Ok(Fixture("us_patft/family_2.html")));
+  const auto add = [&](const char* site, const char* option, const char* number) {
+    std::string out;
+    const int code = Run({"case", "add", "--base", base, "--site", site, option, number}, out);
+    EXPECT_EQ(code, 0) << out;
+    return out.substr(0, out.find('\n'));
+  };
+  const auto meets = [&](const char* site, const char* option, const char* number, const std::string& id) {
+    std::string out;
+    EXPECT_EQ(Run({"case", "add", "--base", base, "--site", site, option, number}, out), 1) << out;
+    EXPECT_NE(out.find(": " + id), std::string::npos) << out;
+  };
+  for (const auto& row : rows) {
+    server.OnHandler({.path = "/netacgi/nph-Parser"}, [&row](const testsupport::RecordedRequest& request) {
+      if (request.query.find("Query=") != std::string::npos) return testsupport::Reply::Ok(Fixture("us_patft/no_hits.html"));
+      return testsupport::Reply::Ok(Fixture(row.casePage));
+    });
+    for (const bool ownFirst : {false, true}) {
+      SCOPED_TRACE(std::string(row.site) + (ownFirst ? " own first" : " other first"));
+      Exec("DELETE FROM CaseInfo");
+      std::string ownId;
+      std::string out;
+      if (ownFirst) {
+        ownId = add(row.site, row.option, row.own);
+        EXPECT_EQ(Run({"download", "--base", base, "--items", "basic", ownId}, out), 0) << out;
+      }
+      const std::string otherId = add(row.site, row.option, row.other);
+      Run({"download", "--base", base, otherId}, out);
+      const std::string line = "error: The site answered for " + std::string(row.answered) +
+                               ", another document than the case's " + row.stored +
+                               "; nothing of the answer was stored.\n";
+      EXPECT_NE(out.find(otherId + "  site " + row.site + "  Error\n    " + line), std::string::npos) << out;
+      EXPECT_EQ(out.find("Status:"), std::string::npos) << out;
+      EXPECT_EQ(Query("SELECT IFNULL(RegNO, '') || IFNULL(PubNO, '') || '|' || IFNULL(Name, '') || '|' || "
+                      "IFNULL(AppNO, '') || '|' || IFNULL(DocStatusID, '') || '|' || IFNULL(APicStatusID, '') "
+                      "FROM CaseInfo WHERE ID = '" + otherId + "'"),
+                std::string(row.stored) + "||||");
+      EXPECT_FALSE(fs::exists(base + "/Cases/" + otherId + "/Download/Doc.pdf"));
+      if (!ownFirst) {
+        ownId = add(row.site, row.option, row.own);
+        EXPECT_EQ(Run({"download", "--base", base, "--items", "basic", ownId}, out), 0) << out;
+      }
+      meets(row.site, row.option, row.other, otherId);
+      meets(row.site, row.option, row.stored, otherId);
+      meets(row.site, row.option, row.own, ownId);
+      meets(row.site, row.option, row.answered, ownId);
+    }
+  }
+}
+
 }  // namespace

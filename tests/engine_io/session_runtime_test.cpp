@@ -90,7 +90,7 @@ TEST_F(SessionRuntimeTest, EveryEngineKeyIsInBothLanguageFiles) {
       BRIVO_ENGINE_TEXT_KEYS(BRIVO_KEY_NAME)
 #undef BRIVO_KEY_NAME
   };
-  EXPECT_EQ(keys.size(), 34u);
+  EXPECT_EQ(keys.size(), 35u);
   for (const char* code : {"en-US", "zh-CN"}) {
     xml::Document doc;
     ASSERT_TRUE(doc.Load(std::string(KORM_RESOURCE_DIR) + "/Resources/Language" + code + ".xml")) << code;

@@ -30,10 +30,12 @@ class DownloadedDocument : public ::testing::Test {
     args.insert(args.end(), numbers.begin(), numbers.end());
     return hosttest::RunInProcess(args);
   }
+  Outcome RunDownload(const std::string& id) const {
+    return hosttest::RunInProcess({"download", "--base", base, "--items", "basic", id});
+  }
   // Downloads the case's basic information; whether it finished.
   bool Download(const std::string& id) const {
-    const Outcome o = hosttest::RunInProcess({"download", "--base", base, "--items", "basic", id});
-    return o.out.find(id + "  site 11  Finished") != std::string::npos;
+    return RunDownload(id).out.find(id + "  site 11  Finished") != std::string::npos;
   }
   std::string Column(const std::string& id, const std::string& column) const {
     return hosttest::ValueInBase(base, "SELECT " + column + " FROM CaseInfo WHERE ID = '" + id + "'");
@@ -65,8 +67,10 @@ TEST_F(DownloadedDocument, TwoDocumentsOfANumberStayTwoCasesInEitherOrder) {
   } pairs[][2] = {
       {{"JP3123456U", "JP3123456U", "full_cycle_jp_u.xml", "JP20060001234"},
        {"JP 3123456 B2", "JP3123456B2", "full_cycle_jp.xml", "JP19990012345"}},
-      {{"KR20100012345U", "KR20100012345U", "full_cycle_kr_u.xml", "KR20100012345"},
-       {"KR20100012345A", "KR20100012345A", "full_cycle_kr.xml", "KR20100012345"}},
+      // The service writes the application without its right's type; the
+      // case keeps the right of its publication.
+      {{"KR20100012345U", "KR20100012345U", "full_cycle_kr_u.xml", "KR2020100012345"},
+       {"KR20100012345A", "KR20100012345A", "full_cycle_kr.xml", "KR1020100012345"}},
       // An old Chinese examined application was published as a document of
       // its own.
       {{"CN1234567B", "CN1234567B", "full_cycle_cn_old_b.xml", "CN19971012345"},
@@ -109,16 +113,101 @@ TEST_F(DownloadedDocument, AnAnswerAboutAnotherDocumentIsRefused) {
   const Outcome added = Add({"--pub", "JP3123456U"});
   ASSERT_EQ(added.code, 0) << added.err;
   const std::string id = IdOf(added);
-  EXPECT_FALSE(Download(id));
+  const Outcome run = RunDownload(id);
+  // One line naming both documents, without the page's status.
+  EXPECT_NE(run.out.find(id + "  site 11  Error\n    error: The site answered for JP3123456B2, another document "
+                              "than the case's JP3123456U; nothing of the answer was stored.\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("Status:"), std::string::npos) << run.out;
   EXPECT_EQ(Column(id, "PubNO"), "JP3123456U");
   EXPECT_EQ(Column(id, "AppNO"), "");
   EXPECT_EQ(Column(id, "PubDate"), "");
-  EXPECT_NE(Column(id, "ErrInfo").find("The service answered for JP3123456B2, another document than the case's "
-                                       "JP3123456U"),
-            std::string::npos)
-      << Column(id, "ErrInfo");
   // The patent is still a case of its own.
   EXPECT_EQ(Add({"--pub", "JP3123456B2"}).code, 0);
+}
+
+// A case added by its application is answered with another application's
+// record: refused as the publication's case is, before or after that
+// publication's case was downloaded, and each keeps meeting its numbers.
+TEST_F(DownloadedDocument, AnAnswerAboutAnotherApplicationIsRefusedInEitherOrder) {
+  hosttest::OpsLoopback ops{base};
+  ops.Serve("application", "JP2010123456", "full_cycle_jp.xml");
+  ops.Serve("publication", "JP3123456B2", "full_cycle_jp.xml");
+  for (const bool publicationFirst : {false, true}) {
+    SCOPED_TRACE(publicationFirst ? "publication first" : "application first");
+    hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+    std::string pub;
+    if (publicationFirst) {
+      pub = IdOf(Add({"--pub", "JP3123456B2"}));
+      ASSERT_TRUE(Download(pub));
+    }
+    const Outcome added = Add({"--app", "JP 2010-123456"});
+    ASSERT_EQ(added.code, 0) << added.err;
+    const std::string app = IdOf(added);
+    const Outcome run = RunDownload(app);
+    EXPECT_NE(run.out.find(app + "  site 11  Error\n    error: The site answered for JP19990012345, another "
+                                 "document than the case's JP2010123456; nothing of the answer was stored.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("Status:"), std::string::npos) << run.out;
+    EXPECT_EQ(Column(app, "AppNO"), "JP2010123456");
+    EXPECT_EQ(Column(app, "PubNO"), "");
+    EXPECT_EQ(Column(app, "AppDate"), "");
+    EXPECT_EQ(Column(app, "Name"), "");
+    if (!publicationFirst) {
+      const Outcome b = Add({"--pub", "JP3123456B2"});
+      ASSERT_EQ(b.code, 0) << b.err;
+      pub = IdOf(b);
+      ASSERT_TRUE(Download(pub));
+    }
+    ExpectMet({"--app", "JP 2010-123456"}, app);
+    ExpectMet({"--pub", "JP3123456B2"}, pub);
+    ExpectMet({"--app", "JP 1999-012345"}, pub);
+  }
+}
+
+// A Korean application keeps the right of the document the case was added
+// for: the other right's application of the same year and serial is
+// another case, added before or after the download.
+TEST_F(DownloadedDocument, AKoreanApplicationKeepsItsRight) {
+  hosttest::OpsLoopback ops{base};
+  ops.Serve("publication", "KR20100012345A", "full_cycle_kr.xml");
+  ops.Serve("publication", "KR20100012345U", "full_cycle_kr_u.xml");
+  const struct {
+    const char* pub;        // typed
+    const char* appNO;      // kept by the download
+    const char* sameRight;  // typed: the application of the case's right
+    const char* otherRight;
+  } rows[] = {
+      {"KR 10-2010-0012345 A", "KR1020100012345", "KR 10-2010-0012345", "KR 20-2010-0012345"},
+      {"KR 20-2010-0012345 U", "KR2020100012345", "KR 20-2010-0012345", "KR 10-2010-0012345"},
+  };
+  for (const auto& row : rows) {
+    for (const bool otherFirst : {false, true}) {
+      SCOPED_TRACE(std::string(row.pub) + (otherFirst ? ", the other right's application first" : ""));
+      hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+      std::string other;
+      if (otherFirst) {
+        const Outcome o = Add({"--app", row.otherRight});
+        ASSERT_EQ(o.code, 0) << o.err;
+        other = IdOf(o);
+      }
+      const Outcome p = Add({"--pub", row.pub});
+      ASSERT_EQ(p.code, 0) << p.err;
+      const std::string pub = IdOf(p);
+      ASSERT_TRUE(Download(pub));
+      EXPECT_EQ(Column(pub, "AppNO"), row.appNO);
+      if (!otherFirst) {
+        const Outcome o = Add({"--app", row.otherRight});
+        ASSERT_EQ(o.code, 0) << o.err;
+        other = IdOf(o);
+      }
+      ExpectMet({"--app", row.sameRight}, pub);
+      ExpectMet({"--app", row.otherRight}, other);
+      ExpectMet({"--pub", row.pub}, pub);
+    }
+  }
 }
 
 // What the user typed meets its case after the download, however the
@@ -148,8 +237,10 @@ TEST_F(DownloadedDocument, WhatWasTypedMeetsItsCaseAfterTheDownload) {
        "EP1234567"},
       {{"--pub", "JP 3123456 B2"}, {{"--pub", "JP 3123456 B2"}, {"--pub", "JP3123456"}}, "JP19990012345",
        "JP3123456B2"},
-      {{"--pub", "KR 10-2010-0012345 A"}, {{"--pub", "KR 10-2010-0012345 A"}, {"--pub", "KR20100012345"}},
-       "KR20100012345", "KR20100012345A"},
+      {{"--pub", "KR 10-2010-0012345 A"},
+       {{"--pub", "KR 10-2010-0012345 A"}, {"--pub", "KR20100012345"}, {"--app", "KR 10-2010-0012345"}},
+       "KR1020100012345",
+       "KR20100012345A"},
       {{"--app", "DE 10 2007 031 234.5", "--pub", "DE 10 2007 031 234 A1"},
        {{"--app", "DE 10 2007 031 234.5"}, {"--pub", "DE 10 2007 031 234 A1"}, {"--app", "DE200710031234"}},
        "DE102007031234",

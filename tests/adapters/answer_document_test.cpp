@@ -1,0 +1,52 @@
+// The one rule over a site's answer: which of its numbers name another
+// document than the case's, by the site's grammar, for every number type.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "adapters/frame/answer_document.h"
+
+namespace {
+
+using brivo::adapters::AnotherDocument;
+using brivo::adapters::CaseNumbers;
+
+TEST(AnswerDocument, NumbersOfAnotherDocumentByTheSitesGrammar) {
+  const struct {
+    const char* name;
+    int32_t site;
+    CaseNumbers ofCase;
+    CaseNumbers answer;
+    const char* named;  // the answer's number named; "" for none
+  } rows[] = {
+      {"another grant's page", 30, {.RegNO = "6123456"}, {.RegNO = "7,654,321"}, "7,654,321"},
+      {"the grant's own page", 30, {.RegNO = "7654321"}, {.RegNO = "7,654,321"}, ""},
+      {"a case numbered from its grant", 30, {.IPNO = "6123456"}, {.RegNO = "7,654,321"}, "7,654,321"},
+      {"another publication's page", 31, {.PubNO = "20100012345"}, {.PubNO = "20100054321"}, "20100054321"},
+      {"another application's record", 11, {.AppNO = "JP2010123456"}, {.AppNO = "JP19990012345"}, "JP19990012345"},
+      {"the application in the service's form", 11, {.AppNO = "JP2010123456"}, {.AppNO = "JP20100123456"}, ""},
+      {"a Korean application without its right", 11, {.AppNO = "KR2020100012345"}, {.AppNO = "KR20100012345"}, ""},
+      {"a Korean application of the other right", 11, {.AppNO = "KR2020100012345"}, {.AppNO = "KR1020100012345"},
+       "KR1020100012345"},
+      {"a US application's series code beside the service's year", 11, {.AppNO = "US12345678"},
+       {.AppNO = "US20080345678"}, ""},
+      {"the patent's record for its utility model", 11, {.PubNO = "JP3123456U"}, {.PubNO = "JP3123456B2"},
+       "JP3123456B2"},
+      {"an old Chinese grant under a number of its own", 1, {.PubNO = "CN1234567A"}, {.PubNO = "CN1123456C"}, ""},
+      {"an old Chinese examined application", 1, {.PubNO = "CN1234567A"}, {.PubNO = "CN1234567B"}, "CN1234567B"},
+      {"a Chinese application with its check digit", 1, {.AppNO = "201010123456"}, {.AppNO = "CN201010123456.7"}, ""},
+      {"another Chinese application", 1, {.AppNO = "201010123456.7"}, {.AppNO = "201010654321.X"},
+       "201010654321.X"},
+      {"a number the grammar does not read", 30, {.RegNO = "6123456"}, {.RegNO = "n/a 1"}, ""},
+      {"a type the site has no grammar for", 10, {.AppNO = "EP08012345"}, {.AppNO = "EP09054321"}, ""},
+      {"a number the case does not hold", 30, {.PubNO = "6123456"}, {.RegNO = "7,654,321"}, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto other = AnotherDocument(row.ofCase, row.answer, row.site);
+    EXPECT_EQ(other ? other->answered : std::string(), row.named);
+  }
+}
+
+}  // namespace
