@@ -340,10 +340,21 @@ TEST_F(OwnFileSystem, AfterAFullDiskEveryKeptFileIsWhole) {
   std::ostringstream details;
   details << page.rdbuf();
   const std::string document = PdfOfSize(300 * 1024);
-  server.On({.path = "/ols/auspat/applicationDetails.do"}, testsupport::Reply::Ok(details.str()));
-  for (const char* kind : {"A1", "B2"}) {
-    server.On({.path = std::string("/ols/auspat/pdfSource/AU2010201234") + kind + ".pdf"},
-              testsupport::Reply::Ok(document, "application/pdf"));
+  // Each application's own page: the fixture's with its number.
+  server.OnHandler({.path = "/ols/auspat/applicationDetails.do"}, [&details](const testsupport::RecordedRequest& r) {
+    const std::size_t at = r.query.find("applicationNo=");
+    const std::string number = at == std::string::npos ? "" : r.query.substr(at + 14, 10);
+    std::string page = details.str();
+    for (std::size_t from = page.find("2010201234"); from != std::string::npos;
+         from = page.find("2010201234", from + number.size()))
+      page.replace(from, 10, number);
+    return testsupport::Reply::Ok(page);
+  });
+  for (const char* number : {"2010201234", "2010201235", "2010201236", "2010201237"}) {
+    for (const char* kind : {"A1", "B2"}) {
+      server.On({.path = std::string("/ols/auspat/pdfSource/AU") + number + kind + ".pdf"},
+                testsupport::Reply::Ok(document, "application/pdf"));
+    }
   }
   hosttest::ExecInBase(base, "UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'AUPOServer'");
   hosttest::ExecInBase(base, "UPDATE Site SET ItemInterval = '0', PageInterval = '0', MaxThreads = '3' WHERE ID = 80");
