@@ -59,7 +59,7 @@ class Document {
     uint64_t blankMiB = 0;  // kObjectStream
     int lengthOf = 0;      // kPacked: the object stream whose length it holds
     int lengthIn = 0;      // kObjectStream: the object holding its length
-    std::function<std::string(const std::string&)> alter;  // kObjectStream: of its data
+    std::function<std::string(const std::string&)> alter = {};  // kObjectStream: of its data
   };
   std::string ObjectStreamData(int number, const std::vector<std::string>& packedData) const;
   std::vector<Object> objects_;
