@@ -20,6 +20,7 @@
 #include "updater/asked_through_sudo.h"
 #include "updater/client_folder.h"
 #include "updater/folder_trust.h"
+#include "updater/held_signals.h"
 #include "updater/held_archive.h"
 #include "updater/invoking_user.h"
 #include "updater/kept_modes.h"
@@ -113,6 +114,7 @@ std::unique_ptr<clsMain::Held> clsMain::Hold() const {
 
 void clsMain::Update() {
   applied_ = partlyApplied_ = startFailed_ = false;
+  stoppedBy_ = 0;
   const std::unique_ptr<Held> held = Hold();
   if (!held->program.fd.valid()) {
     SayProgramFolderRefused(ProgramFolder(), held->program.refusal);
@@ -198,6 +200,11 @@ void clsMain::UpdateFile() {
 void clsMain::UpdateFile(Held& held) {
   applied_ = false;
   partlyApplied_ = false;
+  stoppedBy_ = 0;
+  // From the first file moved to "Finish Update": a signal that would end
+  // the run meanwhile is held, so no stop leaves old and new files mixed
+  // without the log saying so.
+  std::optional<HeldSignals> signals;
   const TrustedFolder& program = held.program;
   if (!program.fd.valid()) {
     SayProgramFolderRefused(ProgramFolder(), program.refusal);
@@ -275,6 +282,11 @@ void clsMain::UpdateFile(Held& held) {
       size_t changed = 0;
       const korm::FolderAt from{scratchFolder.get(), scratch};
       const korm::FolderAt into{client.fd.get(), *clientFolder};
+      signals.emplace();
+      // Said before the first file moves: a run killed during the move
+      // (SIGKILL holds for nothing) leaves this as its last line, and the
+      // archive, kept, brings the rest the next time.
+      WriteUpdaterLog("Moving the update into the client folder: \"" + LoggedName(*clientFolder) + "\"");
       for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
         korm::MoveAt move(korm::kFofNoConfirmation, [](const std::string&, int fd, const struct stat& st) {
           return ItemRefusal(fd, st);
@@ -325,6 +337,9 @@ void clsMain::UpdateFile(Held& held) {
           break;
         }
         WriteUpdaterLog("UpdateFild Failed! lngTimes: " + std::to_string(attempt) + ", " + Cause(failedAt, moved));
+        // A stop asked for meanwhile ends the move here, between two
+        // attempts, with what moved said below.
+        if (signals->Take() != 0) break;
         korm::CurrentClock().Sleep(kPause);
       }
       if (!applied_ && changed > 0) {
@@ -337,7 +352,12 @@ void clsMain::UpdateFile(Held& held) {
   }
   scratchFolder.reset();
   korm::RemoveTreeAt(scratchIn, scratchName);
+  if (signals && (stoppedBy_ = signals->Take()) != 0)
+    WriteUpdaterLog(std::string(SignalName(stoppedBy_)) + " came during the move and was held until the move ended: "
+                    "the run ends here");
   WriteUpdaterLog("Finish Update\r\n");
+  // A signal from here on ends the run as ever.
+  signals.reset();
 }
 
 void clsMain::Start() {
@@ -353,6 +373,10 @@ void clsMain::NotStarted(const std::string& why) {
 void clsMain::Start(const Held& held) {
   startFailed_ = false;
   if (StartMainProgram_ != "1") return;
+  if (stoppedBy_ != 0) {
+    NotStarted(std::string("the run was stopped by ") + SignalName(stoppedBy_));
+    return;
+  }
   // The path's own fault was said by the update.
   if (!held.clientPath || held.clientName.empty() || held.clientName == "." || held.clientName == "..") {
     startFailed_ = true;

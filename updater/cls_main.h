@@ -65,6 +65,9 @@ class clsMain {
   bool applied_ = false;
   bool partlyApplied_ = false;
   bool startFailed_ = false;
+  // The signal held during the last update's move, which ends the run once
+  // the move is done (no client is started); 0 when none came.
+  int stoppedBy_ = 0;
 };
 
 }  // namespace tarnex

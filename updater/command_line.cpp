@@ -76,7 +76,8 @@ const char* UsageText() {
          "Exit status: 0 when the update was applied (and the client started, with /s:1),\n"
          "1 when nothing was applied, 2 when part was applied (the archive stays and the\n"
          "next run applies the rest), 3 when the update was applied but the client could\n"
-         "not be started.\n";
+         "not be started, or was not because a signal came during the move (which is\n"
+         "finished first).\n";
 }
 
 int Main(std::string_view commandLine, ProcessService& processes) {

@@ -24,7 +24,9 @@ inline constexpr int kExitNothingApplied = 1;
 // Part of the update was moved into place before the move failed; the
 // archive stays for the next run, which applies the rest.
 inline constexpr int kExitPartlyApplied = 2;
-// The update was applied, but the client asked for could not be started.
+// The update was applied, but the client asked for could not be started, or
+// was not: a signal came during the move, which ended the run once the move
+// was done.
 inline constexpr int kExitAppliedNotStarted = 3;
 
 // The whole program: the usage text for a help token; nothing when another

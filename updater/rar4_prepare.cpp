@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "updater/rar_entry_type.h"
+#include "updater/rar_derived_keys.h"
 #include "updater/rar_key_cache.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_pieces.h"
@@ -32,8 +33,9 @@ bool HeaderCrcMatches(const Bytes& header) {
 
 class Rewriter {
  public:
-  Rewriter(ArchiveBytes in, const PasswordSource& password, PrepareRule rule, PreparedArchive& out)
-      : in_(std::move(in)), password_(password), rule_(rule), out_(out) {}
+  Rewriter(ArchiveBytes in, const PasswordSource& password, RarDerivedKeys& derived, PrepareRule rule,
+           PreparedArchive& out)
+      : in_(std::move(in)), password_(password), derived_(derived), rule_(rule), out_(out) {}
 
   PrepareStatus Run();
 
@@ -71,6 +73,7 @@ class Rewriter {
 
   ArchiveBytes in_;
   const PasswordSource& password_;
+  RarDerivedKeys& derived_;
   const PrepareRule rule_;
   PreparedArchive& out_;
   // The rewrite, joined only when something was changed.
@@ -78,7 +81,7 @@ class Rewriter {
   bool changed_ = false;
   // Each header may name a salt of its own; barred from the start when the
   // headers are plain where only encrypted ones count.
-  RarKeyCache<Salt, Rar4Keys> keys_{[this](const Salt& salt) { return DeriveRar4Keys(password_(), salt); }};
+  RarKeyCache<Salt, Rar4Keys> keys_{[this](const Salt& salt) { return derived_.Rar4(password_(), salt); }};
   bool plainRead_ = false;
 };
 
@@ -150,7 +153,10 @@ PrepareStatus Rewriter::Walk(std::vector<Block>& blocks) {
       encryptedHeaders = true;
     }
     blocks.push_back(std::move(block));
-    if (type == kRar4End) return PrepareStatus::kOk;
+    if (type == kRar4End) {
+      out_.endedFirst = firstBlock;
+      return PrepareStatus::kOk;
+    }
   }
   // An archive cut after a whole block lacks its end block: it is broken.
   return PrepareStatus::kBrokenHeader;
@@ -332,9 +338,10 @@ PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize
 
 }  // namespace
 
-PrepareStatus PrepareRar4(ArchiveBytes bytes, const PasswordSource& password, PrepareRule rule,
+PrepareStatus PrepareRar4(ArchiveBytes bytes, const PasswordSource& password, RarDerivedKeys& derived,
+                          PrepareRule rule,
                           PreparedArchive& out) {
-  return Rewriter(std::move(bytes), password, rule, out).Run();
+  return Rewriter(std::move(bytes), password, derived, rule, out).Run();
 }
 
 }  // namespace tarnex

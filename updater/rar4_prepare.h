@@ -14,7 +14,8 @@ inline constexpr uint8_t kRar4Signature[7] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x
 // Gives the password, asking for it the first time.
 using PasswordSource = std::function<const std::string&()>;
 
-PrepareStatus PrepareRar4(ArchiveBytes bytes, const PasswordSource& password, PrepareRule rule,
+PrepareStatus PrepareRar4(ArchiveBytes bytes, const PasswordSource& password, RarDerivedKeys& derived,
+                          PrepareRule rule,
                           PreparedArchive& out);
 
 // The header checksum: the low half of the CRC-32 from the type byte on.

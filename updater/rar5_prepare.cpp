@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "updater/rar_entry_type.h"
+#include "updater/rar_derived_keys.h"
 #include "updater/rar_key_cache.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_pieces.h"
@@ -76,8 +77,9 @@ std::optional<size_t> PackedStreamEnd(const uint8_t* data, size_t size) {
 
 class Rewriter {
  public:
-  Rewriter(ArchiveBytes in, const PasswordSource& password, PrepareRule rule, PreparedArchive& out)
-      : in_(std::move(in)), password_(password), rule_(rule), out_(out) {}
+  Rewriter(ArchiveBytes in, const PasswordSource& password, RarDerivedKeys& derived, PrepareRule rule,
+           PreparedArchive& out)
+      : in_(std::move(in)), password_(password), derived_(derived), rule_(rule), out_(out) {}
 
   PrepareStatus Run();
 
@@ -110,6 +112,7 @@ class Rewriter {
 
   ArchiveBytes in_;
   const PasswordSource& password_;
+  RarDerivedKeys& derived_;
   const PrepareRule rule_;
   PreparedArchive& out_;
   // The rewrite, joined only when something was changed.
@@ -120,7 +123,7 @@ class Rewriter {
   // archive names), and from the start when the headers are plain where
   // only encrypted ones count.
   RarKeyCache<Salt, Rar5Keys> keys_{
-      [this](const Salt& salt) { return DeriveRar5Keys(password_(), salt.first, salt.second); }};
+      [this](const Salt& salt) { return derived_.Rar5(password_(), salt.first, salt.second); }};
   bool plainRead_ = false;
 };
 
@@ -257,6 +260,7 @@ PrepareStatus Rewriter::Run() {
         if (hasData) pieces_.AddInput(dataAt, dataSize);
         if (*type == kRar5End) {
           ended = true;
+          out_.endedFirst = firstBlock;
           p = in_.size();
         }
         break;
@@ -493,9 +497,10 @@ void AppendRar5Block(Bytes& out, uint64_t type, uint64_t flags, const Bytes& bod
   if (data) out.insert(out.end(), data->begin(), data->end());
 }
 
-PrepareStatus PrepareRar5(ArchiveBytes bytes, const PasswordSource& password, PrepareRule rule,
+PrepareStatus PrepareRar5(ArchiveBytes bytes, const PasswordSource& password, RarDerivedKeys& derived,
+                          PrepareRule rule,
                           PreparedArchive& out) {
-  return Rewriter(std::move(bytes), password, rule, out).Run();
+  return Rewriter(std::move(bytes), password, derived, rule, out).Run();
 }
 
 }  // namespace tarnex

@@ -1,6 +1,6 @@
 #pragma once
-// The keys of one archive's salts, RAR 4 and RAR 5 alike: each derived once,
-// no more than kRarMaxKeyDerivations in all, and none at all once barred.
+// The keys one reading of an archive asks for, RAR 4 and RAR 5 alike: no
+// more than kRarMaxKeyDerivations salts, and none at all once barred.
 
 #include <functional>
 #include <map>

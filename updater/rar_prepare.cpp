@@ -5,6 +5,7 @@
 
 #include "updater/rar4_prepare.h"
 #include "updater/rar5_prepare.h"
+#include "updater/rar_derived_keys.h"
 #include "updater/rar_keys.h"
 
 namespace tarnex {
@@ -25,7 +26,9 @@ bool HasRarSignature(const uint8_t* data, size_t size) {
 }
 
 PrepareStatus PrepareArchive(ArchiveBytes bytes, const std::function<std::string()>& password,
-                             PreparedArchive& out, PrepareRule rule) {
+                             PreparedArchive& out, PrepareRule rule, RarDerivedKeys* derived) {
+  RarDerivedKeys own;
+  RarDerivedKeys& keys = derived ? *derived : own;
   out = PreparedArchive{};
   // The password is asked for once, when the first encrypted part needs it.
   std::optional<std::string> known;
@@ -33,8 +36,8 @@ PrepareStatus PrepareArchive(ArchiveBytes bytes, const std::function<std::string
     if (!known) known = password();
     return *known;
   };
-  if (StartsWith(bytes.data(), bytes.size(), kRar5Signature)) return PrepareRar5(std::move(bytes), ask, rule, out);
-  if (StartsWith(bytes.data(), bytes.size(), kRar4Signature)) return PrepareRar4(std::move(bytes), ask, rule, out);
+  if (StartsWith(bytes.data(), bytes.size(), kRar5Signature)) return PrepareRar5(std::move(bytes), ask, keys, rule, out);
+  if (StartsWith(bytes.data(), bytes.size(), kRar4Signature)) return PrepareRar4(std::move(bytes), ask, keys, rule, out);
   return PrepareStatus::kNotRar;
 }
 

@@ -80,6 +80,9 @@ struct PreparedArchive {
   // one there. Read under PrepareRule::kEncryptedHeaders, nothing after it
   // was read.
   bool encryptedAfterPlain = false;
+  // The end block came first, read in plain: no archive came before it, and
+  // what follows it (the encrypted headers of another) is never read.
+  bool endedFirst = false;
   bool solid = false;
   bool multiVolume = false;
 };
@@ -120,9 +123,14 @@ enum class PrepareRule {
   kEncryptedHeaders,
 };
 
-// `password` is asked once, when the first encrypted part is met.
+class RarDerivedKeys;
+
+// `password` is asked once, when the first encrypted part is met. Keys come
+// from `derived`, which keeps them for the next preparation of the run; a
+// preparation without one derives its own.
 PrepareStatus PrepareArchive(ArchiveBytes bytes, const std::function<std::string()>& password,
-                             PreparedArchive& out, PrepareRule rule = PrepareRule::kAnyArchive);
+                             PreparedArchive& out, PrepareRule rule = PrepareRule::kAnyArchive,
+                             RarDerivedKeys* derived = nullptr);
 
 // Whether the CRC-32 of the unpacked data matches the file's checksum (true
 // when it has none).

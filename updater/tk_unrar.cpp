@@ -60,12 +60,13 @@ std::string NotProven(const PreparedArchive& archive) {
   constexpr const char* kHowToMake = " (an update archive must be made with encrypted headers, `rar a -hp`)";
   // Whatever checksum a file carries proves at most its contents: the name,
   // folder and mode it goes under lie in the plain headers. Blocks read in
-  // plain before the encrypted ones are such headers, whatever follows.
+  // plain before the encrypted ones are such headers, whatever follows; an
+  // end block first is one, whatever lies beyond it.
   const std::string plainHeaders =
       std::string("The archive's headers are not encrypted, so nothing shows that the names, folders and modes of "
                   "its files were made with the update password") +
       kHowToMake;
-  if (archive.encryptedAfterPlain) return plainHeaders;
+  if (archive.encryptedAfterPlain || archive.endedFirst) return plainHeaders;
   const std::vector<RarFileFacts>& files = archive.files;
   const auto isFile = [](const RarFileFacts& file) { return !file.directory; };
   if (std::none_of(files.begin(), files.end(), isFile)) return "The archive holds no files";
@@ -124,6 +125,11 @@ korm::FileHandle EntryFolder(int dest, const std::string& relative, bool isFolde
 }
 
 }  // namespace
+
+UnrarSeams& UnrarSeamsForTests() {
+  static UnrarSeams seams;
+  return seams;
+}
 
 CTKUnrar::CTKUnrar(CTKUnrarEvents* listener) : listener_(listener ? listener : &unheard_) {}
 
@@ -222,7 +228,7 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
     // An archive that must show it was made with the password is known
     // refused by its first plain header: no key is derived for it.
     const PrepareRule rule = proving_ ? PrepareRule::kEncryptedHeaders : PrepareRule::kAnyArchive;
-    switch (PrepareArchive(std::move(bytes), ask, prepared, rule)) {
+    switch (PrepareArchive(std::move(bytes), ask, prepared, rule, &derivedKeys_)) {
       case PrepareStatus::kOk: break;
       // Its plain headers were read for what they tell; NotProven says why
       // it is refused, and nothing else of it is read.
@@ -313,6 +319,7 @@ bool CTKUnrar::Work(Mode mode, const std::string& rarFile, const std::string& pa
       }
     }
     cause_.clear();
+    if (const auto seam = UnrarSeamsForTests().beforeEntry) seam(proving_, fileIndex);
     const int32_t code = ProcessEntry(mode, *reader, entry, prepared, fileIndex);
     if (code != 0) {
       // The log names why, where the library's code alone would not.

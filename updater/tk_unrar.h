@@ -3,11 +3,13 @@
 // with a password; reports through events, keeps its last error text and
 // logs one line per file and per error.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/com/date.h"
+#include "updater/rar_derived_keys.h"
 
 namespace tarnex {
 
@@ -32,6 +34,13 @@ class CTKUnrarEvents {
   virtual void MissingPassword(std::string& strNewPassword) {}
   virtual void Progress(double dblFileSize, double dblExtracted) {}
 };
+
+// Where tests reach the work on each entry: called before an entry of the
+// archive is tested (`proving`) or written.
+struct UnrarSeams {
+  void (*beforeEntry)(bool proving, size_t fileIndex) = nullptr;
+};
+UnrarSeams& UnrarSeamsForTests();
 
 class CTKUnrar {
  public:
@@ -106,6 +115,9 @@ class CTKUnrar {
   // encrypted fails the archive.
   bool proving_ = false;
   std::vector<std::string> withoutUnixMode_;
+  // Kept from one operation to the next: proving an archive and then
+  // extracting it derives each of its keys once.
+  RarDerivedKeys derivedKeys_;
 };
 
 }  // namespace tarnex

@@ -58,6 +58,9 @@ std::string ForgeRar4Entry(const std::string& genuine, const std::string& knownS
 // directory attribute.
 std::string Rar4FolderHeader(const std::string& name, bool windows);
 
+// A RAR 4 end-of-archive header in plain.
+std::string Rar4EndHeader();
+
 // `archive` (plain RAR 4 headers) with each encrypted file header given a
 // salt of its own, its checksum made to fit: the data no longer decrypts,
 // but each salt would cost a key derivation.

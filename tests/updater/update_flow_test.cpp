@@ -48,6 +48,7 @@ TEST(UpdateFlow, AppliesTheArchiveDeletesItAndRestartsTheClientWithOwnId) {
                                         "Extracting client.bin,Size:10 Bytes",
                                         "Extracting data,Size:0 Bytes",
                                         "Extracting data/new.txt,Size:5 Bytes",
+                                        "Moving the update into the client folder: \"" + w.clientDir + "\"",
                                         "Finish Update",
                                         ""};
   EXPECT_EQ(w.folder.LogMessages(), log);

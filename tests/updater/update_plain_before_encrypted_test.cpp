@@ -75,6 +75,10 @@ std::vector<Plain> PlainBlocks() {
       {"a folder made on Windows", "", updatertest::Rar4FolderHeader("PLAIN_DIR", true)},
       {"a main header", Rar5Blocks({commented.front()}), ""},
       {"a service header", Rar5Blocks({commented.at(1)}), ""},
+      // What follows an end block is never read: the genuine archive
+      // after it lies beyond the end.
+      {"an end-of-archive block", Rar5Blocks({Rar5Block{tarnex::kRar5End, 0, {0}, {}, {}, false}}),
+       updatertest::Rar4EndHeader()},
   };
 }
 
