@@ -20,6 +20,7 @@ class HeldSignals {
   // the others are taken with it (two in quick succession ask for one
   // stop).
   int Take();
+
  private:
   sigset_t held_{};
   sigset_t before_{};

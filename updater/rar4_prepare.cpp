@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "updater/rar_entry_type.h"
 #include "updater/rar_derived_keys.h"
+#include "updater/rar_entry_type.h"
 #include "updater/rar_key_cache.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_pieces.h"
@@ -339,8 +339,7 @@ PrepareStatus Rewriter::FileBlock(Bytes& header, size_t dataAt, size_t& dataSize
 }  // namespace
 
 PrepareStatus PrepareRar4(ArchiveBytes bytes, const PasswordSource& password, RarDerivedKeys& derived,
-                          PrepareRule rule,
-                          PreparedArchive& out) {
+                          PrepareRule rule, PreparedArchive& out) {
   return Rewriter(std::move(bytes), password, derived, rule, out).Run();
 }
 

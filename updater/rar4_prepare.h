@@ -15,8 +15,7 @@ inline constexpr uint8_t kRar4Signature[7] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x
 using PasswordSource = std::function<const std::string&()>;
 
 PrepareStatus PrepareRar4(ArchiveBytes bytes, const PasswordSource& password, RarDerivedKeys& derived,
-                          PrepareRule rule,
-                          PreparedArchive& out);
+                          PrepareRule rule, PreparedArchive& out);
 
 // The header checksum: the low half of the CRC-32 from the type byte on.
 inline uint16_t Rar4HeaderCrc(const uint8_t* header, size_t size) {

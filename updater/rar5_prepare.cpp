@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "updater/rar_entry_type.h"
 #include "updater/rar_derived_keys.h"
+#include "updater/rar_entry_type.h"
 #include "updater/rar_key_cache.h"
 #include "updater/rar_keys.h"
 #include "updater/rar_pieces.h"
@@ -498,8 +498,7 @@ void AppendRar5Block(Bytes& out, uint64_t type, uint64_t flags, const Bytes& bod
 }
 
 PrepareStatus PrepareRar5(ArchiveBytes bytes, const PasswordSource& password, RarDerivedKeys& derived,
-                          PrepareRule rule,
-                          PreparedArchive& out) {
+                          PrepareRule rule, PreparedArchive& out) {
   return Rewriter(std::move(bytes), password, derived, rule, out).Run();
 }
 

@@ -10,8 +10,7 @@ namespace tarnex {
 inline constexpr uint8_t kRar5Signature[8] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
 
 PrepareStatus PrepareRar5(ArchiveBytes bytes, const PasswordSource& password, RarDerivedKeys& derived,
-                          PrepareRule rule,
-                          PreparedArchive& out);
+                          PrepareRule rule, PreparedArchive& out);
 
 // RAR 5 header types, flags and records the updater reads or rewrites.
 enum : uint64_t {
