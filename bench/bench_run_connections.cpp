@@ -153,7 +153,7 @@ class World {
     return code;
   }
 
-  // As the README tells a user: init, the database element, the password, init.
+  // As docs/several-hosts.md tells a user: init, the database element, the password, init.
   std::string MakeBase() {
     if (Run({"init", base_}) != 0) return "init failed";
     std::ofstream(base_ + "/Config/Brivo.xml", std::ios::binary | std::ios::trunc)

@@ -15,6 +15,7 @@
 #include "host/case_numbers.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/line_output.h"
 #include "host/options.h"
@@ -95,6 +96,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
       out << "\nWith a base directory (brivo init), this help also names the number each\n"
              "site builds a case's address from or searches the site by.\n";
     }
+    out << HelpReference("case add");
     return 0;
   }
   const auto siteText = options.Value("site");

@@ -22,6 +22,7 @@
 #include "host/data_session.h"
 #include "host/database_lock.h"
 #include "host/download_run.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/line_output.h"
@@ -58,6 +59,7 @@ int RunCaseDelete(const Args& args, std::ostream& out, std::ostream& err) {
            "case stay in its folder. A case that a run of another host holds is refused,\n"
            "and so is every case while a download or list works on the base directory\n"
            "or on the user's database.\n";
+    out << HelpReference("case delete");
     return 0;
   }
   if (options.Positional().empty()) throw UsageError(HostText("Host_GiveCaseIDs"));

@@ -12,6 +12,7 @@
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/database_lock.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/own_cases.h"
@@ -86,6 +87,7 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
            "download state) a page at a time, oldest first; --site keeps one site's.\n"
            "On a server database a case left downloading that no run of the user\n"
            "holds any more shows as interrupted; the next download takes it back.\n";
+    out << HelpReference("cases");
     return 0;
   }
   std::string where;

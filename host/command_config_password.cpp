@@ -13,6 +13,7 @@
 #include "host/config_xml.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/terminal_echo.h"
@@ -85,6 +86,7 @@ int RunConfigSetPassword(const Args& args, std::ostream& out, std::ostream& err)
            "enciphered under the key KORM_CIPHER_KEY as the password of the database\n"
            "NAME (default \"Default\") in Config/Brivo.xml; at most 1024 characters. The\n"
            "file is replaced only once the new one reads back with the password.\n";
+    out << HelpReference("config set-password");
     return 0;
   }
   const std::string base = options.BaseDirectory();

@@ -33,6 +33,7 @@
 #include "host/download_run.h"
 #include "host/error_line.h"
 #include "host/held_case_lines.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/line_output.h"
@@ -180,7 +181,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
   const Options options(args, {.valued = {"site", "items", "lang", "proxy", "user"}, .flags = {"all"},
                                .positional = true});
   if (options.Help()) {
-    out << kUsage << LanguageHelp(LanguageChoices(options));
+    out << kUsage << LanguageHelp(LanguageChoices(options)) << HelpReference("download");
     return 0;
   }
   const int chosen = (options.Positional().empty() ? 0 : 1) + (options.Has("site") ? 1 : 0) +

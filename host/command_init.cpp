@@ -3,6 +3,7 @@
 
 #include "host/base_directory.h"
 #include "host/command_list.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 
@@ -38,6 +39,7 @@ int RunInit(const Args& args, std::ostream& out, std::ostream&) {
            "naming the tables, and gives one with only some of the tables (a SQLite file\n"
            "too) the missing ones, naming them; the tables it holds and their cases are\n"
            "kept. Several inits at once on one database make it once.\n";
+    out << HelpReference("init");
     return 0;
   }
   if (options.Positional().size() > 1) throw UsageError(HostText("Host_InitTakesOneDirectory"));

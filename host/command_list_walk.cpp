@@ -33,6 +33,7 @@
 #include "host/database_lock.h"
 #include "host/download_run.h"
 #include "host/held_case_lines.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/list_case_holds.h"
@@ -228,7 +229,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   const Options options(args, {.valued = {"site", "query", "page", "page-url", "url", "items", "lang", "proxy", "user"},
                                .flags = {"auto-next"}});
   if (options.Help()) {
-    out << kUsage << LanguageHelp(LanguageChoices(options));
+    out << kUsage << LanguageHelp(LanguageChoices(options)) << HelpReference("list");
     return 0;
   }
   if (!options.Value("site")) throw UsageError(HostText("Host_OptionRequired", {"site"}));

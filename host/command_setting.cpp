@@ -9,6 +9,7 @@
 #include "host/change_log_secrets.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/setting_kinds.h"
@@ -54,6 +55,7 @@ int RunSettingShow(const Args& args, std::ostream& out, std::ostream&) {
            "Shows the system settings (the SystemConfig rows of the application database,\n"
            "keyed by their NameE column) with their values, or the value of one KEY.\n"
            "brivo setting set changes one.\n";
+    out << HelpReference("setting show");
     return 0;
   }
   if (options.Positional().size() > 1) throw UsageError(HostText("Host_AtMostOneSettingKey"));
@@ -80,6 +82,7 @@ int RunSettingSet(const Args& args, std::ostream& out, std::ostream&) {
            "lists the keys. A server setting takes an address (http:// or https:// and a\n"
            "host; empty: the real server), a count or bound a whole number in its range\n"
            "(DFCacheDays -1 or more, SIPOUrlCorrect 0 or 1, the bounds 1 or more).\n";
+    out << HelpReference("setting set");
     return 0;
   }
   if (options.Positional().size() != 2) throw UsageError(HostText("Host_GiveSettingKeyAndValue"));

@@ -4,6 +4,7 @@
 #include "dal/config/row_fields.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/text_columns.h"
@@ -18,6 +19,7 @@ int RunSiteList(const Args& args, std::ostream& out, std::ostream&) {
     out << "Usage: brivo site list [--user ID] [--base DIR]\n"
            "Lists the sites (number and name) that 'case add --site N' and\n"
            "'download --site N' take.\n";
+    out << HelpReference("site list");
     return 0;
   }
   // It only reads: a base whose Data/ it may not write is read as it stands.

@@ -15,6 +15,7 @@
 #include "host/case_address.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/terminal_echo.h"
@@ -36,6 +37,7 @@ int RunSiteSetLogin(const Args& args, std::ostream& out, std::ostream& err) {
            "login is refused. For site 11 a real download then runs as:\n"
            "  brivo case add --site 11 --pub EP1234567\n"
            "  brivo download --site 11 --items basic,legal,family,citations,doc,front,picture\n";
+    out << HelpReference("site set-login");
     return 0;
   }
   if (options.Positional().empty()) throw UsageError(HostText("Host_GiveSiteNumber"));

@@ -8,6 +8,7 @@
 #include "host/address_check.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/site_defaults.h"
@@ -50,6 +51,7 @@ int RunSiteShow(const Args& args, std::ostream& out, std::ostream&) {
            "adapter needs that are empty, each field's address in a new base directory\n"
            "where it differs, and whether a login is stored (never the login).\n"
            "brivo site set changes them.\n";
+    out << HelpReference("site show");
     return 0;
   }
   if (options.Positional().empty()) throw UsageError(HostText("Host_GiveSiteNumber"));
@@ -87,6 +89,7 @@ int RunSiteSet(const Args& args, std::ostream& out, std::ostream&) {
            "of " << FieldList() << "; ADDRESS begins with http:// or https://, and\n"
            "an empty ADDRESS ('') clears the field, unless the site's download needs it.\n"
            "brivo site show N shows them and their addresses in a new base directory.\n";
+    out << HelpReference("site set");
     return 0;
   }
   if (options.Positional().size() != 3) throw UsageError(HostText("Host_GiveSiteFieldAddress"));

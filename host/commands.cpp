@@ -17,6 +17,7 @@
 #include "host/command_list.h"
 #include "host/database_tables.h"
 #include "host/error_line.h"
+#include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/options.h"
@@ -62,7 +63,10 @@ constexpr char kUsage[] =
     "account (its consumer key and secret):\n"
     "  echo 'KEY:SECRET' | brivo site set-login 11\n"
     "  brivo case add --site 11 --pub EP1234567\n"
-    "  brivo download --site 11\n";
+    "  brivo download --site 11\n"
+    "\n"
+    "More: docs/commands.md for each command's options, exit statuses and signals;\n"
+    "README.md links the other docs files (settings, sites, downloaded files).\n";
 
 using Command = std::function<int(const Args&, std::ostream&, std::ostream&)>;
 
@@ -247,7 +251,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
       for (const auto& [sub, run] : group->second) list += (list.empty() ? "" : ", ") + words[0] + " " + sub;
       if (rest.empty() || rest[0] == "--help" || rest[0] == "-h") {
         out << "Usage: brivo " << words[0] << " SUBCOMMAND [OPTIONS]\nSubcommands: " << list
-            << "\nUse --help after a subcommand for its options.\n";
+            << "\nUse --help after a subcommand for its options.\n"
+            << HelpReference("");
         return rest.empty() ? 2 : 0;
       }
       // "case --lang zh": an option where the subcommand goes.

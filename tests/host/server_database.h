@@ -34,7 +34,7 @@ class OwnServerDatabase {
 };
 
 // Makes base a base directory whose default database is database, the way
-// the README tells a user: init, the element, the password, init. scratch
+// docs/several-hosts.md tells a user: init, the element, the password, init. scratch
 // takes the program's streams. Returns what init's second run gave.
 Outcome MakeServerHost(const std::string& base, const std::string& database, const std::string& scratch,
                        const testsupport::MariaDbServer& server = testsupport::TestMariaDb());

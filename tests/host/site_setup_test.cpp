@@ -1,4 +1,4 @@
-// A site's setup with brivo's own commands, as the README gives it: the
+// A site's setup with brivo's own commands, as the README and docs/commands.md give it: the
 // address fields a site needs (shown, set, and asked for by case add), the
 // system settings by their key, the logins a site's login step can use, and
 // the cases case add refuses with what the site needs instead.
