@@ -22,7 +22,7 @@ namespace pdf::detail {
 // that.
 inline constexpr std::size_t kMaxPictureData = static_cast<std::size_t>(img::kMaxPixels);
 
-// For a stream whose filters hold DCTDecode or CCITTFaxDecode: the filters
+// For a stream whose filters hold a picture filter: the filters
 // before it decoded by qpdf within the budget, the picture read to its
 // end, what it decodes to counted in the budget. The stream's filters are
 // changed to those before the picture (the check's own copy of the file is
