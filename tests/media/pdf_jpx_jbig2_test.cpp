@@ -207,6 +207,50 @@ TEST(PdfJpxJbig2, APictureCutShortIsRefused) {
   }
 }
 
+// The file encrypted by qpdf with an owner password only, its stream
+// data kept as it was: RC4 or AES of 128 bits, or AES of 256.
+std::string Encrypted(const testsupport::TempDir& dir, const std::string& pdf, const std::string& how) {
+  const std::string plain = dir / "plain.pdf";
+  const std::string locked = dir / "locked.pdf";
+  mediatest::WriteBytes(plain, std::vector<uint8_t>(pdf.begin(), pdf.end()));
+  const mediatest::CommandResult run =
+      mediatest::Run("qpdf --allow-weak-crypto --stream-data=preserve --encrypt '' owner " + how + " -- " + mediatest::Quote(plain) + " " +
+                     mediatest::Quote(locked));
+  EXPECT_EQ(run.status, 0) << run.output;
+  return AsText(mediatest::ReadBytes(locked));
+}
+
+// Encrypted, each picture is decrypted before it is decoded, and judged alike.
+TEST(PdfJpxJbig2, EncryptedPicturesAreJudgedAlike) {
+  testsupport::TempDir dir;
+  const std::string j2k = Jpx(dir, ".j2k");
+  const std::string page = Jbig2Page(G4Strip(dir));
+  const std::string globals = Jbig2Globals();
+  const std::string cutGlobals = Cut(globals, globals.size() - 1);
+  const struct {
+    const char* name;
+    std::string pdf;
+    const char* fault;  // how it begins; empty: claimed
+  } cases[] = {
+      {"a whole codestream", JpxPdf(j2k), ""},
+      {"a codestream cut in half", JpxPdf(Cut(j2k, j2k.size() / 2)), "picture /Im0 on page 1: JPEG 2000 "},
+      {"a codestream without its last 2 bytes", JpxPdf(Cut(j2k, j2k.size() - 2)), "picture /Im0 on page 1: JPEG 2000 "},
+      {"whole JBIG2 with globals", Jbig2Pdf(page, &globals), ""},
+      {"JBIG2 cut by a byte", Jbig2Pdf(Cut(page, page.size() - 1), &globals), "picture /Im0 on page 1: JBIG2 "},
+      {"JBIG2 whose globals are cut", Jbig2Pdf(page, &cutGlobals), "picture /Im0 on page 1: JBIG2 "},
+  };
+  for (const char* how : {"128 --use-aes=n", "128 --use-aes=y", "256"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " under " + how);
+      const std::string fault = Fault(Encrypted(dir, c.pdf, how));
+      EXPECT_EQ(fault.substr(0, std::string(c.fault).size()), c.fault) << fault;
+      if (std::string(c.fault).empty()) {
+        EXPECT_EQ(fault, "");
+      }
+    }
+  }
+}
+
 // Damage inside whole segments is what jbig2dec reports: here a region
 // segment too short for its own region information.
 TEST(PdfJpxJbig2, JBig2DataJbig2decRefusesIsRefused) {
