@@ -4,7 +4,9 @@
 // JPEG file (its pixels from the header, libjpeg's memory, its scans), not
 // by qpdf's own decoder, which holds the whole picture in memory whatever
 // its size and lets libjpeg print its warnings; CCITT fax data
-// (CCITTFaxDecode), which qpdf does not decode, as a TIFF's fax page.
+// (CCITTFaxDecode), which qpdf does not decode, as a TIFF's fax page; JPEG
+// 2000 (JPXDecode) and JBIG2 (JBIG2Decode, with its JBIG2Globals), which
+// qpdf does not decode either, to their end by OpenJPEG and jbig2dec.
 
 #include <qpdf/QPDFObjectHandle.hh>
 
