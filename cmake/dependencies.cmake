@@ -15,6 +15,9 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_search_module(PODOFO REQUIRED IMPORTED_TARGET libpodofo09 libpodofo)
 pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
+# The decoders readers use for a PDF's JPEG 2000 and JBIG2 pictures.
+pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
+pkg_check_modules(JBIG2DEC REQUIRED IMPORTED_TARGET jbig2dec)
 # qpdf's library decides whether a downloaded PDF is whole.
 pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
 # Its headers ask which PointerHolder transition a program is ready for;

@@ -12,6 +12,7 @@ packages=(
   libarchive-dev libfontconfig-dev libgsf-1-dev
   libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libdeflate-dev
+  libopenjp2-7-dev libjbig2dec0-dev libopenjp2-tools jbig2dec
   libx11-dev xvfb xclip xdg-utils shared-mime-info
   libpodofo-dev libpoppler-cpp-dev libqpdf-dev libb2-dev fonts-droid-fallback fonts-dejavu-core qpdf poppler-utils imagemagick
 )

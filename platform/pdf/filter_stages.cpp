@@ -46,9 +46,10 @@ std::string DecodedFilter(const std::string& name) {
   return found == names.end() ? std::string() : found->second;
 }
 
-// Filters the picture layer reads: a JPEG, CCITT fax data.
+// Filters the picture layer reads: a JPEG, CCITT fax data, JPEG 2000, JBIG2.
 bool IsPictureFilter(const std::string& name) {
-  return name == "/DCTDecode" || name == "/DCT" || name == "/CCITTFaxDecode" || name == "/CCF";
+  return name == "/DCTDecode" || name == "/DCT" || name == "/CCITTFaxDecode" || name == "/CCF" ||
+         name == "/JPXDecode" || name == "/JBIG2Decode";
 }
 
 struct Stage {

@@ -23,7 +23,7 @@ namespace pdf::detail {
 struct StagesDecoded {
   // What the last filter decoded gave (the raw data when none was).
   uint64_t lastBytes = 0;
-  // A picture filter (DCTDecode, CCITTFaxDecode) follows those decoded:
+  // A picture filter (DCTDecode, CCITTFaxDecode, JPXDecode, JBIG2Decode) follows those decoded:
   // the picture layer reads the stream on from there.
   bool picture = false;
   // Every filter decoded: what the last one gave is the stream's content.

@@ -9,7 +9,9 @@
 #include "platform/image/decode.h"
 #include "platform/image/fax_page.h"
 #include "platform/image/image_error.h"
+#include "platform/image/jbig2_data.h"
 #include "platform/image/jpeg_info.h"
+#include "platform/image/jpx_data.h"
 #include "platform/pdf/fax_parms.h"
 
 namespace pdf::detail {
@@ -18,13 +20,15 @@ namespace {
 
 constexpr char kSource[] = "pdf.WholePdfFault";
 
-enum class Picture { kJpeg, kFax };
+enum class Picture { kJpeg, kFax, kJpx, kJbig2 };
 
 std::optional<Picture> PictureOf(QPDFObjectHandle filter) {
   if (!filter.isName()) return std::nullopt;
   const std::string name = filter.getName();
   if (name == "/DCTDecode" || name == "/DCT") return Picture::kJpeg;
   if (name == "/CCITTFaxDecode" || name == "/CCF") return Picture::kFax;
+  if (name == "/JPXDecode") return Picture::kJpx;
+  if (name == "/JBIG2Decode") return Picture::kJbig2;
   return std::nullopt;
 }
 
@@ -72,6 +76,45 @@ std::string CheckFax(std::span<const uint8_t> fax, const img::FaxCoding& coding,
   return img::CheckFaxData(fax, coding);
 }
 
+void Spend(DecodeBudget& budget, uint64_t bytes) {
+  if (!budget.Spend(0, bytes)) throw std::length_error(budget.Fault());
+}
+
+// The decoded data of a JBIG2 picture's JBIG2Globals stream; none when its
+// parameters name none.
+std::string Jbig2Globals(QPDFObjectHandle parms, DecodeBudget& budget) {
+  QPDFObjectHandle globals = parms.isDictionary() ? parms.getKey("/JBIG2Globals") : QPDFObjectHandle::newNull();
+  if (globals.isNull()) return {};
+  if (!globals.isStream()) throw std::runtime_error("its JBIG2Globals is not a stream");
+  BudgetSink sink(budget, kMaxPictureData);
+  bool decoded = false;
+  if (!globals.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized) || !decoded) {
+    throw std::runtime_error(sink.Fault().empty() ? "its JBIG2Globals stream " + globals.getObjGen().unparse(' ') +
+                                                        " does not decode"
+                                                  : sink.Fault());
+  }
+  return sink.Kept();
+}
+
+void CheckJpx(std::span<const uint8_t> jpx, DecodeBudget& budget,
+              const std::function<void(const std::string&)>& warn) {
+  img::CheckJpxData(
+      jpx,
+      [&](const img::JpxSize& size) {
+        Spend(budget, static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) *
+                          static_cast<uint64_t>(size.components) * static_cast<uint64_t>(size.bytesPerSample));
+      },
+      warn);
+}
+
+void CheckJbig2(std::span<const uint8_t> jbig2, const std::string& globals, DecodeBudget& budget) {
+  img::CheckJbig2Data(jbig2, std::span(reinterpret_cast<const uint8_t*>(globals.data()), globals.size()),
+                      [&](const img::Jbig2Size& size) {
+                        Spend(budget, static_cast<uint64_t>(size.height) *
+                                          ((static_cast<uint64_t>(size.width) + 7) / 8));
+                      });
+}
+
 }  // namespace
 
 std::string CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
@@ -87,6 +130,8 @@ std::string CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
     fax = ReadFaxCoding(picture->parms, dict);
     if (!fax) return {};  // no height: no page shows it
   }
+  std::string globals;
+  if (picture->kind == Picture::kJbig2) globals = Jbig2Globals(picture->parms, budget);
   if (picture->at == 0) {
     dict.removeKey("/Filter");
     dict.removeKey("/DecodeParms");
@@ -104,8 +149,19 @@ std::string CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
   // unread, as such data does without a picture.
   if (!decoded) return {};
   const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(sink.Kept().data()), sink.Kept().size());
-  if (fax) return CheckFax(data, *fax, budget);
-  CheckJpeg(data, budget, warn);
+  switch (picture->kind) {
+    case Picture::kFax:
+      return CheckFax(data, *fax, budget);
+    case Picture::kJpx:
+      CheckJpx(data, budget, warn);
+      break;
+    case Picture::kJbig2:
+      CheckJbig2(data, globals, budget);
+      break;
+    case Picture::kJpeg:
+      CheckJpeg(data, budget, warn);
+      break;
+  }
   return {};
 }
 

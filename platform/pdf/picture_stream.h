@@ -4,7 +4,9 @@
 // JPEG file (its pixels from the header, libjpeg's memory, its scans), not
 // by qpdf's own decoder, which holds the whole picture in memory whatever
 // its size and lets libjpeg print its warnings; CCITT fax data
-// (CCITTFaxDecode), which qpdf does not decode, as a TIFF's fax page.
+// (CCITTFaxDecode), which qpdf does not decode, as a TIFF's fax page; JPEG
+// 2000 (JPXDecode) and JBIG2 (JBIG2Decode, with its JBIG2Globals), which
+// qpdf does not decode either, to their end by OpenJPEG and jbig2dec.
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -22,7 +24,7 @@ namespace pdf::detail {
 // that.
 inline constexpr std::size_t kMaxPictureData = static_cast<std::size_t>(img::kMaxPixels);
 
-// For a stream whose filters hold DCTDecode or CCITTFaxDecode: the filters
+// For a stream whose filters hold a picture filter: the filters
 // before it decoded by qpdf within the budget, the picture read to its
 // end, what it decodes to counted in the budget. The stream's filters are
 // changed to those before the picture (the check's own copy of the file is

@@ -25,7 +25,11 @@ void FaultOf(const std::string& where, const std::function<void()>& check) {
 
 StreamCheck::StreamCheck(std::vector<QPDFPageObjectHelper>& pages, StageDecoder& decoder, DecodeBudget& budget,
                          std::function<void(const std::string&)> note)
-    : decoder_(decoder), budget_(budget), note_(std::move(note)), names_(pages) {
+    : decoder_(decoder),
+      budget_(budget),
+      note_(std::move(note)),
+      names_(pages),
+      drawn_(*pages.front().getObjectHandle().getOwningQPDF()) {
   warn_ = [this](const std::string& text) {
     if (note_) note_("a picture: " + text);
   };
@@ -48,12 +52,23 @@ std::optional<std::string> StreamCheck::ContentsOf(QPDFObjectHandle stream) cons
   if (stream.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
     return "the form of object " + stream.getObjGen().unparse(' ');
   }
+  return drawn_.ContentsOf(stream);
+}
+
+std::optional<QPDFObjectHandle> StreamCheck::PictureDictOf(QPDFObjectHandle stream) const {
+  if (const std::optional<MaskOf> mask = drawn_.MaskUseOf(stream.getObjGen())) {
+    return MaskPictureDict(stream.getDict(), mask->use);
+  }
+  if (stream.getDict().getKey("/Subtype").isNameAndEquals("/Image")) return stream.getDict();
   return std::nullopt;
 }
 
 std::string StreamCheck::NameOf(QPDFObjectHandle stream, const std::optional<std::string>& contents) const {
   if (contents) return *contents;
   if (stream.getDict().getKey("/Subtype").isNameAndEquals("/Image")) return names_.Of(stream.getObjGen());
+  if (const std::optional<MaskOf> mask = drawn_.MaskUseOf(stream.getObjGen())) {
+    return (mask->use == MaskUse::kSoftMask ? "the soft mask of " : "the mask of ") + names_.Of(mask->picture);
+  }
   return "object " + stream.getObjGen().unparse(' ');
 }
 
@@ -65,7 +80,8 @@ void StreamCheck::Check(QPDFObjectHandle stream) {
   FaultOf(NameOf(stream, contents), [&] {
     decoded = decoder_.Decode(stream, budget_, inlines ? &*inlines : nullptr);
     if (decoded.picture) CheckPicture(stream, names_.Of(stream.getObjGen()), decoded);
-    if (!contents && stream.getDict().getKey("/Subtype").isNameAndEquals("/Image")) CheckRows(stream, decoded);
+    if (contents) return;
+    if (const std::optional<QPDFObjectHandle> dict = PictureDictOf(stream)) CheckRows(*dict, decoded);
   });
   // Contents under a filter no decoder of ours reads stay unread.
   if (inlines && decoded.whole) CheckInline(*inlines, *contents);
@@ -79,9 +95,9 @@ void StreamCheck::CheckPicture(QPDFObjectHandle stream, const std::string& name,
   if (!unread.empty() && note_) note_(name + ": fax coding not read (" + unread + ")");
 }
 
-void StreamCheck::CheckRows(QPDFObjectHandle picture, const StagesDecoded& decoded) {
+void StreamCheck::CheckRows(QPDFObjectHandle dict, const StagesDecoded& decoded) {
   // What a picture filter gives, the picture layer has read.
-  if (decoded.whole && !decoded.picture) CheckPictureRows(picture.getDict(), decoded.lastBytes);
+  if (decoded.whole && !decoded.picture) CheckPictureRows(dict, decoded.lastBytes);
 }
 
 void StreamCheck::CheckInline(InlinePictures& found, const std::string& where) {
@@ -94,7 +110,7 @@ void StreamCheck::CheckInline(InlinePictures& found, const std::string& where) {
       QPDFObjectHandle stream = InlinePictureStream(scratch_, picture);
       const StagesDecoded decoded = decoder_.Decode(stream, budget_);
       if (decoded.picture) CheckPicture(stream, name, decoded);
-      CheckRows(stream, decoded);
+      CheckRows(stream.getDict(), decoded);
     });
   }
 }

@@ -2,8 +2,10 @@
 // One stream of the whole-file check: its filters decoded within the
 // budget; a picture in it read by the picture layer, a coding no decoder
 // of ours reads noted under the picture's name, the rows of one its
-// filters decode held to its size; and the inline pictures of a page's
-// contents or a form checked as picture streams are.
+// filters decode held to its size (a mask's too, known by its use); and
+// the inline pictures of every content stream a reader draws (a page's,
+// a form's, a Type 3 glyph's, a tiling pattern's, an appearance's)
+// checked as picture streams are.
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/pdf/decode_budget.h"
+#include "platform/pdf/drawn_streams.h"
 #include "platform/pdf/filter_stages.h"
 #include "platform/pdf/inline_pictures.h"
 #include "platform/pdf/picture_names.h"
@@ -37,15 +40,19 @@ class StreamCheck {
   void Check(QPDFObjectHandle stream);
 
  private:
-  // Where the stream is drawn from ("page 2", "the form of object 7 0");
-  // nothing for a stream that is no content.
+  // Where the stream is drawn from ("page 2", "the form of object 7 0",
+  // "glyph /a of the Type 3 font of object 8 0"); nothing for a stream
+  // that is no content.
   std::optional<std::string> ContentsOf(QPDFObjectHandle stream) const;
   // What a fault calls the stream: where it is drawn from, its picture's
   // name, else its object.
   std::string NameOf(QPDFObjectHandle stream, const std::optional<std::string>& contents) const;
   void CheckPicture(QPDFObjectHandle stream, const std::string& name, const StagesDecoded& decoded);
+  // The image dictionary a picture's rows are read by: its own, or a
+  // mask's as its use says; nothing for a stream that is no picture.
+  std::optional<QPDFObjectHandle> PictureDictOf(QPDFObjectHandle stream) const;
   // A picture whose filters all decoded holds its rows.
-  void CheckRows(QPDFObjectHandle picture, const StagesDecoded& decoded);
+  void CheckRows(QPDFObjectHandle dict, const StagesDecoded& decoded);
   void CheckInline(InlinePictures& found, const std::string& where);
 
   StageDecoder& decoder_;
@@ -53,6 +60,7 @@ class StreamCheck {
   std::function<void(const std::string&)> note_;
   std::function<void(const std::string&)> warn_;
   PictureNames names_;
+  DrawnStreams drawn_;
   std::map<QPDFObjGen, std::size_t> contentsPage_;  // a page's contents stream: the first page drawn from it
   QPDF scratch_;  // where inline pictures become streams
 };

@@ -22,9 +22,10 @@
 // in memory, far less than another; a cross-reference stream and each
 // object stream also before qpdf reads the file); a predictor's rows
 // before qpdf makes them; a JPEG's pixels and a fax picture's by the
-// picture layer's bound, the fax picture decoded as a TIFF's fax page is;
-// an inline picture of a page's contents or a form checked as the same
-// picture stream is.
+// picture layer's bound, the fax picture decoded as a TIFF's fax page is,
+// JPEG 2000 and JBIG2 pictures by OpenJPEG and jbig2dec; an inline picture
+// of any content stream a reader draws checked as the same picture stream
+// is.
 // Flate data whose checksum does not hold is damage. Nothing decoded is
 // kept but a picture's data for its check, and nothing reaches the standard
 // streams.
