@@ -161,6 +161,8 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
       break;
     case SiteEnum::GOOGLE:
       if (own || t == IPNOTypeEnum::IntPubNO) return NumberKind::kWholePublication;
+      // Its older pages name a US grant by its patent number.
+      if (t == IPNOTypeEnum::intRegNO) return NumberKind::kUsPatent;
       break;
     case SiteEnum::JP_IPDL:
       return own ? NumberKind::kJapaneseCaseKey : NumberKind::kJapaneseNumber;

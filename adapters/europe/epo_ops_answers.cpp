@@ -40,6 +40,25 @@ std::optional<xml::Node> SelectChild(const xml::Node& node, std::string_view pat
   return current;
 }
 
+// An old Chinese record: the case's Chinese publication answered with
+// Chinese documents only, one of them the grant under a number of its own
+// (kind C), none of the case's own number (an examined application "B" of
+// that number is another document).
+bool IsOldChineseRecord(const std::string& number, const std::vector<xml::Node>& documents) {
+  constexpr int32_t kSite = static_cast<int32_t>(SiteEnum::EPO_OPS);
+  constexpr int32_t kPub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
+  const auto chinese = [](const xml::Node& e) { return text::EqualsIgnoreCase(AttributeText(e, "country"), "CN"); };
+  if (!text::EqualsIgnoreCase(number.substr(0, 2), "CN") || !std::all_of(documents.begin(), documents.end(), chinese))
+    return false;
+  const std::string own(NumberOfKey(clsBllMain::PatentKey(number, kSite, kPub)));
+  const bool sameNumber = std::any_of(documents.begin(), documents.end(), [&](const xml::Node& e) {
+    return NumberOfKey(clsBllMain::PatentKey(PublicationOf(e), kSite, kPub)) == own;
+  });
+  const bool grant = std::any_of(documents.begin(), documents.end(),
+                                 [](const xml::Node& e) { return AttributeText(e, "kind") == "C"; });
+  return grant && !sameNumber;
+}
+
 }  // namespace
 
 std::string PublicationOf(const xml::Node& exchangeDocument) {
@@ -61,16 +80,11 @@ std::optional<xml::Node> CaseExchangeDocument(const xml::Document& answer, const
   for (const xml::Node& e : documents) {
     if (clsBllMain::NameOneDocument(PublicationOf(e), number, kSite, kPub)) return e;
   }
-  // Only another document of the case's own number tells that the answer
-  // is about another document: a Chinese record holds the grant under a
-  // number of its own, and a form no grammar here reads tells nothing.
+  // A form no grammar here reads tells nothing.
   const auto kind = NumberKindOf(kSite, kPub);
-  const std::string own(NumberOfKey(clsBllMain::PatentKey(number, kSite, kPub)));
-  const bool sameNumber = std::any_of(documents.begin(), documents.end(), [&](const xml::Node& e) {
-    return NumberOfKey(clsBllMain::PatentKey(PublicationOf(e), kSite, kPub)) == own;
-  });
-  if (kind && ReadPatentNumber(*kind, number) && sameNumber) return std::nullopt;
-  return documents.front();
+  if (!kind || !ReadPatentNumber(*kind, number)) return documents.front();
+  if (IsOldChineseRecord(number, documents)) return documents.front();
+  return std::nullopt;
 }
 
 std::string RequiredText(const xml::Node& node, std::string_view path) {

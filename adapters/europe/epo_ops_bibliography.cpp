@@ -73,23 +73,24 @@ std::string ApplicationOf(const std::string& answeredText, const std::string& pu
   return answered;
 }
 
-// The numbers the answer gives for the case: its exchange document's
-// application; where the answer is only about other documents of the
-// case's publication number (a patent's record for its utility model's
-// number), the first of them.
-adapters::CaseNumbers AnsweredNumbers(const std::string& pubNO) {
+// The answer's own numbers for the case: its exchange document's
+// application. An answer that names no document of the case is refused as
+// it stands, naming its first publication.
+bool AnswerIsTheCases(const std::string& pubNO) {
   const xml::Document& answer = mc::XmlDoc();
   const std::vector<xml::Node> documents = answer.SelectNodes(epo_ops::kExchangeDocument);
-  adapters::CaseNumbers numbers;
-  if (documents.empty()) return numbers;
+  if (documents.empty()) return true;
   const std::optional<xml::Node> e = epo_ops::CaseExchangeDocument(answer, pubNO);
   if (!e) {
-    numbers.PubNO = epo_ops::PublicationOf(documents.front());
-  } else if (auto app = epo_ops::OptionalText(
-                 *e, "bibliographic-data/application-reference/document-id[@document-id-type='epodoc']/doc-number")) {
+    adapters::RefuseAnswer({pubNO, epo_ops::PublicationOf(documents.front())}, "GetBasePage", kClassName);
+    return false;
+  }
+  adapters::CaseNumbers numbers;
+  if (auto app = epo_ops::OptionalText(
+          *e, "bibliographic-data/application-reference/document-id[@document-id-type='epodoc']/doc-number")) {
     numbers.AppNO = ApplicationOf(*app, epo_ops::PublicationOf(*e));
   }
-  return numbers;
+  return adapters::AnswerNamesTheCase(numbers, "GetBasePage", kClassName);
 }
 
 // The publication number the case keeps: its own, which names its document;
@@ -116,7 +117,7 @@ std::optional<bool> clsEPO_OPSServer::GetBasePage() {
       return false;
     }
     if (!epo_ops::LoadAnswer(mc::XmlDoc(), s.g_Http->ResponseText(), "GetBasePage")) return false;
-    return adapters::AnswerNamesTheCase(AnsweredNumbers(c.PubNO()), "GetBasePage", kClassName);
+    return AnswerIsTheCases(c.PubNO());
   } catch (const com::ComError& e) {
     runtime::Log(runtime::ErrText(e, "GetBasePage", kClassName));
     return false;

@@ -1,5 +1,6 @@
 #include "adapters/frame/answer_document.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -25,18 +26,65 @@ const std::string& NumberOf(const CaseNumbers& n, IPNOTypeEnum type) {
   }
 }
 
-// Whether the two numbers of one type name two documents by the site's grammar.
-bool NameTwoDocuments(const std::string& ofCase, const std::string& answered, int32_t site, IPNOTypeEnum type) {
+bool IsApplicationKind(NumberKind kind) {
+  switch (kind) {
+    case NumberKind::kAustralianApplication:
+    case NumberKind::kOfficeApplication:
+    case NumberKind::kChineseApplication:
+    case NumberKind::kKoreanApplication:
+    case NumberKind::kIndianApplication:
+    case NumberKind::kTaiwaneseApplication:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the two numbers, each read by the grammar of kind, name two
+// documents.
+bool NameTwoDocuments(const std::string& ofCase, const std::string& answered, NumberKind kind) {
   if (text::Utf16Length(ofCase) < 2 || text::Utf16Length(answered) < 2) return false;
-  const auto kind = NumberKindOf(site, ToInt(type));
-  if (!kind) return false;
-  const auto a = ReadPatentNumber(*kind, text::FoldNumber(ofCase));
-  const auto b = ReadPatentNumber(*kind, text::FoldNumber(answered));
+  const auto a = ReadPatentNumber(kind, text::FoldNumber(ofCase));
+  const auto b = ReadPatentNumber(kind, text::FoldNumber(answered));
   if (!a || !b || SameDocument(a->patent, b->patent)) return false;
   const std::string_view numberA = NumberOfKey(a->patent);
   const std::string_view numberB = NumberOfKey(b->patent);
-  if (*kind == NumberKind::kChinesePublication) return numberA == numberB;
+  if (kind == NumberKind::kChinesePublication) return numberA == numberB;
+  if (!IsApplicationKind(kind)) return true;
+  // An application may be written in forms no grammar here brings together
+  // (a US series code and the service's year): only another number of the
+  // same form, or another office's, is another application.
+  if (kind == NumberKind::kOfficeApplication && numberA.substr(0, 2) != numberB.substr(0, 2)) return true;
   return numberA.size() == numberB.size();
+}
+
+// The same for two numbers of one type on the site.
+bool NameTwoDocuments(const std::string& ofCase, const std::string& answered, int32_t site, IPNOTypeEnum type) {
+  const auto kind = NumberKindOf(site, ToInt(type));
+  return kind && NameTwoDocuments(ofCase, answered, *kind);
+}
+
+// The types of the document a case's own number (IPNO) names on the site:
+// the type it is numbered from, and on the sites that build a case from
+// the number typed, the publication it names (Google Patents' older pages
+// also name a US grant by its patent number).
+std::vector<IPNOTypeEnum> OwnNumberNames(int32_t site) {
+  if (const std::optional<IPNOTypeEnum> from = NumberedFrom(site)) return {*from};
+  switch (static_cast<SiteEnum>(site)) {
+    case SiteEnum::GOOGLE: return {IPNOTypeEnum::IntPubNO, IPNOTypeEnum::intRegNO};
+    case SiteEnum::JP_IPDL: return {IPNOTypeEnum::IntPubNO};
+    default: return {};
+  }
+}
+
+// Whether the case's own number and the answer's number of type name two
+// documents: read by the type's grammar, or where the own number is a key
+// of the site's own ("JP,2005-123456,A") by the key's.
+bool OwnNumberNamesAnother(const std::string& own, const std::string& answered, int32_t site, IPNOTypeEnum type) {
+  const auto kind = NumberKindOf(site, ToInt(type));
+  if (kind && ReadPatentNumber(*kind, text::FoldNumber(own))) return NameTwoDocuments(own, answered, *kind);
+  const auto keyKind = NumberKindOf(site, ToInt(IPNOTypeEnum::intIPNO));
+  return keyKind && NameTwoDocuments(own, answered, *keyKind);
 }
 
 struct Hold {
@@ -50,27 +98,37 @@ thread_local std::optional<Hold> t_hold;
 CaseNumbers NumbersOf(const CaseInfo& c) { return {c.AppNO(), c.PubNO(), c.RegNO(), c.IPNO()}; }
 
 std::optional<OtherDocument> AnotherDocument(const CaseNumbers& ofCase, const CaseNumbers& answer, int32_t site) {
-  const std::optional<IPNOTypeEnum> numberedFrom = NumberedFrom(site);
+  const std::vector<IPNOTypeEnum> ownNames = OwnNumberNames(site);
   for (const IPNOTypeEnum type : {IPNOTypeEnum::IntAppNO, IPNOTypeEnum::IntPubNO, IPNOTypeEnum::intRegNO}) {
-    std::string own = NumberOf(ofCase, type);
-    if (own.empty() && numberedFrom == type) own = ofCase.IPNO;
     const std::string& answered = NumberOf(answer, type);
-    if (NameTwoDocuments(own, answered, site, type)) return OtherDocument{own, answered};
+    const std::string& own = NumberOf(ofCase, type);
+    if (!own.empty()) {
+      if (NameTwoDocuments(own, answered, site, type)) return OtherDocument{own, answered};
+      continue;
+    }
+    // The number the case was added by is the case's number too.
+    const bool named = std::find(ownNames.begin(), ownNames.end(), type) != ownNames.end();
+    if (named && OwnNumberNamesAnother(ofCase.IPNO, answered, site, type))
+      return OtherDocument{ofCase.IPNO, answered};
   }
   return std::nullopt;
 }
 
 bool AnswerNamesTheCase(const CaseNumbers& answer, std::string_view member, std::string_view className) {
+  const auto other = AnotherDocument(NumbersOf(ThreadCase()), answer, ThreadAdapterState().g_lngSite);
+  if (!other) return true;
+  RefuseAnswer(*other, member, className);
+  return false;
+}
+
+void RefuseAnswer(const OtherDocument& other, std::string_view member, std::string_view className) {
   AdapterState& s = ThreadAdapterState();
   CaseInfo& c = ThreadCase();
-  const auto other = AnotherDocument(NumbersOf(c), answer, s.g_lngSite);
-  if (!other) return true;
   const std::string text = runtime::FilledText(s.Err_AnswerAnotherDocument, kRefusedEnglish,
-                                               {com::Variant(other->answered), com::Variant(other->ofCase)});
+                                               {com::Variant(other.answered), com::Variant(other.ofCase)});
   c.SetErrInfo(c.ErrInfo() + text + "\r\n");
   s.g_bAnswerRefused = true;
   if (s.g_Common) runtime::Log(s.g_Common->GetErrString1(text + ";ID:" + c.ID(), member, className));
-  return false;
 }
 
 HeldCase::HeldCase(std::string_view className) {

@@ -31,13 +31,16 @@ struct OtherDocument {
 };
 
 // The first number of answer that names another document than the case's
-// number of its type (the case's own number, IPNO, standing for the type
-// the site numbers its cases from where that is empty). Numbers compare by
-// the site's grammar: a form it does not read, a type it has none for, and
-// one document in two forms it cannot bring together (a US application's
-// series code and the service's year) tell nothing. A Chinese publication's
-// record may hold the grant under a number of its own: there only another
-// document of the same number is another document. nullopt when none.
+// number of its type. Where the case holds none of that type, its own
+// number (IPNO) stands for it when it names a document of that type: the
+// number it is numbered from, and on the sites that build a case from the
+// number typed (Google Patents, the Japanese office) the publication it
+// names. Numbers compare by the site's grammar: a form it does not read, a
+// type it has none for, and one document in two forms it cannot bring
+// together (a US application's series code and the service's year) tell
+// nothing. A Chinese publication's record may hold the grant under a number
+// of its own: there only another document of the same number is another
+// document. nullopt when none.
 std::optional<OtherDocument> AnotherDocument(const CaseNumbers& ofCase, const CaseNumbers& answer, int32_t site);
 
 // Whether the answer's numbers name the case's documents. When they do not,
@@ -45,6 +48,10 @@ std::optional<OtherDocument> AnotherDocument(const CaseNumbers& ofCase, const Ca
 // both documents, the log the reason under member and className, and the
 // base-page step that refuses it adds no status line of its own.
 bool AnswerNamesTheCase(const CaseNumbers& answer, std::string_view member, std::string_view className);
+
+// Refuses an answer about the other document as above, for a base-page step
+// that found the answer names none of the case's documents itself.
+void RefuseAnswer(const OtherDocument& other, std::string_view member, std::string_view className);
 
 // Holds the case's columns while a DownBasicInf reads the site's page, so
 // that the page's numbers are judged against the case's and, when refused,

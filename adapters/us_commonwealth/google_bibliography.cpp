@@ -115,6 +115,9 @@ void ReadMetadata(const html::Document& page, const html::Node& root, CaseInfo& 
     const std::string label = Label(b);
     if (label == "filing date") {
       c.SetAppDate(mc::FormatDate(RawValue(b), 0));
+    } else if (label == "publication number") {
+      // The document the page is about, as the other layout names it.
+      c.SetPubNO(Trimmed(WithoutChar(RawValue(b), ' ')));
     } else if (label == "patent number") {
       c.SetRegNO(RawValue(b));
     } else if (label == "issue date") {

@@ -41,6 +41,21 @@ TEST(AnswerDocument, NumbersOfAnotherDocumentByTheSitesGrammar) {
       {"a number the grammar does not read", 30, {.RegNO = "6123456"}, {.RegNO = "n/a 1"}, ""},
       {"a type the site has no grammar for", 10, {.AppNO = "EP08012345"}, {.AppNO = "EP09054321"}, ""},
       {"a number the case does not hold", 30, {.PubNO = "6123456"}, {.RegNO = "7,654,321"}, ""},
+      {"another office's publication", 11, {.PubNO = "JP2005123456A"}, {.PubNO = "EP2400812A1"}, "EP2400812A1"},
+      {"another office's application", 11, {.AppNO = "US12345678"}, {.AppNO = "EP20110170977"}, "EP20110170977"},
+      // The number a case is added by is its number where it holds no other.
+      {"a page of another publication than the number typed", 250, {.IPNO = "US7654322B2"},
+       {.PubNO = "US7654321B2"}, "US7654321B2"},
+      {"the page of the number typed", 250, {.IPNO = "US7654321B2"}, {.PubNO = "US7654321B2"}, ""},
+      {"an older page of another grant", 250, {.IPNO = "US6000001"}, {.RegNO = "6000000"}, "6000000"},
+      {"an older page of the grant typed", 250, {.IPNO = "US5123456"}, {.PubNO = "US5123456", .RegNO = "5123456"},
+       ""},
+      {"a record of another publication than the key", 60, {.IPNO = "JP,2006-654321,A"},
+       {.AppNO = "2004-123456", .PubNO = "2005-123456"}, "2005-123456"},
+      {"the record of the key", 60, {.IPNO = "JP,2005-123456,A"}, {.AppNO = "2004-123456", .PubNO = "2005-123456"},
+       ""},
+      {"a record of a publication for a grant's key", 60, {.IPNO = "JP,3999999,B2"}, {.PubNO = "2005-123456"},
+       "2005-123456"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

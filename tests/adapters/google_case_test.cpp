@@ -118,7 +118,8 @@ TEST_P(GoogleCaseTest, MetadataLayoutReadsItsBoldLabels) {
       {"RegNO", "5123456"},
       {"AppDate", "1991-01-05"},
       {"RegDate", "1992-06-16"},
-      {"PubNO", ""},
+      // The document the page is about, which the case's number is held to.
+      {"PubNO", "US5123456"},
       {"Abstract", ""},
       {"LawStatusList", ""},
       {"Cited", ""},

@@ -636,6 +636,8 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
       {10, Pub, NumberKind::kOfficePublication},
       {20, Pub, NumberKind::kOfficePublication},
       {250, IPNO, NumberKind::kWholePublication},
+      // The patent number of its older pages.
+      {250, Reg, NumberKind::kUsPatent},
       {40, IPNO, NumberKind::kOfficePublication},
       {50, IPNO, NumberKind::kOfficePublication},
       {1, App, NumberKind::kChineseApplication},

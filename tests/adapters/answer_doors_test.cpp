@@ -1,0 +1,211 @@
+// Every way a case comes to a site (case add by each number the site takes,
+// a result list's row) against the site's recorded answer about the case's
+// own document and about another: the own answer finishes the case, the
+// other is refused naming both, nothing of it is stored, and the answer's
+// own numbers are still free for a case of their own.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/base_directory.h"
+#include "host/commands.h"
+#include "tests/adapters/base_database.h"
+#include "tests/adapters/case_world.h"
+#include "tests/adapters/epo_ops_world.h"
+#include "tests/adapters/site_rows.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testsupport::Reply;
+
+// One site as it answers every case of the test with one recorded answer.
+enum class Answer { kOpsEp2400812, kGoogleIntl, kGoogleMetadata, kJapanesePaj, kUsGrant, kUsPublication };
+
+struct Door {
+  const char* name;
+  int32_t site;
+  Answer answer;
+  std::vector<std::string> added;                            // case add's options; empty: listed
+  std::vector<std::pair<std::string, std::string>> listed;  // the row a result list stores
+  const char* ownName;   // the answer's title when it is the case's; nullptr: about another
+  const char* answered;  // about another: the answer's number the refusal names
+  std::vector<std::string> freed = {};  // about another: a number of the answer, a new case after
+};
+
+class AnswerDoors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    brivo::host::InitBaseDirectory(base);
+    for (const char* setting : {"USPatFTServer", "USAppFTServer", "USImageServer"})
+      Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
+    Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID = 250");
+    Exec("UPDATE Site SET PageURL = '" + server.Url("/PA1/search.ipdl") + "' WHERE ID = 60");
+    Exec("UPDATE Site SET URL = 'HTTP://" + server.HostPort() + adaptertest::kRest + "' WHERE ID = 11");
+    server.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
+              Reply::Ok(adaptertest::SiteFixture("epo_ops", "token.json"), "application/json"));
+    std::istringstream login(std::string(adaptertest::kOpsLogin) + "\n");
+    std::streambuf* saved = std::cin.rdbuf(login.rdbuf());
+    EXPECT_EQ(Brivo({"site", "set-login", "11"}), 0) << out;
+    std::cin.rdbuf(saved);
+  }
+  void Exec(const std::string& sql) const { adaptertest::BaseExec(base, sql); }
+  std::string Query(const std::string& sql) const { return adaptertest::BaseValue(base, sql); }
+  int Brivo(std::vector<std::string> args) {
+    args.insert(args.end(), {"--base", base});
+    std::ostringstream o, e;
+    const int code = brivo::host::RunBrivo(args, o, e);
+    out = o.str() + e.str();
+    return code;
+  }
+  void Page(const std::string& method, const std::string& path, const std::string& page) {
+    server.On({.method = method, .path = path}, Reply::Ok(adaptertest::SitePage(page, server.Url("")), "text/html"));
+  }
+  // Every request of the site gets the answer; the site that names its
+  // page by the case's number answers there.
+  void Serve(Answer answer, const std::string& number) {
+    server.ClearRoutes();
+    server.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
+              Reply::Ok(adaptertest::SiteFixture("epo_ops", "token.json"), "application/json"));
+    switch (answer) {
+      case Answer::kOpsEp2400812:
+        for (const char* by : {"publication", "application"})
+          server.On({.method = "POST", .path = std::string(adaptertest::kRest) + "published-data/" + by +
+                                                 "/epodoc/full-cycle"},
+                    Reply::Ok(adaptertest::SiteFixture("epo_ops", "full_cycle_ep_other.xml"), "application/xml"));
+        return;
+      case Answer::kGoogleIntl:
+      case Answer::kGoogleMetadata: {
+        const std::string page = answer == Answer::kGoogleIntl ? "google/case_intl.html" : "google/case_metadata.html";
+        server.On({.path = "/patents/" + number}, Reply::Ok(adaptertest::SitePage(page, server.Url("")), "text/html"));
+        return;
+      }
+      case Answer::kJapanesePaj:
+        for (const auto& [method, path, file] : std::vector<std::tuple<std::string, std::string, std::string>>{
+                 {"GET", "/PA1/search.ipdl", "search.html"},
+                 {"POST", "/PA1/result.ipdl", "result_frames.html"},
+                 {"GET", "/PA1/list.ipdl", "list.html"},
+                 {"POST", "/PA1/record.ipdl", "record.html"},
+                 {"POST", "/PA1/paj.ipdl", "paj_frames.html"},
+                 {"GET", "/PA1/menu.ipdl", "menu.html"},
+                 {"GET", "/PA1/abstract.ipdl", "abstract.html"}})
+          Page(method, path, "jp_ipdl/" + file);
+        return;
+      case Answer::kUsGrant:
+      case Answer::kUsPublication: {
+        const std::string page = answer == Answer::kUsGrant ? "us_patft/case.html" : "us_appft/case.html";
+        server.OnHandler({.path = "/netacgi/nph-Parser"}, [page](const testsupport::RecordedRequest& request) {
+          if (request.query.find("Query=") != std::string::npos)
+            return Reply::Ok(adaptertest::SiteFixture("us_patft", "no_hits.html"));
+          return Reply::Ok(adaptertest::SiteFixture(page.substr(0, page.find('/')), page.substr(page.find('/') + 1)));
+        });
+        return;
+      }
+    }
+  }
+
+  testsupport::TempDir work;
+  std::string base = work / "base";
+  testsupport::FixtureServer server;
+  testsupport::FastClock fast{20};
+  testsupport::ScopedClock scoped{fast};
+  std::string out;
+};
+
+TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
+  const Door doors[] = {
+      // Site 11: by publication or application; the service's record of EP2400812A1.
+      {"11 --pub, own", 11, Answer::kOpsEp2400812, {"--pub", "EP 2400812 A1"}, {}, "Lamp holder with a bayonet ring", ""},
+      {"11 --pub, own without kind code", 11, Answer::kOpsEp2400812, {"--pub", "EP2400812"}, {},
+       "Lamp holder with a bayonet ring", ""},
+      {"11 --pub, another EP", 11, Answer::kOpsEp2400812, {"--pub", "EP1234567"}, {}, nullptr, "EP2400812A1",
+       {"--app", "EP 11 170 977"}},
+      {"11 --pub, another EP grant", 11, Answer::kOpsEp2400812, {"--pub", "EP1111111B1"}, {}, nullptr, "EP2400812A1",
+       {"--app", "EP 11 170 977"}},
+      {"11 --pub, a JP publication", 11, Answer::kOpsEp2400812, {"--pub", "JP 2005-123456 A"}, {}, nullptr,
+       "EP2400812A1", {"--app", "EP 11 170 977"}},
+      {"11 --pub, a US grant", 11, Answer::kOpsEp2400812, {"--pub", "US 7,654,321 B2"}, {}, nullptr, "EP2400812A1",
+       {"--app", "EP 11 170 977"}},
+      {"11 --app, own", 11, Answer::kOpsEp2400812, {"--app", "EP 11 170 977"}, {}, "Lamp holder with a bayonet ring",
+       ""},
+      {"11 --app, another", 11, Answer::kOpsEp2400812, {"--app", "EP 08 012 345.6"}, {}, nullptr, "EP20110170977",
+       {"--pub", "EP2400812A1"}},
+      // Site 250: by the number typed (--ipno) or a result list's row; both layouts.
+      {"250 --ipno, own", 250, Answer::kGoogleIntl, {"--ipno", "US7654321B2"}, {}, "Widget with a hinge", ""},
+      {"250 --ipno, another US grant", 250, Answer::kGoogleIntl, {"--ipno", "US7654322B2"}, {}, nullptr,
+       "US7654321B2"},
+      {"250 --ipno, an EP publication", 250, Answer::kGoogleIntl, {"--ipno", "EP2222222A1"}, {}, nullptr,
+       "US7654321B2"},
+      {"250 list, own", 250, Answer::kGoogleIntl, {},
+       {{"IPNO", "US7654321B2"}, {"PubNO", "US7654321B2"}, {"CountryCode", "US"}}, "Widget with a hinge", ""},
+      {"250 list, another", 250, Answer::kGoogleIntl, {},
+       {{"IPNO", "US7654322B2"}, {"PubNO", "US7654322B2"}, {"CountryCode", "US"}}, nullptr, "US7654321B2"},
+      {"250 --ipno, older layout, own", 250, Answer::kGoogleMetadata, {"--ipno", "US5123456"}, {}, "Folding widget",
+       ""},
+      {"250 --ipno, older layout, another", 250, Answer::kGoogleMetadata, {"--ipno", "US6000001"}, {}, nullptr,
+       "US5123456"},
+      // Site 60: by the number typed, the site's key or a number.
+      {"60 --ipno key, own", 60, Answer::kJapanesePaj, {"--ipno", "JP,2005-123456,A"}, {}, "HINGE ASSEMBLY", ""},
+      {"60 --ipno number, own", 60, Answer::kJapanesePaj, {"--ipno", "JP 2005-123456 A"}, {}, "HINGE ASSEMBLY", ""},
+      {"60 --ipno key, another", 60, Answer::kJapanesePaj, {"--ipno", "JP,2006-654321,A"}, {}, nullptr,
+       "2005-123456"},
+      {"60 --ipno grant, another", 60, Answer::kJapanesePaj, {"--ipno", "JP3999999 B2"}, {}, nullptr, "2005-123456"},
+      // Site 30: by the grant (--reg) or a short own number; site 31 by the publication.
+      {"30 --reg, own", 30, Answer::kUsGrant, {"--reg", "7654321"}, {}, "Widget with a hinge", ""},
+      {"30 --reg, another", 30, Answer::kUsGrant, {"--reg", "6,123,456"}, {}, nullptr, "7,654,321"},
+      {"30 --ipno, another", 30, Answer::kUsGrant, {"--ipno", "D51234"}, {}, nullptr, "7,654,321"},
+      {"31 --pub, own", 31, Answer::kUsPublication, {"--pub", "20100054321"}, {}, "Gadget stand", ""},
+      {"31 --pub, another", 31, Answer::kUsPublication, {"--pub", "US 2010/0012345 A1"}, {}, nullptr, "20100054321"},
+  };
+  for (const Door& door : doors) {
+    SCOPED_TRACE(door.name);
+    Exec("DELETE FROM CaseInfo");
+    Serve(door.answer, door.added.empty() ? door.listed.front().second : door.added.back());
+    std::string id;
+    if (door.added.empty()) {
+      id = adaptertest::StoreListedCase(base, door.site, door.listed);
+    } else {
+      std::vector<std::string> add = {"case", "add", "--site", std::to_string(door.site)};
+      add.insert(add.end(), door.added.begin(), door.added.end());
+      ASSERT_EQ(Brivo(add), 0) << out;
+      id = out.substr(0, out.find('\n'));
+    }
+    const std::string numbers = Query("SELECT IFNULL(AppNO, '') || '|' || IFNULL(PubNO, '') || '|' || "
+                                      "IFNULL(RegNO, '') || '|' || IFNULL(IPNO, '') FROM CaseInfo WHERE ID = '" +
+                                      id + "'");
+    Brivo({"download", id, "--items", "basic"});
+    const std::string where = " FROM CaseInfo WHERE ID = '" + id + "'";
+    if (door.ownName) {
+      EXPECT_NE(out.find(id + "  site " + std::to_string(door.site) + "  Finished"), std::string::npos) << out;
+      EXPECT_EQ(Query("SELECT Name" + where), door.ownName);
+      continue;
+    }
+    EXPECT_NE(out.find(id + "  site " + std::to_string(door.site) + "  Error\n    error: The site answered for " +
+                       door.answered + ", another document than the case's "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Status:"), std::string::npos) << out;
+    // Nothing of the answer: the case holds its numbers as before, no title, no dates.
+    EXPECT_EQ(Query("SELECT IFNULL(AppNO, '') || '|' || IFNULL(PubNO, '') || '|' || IFNULL(RegNO, '') || '|' || "
+                    "IFNULL(IPNO, '')" + where),
+              numbers);
+    EXPECT_EQ(Query("SELECT IFNULL(Name, '') || IFNULL(AppDate, '') || IFNULL(PubDate, '') || IFNULL(Applicant, '')" +
+                    where),
+              "");
+    if (!door.freed.empty()) {
+      std::vector<std::string> add = {"case", "add", "--site", std::to_string(door.site)};
+      add.insert(add.end(), door.freed.begin(), door.freed.end());
+      EXPECT_EQ(Brivo(add), 0) << out;
+    }
+  }
+}
+
+}  // namespace
