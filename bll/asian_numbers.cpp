@@ -212,6 +212,18 @@ std::optional<OfficeNumber> ReadKoreanApplication(std::string_view text) {
   return read;
 }
 
+std::optional<std::string> KoreanApplicationOfPublication(std::string_view application,
+                                                          std::string_view publication) {
+  if (!application.starts_with("KR") || !publication.starts_with("KR")) return std::nullopt;
+  const auto app = ReadKoreanApplication(application);
+  if (!app || !app->patent.ends_with(kAnyDocument)) return std::nullopt;
+  const auto pub = ReadKorean(publication);
+  if (!pub || pub->kind.empty()) return std::nullopt;
+  const char k = pub->kind[0];
+  const std::string_view right = k == 'U' || k == 'Y' ? "20" : k == 'S' ? "30" : "10";
+  return "KR" + std::string(right) + app->number;
+}
+
 // "201647012345", "IN201647012345", "201647012345 A": the year, the office
 // and type and a six-digit serial; before 2007 "1234/DEL/2005", "1234/
 // DELNP/2005" (the serial, the office and the year).

@@ -197,20 +197,6 @@ std::optional<std::string> PrintedApplication(const std::string& country, std::s
     if (serial.empty() || serial.size() > 6 || AllZeros(serial) || !r.AtEnd()) return std::nullopt;
     return "WO" + *year + std::string(office) + Padded(serial, 6);
   }
-  if (country == "WO") {
-    // "WO2010US012345": a PCT application as the offices' databases write
-    // it, which is how "PCT/US2010/012345" is stored.
-    r.Take("WO");
-    const std::string_view year = r.Digits();
-    const std::string_view office = r.Rest().substr(0, 2);
-    if (year.size() != 4 || !InternationalYear(year) || office.size() != 2 || !IsLetter(office[0]) ||
-        !IsLetter(office[1]))
-      return std::nullopt;
-    r.Take(office);
-    const std::string_view serial = r.Digits();
-    if (serial.size() != 6 || AllZeros(serial) || !r.AtEnd()) return std::nullopt;
-    return "WO" + std::string(year) + std::string(office) + std::string(serial);
-  }
   r.TakePrefix(country);
   if (country == "JP") {
     // "JP 2010-123456", "JP H10-123456": the year in full and the serial.
@@ -347,11 +333,36 @@ std::optional<OfficeNumber> ReadGermanApplication(std::string_view text, GermanR
   return OfficeNumber{"DE", digits, digits, "", "DE" + digits};
 }
 
+// A PCT application as the Open Patent Services and the offices'
+// databases write it: the year, the receiving office and the serial
+// ("WO2010US012345"), which the service writes with five digits for older
+// applications ("WO2008US86599" is PCT/US2008/086599). The number as
+// written; the patent with the serial's six digits, which "PCT/US2010/
+// 012345" is stored with.
+std::optional<OfficeNumber> InternationalApplicationOfTheService(std::string_view text) {
+  Reader r(text);
+  if (!r.Take("WO")) return std::nullopt;
+  const std::string_view year = r.Digits();
+  const std::string_view office = r.Rest().substr(0, 2);
+  if (year.size() != 4 || !InternationalYear(year) || office.size() != 2 || !IsLetter(office[0]) ||
+      !IsLetter(office[1]))
+    return std::nullopt;
+  r.Take(office);
+  const std::string_view serial = r.Digits();
+  if ((serial.size() != 5 && serial.size() != 6) || AllZeros(serial) || !r.AtEnd()) return std::nullopt;
+  const std::string head = std::string(year) + std::string(office);
+  return OfficeNumber{"WO", head + std::string(serial), head + std::string(serial), "",
+                      "WO" + head + Padded(serial, 6)};
+}
+
 // An application as the Open Patent Services write it: "JP20100123456",
-// "US20080345678" (the year and a seven-digit serial). The patent is the
-// printed form's where that follows from it; a US application's series
-// code does not follow from its year.
+// "US20080345678" (the year and a seven-digit serial); a Chinese one of
+// 1985 to 2003 the year in full, the type digit and the five-digit serial
+// after a zero ("CN19971012345" is 97 1 12345); a PCT application as
+// above. The patent is the printed form's where that follows from it; a
+// US application's series code does not follow from its year.
 std::optional<OfficeNumber> ApplicationOfTheService(const std::string& country, std::string_view text) {
+  if (country == "WO") return InternationalApplicationOfTheService(text);
   Reader r(text);
   if (!r.Take(country)) return std::nullopt;
   const std::string_view digits = r.Digits();
@@ -361,6 +372,13 @@ std::optional<OfficeNumber> ApplicationOfTheService(const std::string& country, 
       IsFullYear(digits.substr(0, 4)) && !AllZeros(digits.substr(5))) {
     const std::string patent = country == "JP" ? number.substr(0, 4) + number.substr(5) : number;
     return OfficeNumber{country, number, number, "", country + patent};
+  }
+  if (country == "CN" && digits.size() == 11 && digits.substr(0, 4) >= "1985" && digits.substr(0, 4) <= "2003" &&
+      std::string_view("12389").find(digits[4]) != std::string_view::npos && digits[5] == '0' &&
+      !AllZeros(digits.substr(6))) {
+    // The eight digits the office printed, which its sites take.
+    const std::string printed = number.substr(2, 3) + number.substr(6);
+    return OfficeNumber{country, number, number, "", country + printed};
   }
   return std::nullopt;
 }
@@ -377,6 +395,7 @@ bool HasApplicationGrammar(const std::string& country) {
 std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
   if (text.size() < 2 || !IsLetter(text[0]) || !IsLetter(text[1])) return std::nullopt;
   const std::string country(text.substr(0, 2));
+  if (const auto epodoc = ApplicationOfTheService(country, text)) return epodoc;
   if (country == "CN" || country == "ZL") {
     auto read = ReadChineseApplication(text);
     if (read) read->number = read->whole = read->patent;
@@ -392,7 +411,6 @@ std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
     if (read) read->patent = "KR" + read->patent;
     return read;
   }
-  if (const auto epodoc = ApplicationOfTheService(country, text)) return epodoc;
   if (const auto printed = PrintedApplication(country, text)) {
     const std::string office = printed->substr(0, 2);
     const std::string number = printed->substr(2);

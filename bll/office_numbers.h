@@ -35,6 +35,14 @@ std::optional<OfficeNumber> ReadKorean(std::string_view text);
 // An application's: no kind code, no grant's number; the year and serial
 // alone ("KR20100012345") as the Open Patent Services write it.
 std::optional<OfficeNumber> ReadKoreanApplication(std::string_view text);
+// A Korean application the Open Patent Services write without its right's
+// type ("KR20090012345"), with the right its publication's kind code names:
+// U and Y a utility model's (20), S a design's (30), any other a patent's
+// (10); "KR2020090012345" for the publication "KR20100001234U", whose year
+// and serial are its own. nullopt where the application is no such number
+// or the publication is no Korean one with a kind code.
+std::optional<std::string> KoreanApplicationOfPublication(std::string_view application,
+                                                          std::string_view publication);
 std::optional<OfficeNumber> ReadIndianApplication(std::string_view text);
 std::optional<OfficeNumber> ReadTaiwanese(std::string_view text);
 // An application's: the year of the republic, the type and the serial; no

@@ -1,5 +1,7 @@
 #include "bll/patent_number.h"
 
+#include <utility>
+
 #include "bll/cited_numbers.h"
 #include "bll/enums.h"
 #include "bll/number_reader.h"
@@ -214,8 +216,12 @@ std::string NumberAsSiteTakesIt(const std::string& number, int32_t site, int32_t
   return read ? read->written : number;
 }
 
-std::string ApplicationTheServiceWrote(const std::string& answered) {
-  return numbers::ServiceApplicationInPrintedOrder(UpperAscii(text::FoldNumber(answered))).value_or(answered);
+std::string ApplicationTheServiceWrote(const std::string& answered, const std::string& publication) {
+  const std::string upper = UpperAscii(text::FoldNumber(answered));
+  if (auto printed = numbers::ServiceApplicationInPrintedOrder(upper)) return *std::move(printed);
+  if (auto right = numbers::KoreanApplicationOfPublication(upper, UpperAscii(text::FoldNumber(publication))))
+    return *std::move(right);
+  return answered;
 }
 
 std::string_view NumberOfKey(std::string_view key) {

@@ -74,8 +74,11 @@ std::string NumberAsSiteTakesIt(const std::string& number, int32_t site, int32_t
 // the site stores it: in the office's printed order, which names one
 // document, where the service's differs ("DE202010031234", the service's
 // DE 10 2020 031 234, is "DE102020031234", never the utility model DE 20
-// 2010 031 234); any other number as answered.
-std::string ApplicationTheServiceWrote(const std::string& answered);
+// 2010 031 234); a Korean application, which the service writes without
+// its right's type ("KR20090012345"), with the right the kind code of the
+// answer's publication names ("KR2020090012345" for "KR20100001234U");
+// any other number as answered.
+std::string ApplicationTheServiceWrote(const std::string& answered, const std::string& publication = {});
 
 // The number type a finished case of the site takes its own number (IPNO)
 // from, one patent's number either way; nullopt for the sites that make it

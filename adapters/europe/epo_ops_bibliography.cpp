@@ -54,23 +54,13 @@ std::string JoinedTexts(const xml::Node& b, std::string_view items, std::string_
 
 constexpr int32_t kSite = static_cast<int32_t>(SiteEnum::EPO_OPS);
 constexpr int32_t kPub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
-constexpr int32_t kApp = static_cast<int32_t>(IPNOTypeEnum::IntAppNO);
 
-// The service writes a Korean application without its right's type
-// ("KR20100012345"), a number every right's application of that year and
-// serial has: it is the one of the right its publication names (a
-// patent's of "KR20100012345A", a utility model's of "KR20100012345U").
-// A German application the service writes year first is stored in the
-// office's printed order, which names one document.
+// The application as the site stores it: a Korean one, which the service
+// writes without its right's type ("KR20090012345"), with the right its
+// publication's kind code names; a German one in the office's printed
+// order.
 std::string ApplicationOf(const std::string& answeredText, const std::string& publication) {
-  const std::string answered = ApplicationTheServiceWrote(answeredText);
-  if (!answered.starts_with("KR") || !clsBllMain::NamesAnyDocument(answered, kSite, kApp)) return answered;
-  const std::string key = clsBllMain::PatentKey(publication, kSite, kPub);
-  for (const char* right : {"10", "20", "30"}) {
-    const std::string candidate = NumberAsSiteTakesIt("KR" + std::string(right) + answered.substr(2), kSite, kApp);
-    if (clsBllMain::PatentKey(candidate, kSite, kApp) == key) return candidate;
-  }
-  return answered;
+  return ApplicationTheServiceWrote(answeredText, publication);
 }
 
 // The answer's own numbers for the case: its exchange document's

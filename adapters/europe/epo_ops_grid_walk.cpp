@@ -34,8 +34,9 @@ GridSite MakeGridSite() {
   site.keyType = ToInt(IPNOTypeEnum::IntPubNO);
   site.fill = [](CaseInfo& tmpP, const std::string& key, const std::vector<std::string>& cells) {
     tmpP.SetIPNO(key);
-    // The service's form of the number, in the order its office prints it.
-    tmpP.SetAppNO(ApplicationTheServiceWrote(TrimmedUpper(cells[kAppNO])));
+    // The service's form of the number, in the order its office prints it,
+    // a Korean one with the right its publication names.
+    tmpP.SetAppNO(ApplicationTheServiceWrote(TrimmedUpper(cells[kAppNO]), key));
     tmpP.SetName(cells[kName]);
   };
   site.failedRowText = [](const std::vector<std::string>& cells) {

@@ -81,16 +81,24 @@ TEST_P(OpsGridTest, ThreeGridPagesWithPacing) {
 
 // The grid shows the service's application numbers: a German one, which
 // the service writes year first, is stored as the office prints it
-// ("DE202010031234" would be the utility model DE 20 2010 031 234).
-TEST_P(OpsGridTest, AGermanApplicationIsStoredAsTheOfficePrintsIt) {
+// ("DE202010031234" would be the utility model DE 20 2010 031 234); a
+// Korean one, written without its right, with the right its publication's
+// kind code names, whatever the year and serial of each.
+TEST_P(OpsGridTest, TheServicesApplicationIsStoredAsTheOneDocumentItNames) {
   Grid grid({GridPage({{"Gear", "de202010031234", "DE102020031234A1"},
                        {"Clutch", "DE201910031235", "DE102019031235A1"},
-                       {"Lamp", "JP20100123456", "JP2011123456A"}})});
+                       {"Lamp", "JP20100123456", "JP2011123456A"},
+                       {"Clip", "KR20090012345", "KR20100001234U"},
+                       {"Hinge", "KR20090012346", "KR20100001235A"},
+                       {"Vase", "KR20090012347", "KR20100001236S"}})});
   browser->SetGrid(&grid);
   Walk(kListWork);
   EXPECT_EQ(Stored("DE102020031234A1"), "DE102020031234A1|DE102020031234|Gear|DE102020031234A1|0|11");
   EXPECT_EQ(Stored("DE102019031235A1"), "DE102019031235A1|DE102019031235|Clutch|DE102019031235A1|0|11");
   EXPECT_EQ(Stored("JP2011123456A"), "JP2011123456A|JP20100123456|Lamp|JP2011123456A|0|11");
+  EXPECT_EQ(Stored("KR20100001234U"), "KR20100001234U|KR2020090012345|Clip|KR20100001234U|0|11");
+  EXPECT_EQ(Stored("KR20100001235A"), "KR20100001235A|KR1020090012346|Hinge|KR20100001235A|0|11");
+  EXPECT_EQ(Stored("KR20100001236S"), "KR20100001236S|KR3020090012347|Vase|KR20100001236S|0|11");
 }
 
 struct GridRow {

@@ -429,7 +429,10 @@ TEST(PatentNumber, CitedFormsAreReadByTheirOfficesGrammar) {
                                                   {"DE19512345.6", "DE19512345"},
                                                   {"WO2010US012345", "WO2010US012345"},
                                                   {"PCT/US2010/012345", "WO2010US012345"},
-                                                  {"WO2010US01234", nullptr},
+                                                  // The service writes older serials with five
+                                                  // digits: one number with the six-digit one.
+                                                  {"WO2010US01234", "WO2010US01234"},
+                                                  {"WO2010US1234", nullptr},
                                                   {"WO2010US0123456", nullptr},
                                                   {"WO2010U5012345", nullptr}});
 }

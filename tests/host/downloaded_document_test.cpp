@@ -296,6 +296,118 @@ TEST_F(DownloadedDocument, WhatWasTypedMeetsItsCaseAfterTheDownload) {
   EXPECT_EQ(Add({"--pub", "JP3123456U"}).code, 0);
 }
 
+// Each application the service writes back meets every form of it a user
+// types, and no other document's: added by its publication and downloaded,
+// then typed; or typed first, downloaded by it, then met by its
+// publication and its other forms. The service writes an older PCT
+// application with a five-digit serial, a Korean one without its right
+// (taken from the publication's kind code, whatever its year and serial),
+// an old Chinese one with the year in full.
+TEST_F(DownloadedDocument, EveryFormOfAnApplicationMeetsItsCaseInEitherOrder) {
+  hosttest::OpsLoopback ops{base};
+  struct Form {
+    const char* typed;
+    const char* stored;
+  };
+  const struct Row {
+    const char* fixture;
+    const char* pub;        // typed, and stored as the service is asked for it
+    const char* pubStored;  // after its download
+    const char* pubOfApp;   // after the download of its application
+    const char* appNO;      // the service's application, as stored from the answer
+    std::vector<Form> forms;
+    std::vector<const char*> others;  // other documents' applications
+  } rows[] = {
+      {"full_cycle_wo.xml",
+       "WO 2009/085664",
+       "WO2009085664",
+       "WO2009085664",
+       "WO2008US86599",
+       {{"PCT/US2008/086599", "WO2008US086599"},
+        {"WO2008US86599", "WO2008US86599"},
+        {"WO2008US086599", "WO2008US086599"},
+        {"PCT/US2008/86599", "WO2008US086599"}},
+       {"PCT/US2008/086598", "PCT/EP2008/086599", "WO2008US86597"}},
+      {"full_cycle_kr_u_2009.xml",
+       "KR20100001234U",
+       "KR20100001234U",
+       "KR20100001234U",
+       "KR2020090012345",
+       {{"KR 20-2009-0012345", "KR2020090012345"}, {"KR2020090012345", "KR2020090012345"}},
+       {"KR 10-2009-0012345", "KR 30-2009-0012345", "KR 20-2010-0001234"}},
+      {"full_cycle_cn_old_b.xml",
+       "CN1234567B",
+       "CN1234567B",
+       "CN1234567B",
+       "CN19971012345",
+       {{"CN 97 1 12345.4", "CN97112345"},
+        {"CN19971012345", "CN19971012345"},
+        {"ZL97112345.4", "CN97112345"},
+        {"CN 97 1 12345", "CN97112345"}},
+       {"CN 97 2 12345", "CN19971012346", "CN19981012345"}},
+      {"full_cycle_jp.xml",
+       "JP3123456B2",
+       "JP3123456B2",
+       "JP3123456B2",
+       "JP19990012345",
+       {{"JP 1999-012345", "JP1999012345"}, {"JP H11-012345", "JP1999012345"}, {"JP19990012345", "JP19990012345"}},
+       {"JP 1999-012346", "JP20000012345"}},
+      {"full_cycle_de_2019.xml",
+       "DE 10 2019 031 234 A1",
+       "DE102019031234A1",
+       "DE102019031234",
+       "DE102019031234",
+       {{"DE 10 2019 031 234.5", "DE102019031234"}, {"DE201910031234", "DE102019031234"}},
+       {"DE 20 2019 031 234", "DE 10 2019 031 235"}},
+  };
+  for (const Row& row : rows) {
+    ops.Serve("publication", row.pubStored, row.fixture);
+    for (const Form& f : row.forms) ops.Serve("application", f.stored, row.fixture);
+  }
+  const auto expectOthersNew = [&] (const Row& row) {
+    for (const char* other : row.others) {
+      SCOPED_TRACE(other);
+      const Outcome o = Add({"--app", other});
+      EXPECT_EQ(o.code, 0) << o.err;
+    }
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pub);
+    {
+      SCOPED_TRACE("downloaded, then typed");
+      hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+      const Outcome p = Add({"--pub", row.pub});
+      ASSERT_EQ(p.code, 0) << p.err;
+      const std::string id = IdOf(p);
+      ASSERT_TRUE(Download(id));
+      EXPECT_EQ(Column(id, "AppNO"), row.appNO);
+      EXPECT_EQ(Column(id, "PubNO"), row.pubStored);
+      for (const Form& f : row.forms) {
+        SCOPED_TRACE(f.typed);
+        ExpectMet({"--app", f.typed}, id);
+      }
+      expectOthersNew(row);
+    }
+    for (const Form& f : row.forms) {
+      SCOPED_TRACE(std::string("typed ") + f.typed + ", then downloaded");
+      hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
+      const Outcome a = Add({"--app", f.typed});
+      ASSERT_EQ(a.code, 0) << a.err;
+      const std::string id = IdOf(a);
+      EXPECT_EQ(Column(id, "AppNO"), f.stored);
+      ASSERT_TRUE(Download(id)) << RunDownload(id).out;
+      EXPECT_EQ(Column(id, "AppNO"), f.stored);
+      EXPECT_EQ(Column(id, "PubNO"), row.pubOfApp);
+      ExpectMet({"--pub", row.pub}, id);
+      for (const Form& g : row.forms) {
+        SCOPED_TRACE(g.typed);
+        ExpectMet({"--app", g.typed}, id);
+      }
+      expectOthersNew(row);
+    }
+  }
+}
+
 // The service writes DE 10 2020 031 234 as "DE202010031234", which is how
 // the office prints the utility model DE 20 2010 031 234: the application
 // is stored as the office prints it, so the utility model stays a case of
