@@ -5,7 +5,7 @@
 
 #include "adapters/cn_database/cnipr_site.h"
 #include "adapters/frame/site_server_base.h"
-#include "engine/runtime/gzip.h"
+#include "engine/runtime/content_coding.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::adapters::cnipr {
@@ -38,13 +38,8 @@ void Get(const std::string& url) {
   http.Send();
 }
 
-// The reply text, unpacked when the platform sent it gzipped.
-std::string ReplyText() {
-  http::Request& http = Http();
-  if (modSearch::GetResponseHeader(&http, "Content-Encoding") == "gzip")
-    return modGZip::DecompressGZip(http.ResponseBody(), 0);
-  return http.ResponseText();
-}
+// The reply text, its content codings undone.
+std::string ReplyText() { return modGZip::ReplyText(Http()); }
 
 bool LoginAccepted(const std::string& reply) {
   const com::ObjectRef root = modJSON::ParseJSON(reply);

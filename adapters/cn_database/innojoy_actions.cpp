@@ -2,6 +2,7 @@
 
 #include "adapters/frame/case_objects.h"
 #include "engine/adapter_runtime.h"
+#include "engine/runtime/content_coding.h"
 #include "platform/com/collection.h"
 
 namespace brivo::adapters::innojoy {
@@ -82,9 +83,7 @@ bool SendAction(const std::string& body, const com::Dictionary* headers) {
 com::DictionaryRef ReadReply() {
   const auto& http = ThreadAdapterState().g_Http;
   if (!http) com::Raise(com::kErrObjectNotSet, "g_Http");
-  const std::string text = modSearch::GetResponseHeader(http.get(), "Content-Encoding") == "gzip"
-                               ? modGZip::DecompressGZip(http->ResponseBody(), 0)
-                               : http->ResponseText();
+  const std::string text = modGZip::ReplyText(*http);
   const com::ObjectRef parsed = modJSON::ParseJSON(text);
   if (!modJSON::GetParseErrors().empty()) return nullptr;
   return std::dynamic_pointer_cast<com::Dictionary>(parsed);

@@ -1,6 +1,7 @@
 #include "adapters/cn_office/pss_site.h"
 
 #include "adapters/frame/case_objects.h"
+#include "engine/runtime/content_coding.h"
 #include "platform/text/utf16.h"
 
 namespace brivo::adapters::pss {
@@ -29,9 +30,7 @@ std::string KeysText(const com::Dictionary& keys) { return ThreadCommon().DicToS
 std::string AnswerText() {
   const AdapterState& s = ThreadAdapterState();
   if (!s.g_Http) com::Raise(com::kErrObjectNotSet, "g_Http");
-  if (modSearch::GetResponseHeader(s.g_Http.get(), "Content-Encoding") == "gzip")
-    return modGZip::DecompressGZip(s.g_Http->ResponseBody(), 0);
-  return s.g_Http->ResponseText();
+  return modGZip::ReplyText(*s.g_Http);
 }
 
 std::string TrimAny(std::string_view text, std::initializer_list<std::string_view> characters) {

@@ -33,7 +33,7 @@ std::string KeyOf(const com::Dictionary& keys, const char* key);
 // key=value pairs joined by "&", as the case URL keeps them.
 std::string KeysText(const com::Dictionary& keys);
 
-// The last answer's text, unpacked when it came gzip-encoded.
+// The last answer's text, its content codings undone.
 std::string AnswerText();
 
 // text without the given characters (each a UTF-8 sequence) at either end.

@@ -6,6 +6,7 @@
 
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "engine/runtime/content_coding.h"
 #include "platform/regex/regexp.h"
 #include "platform/text/utf16.h"
 #include "adapters/frame/required_node.h"
@@ -196,8 +197,7 @@ bool FetchCasePage(const com::Dictionary* headers, bool& renewSession) {
   if (!s.g_Http) com::Raise(com::kErrObjectNotSet, "g_Http");
   html::Document& doc = mc::HtmlDoc();
   if (!s.g_Http->ResponseBody().empty()) {
-    const bool gzip = modSearch::GetResponseHeader(s.g_Http.get(), "Content-Encoding") == "gzip";
-    doc.Write(gzip ? modGZip::DecompressGZip(s.g_Http->ResponseBody(), 0) : s.g_Http->ResponseText(), url);
+    doc.Write(modGZip::ReplyText(*s.g_Http), url);
   }
   // The captcha form: this case goes on with the page, the next starts a new session.
   if (doc.GetElementById("capForm")) renewSession = true;

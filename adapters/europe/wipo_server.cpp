@@ -3,6 +3,7 @@
 #include "adapters/europe/wipo_case_page.h"
 #include "adapters/europe/wipo_documents.h"
 #include "adapters/europe/wipo_lists.h"
+#include "engine/runtime/content_coding.h"
 
 namespace brivo::adapters {
 
@@ -36,7 +37,7 @@ bool clsWIPOServer::NeedsReLogin() { return m_bRenewSession || SiteServerBase::N
 void clsWIPOServer::PrepareRun() {
   if (m_dicHeaders) return;
   EnsureUserAgent(m_dicHeaders);
-  m_dicHeaders->Add(com::Variant("Accept-Encoding"), com::Variant("gzip, deflate"));
+  m_dicHeaders->Add(com::Variant("Accept-Encoding"), com::Variant(modGZip::kAcceptEncoding));
 }
 
 void clsWIPOServer::GetIPList() { wipo::WalkPage(m_ResultListPacing); }

@@ -14,6 +14,7 @@
 #include "platform/apartment/errors.h"
 #include "platform/fd/held_files.h"
 #include "platform/http/errors.h"
+#include "platform/http/transfer_control.h"
 
 namespace brivo::adapters {
 namespace mc = modCommon;
@@ -63,9 +64,42 @@ std::string HeldFileOf(int32_t lngCurWork, FileColumn column, std::string& file)
 
 }  // namespace
 
+namespace {
+
+// What an item showed of itself when it began: an item the stopping run
+// interrupted goes back to it, since it did not fail.
+struct ItemBefore {
+  bool known = false;
+  std::string errInfo;
+  std::string status;
+};
+
+ItemBefore TakeItemBefore(FileColumn column) {
+  try {
+    const CaseInfo& c = ThreadCase();
+    return {true, c.ErrInfo(), FileStatus(c, column)};
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// A transfer cancelled because the run is stopping (a signal) leaves the
+// item undone as it was: no failure text, its file state as before, so the
+// case is paused and the next run fetches it.
+void KeepInterruptedItem(const ItemBefore& before, int32_t lngCurWork, FileColumn column) {
+  const int32_t bit = column == FileColumn::kHtml ? static_cast<int32_t>(wtSaveHtmlPage) : lngCurWork;
+  if (!before.known || !http::TransfersCancelled() || mc::IsWorkDone(bit)) return;
+  CaseInfo& c = ThreadCase();
+  c.SetErrInfo(before.errInfo);
+  SetFileStatus(c, column, before.status);
+}
+
+}  // namespace
+
 bool RunWorkItem(std::string_view className, std::string_view member, int32_t lngCurWork, FileColumn column,
                  const std::function<void(bool&)>& body) {
   bool result = true;
+  const ItemBefore before = TakeItemBefore(column);
   try {
     // A file its check could not judge stays as it is: the member would
     // only fetch what it may not write, so the item ends saying why.
@@ -85,6 +119,7 @@ bool RunWorkItem(std::string_view className, std::string_view member, int32_t ln
   }
   try {
     FileStatusEpilogue(lngCurWork, column);
+    KeepInterruptedItem(before, lngCurWork, column);
   } catch (const com::ComError& e) {
     runtime::Log(runtime::ErrText(e, member, className));
   }

@@ -37,6 +37,7 @@ class CaseWork {
 
   // The last HTTP response of the thread, where it lies.
   virtual std::span<const uint8_t> ResponseBody() const = 0;
+  // Every line of that header as one list; empty when absent.
   virtual std::string ResponseHeader(const std::string& name) const = 0;
   // Fetches strUrl into strFile, recording failures under lngCurWork.
   // The check a file found on disk must pass, as a fresh download does.

@@ -1,19 +1,12 @@
 #include "engine/files/html_page.h"
 
 #include "common/file_system.h"
+#include "engine/runtime/content_coding.h"
 #include "platform/com/error.h"
-#include "platform/http/gunzip.h"
 #include "platform/image/file_bytes.h"
 #include "platform/text/utf16.h"
 
 namespace brivo {
-namespace {
-
-// A saved page larger than this is no page; the cap keeps a hostile gzip
-// body from filling the memory.
-constexpr std::size_t kMaxPageBytes = 256u << 20;
-
-}  // namespace
 
 bool HtmlPageBytes(const std::string& strHtml, std::span<const uint8_t> body, const std::string& contentEncoding,
                    std::vector<uint8_t>& bytes) {
@@ -21,10 +14,10 @@ bool HtmlPageBytes(const std::string& strHtml, std::span<const uint8_t> body, co
     bytes = text::ToUtf16LeBytes(strHtml);
     return true;
   }
-  if (contentEncoding == "gzip") {
-    http::GunzipResult result = http::GunzipCapped(body, kMaxPageBytes);
-    if (!result.Ok()) return false;
-    bytes = std::move(result.bytes);
+  if (modGZip::IsCoded(contentEncoding)) {
+    modGZip::DecodedBody decoded = modGZip::DecodeContent(body, contentEncoding);
+    if (!decoded.Ok()) return false;
+    bytes = std::move(decoded.bytes);
     return true;
   }
   bytes.assign(body.begin(), body.end());
@@ -49,7 +42,7 @@ HtmlPageWrite WriteHtmlPage(const std::string& downloadFolder, const std::string
   if (!fs.FolderExists(downloadFolder)) fs.CreateFolder(downloadFolder);
   const std::string path = fs.BuildPath(downloadFolder, fileName);
   // A body written as it came is written from where it lies.
-  if (pageBytes != nullptr || (strHtml.empty() && contentEncoding != "gzip")) {
+  if (pageBytes != nullptr || (strHtml.empty() && !modGZip::IsCoded(contentEncoding))) {
     return WriteFileReplacing(path, pageBytes != nullptr ? std::span<const uint8_t>(*pageBytes) : body)
                ? HtmlPageWrite::kWritten
                : HtmlPageWrite::kWriteFailed;

@@ -11,12 +11,12 @@ namespace brivo {
 enum class HtmlPageWrite {
   kWritten,
   kEmptyBody,    // the last response had no body: nothing is saved
-  kWriteFailed,  // the folder or file could not be written, or a gzip body did not decode
+  kWriteFailed,  // the folder or file could not be written, or a coded body did not decode
 };
 
 // The bytes of the page file: a given text as UTF-16LE without a byte-order
-// mark; for an empty text the response body, gunzipped when its
-// Content-Encoding is exactly "gzip".
+// mark; for an empty text the response body with its Content-Encoding
+// undone (modGZip::DecodeContent); False when that does not decode.
 bool HtmlPageBytes(const std::string& strHtml, std::span<const uint8_t> body, const std::string& contentEncoding,
                    std::vector<uint8_t>& bytes);
 

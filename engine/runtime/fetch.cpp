@@ -5,7 +5,10 @@
 #include <chrono>
 #include <exception>
 #include <new>
+#include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "bll/case_hosts.h"
@@ -14,7 +17,7 @@
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/file_write_failure.h"
 #include "engine/runtime/filled_text.h"
-#include "engine/runtime/gzip.h"
+#include "engine/runtime/content_coding.h"
 #include "engine/runtime/login.h"
 #include "engine/runtime/response_status.h"
 #include "engine/runtime/runtime_log.h"
@@ -170,8 +173,50 @@ void ApplyTimeouts(AdapterState& s) {
   s.g_Http->SetTimeouts(s.g_lngResolveTimeout, s.g_lngConnectTimeout, s.g_lngSendTimeout, s.g_lngReceiveTimeout);
 }
 
-bool IsGzip(const AdapterState& s) {
-  return modSearch::GetResponseHeader(s.g_Http.get(), "Content-Encoding") == "gzip";
+// A reply whose coding decodes past its bound, or in a coding we do not
+// decode, is what the site answers: within one case (its ID on its case
+// object) it is not asked again.
+struct RefusedAnswers {
+  std::weak_ptr<const CaseInfo> caseObject;
+  std::string caseID;
+  std::map<std::string, std::string> faults;  // request -> the fault's words
+};
+thread_local RefusedAnswers g_refusedAnswers;
+
+bool SameCase(const AdapterState& s) {
+  return !s.g_strQueryOrIPID.empty() && s.g_CaseInfo && g_refusedAnswers.caseID == s.g_strQueryOrIPID &&
+         g_refusedAnswers.caseObject.lock() == s.g_CaseInfo;
+}
+
+std::string RequestKey(const std::string& method, const std::string& url, const std::string& body) {
+  return method + " " + url + "\n" + body;
+}
+
+const std::string* RefusedAnswer(const AdapterState& s, const std::string& key) {
+  if (!SameCase(s)) return nullptr;
+  const auto it = g_refusedAnswers.faults.find(key);
+  return it == g_refusedAnswers.faults.end() ? nullptr : &it->second;
+}
+
+void RememberRefusedAnswer(const AdapterState& s, const std::string& key, const std::string& fault) {
+  if (s.g_strQueryOrIPID.empty() || !s.g_CaseInfo) return;
+  if (!SameCase(s)) g_refusedAnswers = {s.g_CaseInfo, s.g_strQueryOrIPID, {}};
+  g_refusedAnswers.faults[key] = fault;
+}
+
+// The last reply's codings undone when it has any: a cut or damaged coding
+// is a damaged transfer, sent again as one; one past its bound or not ours
+// to decode is the answer itself and is not.
+std::optional<modGZip::DecodedBody> DecodeReply(AdapterState& s, bool takeBody) {
+  const std::string coding = modGZip::ContentEncoding(*s.g_Http);
+  if (!modGZip::IsCoded(coding)) return std::nullopt;
+  if (takeBody) return modGZip::DecodeContent(s.g_Http->TakeResponseBody(), coding);
+  return modGZip::DecodeContent(std::span<const uint8_t>(s.g_Http->ResponseBody()), coding);
+}
+
+void LogCodingFault(const AdapterState& s, int i, const std::string& strUrl, const std::string& fault) {
+  runtime::Log("errTime:" + std::to_string(i) + ";Url:" + strUrl + "\r\n" + fault);
+  LogProxyLine(s, i);
 }
 
 void ReplaceIgnoreCase(std::string& text, std::string_view from, std::string_view to) {
@@ -200,10 +245,12 @@ bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const 
   EnsureHttpSession();
   const std::string siteCookie = SiteCookie(s.g_lngSite);
   Attempt a;
+  std::optional<modGZip::DecodedBody> decoded;
   int i = 0;
   bool bRetry = false;
   do {
     a = Attempt{};
+    decoded.reset();
     bRetry = false;
     Step(a, [&] { ApplyTimeouts(s); });
     if (runtime::CanLogDebug()) {
@@ -234,6 +281,12 @@ bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const 
       LogProxyLine(s, i);
     } else if (a.status != 200 && a.status != 403 && a.status != 404) {
       bRetry = i < kMaxRetries;
+    } else if (a.status == 200) {
+      Step(a, [&] { decoded = DecodeReply(s, false); });
+      if (decoded && !decoded->Ok()) {
+        LogCodingFault(s, i, strUrl, decoded->Fault());
+        bRetry = decoded->Damaged() && i < kMaxRetries;
+      }
     }
     if (bRetry) {
       ++i;
@@ -265,9 +318,13 @@ bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const 
     runtime::Log(head + ";" + s.Err_GetPageDataReturnZeroByte + ";IPID:" + CaseID(s) + ";");
     return false;
   }
+  if (decoded && !decoded->Ok()) {
+    runtime::Log(head + ";" + decoded->Fault() + ";IPID:" + CaseID(s) + ";");
+    return false;
+  }
   if (bLoadDoc) {
     try {
-      std::string page = IsGzip(s) ? modGZip::DecompressGZip(s.g_Http->ResponseBody(), 0) : s.g_Http->ResponseText();
+      std::string page = modGZip::ReplyText(*s.g_Http, decoded ? &*decoded : nullptr);
       if (bHideEmbed) HideEmbedTags(page);
       if (!s.g_HtmlDoc) s.g_HtmlDoc.emplace();
       s.g_HtmlDoc->Write(page);
@@ -330,14 +387,22 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
   EnsureHttpSession();
   korm::Clock& clock = korm::CurrentClock();
   const uint32_t start = clock.TickCount();
+  const std::string requestKey = RequestKey(strMethod, strUrl, strPostData);
+  if (const std::string* fault = RefusedAnswer(s, requestKey)) {
+    runtime::Log(runtime::NowText() + ":Url:" + strUrl + ";" + *fault + ";not asked again;IPID:" + CaseID(s) + ";");
+    NoteFailure(s, lngWork, "Url:" + strUrl + ";" + *fault);
+    return false;
+  }
   Attempt a;
   std::string strErrWord;
+  std::optional<modGZip::DecodedBody> decoded;
   int i = 0;
   bool bRetry = false;
   do {
     a = Attempt{};
     bRetry = false;
     strErrWord.clear();
+    decoded.reset();
     Step(a, [&] { ApplyTimeouts(s); });
     if (runtime::CanLogDebug()) runtime::Log(runtime::NowText() + ": GetPageData: " + TimeoutsText(s));
     Step(a, [&] { s.g_Http->Open(strMethod, strUrl, false); });
@@ -383,6 +448,14 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
         bRetry = i <= 2 || clock.TickCount() - start < kErrorWordLimitMs;
       }
     }
+    if (!a.error && n > 0 && a.status == 200 && strErrWord.empty()) {
+      // Decoded here, once, into what is written; a bomb stops at the bound.
+      Step(a, [&] { decoded = DecodeReply(s, true); });
+      if (decoded && !decoded->Ok()) {
+        LogCodingFault(s, i, strUrl, decoded->Fault());
+        bRetry = decoded->Damaged() && i < kMaxRetries;
+      }
+    }
     if (bRetry) {
       ++i;
       ReportSilentServer(s, a, strUrl, i + 1);
@@ -408,14 +481,17 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
     NoteFailure(s, lngWork, "Url:" + strUrl + s.Err_GetPageDataReturn + strErrWord);
     return false;
   }
+  if (decoded && !decoded->Ok()) {
+    if (!decoded->Damaged()) RememberRefusedAnswer(s, requestKey, decoded->Fault());
+    NoteFailure(s, lngWork, "Url:" + strUrl + ";" + decoded->Fault());
+    return false;
+  }
   bool written = false;
   int cause = 0;
   try {
-    // The reply is moved out, not copied, and goes once written: a gzip
-    // reply is decoded once, straight into what is written.
-    const bool gzip = IsGzip(s);
-    std::vector<uint8_t> bytes = s.g_Http->TakeResponseBody();
-    if (gzip) bytes = modGZip::DecompressGZipBytes(bytes);
+    // The reply is moved out, not copied, and goes once written.
+    std::vector<uint8_t> bytes = decoded ? std::move(decoded->bytes) : s.g_Http->TakeResponseBody();
+    decoded.reset();
     // Kept beside its name and renamed into place once whole: a disk that
     // fills up leaves no cut file that a later run could take as fetched.
     if (!bytes.empty()) cause = plat::WriteFileBeside(strFile, bytes);

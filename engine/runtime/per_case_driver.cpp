@@ -442,7 +442,8 @@ void GetOneIP(clsSiteServer& adapter) {
       GetIPUrl(adapter);
       s.g_bAnswerRefused = false;
       if (!FetchBasePage(s, adapter)) {
-        if (!s.g_bAnswerRefused) AppendErrInfo(CurrentCase(s), BasePageFailure(s));
+        // A page the stopping run cut off did not fail: the case is paused.
+        if (!s.g_bAnswerRefused && !http::TransfersCancelled()) AppendErrInfo(CurrentCase(s), BasePageFailure(s));
       } else {
         if (!KeepsBasePageOutOfDoc(s.g_lngSite)) WritePageIntoDoc(s);
         RunWorkItems(s, adapter);

@@ -120,7 +120,9 @@ struct Request::Impl {
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // the session's own cookie store, in memory
     curl_easy_setopt(h, CURLOPT_USERAGENT, kDefaultUserAgent);
-    curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);  // bodies as received
+    // Bodies as received, and no Accept-Encoding of curl's own: the engine
+    // asks for the codings it decodes and decodes them.
+    curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);

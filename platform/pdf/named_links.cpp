@@ -80,6 +80,11 @@ void Resolve(Names& names, QPDFObjectHandle holder, const std::string& key) {
 
 }  // namespace
 
+QPDFObjectHandle FindNamedDestination(QPDF& source, QPDFObjectHandle name) {
+  Names names(source);
+  return names.Find(name);
+}
+
 void ResolveNamedLinks(QPDF& source, const std::vector<QPDFObjectHandle>& pages) {
   Names names(source);
   for (QPDFObjectHandle page : pages) {

@@ -13,6 +13,11 @@ class QPDFObjectHandle;
 
 namespace pdf::detail {
 
+// The destination (an array) that a /Dest or a GoTo action's /D value
+// names in source, when it is a name or a string; null when the file holds
+// none. Looked up in the file's /Names /Dests tree and its catalog's /Dests.
+QPDFObjectHandle FindNamedDestination(QPDF& source, QPDFObjectHandle name);
+
 // Looks the names up in the file's /Names /Dests tree and in the older
 // /Dests dictionary of its catalog. A name the file does not hold is left
 // as it was.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <list>
+#include <map>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "platform/com/write_error.h"
 #include "platform/fd/file_beside.h"
 #include "platform/image/file_bytes.h"
+#include "platform/pdf/file_outline.h"
 #include "platform/pdf/header_version.h"
 #include "platform/pdf/merged_form.h"
 #include "platform/pdf/named_links.h"
@@ -209,6 +211,13 @@ struct PdfMerge::Parts {
   std::uintmax_t readWhole = 0;  // of the files among them
   PDFVersion version{1, 3};
   std::size_t largestStream = 0;  // of the documents appended, copied or not
+  // Each file's own bookmarks, until a bookmark of the merge on the file's
+  // first page takes them under it (or the save puts them at the top).
+  struct FileOutline {
+    int firstPage;
+    std::vector<detail::OutlineItem> items;
+  };
+  std::list<FileOutline> outlines;
 
   Parts() {
     ReadStrictlyAndQuietly(out);
@@ -228,10 +237,17 @@ struct PdfMerge::Parts {
     for (QPDFObjectHandle& page : pages) page.removeKey("/Type");
     std::vector<QPDFObjectHandle> copies;
     for (QPDFObjectHandle& page : pages) copies.push_back(out.copyForeignObject(page));
+    const int firstPage = static_cast<int>(out.getAllPages().size()) + 1;
     for (QPDFObjectHandle& copy : copies) {
       copy.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
       out.addPage(copy, false);
     }
+    std::map<QPDFObjGen, QPDFObjectHandle> copied;
+    for (std::size_t i = 0; i < pages.size(); ++i) copied.emplace(pages[i].getObjGen(), copies[i]);
+    Leniently({&source}, [&] {
+      std::vector<detail::OutlineItem> items = detail::ReadOutline(source, source.getAllPages(), copied);
+      if (!items.empty()) outlines.push_back({firstPage, std::move(items)});
+    });
     largestStream = std::max(largestStream, largest);
     RaiseOnWarning(source);
     Leniently({&source, &out}, [&] { form.Carry(source, pages, copies); });
@@ -249,6 +265,42 @@ struct PdfMerge::Parts {
       // No stream is larger than the document.
       return Append(source, firstPageOnly, kept.size());
     });
+  }
+
+  // The outline's root, made when missing.
+  QPDFObjectHandle OutlineRoot() {
+    QPDFObjectHandle root = out.getRoot();
+    QPDFObjectHandle outlines = root.getKey("/Outlines");
+    if (!outlines.isDictionary()) {
+      outlines = out.makeIndirectObject(QPDFObjectHandle::newDictionary());
+      outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+      root.replaceKey("/Outlines", outlines);
+    }
+    return outlines;
+  }
+
+  // The bookmarks of the file whose first page a new bookmark shows go
+  // under it, closed.
+  void PlaceFileOutline(QPDFObjectHandle bookmark, int page) {
+    for (auto it = outlines.begin(); it != outlines.end(); ++it) {
+      if (it->firstPage != page) continue;
+      const int below = detail::WriteOutline(out, bookmark, it->items);
+      if (below > 0) bookmark.replaceKey("/Count", QPDFObjectHandle::newInteger(-below));
+      outlines.erase(it);
+      return;
+    }
+  }
+
+  // A file's bookmarks no bookmark of the merge took stay at the top, as
+  // its reader had them.
+  void PlaceRemainingOutlines() {
+    for (const FileOutline& file : outlines) {
+      QPDFObjectHandle root = OutlineRoot();
+      const int shown = detail::WriteOutline(out, root, file.items);
+      QPDFObjectHandle count = root.getKey("/Count");
+      root.replaceKey("/Count", QPDFObjectHandle::newInteger((count.isInteger() ? count.getIntValue() : 0) + shown));
+    }
+    outlines.clear();
   }
 
   QPDFObjectHandle Page(const char* member, int page) {
@@ -310,13 +362,7 @@ void PdfMerge::AddBookmark(const std::string& title, int page, double top) {
   const double bottom = MediaBox(page).bottom;
   Guard(Source("AddBookmark"), kErrPdfOperation, "Cannot add the bookmark '" + title + "'", [&] {
     QPDF& out = parts_->out;
-    QPDFObjectHandle root = out.getRoot();
-    QPDFObjectHandle outlines = root.getKey("/Outlines");
-    if (!outlines.isDictionary()) {
-      outlines = out.makeIndirectObject(QPDFObjectHandle::newDictionary());
-      outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-      root.replaceKey("/Outlines", outlines);
-    }
+    QPDFObjectHandle outlines = parts_->OutlineRoot();
     QPDFObjectHandle item = out.makeIndirectObject(QPDFObjectHandle::newDictionary());
     item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title));
     item.replaceKey("/Parent", outlines);
@@ -334,6 +380,7 @@ void PdfMerge::AddBookmark(const std::string& title, int page, double top) {
     outlines.replaceKey("/Last", item);
     QPDFObjectHandle count = outlines.getKey("/Count");
     outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(count.isInteger() ? count.getIntValue() + 1 : 1));
+    parts_->PlaceFileOutline(item, page);
   });
 }
 
@@ -343,6 +390,7 @@ void PdfMerge::Save(const std::string& path) {
     FileSink sink(file);
     try {
       Reading({&parts_->out}, [&] {
+        parts_->PlaceRemainingOutlines();
         MakeSureOfRoom(parts_->largestStream);
         QPDFWriter writer(parts_->out);
         writer.setOutputPipeline(&sink);

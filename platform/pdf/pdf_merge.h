@@ -35,8 +35,10 @@ class PdfMerge {
   // made explicit; a link to a named destination of the file gets the
   // destination itself; links to pages not copied become null; the form
   // fields on the pages copied join the merge's form (renamed where a
-  // name is taken); the file's outline is not copied. The file is read
-  // again by the save, so it must stay as it is until then.
+  // name is taken); the file's bookmarks that lead to pages copied are
+  // kept for the bookmark of the merge on its first page (AddBookmark),
+  // else the save puts them at the top. The file is read again by the
+  // save, so it must stay as it is until then.
   int AppendFile(const std::string& path, bool firstPageOnly);
   // The same for a PDF made in memory (kept until the merge is saved);
   // name names it in a reason.
@@ -46,7 +48,9 @@ class PdfMerge {
   // Raises 9 for a page that does not exist.
   Box MediaBox(int page) const;
   // A top-level bookmark after the others, showing the page from the
-  // given height; raises 9 for a page that does not exist.
+  // given height; raises 9 for a page that does not exist. The first one
+  // on the first page of a file appended holds that file's own bookmarks,
+  // closed.
   void AddBookmark(const std::string& title, int page, double top);
 
   // Writes the merge to path all-or-nothing: a failed save leaves no file

@@ -28,6 +28,8 @@
 #include "tests/adapters/pdf_forms.h"
 #include "tests/adapters/site_rows.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/support/fixture_http.h"
+#include "tests/support/zip_bomb.h"
 
 namespace {
 
@@ -510,8 +512,23 @@ TEST_P(FrameDocumentsTest, DamagedPagesInThePageLoop) {
        false},
       {"page 2 an error page", testsupport::Reply::Ok("<p>Please wait and try again later</p>"), 1 + 4, false},
       {"page 2 an update cut short", testsupport::Reply::Ok(cutUpdate, "application/pdf"), 1 + 4, false},
+      // A coding that does not decode is a damaged transfer, asked again as one.
       {"page 2 gzip over a plain body",
-       testsupport::Reply::Ok(pdf, "application/pdf").Header("Content-Encoding", "gzip"), 1 + 1, false},
+       testsupport::Reply::Ok(pdf, "application/pdf").Header("Content-Encoding", "gzip"), 1 + 4, false},
+      {"page 2 cut gzip, its name in capitals",
+       testsupport::Reply::Ok(testsupport::GzipBytes(pdf).substr(0, 40), "application/pdf")
+           .Header("Content-Encoding", "GZIP"),
+       1 + 4, false},
+      {"page 2 x-gzip", testsupport::Reply::Ok(testsupport::GzipBytes(pdf), "application/pdf")
+                            .Header("Content-Encoding", "x-gzip"),
+       3, true},
+      {"page 2 raw deflate", testsupport::Reply::Ok(testsupport::RawDeflateBytes(pdf), "application/pdf")
+                                 .Header("Content-Encoding", "Deflate"),
+       3, true},
+      // Past its bound the answer itself is at fault: asked once.
+      {"page 2 a gzip bomb", testsupport::Reply::Ok(testsupport::GzipOfZeros(300), "application/pdf")
+                                 .Header("Content-Encoding", "gzip"),
+       1 + 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

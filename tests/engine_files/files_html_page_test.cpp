@@ -27,10 +27,16 @@ TEST(FilesHtmlPage, BytesOfTextRawAndGzipBodies) {
   EXPECT_EQ(out, Bytes(page));
   ASSERT_TRUE(brivo::HtmlPageBytes("", Bytes(testsupport::GzipBytes(page)), "gzip", out));
   EXPECT_EQ(out, Bytes(page));
-  // Only the exact "gzip" decodes.
+  // Coding names are read in any letter case, x-gzip is gzip, deflate is decoded too.
   const std::string gz = testsupport::GzipBytes(page);
-  ASSERT_TRUE(brivo::HtmlPageBytes("", Bytes(gz), "GZIP", out));
-  EXPECT_EQ(out, Bytes(gz));
+  for (const char* coding : {"GZIP", "x-gzip", "Gzip, identity"}) {
+    ASSERT_TRUE(brivo::HtmlPageBytes("", Bytes(gz), coding, out)) << coding;
+    EXPECT_EQ(out, Bytes(page)) << coding;
+  }
+  ASSERT_TRUE(brivo::HtmlPageBytes("", Bytes(testsupport::RawDeflateBytes(page)), "deflate", out));
+  EXPECT_EQ(out, Bytes(page));
+  // A coding not decoded is no page either.
+  EXPECT_FALSE(brivo::HtmlPageBytes("", Bytes(gz), "br", out));
   // A damaged gzip body is no page.
   EXPECT_FALSE(brivo::HtmlPageBytes("", Bytes(gz.substr(0, gz.size() / 2)), "gzip", out));
 }

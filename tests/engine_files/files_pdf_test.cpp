@@ -9,6 +9,8 @@
 
 #include "common/common_main.h"
 #include "engine/files/pdf_builders.h"
+#include "engine/json/json_reader.h"
+#include "platform/com/collection.h"
 #include "engine/runtime/file_write_failure.h"
 #include "platform/pdf/pdf_error.h"
 #include "platform/pdf/pdf_merge.h"
@@ -49,6 +51,33 @@ std::vector<Outline> Outlines(const std::string& pdf) {
     out.push_back({(*it)[2], std::stoi((*it)[1])});
   }
   return out;
+}
+
+// The whole bookmark tree as qpdf reads it: "title@page", each item's own
+// under it in braces.
+std::string OutlineTree(const com::Collection& items) {
+  std::string out;
+  for (int32_t i = 1; i <= items.Count(); ++i) {
+    const auto item = std::dynamic_pointer_cast<com::Dictionary>(items.Item(i).ToObject());
+    if (!item) return "not an item";
+    if (!out.empty()) out += ",";
+    const com::Variant* title = item->Find(com::Variant("title"));
+    const com::Variant* page = item->Find(com::Variant("destpageposfrom1"));
+    out += (title ? title->ToString() : "?") + "@" + (page && !page->IsNull() ? page->ToString() : "-");
+    const com::Variant* kids = item->Find(com::Variant("kids"));
+    const auto list = kids && kids->IsObject() ? std::dynamic_pointer_cast<com::Collection>(kids->ToObject()) : nullptr;
+    if (list && list->Count() > 0) out += "{" + OutlineTree(*list) + "}";
+  }
+  return out;
+}
+
+std::string OutlineTree(const std::string& pdf) {
+  const std::string json = CommandOutput("qpdf --json=2 --json-key=outlines '" + pdf + "'");
+  const auto root = std::dynamic_pointer_cast<com::Dictionary>(brivo::modJSON::ParseJSON(json));
+  const com::Variant* outlines = root ? root->Find(com::Variant("outlines")) : nullptr;
+  if (!outlines || !outlines->IsObject()) return "unreadable: " + json;
+  const auto list = std::dynamic_pointer_cast<com::Collection>(outlines->ToObject());
+  return list ? OutlineTree(*list) : "unreadable: " + json;
 }
 
 // A PDF 1.4 file of the objects given (numbered from 1, the first the
@@ -111,6 +140,54 @@ TEST_F(FilesPdf, MergeOnePageBookmarkPerFile) {
   ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, Files().get(), front, true, nullptr));
   EXPECT_EQ(PageCount(front), 3);
   EXPECT_EQ(Outlines(front), (std::vector<Outline>{{"First", 1}, {"Second", 2}, {"Third", 3}}));
+}
+
+// Two pages of 200 by 200 points, objects 3 and 4, under the pages object 2.
+std::vector<std::string> TwoPages(std::string catalog) {
+  return {std::move(catalog), "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> >>",
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> >>"};
+}
+
+// Each document merged keeps its own bookmarks under its bookmark, leading
+// to its pages in the merge: direct targets, nested items, named ones
+// (a names tree, a /D dictionary) and GoTo actions alike; a page left out
+// takes its bookmarks with it.
+TEST_F(FilesPdf, EachDocumentKeepsItsBookmarksUnderItsOwn) {
+  std::vector<std::string> a = TwoPages("<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>");
+  a.insert(a.end(), {"<< /Type /Outlines /First 6 0 R /Last 7 0 R /Count 3 >>",
+                     "<< /Title (A intro) /Parent 5 0 R /Next 7 0 R /Dest [3 0 R /Fit] >>",
+                     "<< /Title (A second) /Parent 5 0 R /Prev 6 0 R /First 8 0 R /Last 8 0 R /Count 1 "
+                     "/Dest [4 0 R /XYZ 0 200 0] >>",
+                     "<< /Title (A deep) /Parent 7 0 R /Dest [4 0 R /XYZ 0 100 0] >>"});
+  std::vector<std::string> b =
+      TwoPages("<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R /Names << /Dests 8 0 R >> >>");
+  b.insert(b.end(), {"<< /Type /Outlines /First 6 0 R /Last 7 0 R /Count 2 >>",
+                     "<< /Title (B named) /Parent 5 0 R /Next 7 0 R /Dest (second) >>",
+                     "<< /Title (B goto) /Parent 5 0 R /Prev 6 0 R /A << /S /GoTo /D /first >> >>",
+                     "<< /Names [(first) [3 0 R /Fit] (second) << /D [4 0 R /XYZ 0 150 0] >>] >>"});
+  // A loop among its items ends the file's outline there.
+  std::vector<std::string> c = TwoPages("<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>");
+  c.insert(c.end(), {"<< /Type /Outlines /First 6 0 R /Last 7 0 R /Count 2 >>",
+                     "<< /Title (C one) /Parent 5 0 R /Next 7 0 R /Dest [4 0 R /Fit] >>",
+                     "<< /Title (C two) /Parent 5 0 R /Next 6 0 R /Dest [3 0 R /Fit] >>"});
+  auto files = com::Dictionary::Create();
+  files->Add(dir.Write("a.pdf", HandWritten(a)), "Doc A");
+  files->Add(dir / "p1.jpg", "Pic");
+  files->Add(dir.Write("b.pdf", HandWritten(b)), "Doc B");
+  files->Add(dir.Write("c.pdf", HandWritten(c)), "Doc C");
+  const std::string out = dir / "merged.pdf";
+  ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, files.get(), out, false, nullptr));
+  EXPECT_TRUE(QpdfCheck(out));
+  EXPECT_EQ(PageCount(out), 7);
+  EXPECT_EQ(OutlineTree(out),
+            "Doc A@1{A intro@1,A second@2{A deep@2}},Pic@3,Doc B@4{B named@5,B goto@4},Doc C@6{C one@7,C two@6}");
+
+  // The front page: only what leads to a first page stays.
+  const std::string front = dir / "front.pdf";
+  ASSERT_TRUE(brivo::MergeFilestoPDF(pdf, files.get(), front, true, nullptr));
+  EXPECT_EQ(PageCount(front), 4);
+  EXPECT_EQ(OutlineTree(front), "Doc A@1{A intro@1},Pic@2,Doc B@3{B goto@3},Doc C@4{C two@4}");
 }
 
 TEST_F(FilesPdf, MergeStartingWithAPdf) {

@@ -181,7 +181,9 @@ TEST_F(SessionHttpTest, ACorruptGzipFileIsNotWritten) {
             Reply::Ok("this is not gzip at all", "application/pdf").Header("Content-Encoding", "gzip"));
   EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, server.Url("/p"), dir / "c.pdf", "GET", "", nullptr,
                                              nullptr));
-  EXPECT_EQ(ErrInfo(), "[doc]:[save]\r\n");
+  // A damaged coding is a damaged transfer: sent again, then named.
+  EXPECT_EQ(server.RequestCount(), 4u);
+  EXPECT_EQ(ErrInfo(), "[doc]:Url:" + server.Url("/p") + ";the reply's gzip coding is damaged\r\n");
 }
 
 // A document's reply, however it comes, is written whole and right, and

@@ -165,4 +165,41 @@ TEST_F(SignalPhases, InAProcessThatGoesOnTheDownloadStartsNoCase) {
   EXPECT_EQ(State(), "0");
 }
 
+// Ctrl-C while a page of the document is on its way: the item was
+// interrupted, not failed. The row keeps the document's state and error
+// text as they were, the case is paused, and the next run fetches it.
+TEST_F(SignalPhases, ADocumentInterruptedMidTransferIsNoFailedOne) {
+  server.On({.path = "/netacgi/nph-Parser"}, testsupport::Reply::Ok(Fixture("us_appft/case.html")));
+  server.On({.path = "/.aiw"}, testsupport::Reply::Ok(Fixture("us_appft/viewer.html")));
+  const std::string pages = "/fdd/21/2010/43/005/";
+  auto held = std::make_shared<testsupport::Gate>();
+  server.On({.path = pages + "1.pdf"},
+            testsupport::Reply::Ok(Fixture("us_patft/page.pdf"), "application/pdf").WaitFor(held));
+  server.On({.path = pages + "2.pdf"}, testsupport::Reply::Ok(Fixture("us_patft/page.pdf"), "application/pdf"));
+  struct Opening {
+    std::shared_ptr<testsupport::Gate> gate;
+    ~Opening() { gate->Open(); }
+  } opening{held};
+  const std::string row =
+      "SELECT DownloadStatusID || '|' || IFNULL(DocStatusID, '') || '|' || IFNULL(ErrInfo, '') FROM CaseInfo";
+  ASSERT_EQ(hosttest::ValueInBase(base, row), "0||");
+  hosttest::StartedProgram run(scratch.path(), {"download", "--base", base, "--all", "--items", "doc"});
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const auto& request : server.Requests()) {
+      if (request.path == pages + "1.pdf") return true;
+    }
+    return false;
+  }));
+  ::kill(run.pid(), SIGINT);
+  const hosttest::ProgramResult result = run.Wait();
+  EXPECT_EQ(result.exitCode, 130) << result.out << result.err;
+  EXPECT_EQ(hosttest::ValueInBase(base, row), "1||") << result.out << result.err;
+
+  held->Open();
+  const hosttest::ProgramResult again =
+      hosttest::RunProgram(scratch.path(), {"download", "--base", base, "--all", "--items", "doc"});
+  EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+  EXPECT_EQ(hosttest::ValueInBase(base, row), "8|1|") << again.out << again.err;
+}
+
 }  // namespace

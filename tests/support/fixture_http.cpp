@@ -108,9 +108,11 @@ Reply& Reply::WaitFor(std::shared_ptr<Gate> g) {
   return *this;
 }
 
-std::string GzipBytes(std::string_view bytes) {
+namespace {
+
+std::string Deflated(std::string_view bytes, int windowBits) {
   z_stream zs{};
-  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::runtime_error("deflateInit2 failed");
   }
   std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
@@ -124,6 +126,12 @@ std::string GzipBytes(std::string_view bytes) {
   if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
   return out;
 }
+
+}  // namespace
+
+std::string GzipBytes(std::string_view bytes) { return Deflated(bytes, 16 + MAX_WBITS); }
+std::string ZlibBytes(std::string_view bytes) { return Deflated(bytes, MAX_WBITS); }
+std::string RawDeflateBytes(std::string_view bytes) { return Deflated(bytes, -MAX_WBITS); }
 
 std::string FormatReply(const Reply& reply, bool forHead) {
   const std::string body = reply.gzip ? GzipBytes(reply.body) : reply.body;

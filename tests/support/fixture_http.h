@@ -77,6 +77,10 @@ struct Reply {
 
 // The gzip encoding of some bytes.
 std::string GzipBytes(std::string_view bytes);
+// The deflate coding of some bytes: zlib-wrapped as RFC 9110 has it, and
+// bare as some servers send it.
+std::string ZlibBytes(std::string_view bytes);
+std::string RawDeflateBytes(std::string_view bytes);
 
 // The reply as it goes on the wire; a reply to HEAD carries no body.
 std::string FormatReply(const Reply& reply, bool forHead);

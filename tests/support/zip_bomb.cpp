@@ -115,4 +115,40 @@ std::string OverlappingZip(std::size_t entries, std::size_t zeros) {
   return zip;
 }
 
+std::string GzipOfZeros(std::size_t mebibytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  const std::vector<Bytef> zeros(kMiB, 0);
+  std::vector<Bytef> out(1 << 16);
+  auto run = [&](const Bytef* in, std::size_t size, int flush) {
+    std::string produced;
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(size);
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      produced.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+    return produced;
+  };
+  // After a full flush the coder starts afresh, so each MiB codes the same.
+  const std::string block = run(zeros.data(), zeros.size(), Z_FULL_FLUSH);
+  const std::string finish = run(nullptr, 0, Z_FINISH);
+  deflateEnd(&z);
+  const uLong blockCrc = crc32(crc32(0, Z_NULL, 0), zeros.data(), static_cast<uInt>(zeros.size()));
+  uLong crc = crc32(0, Z_NULL, 0);
+  std::string gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+  gz.reserve(10 + block.size() * mebibytes + finish.size() + 8);
+  for (std::size_t i = 0; i < mebibytes; ++i) {
+    gz += block;
+    crc = crc32_combine(crc, blockCrc, static_cast<z_off_t>(kMiB));
+  }
+  gz += finish;
+  Put32(gz, static_cast<uint32_t>(crc));
+  Put32(gz, static_cast<uint32_t>((mebibytes * kMiB) & 0xFFFFFFFFu));
+  return gz;
+}
+
 }  // namespace testsupport

@@ -15,4 +15,9 @@ namespace testsupport {
 // right, so every entry reads whole.
 std::string OverlappingZip(std::size_t entries, std::size_t zeros);
 
+// A gzip stream of `mebibytes` MiB of zeros, about 1 KB a MiB, its CRC and
+// size right: one flushed deflate block of a MiB of zeros said again and
+// again, so a GiB is made at once.
+std::string GzipOfZeros(std::size_t mebibytes);
+
 }  // namespace testsupport
