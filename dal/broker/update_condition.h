@@ -31,8 +31,8 @@ class ScopedUpdateCondition {
 std::string UpdateConditionFor(std::string_view table);
 
 // While one lives, the thread's writes of one table's rows (updates,
-// inserts, their change log) wait for a row or table another session holds
-// at most seconds (lock_wait_bound.h): past it the save fails with
+// inserts, their change log) and its reads of one object wait for a row or
+// table another session holds at most seconds (lock_wait_bound.h): past it the save fails with
 // db::kErrLockWait and its write changes nothing.
 class ScopedUpdateLockWait {
  public:
