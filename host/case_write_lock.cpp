@@ -4,7 +4,6 @@
 
 #include "dal/dialects/my_sql_database.h"
 #include "engine/runtime/held_rows.h"
-#include "engine/runtime/held_wait_shared.h"
 #include "host/interrupt_watch.h"
 #include "host/lock_session.h"
 
@@ -108,8 +107,6 @@ GuardedCaseWrites::~GuardedCaseWrites() {
   // A worker that outlived the run's wait still writes nothing after a lost
   // lock; the next run sets its own gate.
   if (lock_->Detach()) SetCaseWriteGate(nullptr);
-  // A stop's one wait for locks was this run's.
-  StopSharingHeldWait();
 }
 
 }  // namespace brivo::host

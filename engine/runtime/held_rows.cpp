@@ -131,7 +131,6 @@ bool RowLeftHeld(const std::string& id) {
 }
 
 void ForgetRowsHeld() {
-  StopSharingHeldWait();
   const std::lock_guard lock(g_leftMutex);
   Left().clear();
 }

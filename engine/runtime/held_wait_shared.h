@@ -14,7 +14,7 @@ namespace brivo {
 void ShareHeldWait();
 // What is left of the shared wait, at most limit: limit while none is shared.
 std::chrono::milliseconds HeldWaitLeft(std::chrono::milliseconds limit);
-// A new run: no wait is shared.
+// A new command: no wait is shared.
 void StopSharingHeldWait();
 
 }  // namespace brivo
