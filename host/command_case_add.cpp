@@ -10,6 +10,8 @@
 #include "bll/case_number_of.h"
 #include "bll/entities/case_info.h"
 #include "bll/patent_number.h"
+#include "dal/broker/update_condition.h"
+#include "engine/runtime/held_rows.h"
 #include "host/case_address.h"
 #include "host/case_number_hold.h"
 #include "host/case_numbers.h"
@@ -20,6 +22,8 @@
 #include "host/line_output.h"
 #include "host/options.h"
 #include "host/site_record.h"
+#include "platform/com/error.h"
+#include "platform/db/errors.h"
 
 namespace brivo::host {
 namespace {
@@ -172,7 +176,15 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
   if (const std::string why = WhyNeverDownloaded(session, *model, site); !why.empty())
     throw std::runtime_error(HostText("Host_CaseNeverDownloads", {why}));
   model->SetDownloadStatusID(std::to_string(ToInt(StatusEnum::Waiting)));
-  model->Save();
+  try {
+    // The case table another session holds (a table lock, the global read
+    // lock, an ALTER TABLE waiting) is waited for a moment only, and named.
+    const korm::dal::ScopedUpdateLockWait bounded("CaseInfo", HeldRowWaitSeconds());
+    model->Save();
+  } catch (const com::ComError& e) {
+    if (e.Number() != db::kErrLockWait) throw;
+    throw std::runtime_error(HostText("Host_CaseTableHeldNotAdded"));
+  }
   hold.Commit();
   out << model->ID() << "\n";
   // The case is stored: an output that cannot take its ID must not hide it.

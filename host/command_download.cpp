@@ -370,8 +370,13 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
         if (std::find(notStarted.begin(), notStarted.end(), id) == notStarted.end()) notStarted.push_back(id);
       }
       if (stalled) {
+        // A stall says what holds it: another session's lock on the case
+        // table is neither an engine that did not start nor a lost server.
         out << (terminal ? "\n" : "")
-            << HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}) << "\n";
+            << (host->TableHeld()
+                    ? HostText("Host_EngineHeldByTable", {JoinedIDs(host->Unfinished())})
+                    : HostText("Host_EngineDidNotStart", {JoinedIDs(host->Unfinished()), base + "/LogFile"}))
+            << "\n";
         anyStalled = true;
       }
     }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/runtime/held_wait_shared.h"
 #include "host/base_directory_check.h"
 #include "host/command_list.h"
 #include "host/database_tables.h"
@@ -147,6 +148,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 }  // namespace
 
 int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // A stop's one wait for locks is its own command's, through its summary.
+  StopSharingHeldWait();
   // One watch of the signals for the whole command: a step that has
   // something to put right first (a run to pause, a prompt's terminal)
   // takes them while it lasts. Elsewhere a signal ends what waits, and a

@@ -24,6 +24,8 @@
 #include "engine/files/download_settings.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/case_write_gate.h"
+#include "engine/runtime/held_rows.h"
+#include "dal/lock_wait_bound.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
@@ -33,6 +35,8 @@
 #include "host/user_language.h"
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/timers.h"
+#include "platform/com/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/read_only_files.h"
 #include "platform/db/recordset.h"
 #include "platform/fd/beside_names.h"
@@ -184,6 +188,23 @@ std::string JoinedIDs(const std::vector<std::string>& ids) {
   return joined;
 }
 
+namespace {
+
+// Reads sql through read; a table another session holds (for writing, or
+// an ALTER TABLE waiting for it) is waited for the short wait a held row
+// has, and then raises db::kErrLockWait.
+std::shared_ptr<db::Recordset> ReadHeldBounded(
+    korm::dal::CRelationalDatabase* database, const std::string& sql,
+    const std::function<std::shared_ptr<db::Recordset>(const std::string&)>& read) {
+  if (!database) return read(sql);
+  std::shared_ptr<db::Recordset> rs;
+  korm::dal::RunLockWaitBounded(*database, sql, HeldRowWaitSeconds(),
+                                [&](const std::string& statement) { rs = read(statement); });
+  return rs;
+}
+
+}  // namespace
+
 CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
   CaseStatuses statuses;
   if (ids.empty()) return statuses;
@@ -207,10 +228,10 @@ CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
     const std::size_t to = std::min(ids.size(), from + kStatusesPerRead);
     std::string list;
     for (std::size_t i = from; i < to; ++i) list += (list.empty() ? "" : ", ") + korm::dal::QuoteSqlText(ids[i]);
-    const auto rs =
-        Helper().executeQuerySql("SELECT ID, DownloadStatusID FROM CaseInfo WHERE ID IN (" + list + ")" +
-                                     (condition.empty() ? std::string() : " AND (" + condition + ")"),
-                                 session);
+    const auto rs = ReadHeldBounded(
+        database.get(), "SELECT ID, DownloadStatusID FROM CaseInfo WHERE ID IN (" + list + ")" +
+                            (condition.empty() ? std::string() : " AND (" + condition + ")"),
+        [&](const std::string& sql) { return Helper().executeQuerySql(sql, session); });
     for (; rs && !rs->Eof(); rs->MoveNext()) {
       // IDs compare as the database compares them; the answer goes to the ID asked.
       const std::string id = Text(*rs, "ID");
@@ -239,9 +260,26 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
   CaseStates states;
   // A run that had no case (a walk whose pages listed none) has nothing to sum up.
   if (!cases.empty()) out << HostText("Host_Summary") << "\n";
+  // Once the case table was found held, no later case waits for it again.
+  bool tableHeld = false;
   for (const Selected& c : cases) {
-    const auto rs =
-        session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'");
+    std::shared_ptr<db::Recordset> rs;
+    if (!tableHeld) {
+      try {
+        rs = ReadHeldBounded(database.get(),
+                             "SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'",
+                             [&](const std::string& sql) { return session.Default().executeQuerySql(sql); });
+      } catch (const com::ComError& e) {
+        if (e.Number() != db::kErrLockWait) throw;
+        tableHeld = true;
+      }
+    }
+    if (tableHeld) {
+      states.AddNotStarted();
+      out << "  " << c.id << "  " << HostText("Host_Site", {std::to_string(c.site)}) << "  "
+          << HostText("Host_StateTableHeld") << "\n";
+      continue;
+    }
     // A case whose row another hand deleted meanwhile is named once; the
     // run went on without it, but did not download it.
     if (rs && rs->Eof()) {

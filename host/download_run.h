@@ -55,7 +55,8 @@ std::string InitController(clsIPDownloadController& controller, const std::share
 std::string JoinedIDs(const std::vector<std::string>& ids);
 
 // The DownloadStatusID of each case named that is there and that the run
-// still holds, in one round trip for up to a few hundred cases.
+// still holds, in one round trip for up to a few hundred cases. A case
+// table another session holds raises db::kErrLockWait after a short wait.
 CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids);
 
 // What a run knows of its cases beyond their stored states.

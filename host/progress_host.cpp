@@ -11,6 +11,7 @@
 #include "host/case_status.h"
 #include "host/text_columns.h"
 #include "platform/com/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/server_wait.h"
 #include "platform/text/utf16.h"
 
@@ -165,9 +166,12 @@ CaseStatuses ProgressHost::Take(const std::vector<std::string>& ids) {
   CaseStatuses statuses;
   try {
     statuses = statusesOf_(open);
-  } catch (const com::ComError&) {
+    tableHeld_ = false;
+  } catch (const com::ComError& e) {
     readFailed_ = true;
-    if (onReadFailed_) onReadFailed_();
+    // Another session's lock on the table is no server that went away.
+    tableHeld_ = e.Number() == db::kErrLockWait;
+    if (onReadFailed_ && !tableHeld_) onReadFailed_();
     return {};
   }
   for (const std::string& id : open) {

@@ -74,6 +74,9 @@ class ProgressHost : public DownloadHost {
   void SetStallFloor(std::chrono::steady_clock::duration floor) { stallFloor_ = floor; }
   // The unfinished cases, for telling the user.
   std::vector<std::string> Unfinished() const;
+  // Whether the last look could not read the states because another
+  // database session holds the case table (a lock, not a lost server).
+  bool TableHeld() const { return tableHeld_; }
 
  private:
   enum class Look { kMoved, kUntold, kQuiet };
@@ -100,6 +103,7 @@ class ProgressHost : public DownloadHost {
   bool outputLost_ = false;
   bool readFailed_ = false;    // in this stall check
   bool failedBefore_ = false;  // in the one before
+  bool tableHeld_ = false;     // the last read met the table held
   std::map<std::string, bool> cases_;  // ID -> final
   std::vector<std::pair<std::string, std::string>> unwritten_;
   std::size_t done_ = 0;

@@ -12,6 +12,7 @@
 
 #include "engine/runtime/case_write_gate.h"
 #include "engine/runtime/held_rows.h"
+#include "engine/runtime/held_wait_shared.h"
 #include "host/abort_pause.h"
 #include "host/host_texts.h"
 #include "host/pause_point.h"
@@ -58,6 +59,7 @@ void RunWithin(std::chrono::milliseconds bound, std::function<void()> work) {
 void EndWaitsOnSignal() {
   http::CancelTransfers();
   db::EndServerWaits();
+  ShareHeldWait();
 }
 
 RunStop::RunStop(apt::Apartment& apartment, clsIPDownloadController& controller, ProgressHost& host,

@@ -34,14 +34,15 @@ std::string ServerName(const std::string& name) {
 // A write of the run that waits for a case row another session holds reads
 // that row (its condition) and keeps it from being written meanwhile: the
 // mark does not wait behind it (alive stays 0, and the lock is proved held
-// by the session alone). A server that refuses the bound (MySQL) takes the
+// by the session alone); nor behind a table lock or the global read lock
+// of another session. A server that refuses the bound (MySQL) takes the
 // statement as it is.
 void MarkAlive(const db::ConnectionRef& session, const std::string& quoted, int32_t& alive) {
   const std::string sql = "UPDATE HostLock SET Alive = " + std::string(kAliveNow) + " WHERE Name = " + quoted +
                           " AND IS_USED_LOCK(Name) = CONNECTION_ID()";
   const uint64_t awayBefore = db::ServerAwayFailures();
   try {
-    session->Execute("SET STATEMENT innodb_lock_wait_timeout=0 FOR " + sql, &alive);
+    session->Execute("SET STATEMENT innodb_lock_wait_timeout=0, lock_wait_timeout=0 FOR " + sql, &alive);
   } catch (const com::ComError& e) {
     alive = 0;
     if (e.Number() == db::kErrLockWait) return;

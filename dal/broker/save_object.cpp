@@ -181,12 +181,25 @@ void CPersistenceBroker::savePrivateObject(IPersistentObject& obj, IDBHelper& he
     bOpenConnection = database->OpenConnection(&conn);
     bBeginTrans = database->BeginTrans();
 
+    // A row another session holds, or its table (a table lock, the global
+    // read lock, an ALTER TABLE waiting), is waited for the thread's bound
+    // only.
+    const auto runWrite = [&](const std::string& sql) {
+      int32_t affected = 0;
+      if (const std::optional<int32_t> bound = UpdateLockWaitFor(cm.TableName)) {
+        RunLockWaitBounded(*database, sql, *bound,
+                           [&](const std::string& statement) { affected = broker_detail::RunCounted(helper, statement, conn); });
+      } else {
+        affected = broker_detail::RunCounted(helper, sql, conn);
+      }
+      return affected;
+    };
     const bool update = obj.Persistent();
     if (cm.LogChanged) {
       const int32_t operation = update ? OperationTypeEnum::Update : OperationTypeEnum::Insert;
       if (const StringBuilderRef log = cm.getLogChangedSqlFor(obj, operation, dbTime)) {
         const std::string sql = log->toString();
-        const int32_t affected = broker_detail::RunCounted(helper, sql, conn);
+        const int32_t affected = runWrite(sql);
         if (affected != 1) {
           WriteDebugLine(cm, obj, affected, "getLogChangedSqlFor", sql);
           RaiseDal(kErrLogChangedFailed, "KormDal.CPersistenceBroker.savePrivateObject");
@@ -198,21 +211,14 @@ void CPersistenceBroker::savePrivateObject(IPersistentObject& obj, IDBHelper& he
       // A row the thread may write only while a condition holds carries it.
       if (const std::string condition = UpdateConditionFor(cm.TableName); !condition.empty())
         sql += " " + database->getClauseStringAnd() + " (" + condition + ")";
-      int32_t affected = 0;
-      // A row another session holds is waited for the thread's bound only.
-      if (const std::optional<int32_t> bound = UpdateLockWaitFor(cm.TableName)) {
-        RunLockWaitBounded(*database, sql, *bound,
-                           [&](const std::string& statement) { affected = broker_detail::RunCounted(helper, statement, conn); });
-      } else {
-        affected = broker_detail::RunCounted(helper, sql, conn);
-      }
+      const int32_t affected = runWrite(sql);
       if (affected != 1) {
         WriteDebugLine(cm, obj, affected, "getUpdateSqlFor", sql);
         RaiseDal(kErrUpdateFailed, "CPersistenceBroker");
       }
     } else {
       const std::string sql = cm.getInsertSqlFor(obj)->toString();
-      const int32_t affected = broker_detail::RunCounted(helper, sql, conn);
+      const int32_t affected = runWrite(sql);
       if (affected != 1) {
         WriteDebugLine(cm, obj, affected, "getInsertSqlFor", sql);
         RaiseDal(kErrInsertFailed, "KormDal.CPersistenceBroker.savePrivateObject");

@@ -30,9 +30,10 @@ class ScopedUpdateCondition {
 // compare without regard to case); empty for none.
 std::string UpdateConditionFor(std::string_view table);
 
-// While one lives, the thread's updates of one table's rows wait for a row
-// another session holds at most seconds (lock_wait_bound.h): past it the
-// save fails with db::kErrLockWait and its update changes nothing.
+// While one lives, the thread's writes of one table's rows (updates,
+// inserts, their change log) and its reads of one object wait for a row or
+// table another session holds at most seconds (lock_wait_bound.h): past it the save fails with
+// db::kErrLockWait and its write changes nothing.
 class ScopedUpdateLockWait {
  public:
   ScopedUpdateLockWait(std::string table, int32_t seconds);

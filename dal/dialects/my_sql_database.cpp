@@ -70,7 +70,12 @@ std::string CMySqlDatabase::getNamedLockSql(std::string_view strName, int32_t ln
 }
 
 std::string CMySqlDatabase::getLockWaitBoundSql(std::string_view strSql, int32_t lngSeconds) {
-  return "SET STATEMENT innodb_lock_wait_timeout=" + std::to_string(lngSeconds) + " FOR " + std::string(strSql);
+  // Row locks are InnoDB's; a table lock, the global read lock and a
+  // metadata lock (an ALTER TABLE waiting) are the server's, bounded apart.
+  // Past either bound the server answers ER_LOCK_WAIT_TIMEOUT.
+  const std::string seconds = std::to_string(lngSeconds);
+  return "SET STATEMENT innodb_lock_wait_timeout=" + seconds + ", lock_wait_timeout=" + seconds + " FOR " +
+         std::string(strSql);
 }
 
 std::string CMySqlDatabase::getNamedUnlockSql(std::string_view strName) {

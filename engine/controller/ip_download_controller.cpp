@@ -81,6 +81,7 @@ class StatusStatement {
   }
   void Add(const std::string& id) {
     sb_.Append(store_.GuidLiteral(id)).Append(",");
+    ids_.push_back(id);
     if (sb_.Length() > kStatementLimit) Send();
   }
   void Finish() {
@@ -94,14 +95,25 @@ class StatusStatement {
     sb_.Append(")");
     const std::string where = sb_.toString().substr(whereAt_);
     sb_.RestorePos();
-    const std::vector<std::string> held = store_.UpdateCases(set_, where);
-    held_.insert(held_.end(), held.begin(), held.end());
+    std::vector<std::string> ids = std::move(ids_);
+    ids_.clear();
+    try {
+      const std::vector<std::string> held = store_.UpdateCases(set_, where);
+      held_.insert(held_.end(), held.begin(), held.end());
+    } catch (const com::ComError& e) {
+      if (e.Number() != db::kErrLockWait) throw;
+      // The table itself is held: every case of the statement is.
+      for (const std::string& id : ids) NoteRowHeld(id);
+      held_.insert(held_.end(), ids.begin(), ids.end());
+    }
   }
   CaseStatusStore& store_;
   korm::cStringBuilder& sb_;
   std::string set_;
   // Where the statement's WHERE clause begins, in bytes of its text.
   std::size_t whereAt_ = 0;
+  // The cases of the statement under way.
+  std::vector<std::string> ids_;
   std::vector<std::string> held_;
 };
 
@@ -476,10 +488,22 @@ void clsIPDownloadController::PauseAllDownload(const com::DictionaryRef& /*dic*/
       if (anyNotPaused) {
         const std::string user = CurrentUserID();
         // StartDownload stamps an empty user as NULL, which "=" never matches.
-        const std::vector<std::string> held = m_Store->UpdateCases(
-            "DownloadStatusID = 1", "(DownloadStatusID = 2 OR DownloadStatusID = 0) AND CreatedBy" +
-            (user.empty() ? std::string(" IS NULL") : "=" + m_Store->GuidLiteral(user)));
-        m_HeldAtPause.insert(m_HeldAtPause.end(), held.begin(), held.end());
+        try {
+          const std::vector<std::string> held = m_Store->UpdateCases(
+              "DownloadStatusID = 1", "(DownloadStatusID = 2 OR DownloadStatusID = 0) AND CreatedBy" +
+              (user.empty() ? std::string(" IS NULL") : "=" + m_Store->GuidLiteral(user)));
+          m_HeldAtPause.insert(m_HeldAtPause.end(), held.begin(), held.end());
+        } catch (const com::ComError& e) {
+          if (e.Number() != db::kErrLockWait) throw;
+          // The table itself is held: every case not paused yet is left as it was.
+          for (const auto& [site, queue] : *m_QueueDic) {
+            for (const auto& td : queue->entries) {
+              if (td->Status != kWaiting && td->Status != kDownloading) continue;
+              NoteRowHeld(td->IPID);
+              m_HeldAtPause.push_back(td->IPID);
+            }
+          }
+        }
       }
     }
     // A failed statement ends the member, as in the other orders: the queues

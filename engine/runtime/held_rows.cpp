@@ -7,6 +7,7 @@
 
 #include "dal/db_type.h"
 #include "dal/lock_wait_bound.h"
+#include "engine/runtime/held_wait_shared.h"
 #include "platform/clock/clock.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
@@ -47,7 +48,7 @@ std::optional<int32_t> UpdateUnlessHeld(korm::dal::clsDBHelper& helper, const st
 }  // namespace
 
 int32_t HeldRowWaitSeconds() {
-  return static_cast<int32_t>(std::chrono::ceil<std::chrono::seconds>(kHeldRowsWait).count());
+  return static_cast<int32_t>(std::chrono::ceil<std::chrono::seconds>(HeldWaitLeft(kHeldRowsWait)).count());
 }
 
 RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::string& set, const std::string& where) {
@@ -57,10 +58,31 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
     rows.written = *all;
     return rows;
   }
-  // A plain read waits for no row lock.
+  clk::Clock& clock = clk::CurrentClock();
+  const auto deadline = clock.Monotonic() + HeldWaitLeft(kHeldRowsWait);
+  // Sleeps a retry's pause within the wait; false once it has passed.
+  const auto pause = [&] {
+    const auto now = clock.Monotonic();
+    if (now >= deadline) return false;
+    clock.Sleep(std::min(kHeldRowRetry, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
+    return true;
+  };
+  // A plain read waits for no row lock; a table another session holds for
+  // writing, or its definition an ALTER TABLE waits for, holds it back as
+  // the write: it waits the same wait.
   std::vector<std::string> ids;
-  const auto rs = helper.executeQuerySql("SELECT ID FROM CaseInfo WHERE " + where);
-  for (; rs && !rs->Eof(); rs->MoveNext()) ids.push_back(rs->Fields().Item(0).Value().ToString());
+  const std::string select = "SELECT ID FROM CaseInfo WHERE " + where;
+  while (!RunBounded(helper, select, 0, [&](const std::string& statement) {
+    ids.clear();
+    const auto rs = helper.executeQuerySql(statement);
+    for (; rs && !rs->Eof(); rs->MoveNext()) ids.push_back(rs->Fields().Item(0).Value().ToString());
+  })) {
+    if (!pause()) com::Raise(db::kErrLockWait, "UpdateCasesPastHeld", kCaseTableHeld);
+    if (const auto all = UpdateUnlessHeld(helper, update + where)) {
+      rows.written = *all;
+      return rows;
+    }
+  }
   const auto tryOne = [&](const std::string& id) {
     const std::string one = "ID = " + helper.getValueFor(com::Variant(id), korm::dal::DbTGuid) + " AND (" + where + ")";
     const auto written = UpdateUnlessHeld(helper, update + one);
@@ -75,14 +97,7 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
   // Every free row first; then one wait for the held ones together.
   for (const std::string& id : ids)
     if (!tryOne(id)) rows.held.push_back(id);
-  clk::Clock& clock = clk::CurrentClock();
-  const auto deadline = clock.Monotonic() + kHeldRowsWait;
-  while (!rows.held.empty()) {
-    const auto now = clock.Monotonic();
-    if (now >= deadline) break;
-    clock.Sleep(std::min(kHeldRowRetry, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
-    std::erase_if(rows.held, tryOne);
-  }
+  while (!rows.held.empty() && pause()) std::erase_if(rows.held, tryOne);
   return rows;
 }
 

@@ -31,10 +31,16 @@ struct RowsWritten {
   std::vector<std::string> held;
 };
 
+// Why a write could not even tell which rows it met: the case table itself
+// is held (LOCK TABLES ... WRITE, an ALTER TABLE waiting for it).
+inline constexpr char kCaseTableHeld[] = "another database session holds the case table";
+
 // UPDATE CaseInfo SET set WHERE where. When the one statement meets a held
 // row, the rows are written one by one (by ID, where still asked), none
 // waiting for its lock, and those held are tried again until they are
-// written or the one wait has passed. Raises on any other failure.
+// written or the one wait has passed. A table held so that its rows cannot
+// be read either raises db::kErrLockWait once that wait has passed; any
+// other failure is raised as it is.
 RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::string& set, const std::string& where);
 
 // Locks case id's row for the transaction under way on helper's session

@@ -10,6 +10,7 @@
 
 #include "bll/bll_main.h"
 #include "bll/enums.h"
+#include "dal/broker/update_condition.h"
 #include "common/clock.h"
 #include "common/file_system.h"
 #include "engine/controller/site_server.h"
@@ -20,6 +21,7 @@
 #include "engine/runtime/case_cause.h"
 #include "engine/runtime/case_saving.h"
 #include "engine/runtime/case_url.h"
+#include "engine/runtime/held_rows.h"
 #include "engine/runtime/fetch.h"
 #include "engine/runtime/file_write_failure.h"
 #include "engine/runtime/login.h"
@@ -369,7 +371,15 @@ bool LoadCurrentIP() {
   auto model = NewCaseModel(s);
   model->SetErrInfo("");
   model->SetID(s.g_strQueryOrIPID);
-  model->Retrieve();
+  try {
+    // The case table another session holds for writing holds back this
+    // case a moment only: it is left as it was, as a held row leaves it.
+    const korm::dal::ScopedUpdateLockWait bounded("CaseInfo", HeldRowWaitSeconds());
+    model->Retrieve();
+  } catch (const com::ComError& e) {
+    if (e.Number() == db::kErrLockWait) NoteRowHeld(s.g_strQueryOrIPID);
+    throw;
+  }
   model->SetErrInfo("");
   s.g_CaseInfo = model;
   return true;

@@ -152,6 +152,8 @@ CREATE DATABASE korm_test CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
 CREATE USER 'korm'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON korm_test.* TO 'korm'@'127.0.0.1';
 GRANT ALL PRIVILEGES ON \`korm\_%\`.* TO 'korm'@'127.0.0.1';
+-- The global read lock a backup takes, for the tests of what it holds back.
+GRANT RELOAD ON *.* TO 'korm'@'127.0.0.1';
 SQL
 
 {

@@ -1,0 +1,354 @@
+// What another database session may hold besides a row: the case table
+// (LOCK TABLES ... READ, as mysqldump takes it, or WRITE), the global read
+// lock a backup takes (FLUSH TABLES WITH READ LOCK), or the table's
+// definition an ALTER TABLE waits for. Each holds back the writes it meets
+// as a held row does: the write waits a moment, its case is left as it
+// was and named in words, never failed, never taken for a lost server or
+// an engine that did not start. The suite runs its own server: the global
+// read lock would hold back every other test's writes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/runtime/case_write_gate.h"
+#include "platform/com/error.h"
+#include "tests/host/hooked_site.h"
+#include "tests/host/program_run.h"
+#include "tests/host/server_database.h"
+#include "tests/support/mariadb_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
+
+namespace {
+
+constexpr int32_t kSite = 20;
+constexpr int kCases = 3;
+
+std::string CaseId(int n) { return hosttest::NumberedCaseId("4E1D0C0D", n); }
+
+enum class Kind { kRow, kTableRead, kTableWrite, kGlobalRead, kAlterWaiting };
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kRow: return "a row";
+    case Kind::kTableRead: return "LOCK TABLES READ";
+    case Kind::kTableWrite: return "LOCK TABLES WRITE";
+    case Kind::kGlobalRead: return "FLUSH TABLES WITH READ LOCK";
+    case Kind::kAlterWaiting: return "an ALTER TABLE waiting for its lock";
+  }
+  return "";
+}
+
+// Another session's lock, taken by a database tool and let go at the end.
+class ToolLock {
+ public:
+  ToolLock(const hosttest::OwnServerDatabase& database, const testsupport::MariaDbServer& server)
+      : database_(database), server_(server) {}
+  ~ToolLock() { LetGo(); }
+  ToolLock(const ToolLock&) = delete;
+  ToolLock& operator=(const ToolLock&) = delete;
+
+  // A row lock holds case n's row only; the others the whole table.
+  void Take(Kind kind, int n) {
+    tool_ = database_.Connect();
+    kind_ = kind;
+    switch (kind) {
+      case Kind::kRow:
+        tool_->Execute("START TRANSACTION");
+        tool_->Execute("SELECT ID FROM CaseInfo WHERE ID = '" + CaseId(n) + "' FOR UPDATE");
+        break;
+      case Kind::kTableRead:
+        tool_->Execute("LOCK TABLES CaseInfo READ");
+        break;
+      case Kind::kTableWrite:
+        tool_->Execute("LOCK TABLES CaseInfo WRITE");
+        break;
+      case Kind::kGlobalRead:
+        tool_->Execute("FLUSH TABLES WITH READ LOCK");
+        break;
+      case Kind::kAlterWaiting: {
+        // A reader's open transaction keeps the ALTER waiting; every later
+        // statement on the table waits behind the ALTER.
+        tool_->Execute("START TRANSACTION");
+        tool_->Execute("SELECT COUNT(*) FROM CaseInfo");
+        // From a process of its own: a stop of an in-process run ends the
+        // waits of this process's sessions, which would end the ALTER.
+        const std::string command = "MYSQL_PWD='" + server_.password + "' \"$(command -v mariadb || command -v mysql)\"" +
+                                    " --no-defaults -h " + server_.host + " -P " + std::to_string(server_.port) +
+                                    " -u " + server_.user + " " + database_.name() +
+                                    " -e \"ALTER TABLE CaseInfo COMMENT = 'held'\" >/dev/null 2>&1";
+        alter_ = std::thread([command] { (void)std::system(command.c_str()); });
+        const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE = "
+                                    "'Waiting for table metadata lock' AND INFO LIKE 'ALTER TABLE CaseInfo%'";
+        testsupport::WaitUntil([&] { return database_.Query(waiting) != "0"; });
+        break;
+      }
+    }
+  }
+  void LetGo() {
+    if (!tool_) return;
+    try {
+      tool_->Execute(kind_ == Kind::kRow || kind_ == Kind::kAlterWaiting ? "ROLLBACK" : "UNLOCK TABLES");
+    } catch (const com::ComError&) {
+    }
+    if (alter_.joinable()) alter_.join();
+    tool_.reset();
+  }
+
+ private:
+  const hosttest::OwnServerDatabase& database_;
+  const testsupport::MariaDbServer& server_;
+  db::ConnectionRef tool_;
+  std::thread alter_;
+  Kind kind_ = Kind::kRow;
+};
+
+class HeldLock : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!testsupport::TestMariaDb().running) return;
+    folder_ = new testsupport::TempDir();
+    if (Script("start") == 0) server_ = testsupport::ReadMariaDbInfo(folder_->path() + "/server.info");
+  }
+  static void TearDownTestSuite() {
+    if (!folder_) return;
+    Script("stop");
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static int Script(const std::string& action) {
+    return std::system(("bash '" MARIADB_SERVER_SCRIPT "' " + action + " '" + folder_->path() + "' >/dev/null")
+                           .c_str());
+  }
+
+  void SetUp() override {
+    KORM_REQUIRE_MARIADB();
+    ASSERT_TRUE(server_.running) << "the suite's own server did not start";
+    database.emplace(server_);
+    ASSERT_EQ(hosttest::MakeServerHost(base, database->name(), scratch.path(), server_).code, 0);
+    database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
+    // A wait without a bound shows as the statements' time-out within the test.
+    hosttest::AddDatabaseParameters(base, {{"CommandTimeout", "3"}});
+  }
+  void TearDown() override { brivo::SetCaseWriteGate(nullptr); }
+
+  void AddCases() const {
+    for (int n = 1; n <= kCases; ++n) {
+      database->Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                     "VALUES ('" + CaseId(n) + "', '20', 'WO" + std::to_string(n) + "', '99', '0', '0', 'alice')");
+    }
+  }
+  std::string State(int n) const {
+    return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE ID = '" + CaseId(n) + "'");
+  }
+  // How many lines name case n as held by another session.
+  static int HeldLines(const std::string& text, int n) {
+    int lines = 0;
+    std::size_t from = 0;
+    while (from < text.size()) {
+      const std::size_t end = std::min(text.find('\n', from), text.size());
+      const std::string line = text.substr(from, end - from);
+      if (line.find(CaseId(n)) != std::string::npos &&
+          line.find("another database session holds its row") != std::string::npos)
+        ++lines;
+      from = end + 1;
+    }
+    return lines;
+  }
+  static void ExpectNoWordOfAFailure(const hosttest::Outcome& o) {
+    for (const char* word : {"IS_USED_LOCK", "UPDATE ", "Sql:", "max_statement_time", "interrupted",
+                             "lost the server", "did not start", "did not answer"}) {
+      EXPECT_EQ(o.out.find(word), std::string::npos) << word << "\n" << o.out;
+      EXPECT_EQ(o.err.find(word), std::string::npos) << word << "\n" << o.err;
+    }
+  }
+
+  static inline testsupport::TempDir* folder_ = nullptr;
+  static inline testsupport::MariaDbServer server_;
+  testsupport::TempDir work;
+  testsupport::TempDir scratch;
+  std::string base = work / "alice";
+  std::optional<hosttest::OwnServerDatabase> database;
+};
+
+constexpr Kind kKinds[] = {Kind::kRow, Kind::kTableRead, Kind::kTableWrite, Kind::kGlobalRead,
+                           Kind::kAlterWaiting};
+
+// A lock taken while the run goes on: at the hand-out of the next case
+// (taken while the first is under way) or at the first case's save (taken
+// once its page is read). A row holds back its own case; a table or the
+// global read lock every write from then on, the first case's save too. Each write that meets it
+// waits a moment and leaves its case as it was, named once; the others
+// finish; the run ends with its summary, within the bounds a held row has.
+TEST_F(HeldLock, ALockTakenDuringARunHoldsBackTheWritesItMeets) {
+  enum class When { kHandOut, kSave };
+  for (const When when : {When::kHandOut, When::kSave}) {
+    for (const Kind kind : kKinds) {
+      SCOPED_TRACE(std::string(KindName(kind)) + (when == When::kHandOut ? " at the hand-out" : " at a save"));
+      AddCases();
+      // The row of the case the moment meets.
+      const int rowHeld = when == When::kHandOut ? 2 : 1;
+      ToolLock lock(*database, server_);
+      hosttest::HookedSite site(kSite);
+      hosttest::SiteMoments moments;
+      if (when == When::kHandOut) {
+        moments.during = [&](int n) {
+          if (n == 1) lock.Take(kind, rowHeld);
+        };
+      } else {
+        moments.loaded = [&](int n) {
+          if (n == 1) lock.Take(kind, rowHeld);
+        };
+      }
+      site.At(moments);
+      const auto began = std::chrono::steady_clock::now();
+      const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+      const auto took = std::chrono::steady_clock::now() - began;
+      site.At({});
+      lock.LetGo();
+      EXPECT_EQ(o.code, 1) << o.out << o.err;
+      ExpectNoWordOfAFailure(o);
+      EXPECT_NE(o.out.find("Summary:"), std::string::npos) << o.out;
+      EXPECT_NE(o.err.find("not every case was finished"), std::string::npos) << o.err;
+      EXPECT_LT(took, std::chrono::seconds(20));
+      for (int n = 1; n <= kCases; ++n) {
+        // A lock on the table is taken before the first case's save too.
+        const bool held = kind == Kind::kRow ? n == rowHeld : true;
+        if (!held) {
+          EXPECT_EQ(State(n), "8") << n;
+          continue;
+        }
+        EXPECT_EQ(HeldLines(o.out, n), 1) << n << "\n" << o.out;
+        // The case under way stays handed out; one never fetched as it was.
+        const bool fetched = n == 1;
+        EXPECT_EQ(State(n), fetched ? "2" : "0") << n;
+        EXPECT_NE(o.out.find("Case " + CaseId(n) + (fetched ? " stays as it was, its download not saved"
+                                                             : " was not started")),
+                  std::string::npos)
+            << n << "\n" << o.out;
+      }
+      database->Exec("DELETE FROM CaseInfo");
+    }
+  }
+}
+
+// SIGTERM while a lock is held: every case whose row can be written is
+// paused, the others are named as held, and nothing says the server was
+// lost; the stop ends within the one wait held rows share.
+TEST_F(HeldLock, AStopDuringALockPausesWhatItCanAndNamesTheRest) {
+  for (const Kind kind : kKinds) {
+    SCOPED_TRACE(KindName(kind));
+    AddCases();
+    ToolLock lock(*database, server_);
+    hosttest::HookedSite site(kSite);
+    hosttest::SiteMoments moments;
+    std::chrono::steady_clock::time_point signalled;
+    moments.during = [&](int n) {
+      if (n != 1) return;
+      lock.Take(kind, 2);
+      signalled = std::chrono::steady_clock::now();
+      std::raise(SIGTERM);
+    };
+    site.At(moments);
+    const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    const auto stopped = std::chrono::steady_clock::now() - signalled;
+    site.At({});
+    lock.LetGo();
+    EXPECT_EQ(o.code, 143) << o.out << o.err;
+    ExpectNoWordOfAFailure(o);
+    EXPECT_LT(stopped, std::chrono::milliseconds(2500)) << o.out;
+    for (int n = 1; n <= kCases; ++n) {
+      const bool held = kind == Kind::kRow ? n == 2 : true;
+      if (held) {
+        EXPECT_EQ(HeldLines(o.out, n), 1) << n << "\n" << o.out;
+        EXPECT_EQ(State(n), n == 1 ? "2" : "0") << n;
+      } else if (n == 1) {
+        EXPECT_TRUE(State(1) == "1" || State(1) == "8") << State(1);
+      } else {
+        EXPECT_EQ(State(n), "1") << n;
+      }
+    }
+    database->Exec("DELETE FROM CaseInfo");
+  }
+}
+
+// A lock taken before the run: the start writes every case it can and
+// names the others, which stay as they were. (The global read lock holds
+// back the run's own lock before any case, which is refused as such; a
+// table held for writing holds back the reading of the cases before the
+// start, which waits as any read waits.)
+TEST_F(HeldLock, ALockTakenBeforeTheStartLeavesTheCasesItHoldsAsTheyWere) {
+  for (const Kind kind : {Kind::kRow, Kind::kTableRead}) {
+    SCOPED_TRACE(KindName(kind));
+    AddCases();
+    ToolLock lock(*database, server_);
+    lock.Take(kind, 2);
+    hosttest::HookedSite site(kSite);
+    const auto began = std::chrono::steady_clock::now();
+    const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    const auto took = std::chrono::steady_clock::now() - began;
+    lock.LetGo();
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    ExpectNoWordOfAFailure(o);
+    EXPECT_LT(took, std::chrono::seconds(20));
+    for (int n = 1; n <= kCases; ++n) {
+      const bool held = kind == Kind::kRow ? n == 2 : true;
+      if (held) {
+        EXPECT_EQ(HeldLines(o.out, n), 1) << n << "\n" << o.out;
+        EXPECT_EQ(State(n), "0") << n;
+      } else {
+        EXPECT_EQ(State(n), "8") << n;
+      }
+    }
+    database->Exec("DELETE FROM CaseInfo");
+  }
+}
+
+// case add and case delete beside a lock: the write that meets it waits a
+// moment and is refused in words, and nothing is written. (A lock on the
+// whole table for writing also holds back the reads before those writes,
+// which wait as any read waits; the global read lock holds back the
+// command's own lock first, which is refused as such.)
+TEST_F(HeldLock, CaseAddAndDeleteMeetingALockAreRefusedInWords) {
+  for (const Kind kind : {Kind::kRow, Kind::kTableRead}) {
+    SCOPED_TRACE(KindName(kind));
+    AddCases();
+    ToolLock lock(*database, server_);
+    lock.Take(kind, 2);
+    const auto began = std::chrono::steady_clock::now();
+    const hosttest::Outcome deleted =
+        hosttest::RunInProcess({"case", "delete", "--base", base, "--user", "alice", CaseId(2)});
+    const hosttest::Outcome added = hosttest::RunInProcess(
+        {"case", "add", "--base", base, "--user", "alice", "--site", "1", "--app", "CN201010123456.7"});
+    const auto took = std::chrono::steady_clock::now() - began;
+    lock.LetGo();
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(deleted.code, 1) << deleted.out << deleted.err;
+    EXPECT_EQ(deleted.err, "brivo case delete: case " + CaseId(2) +
+                               " was not deleted: another database session holds its row (a lock wait, not a lost "
+                               "server); delete it again once that session ends\n");
+    EXPECT_EQ(State(2), "0");
+    if (kind == Kind::kRow) {
+      // A new row meets no lock on another.
+      EXPECT_EQ(added.code, 0) << added.err;
+    } else {
+      EXPECT_EQ(added.code, 1) << added.out << added.err;
+      EXPECT_EQ(added.err,
+                "brivo case add: the case was not added: another database session holds the case table (a lock "
+                "wait, not a lost server); add it again once that session ends\n");
+      EXPECT_EQ(added.out, "");
+      EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), std::to_string(kCases));
+    }
+    database->Exec("DELETE FROM CaseInfo");
+  }
+}
+
+}  // namespace
