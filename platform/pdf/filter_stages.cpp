@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/pdf/end_of_data.h"
+#include "platform/pdf/file_stream_pipe.h"
 #include "platform/pdf/predictor_rows.h"
 #include "platform/pdf/strict_reading.h"
 
@@ -247,11 +248,13 @@ struct Source {
   bool filtered = false;
 };
 
-// Pipes the source into `into`; false when it does not decode.
+// Pipes the source into `into`; false when it does not decode. The raw
+// data comes through qpdf's decryption, which a verdict must not cross.
 bool Pipe(const Source& source, Pipeline* into) {
   bool decoded = false;
   QPDFObjectHandle stream = source.stream;
-  const bool ok = stream.pipeStreamData(into, &decoded, 0, source.raw ? qpdf_dl_none : qpdf_dl_all, true);
+  const bool ok = source.raw ? PipeFileStream(stream, into, &decoded, qpdf_dl_none)
+                             : stream.pipeStreamData(into, &decoded, 0, qpdf_dl_all, true);
   return ok && (decoded || !source.filtered);
 }
 
@@ -307,14 +310,15 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
   }
   const std::optional<Chain> chain = ReadChain(stream.getDict());
   if (!chain) {
-    // A form qpdf decides about alone: its decoders in one, the output
-    // counted, a picture left to the picture layer.
+    // A form qpdf decides about alone (it decodes none of them: the data
+    // passes as it lies), the output counted, a picture left to the
+    // picture layer.
     for (QPDFObjectHandle name : FilterNames(stream.getDict().getKey("/Filter"))) {
       if (name.isName() && IsPictureFilter(name.getName())) return {0, true};
     }
     Counted count(end, cost, result.lastBytes);
     bool decoded = false;
-    if (!stream.pipeStreamData(&count, &decoded, 0, qpdf_dl_all, true)) cost.FailToDecode();
+    if (!PipeFileStream(stream, &count, &decoded, qpdf_dl_all)) cost.FailToDecode();
     result.whole = decoded || FilterNames(stream.getDict().getKey("/Filter")).empty();
     return result;
   }
