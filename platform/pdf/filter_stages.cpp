@@ -62,12 +62,27 @@ struct Stage {
 struct Chain {
   std::vector<Stage> stages;
   bool picture = false;
+  std::size_t read = 0;  // the filters taken in order, a /Crypt among them
 };
 
 std::vector<QPDFObjectHandle> FilterNames(QPDFObjectHandle filters) {
   if (filters.isName()) return {filters};
   if (filters.isArray()) return filters.getArrayAsVector();
   return {};
+}
+
+// A /Crypt filter whose parameters qpdf's filter takes (none, or a
+// /Name and a /Type /CryptFilterDecodeParms) passes its data on as it
+// comes: what it decrypts, qpdf decrypts as it reads the raw data.
+bool CryptPassesOn(QPDFObjectHandle parms) {
+  if (parms.isNull()) return true;
+  if (!parms.isDictionary()) return false;
+  QPDFObjectHandle type = parms.getKey("/Type");
+  if (!type.isNull() && !type.isNameAndEquals("/CryptFilterDecodeParms")) return false;
+  for (const std::string& key : parms.getKeys()) {
+    if (key != "/Type" && key != "/Name") return false;
+  }
+  return true;
 }
 
 // The filters to decode, with their parameters; none when their form is
@@ -89,9 +104,14 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
       chain.picture = true;
       break;
     }
+    QPDFObjectHandle given = parms.isArray() ? parms.getArrayItem(static_cast<int>(i)) : parms;
+    if (name == "/Crypt") {
+      if (!CryptPassesOn(given)) break;
+      ++chain.read;
+      continue;
+    }
     Stage stage{DecodedFilter(name), QPDFObjectHandle::newNull(), {}};
     if (stage.filter.empty()) break;
-    QPDFObjectHandle given = parms.isArray() ? parms.getArrayItem(static_cast<int>(i)) : parms;
     if (given.isDictionary() && (stage.filter == kFlate || stage.filter == kLzw)) {
       stage.parms = QPDFObjectHandle::newDictionary();
       std::vector<std::pair<const char*, int64_t*>> keys = {
@@ -124,6 +144,7 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
       }
     }
     chain.stages.push_back(std::move(stage));
+    ++chain.read;
   }
   return chain;
 }
@@ -323,7 +344,7 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
     return result;
   }
   result.picture = chain->picture;
-  result.whole = !chain->picture && chain->stages.size() == FilterNames(stream.getDict().getKey("/Filter")).size();
+  result.whole = !chain->picture && chain->read == FilterNames(stream.getDict().getKey("/Filter")).size();
   if (chain->stages.empty() && chain->picture) return result;
   // The rows qpdf makes for a predictor cost their bytes before any data.
   for (const Stage& stage : chain->stages) {

@@ -32,6 +32,7 @@ struct StagesDecoded {
 
 // Decodes streams' filters up to the first one qpdf has no decoder for or
 // a picture's; what comes from there on is left unread, as qpdf leaves it.
+// A /Crypt qpdf takes passes its data on to the filters after it.
 // The stages run as scratch streams of a document of its own, made once
 // and used again for every stream.
 class StageDecoder {
