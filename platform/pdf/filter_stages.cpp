@@ -57,6 +57,7 @@ struct Stage {
   QPDFObjectHandle parms;  // a direct copy of what qpdf reads; null for none
   PredictorParms predictor;
   bool parmsTaken = true;  // false: qpdf's decoder leaves the data alone under them
+  bool earlyChange = true;  // LZW's code widths, as readers take them
 };
 
 struct Chain {
@@ -120,7 +121,10 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
           {"/Colors", &stage.predictor.colors},
           {"/BitsPerComponent", &stage.predictor.bitsPerComponent},
       };
-      if (stage.filter == kLzw) keys.emplace_back("/EarlyChange", nullptr);
+      if (stage.filter == kLzw) {
+        keys.emplace_back("/EarlyChange", nullptr);
+        stage.earlyChange = LzwEarlyChange(given);
+      }
       bool taken = true;
       for (const auto& [key, field] : keys) {
         QPDFObjectHandle value = given.getKey(key);
@@ -135,11 +139,9 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
         if (field) *field = value.getIntValue();
       }
       if (!taken) {
-        // Flate data is still inflated to its end; LZW is left unread.
-        if (stage.filter == kFlate) {
-          stage.parmsTaken = false;
-          chain.stages.push_back(std::move(stage));
-        }
+        // The data is still decoded to its end, without them.
+        stage.parmsTaken = false;
+        chain.stages.push_back(std::move(stage));
         break;
       }
     }
@@ -367,14 +369,21 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
                            inflated ? QPDFObjectHandle::newNull() : stage.parms);
     // Parameters qpdf's decoder does not take (a predictor 3 or 16, a
     // number that is no integer) leave what the stage makes unread; its
-    // Flate data is still inflated here to its end.
+    // data is still decoded to its end without them, as readers decode it:
+    // Flate data inflated here, LZW data by qpdf to its end code.
     if (!inflated && (!stage.parmsTaken || !next.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_all, true))) {
       result.whole = false;
       if (stage.filter == kFlate) {
         next.replaceStreamData(std::make_shared<StageInput>(last, Inflater::Passes::kInflated, cost, between),
                                QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-        last = {next, false, false};
+      } else {
+        QPDFObjectHandle widths = QPDFObjectHandle::newNull();
+        if (!stage.earlyChange) widths = QPDFObjectHandle::parse("<< /EarlyChange 0 >>");
+        next.replaceStreamData(
+            std::make_shared<StageInput>(last, std::nullopt, cost, between, EndCheckOf(kLzw, widths, stream.getDict(), false)),
+            QPDFObjectHandle::newName(kLzw), widths);
       }
+      last = {next, false, stage.filter == kLzw};
       break;
     }
     last = {next, false, !inflated};
