@@ -3,7 +3,8 @@
 // budget; a picture in it read by the picture layer, a coding no decoder
 // of ours reads noted under the picture's name, the rows of one its
 // filters decode held to its size; and the inline pictures of a page's
-// contents or a form checked as picture streams are.
+// contents or a form checked as picture streams are. What a page draws
+// under a filter no reader knows is refused.
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
