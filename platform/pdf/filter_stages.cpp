@@ -93,10 +93,11 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
   if (!filters.isNull() && !filters.isName() && !filters.isArray()) return std::nullopt;
   std::vector<QPDFObjectHandle> names = FilterNames(filters);
   QPDFObjectHandle parms = dict.getKey("/DecodeParms");
-  // An empty list is none, as qpdf reads it; a list of another length
-  // than the filters' qpdf warns of.
+  // An empty list is none, as qpdf reads it. A list of another length
+  // than the filters', which qpdf refuses whole, readers read item by
+  // item, none past its end.
   if (parms.isArray() && parms.getArrayNItems() == 0) parms = QPDFObjectHandle::newNull();
-  if (parms.isArray() && static_cast<std::size_t>(parms.getArrayNItems()) != names.size()) return std::nullopt;
+  const std::size_t listed = parms.isArray() ? static_cast<std::size_t>(parms.getArrayNItems()) : 0;
   Chain chain;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!names[i].isName()) return std::nullopt;
@@ -105,7 +106,9 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
       chain.picture = true;
       break;
     }
-    QPDFObjectHandle given = parms.isArray() ? parms.getArrayItem(static_cast<int>(i)) : parms;
+    QPDFObjectHandle given = !parms.isArray() ? parms
+                             : i < listed     ? parms.getArrayItem(static_cast<int>(i))
+                                              : QPDFObjectHandle::newNull();
     if (name == "/Crypt") {
       if (!CryptPassesOn(given)) break;
       ++chain.read;

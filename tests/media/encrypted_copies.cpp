@@ -13,6 +13,8 @@ std::vector<Encryption> Encryptions() {
       {"RC4 128", "--allow-weak-crypto --encrypt '' owner 128 --use-aes=n --"},
       {"AES 128", "--encrypt '' owner 128 --use-aes=y --"},
       {"AES 256", "--encrypt '' owner 256 --"},
+      {"AES 256, objects in object streams", "--object-streams=generate --encrypt '' owner 256 --"},
+      {"AES 128, linearized", "--linearize --encrypt '' owner 128 --use-aes=y --"},
   };
 }
 

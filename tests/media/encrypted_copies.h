@@ -15,7 +15,8 @@ struct Encryption {
   const char* qpdfOptions;  // empty: the file is left unencrypted
 };
 
-// Unencrypted, RC4 40 and 128, AES 128 and 256.
+// Unencrypted, RC4 40 and 128, AES 128 and 256; AES with the objects in
+// object streams, and linearized.
 std::vector<Encryption> Encryptions();
 
 // The file encrypted as `encryption` says (written in dir). Raises

@@ -100,7 +100,8 @@ std::string UpRows() {
 struct Case {
   const char* label;
   std::function<std::string(Cut)> pdf;
-  const char* fault;  // what the cut one is refused for
+  const char* where;  // what the cut one's refusal names first (qpdf may number the objects again)
+  const char* fault;  // what it is refused for
 };
 
 std::vector<Case> Cases() {
@@ -112,21 +113,21 @@ std::vector<Case> Cases() {
   return {
       {"Flate page contents",
        [](Cut cut) { return PagePdf(Stream("/Filter /FlateDecode", Apply(cut, Deflated(Drawing())))); },
-       "page 1: Flate data cut short"},
+       "page 1: ", "Flate data cut short"},
       {"ASCIIHex page contents",
        [](Cut cut) { return PagePdf(Stream("/Filter /ASCIIHexDecode", Apply(cut, HexEncoded(Drawing())))); },
-       "page 1: ASCIIHex data cut short"},
+       "page 1: ", "ASCIIHex data cut short"},
       {"LZW page contents",
        [](Cut cut) { return PagePdf(Stream("/Filter /LZWDecode", Apply(cut, LzwEncoded(Drawing())))); },
-       "page 1: LZW data cut short"},
+       "page 1: ", "LZW data cut short"},
       {"ASCII85 page contents",
        [](Cut cut) { return PagePdf(Stream("/Filter /ASCII85Decode", Apply(cut, Ascii85Encoded(Drawing())))); },
-       "page 1: ASCII85 data cut short"},
+       "page 1: ", "ASCII85 data cut short"},
       {"Flate in ASCII85 page contents, the Flate cut",
        [](Cut cut) {
          return PagePdf(Stream("/Filter [/ASCII85Decode /FlateDecode]", Ascii85Encoded(Apply(cut, Deflated(Drawing())))));
        },
-       "page 1: Flate data cut short"},
+       "page 1: ", "Flate data cut short"},
       {"RunLength metadata",
        [](Cut cut) {
          return PagePdf(Stream("", "0 0 m 240 144 l S\n"), "",
@@ -135,53 +136,52 @@ std::vector<Case> Cases() {
                                                             std::string(300, ' ') + "<?xpacket end='w'?>")))},
                         "/Metadata 5 0 R ");
        },
-       // qpdf numbers the objects again as it encrypts them.
-       "RunLength data cut short"},
+       "object ", "RunLength data cut short"},
       {"a Flate picture",
        [](Cut cut) {
          return PagePdf(Stream("", kDrawX0), "/XObject << /X0 5 0 R >>",
                         {GreyPicture("/Filter /FlateDecode", Apply(cut, Deflated(Samples(64, 48))))});
        },
-       "picture /X0 on page 1: Flate data cut short"},
+       "picture /X0 on page 1: ", "Flate data cut short"},
       {"a Flate picture under a PNG predictor",
        [](Cut cut) {
          return PagePdf(Stream("", kDrawX0), "/XObject << /X0 5 0 R >>",
                         {GreyPicture("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 64 >>",
                                      Apply(cut, Deflated(UpRows())))});
        },
-       "picture /X0 on page 1: Flate data cut short"},
+       "picture /X0 on page 1: ", "Flate data cut short"},
       {"a Flate picture short of its rows",
        [](Cut cut) {
          return PagePdf(Stream("", kDrawX0), "/XObject << /X0 5 0 R >>",
                         {GreyPicture("/Filter /FlateDecode", Deflated(Apply(cut, Samples(64, 48))))});
        },
-       "picture /X0 on page 1: "},
+       "picture /X0 on page 1: ", ""},
       {"a JPEG under Flate",
        [jpeg](Cut cut) {
          return PagePdf(Stream("", kDrawX0), "/XObject << /X0 5 0 R >>",
                         {GreyPicture("/Filter [/FlateDecode /DCTDecode]", Apply(cut, Deflated(jpeg)))});
        },
-       "picture /X0 on page 1: Flate data cut short"},
+       "picture /X0 on page 1: ", "Flate data cut short"},
       {"an inline picture under Flate",
        [](Cut cut) {
          return PagePdf(Stream("", "q 200 0 0 100 20 20 cm BI /W 16 /H 8 /BPC 8 /CS /G /F /Fl ID " +
                                        Apply(cut, Deflated(Samples(16, 8))) + "\nEI Q\n"));
        },
-       "inline picture 1 on page 1: Flate data cut short"},
+       "inline picture 1 on page 1: ", "Flate data cut short"},
       {"a form's Flate contents",
        [](Cut cut) {
          return PagePdf(Stream("", kDrawX0), "/XObject << /X0 5 0 R >>",
                         {Stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Filter /FlateDecode",
                                 Apply(cut, Deflated(Drawing())))});
        },
-       "the form of object 5 0: Flate data cut short"},
+       "the form of object ", "Flate data cut short"},
       {"Flate page contents, a bit of the checksum flipped",
        [](Cut cut) {
          std::string data = Deflated(Drawing());
          if (cut != Cut::kWhole) data.back() = static_cast<char>(data.back() ^ (cut == Cut::kHalf ? 0x10 : 0x01));
          return PagePdf(Stream("/Filter /FlateDecode", data));
        },
-       "page 1: Flate data that does not hold (incorrect data check)"},
+       "page 1: ", "Flate data that does not hold (incorrect data check)"},
   };
 }
 
@@ -197,6 +197,7 @@ TEST(PdfEncryptedCut, EveryCutIsRefusedWithItsVerdictUnderEveryEncryption) {
         if (cut == Cut::kWhole) {
           EXPECT_EQ(fault, "");
         } else {
+          EXPECT_TRUE(fault.starts_with(c.where)) << fault;
           EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
         }
       }

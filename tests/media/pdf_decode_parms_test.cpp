@@ -3,7 +3,9 @@
 // contents cut in half were claimed, where poppler, which reads such
 // parameters as none, draws half a page. As Flate data under such
 // parameters is inflated to its end, LZW data is decoded to its end code
-// without them, its code widths as readers take them.
+// without them, its code widths as readers take them. So too Flate and LZW
+// data under a parameter list longer or shorter than the filters, which
+// qpdf refuses for the whole stream and readers read item by item.
 
 #include <gtest/gtest.h>
 
@@ -37,14 +39,17 @@ std::string Rows() {
   return rows;
 }
 
-std::string PagePdf(const std::string& contents, const std::string& x0 = "") {
+// One page drawing `contents`, which may draw /X0, the object after it;
+// then the objects from 6 on.
+std::string PagePdf(const std::string& contents, const std::string& x0 = "", const std::vector<std::string>& more = {}) {
   Document d;
   d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
   d.Loose("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   d.Loose("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 240 144]" +
           std::string(x0.empty() ? "" : " /Resources << /XObject << /X0 5 0 R >> >>") + " /Contents 4 0 R >>");
   d.Loose(contents);
-  if (!x0.empty()) d.Loose(x0);
+  d.Loose(x0.empty() ? "null" : x0);
+  for (const std::string& object : more) d.Loose(object);
   return d.Bytes();
 }
 
@@ -78,7 +83,7 @@ std::string Apply(const Cut& cut, const std::string& data) {
   return data.substr(0, data.size() - cut.keep);
 }
 
-TEST(PdfLzwParms, LzwUnderParametersQpdfRefusesIsDecodedToItsEnd) {
+TEST(PdfDecodeParms, LzwUnderParametersQpdfRefusesIsDecodedToItsEnd) {
   testsupport::TempDir dir;
   for (const Parms& parms : kRefused) {
     for (const Cut& cut : kCuts) {
@@ -100,7 +105,7 @@ TEST(PdfLzwParms, LzwUnderParametersQpdfRefusesIsDecodedToItsEnd) {
 }
 
 // So too a picture's, in a chain.
-TEST(PdfLzwParms, APictureUnderSuchParametersIsDecodedToItsEnd) {
+TEST(PdfDecodeParms, APictureUnderSuchParametersIsDecodedToItsEnd) {
   const std::string samples(64 * 48, '\x40');
   for (const bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "cut in half" : "whole");
@@ -112,6 +117,46 @@ TEST(PdfLzwParms, APictureUnderSuchParametersIsDecodedToItsEnd) {
         pdfbytes::HexEncoded(data));
     EXPECT_EQ(Fault(PagePdf(Stream("", "q 200 0 0 100 20 20 cm /X0 Do Q\n"), picture)),
               cut ? "picture /X0 on page 1: LZW data cut short (its end-of-data code is missing)" : "");
+  }
+}
+
+// The forms a parameter list takes beside Flate or LZW, as readers read
+// them: the cut is refused, the whole claimed.
+TEST(PdfDecodeParms, EveryFormOfParametersIsReadAsReadersReadIt) {
+  const std::string drawing = "0 0 m 240 144 l S\n" + std::string(300, ' ');
+  const auto half = [](const std::string& data) { return data.substr(0, data.size() / 2); };
+  const std::string flate = pdfbytes::Deflated(drawing);
+  const std::string lzw = pdfbytes::LzwEncoded(drawing);
+  const std::string lzw0 = pdfbytes::LzwEncoded(drawing, false);
+  const std::string flateCut = "page 1: Flate data cut short (its end and checksum are missing)";
+  const std::string lzwCut = "page 1: LZW data cut short (its end-of-data code is missing)";
+  const struct {
+    const char* label;
+    std::string entries;
+    std::string data;
+    std::string fault;  // of the data cut in half
+  } cases[] = {
+      {"Flate, an empty list", "/Filter /FlateDecode /DecodeParms []", flate, flateCut},
+      {"LZW, an empty list", "/Filter /LZWDecode /DecodeParms []", lzw, lzwCut},
+      {"Flate, a list of two", "/Filter /FlateDecode /DecodeParms [null << /Predictor 12 >>]", flate, flateCut},
+      {"LZW, a list of two", "/Filter /LZWDecode /DecodeParms [<< /EarlyChange 0 >> null]", lzw0, lzwCut},
+      {"LZW in hex, a list of one", "/Filter [/ASCIIHexDecode /LZWDecode] /DecodeParms [null]",
+       pdfbytes::HexEncoded(lzw), lzwCut},
+      {"Flate in hex, a list of three", "/Filter [/AHx /Fl] /DecodeParms [null null null]",
+       pdfbytes::HexEncoded(flate), flateCut},
+      {"LZW, its parameters indirect", "/Filter /LZWDecode /DecodeParms 6 0 R", lzw0, lzwCut},
+      {"LZW, a list of indirect parameters", "/Filter [/LZWDecode] /DecodeParms [6 0 R]", lzw0, lzwCut},
+      {"LZW, an integer given as a real", "/Filter /LZWDecode /DecodeParms << /EarlyChange 0.0 >>", lzw, lzwCut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<std::string> more = {"<< /EarlyChange 0 >>"};
+    EXPECT_EQ(Fault(PagePdf(Stream(c.entries, c.data), "", more)), "");
+    // Cut in half: inside the hex, the data it holds.
+    const bool hex = c.entries.find("Hex") != std::string::npos || c.entries.find("AHx") != std::string::npos;
+    const std::string cut = hex ? pdfbytes::HexEncoded(half(c.entries.find("LZW") != std::string::npos ? lzw : flate))
+                                : half(c.data);
+    EXPECT_EQ(Fault(PagePdf(Stream(c.entries, cut), "", more)), c.fault);
   }
 }
 
