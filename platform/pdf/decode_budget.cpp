@@ -20,9 +20,8 @@ bool DecodeBudget::Spend(uint64_t stream, uint64_t bytes) {
     return false;
   }
   if (bytes > fileLeft_) {
-    fault_ = pages_ > 0 ? std::string(kPastAllowance) + Size(fileBound_) + " allowed for " + std::to_string(pages_) +
-                              (pages_ == 1 ? " page" : " pages")
-                        : "the streams decode to more than " + Size(fileBound_);
+    fault_ = !allowedFor_.empty() ? std::string(kPastAllowance) + Size(fileBound_) + " allowed for " + allowedFor_
+                                  : "the streams decode to more than " + Size(fileBound_);
     return false;
   }
   fileLeft_ -= bytes;
@@ -34,11 +33,11 @@ void DecodeBudget::BoundStreams(uint64_t bound, std::string kind) {
   streamKind_ = std::move(kind);
 }
 
-void DecodeBudget::AllowForPages(uint64_t bound, int64_t pages) {
+void DecodeBudget::Allow(uint64_t bound, std::string allowedFor) {
   const uint64_t spent = fileBound_ - fileLeft_;
   fileBound_ = bound;
   fileLeft_ = bound - std::min(spent, bound);
-  pages_ = pages;
+  allowedFor_ = std::move(allowedFor);
 }
 
 BudgetSink::BudgetSink(DecodeBudget& budget, std::size_t keep)

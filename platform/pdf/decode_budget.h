@@ -15,7 +15,7 @@
 namespace pdf::detail {
 
 // How a fault over a document's allowance begins: "the streams decode to
-// more than the N MiB allowed for P pages".
+// more than the N MiB allowed for P pages" (or "for the B bytes read").
 inline constexpr std::string_view kPastAllowance = "the streams decode to more than the ";
 
 class DecodeBudget {
@@ -31,9 +31,10 @@ class DecodeBudget {
   // them ("a stream" until then).
   void BoundStreams(uint64_t bound, std::string kind);
   // From now on all streams together, those counted so far included, may
-  // decode to `bound` bytes: what a document of `pages` pages is allowed.
-  // A fault then names the allowance (kPastAllowance).
-  void AllowForPages(uint64_t bound, int64_t pages);
+  // decode to `bound` bytes: what the document is allowed, for what
+  // `allowedFor` says ("3 pages"). A fault then names the allowance
+  // (kPastAllowance).
+  void Allow(uint64_t bound, std::string allowedFor);
   uint64_t StreamBound() const { return streamBound_; }
   // Gives back bytes counted once already that another reader counts again.
   void Refund(uint64_t bytes) { fileLeft_ = std::min(fileBound_, fileLeft_ + std::min(bytes, fileBound_)); }
@@ -43,7 +44,7 @@ class DecodeBudget {
   uint64_t fileLeft_;
   uint64_t streamBound_;
   std::string streamKind_ = "a stream";
-  int64_t pages_ = 0;  // 0: no allowance for pages yet
+  std::string allowedFor_;  // empty: no allowance for the document yet
   std::string fault_;
 };
 

@@ -13,6 +13,12 @@ bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c =
 
 }  // namespace
 
+bool LzwEarlyChange(QPDFObjectHandle parms) {
+  if (!parms.isDictionary()) return true;
+  QPDFObjectHandle early = parms.getKey("/EarlyChange");
+  return !early.isInteger() || early.getIntValue() != 0;
+}
+
 std::optional<EndCheck> EndCheckOf(const std::string& filter, QPDFObjectHandle parms, QPDFObjectHandle dict,
                                    bool lastStage) {
   static const std::map<std::string, EndMarker> markers = {
@@ -25,10 +31,7 @@ std::optional<EndCheck> EndCheckOf(const std::string& filter, QPDFObjectHandle p
   if (found == markers.end()) return std::nullopt;
   EndCheck check;
   check.marker = found->second;
-  if (check.marker == EndMarker::kLzw && parms.isDictionary()) {
-    QPDFObjectHandle early = parms.getKey("/EarlyChange");
-    check.earlyChange = !early.isInteger() || early.getIntValue() != 0;
-  }
+  if (check.marker == EndMarker::kLzw) check.earlyChange = LzwEarlyChange(parms);
   if (check.marker == EndMarker::kHex && lastStage) check.pictureBytes = PictureBytes(dict);
   return check;
 }

@@ -29,6 +29,10 @@ struct EndCheck {
   std::optional<uint64_t> pictureBytes;
 };
 
+// LZW's code widths under these parameters, as readers take them: a code
+// sooner (/EarlyChange 1) unless /EarlyChange is the integer 0.
+bool LzwEarlyChange(QPDFObjectHandle parms);
+
 // What the stage of `filter` (a full name, as qpdf's decoder takes it) with
 // its parameters `parms` is watched for; none for a filter without an
 // end-of-data marker. dict: the stream's; lastStage: its data is what the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/pdf/end_of_data.h"
+#include "platform/pdf/file_stream_pipe.h"
 #include "platform/pdf/predictor_rows.h"
 #include "platform/pdf/strict_reading.h"
 
@@ -57,17 +58,33 @@ struct Stage {
   QPDFObjectHandle parms;  // a direct copy of what qpdf reads; null for none
   PredictorParms predictor;
   bool parmsTaken = true;  // false: qpdf's decoder leaves the data alone under them
+  bool earlyChange = true;  // LZW's code widths, as readers take them
 };
 
 struct Chain {
   std::vector<Stage> stages;
   bool picture = false;
+  std::size_t read = 0;  // the filters taken in order, a /Crypt among them
 };
 
 std::vector<QPDFObjectHandle> FilterNames(QPDFObjectHandle filters) {
   if (filters.isName()) return {filters};
   if (filters.isArray()) return filters.getArrayAsVector();
   return {};
+}
+
+// A /Crypt filter whose parameters qpdf's filter takes (none, or a
+// /Name and a /Type /CryptFilterDecodeParms) passes its data on as it
+// comes: what it decrypts, qpdf decrypts as it reads the raw data.
+bool CryptPassesOn(QPDFObjectHandle parms) {
+  if (parms.isNull()) return true;
+  if (!parms.isDictionary()) return false;
+  QPDFObjectHandle type = parms.getKey("/Type");
+  if (!type.isNull() && !type.isNameAndEquals("/CryptFilterDecodeParms")) return false;
+  for (const std::string& key : parms.getKeys()) {
+    if (key != "/Type" && key != "/Name") return false;
+  }
+  return true;
 }
 
 // The filters to decode, with their parameters; none when their form is
@@ -77,10 +94,11 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
   if (!filters.isNull() && !filters.isName() && !filters.isArray()) return std::nullopt;
   std::vector<QPDFObjectHandle> names = FilterNames(filters);
   QPDFObjectHandle parms = dict.getKey("/DecodeParms");
-  // An empty list is none, as qpdf reads it; a list of another length
-  // than the filters' qpdf warns of.
+  // An empty list is none, as qpdf reads it. A list of another length
+  // than the filters', which qpdf refuses whole, readers read item by
+  // item, none past its end.
   if (parms.isArray() && parms.getArrayNItems() == 0) parms = QPDFObjectHandle::newNull();
-  if (parms.isArray() && static_cast<std::size_t>(parms.getArrayNItems()) != names.size()) return std::nullopt;
+  const std::size_t listed = parms.isArray() ? static_cast<std::size_t>(parms.getArrayNItems()) : 0;
   Chain chain;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!names[i].isName()) return std::nullopt;
@@ -89,9 +107,16 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
       chain.picture = true;
       break;
     }
+    QPDFObjectHandle given = !parms.isArray() ? parms
+                             : i < listed     ? parms.getArrayItem(static_cast<int>(i))
+                                              : QPDFObjectHandle::newNull();
+    if (name == "/Crypt") {
+      if (!CryptPassesOn(given)) break;
+      ++chain.read;
+      continue;
+    }
     Stage stage{DecodedFilter(name), QPDFObjectHandle::newNull(), {}};
     if (stage.filter.empty()) break;
-    QPDFObjectHandle given = parms.isArray() ? parms.getArrayItem(static_cast<int>(i)) : parms;
     if (given.isDictionary() && (stage.filter == kFlate || stage.filter == kLzw)) {
       stage.parms = QPDFObjectHandle::newDictionary();
       std::vector<std::pair<const char*, int64_t*>> keys = {
@@ -100,7 +125,10 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
           {"/Colors", &stage.predictor.colors},
           {"/BitsPerComponent", &stage.predictor.bitsPerComponent},
       };
-      if (stage.filter == kLzw) keys.emplace_back("/EarlyChange", nullptr);
+      if (stage.filter == kLzw) {
+        keys.emplace_back("/EarlyChange", nullptr);
+        stage.earlyChange = LzwEarlyChange(given);
+      }
       bool taken = true;
       for (const auto& [key, field] : keys) {
         QPDFObjectHandle value = given.getKey(key);
@@ -115,15 +143,14 @@ std::optional<Chain> ReadChain(QPDFObjectHandle dict) {
         if (field) *field = value.getIntValue();
       }
       if (!taken) {
-        // Flate data is still inflated to its end; LZW is left unread.
-        if (stage.filter == kFlate) {
-          stage.parmsTaken = false;
-          chain.stages.push_back(std::move(stage));
-        }
+        // The data is still decoded to its end, without them.
+        stage.parmsTaken = false;
+        chain.stages.push_back(std::move(stage));
         break;
       }
     }
     chain.stages.push_back(std::move(stage));
+    ++chain.read;
   }
   return chain;
 }
@@ -248,11 +275,13 @@ struct Source {
   bool filtered = false;
 };
 
-// Pipes the source into `into`; false when it does not decode.
+// Pipes the source into `into`; false when it does not decode. The raw
+// data comes through qpdf's decryption, which a verdict must not cross.
 bool Pipe(const Source& source, Pipeline* into) {
   bool decoded = false;
   QPDFObjectHandle stream = source.stream;
-  const bool ok = stream.pipeStreamData(into, &decoded, 0, source.raw ? qpdf_dl_none : qpdf_dl_all, true);
+  const bool ok = source.raw ? PipeFileStream(stream, into, &decoded, qpdf_dl_none)
+                             : stream.pipeStreamData(into, &decoded, 0, qpdf_dl_all, true);
   return ok && (decoded || !source.filtered);
 }
 
@@ -308,19 +337,20 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
   }
   const std::optional<Chain> chain = ReadChain(stream.getDict());
   if (!chain) {
-    // A form qpdf decides about alone: its decoders in one, the output
-    // counted, a picture left to the picture layer.
+    // A form qpdf decides about alone (it decodes none of them: the data
+    // passes as it lies), the output counted, a picture left to the
+    // picture layer.
     for (QPDFObjectHandle name : FilterNames(stream.getDict().getKey("/Filter"))) {
       if (name.isName() && IsPictureFilter(name.getName())) return {0, true};
     }
     Counted count(end, cost, result.lastBytes);
     bool decoded = false;
-    if (!stream.pipeStreamData(&count, &decoded, 0, qpdf_dl_all, true)) cost.FailToDecode();
+    if (!PipeFileStream(stream, &count, &decoded, qpdf_dl_all)) cost.FailToDecode();
     result.whole = decoded || FilterNames(stream.getDict().getKey("/Filter")).empty();
     return result;
   }
   result.picture = chain->picture;
-  result.whole = !chain->picture && chain->stages.size() == FilterNames(stream.getDict().getKey("/Filter")).size();
+  result.whole = !chain->picture && chain->read == FilterNames(stream.getDict().getKey("/Filter")).size();
   if (chain->stages.empty() && chain->picture) return result;
   // The rows qpdf makes for a predictor cost their bytes before any data.
   for (const Stage& stage : chain->stages) {
@@ -343,14 +373,21 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
                            inflated ? QPDFObjectHandle::newNull() : stage.parms);
     // Parameters qpdf's decoder does not take (a predictor 3 or 16, a
     // number that is no integer) leave what the stage makes unread; its
-    // Flate data is still inflated here to its end.
+    // data is still decoded to its end without them, as readers decode it:
+    // Flate data inflated here, LZW data by qpdf to its end code.
     if (!inflated && (!stage.parmsTaken || !next.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_all, true))) {
       result.whole = false;
       if (stage.filter == kFlate) {
         next.replaceStreamData(std::make_shared<StageInput>(last, Inflater::Passes::kInflated, cost, between),
                                QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-        last = {next, false, false};
+      } else {
+        QPDFObjectHandle widths = QPDFObjectHandle::newNull();
+        if (!stage.earlyChange) widths = QPDFObjectHandle::parse("<< /EarlyChange 0 >>");
+        next.replaceStreamData(
+            std::make_shared<StageInput>(last, std::nullopt, cost, between, EndCheckOf(kLzw, widths, stream.getDict(), false)),
+            QPDFObjectHandle::newName(kLzw), widths);
       }
+      last = {next, false, stage.filter == kLzw};
       break;
     }
     last = {next, false, !inflated};

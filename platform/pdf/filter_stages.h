@@ -5,9 +5,10 @@
 // costs what it decoded to. Flate data is also inflated on the side by
 // zlib, and must reach its end with its data check (Adler-32) holding,
 // which qpdf's decoder does not ask, whatever parameters or filters stand
-// beside it (under parameters qpdf's decoder does not take, it is inflated
-// to its end and what follows is left unread); a predictor's rows are
-// checked before qpdf makes them.
+// beside it; under parameters qpdf's decoder does not take, Flate and LZW
+// data alike are decoded to their end without them (LZW to its end code)
+// and what follows is left unread. A predictor's rows are checked before
+// qpdf makes them.
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -32,6 +33,7 @@ struct StagesDecoded {
 
 // Decodes streams' filters up to the first one qpdf has no decoder for or
 // a picture's; what comes from there on is left unread, as qpdf leaves it.
+// A /Crypt qpdf takes passes its data on to the filters after it.
 // The stages run as scratch streams of a document of its own, made once
 // and used again for every stream.
 class StageDecoder {

@@ -13,6 +13,7 @@
 #include "platform/image/jpeg_info.h"
 #include "platform/image/jpx_data.h"
 #include "platform/pdf/fax_parms.h"
+#include "platform/pdf/file_stream_pipe.h"
 
 namespace pdf::detail {
 
@@ -141,7 +142,7 @@ std::string CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
   }
   BudgetSink sink(budget, kMaxPictureData);
   bool decoded = false;
-  if (!stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_all)) {
+  if (!PipeFileStream(stream, &sink, &decoded, qpdf_dl_all)) {
     throw std::runtime_error(sink.Fault().empty() ? "stream " + stream.getObjGen().unparse(' ') + " does not decode"
                                                   : sink.Fault());
   }

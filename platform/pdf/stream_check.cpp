@@ -8,9 +8,21 @@
 #include "platform/pdf/picture_rows.h"
 #include "platform/pdf/picture_stream.h"
 #include "platform/pdf/strict_reading.h"
+#include "platform/pdf/unknown_filter.h"
 #include "platform/pdf/whole_file.h"
 
 namespace pdf::detail {
+
+namespace {
+
+// What a page draws under a filter no reader knows, no reader shows.
+void RefuseUnknownFilter(QPDFObjectHandle dict, const std::string& what) {
+  if (const std::string name = UnknownFilter(dict); !name.empty()) {
+    throw std::runtime_error(what + " is under " + name + ", a filter no reader knows");
+  }
+}
+
+}  // namespace
 
 void FaultOf(const std::string& where, const std::function<void()>& check) {
   try {
@@ -78,6 +90,9 @@ void StreamCheck::Check(QPDFObjectHandle stream) {
   if (contents) inlines.emplace(kMaxPictureData);
   StagesDecoded decoded;
   FaultOf(NameOf(stream, contents), [&] {
+    if (contents || stream.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
+      RefuseUnknownFilter(stream.getDict(), "object " + stream.getObjGen().unparse(' '));
+    }
     decoded = decoder_.Decode(stream, budget_, inlines ? &*inlines : nullptr);
     if (decoded.picture) CheckPicture(stream, names_.Of(stream.getObjGen()), decoded);
     if (contents) return;
@@ -108,6 +123,7 @@ void StreamCheck::CheckInline(InlinePictures& found, const std::string& where) {
     const std::string name = "inline picture " + std::to_string(++number) + " on " + where;
     FaultOf(name, [&] {
       QPDFObjectHandle stream = InlinePictureStream(scratch_, picture);
+      RefuseUnknownFilter(stream.getDict(), "its data");
       const StagesDecoded decoded = decoder_.Decode(stream, budget_);
       if (decoded.picture) CheckPicture(stream, name, decoded);
       CheckRows(stream.getDict(), decoded);

@@ -5,7 +5,8 @@
 // filters decode held to its size (a mask's too, known by its use); and
 // the inline pictures of every content stream a reader draws (a page's,
 // a form's, a Type 3 glyph's, a tiling pattern's, an appearance's)
-// checked as picture streams are.
+// checked as picture streams are. What a page draws under a filter no
+// reader knows is refused.
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>

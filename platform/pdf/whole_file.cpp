@@ -43,9 +43,27 @@ constexpr uint64_t kMaxObjectStream = uint64_t{64} << 20;
 // and cross-reference streams, all read before the pages are counted.
 constexpr uint64_t kObjectsPerPage = uint64_t{1} << 20;
 
-// What the streams of a document of `pages` pages may decode to together.
-uint64_t DocumentAllowance(int64_t pages, uint64_t perPage) {
-  return std::max(static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * perPage, kMaxDecodedStream);
+// What every byte of a file may decode to, on average over all its
+// streams: twice deflate's best.
+constexpr uint64_t kDecodedPerByte = 2048;
+
+struct Allowance {
+  uint64_t bound;
+  std::string allowedFor;  // what sets it, for a fault to say
+};
+
+// What the streams of a document of `pages` pages in `fileBytes` bytes may
+// decode to together: what its pages may, but no more than what its bytes
+// may, never less than one stream may.
+Allowance DocumentAllowance(int64_t pages, uint64_t fileBytes, const WholeFileBounds& bounds) {
+  const uint64_t forPages =
+      std::max(static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * bounds.decodedPerPage, kMaxDecodedStream);
+  // Checked so before it is multiplied: a file that large its pages bound.
+  if (fileBytes < forPages / bounds.decodedPerByte) {
+    const uint64_t forBytes = std::max(fileBytes * bounds.decodedPerByte, kMaxDecodedStream);
+    if (forBytes < forPages) return {forBytes, "the " + std::to_string(fileBytes) + " bytes read"};
+  }
+  return {forPages, std::to_string(pages) + (pages == 1 ? " page" : " pages")};
 }
 
 // The first warning that means damage; the harmless ones are dropped.
@@ -118,9 +136,9 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
     if (pages.empty()) return "the document has no pages";
     if (static_cast<int64_t>(pages.size()) > bounds.pages) return detail::PastPageBound(bounds.pages);
     // A document within the page bound is allowed what its own pages may
-    // decode to, whatever the bound.
-    const auto count = static_cast<int64_t>(pages.size());
-    budget.AllowForPages(DocumentAllowance(count, bounds.decodedPerPage), count);
+    // decode to, whatever the bound, as far as its own bytes may.
+    Allowance allowance = DocumentAllowance(static_cast<int64_t>(pages.size()), bytes.size(), bounds);
+    budget.Allow(allowance.bound, std::move(allowance.allowedFor));
     detail::StreamCheck streams(pages, decoder, budget, note);
     if (auto damage = Damage(pdf)) return *damage;
     // Every object read: those of the cross-reference and the
@@ -143,7 +161,8 @@ std::string ReadFault(std::string_view bytes, const WholeFileBounds& bounds,
 }  // namespace
 
 WholeFileBounds BoundsForPages(int64_t pages) {
-  return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kObjectsPerPage, img::kPageAllowance};
+  return {pages, static_cast<uint64_t>(std::max<int64_t>(pages, 1)) * kObjectsPerPage, img::kPageAllowance,
+          kDecodedPerByte};
 }
 
 bool PastABound(std::string_view fault) {

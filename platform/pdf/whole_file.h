@@ -18,7 +18,8 @@
 // before qpdf walks it (no more levels and nodes than a tree of the page
 // bound's pages needs, no node twice); what each stream, every filter of
 // it, and all of them decode to (an allowance for each of the document's
-// own pages) (an object stream, which qpdf holds whole
+// own pages, and for each of the file's own bytes, whichever is less)
+// (an object stream, which qpdf holds whole
 // in memory, far less than another; a cross-reference stream and each
 // object stream also before qpdf reads the file); a predictor's rows
 // before qpdf makes them; a JPEG's pixels and a fax picture's by the
@@ -42,15 +43,20 @@ struct WholeFileBounds {
   int64_t pages;            // more pages: damaged
   uint64_t objectBytes;     // the object and cross-reference streams, read before the pages are known
   uint64_t decodedPerPage;  // what each page of the document may decode to, its pictures included
+  uint64_t decodedPerByte;  // what the file may decode to in all for each of its own bytes
 };
 
 // The bounds for documents of up to `pages` pages, the downloads' page
 // bound: a MiB of objects for each, and for each page of a document the
 // picture layer's page allowance (img::kPageAllowance: A3 scanned at 600
-// dpi in four components or in 16-bit colour), never less together than
-// the largest picture one page may show. A document within the page bound
-// is never refused for its scans; the checker's time bound stops one that
-// would decode for longer.
+// dpi in four components or in 16-bit colour), but no more in all than
+// 2048 bytes for each byte of the file, and never less together than the
+// largest picture one page may show. Deflate makes at best 1032 bytes of
+// one, so a document within the page bound is never refused for its
+// scans, while a small file of filters stacked on a bomb (a page's Flate
+// in Flate decoding to 480 MiB from a KB) is refused within the first
+// pages' worth; the checker's time bound stops a large one that would
+// decode for longer.
 WholeFileBounds BoundsForPages(int64_t pages);
 
 // Empty when the bytes are a whole PDF within the bounds; else what is wrong
