@@ -90,7 +90,7 @@ void StreamCheck::Check(QPDFObjectHandle stream) {
   if (contents) inlines.emplace(kMaxPictureData);
   StagesDecoded decoded;
   FaultOf(NameOf(stream, contents), [&] {
-    if (contents || stream.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
+    if (contents || PictureDictOf(stream)) {
       RefuseUnknownFilter(stream.getDict(), "object " + stream.getObjGen().unparse(' '));
     }
     decoded = decoder_.Decode(stream, budget_, inlines ? &*inlines : nullptr);
