@@ -130,13 +130,29 @@ std::string WithPageAdded(const std::string& pdf, std::size_t* update_size) {
   return pdf + update;
 }
 
+namespace {
+
+std::string Big32(uint32_t n) {
+  return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
+}
+
+// One JBIG2 segment of the embedded organisation, referring to none.
+std::string Jbig2Segment(uint32_t number, int type, const std::string& data) {
+  return Big32(number) + static_cast<char>(type) + '\0' + '\x01' + Big32(static_cast<uint32_t>(data.size())) + data;
+}
+
+}  // namespace
+
 std::string WithScannedPicture(const std::string& pdf, const std::string& filter) {
-  // Data qpdf has no decoder for: the check must read it as it stands, or
-  // decode a fax page as the picture layer does. A blank page in Group 4 is
-  // a vertical code a row, then the end-of-block codes.
+  // Data qpdf has no decoder for: the check must decode it as the picture
+  // layer does. A blank page in Group 4 is a vertical code a row, then the
+  // end-of-block codes; in JBIG2 the same data is the MMR generic region
+  // of a page of that size.
   const std::string blankFax = std::string(12, '\xff') + std::string("\xf0\x01\x00\x10", 4);
-  const std::string data =
-      filter == "/CCITTFaxDecode" ? blankFax : std::string("\x26\xa0\x12\x34\x56\x78\x00\x10\x01", 9);
+  const std::string size = Big32(200) + Big32(100);
+  const std::string jbig2 = Jbig2Segment(1, 48, size + Big32(0) + Big32(0) + std::string(3, '\0')) +
+                            Jbig2Segment(2, 38, size + Big32(0) + Big32(0) + '\0' + '\x01' + blankFax);
+  const std::string data = filter == "/CCITTFaxDecode" ? blankFax : jbig2;
   return WithPicture(pdf, data,
                      "<< /Type /XObject /Subtype /Image /Width 200 /Height 100 /BitsPerComponent 1 "
                      "/ColorSpace /DeviceGray /Filter " +
