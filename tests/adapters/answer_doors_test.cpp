@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -28,7 +29,20 @@ namespace {
 using testsupport::Reply;
 
 // One site as it answers every case of the test with one recorded answer.
-enum class Answer { kOpsEp2400812, kGoogleIntl, kGoogleMetadata, kJapanesePaj, kUsGrant, kUsPublication };
+enum class Answer {
+  kOpsEp2400812,
+  kGoogleIntl,
+  kGoogleMetadata,
+  kJapanesePaj,
+  kUsGrant,
+  kUsPublication,
+  kSipoInvention,
+  kKoreanBiblio,
+  kAustralianDetails,
+  kIndianStatus,
+  kTaiwanChinese,
+  kTaiwanEnglish,
+};
 
 struct Door {
   const char* name;
@@ -50,6 +64,11 @@ class AnswerDoors : public ::testing::Test {
     Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID = 250");
     Exec("UPDATE Site SET PageURL = '" + server.Url("/PA1/search.ipdl") + "' WHERE ID = 60");
     Exec("UPDATE Site SET URL = 'HTTP://" + server.HostPort() + adaptertest::kRest + "' WHERE ID = 11");
+    for (const char* setting :
+         {"SIPOSearchServer", "SIPOLawStatusServer", "SIPOImageServer", "AUPOServer", "INPOServer"})
+      Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
+    Exec("UPDATE Site SET PageURL = '" + server.Url("/pateng/biblio/biblioFrame.do") + "' WHERE ID = 70");
+    Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID IN (200, 201)");
     server.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
               Reply::Ok(adaptertest::SiteFixture("epo_ops", "token.json"), "application/json"));
     std::istringstream login(std::string(adaptertest::kOpsLogin) + "\n");
@@ -66,8 +85,10 @@ class AnswerDoors : public ::testing::Test {
     out = o.str() + e.str();
     return code;
   }
-  void Page(const std::string& method, const std::string& path, const std::string& page) {
-    server.On({.method = method, .path = path}, Reply::Ok(adaptertest::SitePage(page, server.Url("")), "text/html"));
+  void Page(const std::string& method, const std::string& path, const std::string& page,
+            std::optional<std::string> query = std::nullopt) {
+    server.On({.method = method, .path = path, .query = query},
+              Reply::Ok(adaptertest::SitePage(page, server.Url("")), "text/html"));
   }
   // Every request of the site gets the answer; the site that names its
   // page by the case's number answers there.
@@ -107,6 +128,34 @@ class AnswerDoors : public ::testing::Test {
             return Reply::Ok(adaptertest::SiteFixture("us_patft", "no_hits.html"));
           return Reply::Ok(adaptertest::SiteFixture(page.substr(0, page.find('/')), page.substr(page.find('/') + 1)));
         });
+        return;
+      }
+      case Answer::kSipoInvention:
+        Page("GET", "/sipo/zljs/hyjs-yx-new.jsp", "sipo/invention.html");
+        return;
+      case Answer::kKoreanBiblio:
+        Page("POST", "/pateng/biblio/biblioFrame.do", "kr_po/search_answer.html");
+        Page("GET", "/pateng/biblio/biblioMain.jsp", "kr_po/biblio.html");
+        Page("GET", "/pateng/biblio/biblioTop.jsp", "kr_po/top.html");
+        return;
+      case Answer::kAustralianDetails:
+        Page("GET", "/ols/auspat/applicationDetails.do", "au_po/details.html");
+        return;
+      case Answer::kIndianStatus:
+        Page("GET", "/patentsearch/GrantedSearch/ReportProjectPopUp.aspx", "in_po/granted.html");
+        Page("GET", "/patentsearch/Search/index.aspx", "in_po/search_index.html");
+        Page("POST", "/patentsearch/Search/index.aspx", "in_po/status_report.html");
+        return;
+      case Answer::kTaiwanChinese:
+      case Answer::kTaiwanEnglish: {
+        const bool chinese = answer == Answer::kTaiwanChinese;
+        Page("GET", "/", chinese ? "tw_po/start.html" : "tw_po/start_en.html");
+        Page("GET", chinese ? "/twpat/form.jsp" : "/twpat/form_en.jsp", chinese ? "tw_po/form.html" : "tw_po/form_en.html");
+        Page("POST", chinese ? "/twpat/search.jsp" : "/twpat/search_en.jsp",
+             chinese ? "tw_po/answer_list.html" : "tw_po/detail_en.html");
+        Page("GET", "/twpat/record.jsp", "tw_po/record.html");
+        Page("GET", "/twpat/announce.jsp", "tw_po/announce.html");
+        Page("GET", "/twpat/detail.jsp", "tw_po/detail.html");
         return;
       }
     }
@@ -164,6 +213,23 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"30 --ipno, another", 30, Answer::kUsGrant, {"--ipno", "D51234"}, {}, nullptr, "7,654,321"},
       {"31 --pub, own", 31, Answer::kUsPublication, {"--pub", "20100054321"}, {}, "Gadget stand", ""},
       {"31 --pub, another", 31, Answer::kUsPublication, {"--pub", "US 2010/0012345 A1"}, {}, nullptr, "20100054321"},
+      // Site 1: by the application; the office's page of CN200910123456.7.
+      {"1 --app, own", 1, Answer::kSipoInvention, {"--app", "CN200910123456.7"}, {}, "一种铰链装置", ""},
+      {"1 --app, another", 1, Answer::kSipoInvention, {"--app", "CN201010654321.5"}, {}, nullptr, "200910123456.7"},
+      // Site 70: by the application; the office's record of 10-2005-0012345.
+      {"70 --app, own", 70, Answer::kKoreanBiblio, {"--app", "1020050012345"}, {},
+       "Hinge assembly for a folding widget", ""},
+      {"70 --app, another", 70, Answer::kKoreanBiblio, {"--app", "1020090054321"}, {}, nullptr, "1020050012345"},
+      // Site 80: by the application; the office's details of 2010201234.
+      {"80 --app, own", 80, Answer::kAustralianDetails, {"--app", "2010201234"}, {}, "Widget & hinge assembly", ""},
+      {"80 --app, another", 80, Answer::kAustralianDetails, {"--app", "2011100002"}, {}, nullptr, "2010201234"},
+      // Site 110: by the application; the office's status of 1234/DEL/2005.
+      {"110 --app, own", 110, Answer::kIndianStatus, {"--app", "1234/DEL/2005"}, {},
+       "A PROCESS FOR THE PREPARATION OF A STABLE ENZYME", ""},
+      {"200 --app, own", 200, Answer::kTaiwanChinese, {"--app", "099101234"}, {}, "鉸鏈組件", ""},
+      {"200 --app, another", 200, Answer::kTaiwanChinese, {"--app", "098104321"}, {}, nullptr, "099101234"},
+      {"201 --app, own", 201, Answer::kTaiwanEnglish, {"--app", "099101234"}, {}, "Hinge assembly", ""},
+      {"201 --app, another", 201, Answer::kTaiwanEnglish, {"--app", "098104321"}, {}, nullptr, "099101234"},
   };
   for (const Door& door : doors) {
     SCOPED_TRACE(door.name);
