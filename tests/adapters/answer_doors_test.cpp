@@ -150,7 +150,8 @@ class AnswerDoors : public ::testing::Test {
       case Answer::kTaiwanEnglish: {
         const bool chinese = answer == Answer::kTaiwanChinese;
         Page("GET", "/", chinese ? "tw_po/start.html" : "tw_po/start_en.html");
-        Page("GET", chinese ? "/twpat/form.jsp" : "/twpat/form_en.jsp", chinese ? "tw_po/form.html" : "tw_po/form_en.html");
+        Page("GET", chinese ? "/twpat/form.jsp" : "/twpat/form_en.jsp",
+             chinese ? "tw_po/form.html" : "tw_po/form_en.html");
         Page("POST", chinese ? "/twpat/search.jsp" : "/twpat/search_en.jsp",
              chinese ? "tw_po/answer_list.html" : "tw_po/detail_en.html");
         Page("GET", "/twpat/record.jsp", "tw_po/record.html");
@@ -187,6 +188,11 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        ""},
       {"11 --app, another", 11, Answer::kOpsEp2400812, {"--app", "EP 08 012 345.6"}, {}, nullptr, "EP20110170977",
        {"--pub", "EP2400812A1"}},
+      {"11 list, own", 11, Answer::kOpsEp2400812, {},
+       {{"IPNO", "EP2400812"}, {"PubNO", "EP2400812"}, {"AppNO", "EP20110170977"}}, "Lamp holder with a bayonet ring",
+       ""},
+      {"11 list, another", 11, Answer::kOpsEp2400812, {},
+       {{"IPNO", "EP1234567"}, {"PubNO", "EP1234567"}, {"AppNO", "EP20080012345"}}, nullptr, "EP2400812A1"},
       // Site 250: by the number typed (--ipno) or a result list's row; both layouts.
       {"250 --ipno, own", 250, Answer::kGoogleIntl, {"--ipno", "US7654321B2"}, {}, "Widget with a hinge", ""},
       {"250 --ipno, another US grant", 250, Answer::kGoogleIntl, {"--ipno", "US7654322B2"}, {}, nullptr,
@@ -207,12 +213,28 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"60 --ipno key, another", 60, Answer::kJapanesePaj, {"--ipno", "JP,2006-654321,A"}, {}, nullptr,
        "2005-123456"},
       {"60 --ipno grant, another", 60, Answer::kJapanesePaj, {"--ipno", "JP3999999 B2"}, {}, nullptr, "2005-123456"},
+      {"60 list, own", 60, Answer::kJapanesePaj, {},
+       {{"IPNO", "JP,2005-123456,A"}, {"PubNO", "2005-123456"}, {"CountryCode", "JP"}}, "HINGE ASSEMBLY", ""},
+      {"60 list, another", 60, Answer::kJapanesePaj, {},
+       {{"IPNO", "JP,2006-654321,A"}, {"PubNO", "2006-654321"}, {"CountryCode", "JP"}}, nullptr, "2005-123456"},
       // Site 30: by the grant (--reg) or a short own number; site 31 by the publication.
       {"30 --reg, own", 30, Answer::kUsGrant, {"--reg", "7654321"}, {}, "Widget with a hinge", ""},
       {"30 --reg, another", 30, Answer::kUsGrant, {"--reg", "6,123,456"}, {}, nullptr, "7,654,321"},
       {"30 --ipno, another", 30, Answer::kUsGrant, {"--ipno", "D51234"}, {}, nullptr, "7,654,321"},
       {"31 --pub, own", 31, Answer::kUsPublication, {"--pub", "20100054321"}, {}, "Gadget stand", ""},
       {"31 --pub, another", 31, Answer::kUsPublication, {"--pub", "US 2010/0012345 A1"}, {}, nullptr, "20100054321"},
+      {"30 list, own", 30, Answer::kUsGrant, {},
+       {{"IPNO", "7654321"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%227654321%22.PN.")},
+        {"RegNO", "7,654,321"}, {"CountryCode", "US"}}, "Widget with a hinge", ""},
+      {"30 list, another", 30, Answer::kUsGrant, {},
+       {{"IPNO", "6123456"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%226123456%22.PN.")},
+        {"RegNO", "6,123,456"}, {"CountryCode", "US"}}, nullptr, "7,654,321"},
+      {"31 list, own", 31, Answer::kUsPublication, {},
+       {{"IPNO", "20100054321"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%2220100054321%22.PGNR.")},
+        {"PubNO", "20100054321"}, {"CountryCode", "US"}}, "Gadget stand", ""},
+      {"31 list, another", 31, Answer::kUsPublication, {},
+       {{"IPNO", "20100012345"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%2220100012345%22.PGNR.")},
+        {"PubNO", "20100012345"}, {"CountryCode", "US"}}, nullptr, "20100054321"},
       // Site 1: by the application; the office's page of CN200910123456.7.
       {"1 --app, own", 1, Answer::kSipoInvention, {"--app", "CN200910123456.7"}, {}, "一种铰链装置", ""},
       {"1 --app, another", 1, Answer::kSipoInvention, {"--app", "CN201010654321.5"}, {}, nullptr, "200910123456.7"},
