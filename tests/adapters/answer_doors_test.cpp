@@ -42,6 +42,7 @@ enum class Answer {
   kIndianStatus,
   kTaiwanChinese,
   kTaiwanEnglish,
+  kWipoPctBiblio,
 };
 
 struct Door {
@@ -159,6 +160,9 @@ class AnswerDoors : public ::testing::Test {
         Page("GET", "/twpat/detail.jsp", "tw_po/detail.html");
         return;
       }
+      case Answer::kWipoPctBiblio:
+        Page("GET", "/patentscope/search/en/detail.jsf", "wipo/pct_biblio.html");
+        return;
     }
   }
 
@@ -235,6 +239,11 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"31 list, another", 31, Answer::kUsPublication, {},
        {{"IPNO", "20100012345"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%2220100012345%22.PGNR.")},
         {"PubNO", "20100012345"}, {"CountryCode", "US"}}, nullptr, "20100054321"},
+      // Site 20: a result list's row; the service's record of WO2010012345.
+      {"20 list, own", 20, Answer::kWipoPctBiblio, {},
+       {{"IPNO", "WO2010012345"},
+        {"URL", server.Url("/patentscope/search/en/detail.jsf?docId=WO2010012345&recNum=1")}},
+       "(EN) CAPSULE WITH A FILTER", ""},
       // Site 1: by the application; the office's page of CN200910123456.7.
       {"1 --app, own", 1, Answer::kSipoInvention, {"--app", "CN200910123456.7"}, {}, "一种铰链装置", ""},
       {"1 --app, another", 1, Answer::kSipoInvention, {"--app", "CN201010654321.5"}, {}, nullptr, "200910123456.7"},
