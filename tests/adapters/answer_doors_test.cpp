@@ -43,6 +43,7 @@ enum class Answer {
   kTaiwanChinese,
   kTaiwanEnglish,
   kWipoPctBiblio,
+  kCprsDetail,
 };
 
 struct Door {
@@ -70,6 +71,8 @@ class AnswerDoors : public ::testing::Test {
       Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
     Exec("UPDATE Site SET PageURL = '" + server.Url("/pateng/biblio/biblioFrame.do") + "' WHERE ID = 70");
     Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID IN (200, 201)");
+    Exec("UPDATE Site SET URL = '" + server.Url("/Search/cnTableSearch.html") + "', PageURL = '" +
+         server.Url("/Search/CN/Detail.aspx") + "' WHERE ID = 7");
     server.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
               Reply::Ok(adaptertest::SiteFixture("epo_ops", "token.json"), "application/json"));
     std::istringstream login(std::string(adaptertest::kOpsLogin) + "\n");
@@ -160,6 +163,17 @@ class AnswerDoors : public ::testing::Test {
         Page("GET", "/twpat/detail.jsp", "tw_po/detail.html");
         return;
       }
+      case Answer::kCprsDetail:
+        Page("GET", "/Search/cnTableSearch.html", "cprs/bare.html");
+        Page("GET", "/Search/CN/Detail.aspx", "cprs/detail.html");
+        for (const auto& [path, file] : std::vector<std::pair<std::string, std::string>>{
+                 {"/Search/cnTableSearch.aspx/tableSearch", "table_search.json"},
+                 {"/Search/CN/PatentGeneralList.aspx/GetXmlResult", "result_list.json"},
+                 {"/Search/CN/getXmlText.aspx/getCName", "city.json"},
+                 {"/Search/CN/getXmlText.aspx/getAName", "agency.json"}})
+          server.On({.method = "POST", .path = path},
+                    Reply::Ok(adaptertest::SiteFixture("cprs", file), "application/json; charset=utf-8"));
+        return;
       case Answer::kWipoPctBiblio:
         Page("GET", "/patentscope/search/en/detail.jsf", "wipo/pct_biblio.html");
         return;
@@ -239,6 +253,9 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"31 list, another", 31, Answer::kUsPublication, {},
        {{"IPNO", "20100012345"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%2220100012345%22.PGNR.")},
         {"PubNO", "20100012345"}, {"CountryCode", "US"}}, nullptr, "20100054321"},
+      // Site 7: by the application; the service's record of 200810012345.
+      {"7 --app, own", 7, Answer::kCprsDetail, {"--app", "200810012345"}, {}, "一种铰链式连接装置", ""},
+      {"7 --app, another", 7, Answer::kCprsDetail, {"--app", "200910054321"}, {}, nullptr, "200810012345"},
       // Site 20: a result list's row; the service's record of WO2010012345.
       {"20 list, own", 20, Answer::kWipoPctBiblio, {},
        {{"IPNO", "WO2010012345"},
