@@ -44,6 +44,7 @@ enum class Answer {
   kTaiwanEnglish,
   kWipoPctBiblio,
   kCprsDetail,
+  kPssAbstract,
 };
 
 struct Door {
@@ -71,6 +72,7 @@ class AnswerDoors : public ::testing::Test {
       Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
     Exec("UPDATE Site SET PageURL = '" + server.Url("/pateng/biblio/biblioFrame.do") + "' WHERE ID = 70");
     Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID IN (200, 201)");
+    Exec("UPDATE Site SET URL = '" + server.Url("/sipopublicsearch/") + "' WHERE ID = 2");
     Exec("UPDATE Site SET URL = '" + server.Url("/Search/cnTableSearch.html") + "', PageURL = '" +
          server.Url("/Search/CN/Detail.aspx") + "' WHERE ID = 7");
     server.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
@@ -174,6 +176,11 @@ class AnswerDoors : public ::testing::Test {
           server.On({.method = "POST", .path = path},
                     Reply::Ok(adaptertest::SiteFixture("cprs", file), "application/json; charset=utf-8"));
         return;
+      case Answer::kPssAbstract:
+        server.On({.method = "POST", .path = "/sipopublicsearch/portal/paramRewriter-paramEncode.shtml"},
+                  Reply::Ok(adaptertest::SiteFixture("pss", "param_encode.json")));
+        Page("GET", "/sipopublicsearch/search/showAbstractInfo-viewAbstractInfo.shtml", "pss/abstract.html");
+        return;
       case Answer::kWipoPctBiblio:
         Page("GET", "/patentscope/search/en/detail.jsf", "wipo/pct_biblio.html");
         return;
@@ -253,6 +260,17 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"31 list, another", 31, Answer::kUsPublication, {},
        {{"IPNO", "20100012345"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%2220100012345%22.PGNR.")},
         {"PubNO", "20100012345"}, {"CountryCode", "US"}}, nullptr, "20100054321"},
+      // Site 2: a result list's row, the site's keys in its address; the site's record of CN200910123456.7.
+      {"2 list, own", 2, Answer::kPssAbstract, {},
+       {{"IPNO", "CN200910123456.7"},
+        {"URL", "nrdAn=200910123456.7&id=CN200910123456.720090729FM&nrdPn=CN101234567A&appSn=1A2B&pnSn=3C4D&vId=V1"},
+        {"PubNO", "CN101234567A"}},
+       "一种数据传输方法", ""},
+      {"2 list, another", 2, Answer::kPssAbstract, {},
+       {{"IPNO", "CN201010654321.5"},
+        {"URL", "nrdAn=201010654321.5&id=CN201010654321.520110105FM&nrdPn=CN102345678A&appSn=1A2B&pnSn=3C4D&vId=V1"},
+        {"PubNO", "CN102345678A"}},
+       nullptr, "CN200910123456.7"},
       // Site 7: by the application; the service's record of 200810012345.
       {"7 --app, own", 7, Answer::kCprsDetail, {"--app", "200810012345"}, {}, "一种铰链式连接装置", ""},
       {"7 --app, another", 7, Answer::kCprsDetail, {"--app", "200910054321"}, {}, nullptr, "200810012345"},
