@@ -45,6 +45,7 @@ enum class Answer {
   kWipoPctBiblio,
   kCprsDetail,
   kPssAbstract,
+  kCanadianSummary,
 };
 
 struct Door {
@@ -181,6 +182,11 @@ class AnswerDoors : public ::testing::Test {
                   Reply::Ok(adaptertest::SiteFixture("pss", "param_encode.json")));
         Page("GET", "/sipopublicsearch/search/showAbstractInfo-viewAbstractInfo.shtml", "pss/abstract.html");
         return;
+      case Answer::kCanadianSummary:  // the page at the case's own address
+        for (const char* page : {"summary", "claims"})
+          Page("GET", "/opic-cipo/cpd/eng/patent/" + number.substr(2) + "/" + page + ".html",
+               "ca_cpd/" + std::string(page) + ".html");
+        return;
       case Answer::kWipoPctBiblio:
         Page("GET", "/patentscope/search/en/detail.jsf", "wipo/pct_biblio.html");
         return;
@@ -271,6 +277,10 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
         {"URL", "nrdAn=201010654321.5&id=CN201010654321.520110105FM&nrdPn=CN102345678A&appSn=1A2B&pnSn=3C4D&vId=V1"},
         {"PubNO", "CN102345678A"}},
        nullptr, "CN200910123456.7"},
+      // Site 40: a result list's row; the office's summary of CA 2512345.
+      {"40 list, own", 40, Answer::kCanadianSummary, {},
+       {{"IPNO", "CA2512345"}, {"URL", server.Url("/opic-cipo/cpd/eng/patent/2512345/summary.html")}},
+       "WIDGET WITH A HINGE", ""},
       // Site 7: by the application; the service's record of 200810012345.
       {"7 --app, own", 7, Answer::kCprsDetail, {"--app", "200810012345"}, {}, "一种铰链式连接装置", ""},
       {"7 --app, another", 7, Answer::kCprsDetail, {"--app", "200910054321"}, {}, nullptr, "200810012345"},
