@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -28,7 +29,24 @@ namespace {
 using testsupport::Reply;
 
 // One site as it answers every case of the test with one recorded answer.
-enum class Answer { kOpsEp2400812, kGoogleIntl, kGoogleMetadata, kJapanesePaj, kUsGrant, kUsPublication };
+enum class Answer {
+  kOpsEp2400812,
+  kGoogleIntl,
+  kGoogleMetadata,
+  kJapanesePaj,
+  kUsGrant,
+  kUsPublication,
+  kSipoInvention,
+  kKoreanBiblio,
+  kAustralianDetails,
+  kIndianStatus,
+  kTaiwanChinese,
+  kTaiwanEnglish,
+  kWipoPctBiblio,
+  kCprsDetail,
+  kPssAbstract,
+  kCanadianSummary,
+};
 
 struct Door {
   const char* name;
@@ -50,6 +68,14 @@ class AnswerDoors : public ::testing::Test {
     Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID = 250");
     Exec("UPDATE Site SET PageURL = '" + server.Url("/PA1/search.ipdl") + "' WHERE ID = 60");
     Exec("UPDATE Site SET URL = 'HTTP://" + server.HostPort() + adaptertest::kRest + "' WHERE ID = 11");
+    for (const char* setting :
+         {"SIPOSearchServer", "SIPOLawStatusServer", "SIPOImageServer", "AUPOServer", "INPOServer"})
+      Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
+    Exec("UPDATE Site SET PageURL = '" + server.Url("/pateng/biblio/biblioFrame.do") + "' WHERE ID = 70");
+    Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID IN (200, 201)");
+    Exec("UPDATE Site SET URL = '" + server.Url("/sipopublicsearch/") + "' WHERE ID = 2");
+    Exec("UPDATE Site SET URL = '" + server.Url("/Search/cnTableSearch.html") + "', PageURL = '" +
+         server.Url("/Search/CN/Detail.aspx") + "' WHERE ID = 7");
     server.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
               Reply::Ok(adaptertest::SiteFixture("epo_ops", "token.json"), "application/json"));
     std::istringstream login(std::string(adaptertest::kOpsLogin) + "\n");
@@ -66,8 +92,10 @@ class AnswerDoors : public ::testing::Test {
     out = o.str() + e.str();
     return code;
   }
-  void Page(const std::string& method, const std::string& path, const std::string& page) {
-    server.On({.method = method, .path = path}, Reply::Ok(adaptertest::SitePage(page, server.Url("")), "text/html"));
+  void Page(const std::string& method, const std::string& path, const std::string& page,
+            std::optional<std::string> query = std::nullopt) {
+    server.On({.method = method, .path = path, .query = query},
+              Reply::Ok(adaptertest::SitePage(page, server.Url("")), "text/html"));
   }
   // Every request of the site gets the answer; the site that names its
   // page by the case's number answers there.
@@ -109,6 +137,59 @@ class AnswerDoors : public ::testing::Test {
         });
         return;
       }
+      case Answer::kSipoInvention:
+        Page("GET", "/sipo/zljs/hyjs-yx-new.jsp", "sipo/invention.html");
+        return;
+      case Answer::kKoreanBiblio:
+        Page("POST", "/pateng/biblio/biblioFrame.do", "kr_po/search_answer.html");
+        Page("GET", "/pateng/biblio/biblioMain.jsp", "kr_po/biblio.html");
+        Page("GET", "/pateng/biblio/biblioTop.jsp", "kr_po/top.html");
+        return;
+      case Answer::kAustralianDetails:
+        Page("GET", "/ols/auspat/applicationDetails.do", "au_po/details.html");
+        return;
+      case Answer::kIndianStatus:
+        Page("GET", "/patentsearch/GrantedSearch/ReportProjectPopUp.aspx", "in_po/granted.html");
+        Page("GET", "/patentsearch/Search/index.aspx", "in_po/search_index.html");
+        Page("POST", "/patentsearch/Search/index.aspx", "in_po/status_report.html");
+        return;
+      case Answer::kTaiwanChinese:
+      case Answer::kTaiwanEnglish: {
+        const bool chinese = answer == Answer::kTaiwanChinese;
+        Page("GET", "/", chinese ? "tw_po/start.html" : "tw_po/start_en.html");
+        Page("GET", chinese ? "/twpat/form.jsp" : "/twpat/form_en.jsp",
+             chinese ? "tw_po/form.html" : "tw_po/form_en.html");
+        Page("POST", chinese ? "/twpat/search.jsp" : "/twpat/search_en.jsp",
+             chinese ? "tw_po/answer_list.html" : "tw_po/detail_en.html");
+        Page("GET", "/twpat/record.jsp", "tw_po/record.html");
+        Page("GET", "/twpat/announce.jsp", "tw_po/announce.html");
+        Page("GET", "/twpat/detail.jsp", "tw_po/detail.html");
+        return;
+      }
+      case Answer::kCprsDetail:
+        Page("GET", "/Search/cnTableSearch.html", "cprs/bare.html");
+        Page("GET", "/Search/CN/Detail.aspx", "cprs/detail.html");
+        for (const auto& [path, file] : std::vector<std::pair<std::string, std::string>>{
+                 {"/Search/cnTableSearch.aspx/tableSearch", "table_search.json"},
+                 {"/Search/CN/PatentGeneralList.aspx/GetXmlResult", "result_list.json"},
+                 {"/Search/CN/getXmlText.aspx/getCName", "city.json"},
+                 {"/Search/CN/getXmlText.aspx/getAName", "agency.json"}})
+          server.On({.method = "POST", .path = path},
+                    Reply::Ok(adaptertest::SiteFixture("cprs", file), "application/json; charset=utf-8"));
+        return;
+      case Answer::kPssAbstract:
+        server.On({.method = "POST", .path = "/sipopublicsearch/portal/paramRewriter-paramEncode.shtml"},
+                  Reply::Ok(adaptertest::SiteFixture("pss", "param_encode.json")));
+        Page("GET", "/sipopublicsearch/search/showAbstractInfo-viewAbstractInfo.shtml", "pss/abstract.html");
+        return;
+      case Answer::kCanadianSummary:  // the page at the case's own address
+        for (const char* page : {"summary", "claims"})
+          Page("GET", "/opic-cipo/cpd/eng/patent/" + number.substr(2) + "/" + page + ".html",
+               "ca_cpd/" + std::string(page) + ".html");
+        return;
+      case Answer::kWipoPctBiblio:
+        Page("GET", "/patentscope/search/en/detail.jsf", "wipo/pct_biblio.html");
+        return;
     }
   }
 
@@ -138,6 +219,11 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        ""},
       {"11 --app, another", 11, Answer::kOpsEp2400812, {"--app", "EP 08 012 345.6"}, {}, nullptr, "EP20110170977",
        {"--pub", "EP2400812A1"}},
+      {"11 list, own", 11, Answer::kOpsEp2400812, {},
+       {{"IPNO", "EP2400812"}, {"PubNO", "EP2400812"}, {"AppNO", "EP20110170977"}}, "Lamp holder with a bayonet ring",
+       ""},
+      {"11 list, another", 11, Answer::kOpsEp2400812, {},
+       {{"IPNO", "EP1234567"}, {"PubNO", "EP1234567"}, {"AppNO", "EP20080012345"}}, nullptr, "EP2400812A1"},
       // Site 250: by the number typed (--ipno) or a result list's row; both layouts.
       {"250 --ipno, own", 250, Answer::kGoogleIntl, {"--ipno", "US7654321B2"}, {}, "Widget with a hinge", ""},
       {"250 --ipno, another US grant", 250, Answer::kGoogleIntl, {"--ipno", "US7654322B2"}, {}, nullptr,
@@ -158,12 +244,68 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"60 --ipno key, another", 60, Answer::kJapanesePaj, {"--ipno", "JP,2006-654321,A"}, {}, nullptr,
        "2005-123456"},
       {"60 --ipno grant, another", 60, Answer::kJapanesePaj, {"--ipno", "JP3999999 B2"}, {}, nullptr, "2005-123456"},
+      {"60 list, own", 60, Answer::kJapanesePaj, {},
+       {{"IPNO", "JP,2005-123456,A"}, {"PubNO", "2005-123456"}, {"CountryCode", "JP"}}, "HINGE ASSEMBLY", ""},
+      {"60 list, another", 60, Answer::kJapanesePaj, {},
+       {{"IPNO", "JP,2006-654321,A"}, {"PubNO", "2006-654321"}, {"CountryCode", "JP"}}, nullptr, "2005-123456"},
       // Site 30: by the grant (--reg) or a short own number; site 31 by the publication.
       {"30 --reg, own", 30, Answer::kUsGrant, {"--reg", "7654321"}, {}, "Widget with a hinge", ""},
       {"30 --reg, another", 30, Answer::kUsGrant, {"--reg", "6,123,456"}, {}, nullptr, "7,654,321"},
       {"30 --ipno, another", 30, Answer::kUsGrant, {"--ipno", "D51234"}, {}, nullptr, "7,654,321"},
       {"31 --pub, own", 31, Answer::kUsPublication, {"--pub", "20100054321"}, {}, "Gadget stand", ""},
       {"31 --pub, another", 31, Answer::kUsPublication, {"--pub", "US 2010/0012345 A1"}, {}, nullptr, "20100054321"},
+      {"30 list, own", 30, Answer::kUsGrant, {},
+       {{"IPNO", "7654321"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%227654321%22.PN.")},
+        {"RegNO", "7,654,321"}, {"CountryCode", "US"}}, "Widget with a hinge", ""},
+      {"30 list, another", 30, Answer::kUsGrant, {},
+       {{"IPNO", "6123456"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%226123456%22.PN.")},
+        {"RegNO", "6,123,456"}, {"CountryCode", "US"}}, nullptr, "7,654,321"},
+      {"31 list, own", 31, Answer::kUsPublication, {},
+       {{"IPNO", "20100054321"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%2220100054321%22.PGNR.")},
+        {"PubNO", "20100054321"}, {"CountryCode", "US"}}, "Gadget stand", ""},
+      {"31 list, another", 31, Answer::kUsPublication, {},
+       {{"IPNO", "20100012345"}, {"URL", server.Url("/netacgi/nph-Parser?s1=%2220100012345%22.PGNR.")},
+        {"PubNO", "20100012345"}, {"CountryCode", "US"}}, nullptr, "20100054321"},
+      // Site 2: a result list's row, the site's keys in its address; the site's record of CN200910123456.7.
+      {"2 list, own", 2, Answer::kPssAbstract, {},
+       {{"IPNO", "CN200910123456.7"},
+        {"URL", "nrdAn=200910123456.7&id=CN200910123456.720090729FM&nrdPn=CN101234567A&appSn=1A2B&pnSn=3C4D&vId=V1"},
+        {"PubNO", "CN101234567A"}},
+       "一种数据传输方法", ""},
+      {"2 list, another", 2, Answer::kPssAbstract, {},
+       {{"IPNO", "CN201010654321.5"},
+        {"URL", "nrdAn=201010654321.5&id=CN201010654321.520110105FM&nrdPn=CN102345678A&appSn=1A2B&pnSn=3C4D&vId=V1"},
+        {"PubNO", "CN102345678A"}},
+       nullptr, "CN200910123456.7"},
+      // Site 40: a result list's row; the office's summary of CA 2512345.
+      {"40 list, own", 40, Answer::kCanadianSummary, {},
+       {{"IPNO", "CA2512345"}, {"URL", server.Url("/opic-cipo/cpd/eng/patent/2512345/summary.html")}},
+       "WIDGET WITH A HINGE", ""},
+      // Site 7: by the application; the service's record of 200810012345.
+      {"7 --app, own", 7, Answer::kCprsDetail, {"--app", "200810012345"}, {}, "一种铰链式连接装置", ""},
+      {"7 --app, another", 7, Answer::kCprsDetail, {"--app", "200910054321"}, {}, nullptr, "200810012345"},
+      // Site 20: a result list's row; the service's record of WO2010012345.
+      {"20 list, own", 20, Answer::kWipoPctBiblio, {},
+       {{"IPNO", "WO2010012345"},
+        {"URL", server.Url("/patentscope/search/en/detail.jsf?docId=WO2010012345&recNum=1")}},
+       "(EN) CAPSULE WITH A FILTER", ""},
+      // Site 1: by the application; the office's page of CN200910123456.7.
+      {"1 --app, own", 1, Answer::kSipoInvention, {"--app", "CN200910123456.7"}, {}, "一种铰链装置", ""},
+      {"1 --app, another", 1, Answer::kSipoInvention, {"--app", "CN201010654321.5"}, {}, nullptr, "200910123456.7"},
+      // Site 70: by the application; the office's record of 10-2005-0012345.
+      {"70 --app, own", 70, Answer::kKoreanBiblio, {"--app", "1020050012345"}, {},
+       "Hinge assembly for a folding widget", ""},
+      {"70 --app, another", 70, Answer::kKoreanBiblio, {"--app", "1020090054321"}, {}, nullptr, "1020050012345"},
+      // Site 80: by the application; the office's details of 2010201234.
+      {"80 --app, own", 80, Answer::kAustralianDetails, {"--app", "2010201234"}, {}, "Widget & hinge assembly", ""},
+      {"80 --app, another", 80, Answer::kAustralianDetails, {"--app", "2011100002"}, {}, nullptr, "2010201234"},
+      // Site 110: by the application; the office's status of 1234/DEL/2005.
+      {"110 --app, own", 110, Answer::kIndianStatus, {"--app", "1234/DEL/2005"}, {},
+       "A PROCESS FOR THE PREPARATION OF A STABLE ENZYME", ""},
+      {"200 --app, own", 200, Answer::kTaiwanChinese, {"--app", "099101234"}, {}, "鉸鏈組件", ""},
+      {"200 --app, another", 200, Answer::kTaiwanChinese, {"--app", "098104321"}, {}, nullptr, "099101234"},
+      {"201 --app, own", 201, Answer::kTaiwanEnglish, {"--app", "099101234"}, {}, "Hinge assembly", ""},
+      {"201 --app, another", 201, Answer::kTaiwanEnglish, {"--app", "098104321"}, {}, nullptr, "099101234"},
   };
   for (const Door& door : doors) {
     SCOPED_TRACE(door.name);
