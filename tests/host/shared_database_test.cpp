@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -422,17 +423,22 @@ TEST_F(SharedServerDatabase, UsersDownloadTheirOwnCasesSideBySide) {
     const char* user;
     std::vector<const char*> numbers;
   } owners[] = {{"alice", {"US7654321", "US7654322", "US7654323"}}, {"bob", {"US7654331", "US7654332", "US7654333"}}};
+  // Each case is answered with a page about its own patent: a page about
+  // another would rightly be refused.
+  const auto PageAbout = [&page](const std::string& number) {
+    return std::regex_replace(page, std::regex("7654321"), number.substr(2));
+  };
   int n = 0;
   for (const auto& owner : owners) {
     for (const char* number : owner.numbers) {
       database->Exec(std::string("INSERT INTO CaseInfo (ID, SiteID, IPNO, CaseTypeID, DownloadStatusID, IsDeleted, "
                                  "CreatedBy) VALUES ('") +
                      CaseId(++n) + "', '250', '" + number + "', '99', '0', '0', '" + owner.user + "')");
-      server.On({.path = std::string("/patents/") + number, .query = "cl=en&hl=en"}, Reply::Ok(page));
+      server.On({.path = std::string("/patents/") + number, .query = "cl=en&hl=en"}, Reply::Ok(PageAbout(number)));
     }
   }
   auto held = std::make_shared<testsupport::Gate>();
-  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(page).WaitFor(held));
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(PageAbout("US7654321")).WaitFor(held));
 
   testsupport::TempDir aliceScratch, bobScratch;
   hosttest::ProgramResult aliceRun, bobRun;
