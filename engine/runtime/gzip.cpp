@@ -1,7 +1,5 @@
 #include "engine/runtime/gzip.h"
 
-#include <utility>
-
 #include "engine/text/byte_text.h"
 #include "platform/http/gunzip.h"
 
@@ -11,10 +9,6 @@ std::string DecompressGZip(std::span<const uint8_t> bytes, int32_t lngMode) {
   const http::GunzipResult result = http::GunzipCapped(bytes, kMaxDecodedBytes);
   if (lngMode == 1) return std::string(result.bytes.begin(), result.bytes.end());
   return modSearch::DecodeUTF8(result.bytes);
-}
-
-std::vector<uint8_t> DecompressGZipBytes(std::span<const uint8_t> bytes) {
-  return std::move(http::GunzipCapped(bytes, kMaxDecodedBytes).bytes);
 }
 
 }  // namespace brivo::modGZip

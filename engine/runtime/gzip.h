@@ -17,7 +17,4 @@ inline constexpr std::size_t kMaxDecodedBytes = std::size_t{256} * 1024 * 1024;
 // as UTF-8 text. The bytes decoded before a damaged part are kept.
 std::string DecompressGZip(std::span<const uint8_t> bytes, int32_t lngMode);
 
-// The decoded bytes as they are (mode 1's), made once and handed over.
-std::vector<uint8_t> DecompressGZipBytes(std::span<const uint8_t> bytes);
-
 }  // namespace brivo::modGZip
