@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dal/relational_database.h"
@@ -19,5 +20,22 @@ namespace korm::dal {
 // held row past the bound as db::kErrLockWait.
 void RunLockWaitBounded(CRelationalDatabase& database, const std::string& sql, int32_t seconds,
                         const std::function<void(const std::string&)>& run);
+
+// While one lives, the thread's reads (clsDBHelper::executeQuerySql) wait
+// for a table another session holds (for writing, or an ALTER TABLE
+// waiting for it) at most seconds: past it they fail with db::kErrLockWait.
+class ScopedReadLockWait {
+ public:
+  explicit ScopedReadLockWait(int32_t seconds);
+  ~ScopedReadLockWait();
+  ScopedReadLockWait(const ScopedReadLockWait&) = delete;
+  ScopedReadLockWait& operator=(const ScopedReadLockWait&) = delete;
+
+ private:
+  std::optional<int32_t> previous_;
+};
+
+// The bound in force on this thread for reads; none for none.
+std::optional<int32_t> ReadLockWait();
 
 }  // namespace korm::dal

@@ -11,6 +11,7 @@
 #include "bll/entities/case_info.h"
 #include "bll/patent_number.h"
 #include "dal/broker/update_condition.h"
+#include "dal/lock_wait_bound.h"
 #include "engine/runtime/held_rows.h"
 #include "host/case_address.h"
 #include "host/case_number_hold.h"
@@ -156,7 +157,17 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
     if (n.text.empty()) continue;
     // The duplicate rule of the result lists, on the number as stored.
     std::shared_ptr<CaseInfo> existing;
-    if (session.Bll().CheckIPExist(n.text, site, ireSkip, existing, n.type, intCreate) == ireSkip && existing)
+    int32_t met = 0;
+    try {
+      // A case table another session holds so that it cannot be read is
+      // waited for a moment only, as its write is, and named.
+      const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
+      met = session.Bll().CheckIPExist(n.text, site, ireSkip, existing, n.type, intCreate);
+    } catch (const com::ComError& e) {
+      if (e.Number() != db::kErrLockWait) throw;
+      throw std::runtime_error(HostText("Host_CaseTableHeldNotAdded"));
+    }
+    if (met == ireSkip && existing)
       throw std::runtime_error(HostText("Host_SiteHasCaseWith", {std::to_string(site), HostText(n.words),
                                                                   StoredNumberMet(*existing, n, numberedFrom),
                                                                   existing->ID(), existing->ID()}));

@@ -13,6 +13,7 @@
 #include "bll/bll_main.h"
 #include "bll/entities/case_info.h"
 #include "bll/entities/query_case_info.h"
+#include "dal/lock_wait_bound.h"
 #include "dal/maps/class_map.h"
 #include "dal/whole_write.h"
 #include "engine/runtime/held_rows.h"
@@ -29,12 +30,23 @@
 #include "host/output_writer.h"
 #include "host/options.h"
 #include "host/run_stop.h"
+#include "platform/com/error.h"
+#include "platform/db/errors.h"
 
 namespace brivo::host {
 namespace {
 
 std::shared_ptr<CaseInfo> LoadCase(DataSession& session, const std::string& id) {
-  auto model = FindCase(*session.Bll().CaseInfoDB(), id);
+  std::shared_ptr<CaseInfo> model;
+  try {
+    // A case table another session holds so that it cannot be read is
+    // waited for a moment only, as a held row is, and named.
+    const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
+    model = FindCase(*session.Bll().CaseInfoDB(), id);
+  } catch (const com::ComError& e) {
+    if (e.Number() != db::kErrLockWait) throw;
+    throw std::runtime_error(HostText("Host_CaseRowHeldNotDeleted", {id}));
+  }
   if (!model) throw std::runtime_error(HostText("Host_NoCaseWithID", {id}));
   return model;
 }

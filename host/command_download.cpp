@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dal/config/row_fields.h"
+#include "dal/lock_wait_bound.h"
 #include "bll/register_classes.h"
 #include "dal/maps/class_map.h"
 #include "engine/controller/ip_download_controller.h"
@@ -21,6 +22,7 @@
 #include "engine/files/case_folder.h"
 #include "engine/files/download_settings.h"
 #include "engine/runtime/adapter_state.h"
+#include "engine/runtime/held_rows.h"
 #include "host/base_directory.h"
 #include "host/base_directory_lock.h"
 #include "host/case_ids.h"
@@ -52,6 +54,8 @@
 #include "platform/apartment/scoped_apartment.h"
 #include "platform/apartment/thread_host.h"
 #include "platform/apartment/timers.h"
+#include "platform/com/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/recordset.h"
 
 namespace brivo::host {
@@ -285,7 +289,16 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     // server may last longer than the server keeps an idle lock session.
     const LockKeepAlive keepAlive(guard->Lock());
 
-    cases = SelectCases(options, user, guard->Lock());
+    try {
+      // A case table another session holds so that it cannot be read (for
+      // writing, or an ALTER TABLE waiting for it) is waited for the short
+      // wait a held row has; every case then stays as it was.
+      const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
+      cases = SelectCases(options, user, guard->Lock());
+    } catch (const com::ComError& e) {
+      if (e.Number() != db::kErrLockWait) throw;
+      throw std::runtime_error(HostText("Host_CaseTableHeldNotRead"));
+    }
     if (cases.empty()) {
       out << HostText("Host_NoCasesToDownload") << "\n";
       return 0;

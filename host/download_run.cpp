@@ -188,22 +188,6 @@ std::string JoinedIDs(const std::vector<std::string>& ids) {
   return joined;
 }
 
-namespace {
-
-// Reads sql through read; a table another session holds (for writing, or
-// an ALTER TABLE waiting for it) is waited for the short wait a held row
-// has, and then raises db::kErrLockWait.
-std::shared_ptr<db::Recordset> ReadHeldBounded(
-    korm::dal::CRelationalDatabase* database, const std::string& sql,
-    const std::function<std::shared_ptr<db::Recordset>(const std::string&)>& read) {
-  if (!database) return read(sql);
-  std::shared_ptr<db::Recordset> rs;
-  korm::dal::RunLockWaitBounded(*database, sql, HeldRowWaitSeconds(),
-                                [&](const std::string& statement) { rs = read(statement); });
-  return rs;
-}
-
-}  // namespace
 
 CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
   CaseStatuses statuses;
@@ -228,10 +212,12 @@ CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
     const std::size_t to = std::min(ids.size(), from + kStatusesPerRead);
     std::string list;
     for (std::size_t i = from; i < to; ++i) list += (list.empty() ? "" : ", ") + korm::dal::QuoteSqlText(ids[i]);
-    const auto rs = ReadHeldBounded(
-        database.get(), "SELECT ID, DownloadStatusID FROM CaseInfo WHERE ID IN (" + list + ")" +
-                            (condition.empty() ? std::string() : " AND (" + condition + ")"),
-        [&](const std::string& sql) { return Helper().executeQuerySql(sql, session); });
+    // A table another session holds (for writing, or an ALTER TABLE
+    // waiting for it) is waited for the short wait a held row has.
+    const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
+    const auto rs = Helper().executeQuerySql("SELECT ID, DownloadStatusID FROM CaseInfo WHERE ID IN (" + list + ")" +
+                                                 (condition.empty() ? std::string() : " AND (" + condition + ")"),
+                                             session);
     for (; rs && !rs->Eof(); rs->MoveNext()) {
       // IDs compare as the database compares them; the answer goes to the ID asked.
       const std::string id = Text(*rs, "ID");
@@ -266,9 +252,9 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
     std::shared_ptr<db::Recordset> rs;
     if (!tableHeld) {
       try {
-        rs = ReadHeldBounded(database.get(),
-                             "SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id + "'",
-                             [&](const std::string& sql) { return session.Default().executeQuerySql(sql); });
+        const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
+        rs = session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id +
+                                               "'");
       } catch (const com::ComError& e) {
         if (e.Number() != db::kErrLockWait) throw;
         tableHeld = true;

@@ -3,10 +3,13 @@
 #include <chrono>
 
 #include "dal/sql_literal.h"
+#include "engine/runtime/held_rows.h"
 #include "host/host_texts.h"
 #include "host/lock_holder.h"
 #include "host/lock_session.h"
 #include "host/server_lock.h"
+#include "platform/com/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/server_wait.h"
 
 namespace brivo::host::lock_detail {
@@ -45,6 +48,23 @@ constexpr auto kRestartedHolderKeeps =
     kLockKeepAlive + std::chrono::duration_cast<std::chrono::seconds>(db::ServerWait::kBound) +
     std::chrono::seconds(kLockCommandSeconds);
 
+// A table lock or the global read lock another session holds (a backup's
+// FLUSH TABLES WITH READ LOCK) is waited for the short wait a held row
+// has, then named in words: it is no server that stopped answering. Row
+// waits keep the server's own bound: the caller holds the lock the row is
+// for. A server that refuses the bound (MySQL) takes the statement as it is.
+void ExecuteTableWaitBounded(const db::ConnectionRef& conn, const std::string& sql) {
+  const uint64_t awayBefore = db::ServerAwayFailures();
+  try {
+    conn->Execute("SET STATEMENT lock_wait_timeout=" + std::to_string(HeldRowWaitSeconds()) + " FOR " + sql);
+  } catch (const com::ComError& e) {
+    if (e.Number() == db::kErrLockWait)
+      com::Raise(db::kErrLockWait, "HostLock", HostText("Host_DatabaseTablesHeld"));
+    if (db::ServerAwayFailures() != awayBefore) throw;
+    conn->Execute(sql);
+  }
+}
+
 }  // namespace
 
 std::string Generation(const db::ConnectionRef& conn, const std::string& lockName) {
@@ -52,10 +72,10 @@ std::string Generation(const db::ConnectionRef& conn, const std::string& lockNam
 }
 
 std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockName) {
-  conn->Execute(kLockTakersTable);
-  if (FirstValue(conn, kLockTakerColumnsKnown) == "0") conn->Execute(kLockTakerColumns);
+  ExecuteTableWaitBounded(conn, kLockTakersTable);
+  if (FirstValue(conn, kLockTakerColumnsKnown) == "0") ExecuteTableWaitBounded(conn, kLockTakerColumns);
   const std::string holder = HolderAssignments();
-  conn->Execute("INSERT INTO HostLock SET Name = " + korm::dal::QuoteSqlText(lockName) + ", Generation = 1, " + holder +
+  ExecuteTableWaitBounded(conn, "INSERT INTO HostLock SET Name = " + korm::dal::QuoteSqlText(lockName) + ", Generation = 1, " + holder +
                 " ON DUPLICATE KEY UPDATE Generation = Generation + 1, " + holder);
   return Generation(conn, lockName);
 }

@@ -163,6 +163,14 @@ class HeldLock : public ::testing::Test {
     }
     return lines;
   }
+  // The refusal of a command whose own lock the global read lock holds back.
+  static void ExpectOwnLockHeld(const std::string& err, const std::string& command) {
+    const std::string held = ": another database session holds its tables (a global read lock or a table lock; a "
+                             "lock wait, not a lost server); run this again once that session ends\n";
+    EXPECT_EQ(err.rfind("brivo " + command + ": cannot hold the database ", 0), 0u) << err;
+    EXPECT_TRUE(err.ends_with(" for this run" + held)) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
   static void ExpectNoWordOfAFailure(const hosttest::Outcome& o) {
     for (const char* word : {"IS_USED_LOCK", "UPDATE ", "Sql:", "max_statement_time", "interrupted",
                              "lost the server", "did not start", "did not answer"}) {
@@ -280,13 +288,26 @@ TEST_F(HeldLock, AStopDuringALockPausesWhatItCanAndNamesTheRest) {
   }
 }
 
-// A lock taken before the run: the start writes every case it can and
-// names the others, which stay as they were. (The global read lock holds
-// back the run's own lock before any case, which is refused as such; a
-// table held for writing holds back the reading of the cases before the
-// start, which waits as any read waits.)
+// A lock taken before the run. A row, or the table held for reading: the
+// start writes every case it can and names the others, which stay as they
+// were. A table held so that the cases cannot be read (for writing, an
+// ALTER TABLE waiting for it): the run reads a moment, says in words that
+// another session holds the case table and starts none. The global read
+// lock holds back the run's own lock before any case, which is refused as
+// such. Every case not started stays as it was.
 TEST_F(HeldLock, ALockTakenBeforeTheStartLeavesTheCasesItHoldsAsTheyWere) {
-  for (const Kind kind : {Kind::kRow, Kind::kTableRead}) {
+  enum class Meets { kRows, kUnreadTable, kOwnLock };
+  const struct {
+    Kind kind;
+    Meets meets;
+  } kinds[] = {
+      {Kind::kRow, Meets::kRows},
+      {Kind::kTableRead, Meets::kRows},
+      {Kind::kTableWrite, Meets::kUnreadTable},
+      {Kind::kGlobalRead, Meets::kOwnLock},
+      {Kind::kAlterWaiting, Meets::kUnreadTable},
+  };
+  for (const auto& [kind, meets] : kinds) {
     SCOPED_TRACE(KindName(kind));
     AddCases();
     ToolLock lock(*database, server_);
@@ -298,27 +319,33 @@ TEST_F(HeldLock, ALockTakenBeforeTheStartLeavesTheCasesItHoldsAsTheyWere) {
     lock.LetGo();
     EXPECT_EQ(o.code, 1) << o.out << o.err;
     ExpectNoWordOfAFailure(o);
-    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_LT(took, std::chrono::seconds(meets == Meets::kRows ? 20 : 8)) << o.out << o.err;
+    if (meets == Meets::kUnreadTable) {
+      EXPECT_EQ(o.err, "brivo download: the cases were not read: another database session holds the case table (a "
+                       "lock wait, not a lost server); every case stays as it was, download them again once that "
+                       "session ends\n");
+      EXPECT_EQ(o.out, "");
+    }
+    if (meets == Meets::kOwnLock) {
+      ExpectOwnLockHeld(o.err, "download");
+      EXPECT_EQ(o.out, "");
+    }
     for (int n = 1; n <= kCases; ++n) {
       const bool held = kind == Kind::kRow ? n == 2 : true;
-      if (held) {
-        EXPECT_EQ(HeldLines(o.out, n), 1) << n << "\n" << o.out;
-        EXPECT_EQ(State(n), "0") << n;
-      } else {
-        EXPECT_EQ(State(n), "8") << n;
-      }
+      if (meets == Meets::kRows && held) EXPECT_EQ(HeldLines(o.out, n), 1) << n << "\n" << o.out;
+      EXPECT_EQ(State(n), held ? "0" : "8") << n;
     }
     database->Exec("DELETE FROM CaseInfo");
   }
 }
 
-// case add and case delete beside a lock: the write that meets it waits a
-// moment and is refused in words, and nothing is written. (A lock on the
-// whole table for writing also holds back the reads before those writes,
-// which wait as any read waits; the global read lock holds back the
-// command's own lock first, which is refused as such.)
+// case add and case delete beside a lock: the read or write that meets it
+// (a table held for writing, or an ALTER TABLE waiting, holds back the
+// reads before the writes) waits a moment and is refused in words, and
+// nothing is written. (The global read lock holds back the command's own
+// lock first, which is refused as such.)
 TEST_F(HeldLock, CaseAddAndDeleteMeetingALockAreRefusedInWords) {
-  for (const Kind kind : {Kind::kRow, Kind::kTableRead}) {
+  for (const Kind kind : kKinds) {
     SCOPED_TRACE(KindName(kind));
     AddCases();
     ToolLock lock(*database, server_);
@@ -332,9 +359,13 @@ TEST_F(HeldLock, CaseAddAndDeleteMeetingALockAreRefusedInWords) {
     lock.LetGo();
     EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_EQ(deleted.code, 1) << deleted.out << deleted.err;
-    EXPECT_EQ(deleted.err, "brivo case delete: case " + CaseId(2) +
-                               " was not deleted: another database session holds its row (a lock wait, not a lost "
-                               "server); delete it again once that session ends\n");
+    if (kind == Kind::kGlobalRead) {
+      ExpectOwnLockHeld(deleted.err, "case delete");
+    } else {
+      EXPECT_EQ(deleted.err, "brivo case delete: case " + CaseId(2) +
+                                 " was not deleted: another database session holds its row (a lock wait, not a lost "
+                                 "server); delete it again once that session ends\n");
+    }
     EXPECT_EQ(State(2), "0");
     if (kind == Kind::kRow) {
       // A new row meets no lock on another.
