@@ -22,6 +22,7 @@
 #include "host/host_texts.h"
 #include "host/line_output.h"
 #include "host/options.h"
+#include "host/pause_point.h"
 #include "host/site_record.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
@@ -144,6 +145,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
   for (std::size_t i = 0; i < std::size(numbers); ++i) {
     if (!given[i].folded.empty()) CheckNumberText(&session, numbers[i].option, numbers[i].column, given[i]);
   }
+  PausePoint("case-add-checking");
   // From the check to the insert no other host checks or stores these numbers.
   const NumberHoldTexts texts = NumberHoldTexts::Current();
   std::vector<HeldNumber> held;

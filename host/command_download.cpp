@@ -289,6 +289,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
     // server may last longer than the server keeps an idle lock session.
     const LockKeepAlive keepAlive(guard->Lock());
 
+    PausePoint("download-reading");
     try {
       // A case table another session holds so that it cannot be read (for
       // writing, or an ALTER TABLE waiting for it) is waited for the short

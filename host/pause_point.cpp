@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -17,8 +18,12 @@ void PausePoint(std::string_view point) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos || text.substr(0, colon) != point) return;
   const int before = InterruptWatch::SignalsTaken();
-  std::ofstream(std::string(text.substr(colon + 1))) << point << "\n";
-  while (InterruptWatch::SignalsTaken() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::filesystem::path file(text.substr(colon + 1));
+  // A line each: programs that share the file are counted.
+  std::ofstream(file, std::ios::app) << point << "\n";
+  std::error_code ignored;
+  while (InterruptWatch::SignalsTaken() == before && std::filesystem::exists(file, ignored))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace brivo::host

@@ -35,6 +35,7 @@
 #include "tests/host/server_database.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/mariadb_server.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -43,6 +44,25 @@ namespace fs = std::filesystem;
 using hosttest::RunInProcess;
 using hosttest::OwnServerDatabase;
 using testsupport::Reply;
+
+// Lets programs that wait at one point (BRIVO_PAUSE_AT, one marker for
+// all) go on together once count of them wait there; the limit only ends a
+// broken run.
+void GoOnTogether(const std::string& marker, std::size_t count) {
+  const auto waiting = [&] {
+    std::FILE* file = std::fopen(marker.c_str(), "r");
+    if (!file) return std::size_t{0};
+    std::size_t lines = 0;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) lines += c == '\n' ? 1 : 0;
+    std::fclose(file);
+    return lines;
+  };
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (waiting() < count && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(waiting(), count);
+  fs::remove(marker);
+}
 
 class SharedServerDatabase : public ::testing::Test {
  protected:
@@ -268,11 +288,11 @@ TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
       // Stored by whichever host came first: as a's own number or b's registration.
       {"30", "--ipno", "D51234", "D051,234", "IF(RegNO = 'D51234', 'D51234', IPNO)", "D51234", "--reg"},
   };
-  // The hosts meet where they did in the field: the case table is held
-  // until every host waits at it (or, held apart, for the number), so all
-  // look for their numbers at once.
-  const db::ConnectionRef gate = database->Connect();
-  gate->Execute("LOCK TABLES CaseInfo WRITE");
+  // The hosts meet where they did in the field: each waits before it holds
+  // its numbers until every host waits there, so all look for their
+  // numbers at once.
+  const std::string gate = work / "checking";
+  const testsupport::ScopedEnv pause("BRIVO_PAUSE_AT", "case-add-checking:" + gate);
   std::vector<std::unique_ptr<testsupport::TempDir>> scratches;
   std::vector<std::unique_ptr<hosttest::StartedProgram>> runs;
   for (const auto& n : numbers) {
@@ -285,12 +305,7 @@ TEST_F(SharedServerDatabase, HostsAddingOneNumberAtOnceStoreOneCase) {
           std::vector<std::string>{"case", "add", "--base", work / host, "--site", n.site, option, typed}));
     }
   }
-  const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" + database->name() +
-                              "' AND (STATE LIKE 'Waiting for table%' OR STATE = 'User lock')";
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (database->Query(waiting) != std::to_string(runs.size()) && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  gate->Execute("UNLOCK TABLES");
+  GoOnTogether(gate, runs.size());
   std::vector<hosttest::ProgramResult> results;
   for (const auto& run : runs) results.push_back(run->Wait());
   for (std::size_t i = 0; i < std::size(numbers); ++i) {
@@ -580,17 +595,10 @@ TEST_F(SharedServerDatabase, UsersNamingOneCaseAtOnceFetchItOnce) {
   auto held = std::make_shared<testsupport::Gate>();
   server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, Reply::Ok(page).WaitFor(held));
 
-  // The runs read the case together: each waits on the table until all do.
-  const db::ConnectionRef blocker = database->Connect();
-  blocker->Execute("LOCK TABLES CaseInfo WRITE");
-  const auto together = [&] {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (std::chrono::steady_clock::now() < limit &&
-           database->Query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" + database->name() +
-                           "' AND STATE LIKE 'Waiting for table%'") != std::to_string(users.size()))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    blocker->Execute("UNLOCK TABLES");
-  };
+  // The runs read the case together: each waits before it reads until all do.
+  const std::string gate = work / "reading";
+  const testsupport::ScopedEnv pause("BRIVO_PAUSE_AT", "download-reading:" + gate);
+  const auto together = [&] { GoOnTogether(gate, users.size()); };
   const AtOnce at = DownloadAtOnce(users, bases, server, "/patents/US7654321", CaseId(1), held, together);
 
   EXPECT_EQ(at.fetched, 1);
