@@ -18,11 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/controller/work_bookkeeping.h"
 #include "engine/runtime/case_write_gate.h"
 #include "platform/com/error.h"
+#include "platform/http/transfer_control.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fast_clock.h"
 #include "tests/support/mariadb_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -377,6 +381,59 @@ TEST_F(HeldLock, CaseAddAndDeleteMeetingALockAreRefusedInWords) {
                 "wait, not a lost server); add it again once that session ends\n");
       EXPECT_EQ(added.out, "");
       EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), std::to_string(kCases));
+    }
+    database->Exec("DELETE FROM CaseInfo");
+  }
+}
+
+// The engine that stands still while another session holds the case table
+// so that no state can be read (a case under way at a site that does not
+// answer): the stall says what holds it, neither an engine that did not
+// start nor a lost server; the run ends with its summary, each case "Not
+// read", within the bounds a held row has; the cases never fetched stay
+// as they were, none left Downloading.
+TEST_F(HeldLock, AStallDuringATableLockSaysWhatHoldsIt) {
+  for (const Kind kind : {Kind::kTableWrite, Kind::kAlterWaiting}) {
+    SCOPED_TRACE(KindName(kind));
+    AddCases();
+    ToolLock lock(*database, server_);
+    hosttest::HookedSite site(kSite);
+    hosttest::SiteMoments moments;
+    moments.during = [&](int n) {
+      if (n != 1) return;
+      lock.Take(kind, 1);
+      // The site answers only once the run ends its work.
+      testsupport::WaitUntil([] { return brivo::modCommon::IsWorkStopped() || http::TransfersCancelled(); });
+    };
+    site.At(moments);
+    // The stall checks pass in a fraction of their time.
+    testsupport::FastClock clock(10);
+    std::optional<hosttest::Outcome> o;
+    const auto began = std::chrono::steady_clock::now();
+    {
+      const testsupport::ScopedClock scoped(clock);
+      o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    }
+    const auto took = std::chrono::steady_clock::now() - began;
+    site.At({});
+    lock.LetGo();
+    EXPECT_EQ(o->code, 1) << o->out << o->err;
+    ExpectNoWordOfAFailure(*o);
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_NE(o->out.find("The engine stands still: another database session holds the case table (a lock wait, not "
+                          "a lost server); these cases stay as they were: " +
+                          CaseId(1) + " " + CaseId(2) + " " + CaseId(3) + "\n"),
+              std::string::npos)
+        << o->out;
+    const std::size_t summary = o->out.find("Summary:\n");
+    ASSERT_NE(summary, std::string::npos) << o->out;
+    for (int n = 1; n <= kCases; ++n) {
+      EXPECT_NE(o->out.find("  " + CaseId(n) + "  site 20  Not read: another database session holds the case table\n",
+                            summary),
+                std::string::npos)
+          << n << "\n" << o->out;
+      // Handed out and under way, or never fetched: as it was.
+      EXPECT_EQ(State(n), n == 1 ? "2" : "0") << n;
     }
     database->Exec("DELETE FROM CaseInfo");
   }
