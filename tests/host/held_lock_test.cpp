@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <signal.h>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "tests/host/server_database.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
+#include "tests/support/fixture_server.h"
 #include "tests/support/mariadb_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -437,6 +439,68 @@ TEST_F(HeldLock, AStallDuringATableLockSaysWhatHoldsIt) {
     }
     database->Exec("DELETE FROM CaseInfo");
   }
+}
+
+// Two signals while another session holds the case table for reading or
+// the global read lock holds it (a case under way at a site that has not
+// answered yet): the program ends promptly with the first signal's code,
+// every case is paused or named held and left as it was, none is left
+// Downloading unnamed, and no line takes the lock for a lost server.
+TEST_F(HeldLock, TwoSignalsDuringALockEndPromptlyNamingWhatIsHeld) {
+  testsupport::FixtureServer server;
+  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+  auto held = std::make_shared<testsupport::Gate>();
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, testsupport::Reply::Ok(page).WaitFor(held));
+  database->Exec("UPDATE Site SET URL = '" + server.Url("/") + "', MaxThreads = '1', ItemInterval = '0' WHERE ID = 250");
+  const struct {
+    Kind kind;
+    int second;
+  } runs[] = {
+      {Kind::kTableRead, SIGTERM},
+      {Kind::kTableRead, SIGINT},
+      {Kind::kGlobalRead, SIGTERM},
+      {Kind::kGlobalRead, SIGINT},
+  };
+  for (const auto& [kind, second] : runs) {
+    SCOPED_TRACE(std::string(KindName(kind)) + (second == SIGINT ? ", SIGINT twice" : ", SIGINT then SIGTERM"));
+    for (int n = 1; n <= kCases; ++n) {
+      database->Exec("INSERT INTO CaseInfo (ID, SiteID, IPNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
+                     "VALUES ('" + CaseId(n) + "', '250', 'US765432" + std::to_string(n) + "', '99', '0', '0', "
+                     "'alice')");
+    }
+    server.ClearRequests();
+    ToolLock lock(*database, server_);
+    testsupport::TempDir scratch;
+    hosttest::StartedProgram run(scratch.path(),
+                                 {"download", "--base", base, "--user", "alice", "--items", "basic", "--all"});
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+      for (const auto& r : server.Requests())
+        if (r.path == "/patents/US7654321") return true;
+      return false;
+    }));
+    lock.Take(kind, 1);
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(run.pid(), SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(run.pid(), second);
+    const hosttest::ProgramResult result = run.Wait();
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    lock.LetGo();
+    EXPECT_EQ(result.exitCode, 130) << result.out << result.err;
+    ExpectNoWordOfAFailure({.code = result.exitCode, .out = result.out, .err = result.err});
+    EXPECT_LT(took, std::chrono::seconds(8)) << result.out;
+    for (int n = 1; n <= kCases; ++n) {
+      const std::string state = State(n);
+      if (HeldLines(result.out, n) == 1) {
+        // Named held: as it was, the case under way handed out, the others never fetched.
+        EXPECT_EQ(state, n == 1 ? "2" : "0") << n;
+      } else {
+        EXPECT_EQ(state, "1") << n << "\n" << result.out;
+      }
+    }
+    database->Exec("DELETE FROM CaseInfo");
+  }
+  held->Open();
 }
 
 }  // namespace
