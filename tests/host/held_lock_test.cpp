@@ -441,9 +441,9 @@ TEST_F(HeldLock, AStallDuringATableLockSaysWhatHoldsIt) {
   }
 }
 
-// Two signals while another session holds the case table for reading or
-// the global read lock holds it (a case under way at a site that has not
-// answered yet): the program ends promptly with the first signal's code,
+// Two signals while another session holds the case table (for reading,
+// for writing, an ALTER TABLE waiting for it) or the global read lock (a
+// case under way at a site that has not answered yet): the program ends promptly with the first signal's code,
 // every case is paused or named held and left as it was, none is left
 // Downloading unnamed, and no line takes the lock for a lost server.
 TEST_F(HeldLock, TwoSignalsDuringALockEndPromptlyNamingWhatIsHeld) {
@@ -460,6 +460,8 @@ TEST_F(HeldLock, TwoSignalsDuringALockEndPromptlyNamingWhatIsHeld) {
       {Kind::kTableRead, SIGINT},
       {Kind::kGlobalRead, SIGTERM},
       {Kind::kGlobalRead, SIGINT},
+      {Kind::kTableWrite, SIGTERM},
+      {Kind::kAlterWaiting, SIGINT},
   };
   for (const auto& [kind, second] : runs) {
     SCOPED_TRACE(std::string(KindName(kind)) + (second == SIGINT ? ", SIGINT twice" : ", SIGINT then SIGTERM"));
