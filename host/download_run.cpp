@@ -188,7 +188,6 @@ std::string JoinedIDs(const std::vector<std::string>& ids) {
   return joined;
 }
 
-
 CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
   CaseStatuses statuses;
   if (ids.empty()) return statuses;

@@ -75,8 +75,9 @@ std::string CountTaker(const db::ConnectionRef& conn, const std::string& lockNam
   ExecuteTableWaitBounded(conn, kLockTakersTable);
   if (FirstValue(conn, kLockTakerColumnsKnown) == "0") ExecuteTableWaitBounded(conn, kLockTakerColumns);
   const std::string holder = HolderAssignments();
-  ExecuteTableWaitBounded(conn, "INSERT INTO HostLock SET Name = " + korm::dal::QuoteSqlText(lockName) + ", Generation = 1, " + holder +
-                " ON DUPLICATE KEY UPDATE Generation = Generation + 1, " + holder);
+  ExecuteTableWaitBounded(conn, "INSERT INTO HostLock SET Name = " + korm::dal::QuoteSqlText(lockName) +
+                                    ", Generation = 1, " + holder +
+                                    " ON DUPLICATE KEY UPDATE Generation = Generation + 1, " + holder);
   return Generation(conn, lockName);
 }
 

@@ -1,10 +1,10 @@
 // What another database session may hold besides a row: the case table
 // (LOCK TABLES ... READ, as mysqldump takes it, or WRITE), the global read
 // lock a backup takes (FLUSH TABLES WITH READ LOCK), or the table's
-// definition an ALTER TABLE waits for. Each holds back the writes it meets
-// as a held row does: the write waits a moment, its case is left as it
-// was and named in words, never failed, never taken for a lost server or
-// an engine that did not start. The suite runs its own server: the global
+// definition an ALTER TABLE waits for. Each holds back the reads and
+// writes it meets as a held row does: the statement waits a moment, its
+// case is left as it was and named in words, never failed, never taken for
+// a lost server or an engine that did not start. The suite runs its own server: the global
 // read lock would hold back every other test's writes.
 
 #include <gtest/gtest.h>
