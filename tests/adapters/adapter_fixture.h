@@ -91,7 +91,7 @@ class AdapterThreadTest : public ::testing::Test {
 
   static brivo::AdapterState& state() { return brivo::ThreadAdapterState(); }
   static brivo::CaseInfo& currentCase() { return *state().g_CaseInfo; }
-  std::string Log() const { return testsupport::ReadTodaysLog(dir.path(), "BrivoServer"); }
+  std::string Log() const { return testsupport::ReadRunLog(dir.path(), "BrivoServer"); }
   static std::shared_ptr<brivo::adapters::SiteServerBase> Create(const std::string& className) {
     return CreateAdapter(className);
   }

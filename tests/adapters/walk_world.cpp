@@ -75,6 +75,6 @@ void WalkWorld::WalkWith(const std::string& className, int32_t workType) {
   adapter->DoWork();
 }
 
-std::string WalkWorld::EngineLog() const { return testsupport::ReadTodaysLog(base.path(), "BrivoServer"); }
+std::string WalkWorld::EngineLog() const { return testsupport::ReadRunLog(base.path(), "BrivoServer"); }
 
 }  // namespace adaptertest

@@ -96,6 +96,6 @@ void BllDbTest::InsertCase(const std::string& id, const std::string& site, const
        "', 'A-" + ipno + "', 'Case " + id + "')");
 }
 
-std::string BllDbTest::Log() const { return testsupport::ReadTodaysLog(base.path(), "BrivoBll"); }
+std::string BllDbTest::Log() const { return testsupport::ReadRunLog(base.path(), "BrivoBll"); }
 
 }  // namespace blltest

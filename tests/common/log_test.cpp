@@ -12,6 +12,7 @@
 #include "common/file_handle.h"
 #include "common/user.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_file.h"
 #include "tests/support/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -61,6 +62,20 @@ TEST_F(LogTest, NewFileHasMarkAndCrLfAndDayRollsOver) {
   ctx->WriteLog("three", project, false);
   EXPECT_EQ(ReadFileBytes(base / "LogFile/ErrlogPrj20240201.log"), "\xFF\xFE" + Utf16Le("three\r\n"));
   EXPECT_EQ(ReadFileBytes(day1).size(), 2 + 2 * 10u);
+}
+
+// What a test reads as the log of the run it made is that run's, on
+// whatever day it runs: a run that crossed midnight is read whole, its
+// first day first, and a project whose name starts alike is not read.
+TEST_F(LogTest, ARunsLogIsReadWholeAcrossMidnight) {
+  std::string project = "Prj";
+  ctx->WriteLog("before midnight", project, false);
+  clock.Advance(std::chrono::seconds(3));
+  ctx->WriteLog("after midnight", project, false);
+  ctx->WriteLog("another project", "PrjOther", false);
+  EXPECT_EQ(testsupport::ReadRunLog(base.path(), "Prj"), "before midnight\r\nafter midnight\r\n");
+  EXPECT_EQ(testsupport::DailyLogFiles(base / "LogFile", "Prj"),
+            (std::vector<std::string>{base / "LogFile/ErrlogPrj20240131.log", base / "LogFile/ErrlogPrj20240201.log"}));
 }
 
 TEST_F(LogTest, NonAsciiTextIsWrittenAsUtf16) {

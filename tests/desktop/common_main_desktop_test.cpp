@@ -82,10 +82,10 @@ TEST(CommonMainDesktopTest, WithoutADesktopNothingIsAvailable) {
   // No window is there: the attachment is refused as for a window that does
   // not exist, and the detachment is silent.
   ctx->AttachMessage(watcher, 11, 33);
-  const std::string log = testsupport::ReadTodaysLog(base.path(), "App");
+  const std::string log = testsupport::ReadRunLog(base.path(), "App");
   EXPECT_NE(log.find("KormCommon.WindowProc: Invalid window"), std::string::npos) << log;
   ctx->DetachMessage(watcher, 11, 33);
-  EXPECT_EQ(testsupport::ReadTodaysLog(base.path(), "App"), log);
+  EXPECT_EQ(testsupport::ReadRunLog(base.path(), "App"), log);
   korm::SetMessageSink(nullptr);
 }
 

@@ -73,7 +73,7 @@ class SubclassTest : public ::testing::Test {
     korm::SetMessageSink(nullptr);
     ASSERT_EQ(sc::RegistrySize(), 0u) << "a test left attachments behind";
   }
-  std::string Log() const { return testsupport::ReadTodaysLog(base.path(), "App"); }
+  std::string Log() const { return testsupport::ReadRunLog(base.path(), "App"); }
 
   FakeWindows windows;
   testsupport::TempDir base;

@@ -106,7 +106,7 @@ TEST_F(SubclassX11Test, DestroyedWindowIsReleased) {
   EXPECT_EQ(korm::modSubclass::RegistrySize(), 0u);
   EXPECT_FALSE(windows->IsWindow(hwnd));
   ctx->DetachMessage(watcher, hwnd, ClientMessage);  // silent
-  EXPECT_EQ(testsupport::ReadTodaysLog(base.path(), "App"), "");
+  EXPECT_EQ(testsupport::ReadRunLog(base.path(), "App"), "");
 }
 
 TEST_F(SubclassX11Test, WindowsNotOfTheProcessAreRefused) {
@@ -125,9 +125,9 @@ TEST_F(SubclassX11Test, WindowsNotOfTheProcessAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = std::string("KormCommon.WindowProc: ") + c.text;
-    const std::size_t before = Count(testsupport::ReadTodaysLog(base.path(), "App"), text);
+    const std::size_t before = Count(testsupport::ReadRunLog(base.path(), "App"), text);
     ctx->AttachMessage(watcher, c.hwnd, ClientMessage);
-    EXPECT_EQ(Count(testsupport::ReadTodaysLog(base.path(), "App"), text), before + 1);
+    EXPECT_EQ(Count(testsupport::ReadRunLog(base.path(), "App"), text), before + 1);
   }
   EXPECT_EQ(korm::modSubclass::RegistrySize(), 0u);
 }
@@ -190,7 +190,7 @@ TEST_F(SubclassX11Test, WindowsOfTheProcessOnAnotherConnectionAreWatched) {
     windows->DispatchPending();
     EXPECT_EQ(korm::modSubclass::RegistrySize(), 0u);
   }
-  EXPECT_EQ(testsupport::ReadTodaysLog(base.path(), "App"), "");
+  EXPECT_EQ(testsupport::ReadRunLog(base.path(), "App"), "");
 }
 
 }  // namespace

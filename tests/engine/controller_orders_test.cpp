@@ -107,7 +107,7 @@ TEST_F(ControllerTest, ASiteWithoutAdapterEndsItsCasesWithError) {
   ASSERT_TRUE(PumpUntil([&] { return host->UpdateCount("y") == 2; }));
   EXPECT_EQ(store->saved, (std::vector<std::string>{"x=2", "x=3+", "y=2", "y=3+"}));
   EXPECT_EQ(host->UpdateCount("x"), 2);
-  const std::string log = testsupport::ReadTodaysLog(base.path(), "BrivoServer");
+  const std::string log = testsupport::ReadRunLog(base.path(), "BrivoServer");
   EXPECT_NE(log.find(":Unknow lngSite:90THREAD:"), std::string::npos);
 }
 
@@ -429,7 +429,7 @@ TEST_F(ControllerTest, AFailedPauseAllStatementKeepsTheQueues) {
   controller->StartDownload(Cases({{"b", 1}}), kBits);
   ASSERT_TRUE(PumpUntil([&] { return AdapterScript::Instance().Finished() == 1; }));
   EXPECT_EQ(AdapterScript::Instance().Events()[0].id, "a");
-  EXPECT_NE(testsupport::ReadTodaysLog(base.path(), "BrivoServer").find("PauseAllDownload"), std::string::npos);
+  EXPECT_NE(testsupport::ReadRunLog(base.path(), "BrivoServer").find("PauseAllDownload"), std::string::npos);
 }
 
 // A start whose statement failed (the server away for a moment) is told as

@@ -73,7 +73,7 @@ TEST_F(ControllerTest, NoWorkerWithoutThreadsOrSiteRecord) {
   PumpUntil([] { return false; }, 20);
   EXPECT_TRUE(store->saved.empty());
   EXPECT_EQ(AdapterScript::Instance().Started(), 0u);
-  EXPECT_NE(testsupport::ReadTodaysLog(base.path(), "BrivoServer").find("GetAWorker"), std::string::npos);
+  EXPECT_NE(testsupport::ReadRunLog(base.path(), "BrivoServer").find("GetAWorker"), std::string::npos);
 }
 
 TEST_F(ControllerTest, ACaseNamedAgainWhileItRunsRunsAgainAfterItsFinalReport) {

@@ -96,7 +96,7 @@ TEST_F(FireOnceTimersTest, TheCalledMethodMayArmANewTimer) {
 TEST_F(FireOnceTimersTest, AFailingCallIsLoggedAndTheLoopGoesOn) {
   fot::AddTimer(target, 10, "Fail");
   EXPECT_NO_THROW(Fire(10ms));
-  const std::string log = testsupport::ReadTodaysLog(base.path(), "BrivoServer");
+  const std::string log = testsupport::ReadRunLog(base.path(), "BrivoServer");
   EXPECT_NE(log.find(" AddTimer, m_FireOnceTimers.Count:0, Thread:"), std::string::npos) << log;
   EXPECT_NE(log.find(", FOT:Target, CallName:Fail"), std::string::npos) << log;
   EXPECT_NE(log.find("; m_FireOnceTimers.Count:0, Thread:"), std::string::npos) << log;

@@ -176,6 +176,6 @@ std::string EngineWorld::CaseFile(const std::string& id, const std::string& name
   return base / ("Cases/" + id + "/Download/" + name);
 }
 
-std::string EngineWorld::Log() const { return testsupport::ReadTodaysLog(base.path(), "BrivoServer"); }
+std::string EngineWorld::Log() const { return testsupport::ReadRunLog(base.path(), "BrivoServer"); }
 
 }  // namespace e2e

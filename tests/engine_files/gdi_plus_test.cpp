@@ -58,7 +58,7 @@ TEST_F(GdiPlusTest, FailuresAreLoggedAndAnsweredFalse) {
   EXPECT_FALSE(gdi.GenThumbnailImage(notAPicture, base / "y.jpg", 50));
   EXPECT_FALSE(gdi.GenThumbnailImage(Picture("ok.jpg", 10, 10), base / "z.jpg", 0));
   EXPECT_FALSE(gdi.GenJPG(Picture("ok2.jpg", 10, 10), base / "missing/dir/x.jpg"));
-  const std::string log = testsupport::ReadTodaysLog(base.path(), "BrivoServer");
+  const std::string log = testsupport::ReadRunLog(base.path(), "BrivoServer");
   for (const char* message : {"clsGDIPlus.GenJPG: GdipCreateBitmapFromFile Failed! \r\n",
                               "clsGDIPlus.GenThumbnailImage: GdipCreateBitmapFromFile Failed! \r\n",
                               "clsGDIPlus.GenThumbnailImage: GdipGetImageThumbnail Failed! \r\n",

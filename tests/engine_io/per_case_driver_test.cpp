@@ -140,7 +140,7 @@ class PerCaseDriverTest : public blltest::BllDbTest {
   std::string Row(const std::string& columns, const std::string& id = kCase) {
     return Query("SELECT " + columns + " FROM CaseInfo WHERE ID = '" + id + "'");
   }
-  std::string EngineLog() const { return testsupport::ReadTodaysLog(base.path(), "BrivoServer"); }
+  std::string EngineLog() const { return testsupport::ReadRunLog(base.path(), "BrivoServer"); }
 
   apt::ScopedApartment apartment;
   testsupport::FakeClock clock;

@@ -46,7 +46,7 @@ class RuntimeTest : public ::testing::Test {
   }
 
   static brivo::AdapterState& state() { return brivo::ThreadAdapterState(); }
-  std::string Log() const { return testsupport::ReadTodaysLog(dir.path(), "BrivoServer"); }
+  std::string Log() const { return testsupport::ReadRunLog(dir.path(), "BrivoServer"); }
   long long PausedMs() const { return static_cast<long long>(clock.TickCount()); }
   std::string ErrInfo() const { return state().g_CaseInfo->ErrInfo(); }
 

@@ -49,8 +49,25 @@ constexpr int32_t kSite = 20;
 // SIGTERM, close the output (the reader of a pipe went away), close the
 // terminal (a hangup, told twice, whose output fails from then on), or press
 // Ctrl-C and then wait for a site that never answers, or press Ctrl-C twice
-// while its case is being downloaded.
-enum class Act { kFinish, kInterrupt, kTerminate, kCloseOutput, kHangUp, kInterruptHung, kInterruptTwice };
+// while its case is being downloaded. Or press Ctrl-C at one step of its
+// case: as it is made, as it is given the case, once its request was
+// cancelled and its end reported (the signal's cancel and its pause taken
+// apart, the pause last), while it saves the case finished, or once it
+// saved it.
+enum class Act {
+  kFinish,
+  kInterrupt,
+  kTerminate,
+  kCloseOutput,
+  kHangUp,
+  kInterruptHung,
+  kInterruptTwice,
+  kInterruptAtInit,
+  kInterruptAtBeginWork,
+  kHungEndedBeforeThePause,
+  kInterruptWhileSaving,
+  kInterruptAfterSaving,
+};
 Act g_act = Act::kFinish;
 std::atomic<bool> g_outputClosed{false};
 std::string g_hungUrl;                // the page that never comes
@@ -76,22 +93,34 @@ class TestAdapter : public testsupport::StubSiteServer {
                const std::string&, const std::string&, const std::string&, const std::string&) override {
     controller_ = std::move(controller);
     base_ = base;
+    if (g_act == Act::kInterruptAtInit) std::raise(SIGINT);
     return apt::CurrentThreadId();
   }
   void BeginWork(int32_t site, const std::string& id, int32_t workType, apt::Proxy) override {
     site_ = site;
     id_ = id;
     workType_ = workType;
+    if (g_act == Act::kInterruptAtBeginWork) std::raise(SIGINT);
     brivo::FireOnceTimers::AddTimer(shared_from_this(), 1);
   }
   void DoWork() override {
+    if (g_act == Act::kInterruptAtInit || g_act == Act::kInterruptAtBeginWork) {
+      ReportUntilPaused();
+      return;
+    }
     Report(0, brivo::wtReportStatus, "Basic information");
-    if (g_act == Act::kFinish) {
+    if (g_act == Act::kFinish || g_act == Act::kInterruptWhileSaving || g_act == Act::kInterruptAfterSaving) {
       const std::string folder = base_ + "/Cases/" + id_ + "/Download";
       std::filesystem::create_directories(folder);
       std::ofstream(folder + "/Page.htm") << "<html></html>";
+      if (g_act == Act::kInterruptWhileSaving) std::raise(SIGINT);
       hosttest::ExecInBase(base_, "UPDATE CaseInfo SET DownloadStatusID = '8' WHERE ID = '" + id_ + "'");
-      Report(workType_ & brivo::wtGetOneIPAll, workType_, "");
+      if (g_act == Act::kInterruptAfterSaving) std::raise(SIGINT);
+      try {
+        Report(workType_ & brivo::wtGetOneIPAll, workType_, "");
+      } catch (const com::ComError&) {
+        if (g_act == Act::kFinish) throw;  // a finished run's worker stays
+      }
       return;
     }
     if (g_act == Act::kInterruptTwice) {
@@ -100,8 +129,11 @@ class TestAdapter : public testsupport::StubSiteServer {
       std::this_thread::sleep_for(std::chrono::seconds(30));  // the process ends before
       return;
     }
-    if (g_act == Act::kInterruptHung) {
-      std::raise(SIGINT);
+    if (g_act == Act::kInterruptHung || g_act == Act::kHungEndedBeforeThePause) {
+      // The signal's first step, which cancels the requests, comes before
+      // its pause reaches the engine: here, apart from it.
+      if (g_act == Act::kInterruptHung) std::raise(SIGINT);
+      if (g_act == Act::kHungEndedBeforeThePause) http::CancelTransfers();
       http::Request request;
       request.SetTimeouts(0, 60000, 60000, 600000);
       try {
@@ -110,10 +142,15 @@ class TestAdapter : public testsupport::StubSiteServer {
       } catch (const com::ComError& e) {
         g_hungError = e.Number();
       }
+      // A case whose request the stopping run cancelled ends paused, saved
+      // before its final report as every adapter saves its case's end: the
+      // report may reach the engine before the pause does.
+      hosttest::ExecInBase(base_, "UPDATE CaseInfo SET DownloadStatusID = '1' WHERE ID = '" + id_ + "'");
       try {
         Report(0, workType_, "");
       } catch (const com::ComError&) {
       }
+      if (g_act == Act::kHungEndedBeforeThePause) std::raise(SIGINT);
       return;
     }
     // The signal or the lost output, then status reports until the pause
@@ -126,6 +163,11 @@ class TestAdapter : public testsupport::StubSiteServer {
       g_outputClosed = true;
       std::raise(SIGHUP);
     }
+    ReportUntilPaused();
+  }
+
+ private:
+  void ReportUntilPaused() {
     try {
       for (int i = 0; i < 2000 && Report(0, brivo::wtReportStatus, "Legal status") == brivo::wtReportStatus; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -133,8 +175,6 @@ class TestAdapter : public testsupport::StubSiteServer {
     } catch (const com::ComError&) {  // the paused run released the worker
     }
   }
-
- private:
   int32_t Report(int32_t ret, int32_t workType, const std::string& status) {
     controller_.Call<brivo::clsReportTarget>(
         [&](brivo::clsReportTarget& t) { t.Report(site_, id_, ret, workType, status); });
@@ -249,6 +289,46 @@ TEST_F(DownloadInProcess, InterruptCancelsARequestThatHangs) {
   EXPECT_EQ(o.out.find("did not answer in time"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find(id + "  site 20  Paused"), std::string::npos) << o.out;
   EXPECT_TRUE(!http::TransfersCancelled()) << "the next run's requests go out again";
+}
+
+// Ctrl-C at each step of a case's run: as its adapter is made, as the
+// adapter is given the case, while its request hangs, once the case's end
+// was reported before the pause reached the run, while its end is saved and
+// once it was saved. The case is as its adapter left it, or paused: never
+// "Downloading" with no run behind it.
+TEST_F(DownloadInProcess, ASignalAtEachStepOfACaseLeavesItPausedOrDone) {
+  testsupport::FixtureServer site;
+  auto gate = std::make_shared<testsupport::Gate>();
+  struct Opening {
+    std::shared_ptr<testsupport::Gate> gate;
+    ~Opening() { gate->Open(); }
+  } opening{gate};
+  site.On({.path = "/hang"}, testsupport::Reply::Ok("late").WaitFor(gate));
+  g_hungUrl = site.Url("/hang");
+  const struct {
+    const char* step;
+    Act act;
+    const char* state;
+  } cases[] = {
+      {"its adapter being made", Act::kInterruptAtInit, "Paused"},
+      {"its adapter given the case", Act::kInterruptAtBeginWork, "Paused"},
+      {"its request hanging", Act::kInterruptHung, "Paused"},
+      {"its end reported before the pause", Act::kHungEndedBeforeThePause, "Paused"},
+      {"its end being saved", Act::kInterruptWhileSaving, "Finished"},
+      {"its end saved, not yet reported", Act::kInterruptAfterSaving, "Finished"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    Exec("UPDATE CaseInfo SET DownloadStatusID = '0'");
+    g_act = c.act;
+    const Outcome o = Brivo({"download", "--base", base, "--site", std::to_string(kSite)});
+    EXPECT_EQ(o.code, 130) << o.out << o.err;
+    const std::size_t summary = o.out.find("Summary:");
+    ASSERT_NE(summary, std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(id + "  site 20  " + c.state, summary), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Downloading", summary), std::string::npos) << o.out;
+    EXPECT_TRUE(!http::TransfersCancelled()) << "the next run's requests go out again";
+  }
 }
 
 // A second Ctrl-C ends the process at once, but not before the case being

@@ -13,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-#include "common/date_time.h"
+#include "tests/support/log_file.h"
 #include "tests/support/scoped_env.h"
 #include "tests/updater/acl_value.h"
 #include "tests/updater/updater_world.h"
@@ -30,6 +30,12 @@ using updatertest::World;
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The log file the run wrote (the last day's, had it crossed midnight).
+std::string RunLogFile(const World& w) {
+  const std::vector<std::string> files = testsupport::DailyLogFiles(w.folder.dir().path(), "Tarnex");
+  return files.empty() ? std::string() : files.back();
 }
 
 enum class Format { kRar4, kRar5 };
@@ -233,7 +239,7 @@ TEST(UpdateMode, NothingTheUpdaterMakesLetsAnInheritedAclEntryWrite) {
       mode_t mode;
     } made[] = {{w.clientDir + "/tool.bin", 0755},
                 {w.clientDir + "/notes.txt", 0644},
-                {w.folder / ("ErrlogTarnex" + korm::DayStamp(korm::Now()) + ".log"), 0644}};
+                {RunLogFile(w), 0644}};
     for (const auto& m : made) {
       SCOPED_TRACE(m.path);
       if (!c.onClientFolder || m.path.starts_with(w.clientDir)) {

@@ -12,10 +12,9 @@
 #include <sstream>
 
 #include "common/file_handle.h"
+#include "tests/support/log_file.h"
 
-#include "common/date_time.h"
 #include "common/replace_by_copy.h"
-#include "platform/text/utf16.h"
 #include "updater/program_folder.h"
 
 namespace updatertest {
@@ -24,11 +23,8 @@ ProgramFolderScope::ProgramFolderScope() { tarnex::SetProgramFolder(dir_.path())
 ProgramFolderScope::~ProgramFolderScope() { tarnex::SetProgramFolder({}); }
 
 std::vector<std::string> ProgramFolderScope::LogMessages() const {
-  const std::string bytes = testsupport::ReadFileBytes(dir_ / ("ErrlogTarnex" + korm::DayStamp(korm::Now()) + ".log"));
+  const std::string text = testsupport::ReadDailyLogs(dir_.path(), "Tarnex");
   std::vector<std::string> out;
-  if (bytes.size() < 2) return out;
-  const std::string text =
-      text::FromUtf16LeBytes(reinterpret_cast<const uint8_t*>(bytes.data()) + 2, bytes.size() - 2);
   // Entries are "yyyy-MM-dd HH:mm:ss: message\r\n".
   size_t pos = 0;
   while (pos < text.size()) {

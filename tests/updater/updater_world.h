@@ -43,7 +43,8 @@ class ProgramFolderScope {
 
   const testsupport::TempDir& dir() const { return dir_; }
   std::string operator/(std::string_view name) const { return dir_ / name; }
-  // Today's "Tarnex" log entries without their time stamps.
+  // The "Tarnex" log entries of the runs made here, whatever their day,
+  // without their time stamps.
   std::vector<std::string> LogMessages() const;
 
  private:
