@@ -40,6 +40,7 @@ enum class Answer {
   kKoreanBiblio,
   kAustralianDetails,
   kIndianStatus,
+  kIndianPublished,
   kTaiwanChinese,
   kTaiwanEnglish,
   kWipoPctBiblio,
@@ -152,6 +153,10 @@ class AnswerDoors : public ::testing::Test {
         Page("GET", "/patentsearch/GrantedSearch/ReportProjectPopUp.aspx", "in_po/granted.html");
         Page("GET", "/patentsearch/Search/index.aspx", "in_po/search_index.html");
         Page("POST", "/patentsearch/Search/index.aspx", "in_po/status_report.html");
+        return;
+      case Answer::kIndianPublished:  // no granted page: the published application's
+        Page("GET", "/patentsearch/GrantedSearch/ReportProjectPopUp.aspx", "in_po/error_page.html");
+        Page("GET", "/patentsearch/PublishedSearch/publishApplicationNumber.aspx", "in_po/published.html");
         return;
       case Answer::kTaiwanChinese:
       case Answer::kTaiwanEnglish: {
@@ -302,6 +307,10 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       // Site 110: by the application; the office's status of 1234/DEL/2005.
       {"110 --app, own", 110, Answer::kIndianStatus, {"--app", "1234/DEL/2005"}, {},
        "A PROCESS FOR THE PREPARATION OF A STABLE ENZYME", ""},
+      {"110 --app, published, own", 110, Answer::kIndianPublished, {"--app", "1234/DEL/2005"}, {},
+       "A PROCESS FOR THE PREPARATION OF A STABLE ENZYME", ""},
+      {"110 --app, published, another", 110, Answer::kIndianPublished, {"--app", "4321/DEL/2006"}, {}, nullptr,
+       "1234/DEL/2005", {"--app", "1234/DEL/2005"}},
       {"200 --app, own", 200, Answer::kTaiwanChinese, {"--app", "099101234"}, {}, "鉸鏈組件", ""},
       {"200 --app, another", 200, Answer::kTaiwanChinese, {"--app", "098104321"}, {}, nullptr, "099101234"},
       {"201 --app, own", 201, Answer::kTaiwanEnglish, {"--app", "099101234"}, {}, "Hinge assembly", ""},
