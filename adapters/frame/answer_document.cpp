@@ -73,6 +73,7 @@ std::vector<IPNOTypeEnum> OwnNumberNames(int32_t site) {
   switch (static_cast<SiteEnum>(site)) {
     case SiteEnum::GOOGLE: return {IPNOTypeEnum::IntPubNO, IPNOTypeEnum::intRegNO};
     case SiteEnum::JP_IPDL: return {IPNOTypeEnum::IntPubNO};
+    case SiteEnum::WIPO: return {IPNOTypeEnum::IntPubNO};
     default: return {};
   }
 }

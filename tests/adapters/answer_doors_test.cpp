@@ -294,6 +294,10 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        {{"IPNO", "WO2010012345"},
         {"URL", server.Url("/patentscope/search/en/detail.jsf?docId=WO2010012345&recNum=1")}},
        "(EN) CAPSULE WITH A FILTER", ""},
+      {"20 list, another", 20, Answer::kWipoPctBiblio, {},
+       {{"IPNO", "WO2010099999"},
+        {"URL", server.Url("/patentscope/search/en/detail.jsf?docId=WO2010099999&recNum=1")}},
+       nullptr, "WO/2010/012345"},
       // Site 1: by the application; the office's page of CN200910123456.7.
       {"1 --app, own", 1, Answer::kSipoInvention, {"--app", "CN200910123456.7"}, {}, "一种铰链装置", ""},
       {"1 --app, another", 1, Answer::kSipoInvention, {"--app", "CN201010654321.5"}, {}, nullptr, "200910123456.7"},
