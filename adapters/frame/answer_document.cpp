@@ -74,6 +74,7 @@ std::vector<IPNOTypeEnum> OwnNumberNames(int32_t site) {
     case SiteEnum::GOOGLE: return {IPNOTypeEnum::IntPubNO, IPNOTypeEnum::intRegNO};
     case SiteEnum::JP_IPDL: return {IPNOTypeEnum::IntPubNO};
     case SiteEnum::WIPO: return {IPNOTypeEnum::IntPubNO};
+    case SiteEnum::PATENTLENS: return {IPNOTypeEnum::IntPubNO};
     default: return {};
   }
 }
