@@ -168,6 +168,9 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
       if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
       break;
     case SiteEnum::CA_CPD:
+      // Its case page names the patent by the same number.
+      if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
+      [[fallthrough]];
     case SiteEnum::DE_DPMA:
     case SiteEnum::DE_DEPA:
       // Their result lists key a case by the office's letters and number.

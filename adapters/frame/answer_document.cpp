@@ -75,6 +75,7 @@ std::vector<IPNOTypeEnum> OwnNumberNames(int32_t site) {
     case SiteEnum::JP_IPDL: return {IPNOTypeEnum::IntPubNO};
     case SiteEnum::WIPO: return {IPNOTypeEnum::IntPubNO};
     case SiteEnum::PATENTLENS: return {IPNOTypeEnum::IntPubNO};
+    case SiteEnum::CA_CPD: return {IPNOTypeEnum::IntPubNO};
     default: return {};
   }
 }

@@ -47,6 +47,7 @@ enum class Answer {
   kCprsDetail,
   kPssAbstract,
   kCanadianSummary,
+  kPatentLensFront,
 };
 
 struct Door {
@@ -192,6 +193,9 @@ class AnswerDoors : public ::testing::Test {
           Page("GET", "/opic-cipo/cpd/eng/patent/" + number.substr(2) + "/" + page + ".html",
                "ca_cpd/" + std::string(page) + ".html");
         return;
+      case Answer::kPatentLensFront:
+        Page("GET", "/patentlens/frontpage.html", "patentlens/frontpage.html");
+        return;
       case Answer::kWipoPctBiblio:
         Page("GET", "/patentscope/search/en/detail.jsf", "wipo/pct_biblio.html");
         return;
@@ -243,6 +247,15 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        ""},
       {"250 --ipno, older layout, another", 250, Answer::kGoogleMetadata, {"--ipno", "US6000001"}, {}, nullptr,
        "US5123456"},
+      // Site 240: a result list's row, the site's own key; the front page of US 7654321 B2.
+      {"240 list, own", 240, Answer::kPatentLensFront, {},
+       {{"IPNO", "US_7654321_B2"}, {"RegNO", "US_7654321_B2"},
+        {"URL", server.Url("/patentlens/patents.html?patnums=US_7654321_B2")}},
+       "Widget with a hinge", ""},
+      {"240 list, another", 240, Answer::kPatentLensFront, {},
+       {{"IPNO", "US_7654322_B2"}, {"RegNO", "US_7654322_B2"},
+        {"URL", server.Url("/patentlens/patents.html?patnums=US_7654322_B2")}},
+       nullptr, "US 7654321 B2"},
       // Site 60: by the number typed, the site's key or a number.
       {"60 --ipno key, own", 60, Answer::kJapanesePaj, {"--ipno", "JP,2005-123456,A"}, {}, "HINGE ASSEMBLY", ""},
       {"60 --ipno number, own", 60, Answer::kJapanesePaj, {"--ipno", "JP 2005-123456 A"}, {}, "HINGE ASSEMBLY", ""},
@@ -286,6 +299,9 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"40 list, own", 40, Answer::kCanadianSummary, {},
        {{"IPNO", "CA2512345"}, {"URL", server.Url("/opic-cipo/cpd/eng/patent/2512345/summary.html")}},
        "WIDGET WITH A HINGE", ""},
+      {"40 list, another", 40, Answer::kCanadianSummary, {},
+       {{"IPNO", "CA2999999"}, {"URL", server.Url("/opic-cipo/cpd/eng/patent/2999999/summary.html")}}, nullptr,
+       "CA 2512345"},
       // Site 7: by the application; the service's record of 200810012345.
       {"7 --app, own", 7, Answer::kCprsDetail, {"--app", "200810012345"}, {}, "一种铰链式连接装置", ""},
       {"7 --app, another", 7, Answer::kCprsDetail, {"--app", "200910054321"}, {}, nullptr, "200810012345"},

@@ -648,6 +648,7 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
       // The patent number of its older pages.
       {250, Reg, NumberKind::kUsPatent},
       {40, IPNO, NumberKind::kOfficePublication},
+      {40, Pub, NumberKind::kOfficePublication},
       {50, IPNO, NumberKind::kOfficePublication},
       {1, App, NumberKind::kChineseApplication},
       {1, IPNO, NumberKind::kChineseApplication},
