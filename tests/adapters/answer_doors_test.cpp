@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bll/bll_main.h"
 #include "host/base_directory.h"
 #include "host/commands.h"
 #include "tests/adapters/base_database.h"
@@ -317,13 +318,25 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       // Site 1: by the application; the office's page of CN200910123456.7.
       {"1 --app, own", 1, Answer::kSipoInvention, {"--app", "CN200910123456.7"}, {}, "一种铰链装置", ""},
       {"1 --app, another", 1, Answer::kSipoInvention, {"--app", "CN201010654321.5"}, {}, nullptr, "200910123456.7"},
+      {"1 list, another", 1, Answer::kSipoInvention, {},
+       {{"IPNO", "201010654321.5"}, {"AppNO", "201010654321.5"},
+        {"URL", server.Url("/sipo/zljs/hyjs-yx-new.jsp?recid=CN201010654321.5&leixin=fmzl")}},
+       nullptr, "200910123456.7"},
       // Site 70: by the application; the office's record of 10-2005-0012345.
       {"70 --app, own", 70, Answer::kKoreanBiblio, {"--app", "1020050012345"}, {},
        "Hinge assembly for a folding widget", ""},
       {"70 --app, another", 70, Answer::kKoreanBiblio, {"--app", "1020090054321"}, {}, nullptr, "1020050012345"},
+      {"70 list, another", 70, Answer::kKoreanBiblio, {},
+       {{"IPNO", "KR1020090054321"}, {"AppNO", "1020090054321"},
+        {"URL", brivo::clsBllMain::KRPOSearchBody("1020090054321")}},
+       nullptr, "1020050012345"},
       // Site 80: by the application; the office's details of 2010201234.
       {"80 --app, own", 80, Answer::kAustralianDetails, {"--app", "2010201234"}, {}, "Widget & hinge assembly", ""},
       {"80 --app, another", 80, Answer::kAustralianDetails, {"--app", "2011100002"}, {}, nullptr, "2010201234"},
+      {"80 list, another", 80, Answer::kAustralianDetails, {},
+       {{"IPNO", "AU2011100002"}, {"AppNO", "2011100002"},
+        {"URL", server.Url("/ols/auspat/applicationDetails.do?applicationNo=2011100002")}},
+       nullptr, "2010201234"},
       // Site 110: by the application; the office's status of 1234/DEL/2005.
       {"110 --app, own", 110, Answer::kIndianStatus, {"--app", "1234/DEL/2005"}, {},
        "A PROCESS FOR THE PREPARATION OF A STABLE ENZYME", ""},
