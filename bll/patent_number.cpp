@@ -91,6 +91,7 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
     case NumberKind::kTaiwaneseApplication: return as(numbers::ReadTaiwaneseApplication(text), number);
     case NumberKind::kTaiwaneseCaseKey:
       return as(numbers::ReadTaiwanese(text), [](const OfficeNumber& n) { return "TW" + n.number; });
+    case NumberKind::kHongKongNumber: return as(numbers::ReadHongKong(text), number);
     case NumberKind::kPatentLensKey: {
       // Its parts joined by "_", kept as written: "_" between two digits
       // parts a year from its serial ("WO_2006_098765"), any other a blank.
@@ -180,6 +181,9 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
       if (own || t == IPNOTypeEnum::IntPubNO) return NumberKind::kWholePublication;
       // Its older pages name a US grant by its patent number.
       if (t == IPNOTypeEnum::intRegNO) return NumberKind::kUsPatent;
+      break;
+    case SiteEnum::HKPO:
+      if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kHongKongNumber;
       break;
     case SiteEnum::PATENTLENS:
       if (own) return NumberKind::kPatentLensKey;
@@ -278,6 +282,7 @@ std::string_view NumberFormTextId(NumberKind kind) {
     case NumberKind::kKoreanApplication: return "Host_FormKoreanApplication";
     case NumberKind::kIndianApplication: return "Host_FormIndianApplication";
     case NumberKind::kTaiwaneseApplication: return "Host_FormTaiwaneseApplication";
+    case NumberKind::kHongKongNumber: return "Host_FormHongKong";
     case NumberKind::kTaiwaneseNumber:
     case NumberKind::kTaiwaneseCaseKey: return "Host_FormTaiwanese";
   }

@@ -49,6 +49,7 @@ enum class Answer {
   kPssAbstract,
   kCanadianSummary,
   kPatentLensFront,
+  kHongKongRecord,
 };
 
 struct Door {
@@ -72,7 +73,7 @@ class AnswerDoors : public ::testing::Test {
     Exec("UPDATE Site SET PageURL = '" + server.Url("/PA1/search.ipdl") + "' WHERE ID = 60");
     Exec("UPDATE Site SET URL = 'HTTP://" + server.HostPort() + adaptertest::kRest + "' WHERE ID = 11");
     for (const char* setting :
-         {"SIPOSearchServer", "SIPOLawStatusServer", "SIPOImageServer", "AUPOServer", "INPOServer"})
+         {"SIPOSearchServer", "SIPOLawStatusServer", "SIPOImageServer", "AUPOServer", "INPOServer", "HKPORegister"})
       Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
     Exec("UPDATE Site SET PageURL = '" + server.Url("/pateng/biblio/biblioFrame.do") + "' WHERE ID = 70");
     Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID IN (200, 201)");
@@ -196,6 +197,12 @@ class AnswerDoors : public ::testing::Test {
         return;
       case Answer::kPatentLensFront:
         Page("GET", "/patentlens/frontpage.html", "patentlens/frontpage.html");
+        return;
+      case Answer::kHongKongRecord:
+        for (const auto& [path, file] : std::vector<std::pair<std::string, std::string>>{
+                 {"/patent/register.jsp", "register_frames.html"}, {"/patent/fssr01500.jsp", "record.html"}})
+          server.On({.path = path},
+                    Reply::Ok(adaptertest::SiteFixture("hk_po", file), "text/html; charset=big5"));
         return;
       case Answer::kWipoPctBiblio:
         Page("GET", "/patentscope/search/en/detail.jsf", "wipo/pct_biblio.html");
@@ -344,6 +351,13 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        "A PROCESS FOR THE PREPARATION OF A STABLE ENZYME", ""},
       {"110 --app, published, another", 110, Answer::kIndianPublished, {"--app", "4321/DEL/2006"}, {}, nullptr,
        "1234/DEL/2005", {"--app", "1234/DEL/2005"}},
+      // Site 210: a result list's row; the register's record of HK1234567.
+      {"210 list, own", 210, Answer::kHongKongRecord, {},
+       {{"IPNO", "HK1234567"}, {"PubNO", "1234567"}, {"URL", server.Url("/patent/register.jsp?NO=1234567")}},
+       "鉸鏈組件 HINGE ASSEMBLY", ""},
+      {"210 list, another", 210, Answer::kHongKongRecord, {},
+       {{"IPNO", "HK1234999"}, {"PubNO", "1234999"}, {"URL", server.Url("/patent/register.jsp?NO=1234999")}},
+       nullptr, "1234567"},
       {"200 --app, own", 200, Answer::kTaiwanChinese, {"--app", "099101234"}, {}, "鉸鏈組件", ""},
       {"200 --app, another", 200, Answer::kTaiwanChinese, {"--app", "098104321"}, {}, nullptr, "099101234"},
       {"201 --app, own", 201, Answer::kTaiwanEnglish, {"--app", "099101234"}, {}, "Hinge assembly", ""},

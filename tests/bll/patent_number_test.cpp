@@ -384,6 +384,12 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                   {"KR20100012345U", nullptr}});
   ExpectReadings(NumberKind::kTaiwaneseCaseKey,
                  {{"099123456", "TW099123456"}, {"tw099123456", "TW099123456"}, {"TW99123456", "TW099123456"}});
+  // The Hong Kong register's seven digits, stored without HK.
+  ExpectReadings(NumberKind::kHongKongNumber, {{"HK1234567", "1234567"},
+                                               {"1234567", "1234567"},
+                                               {"HK 1234567 A", "1234567"},
+                                               {"HK123456", nullptr},
+                                               {"HK0000000", nullptr}});
   // PatentLens's key is kept as the site writes it, read as any office's.
   ExpectReadings(NumberKind::kPatentLensKey, {{"US_7654321_B2", "US_7654321_B2"},
                                               {"WO_2006_098765", "WO_2006_098765"},
@@ -666,6 +672,7 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
       {110, App, NumberKind::kIndianApplication},
       {200, App, NumberKind::kTaiwaneseApplication},
       {201, IPNO, NumberKind::kTaiwaneseCaseKey},
+      {210, Pub, NumberKind::kHongKongNumber},
       // PatentLens: its result list's key, its page's heading.
       {240, IPNO, NumberKind::kPatentLensKey},
       {240, Pub, NumberKind::kOfficePublication},
