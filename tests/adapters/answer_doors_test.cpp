@@ -351,6 +351,8 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        "A PROCESS FOR THE PREPARATION OF A STABLE ENZYME", ""},
       {"110 --app, published, another", 110, Answer::kIndianPublished, {"--app", "4321/DEL/2006"}, {}, nullptr,
        "1234/DEL/2005", {"--app", "1234/DEL/2005"}},
+      {"110 list, published, another", 110, Answer::kIndianPublished, {}, {{"IPNO", "1"}, {"AppNO", "4321/DEL/2006"}},
+       nullptr, "1234/DEL/2005"},
       // Site 210: a result list's row; the register's record of HK1234567.
       {"210 list, own", 210, Answer::kHongKongRecord, {},
        {{"IPNO", "HK1234567"}, {"PubNO", "1234567"}, {"URL", server.Url("/patent/register.jsp?NO=1234567")}},
@@ -360,8 +362,12 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        nullptr, "1234567"},
       {"200 --app, own", 200, Answer::kTaiwanChinese, {"--app", "099101234"}, {}, "鉸鏈組件", ""},
       {"200 --app, another", 200, Answer::kTaiwanChinese, {"--app", "098104321"}, {}, nullptr, "099101234"},
+      {"200 list, another", 200, Answer::kTaiwanChinese, {}, {{"IPNO", "TW098104321"}, {"AppNO", "098104321"}},
+       nullptr, "099101234"},
       {"201 --app, own", 201, Answer::kTaiwanEnglish, {"--app", "099101234"}, {}, "Hinge assembly", ""},
       {"201 --app, another", 201, Answer::kTaiwanEnglish, {"--app", "098104321"}, {}, nullptr, "099101234"},
+      {"201 list, another", 201, Answer::kTaiwanEnglish, {}, {{"IPNO", "TW098104321"}, {"AppNO", "098104321"}},
+       nullptr, "099101234"},
   };
   for (const Door& door : doors) {
     SCOPED_TRACE(door.name);
