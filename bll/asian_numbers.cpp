@@ -255,6 +255,17 @@ std::optional<OfficeNumber> ReadIndianApplication(std::string_view text) {
 // the type digit and the serial; eight digits before 2011, "99123456",
 // which the office now writes with the year's three digits), "TW201012345A"
 // (a publication), "TWI123456B", "M123456", "D123456" (grants).
+std::optional<OfficeNumber> ReadHongKong(std::string_view text) {
+  Reader r(text);
+  r.TakePrefix("HK");
+  const std::string_view digits = r.Digits();
+  if (digits.size() != 7 || AllZeros(digits)) return std::nullopt;
+  const auto kind = r.KindCode({"A", "B", "A1", "A2", "B1", "B2"});
+  if (!kind) return std::nullopt;
+  const std::string number(digits);
+  return OfficeNumber{"HK", number, number, *kind, number};
+}
+
 std::optional<OfficeNumber> ReadTaiwanese(std::string_view text) {
   Reader r(text);
   r.TakePrefix("TW");

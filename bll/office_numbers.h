@@ -44,6 +44,9 @@ std::optional<OfficeNumber> ReadKoreanApplication(std::string_view text);
 std::optional<std::string> KoreanApplicationOfPublication(std::string_view application,
                                                           std::string_view publication);
 std::optional<OfficeNumber> ReadIndianApplication(std::string_view text);
+// "HK1234567", "1234567": the Hong Kong register keeps one record for a
+// patent's stages, under its publication's seven digits.
+std::optional<OfficeNumber> ReadHongKong(std::string_view text);
 std::optional<OfficeNumber> ReadTaiwanese(std::string_view text);
 // An application's: the year of the republic, the type and the serial; no
 // certificate's letter, no kind code.

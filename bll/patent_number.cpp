@@ -91,6 +91,19 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
     case NumberKind::kTaiwaneseApplication: return as(numbers::ReadTaiwaneseApplication(text), number);
     case NumberKind::kTaiwaneseCaseKey:
       return as(numbers::ReadTaiwanese(text), [](const OfficeNumber& n) { return "TW" + n.number; });
+    case NumberKind::kHongKongNumber: return as(numbers::ReadHongKong(text), number);
+    case NumberKind::kPatentLensKey: {
+      // Its parts joined by "_", kept as written: "_" between two digits
+      // parts a year from its serial ("WO_2006_098765"), any other a blank.
+      std::string parted(text);
+      for (std::size_t i = 0; i < parted.size(); ++i) {
+        if (parted[i] != '_') continue;
+        const bool digits = i > 0 && i + 1 < parted.size() && numbers::IsDigit(parted[i - 1]) &&
+                            numbers::IsDigit(parted[i + 1]);
+        parted[i] = digits ? '/' : ' ';
+      }
+      return as(numbers::ReadAnyOffice(parted), [&](const OfficeNumber&) { return std::string(text); });
+    }
   }
   return std::nullopt;
 }
@@ -156,6 +169,9 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
       if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
       break;
     case SiteEnum::CA_CPD:
+      // Its case page names the patent by the same number.
+      if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
+      [[fallthrough]];
     case SiteEnum::DE_DPMA:
     case SiteEnum::DE_DEPA:
       // Their result lists key a case by the office's letters and number.
@@ -165,6 +181,13 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
       if (own || t == IPNOTypeEnum::IntPubNO) return NumberKind::kWholePublication;
       // Its older pages name a US grant by its patent number.
       if (t == IPNOTypeEnum::intRegNO) return NumberKind::kUsPatent;
+      break;
+    case SiteEnum::HKPO:
+      if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kHongKongNumber;
+      break;
+    case SiteEnum::PATENTLENS:
+      if (own) return NumberKind::kPatentLensKey;
+      if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
       break;
     case SiteEnum::JP_IPDL:
       return own ? NumberKind::kJapaneseCaseKey : NumberKind::kJapaneseNumber;
@@ -248,7 +271,8 @@ std::string_view NumberFormTextId(NumberKind kind) {
     case NumberKind::kUsPublication: return "Host_FormUsPublication";
     case NumberKind::kAustralianApplication: return "Host_FormAustralianApplication";
     case NumberKind::kOfficePublication:
-    case NumberKind::kWholePublication: return "Host_FormOfficePublication";
+    case NumberKind::kWholePublication:
+    case NumberKind::kPatentLensKey: return "Host_FormOfficePublication";
     case NumberKind::kOfficeApplication: return "Host_FormOfficeApplication";
     case NumberKind::kChineseApplication: return "Host_FormChineseApplication";
     case NumberKind::kChinesePublication: return "Host_FormChinesePublication";
@@ -258,6 +282,7 @@ std::string_view NumberFormTextId(NumberKind kind) {
     case NumberKind::kKoreanApplication: return "Host_FormKoreanApplication";
     case NumberKind::kIndianApplication: return "Host_FormIndianApplication";
     case NumberKind::kTaiwaneseApplication: return "Host_FormTaiwaneseApplication";
+    case NumberKind::kHongKongNumber: return "Host_FormHongKong";
     case NumberKind::kTaiwaneseNumber:
     case NumberKind::kTaiwaneseCaseKey: return "Host_FormTaiwanese";
   }

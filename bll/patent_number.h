@@ -31,6 +31,8 @@ enum class NumberKind {
   kTaiwaneseNumber,        // "TW099123456", "TWI123456B"
   kTaiwaneseApplication,   // "TW099123456", "99123456"
   kTaiwaneseCaseKey,       // the Taiwanese sites' own key "TW099123456"
+  kHongKongNumber,         // "HK1234567", "1234567"
+  kPatentLensKey,          // PatentLens's own key "US_7654321_B2", any office's publication
 };
 
 // The kind of the numbers of a type (IPNOTypeEnum) on a site; nullopt where

@@ -73,6 +73,9 @@ std::vector<IPNOTypeEnum> OwnNumberNames(int32_t site) {
   switch (static_cast<SiteEnum>(site)) {
     case SiteEnum::GOOGLE: return {IPNOTypeEnum::IntPubNO, IPNOTypeEnum::intRegNO};
     case SiteEnum::JP_IPDL: return {IPNOTypeEnum::IntPubNO};
+    case SiteEnum::WIPO: return {IPNOTypeEnum::IntPubNO};
+    case SiteEnum::PATENTLENS: return {IPNOTypeEnum::IntPubNO};
+    case SiteEnum::CA_CPD: return {IPNOTypeEnum::IntPubNO};
     default: return {};
   }
 }

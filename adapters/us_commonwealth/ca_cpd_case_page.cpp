@@ -92,6 +92,8 @@ std::string ClaimsAddress(std::string address) {
 void CaDownBasicInf(int32_t lngCurWork, bool& result) {
   korm::clsCommonMain& common = ThreadCommon();
   CaseInfo& c = ThreadCase();
+  // The page's own number ("CA 2512345"), which the frame holds against the case's.
+  Optional([&] { c.SetPubNO(Trimmed(Field("patentNum"))); });
   c.SetName(Trimmed(Field("EnglishTitle")));
   {
     const html::Node label = Need(mc::HtmlDoc().GetElementById("abstract"), "abstract");

@@ -159,6 +159,10 @@ void ReadPublished(const html::Document& doc, CaseInfo& c) {
   korm::clsCommonMain& common = ThreadCommon();
   const html::Node outer = Required(doc.GetElementById("AutoNumber1"), "AutoNumber1");
   std::string capture;
+  // "(21) Application No.1234/DEL/2005 A": the page's own application,
+  // which the frame holds against the case's.
+  if (common.RegMatch(Trimmed(CellText(outer, 0, 1)), "Application No\\.?\\s*(\\S+)", capture))
+    c.SetAppNO(capture);
   if (common.RegMatch(Trimmed(CellText(outer, 2, 0)), "Date of filing of Application :\\s*(.*)", capture))
     c.SetAppDate(Date(capture));
   // The date alone: the blanks after the colon, then up to the next blank.

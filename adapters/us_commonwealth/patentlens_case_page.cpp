@@ -80,6 +80,10 @@ std::string GetLIText(const html::NodeList* items) {
   return text.substr(first, text.find_last_not_of(" \r\n") - first + 1);
 }
 
+void ReadHeading(const html::Document& page, CaseInfo& c) {
+  if (const auto heading = page.GetElementsByTagName("h1").Item(0)) c.SetPubNO(Trimmed(heading->InnerText()));
+}
+
 void ReadDefinitions(korm::clsCommonMain& common, const html::Document& page, CaseInfo& c) {
   for (const html::Node& dt : page.GetElementsByTagName("dt")) {
     const std::string label = text::FoldCase(TrimBlanks(dt.InnerText()));

@@ -25,6 +25,9 @@ std::string GetDDText(korm::clsCommonMain& common, const std::optional<html::Nod
 // List items as lines, each after its number and "." when it has one.
 std::string GetLIText(const html::NodeList* items);
 
+// The page's own publication number, its heading ("US 7654321 B2").
+void ReadHeading(const html::Document& page, CaseInfo& c);
+
 // Every term of the page's definition lists that names a column.
 void ReadDefinitions(korm::clsCommonMain& common, const html::Document& page, CaseInfo& c);
 

@@ -54,6 +54,7 @@ void clsPatentLensServer::DownBody(int32_t memberBit, int32_t lngCurWork, bool& 
 }
 
 void clsPatentLensServer::DownBasic(int32_t lngCurWork, bool& result) {
+  patentlens::ReadHeading(mc::HtmlDoc(), ThreadCase());
   patentlens::ReadDefinitions(ThreadCommon(), mc::HtmlDoc(), ThreadCase());
   if (!PageNamesTheCase()) {
     result = false;

@@ -56,6 +56,23 @@ TEST(AnswerDocument, NumbersOfAnotherDocumentByTheSitesGrammar) {
        ""},
       {"a record of a publication for a grant's key", 60, {.IPNO = "JP,3999999,B2"}, {.PubNO = "2005-123456"},
        "2005-123456"},
+      // A result list's row: its key, or the number it was stored under.
+      {"a WIPO row answered with another publication", 20, {.IPNO = "WO2010099999"},
+       {.AppNO = "PCT/EP2009/054321", .PubNO = "WO/2010/012345"}, "WO/2010/012345"},
+      {"the WIPO row's own publication", 20, {.IPNO = "WO2010012345"}, {.PubNO = "WO/2010/012345"}, ""},
+      {"a PatentLens key answered with another patent's page", 240,
+       {.RegNO = "US_7654322_B2", .IPNO = "US_7654322_B2"}, {.PubNO = "US 7654321 B2", .RegNO = "US_7654322_B2"},
+       "US 7654321 B2"},
+      {"the PatentLens key's own page", 240, {.IPNO = "US_7654321_B2"}, {.PubNO = "US 7654321 B2"}, ""},
+      {"a PatentLens key of an international publication", 240, {.IPNO = "WO_2006_098765"},
+       {.PubNO = "WO 2006/098765"}, ""},
+      {"a Canadian row answered with another patent's summary", 40, {.IPNO = "CA2999999"},
+       {.PubNO = "CA 2512345"}, "CA 2512345"},
+      {"the Canadian row's own summary", 40, {.IPNO = "CA2512345"}, {.PubNO = "CA 2512345"}, ""},
+      {"a Hong Kong row answered with another record", 210, {.PubNO = "1234999"}, {.PubNO = "1234567"}, "1234567"},
+      {"the Hong Kong row's own record", 210, {.PubNO = "HK1234567"}, {.PubNO = "1234567"}, ""},
+      {"an Indian published page of another application", 110, {.AppNO = "4321/DEL/2006"},
+       {.AppNO = "1234/DEL/2005"}, "1234/DEL/2005"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

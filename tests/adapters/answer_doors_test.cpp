@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bll/bll_main.h"
 #include "host/base_directory.h"
 #include "host/commands.h"
 #include "tests/adapters/base_database.h"
@@ -40,12 +41,15 @@ enum class Answer {
   kKoreanBiblio,
   kAustralianDetails,
   kIndianStatus,
+  kIndianPublished,
   kTaiwanChinese,
   kTaiwanEnglish,
   kWipoPctBiblio,
   kCprsDetail,
   kPssAbstract,
   kCanadianSummary,
+  kPatentLensFront,
+  kHongKongRecord,
 };
 
 struct Door {
@@ -69,7 +73,7 @@ class AnswerDoors : public ::testing::Test {
     Exec("UPDATE Site SET PageURL = '" + server.Url("/PA1/search.ipdl") + "' WHERE ID = 60");
     Exec("UPDATE Site SET URL = 'HTTP://" + server.HostPort() + adaptertest::kRest + "' WHERE ID = 11");
     for (const char* setting :
-         {"SIPOSearchServer", "SIPOLawStatusServer", "SIPOImageServer", "AUPOServer", "INPOServer"})
+         {"SIPOSearchServer", "SIPOLawStatusServer", "SIPOImageServer", "AUPOServer", "INPOServer", "HKPORegister"})
       Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
     Exec("UPDATE Site SET PageURL = '" + server.Url("/pateng/biblio/biblioFrame.do") + "' WHERE ID = 70");
     Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID IN (200, 201)");
@@ -153,6 +157,10 @@ class AnswerDoors : public ::testing::Test {
         Page("GET", "/patentsearch/Search/index.aspx", "in_po/search_index.html");
         Page("POST", "/patentsearch/Search/index.aspx", "in_po/status_report.html");
         return;
+      case Answer::kIndianPublished:  // no granted page: the published application's
+        Page("GET", "/patentsearch/GrantedSearch/ReportProjectPopUp.aspx", "in_po/error_page.html");
+        Page("GET", "/patentsearch/PublishedSearch/publishApplicationNumber.aspx", "in_po/published.html");
+        return;
       case Answer::kTaiwanChinese:
       case Answer::kTaiwanEnglish: {
         const bool chinese = answer == Answer::kTaiwanChinese;
@@ -186,6 +194,15 @@ class AnswerDoors : public ::testing::Test {
         for (const char* page : {"summary", "claims"})
           Page("GET", "/opic-cipo/cpd/eng/patent/" + number.substr(2) + "/" + page + ".html",
                "ca_cpd/" + std::string(page) + ".html");
+        return;
+      case Answer::kPatentLensFront:
+        Page("GET", "/patentlens/frontpage.html", "patentlens/frontpage.html");
+        return;
+      case Answer::kHongKongRecord:
+        for (const auto& [path, file] : std::vector<std::pair<std::string, std::string>>{
+                 {"/patent/register.jsp", "register_frames.html"}, {"/patent/fssr01500.jsp", "record.html"}})
+          server.On({.path = path},
+                    Reply::Ok(adaptertest::SiteFixture("hk_po", file), "text/html; charset=big5"));
         return;
       case Answer::kWipoPctBiblio:
         Page("GET", "/patentscope/search/en/detail.jsf", "wipo/pct_biblio.html");
@@ -238,6 +255,15 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        ""},
       {"250 --ipno, older layout, another", 250, Answer::kGoogleMetadata, {"--ipno", "US6000001"}, {}, nullptr,
        "US5123456"},
+      // Site 240: a result list's row, the site's own key; the front page of US 7654321 B2.
+      {"240 list, own", 240, Answer::kPatentLensFront, {},
+       {{"IPNO", "US_7654321_B2"}, {"RegNO", "US_7654321_B2"},
+        {"URL", server.Url("/patentlens/patents.html?patnums=US_7654321_B2")}},
+       "Widget with a hinge", ""},
+      {"240 list, another", 240, Answer::kPatentLensFront, {},
+       {{"IPNO", "US_7654322_B2"}, {"RegNO", "US_7654322_B2"},
+        {"URL", server.Url("/patentlens/patents.html?patnums=US_7654322_B2")}},
+       nullptr, "US 7654321 B2"},
       // Site 60: by the number typed, the site's key or a number.
       {"60 --ipno key, own", 60, Answer::kJapanesePaj, {"--ipno", "JP,2005-123456,A"}, {}, "HINGE ASSEMBLY", ""},
       {"60 --ipno number, own", 60, Answer::kJapanesePaj, {"--ipno", "JP 2005-123456 A"}, {}, "HINGE ASSEMBLY", ""},
@@ -281,6 +307,9 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"40 list, own", 40, Answer::kCanadianSummary, {},
        {{"IPNO", "CA2512345"}, {"URL", server.Url("/opic-cipo/cpd/eng/patent/2512345/summary.html")}},
        "WIDGET WITH A HINGE", ""},
+      {"40 list, another", 40, Answer::kCanadianSummary, {},
+       {{"IPNO", "CA2999999"}, {"URL", server.Url("/opic-cipo/cpd/eng/patent/2999999/summary.html")}}, nullptr,
+       "CA 2512345"},
       // Site 7: by the application; the service's record of 200810012345.
       {"7 --app, own", 7, Answer::kCprsDetail, {"--app", "200810012345"}, {}, "一种铰链式连接装置", ""},
       {"7 --app, another", 7, Answer::kCprsDetail, {"--app", "200910054321"}, {}, nullptr, "200810012345"},
@@ -289,23 +318,56 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        {{"IPNO", "WO2010012345"},
         {"URL", server.Url("/patentscope/search/en/detail.jsf?docId=WO2010012345&recNum=1")}},
        "(EN) CAPSULE WITH A FILTER", ""},
+      {"20 list, another", 20, Answer::kWipoPctBiblio, {},
+       {{"IPNO", "WO2010099999"},
+        {"URL", server.Url("/patentscope/search/en/detail.jsf?docId=WO2010099999&recNum=1")}},
+       nullptr, "WO/2010/012345"},
       // Site 1: by the application; the office's page of CN200910123456.7.
       {"1 --app, own", 1, Answer::kSipoInvention, {"--app", "CN200910123456.7"}, {}, "一种铰链装置", ""},
       {"1 --app, another", 1, Answer::kSipoInvention, {"--app", "CN201010654321.5"}, {}, nullptr, "200910123456.7"},
+      {"1 list, another", 1, Answer::kSipoInvention, {},
+       {{"IPNO", "201010654321.5"}, {"AppNO", "201010654321.5"},
+        {"URL", server.Url("/sipo/zljs/hyjs-yx-new.jsp?recid=CN201010654321.5&leixin=fmzl")}},
+       nullptr, "200910123456.7"},
       // Site 70: by the application; the office's record of 10-2005-0012345.
       {"70 --app, own", 70, Answer::kKoreanBiblio, {"--app", "1020050012345"}, {},
        "Hinge assembly for a folding widget", ""},
       {"70 --app, another", 70, Answer::kKoreanBiblio, {"--app", "1020090054321"}, {}, nullptr, "1020050012345"},
+      {"70 list, another", 70, Answer::kKoreanBiblio, {},
+       {{"IPNO", "KR1020090054321"}, {"AppNO", "1020090054321"},
+        {"URL", brivo::clsBllMain::KRPOSearchBody("1020090054321")}},
+       nullptr, "1020050012345"},
       // Site 80: by the application; the office's details of 2010201234.
       {"80 --app, own", 80, Answer::kAustralianDetails, {"--app", "2010201234"}, {}, "Widget & hinge assembly", ""},
       {"80 --app, another", 80, Answer::kAustralianDetails, {"--app", "2011100002"}, {}, nullptr, "2010201234"},
+      {"80 list, another", 80, Answer::kAustralianDetails, {},
+       {{"IPNO", "AU2011100002"}, {"AppNO", "2011100002"},
+        {"URL", server.Url("/ols/auspat/applicationDetails.do?applicationNo=2011100002")}},
+       nullptr, "2010201234"},
       // Site 110: by the application; the office's status of 1234/DEL/2005.
       {"110 --app, own", 110, Answer::kIndianStatus, {"--app", "1234/DEL/2005"}, {},
        "A PROCESS FOR THE PREPARATION OF A STABLE ENZYME", ""},
+      {"110 --app, published, own", 110, Answer::kIndianPublished, {"--app", "1234/DEL/2005"}, {},
+       "A PROCESS FOR THE PREPARATION OF A STABLE ENZYME", ""},
+      {"110 --app, published, another", 110, Answer::kIndianPublished, {"--app", "4321/DEL/2006"}, {}, nullptr,
+       "1234/DEL/2005", {"--app", "1234/DEL/2005"}},
+      {"110 list, published, another", 110, Answer::kIndianPublished, {}, {{"IPNO", "1"}, {"AppNO", "4321/DEL/2006"}},
+       nullptr, "1234/DEL/2005"},
+      // Site 210: a result list's row; the register's record of HK1234567.
+      {"210 list, own", 210, Answer::kHongKongRecord, {},
+       {{"IPNO", "HK1234567"}, {"PubNO", "1234567"}, {"URL", server.Url("/patent/register.jsp?NO=1234567")}},
+       "鉸鏈組件 HINGE ASSEMBLY", ""},
+      {"210 list, another", 210, Answer::kHongKongRecord, {},
+       {{"IPNO", "HK1234999"}, {"PubNO", "1234999"}, {"URL", server.Url("/patent/register.jsp?NO=1234999")}},
+       nullptr, "1234567"},
       {"200 --app, own", 200, Answer::kTaiwanChinese, {"--app", "099101234"}, {}, "鉸鏈組件", ""},
       {"200 --app, another", 200, Answer::kTaiwanChinese, {"--app", "098104321"}, {}, nullptr, "099101234"},
+      {"200 list, another", 200, Answer::kTaiwanChinese, {}, {{"IPNO", "TW098104321"}, {"AppNO", "098104321"}},
+       nullptr, "099101234"},
       {"201 --app, own", 201, Answer::kTaiwanEnglish, {"--app", "099101234"}, {}, "Hinge assembly", ""},
       {"201 --app, another", 201, Answer::kTaiwanEnglish, {"--app", "098104321"}, {}, nullptr, "099101234"},
+      {"201 list, another", 201, Answer::kTaiwanEnglish, {}, {{"IPNO", "TW098104321"}, {"AppNO", "098104321"}},
+       nullptr, "099101234"},
   };
   for (const Door& door : doors) {
     SCOPED_TRACE(door.name);

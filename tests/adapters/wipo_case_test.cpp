@@ -55,6 +55,7 @@ struct MemberRow {
   std::vector<std::string> files;  // in the download folder
   bool done;
   std::string errInfo;  // a part of ErrInfo, once; "" for an empty one
+  const char* ipno = nullptr;  // the case's own number, where the page is another than WO2010012345's
 };
 
 Served With(Served pages, const Served& more) {
@@ -93,11 +94,11 @@ class WipoCaseTest : public adaptertest::SiteWorld {
   }
 
   // A new case of the row's kind on a new adapter, its base page fetched.
-  std::shared_ptr<WipoProbe> NewCase(bool pct, int32_t work) {
+  std::shared_ptr<WipoProbe> NewCase(bool pct, int32_t work, const char* ipno = nullptr) {
     auto& s = ThreadAdapterState();
     auto c = std::dynamic_pointer_cast<CaseInfo>(bllMain->CaseInfoCM()->GenerateModel());
     c->SetID(context->GetGUID());
-    c->SetIPNO(pct ? "WO2010012345" : "CN12345678");
+    c->SetIPNO(ipno ? ipno : pct ? "WO2010012345" : "CN12345678");
     c->SetURL(server->Url(kDetail + "?" + (pct ? kPct : kNat)));
     s.g_CaseInfo = c;
     s.g_strQueryOrIPID = c->ID();
@@ -116,7 +117,7 @@ class WipoCaseTest : public adaptertest::SiteWorld {
     auto& s = ThreadAdapterState();
     s.g_strSessionID.clear();
     s.g_Http.reset();
-    const auto adapter = NewCase(row.pct, row.bit | row.extra);
+    const auto adapter = NewCase(row.pct, row.bit | row.extra, row.ipno);
     ASSERT_TRUE(adapter->GetBasePage().value_or(false));
     EXPECT_EQ(s.g_strSessionID, "ABC");
     if (beforeDown) beforeDown();
@@ -207,7 +208,8 @@ TEST_P(WipoCaseTest, BibliographicData) {
         {"IntPubLan", "中文 (ZH)"}},
        {},
        true,
-       ""},
+       "",
+       "WO2011000777"},
       {"national layout with Chinese labels",
        wtDownBasicInf,
        0,

@@ -384,6 +384,18 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                                                   {"KR20100012345U", nullptr}});
   ExpectReadings(NumberKind::kTaiwaneseCaseKey,
                  {{"099123456", "TW099123456"}, {"tw099123456", "TW099123456"}, {"TW99123456", "TW099123456"}});
+  // The Hong Kong register's seven digits, stored without HK.
+  ExpectReadings(NumberKind::kHongKongNumber, {{"HK1234567", "1234567"},
+                                               {"1234567", "1234567"},
+                                               {"HK 1234567 A", "1234567"},
+                                               {"HK123456", nullptr},
+                                               {"HK0000000", nullptr}});
+  // PatentLens's key is kept as the site writes it, read as any office's.
+  ExpectReadings(NumberKind::kPatentLensKey, {{"US_7654321_B2", "US_7654321_B2"},
+                                              {"WO_2006_098765", "WO_2006_098765"},
+                                              {"EP 1234567 B1", "EP 1234567 B1"},
+                                              {"US_", nullptr},
+                                              {"7654321", nullptr}});
   ExpectReadings(NumberKind::kWholePublication, {{"WO 98/12345", "WO1998012345"},
                                                  {"WO1998012345A1", "WO1998012345A1"},
                                                  {"WO/2010/123456", "WO2010123456"},
@@ -642,6 +654,7 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
       // The patent number of its older pages.
       {250, Reg, NumberKind::kUsPatent},
       {40, IPNO, NumberKind::kOfficePublication},
+      {40, Pub, NumberKind::kOfficePublication},
       {50, IPNO, NumberKind::kOfficePublication},
       {1, App, NumberKind::kChineseApplication},
       {1, IPNO, NumberKind::kChineseApplication},
@@ -659,6 +672,10 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
       {110, App, NumberKind::kIndianApplication},
       {200, App, NumberKind::kTaiwaneseApplication},
       {201, IPNO, NumberKind::kTaiwaneseCaseKey},
+      {210, Pub, NumberKind::kHongKongNumber},
+      // PatentLens: its result list's key, its page's heading.
+      {240, IPNO, NumberKind::kPatentLensKey},
+      {240, Pub, NumberKind::kOfficePublication},
       // Numbers the site keeps none of: a US grant's application, the
       // Indian list's own key (its number type).
       {30, App, std::nullopt},
