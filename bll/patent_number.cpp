@@ -61,6 +61,7 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
       return PatentNumber{n->country + (n->country == "US" ? n->whole : n->number) + n->kind,
                           std::string(NumberOfKey(n->patent)) + document};
     }
+    case NumberKind::kGermanFileNumber: return as(numbers::ReadGermanFileNumber(text), number);
     case NumberKind::kOfficeApplication:
       return as(numbers::ReadAnyOfficeApplication(text), [](const OfficeNumber& n) { return n.country + n.number; });
     case NumberKind::kChineseApplication: return as(numbers::ReadChineseApplication(text), number);
@@ -155,9 +156,15 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
     case SiteEnum::WIPO:
       if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
       break;
-    case SiteEnum::CA_CPD:
-    case SiteEnum::DE_DPMA:
     case SiteEnum::DE_DEPA:
+      // Its result baskets and pages name a case by its publication.
+      if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
+      [[fallthrough]];
+    case SiteEnum::DE_DPMA:
+      // Its register pages and hit lists give a case's file number.
+      if (t == IPNOTypeEnum::IntAppNO) return NumberKind::kGermanFileNumber;
+      [[fallthrough]];
+    case SiteEnum::CA_CPD:
       // Their result lists key a case by the office's letters and number.
       if (own) return NumberKind::kOfficePublication;
       break;
@@ -249,6 +256,7 @@ std::string_view NumberFormTextId(NumberKind kind) {
     case NumberKind::kAustralianApplication: return "Host_FormAustralianApplication";
     case NumberKind::kOfficePublication:
     case NumberKind::kWholePublication: return "Host_FormOfficePublication";
+    case NumberKind::kGermanFileNumber:
     case NumberKind::kOfficeApplication: return "Host_FormOfficeApplication";
     case NumberKind::kChineseApplication: return "Host_FormChineseApplication";
     case NumberKind::kChinesePublication: return "Host_FormChinesePublication";

@@ -643,6 +643,8 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
       {250, Reg, NumberKind::kUsPatent},
       {40, IPNO, NumberKind::kOfficePublication},
       {50, IPNO, NumberKind::kOfficePublication},
+      {50, App, NumberKind::kGermanFileNumber},
+      {51, Pub, NumberKind::kOfficePublication},
       {1, App, NumberKind::kChineseApplication},
       {1, IPNO, NumberKind::kChineseApplication},
       {2, App, NumberKind::kChineseApplication},
