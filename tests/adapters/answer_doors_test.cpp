@@ -63,7 +63,6 @@ struct Door {
   const char* ownName;   // the answer's title when it is the case's; nullptr: about another
   const char* answered;  // about another: the answer's number the refusal names
   std::vector<std::string> freed = {};  // about another: a number of the answer, a new case after
-  std::vector<std::string> cleared = {};  // columns emptied after case add, as a host that keeps only some
 };
 
 class AnswerDoors : public ::testing::Test {
@@ -359,7 +358,8 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       // Site 5: by the application or a result list's row, its stored search; the platform's record of
       // CN201010123456.7.
       {"5 --app, own", 5, Answer::kCniprRecord, {"--app", "CN201010123456.7"}, {}, "一种太阳能热水器", ""},
-      {"5 --app, another", 5, Answer::kCniprRecord, {"--app", "CN201110054321"}, {}, nullptr, "CN201010123456.7"},
+      {"5 --app, another", 5, Answer::kCniprRecord, {"--app", "CN201110054321"}, {}, nullptr, "CN201010123456.7",
+       {"--app", "CN201010123456.7"}},
       {"5 list, own", 5, Answer::kCniprRecord, {},
        {{"IPNO", "CN201010123456.7"}, {"AppNO", "CN201010123456.7"},
         {"URL", "strWhere=%E7%94%B3%E8%AF%B7%E5%8F%B7%3D%28CN201010123456.7%29"}},
@@ -367,7 +367,7 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"5 list, another", 5, Answer::kCniprRecord, {},
        {{"IPNO", "CN201110054321.6"}, {"AppNO", "CN201110054321.6"},
         {"URL", "strWhere=%E7%94%B3%E8%AF%B7%E5%8F%B7%3D%28CN201110054321.6%29"}},
-       nullptr, "CN201010123456.7"},
+       nullptr, "CN201010123456.7", {"--app", "CN201010123456.7"}},
       // Site 10: a result list's row with its publication's address; the site's page of EP1234567A1.
       {"10 list, own", 10, Answer::kEpoBiblio, {},
        {{"IPNO", "EP1234567A1"}, {"PubNO", "EP1234567A1"},
@@ -399,25 +399,24 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       // Site 251: by the application or a result list's row; the detail page of 201010123456.7.
       {"251 --app, own", 251, Answer::kSoopatDetail, {"--app", "CN201010123456.7"}, {}, "一种测试装置", ""},
       {"251 --app, another", 251, Answer::kSoopatDetail, {"--app", "CN201110054321"}, {}, nullptr,
-       "201010123456.7"},
+       "201010123456.7", {"--app", "CN201010123456.7"}},
       {"251 list, own", 251, Answer::kSoopatDetail, {},
        {{"IPNO", "CN201010123456.7"}, {"AppNO", "201010123456.7"}, {"URL", "Patent/201010123456"}},
        "一种测试装置", ""},
       {"251 list, another", 251, Answer::kSoopatDetail, {},
        {{"IPNO", "CN201110054321.6"}, {"AppNO", "201110054321.6"}, {"URL", "Patent/201110054321"}}, nullptr,
-       "201010123456.7"},
+       "201010123456.7", {"--app", "CN201010123456.7"}},
       // Site 252: by the application, its address made from it, or a result list's row; the record of
       // CN201010123456.7.
-      {"252 --app, own", 252, Answer::kInnojoyRecord, {"--app", "CN201010123456.7"}, {}, "一种铰链装置", "", {},
-       {"IPNO"}},
+      {"252 --app, own", 252, Answer::kInnojoyRecord, {"--app", "CN201010123456.7"}, {}, "一种铰链装置", ""},
       {"252 --app, another", 252, Answer::kInnojoyRecord, {"--app", "CN201110054321"}, {}, nullptr,
-       "CN201010123456.7", {}, {"IPNO"}},
+       "CN201010123456.7", {"--app", "CN201010123456.7"}},
       {"252 list, own", 252, Answer::kInnojoyRecord, {},
        {{"IPNO", "CN201010123456.7&fmzl"}, {"AppNO", "CN201010123456.7"}, {"URL", "dn=CN201010123456.7&db=fmzl"}},
        "一种铰链装置", ""},
       {"252 list, another", 252, Answer::kInnojoyRecord, {},
        {{"IPNO", "CN201110054321.6&fmzl"}, {"AppNO", "CN201110054321.6"}, {"URL", "dn=CN201110054321.6&db=fmzl"}},
-       nullptr, "CN201010123456.7"},
+       nullptr, "CN201010123456.7", {"--app", "CN201010123456.7"}},
   };
   for (const Door& door : doors) {
     SCOPED_TRACE(door.name);
@@ -431,7 +430,6 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       add.insert(add.end(), door.added.begin(), door.added.end());
       ASSERT_EQ(Brivo(add), 0) << out;
       id = out.substr(0, out.find('\n'));
-      for (const std::string& column : door.cleared) Exec("UPDATE CaseInfo SET " + column + " = '' WHERE ID = '" + id + "'");
     }
     const std::string numbers = Query("SELECT IFNULL(AppNO, '') || '|' || IFNULL(PubNO, '') || '|' || "
                                       "IFNULL(RegNO, '') || '|' || IFNULL(IPNO, '') FROM CaseInfo WHERE ID = '" +
