@@ -156,10 +156,6 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
     case SiteEnum::WIPO:
       if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
       break;
-    case SiteEnum::DE_DEPA:
-      // Its result baskets and pages name a case by its publication.
-      if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
-      [[fallthrough]];
     case SiteEnum::DE_DPMA:
       // Its register pages and hit lists give a case's file number.
       if (t == IPNOTypeEnum::IntAppNO) return NumberKind::kGermanFileNumber;
@@ -167,6 +163,10 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
     case SiteEnum::CA_CPD:
       // Their result lists key a case by the office's letters and number.
       if (own) return NumberKind::kOfficePublication;
+      break;
+    case SiteEnum::DE_DEPA:
+      // Its result baskets key a case by its publication, which its pages name.
+      if (own || t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
       break;
     case SiteEnum::GOOGLE:
       if (own || t == IPNOTypeEnum::IntPubNO) return NumberKind::kWholePublication;
