@@ -392,6 +392,8 @@ bool HasApplicationGrammar(const std::string& country) {
 
 }  // namespace
 
+std::optional<OfficeNumber> ReadGermanFileNumber(std::string_view text) { return ReadGermanApplication(text); }
+
 std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
   if (text.size() < 2 || !IsLetter(text[0]) || !IsLetter(text[1])) return std::nullopt;
   const std::string country(text.substr(0, 2));

@@ -54,6 +54,10 @@ std::optional<OfficeNumber> ReadTaiwaneseApplication(std::string_view text);
 std::optional<OfficeNumber> ReadEuropean(std::string_view text);
 std::optional<OfficeNumber> ReadInternational(std::string_view text);
 std::optional<OfficeNumber> ReadGerman(std::string_view text);
+// A German application's file number as the register prints it, "DE" or
+// not: "10 2011 000 001.4", "102011000001.4"; its number without the check
+// digit.
+std::optional<OfficeNumber> ReadGermanFileNumber(std::string_view text);
 
 // Any office's application, its two letters required: "EP10123456.7",
 // "CN 2010 1 0123456.7"; the number without its check digit, as the Open

@@ -61,6 +61,7 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
       return PatentNumber{n->country + (n->country == "US" ? n->whole : n->number) + n->kind,
                           std::string(NumberOfKey(n->patent)) + document};
     }
+    case NumberKind::kGermanFileNumber: return as(numbers::ReadGermanFileNumber(text), number);
     case NumberKind::kOfficeApplication:
       return as(numbers::ReadAnyOfficeApplication(text), [](const OfficeNumber& n) { return n.country + n.number; });
     case NumberKind::kChineseApplication: return as(numbers::ReadChineseApplication(text), number);
@@ -168,14 +169,19 @@ std::optional<NumberKind> NumberKindOf(int32_t site, int32_t type) {
     case SiteEnum::WIPO:
       if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
       break;
-    case SiteEnum::CA_CPD:
-      // Its case page names the patent by the same number.
-      if (t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
-      [[fallthrough]];
     case SiteEnum::DE_DPMA:
-    case SiteEnum::DE_DEPA:
-      // Their result lists key a case by the office's letters and number.
+      // Its register pages and hit lists give a case's file number.
+      if (t == IPNOTypeEnum::IntAppNO) return NumberKind::kGermanFileNumber;
+      // Its result lists key a case by the office's letters and number.
       if (own) return NumberKind::kOfficePublication;
+      break;
+    case SiteEnum::CA_CPD:
+      // Its result lists key a case by the patent's number, which its case page names too.
+      if (own || t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
+      break;
+    case SiteEnum::DE_DEPA:
+      // Its result baskets key a case by its publication, which its pages name.
+      if (own || t == IPNOTypeEnum::IntPubNO) return NumberKind::kOfficePublication;
       break;
     case SiteEnum::GOOGLE:
       if (own || t == IPNOTypeEnum::IntPubNO) return NumberKind::kWholePublication;
@@ -273,6 +279,7 @@ std::string_view NumberFormTextId(NumberKind kind) {
     case NumberKind::kOfficePublication:
     case NumberKind::kWholePublication:
     case NumberKind::kPatentLensKey: return "Host_FormOfficePublication";
+    case NumberKind::kGermanFileNumber:
     case NumberKind::kOfficeApplication: return "Host_FormOfficeApplication";
     case NumberKind::kChineseApplication: return "Host_FormChineseApplication";
     case NumberKind::kChinesePublication: return "Host_FormChinesePublication";

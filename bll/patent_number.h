@@ -20,6 +20,7 @@ enum class NumberKind {
   kAustralianApplication,  // "AU 2010201234 A1", "AU 2011 000 001"
   kOfficePublication,      // "EP1234567 B1", "WO2010/123456", "US 2010/0123456 A1", as the Open Patent Services take it
   kWholePublication,
+  kGermanFileNumber,       // "10 2011 000 001.4", "DE102011000001.4", as the German register prints it
   kOfficeApplication,      // "EP10123456.7", "CN 2010 1 0123456.7", as the Open Patent Services take it       // the same, as Google Patents takes it ("US20100123456A1")
   kChineseApplication,     // "CN201010123456.7", "CN 2010 1 0123456.7", "ZL201010123456.7"
   kChinesePublication,     // "CN101234567A"

@@ -7,6 +7,7 @@
 
 #include "adapters/europe/de_page_text.h"
 #include "adapters/europe/de_page_viewer.h"
+#include "adapters/frame/answer_document.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/thumbnail.h"
 #include "adapters/frame/work_item.h"
@@ -86,6 +87,16 @@ const std::map<std::string, RowRule, std::less<>>& RowRules() {
   return rules;
 }
 
+// The publication the page is about, as its title names it ("DEPATISnet |
+// Bibliographic data DE102013204321A1"); empty when it names none.
+std::string PageNumber(const html::Document& page) {
+  const auto title = page.GetElementsByTagName("TITLE").Item(0);
+  const std::string text = title ? Trimmed(title->InnerText()) : std::string();
+  constexpr std::string_view kLabel = "Bibliographic data ";
+  const auto at = text.find(kLabel);
+  return at == std::string::npos ? std::string() : Trimmed(text.substr(at + kLabel.size()));
+}
+
 }  // namespace
 
 void SearchDownBasicInf(int32_t lngCurWork, bool& result) {
@@ -96,6 +107,9 @@ void SearchDownBasicInf(int32_t lngCurWork, bool& result) {
     ParsingFormat(lngCurWork, "DownBasicInf", kSearchClass);
     return;
   }
+  // A page about another publication than the case's is refused before
+  // anything of it is read.
+  if (!AnswerNamesTheCase({.PubNO = PageNumber(mc::HtmlDoc())}, "DownBasicInf", kSearchClass)) return;
   CaseInfo& c = ThreadCase();
   c.SetCited("");
   c.SetOthCited("");

@@ -1,8 +1,10 @@
 #include "adapters/europe/epo_case_page.h"
 
 #include "adapters/europe/epo_site.h"
+#include "adapters/frame/answer_document.h"
 #include "adapters/frame/case_objects.h"
 #include "adapters/frame/work_item.h"
+#include "bll/patent_number.h"
 #include "engine/adapter_runtime.h"
 
 namespace brivo::adapters::epo {
@@ -32,6 +34,14 @@ void ReadApplication(const std::string& text, CaseInfo& c) {
   c.SetAppDate(DigitsAsDate(Trimmed(date)));
 }
 
+// The publication the page is about, as its bookmark row names it
+// ("EP1234567 (A1) - Widget with a hinge"), as the site takes it.
+std::string PageNumber(const html::Node& table) {
+  std::string text = Trimmed(ValueCell(table, 0).InnerText());
+  if (const auto dash = text.find(" - "); dash != std::string::npos) text.resize(dash);
+  return NumberAsSiteTakesIt(text, static_cast<int32_t>(SiteEnum::EPO), ToInt(IPNOTypeEnum::IntPubNO));
+}
+
 }  // namespace
 
 std::string DigitsAsDate(std::string_view digits) {
@@ -55,6 +65,9 @@ void DownBasicInf(int32_t lngCurWork, bool& result) {
     ParsingFormat(lngCurWork, "DownBasicInf", kClassName);
     return;
   }
+  // A page about another publication than the case's is refused before
+  // anything of it is read.
+  if (!AnswerNamesTheCase({.PubNO = PageNumber(*table)}, "DownBasicInf", kClassName)) return;
   CaseInfo& c = ThreadCase();
   c.SetInventor(mc::GetCellText(ValueCell(*table, 2)));
   c.SetApplicant(mc::GetCellText(ValueCell(*table, 3)));

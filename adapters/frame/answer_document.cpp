@@ -30,6 +30,7 @@ bool IsApplicationKind(NumberKind kind) {
   switch (kind) {
     case NumberKind::kAustralianApplication:
     case NumberKind::kOfficeApplication:
+    case NumberKind::kGermanFileNumber:
     case NumberKind::kChineseApplication:
     case NumberKind::kKoreanApplication:
     case NumberKind::kIndianApplication:

@@ -50,6 +50,12 @@ enum class Answer {
   kCanadianSummary,
   kPatentLensFront,
   kHongKongRecord,
+  kCniprRecord,
+  kEpoBiblio,
+  kRegisterMaster,
+  kDocumentSearchBiblio,
+  kSoopatDetail,
+  kInnojoyRecord,
 };
 
 struct Door {
@@ -78,6 +84,11 @@ class AnswerDoors : public ::testing::Test {
     Exec("UPDATE Site SET PageURL = '" + server.Url("/pateng/biblio/biblioFrame.do") + "' WHERE ID = 70");
     Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID IN (200, 201)");
     Exec("UPDATE Site SET URL = '" + server.Url("/sipopublicsearch/") + "' WHERE ID = 2");
+    Exec("UPDATE Site SET URL = '" + server.Url("/") + "', PageURL = '" + server.Url("/search!doDetailSearch.action") +
+         "', LoginURL = '" + server.Url("/login!login.action") + "', LoginPostData = 'demo:s3cret' WHERE ID = 5");
+    Exec("UPDATE Site SET URL = '" + server.Url("/") + "' WHERE ID IN (251, 252)");
+    for (const char* setting : {"CNIPRPictureServer", "DEPATISnetServer", "DPMARegisterServer"})
+      Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = '" + setting + "'");
     Exec("UPDATE Site SET URL = '" + server.Url("/Search/cnTableSearch.html") + "', PageURL = '" +
          server.Url("/Search/CN/Detail.aspx") + "' WHERE ID = 7");
     server.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
@@ -206,6 +217,44 @@ class AnswerDoors : public ::testing::Test {
         return;
       case Answer::kWipoPctBiblio:
         Page("GET", "/patentscope/search/en/detail.jsf", "wipo/pct_biblio.html");
+        return;
+      case Answer::kCniprRecord:
+        server.On({.path = "/index.jsp"}, Reply::Ok(adaptertest::SitePage("cnipr/index.html", server.Url("")))
+                                              .SetCookie("JSESSIONID=S1; Path=/"));
+        Page("POST", "/login!login.action", "cnipr/login_success.json");
+        Page("POST", "/search!doDetailSearch.action", "cnipr/record.html");
+        return;
+      case Answer::kEpoBiblio:
+        server.On({.path = "/publicationDetails/biblio"},
+                  Reply::Ok(adaptertest::SitePage("epo/biblio.html", server.Url("")), "text/html")
+                      .SetCookie("JSESSIONID=5E1A77C0D2; Path=/"));
+        return;
+      case Answer::kRegisterMaster:
+        Page("GET", "/DPMAregister/pat/register", "de_dpma/register.html");
+        return;
+      case Answer::kDocumentSearchBiblio:
+        Page("GET", "/DepatisNet/depatisnet", "de_depa/case.html");
+        return;
+      case Answer::kSoopatDetail: {  // the page at the case's own address
+        std::string digits = number.starts_with("CN") ? number.substr(2) : number;
+        Page("GET", "/Patent/" + digits.substr(0, 12), "soopat/detail.html");
+        return;
+      }
+      case Answer::kInnojoyRecord:
+        for (const auto& [action, file] : std::vector<std::pair<std::string, std::string>>{
+                 {"Search", "search.json"}, {"loadFullText", "fulltext.json"}, {"loadLegal", "legal.json"},
+                 {"loadFamily", "family.json"}}) {
+          const std::string named = "\"Action\":\"" + action + "\"";
+          server.On({.method = "POST",
+                     .path = "/client/interface.aspx",
+                     .when = [named](const testsupport::RecordedRequest& r) {
+                       return r.body.find(named) != std::string::npos;
+                     }},
+                    Reply::Ok(adaptertest::SitePage("innojoy/" + file, server.Url("")), "text/plain; charset=utf-8")
+                        .Gzip());
+        }
+        server.On({.path = "/client/CrossDomain.aspx"},
+                  Reply::Ok(adaptertest::SiteFixture("innojoy", "relation.json"), "text/plain"));
         return;
     }
   }
@@ -368,6 +417,68 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"201 --app, another", 201, Answer::kTaiwanEnglish, {"--app", "098104321"}, {}, nullptr, "099101234"},
       {"201 list, another", 201, Answer::kTaiwanEnglish, {}, {{"IPNO", "TW098104321"}, {"AppNO", "098104321"}},
        nullptr, "099101234"},
+      // Site 5: by the application or a result list's row, its stored search; the platform's record of
+      // CN201010123456.7.
+      {"5 --app, own", 5, Answer::kCniprRecord, {"--app", "CN201010123456.7"}, {}, "一种太阳能热水器", ""},
+      {"5 --app, another", 5, Answer::kCniprRecord, {"--app", "CN201110054321"}, {}, nullptr, "CN201010123456.7",
+       {"--app", "CN201010123456.7"}},
+      {"5 list, own", 5, Answer::kCniprRecord, {},
+       {{"IPNO", "CN201010123456.7"}, {"AppNO", "CN201010123456.7"},
+        {"URL", "strWhere=%E7%94%B3%E8%AF%B7%E5%8F%B7%3D%28CN201010123456.7%29"}},
+       "一种太阳能热水器", ""},
+      {"5 list, another", 5, Answer::kCniprRecord, {},
+       {{"IPNO", "CN201110054321.6"}, {"AppNO", "CN201110054321.6"},
+        {"URL", "strWhere=%E7%94%B3%E8%AF%B7%E5%8F%B7%3D%28CN201110054321.6%29"}},
+       nullptr, "CN201010123456.7", {"--app", "CN201010123456.7"}},
+      // Site 10: a result list's row with its publication's address; the site's page of EP1234567A1.
+      {"10 list, own", 10, Answer::kEpoBiblio, {},
+       {{"IPNO", "EP1234567A1"}, {"PubNO", "EP1234567A1"},
+        {"URL", server.Url("/publicationDetails/biblio?CC=EP&NR=1234567A1&KC=A1&FT=D")},
+        {"Name", "Widget with a hinge"}},  // the list's title: the page has none the site reads
+       "Widget with a hinge", ""},
+      {"10 list, another", 10, Answer::kEpoBiblio, {},
+       {{"IPNO", "EP2222222A1"}, {"PubNO", "EP2222222A1"},
+        {"URL", server.Url("/publicationDetails/biblio?CC=EP&NR=2222222A1&KC=A1&FT=D")}},
+       nullptr, "EP1234567A1"},
+      // Site 50: a hit list's row by the file number; the register's master data of 10 2011 000 001.4.
+      {"50 list, own", 50, Answer::kRegisterMaster, {},
+       {{"IPNO", "DE102011000001.4"}, {"AppNO", "102011000001.4"},
+        {"URL", server.Url("/DPMAregister/pat/register?AKZ=1020110000014")}, {"CountryCode", "DE"}},
+       "Hinged widget for doors", ""},
+      {"50 list, another", 50, Answer::kRegisterMaster, {},
+       {{"IPNO", "DE102012000002.2"}, {"AppNO", "102012000002.2"},
+        {"URL", server.Url("/DPMAregister/pat/register?AKZ=1020120000022")}, {"CountryCode", "DE"}},
+       nullptr, "102011000001.4"},
+      // Site 51: a result basket's row by the publication; the bibliography of DE102013204321A1.
+      {"51 list, own", 51, Answer::kDocumentSearchBiblio, {},
+       {{"IPNO", "DE102013204321A1"}, {"PubNO", "DE102013204321A1"},
+        {"URL", server.Url("/DepatisNet/depatisnet?action=bibdat&docid=DE102013204321A1")}},
+       "Hinged widget for doors", ""},
+      {"51 list, another", 51, Answer::kDocumentSearchBiblio, {},
+       {{"IPNO", "DE102014111111A1"}, {"PubNO", "DE102014111111A1"},
+        {"URL", server.Url("/DepatisNet/depatisnet?action=bibdat&docid=DE102014111111A1")}},
+       nullptr, "DE102013204321A1"},
+      // Site 251: by the application or a result list's row; the detail page of 201010123456.7.
+      {"251 --app, own", 251, Answer::kSoopatDetail, {"--app", "CN201010123456.7"}, {}, "一种测试装置", ""},
+      {"251 --app, another", 251, Answer::kSoopatDetail, {"--app", "CN201110054321"}, {}, nullptr,
+       "201010123456.7", {"--app", "CN201010123456.7"}},
+      {"251 list, own", 251, Answer::kSoopatDetail, {},
+       {{"IPNO", "CN201010123456.7"}, {"AppNO", "201010123456.7"}, {"URL", "Patent/201010123456"}},
+       "一种测试装置", ""},
+      {"251 list, another", 251, Answer::kSoopatDetail, {},
+       {{"IPNO", "CN201110054321.6"}, {"AppNO", "201110054321.6"}, {"URL", "Patent/201110054321"}}, nullptr,
+       "201010123456.7", {"--app", "CN201010123456.7"}},
+      // Site 252: by the application, its address made from it, or a result list's row; the record of
+      // CN201010123456.7.
+      {"252 --app, own", 252, Answer::kInnojoyRecord, {"--app", "CN201010123456.7"}, {}, "一种铰链装置", ""},
+      {"252 --app, another", 252, Answer::kInnojoyRecord, {"--app", "CN201110054321"}, {}, nullptr,
+       "CN201010123456.7", {"--app", "CN201010123456.7"}},
+      {"252 list, own", 252, Answer::kInnojoyRecord, {},
+       {{"IPNO", "CN201010123456.7&fmzl"}, {"AppNO", "CN201010123456.7"}, {"URL", "dn=CN201010123456.7&db=fmzl"}},
+       "一种铰链装置", ""},
+      {"252 list, another", 252, Answer::kInnojoyRecord, {},
+       {{"IPNO", "CN201110054321.6&fmzl"}, {"AppNO", "CN201110054321.6"}, {"URL", "dn=CN201110054321.6&db=fmzl"}},
+       nullptr, "CN201010123456.7", {"--app", "CN201010123456.7"}},
   };
   for (const Door& door : doors) {
     SCOPED_TRACE(door.name);

@@ -113,6 +113,27 @@ TEST(PatentNumber, UsPublicationsAreElevenDigits) {
                   {"2010", nullptr}});
 }
 
+TEST(PatentNumber, GermanFileNumbersAsTheRegisterPrintsThem) {
+  ExpectReadings(NumberKind::kGermanFileNumber,
+                 {{"10 2011 000 001.4", "102011000001"},
+                  {"102011000001.4", "102011000001"},
+                  {"DE102011000001.4", "102011000001"},
+                  {"20 2012 000 777.0", "202012000777"},
+                  {"195 12 345.6", "19512345"},
+                  // Both orders read twelve digits without a check digit: two documents, neither.
+                  {"202010031234", nullptr},
+                  {"EP10123456.7", nullptr},
+                  {"DE102011000001A1", nullptr},
+                  {"102011000001.45", nullptr}});
+  // One file number with its check digit or without; another is another application.
+  const auto a = brivo::ReadPatentNumber(NumberKind::kGermanFileNumber, "10 2011 000 001.4");
+  const auto b = brivo::ReadPatentNumber(NumberKind::kGermanFileNumber, "102011000001");
+  const auto c = brivo::ReadPatentNumber(NumberKind::kGermanFileNumber, "102012000002.2");
+  ASSERT_TRUE(a && b && c);
+  EXPECT_TRUE(brivo::SameDocument(a->patent, b->patent));
+  EXPECT_FALSE(brivo::SameDocument(a->patent, c->patent));
+}
+
 TEST(PatentNumber, AustralianApplicationsAreTheBareNumber) {
   ExpectReadings(NumberKind::kAustralianApplication,
                  {{"2010201234", "2010201234"},
@@ -656,6 +677,11 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
       {40, IPNO, NumberKind::kOfficePublication},
       {40, Pub, NumberKind::kOfficePublication},
       {50, IPNO, NumberKind::kOfficePublication},
+      {50, App, NumberKind::kGermanFileNumber},
+      {51, Pub, NumberKind::kOfficePublication},
+      {51, IPNO, NumberKind::kOfficePublication},
+      // The document search's pages give applications of every office.
+      {51, App, std::nullopt},
       {1, App, NumberKind::kChineseApplication},
       {1, IPNO, NumberKind::kChineseApplication},
       {2, App, NumberKind::kChineseApplication},
