@@ -67,8 +67,8 @@ bool NameTwoDocuments(const std::string& ofCase, const std::string& answered, in
 
 // The types of the document a case's own number (IPNO) names on the site:
 // the type it is numbered from, and on the sites that build a case from
-// the number typed, the publication it names (Google Patents' older pages
-// also name a US grant by its patent number).
+// the number typed or a result list's key, the publication it names
+// (Google Patents' older pages also name a US grant by its patent number).
 std::vector<IPNOTypeEnum> OwnNumberNames(int32_t site) {
   if (const std::optional<IPNOTypeEnum> from = NumberedFrom(site)) return {*from};
   switch (static_cast<SiteEnum>(site)) {

@@ -71,6 +71,9 @@ TEST(AnswerDocument, NumbersOfAnotherDocumentByTheSitesGrammar) {
       {"the Canadian row's own summary", 40, {.IPNO = "CA2512345"}, {.PubNO = "CA 2512345"}, ""},
       {"a Hong Kong row answered with another record", 210, {.PubNO = "1234999"}, {.PubNO = "1234567"}, "1234567"},
       {"the Hong Kong row's own record", 210, {.PubNO = "HK1234567"}, {.PubNO = "1234567"}, ""},
+      {"a CNIPR mirror row answered with another application", 6, {.AppNO = "CN02100001.2"},
+       {.AppNO = "CN02100009"}, "CN02100009"},
+      {"the CNIPR mirror row's own application", 6, {.AppNO = "02100001"}, {.AppNO = "CN02100001.2"}, ""},
       {"an Indian published page of another application", 110, {.AppNO = "4321/DEL/2006"},
        {.AppNO = "1234/DEL/2005"}, "1234/DEL/2005"},
   };

@@ -119,7 +119,7 @@ class TestAdapter : public testsupport::StubSiteServer {
       try {
         Report(workType_ & brivo::wtGetOneIPAll, workType_, "");
       } catch (const com::ComError&) {
-        if (g_act == Act::kFinish) throw;  // a finished run's worker stays
+        if (g_act == Act::kFinish) throw;  // no signal stopped the run: its worker takes the report
       }
       return;
     }
