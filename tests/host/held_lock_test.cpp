@@ -338,7 +338,9 @@ TEST_F(HeldLock, ALockTakenBeforeTheStartLeavesTheCasesItHoldsAsTheyWere) {
     }
     for (int n = 1; n <= kCases; ++n) {
       const bool held = kind == Kind::kRow ? n == 2 : true;
-      if (meets == Meets::kRows && held) EXPECT_EQ(HeldLines(o.out, n), 1) << n << "\n" << o.out;
+      if (meets == Meets::kRows && held) {
+        EXPECT_EQ(HeldLines(o.out, n), 1) << n << "\n" << o.out;
+      }
       EXPECT_EQ(State(n), held ? "0" : "8") << n;
     }
     database->Exec("DELETE FROM CaseInfo");
