@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
-#include "common/date_time.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_file.h"
 #include "tests/updater/updater_world.h"
 #include "updater/command_line.h"
 #include "updater/updater_log.h"
@@ -16,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using updatertest::World;
-
-std::string TodaysLog(const World& w) { return w.folder / ("ErrlogTarnex" + korm::DayStamp(korm::Now()) + ".log"); }
 
 // A link or a hard link to another's read-only file, or a FIFO no one reads,
 // at the log's name: the run ends, and the file the link points at stays as
@@ -32,11 +33,15 @@ TEST(UpdaterLogFile, IsNeverWrittenThroughALinkNorWaitedOnAsAFifo) {
     ASSERT_EQ(::chmod(outside.c_str(), 0444), 0);
     const std::string fifo = w.folder / "outside/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // The run's day, whatever day the test runs on: the world's clock
+    // stands there through the run.
+    w.clock.Set(testsupport::LocalTime(2026, 1, 15, 12));
+    const std::string log = w.folder / "ErrlogTarnex20260115.log";
     switch (at) {
-      case AtTheName::kLinkToReadOnlyFile: fs::create_symlink(outside, TodaysLog(w)); break;
-      case AtTheName::kHardLinkToReadOnlyFile: fs::create_hard_link(outside, TodaysLog(w)); break;
-      case AtTheName::kFifo: ASSERT_EQ(::mkfifo(TodaysLog(w).c_str(), 0644), 0); break;
-      case AtTheName::kLinkToFifo: fs::create_symlink(fifo, TodaysLog(w)); break;
+      case AtTheName::kLinkToReadOnlyFile: fs::create_symlink(outside, log); break;
+      case AtTheName::kHardLinkToReadOnlyFile: fs::create_hard_link(outside, log); break;
+      case AtTheName::kFifo: ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0); break;
+      case AtTheName::kLinkToFifo: fs::create_symlink(fifo, log); break;
     }
     // The archive is missing: the run only logs that.
     EXPECT_EQ(tarnex::Main("/p:" + w.client + " /r:" + w.archive, w.processes), tarnex::kExitNothingApplied);
@@ -44,8 +49,10 @@ TEST(UpdaterLogFile, IsNeverWrittenThroughALinkNorWaitedOnAsAFifo) {
     struct stat st {};
     ASSERT_EQ(::stat(outside.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
-    ASSERT_EQ(::lstat(TodaysLog(w).c_str(), &st), 0);
+    ASSERT_EQ(::lstat(log.c_str(), &st), 0);
     EXPECT_EQ(at == AtTheName::kFifo, S_ISFIFO(st.st_mode));
+    // The run met the name on its own day: it wrote no other day's log.
+    EXPECT_EQ(testsupport::DailyLogFiles(w.folder.dir().path(), "Tarnex"), std::vector<std::string>{log});
   }
 }
 
