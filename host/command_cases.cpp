@@ -7,7 +7,9 @@
 
 #include "dal/config/row_fields.h"
 #include "bll/enums.h"
+#include "dal/lock_wait_bound.h"
 #include "dal/query/query.h"
+#include "engine/runtime/held_rows.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
@@ -18,6 +20,8 @@
 #include "host/own_cases.h"
 #include "host/shell_word.h"
 #include "host/text_columns.h"
+#include "platform/com/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/read_only_files.h"
 #include "platform/db/recordset.h"
 
@@ -76,6 +80,20 @@ bool NoRunOfUser(DataSession& session, const std::string& user) {
   return false;
 }
 
+// A case table another session holds so that it cannot be read (for
+// writing, or an ALTER TABLE waiting for it) is waited for the short wait
+// a held row has, then named in words.
+template <class Read>
+auto ReadCaseTable(const Read& read) {
+  try {
+    const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
+    return read();
+  } catch (const com::ComError& e) {
+    if (e.Number() != db::kErrLockWait) throw;
+    throw std::runtime_error(HostText("Host_CaseTableHeldNotShown"));
+  }
+}
+
 }  // namespace
 
 int RunCases(const Args& args, std::ostream& out, std::ostream&) {
@@ -116,7 +134,7 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   std::string countSql;
   std::string countWhere = where;
   query->GenerateSqlWithFilter(countWhere, &countSql, nullptr, nullptr, false, query->RecordsPerPage, 1);
-  const std::string total = session.Default().GetFirstFieldValue(countSql);
+  const std::string total = ReadCaseTable([&] { return session.Default().GetFirstFieldValue(countSql); });
   const std::string count = total.empty() ? "0" : total;
   // A page past the last would show an empty page as if it were one.
   if (query->RecordsPerPage > 0) {
@@ -128,7 +146,7 @@ int RunCases(const Args& args, std::ostream& out, std::ostream&) {
   }
   const std::string sql = query->GenerateSqlWithFilter(where, nullptr, nullptr, nullptr, false,
                                                        query->RecordsPerPage, page.value_or(1));
-  const auto rs = session.Default().executeQuerySql(sql);
+  const auto rs = ReadCaseTable([&] { return session.Default().executeQuerySql(sql); });
   // A case left downloading while the user's lock is free has no run
   // working it (its run lost the server, or was killed): the next run of
   // the user takes it back.

@@ -184,7 +184,7 @@ class ListRelay : public clsReportTarget {
 
 // Why a walk stopped before it ran out of pages, at which page.
 struct WalkStop {
-  enum Why { kNone, kNotLoaded, kNotResult, kRepeated, kBound };
+  enum Why { kNone, kNotLoaded, kNotResult, kRepeated, kBound, kTableHeld };
   Why why = kNone;
   int32_t page = 0;
   // The site (kNotResult), the page walked before (kRepeated) or the bound (kBound).
@@ -197,6 +197,7 @@ struct WalkStop {
       case kNotResult: return HostText("Host_ListWalkNotResult", {at, std::to_string(detail)});
       case kRepeated: return HostText("Host_ListWalkRepeated", {at, std::to_string(detail)});
       case kBound: return HostText("Host_ListWalkBound", {at, std::to_string(detail)});
+      case kTableHeld: return HostText("Host_CaseTableHeldNotListed", {at});
       case kNone: break;
     }
     return {};
@@ -422,6 +423,12 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       host->LetGo();
       const int32_t boundReached =
           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListBoundReached(); });
+      // The case table another session holds ends the walk: every later
+      // row, and page, would wait for it again.
+      if (adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListTableHeld(); })) {
+        walkStop = {WalkStop::kTableHeld, page, 0};
+        break;
+      }
       if (stop.Stopped() || !out) break;
       // The adapter only logs a next page that did not load, one that is no
       // result page and the page bound: told here, so a walk cut short

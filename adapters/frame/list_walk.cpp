@@ -11,9 +11,12 @@
 #include "adapters/frame/work_item.h"
 #include "bll/case_hosts.h"
 #include "common/clock.h"
+#include "dal/lock_wait_bound.h"
 #include "engine/adapter_runtime.h"
+#include "engine/runtime/held_rows.h"
 #include "engine/runtime/listed_case_holds.h"
 #include "platform/apartment/thread_id.h"
+#include "platform/db/errors.h"
 #include "platform/text/number_fold.h"
 
 namespace brivo::adapters {
@@ -28,6 +31,10 @@ constexpr HostSetting kListPageBound{"ListPageBound", "1000"};
 struct PageDenied {};
 // A single page whose number, read first, is not there.
 struct NoNumber {};
+// The duplicate check met the case table held by another database session
+// (for writing, or an ALTER TABLE waiting for it) past the short wait: the
+// page ends before its next row, which would wait for it again.
+struct TableHeld {};
 
 // The walker's one trap over each of its operations.
 class WalkTrap {
@@ -92,8 +99,15 @@ bool StoreByKey(const WalkTrap& trap, const std::string& key, int32_t keyType,
   const auto check = [&](std::shared_ptr<CaseInfo>& found) {
     return trap([&] {
       if (!s.g_Bll) com::Raise(com::kErrObjectNotSet, "g_Bll");
-      result = s.g_Bll->CheckIPExist(key, com::Variant(SiteID()).ToInt32(), clsBllMain::GetSkipExist(s.g_lngWorkType),
-                                     found, keyType, clsBllMain::GetSameInOtherSite(s.g_lngWorkType));
+      try {
+        const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
+        result = s.g_Bll->CheckIPExist(key, com::Variant(SiteID()).ToInt32(),
+                                       clsBllMain::GetSkipExist(s.g_lngWorkType), found, keyType,
+                                       clsBllMain::GetSameInOtherSite(s.g_lngWorkType));
+      } catch (const com::ComError& e) {
+        if (e.Number() == db::kErrLockWait) throw TableHeld{};
+        throw;
+      }
     });
   };
   // A number stored by another host between the check and the hold is
@@ -327,6 +341,9 @@ void WalkResultList(const ResultListSite& site, WalkPacing& pacing) {
       if (site.preparePage) trap([&] { site.preparePage(page); });
       WalkRows(site, trap, page, *list, dic);
     }
+  } catch (const TableHeld&) {
+    s.g_ret = wtFailedGetList;
+    s.listTableHeld = true;
   } catch (const PageDenied&) {
     s.g_ret = wtFailedGetList;
   }
@@ -379,6 +396,9 @@ void WalkDetail(const DetailSite& site) {
     }
   } catch (const NoNumber&) {
     // g_ret stays wtFailedGetList and there is nothing to report.
+  } catch (const TableHeld&) {
+    s.g_ret = wtFailedGetList;
+    s.listTableHeld = true;
   } catch (const PageDenied&) {
     s.g_ret = wtFailedGetList;
   }
@@ -424,6 +444,9 @@ void WalkGrid(const GridSite& site, WalkPacing& pacing) {
         anyFailed = true;
     }
     if (anyFailed) s.g_ret = wtFailedGetList;
+  } catch (const TableHeld&) {
+    s.g_ret = wtFailedGetList;
+    s.listTableHeld = true;
   } catch (const PageDenied&) {
     s.g_ret = wtFailedGetList;
   }

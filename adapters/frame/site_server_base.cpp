@@ -140,6 +140,8 @@ std::vector<std::string> SiteServerBase::TakeListedStored() {
 
 int32_t SiteServerBase::TakeListBoundReached() { return std::exchange(ThreadAdapterState().listBoundReached, 0); }
 
+bool SiteServerBase::TakeListTableHeld() { return std::exchange(ThreadAdapterState().listTableHeld, false); }
+
 bool SiteServerBase::NeedsReLogin() { return mc::IsWorkRequested(wtNeedReLogin); }
 
 void SiteServerBase::GetIPList() {

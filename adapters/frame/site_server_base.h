@@ -148,6 +148,9 @@ class SiteServerBase : public clsSiteServer {
   // The page bound a list walk stopped at since the last call, leaving a
   // next page unread; 0 when none did.
   int32_t TakeListBoundReached();
+  // Whether the walk's page ended at a case table another session holds
+  // (then cleared).
+  bool TakeListTableHeld();
 
  protected:
   // DoWork step 2: whether to log in again (default: wtNeedReLogin asked),

@@ -100,6 +100,9 @@ struct AdapterState {
   // The page bound a list walk stopped at with a next page left unread,
   // since the host last asked; 0 when none.
   int32_t listBoundReached = 0;
+  // Whether a list walk's page ended at a case table another database
+  // session holds so that it cannot be read, since the host last asked.
+  bool listTableHeld = false;
 
   // ---- HTTP session (time-outs in milliseconds) ----------------------------------------
   int32_t g_lngResolveTimeout = 0;

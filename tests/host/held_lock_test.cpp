@@ -390,6 +390,56 @@ TEST_F(HeldLock, CaseAddAndDeleteMeetingALockAreRefusedInWords) {
   }
 }
 
+// A table held so that it cannot be read (for writing, an ALTER TABLE
+// waiting for it) met by list's walk, whose duplicate check reads each
+// listed case before its first write, and by cases, which only reads:
+// each waits a moment and is refused in words, and nothing is stored.
+TEST_F(HeldLock, ListAndCasesMeetingAnUnreadableTableAreRefusedInWords) {
+  testsupport::FixtureServer server;
+  database->Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
+  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
+  server.On({.path = "/results.html"},
+            testsupport::Reply::Ok(
+                testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
+  server.On({.path = "/netacgi/nph-Parser"},
+            testsupport::Reply::Ok(testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/case.html"))));
+  const struct {
+    std::vector<std::string> args;
+    std::string refusal;
+  } commands[] = {
+      {{"list", "--base", base, "--user", "alice", "--site", "30", "--query", "Widgets", "--items", "basic", "--url",
+        server.Url("/results.html")},
+       "brivo list: the walk stopped at page 1: another database session holds the case table (a lock wait, not a "
+       "lost server); walk the page again once that session ends\n"},
+      {{"cases", "--base", base, "--user", "alice"},
+       "brivo cases: the cases were not shown: another database session holds the case table (a lock wait, not a "
+       "lost server); show them again once that session ends\n"},
+  };
+  for (const Kind kind : {Kind::kTableWrite, Kind::kAlterWaiting}) {
+    for (const auto& [args, refusal] : commands) {
+      SCOPED_TRACE(std::string(KindName(kind)) + ", " + args[0]);
+      AddCases();
+      ToolLock lock(*database, server_);
+      lock.Take(kind, 1);
+      const auto began = std::chrono::steady_clock::now();
+      const hosttest::Outcome o = hosttest::RunInProcess(args);
+      const auto took = std::chrono::steady_clock::now() - began;
+      lock.LetGo();
+      EXPECT_EQ(o.code, 1) << o.out << o.err;
+      ExpectNoWordOfAFailure(o);
+      EXPECT_LT(took, std::chrono::seconds(8)) << o.out << o.err;
+      EXPECT_TRUE(o.err.ends_with(refusal)) << o.err;
+      EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+      if (args[0] == "cases") {
+        EXPECT_EQ(o.out, "");
+      }
+      EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), std::to_string(kCases));
+      for (int n = 1; n <= kCases; ++n) EXPECT_EQ(State(n), "0") << n;
+      database->Exec("DELETE FROM CaseInfo");
+    }
+  }
+}
+
 // The engine that stands still while another session holds the case table
 // so that no state can be read (a case under way at a site that does not
 // answer): the stall says what holds it, neither an engine that did not
