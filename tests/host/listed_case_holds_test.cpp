@@ -19,10 +19,12 @@
 #include "host/database_lock.h"
 #include "host/server_lock.h"
 #include "platform/com/error.h"
+#include "tests/host/go_on_together.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/mariadb_server.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -88,20 +90,17 @@ class ListedCaseHolds : public ::testing::Test {
   std::shared_ptr<testsupport::Gate> held = std::make_shared<testsupport::Gate>();
 };
 
-// Two hosts walk one page at the same moment: both look for the numbers
-// together (the case table is held until both wait at it), each number is
-// stored once, fetched once, and the host that met the other's case names
-// it as download would and leaves it.
+// Two hosts walk one page at the same moment: both set up their walks and
+// go on together (a table held to make them wait would now be refused
+// within a second), each number is stored once, fetched once, and the host
+// that met the other's case names it as download would and leaves it.
 TEST_F(ListedCaseHolds, HostsWalkingOnePageAtOnceStoreEachNumberOnce) {
-  const db::ConnectionRef gate = database->Connect();
-  gate->Execute("LOCK TABLES CaseInfo WRITE");
+  const std::string gate = work / "walking";
+  const testsupport::ScopedEnv pause("BRIVO_PAUSE_AT", "list-setting-up:" + gate);
   testsupport::TempDir patScratch, quinnScratch;
   hosttest::StartedProgram pat(patScratch.path(), ListArgs("pat"));
   hosttest::StartedProgram quinn(quinnScratch.path(), ListArgs("quinn"));
-  const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" + database->name() +
-                              "' AND STATE LIKE 'Waiting for table%'";
-  EXPECT_TRUE(WaitUntil([&] { return database->Query(waiting) == "2"; }));
-  gate->Execute("UNLOCK TABLES");
+  hosttest::GoOnTogether(gate, 2);
   // Both walks end while the fetches wait: each run still holds its cases.
   const auto walked = [](const testsupport::TempDir& dir) {
     return testsupport::ReadFileBytes(dir / "stdout.txt").find("Cases collected:") != std::string::npos;

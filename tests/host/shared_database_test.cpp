@@ -31,6 +31,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "tests/host/base_sql.h"
+#include "tests/host/go_on_together.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
 #include "tests/support/fixture_server.h"
@@ -45,24 +46,7 @@ using hosttest::RunInProcess;
 using hosttest::OwnServerDatabase;
 using testsupport::Reply;
 
-// Lets programs that wait at one point (BRIVO_PAUSE_AT, one marker for
-// all) go on together once count of them wait there; the limit only ends a
-// broken run.
-void GoOnTogether(const std::string& marker, std::size_t count) {
-  const auto waiting = [&] {
-    std::FILE* file = std::fopen(marker.c_str(), "r");
-    if (!file) return std::size_t{0};
-    std::size_t lines = 0;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) lines += c == '\n' ? 1 : 0;
-    std::fclose(file);
-    return lines;
-  };
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (waiting() < count && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(waiting(), count);
-  fs::remove(marker);
-}
+using hosttest::GoOnTogether;
 
 class SharedServerDatabase : public ::testing::Test {
  protected:
