@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <span>
 #include <utility>
+
+#include "platform/pdf/whole_file.h"
 
 namespace pdfbytes {
 
@@ -61,6 +64,11 @@ std::string Deflated(const std::string& text, uint64_t mebibytes, char fill) {
   data += std::string("\x03\x00", 2);  // the last, empty block
   for (const int shift : {24, 16, 8, 0}) data += static_cast<char>((adler >> shift) & 0xff);
   return data;
+}
+
+std::string Fault(const std::string& pdf) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size());
+  return pdf::WholePdfFault(bytes, pdf::BoundsForPages(100));
 }
 
 std::string Stream(const std::string& entries, const std::string& data) {

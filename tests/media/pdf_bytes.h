@@ -18,6 +18,9 @@ namespace pdfbytes {
 // a MiB, repeated.
 std::string Deflated(const std::string& text, uint64_t mebibytes = 0, char fill = '\0');
 
+// What the whole-file check finds in pdf under a 100-page bound.
+std::string Fault(const std::string& pdf);
+
 // The body of a stream object: dict (its entries, without /Length) and data.
 std::string Stream(const std::string& entries, const std::string& data);
 

@@ -24,10 +24,7 @@ using pdfbytes::Deflated;
 using pdfbytes::Document;
 using pdfbytes::Stream;
 
-std::string Fault(const std::string& pdf) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size());
-  return pdf::WholePdfFault(bytes, pdf::BoundsForPages(100));
-}
+using pdfbytes::Fault;
 
 std::string Drawing() {
   std::string lines;

@@ -25,10 +25,7 @@ namespace {
 using pdfbytes::Document;
 using pdfbytes::Stream;
 
-std::string Fault(const std::string& pdf) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size());
-  return pdf::WholePdfFault(bytes, pdf::BoundsForPages(100));
-}
+using pdfbytes::Fault;
 
 // Rows of 8 columns as a PNG predictor's, each after its tag None: a blank
 // to a reader that takes no predictor.

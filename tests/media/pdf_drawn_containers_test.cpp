@@ -79,10 +79,7 @@ std::string StencilMask(bool whole) {
   return Masked("/Mask", "/Width 16 /Height 4 /ImageMask true", std::string(whole ? 8 : 4, '\x0F'));
 }
 
-std::string Fault(const std::string& pdf) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size());
-  return pdf::WholePdfFault(bytes, pdf::BoundsForPages(100));
-}
+using pdfbytes::Fault;
 
 std::string PopplerReport(const testsupport::TempDir& dir, const std::string& pdf) {
   const std::string path = dir / "drawn.pdf";

@@ -28,10 +28,7 @@ using pdfbytes::Stream;
 
 enum class Cut { kWhole, kHalf, kLastByte };
 
-std::string Fault(const std::string& pdf) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size());
-  return pdf::WholePdfFault(bytes, pdf::BoundsForPages(100));
-}
+using pdfbytes::Fault;
 
 std::string Apply(Cut cut, const std::string& data) {
   switch (cut) {

@@ -35,10 +35,7 @@ using pdfbytes::Stream;
 
 using Alter = std::function<std::string(const std::string&)>;
 
-std::string Fault(const std::string& pdf) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size());
-  return pdf::WholePdfFault(bytes, pdf::BoundsForPages(100));
-}
+using pdfbytes::Fault;
 
 // Samples of a grey picture of width x height, a gradient that deflates
 // to a few hundred bytes.

@@ -25,10 +25,7 @@ using pdfbytes::Deflated;
 using pdfbytes::Document;
 using pdfbytes::Stream;
 
-std::string Fault(const std::string& pdf) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size());
-  return pdf::WholePdfFault(bytes, pdf::BoundsForPages(100));
-}
+using pdfbytes::Fault;
 
 const std::string kDrawing = "0 0 m 240 144 l S\n";
 const std::string kDrawX0 = "q 200 0 0 100 20 20 cm /X0 Do Q\n";
