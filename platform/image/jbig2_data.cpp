@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" {
 #include <jbig2.h>
 }
 
+#include "platform/image/fax_page.h"
 #include "platform/image/image_error.h"
 
 namespace img {
@@ -25,7 +27,10 @@ constexpr char kFormat[] = "JBIG2";
 constexpr std::size_t kMemory = std::size_t{256} << 20;
 
 constexpr int kPageInformation = 48;
+constexpr int kIntermediateGenericRegion = 36;
 constexpr int kImmediateGenericRegion = 38;
+constexpr int kImmediateLosslessGenericRegion = 39;
+constexpr uint64_t kRegionHeader = 18;  // region information and flags
 constexpr uint32_t kUnknownLength = 0xFFFFFFFF;
 constexpr uint32_t kUnknownHeight = 0xFFFFFFFF;
 
@@ -42,7 +47,6 @@ struct PageInfo {
 // The end of a generic region of unknown length: its end marker and row
 // count, as jbig2dec looks for them; none when the data holds neither.
 std::optional<uint64_t> GenericRegionEnd(std::span<const uint8_t> data, uint64_t start) {
-  constexpr uint64_t kRegionHeader = 18;  // region information and flags
   if (data.size() < start + kRegionHeader) return std::nullopt;
   const bool mmr = (data[start + 17] & 1) != 0;
   const uint8_t first = mmr ? 0x00 : 0xFF;
@@ -53,10 +57,30 @@ std::optional<uint64_t> GenericRegionEnd(std::span<const uint8_t> data, uint64_t
   return std::nullopt;
 }
 
+// A generic region coded in MMR, of its segment's given length: its data
+// begins after the region's header.
+struct MmrRegion {
+  uint64_t at = 0;  // its segment's
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::span<const uint8_t> data;
+};
+
+bool IsGenericRegion(int type) {
+  return type == kIntermediateGenericRegion || type == kImmediateGenericRegion ||
+         type == kImmediateLosslessGenericRegion;
+}
+
+// What the segments give: the page information, the MMR regions.
+struct Segments {
+  std::optional<PageInfo> page;
+  std::vector<MmrRegion> mmr;
+};
+
 // Walks the segment headers and data lengths (each segment's number,
 // flags, referred segments, page and length); raises for one cut short.
-std::optional<PageInfo> WalkSegments(std::span<const uint8_t> data, std::string_view what) {
-  std::optional<PageInfo> page;
+Segments WalkSegments(std::span<const uint8_t> data, std::string_view what) {
+  Segments found;
   uint64_t at = 0;
   const uint64_t size = data.size();
   const auto cut = [&](const std::string& where) {
@@ -82,7 +106,8 @@ std::optional<PageInfo> WalkSegments(std::span<const uint8_t> data, std::string_
     uint64_t length = Big32(data, header);
     const uint64_t start = header + 4;
     const int type = flags & 0x3F;
-    if (length == kUnknownLength) {
+    const bool lengthGiven = length != kUnknownLength;
+    if (!lengthGiven) {
       const std::optional<uint64_t> end =
           type == kImmediateGenericRegion ? GenericRegionEnd(data, start) : std::nullopt;
       if (!end) cut(where + " has no end");
@@ -90,10 +115,29 @@ std::optional<PageInfo> WalkSegments(std::span<const uint8_t> data, std::string_
     }
     if (length > size - start) cut(where + " holds " + std::to_string(size - start) + " of its " +
                                    std::to_string(length) + " bytes");
-    if (type == kPageInformation && length >= 8) page = PageInfo{Big32(data, start), Big32(data, start + 4)};
+    if (type == kPageInformation && length >= 8) found.page = PageInfo{Big32(data, start), Big32(data, start + 4)};
+    if (IsGenericRegion(type) && lengthGiven && length > kRegionHeader && (data[start + 17] & 1) != 0) {
+      found.mmr.push_back({at, Big32(data, start), Big32(data, start + 4),
+                           data.subspan(start + kRegionHeader, length - kRegionHeader)});
+    }
     at = start + length;
   }
-  return page;
+  return found;
+}
+
+// MMR is Group 4 fax coding: jbig2dec fills the rows of a region whose
+// data runs out without a word, and readers draw garbage there. Each is
+// decoded to its last row as a fax page is.
+void CheckMmrRegions(const std::vector<MmrRegion>& regions, std::string_view what) {
+  for (const MmrRegion& region : regions) {
+    try {
+      CheckFaxData(region.data, FaxCoding{-1, region.width, region.height, false, false});
+    } catch (const com::ComError& e) {
+      if (e.Number() != kErrImageData) throw;
+      RaiseBadImage(kSource, kFormat, std::string(what) + ": the MMR-coded region of the segment at byte " +
+                                          std::to_string(region.at) + ": " + e.Description());
+    }
+  }
 }
 
 // jbig2dec's memory, bounded: each block carries its size before it.
@@ -169,26 +213,29 @@ void Check(const Said& said, const Allocator& allocator, std::string_view what) 
 
 void CheckJbig2Data(std::span<const uint8_t> data, std::span<const uint8_t> globals,
                     const std::function<void(const Jbig2Size&)>& allow) {
-  if (!globals.empty()) WalkSegments(globals, "its JBIG2Globals");
-  const std::optional<PageInfo> info = WalkSegments(data, "its data");
+  const Segments shared = globals.empty() ? Segments{} : WalkSegments(globals, "its JBIG2Globals");
+  const Segments segments = WalkSegments(data, "its data");
+  const std::optional<PageInfo>& info = segments.page;
   if (!info) RaiseBadImage(kSource, kFormat, "no page information");
   const bool heightKnown = info->height != kUnknownHeight;
   CheckDimensions(kSource, kFormat, info->width, heightKnown ? info->height : 1);
   if (heightKnown) allow({info->width, info->height});
+  CheckMmrRegions(shared.mmr, "its JBIG2Globals");
+  CheckMmrRegions(segments.mmr, "its data");
 
   Allocator allocator{{Allocate, Free, Reallocate}};
   Said said;
-  std::unique_ptr<Jbig2GlobalCtx, GlobalsFree> shared;
+  std::unique_ptr<Jbig2GlobalCtx, GlobalsFree> sharedContext;
   if (!globals.empty()) {
     Jbig2Ctx* reader = jbig2_ctx_new(&allocator.base, JBIG2_OPTIONS_EMBEDDED, nullptr, Hear, &said);
     if (reader == nullptr) throw std::bad_alloc();
     const int status = jbig2_data_in(reader, globals.data(), globals.size());
-    shared.reset(jbig2_make_global_ctx(reader));
+    sharedContext.reset(jbig2_make_global_ctx(reader));
     if (status < 0 && said.first.empty()) said.first = "its segments do not read";
     Check(said, allocator, "its JBIG2Globals");
   }
   std::unique_ptr<Jbig2Ctx, ContextFree> reader(
-      jbig2_ctx_new(&allocator.base, JBIG2_OPTIONS_EMBEDDED, shared.get(), Hear, &said));
+      jbig2_ctx_new(&allocator.base, JBIG2_OPTIONS_EMBEDDED, sharedContext.get(), Hear, &said));
   if (!reader) throw std::bad_alloc();
   if (jbig2_data_in(reader.get(), data.data(), data.size()) < 0 && said.first.empty()) {
     said.first = "its segments do not read";

@@ -20,8 +20,10 @@ struct Jbig2Size {
 
 // Walks the segments of the globals (none when empty) and of the data,
 // hands the page's size to `allow` (which raises to stop; before anything
-// is decoded when the page says its height), then decodes the page within
-// a memory bound of its own. Raises kErrImageData for a segment cut short,
+// is decoded when the page says its height), then reads every generic region
+// coded in MMR (of a given length) to its last row as Group 4 fax data, and
+// decodes the page within a memory bound of its own. Raises kErrImageData
+// for a segment cut short, an MMR region whose data ends before its rows,
 // data jbig2dec reports as damaged (its warnings included), a picture above
 // the pixel bound; kErrImageBound ("too large to check") for one that needs
 // more memory than is allowed.

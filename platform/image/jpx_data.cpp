@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -24,6 +25,56 @@ constexpr uint64_t kSampleMemory = uint64_t{320} << 20;
 
 constexpr unsigned char kJp2Signature[] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
 constexpr unsigned char kCodestreamStart[] = {0xFF, 0x4F, 0xFF, 0x51};
+
+uint64_t Big(std::span<const uint8_t> data, std::size_t at, int bytes) {
+  uint64_t n = 0;
+  for (int i = 0; i < bytes; ++i) n = n << 8 | data[at + static_cast<std::size_t>(i)];
+  return n;
+}
+
+// The boxes of a JP2 file (or of a box's contents) from `at` to `end`, each
+// handed over as its type and where its contents lie, until `take` says
+// enough.
+void WalkBoxes(std::span<const uint8_t> data, std::size_t at, std::size_t end,
+               const std::function<bool(uint64_t type, std::size_t from, std::size_t to)>& take) {
+  while (end - at >= 8) {
+    uint64_t length = Big(data, at, 4);
+    std::size_t header = 8;
+    if (length == 1) {
+      if (end - at < 16) return;
+      length = Big(data, at + 8, 8);
+      header = 16;
+    } else if (length == 0) {
+      length = end - at;
+    }
+    if (length < header || length > end - at) return;
+    if (take(Big(data, at + 4, 4), at + header, at + static_cast<std::size_t>(length))) return;
+    at += static_cast<std::size_t>(length);
+  }
+}
+
+constexpr uint64_t BoxType(const char (&name)[5]) {
+  return uint64_t{static_cast<unsigned char>(name[0])} << 24 | uint64_t{static_cast<unsigned char>(name[1])} << 16 |
+         uint64_t{static_cast<unsigned char>(name[2])} << 8 | static_cast<unsigned char>(name[3]);
+}
+
+// The columns of a JP2 file's palette: a picture whose codestream indexes
+// a palette decodes to its columns, not to the codestream's one component.
+std::optional<int64_t> PaletteColumns(std::span<const uint8_t> data) {
+  std::optional<int64_t> columns;
+  WalkBoxes(data, 0, data.size(), [&](uint64_t type, std::size_t from, std::size_t to) {
+    if (type == BoxType("jp2c")) return true;
+    if (type != BoxType("jp2h")) return false;
+    WalkBoxes(data, from, to, [&](uint64_t inner, std::size_t contentsFrom, std::size_t contentsTo) {
+      // Entries (2 bytes), then columns (1 byte).
+      if (inner != BoxType("pclr") || contentsTo - contentsFrom < 3) return false;
+      columns = data[contentsFrom + 2];
+      return true;
+    });
+    return true;
+  });
+  return columns;
+}
 
 struct Reader {
   std::span<const uint8_t> data;
@@ -156,6 +207,7 @@ void CheckJpxData(std::span<const uint8_t> data, const std::function<void(const 
   CheckDimensions(kSource, kFormat, static_cast<int64_t>(image.x1) - image.x0, static_cast<int64_t>(image.y1) - image.y0);
   JpxSize size{static_cast<int64_t>(image.x1) - image.x0, static_cast<int64_t>(image.y1) - image.y0,
                static_cast<int64_t>(image.numcomps), 1};
+  if (const std::optional<int64_t> columns = PaletteColumns(data)) size.components = *columns;
   uint64_t largest = 0;
   uint64_t all = 0;
   for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {

@@ -15,7 +15,7 @@ namespace img {
 struct JpxSize {
   int64_t width = 0;
   int64_t height = 0;
-  int64_t components = 0;
+  int64_t components = 0;  // of a JP2 file's palette, when it has one
   int64_t bytesPerSample = 1;  // 2 for samples of more than 8 bits
 };
 

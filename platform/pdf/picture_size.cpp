@@ -59,4 +59,9 @@ std::optional<uint64_t> PictureBytes(QPDFObjectHandle dict) {
   return (rowBits + 7) / 8 * static_cast<uint64_t>(*height);
 }
 
+std::optional<int64_t> PictureComponents(QPDFObjectHandle dict) {
+  if (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()) return 1;
+  return ComponentsOf(dict.getKey("/ColorSpace"));
+}
+
 }  // namespace pdf::detail

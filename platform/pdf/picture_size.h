@@ -14,4 +14,8 @@ namespace pdf::detail {
 // named in the resources, a size out of reason).
 std::optional<uint64_t> PictureBytes(QPDFObjectHandle dict);
 
+// The components of an image dictionary's colour space (an image mask: 1);
+// none when it does not say.
+std::optional<int64_t> PictureComponents(QPDFObjectHandle dict);
+
 }  // namespace pdf::detail

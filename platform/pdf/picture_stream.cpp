@@ -12,6 +12,7 @@
 #include "platform/image/jbig2_data.h"
 #include "platform/image/jpeg_info.h"
 #include "platform/image/jpx_data.h"
+#include "platform/pdf/coded_size.h"
 #include "platform/pdf/fax_parms.h"
 #include "platform/pdf/file_stream_pipe.h"
 
@@ -57,13 +58,21 @@ QPDFObjectHandle FirstItems(QPDFObjectHandle array, int count) {
   return QPDFObjectHandle::newArray(items);
 }
 
-void CheckJpeg(std::span<const uint8_t> jpeg, DecodeBudget& budget,
+// What each codec decodes is checked against the picture's dictionary,
+// when it has one.
+void CheckSize(const std::optional<QPDFObjectHandle>& dict, const std::string& what, const CodedSize& coded,
+               ComponentRule rule) {
+  if (dict) CheckCodedSize(*dict, what, coded, rule);
+}
+
+void CheckJpeg(std::span<const uint8_t> jpeg, const std::optional<QPDFObjectHandle>& dict, DecodeBudget& budget,
                const std::function<void(const std::string&)>& warn) {
   const img::JpegInfo info = img::ReadJpegInfo(jpeg);
   img::CheckDimensions(kSource, "JPEG", info.width, info.height);
   const uint64_t samples = static_cast<uint64_t>(info.width) * static_cast<uint64_t>(info.height) *
                            static_cast<uint64_t>(info.components);
   if (!budget.Spend(0, samples)) throw std::length_error(budget.Fault());
+  CheckSize(dict, "its JPEG frame", {info.width, info.height, info.components}, ComponentRule::kExactly);
   img::CheckWholeJpeg(jpeg, warn);
 }
 
@@ -97,29 +106,34 @@ std::string Jbig2Globals(QPDFObjectHandle parms, DecodeBudget& budget) {
   return sink.Kept();
 }
 
-void CheckJpx(std::span<const uint8_t> jpx, DecodeBudget& budget,
+void CheckJpx(std::span<const uint8_t> jpx, const std::optional<QPDFObjectHandle>& dict, DecodeBudget& budget,
               const std::function<void(const std::string&)>& warn) {
   img::CheckJpxData(
       jpx,
       [&](const img::JpxSize& size) {
         Spend(budget, static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height) *
                           static_cast<uint64_t>(size.components) * static_cast<uint64_t>(size.bytesPerSample));
+        // Without /ColorSpace the codestream's own colour space holds.
+        CheckSize(dict, "its JPEG 2000 header", {size.width, size.height, size.components}, ComponentRule::kAtLeast);
       },
       warn);
 }
 
-void CheckJbig2(std::span<const uint8_t> jbig2, const std::string& globals, DecodeBudget& budget) {
+void CheckJbig2(std::span<const uint8_t> jbig2, const std::string& globals,
+                const std::optional<QPDFObjectHandle>& dict, DecodeBudget& budget) {
   img::CheckJbig2Data(jbig2, std::span(reinterpret_cast<const uint8_t*>(globals.data()), globals.size()),
                       [&](const img::Jbig2Size& size) {
                         Spend(budget, static_cast<uint64_t>(size.height) *
                                           ((static_cast<uint64_t>(size.width) + 7) / 8));
+                        CheckSize(dict, "its JBIG2 page", {size.width, size.height, std::nullopt},
+                                  ComponentRule::kExactly);
                       });
 }
 
 }  // namespace
 
-std::string CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
-                               const std::function<void(const std::string&)>& warn) {
+std::string CheckPictureStream(QPDFObjectHandle stream, const std::optional<QPDFObjectHandle>& pictureDict,
+                               DecodeBudget& budget, const std::function<void(const std::string&)>& warn) {
   QPDFObjectHandle dict = stream.getDict();
   QPDFObjectHandle filters = dict.getKey("/Filter");
   QPDFObjectHandle parms = dict.getKey("/DecodeParms");
@@ -133,6 +147,9 @@ std::string CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
   }
   std::string globals;
   if (picture->kind == Picture::kJbig2) globals = Jbig2Globals(picture->parms, budget);
+  // The size it says, kept apart from the filters changed below.
+  std::optional<QPDFObjectHandle> said;
+  if (pictureDict) said = QPDFObjectHandle(*pictureDict).shallowCopy();
   if (picture->at == 0) {
     dict.removeKey("/Filter");
     dict.removeKey("/DecodeParms");
@@ -154,13 +171,13 @@ std::string CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
     case Picture::kFax:
       return CheckFax(data, *fax, budget);
     case Picture::kJpx:
-      CheckJpx(data, budget, warn);
+      CheckJpx(data, said, budget, warn);
       break;
     case Picture::kJbig2:
-      CheckJbig2(data, globals, budget);
+      CheckJbig2(data, globals, said, budget);
       break;
     case Picture::kJpeg:
-      CheckJpeg(data, budget, warn);
+      CheckJpeg(data, said, budget, warn);
       break;
   }
   return {};

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/image/image_error.h"
@@ -32,8 +33,10 @@ inline constexpr std::size_t kMaxPictureData = static_cast<std::size_t>(img::kMa
 // none; else the coding left unread because no decoder of ours reads it
 // (fax data no mode of libtiff's decoder reads). Raises std::exception
 // with the reason for a picture that does not read or passes a bound.
-// warn takes libjpeg's warnings.
-std::string CheckPictureStream(QPDFObjectHandle stream, DecodeBudget& budget,
-                               const std::function<void(const std::string&)>& warn);
+// What the picture decodes to (a JPEG's frame, a JPEG 2000 header, a
+// JBIG2 page) must fill pictureDict, the image dictionary that says its
+// size, when there is one. warn takes libjpeg's warnings.
+std::string CheckPictureStream(QPDFObjectHandle stream, const std::optional<QPDFObjectHandle>& pictureDict,
+                               DecodeBudget& budget, const std::function<void(const std::string&)>& warn);
 
 }  // namespace pdf::detail

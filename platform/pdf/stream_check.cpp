@@ -94,7 +94,7 @@ void StreamCheck::Check(QPDFObjectHandle stream) {
       RefuseUnknownFilter(stream.getDict(), "object " + stream.getObjGen().unparse(' '));
     }
     decoded = decoder_.Decode(stream, budget_, inlines ? &*inlines : nullptr);
-    if (decoded.picture) CheckPicture(stream, names_.Of(stream.getObjGen()), decoded);
+    if (decoded.picture) CheckPicture(stream, names_.Of(stream.getObjGen()), decoded, PictureDictOf(stream));
     if (contents) return;
     if (const std::optional<QPDFObjectHandle> dict = PictureDictOf(stream)) CheckRows(*dict, decoded);
   });
@@ -102,11 +102,12 @@ void StreamCheck::Check(QPDFObjectHandle stream) {
   if (inlines && decoded.whole) CheckInline(*inlines, *contents);
 }
 
-void StreamCheck::CheckPicture(QPDFObjectHandle stream, const std::string& name, const StagesDecoded& decoded) {
+void StreamCheck::CheckPicture(QPDFObjectHandle stream, const std::string& name, const StagesDecoded& decoded,
+                               const std::optional<QPDFObjectHandle>& dict) {
   // The picture layer decodes the filters before the picture again and
   // counts what they give.
   budget_.Refund(decoded.lastBytes);
-  const std::string unread = CheckPictureStream(stream, budget_, warn_);
+  const std::string unread = CheckPictureStream(stream, dict, budget_, warn_);
   if (!unread.empty() && note_) note_(name + ": fax coding not read (" + unread + ")");
 }
 
@@ -125,7 +126,7 @@ void StreamCheck::CheckInline(InlinePictures& found, const std::string& where) {
       QPDFObjectHandle stream = InlinePictureStream(scratch_, picture);
       RefuseUnknownFilter(stream.getDict(), "its data");
       const StagesDecoded decoded = decoder_.Decode(stream, budget_);
-      if (decoded.picture) CheckPicture(stream, name, decoded);
+      if (decoded.picture) CheckPicture(stream, name, decoded, stream.getDict());
       CheckRows(stream.getDict(), decoded);
     });
   }

@@ -48,7 +48,9 @@ class StreamCheck {
   // What a fault calls the stream: where it is drawn from, its picture's
   // name, else its object.
   std::string NameOf(QPDFObjectHandle stream, const std::optional<std::string>& contents) const;
-  void CheckPicture(QPDFObjectHandle stream, const std::string& name, const StagesDecoded& decoded);
+  // dict: the image dictionary that says the picture's size, when it has one.
+  void CheckPicture(QPDFObjectHandle stream, const std::string& name, const StagesDecoded& decoded,
+                    const std::optional<QPDFObjectHandle>& dict);
   // The image dictionary a picture's rows are read by: its own, or a
   // mask's as its use says; nothing for a stream that is no picture.
   std::optional<QPDFObjectHandle> PictureDictOf(QPDFObjectHandle stream) const;

@@ -6,7 +6,6 @@
 // with its JBIG2Globals, and counted in the page's decoding allowance.
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 #include <cstdint>
 #include <span>
@@ -16,6 +15,7 @@
 #include "platform/pdf/whole_file.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/media/pdf_bytes.h"
+#include "tests/media/picture_codings.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,74 +25,20 @@ constexpr int kHeight = 64;
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// A picture of bands and marks in `bytes` bytes a sample, as a PPM file.
-std::string Ppm(int bytes) {
-  std::string ppm = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n" +
-                    (bytes == 2 ? "65535" : "255") + "\n";
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        const int value = ((x * (c + 1) + y * 3) % 97) * 2 + ((x / 8 + y / 8) % 2) * 50;
-        for (int b = 0; b < bytes; ++b) ppm.push_back(static_cast<char>(value));
-      }
-    }
-  }
-  return ppm;
-}
+using mediatest::Big32;
+using mediatest::Jbig2Globals;
 
-// The picture encoded by opj_compress, OpenJPEG's writer: a codestream
-// (".j2k") or a JP2 file (".jp2").
 std::string Jpx(const testsupport::TempDir& dir, const std::string& extension, int bytes = 1) {
-  const std::string in = dir / "in.ppm";
-  const std::string out = dir / ("out" + extension);
-  const std::string ppm = Ppm(bytes);
-  mediatest::WriteBytes(in, std::vector<uint8_t>(ppm.begin(), ppm.end()));
-  const mediatest::CommandResult run = mediatest::Run("opj_compress -i " + mediatest::Quote(in) + " -o " +
-                                                      mediatest::Quote(out));
-  EXPECT_EQ(run.status, 0) << run.output;
-  return AsText(mediatest::ReadBytes(out));
+  return mediatest::Jpx(dir, extension, kWidth, kHeight, 3, bytes);
 }
 
-// The G4 data of a page of marks, as libtiff writes its one strip.
-std::string G4Strip(const testsupport::TempDir& dir) {
-  const img::Bitmap page = mediatest::MakeBitmap(kWidth, kHeight, 1, [](int x, int y, int) -> uint8_t {
-    return ((x / 5) * 7 + (y / 8) * 13) % 4 == 0 && y % 30 < 20 ? 0 : 255;
-  });
-  const std::string path = dir / "fax.tif";
-  mediatest::WriteTiff(path, {page}, mediatest::TiffKind::FaxG4);
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
-  std::string strip(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)), '\0');
-  TIFFReadRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
-  TIFFClose(tif);
-  return strip;
-}
+std::string G4Strip(const testsupport::TempDir& dir) { return mediatest::G4Strip(dir, kWidth, kHeight); }
 
-std::string Big32(uint32_t n) {
-  return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
-}
-
-// One JBIG2 segment of the embedded organisation: no segment referred
-// to, associated with `page` (0 for the globals).
 std::string Segment(uint32_t number, int type, uint8_t page, const std::string& data) {
-  return Big32(number) + static_cast<char>(type) + '\0' + static_cast<char>(page) +
-         Big32(static_cast<uint32_t>(data.size())) + data;
+  return mediatest::Jbig2Segment(number, type, page, data);
 }
 
-// A page's segments: its page information, then an immediate generic
-// region coded in MMR (the G4 data libtiff writes) that covers it.
-std::string Jbig2Page(const std::string& g4) {
-  const std::string size = Big32(kWidth) + Big32(kHeight);
-  const std::string information = size + Big32(0) + Big32(0) + '\0' + std::string(2, '\0');
-  const std::string region = size + Big32(0) + Big32(0) + '\0' + '\x01' + g4;
-  return Segment(1, 48, 1, information) + Segment(2, 38, 1, region);
-}
-
-// Globals holding a code table of their own (one line of a one-bit code
-// for 0..3, no lower or upper range), as a segment of the globals.
-std::string Jbig2Globals() {
-  const std::string table = std::string("\x10", 1) + Big32(0) + Big32(4) + "\xC0";
-  return Segment(0, 53, 0, table);
-}
+std::string Jbig2Page(const std::string& g4) { return mediatest::Jbig2Page(g4, kWidth, kHeight); }
 
 // A one-page PDF showing the picture of the given entries and data; the
 // globals, when given, as a stream of their own.
