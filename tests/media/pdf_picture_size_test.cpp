@@ -191,6 +191,8 @@ std::vector<Row> Rows(const testsupport::TempDir& dir) {
       {"a JP2 file of RGB under /DeviceCMYK", JpxPdf("/ColorSpace /DeviceRGB ", 96, 64, jp2),
        JpxPdf("/ColorSpace /DeviceCMYK ", 96, 64, jp2), "its JPEG 2000 header"},
       {"a grey JP2 file without /ColorSpace", JpxPdf("", 96, 64, greyJp2), "", ""},
+      {"a JP2 file of a palette of RGB under /DeviceRGB",
+       JpxPdf("/ColorSpace /DeviceRGB ", 96, 64, mediatest::JpxWithPalette(greyJp2)), "", ""},
       // JBIG2 pages, with and without globals.
       {"a JBIG2 page of 64 rows under /Height 80", Jbig2Pdf(96, 64, page), Jbig2Pdf(96, 80, page), "its JBIG2 page"},
       {"a JBIG2 page of 64 rows under /Height 80, with globals", Jbig2Pdf(96, 64, page, globals),

@@ -41,6 +41,28 @@ std::string Jpx(const testsupport::TempDir& dir, const std::string& extension, i
   return AsText(ReadBytes(out));
 }
 
+std::string JpxWithPalette(const std::string& greyJp2) {
+  const auto big32 = [&](std::size_t at) {
+    return uint32_t{static_cast<uint8_t>(greyJp2[at])} << 24 | uint32_t{static_cast<uint8_t>(greyJp2[at + 1])} << 16 |
+           uint32_t{static_cast<uint8_t>(greyJp2[at + 2])} << 8 | static_cast<uint8_t>(greyJp2[at + 3]);
+  };
+  std::size_t header = 0;
+  while (header + 8 <= greyJp2.size() && greyJp2.compare(header + 4, 4, "jp2h") != 0) header += big32(header);
+  EXPECT_LT(header + 8, greyJp2.size()) << "no JP2 header box";
+  std::string boxes = greyJp2.substr(header + 8, big32(header) - 8);
+  const std::size_t colour = boxes.find("colr");
+  EXPECT_NE(colour, std::string::npos);
+  boxes.replace(colour + 7, 4, Big32(16));  // sRGB, after the method and its precedence and approximation
+  // Two entries of three 8-bit columns: black and red.
+  const std::string palette = std::string("\x00\x02\x03\x07\x07\x07", 6) + std::string("\x00\x00\x00\xFF\x00\x00", 6);
+  std::string mapping;
+  for (char column = 0; column < 3; ++column) mapping += std::string("\x00\x00\x01", 3) + column;
+  boxes += Big32(static_cast<uint32_t>(8 + palette.size())) + "pclr" + palette;
+  boxes += Big32(static_cast<uint32_t>(8 + mapping.size())) + "cmap" + mapping;
+  return greyJp2.substr(0, header) + Big32(static_cast<uint32_t>(8 + boxes.size())) + "jp2h" + boxes +
+         greyJp2.substr(header + big32(header));
+}
+
 std::string G4Strip(const testsupport::TempDir& dir, int width, int height) {
   const img::Bitmap page = MakeBitmap(width, height, 1, [](int x, int y, int) -> uint8_t {
     return ((x / 5) * 7 + (y / 8) * 13) % 4 == 0 && y % 30 < 20 ? 0 : 255;

@@ -16,6 +16,11 @@ namespace mediatest {
 std::string Jpx(const testsupport::TempDir& dir, const std::string& extension, int width, int height,
                 int components = 3, int bytes = 1);
 
+// A grey JP2 file (from Jpx) made one of a palette of two RGB entries, its
+// one component their index: its header's boxes gain a palette and a
+// component mapping, its colour space becomes sRGB.
+std::string JpxWithPalette(const std::string& greyJp2);
+
 // The Group 4 data of a page of marks, as libtiff writes its one strip.
 std::string G4Strip(const testsupport::TempDir& dir, int width, int height);
 
