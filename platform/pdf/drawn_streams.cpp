@@ -52,10 +52,11 @@ void DrawnStreams::Functions(QPDFObjectHandle function, const std::string& name,
   if (!dict.isDictionary()) return;
   // Sampled and PostScript functions are read from their data; a stitching
   // one from the functions it joins.
-  if (function.isStream() && (IntegerIn(dict.getKey("/FunctionType"), 0, 0) || IntegerIn(dict.getKey("/FunctionType"), 4, 4))) {
+  QPDFObjectHandle type = dict.getKey("/FunctionType");
+  if (function.isStream() && (IntegerIn(type, 0, 0) || IntegerIn(type, 4, 4))) {
     shadingData_.try_emplace(function.getObjGen(), name);
   }
-  if (IntegerIn(dict.getKey("/FunctionType"), 3, 3)) Functions(dict.getKey("/Functions"), name, depth + 1);
+  if (IntegerIn(type, 3, 3)) Functions(dict.getKey("/Functions"), name, depth + 1);
 }
 
 void DrawnStreams::Walk(QPDFObjectHandle object, QPDFObjGen holder, int depth) {
@@ -75,7 +76,9 @@ void DrawnStreams::Walk(QPDFObjectHandle object, QPDFObjGen holder, int depth) {
   if (QPDFObjectHandle shadings = dict.getKey("/Shading"); IntegerIn(dict.getKey("/PatternType"), 2, 2)) {
     Shading(shadings, "the shading of the pattern of " + ObjectName(holder));
   } else if (shadings.isDictionary()) {
-    for (const auto& [name, shading] : shadings.ditems()) Shading(shading, "shading " + name + " of " + ObjectName(holder));
+    for (const auto& [name, shading] : shadings.ditems()) {
+      Shading(shading, "shading " + name + " of " + ObjectName(holder));
+    }
   }
   if (QPDFObjectHandle glyphs = dict.getKey("/CharProcs");
       dict.getKey("/Subtype").isNameAndEquals("/Type3") && glyphs.isDictionary()) {

@@ -17,6 +17,7 @@ namespace pdf::detail {
 // (an inline picture's, of what draws it). Nothing is said of a picture
 // whose entries do not tell its rows (no size, a colour space that the
 // resources given do not name).
-void CheckPictureRows(QPDFObjectHandle dict, uint64_t decoded, QPDFObjectHandle resources = QPDFObjectHandle::newNull());
+void CheckPictureRows(QPDFObjectHandle dict, uint64_t decoded,
+                      QPDFObjectHandle resources = QPDFObjectHandle::newNull());
 
 }  // namespace pdf::detail

@@ -55,7 +55,7 @@ QPDFObjectHandle Resolved(QPDFObjectHandle space, QPDFObjectHandle resources) {
   QPDFObjectHandle named = resources.getKey("/ColorSpace");
   if (!named.isDictionary()) return space;
   QPDFObjectHandle found = named.getKey(space.getName());
-  // Named again, it would only name itself or another name.
+  // A resource is never looked up again: a name there must be a family's.
   return found.isName() && !Families().contains(found.getName()) ? QPDFObjectHandle::newNull() : found;
 }
 

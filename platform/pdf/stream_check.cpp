@@ -63,7 +63,8 @@ std::optional<DrawnContents> StreamCheck::ContentsOf(QPDFObjectHandle stream) co
     return DrawnContents{"page " + std::to_string(page->second), pageResources_[page->second - 1]};
   }
   if (stream.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
-    return DrawnContents{"the form of object " + stream.getObjGen().unparse(' '), stream.getDict().getKey("/Resources")};
+    return DrawnContents{"the form of object " + stream.getObjGen().unparse(' '),
+                         stream.getDict().getKey("/Resources")};
   }
   return drawn_.ContentsOf(stream);
 }
