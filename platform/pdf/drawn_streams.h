@@ -3,8 +3,12 @@
 // that use them rather than by their own /Subtype (which readers do not
 // ask for there): the glyphs of a Type 3 font (its /CharProcs), tiling
 // patterns (/PatternType 1), annotation appearances (/AP), all content
-// streams a reader draws as a page's; and the pictures used as another's
-// soft mask (/SMask) or stencil mask (/Mask).
+// streams a reader draws as a page's, each with the resources it names
+// them from; the pictures used as another's soft mask (/SMask) or stencil
+// mask (/Mask); and the data a reader draws a shading from: a shading of
+// types 4 to 7 (a mesh, a stream) named in /Shading resources or by a
+// shading pattern, and a function such a shading reads its colours from
+// that is a stream (sampled or PostScript).
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
@@ -18,6 +22,11 @@ namespace pdf::detail {
 
 enum class MaskUse { kSoftMask, kStencil };
 
+struct DrawnContents {
+  std::string name;  // what a fault calls it
+  QPDFObjectHandle resources;  // its own; null when it names none
+};
+
 struct MaskOf {
   MaskUse use;
   QPDFObjGen picture;  // the picture it masks
@@ -30,15 +39,21 @@ class DrawnStreams {
   // What a fault calls a content stream drawn from a glyph, a pattern or
   // an appearance ("the appearance of the annotation of object 9 0");
   // nothing for another stream.
-  std::optional<std::string> ContentsOf(QPDFObjectHandle stream) const;
+  std::optional<DrawnContents> ContentsOf(QPDFObjectHandle stream) const;
+  // What a fault calls a stream a shading is drawn from ("shading /Sh0 of
+  // object 3 0", "the function of ..."); nothing for another stream.
+  std::optional<std::string> ShadingDataOf(QPDFObjGen id) const;
   // The use of a stream as a mask; nothing when no picture names it so.
   std::optional<MaskOf> MaskUseOf(QPDFObjGen id) const;
 
  private:
   void Walk(QPDFObjectHandle object, QPDFObjGen holder, int depth);
-  void Contents(QPDFObjectHandle stream, std::string name);
+  void Contents(QPDFObjectHandle stream, std::string name, QPDFObjectHandle resources);
+  void Shading(QPDFObjectHandle shading, const std::string& name);
+  void Functions(QPDFObjectHandle function, const std::string& name, int depth);
 
-  std::map<QPDFObjGen, std::string> contents_;
+  std::map<QPDFObjGen, DrawnContents> contents_;
+  std::map<QPDFObjGen, std::string> shadingData_;
   std::map<QPDFObjGen, MaskOf> masks_;
 };
 

@@ -359,8 +359,12 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
   }
   Source last{stream};
   uint64_t between = 0;  // bounded as it comes; the total is not needed
+  const std::size_t filters = FilterNames(stream.getDict().getKey("/Filter")).size();
   for (std::size_t i = 0; i < chain->stages.size(); ++i) {
     const Stage& stage = chain->stages[i];
+    // No filter after this one is left to decode.
+    const bool endsTheChain =
+        !chain->picture && i + 1 == chain->stages.size() && chain->read + (stage.parmsTaken ? 0 : 1) == filters;
     QPDFObjectHandle next = Scratch(i);
     // Flate alone is inflated here; under a predictor by qpdf, checked here.
     const bool inflated = stage.filter == kFlate && stage.predictor.predictor == 1 && stage.parmsTaken;
@@ -377,6 +381,7 @@ StagesDecoded StageDecoder::Decode(QPDFObjectHandle stream, DecodeBudget& budget
     // Flate data inflated here, LZW data by qpdf to its end code.
     if (!inflated && (!stage.parmsTaken || !next.pipeStreamData(nullptr, nullptr, 0, qpdf_dl_all, true))) {
       result.whole = false;
+      result.atMost = endsTheChain;
       if (stage.filter == kFlate) {
         next.replaceStreamData(std::make_shared<StageInput>(last, Inflater::Passes::kInflated, cost, between),
                                QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());

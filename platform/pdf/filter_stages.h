@@ -29,6 +29,11 @@ struct StagesDecoded {
   bool picture = false;
   // Every filter decoded: what the last one gave is the stream's content.
   bool whole = true;
+  // Every filter decoded, the last one without parameters qpdf's decoder
+  // does not take: what it gave is no less than the content readers make
+  // of it (no predictor adds bytes), so too few of it is a picture short
+  // of its rows all the same.
+  bool atMost = false;
 };
 
 // Decodes streams' filters up to the first one qpdf has no decoder for or

@@ -13,8 +13,11 @@ namespace pdf::detail {
 
 // Raises std::runtime_error when `decoded`, what the filters of the
 // picture of image dictionary dict all gave, is fewer bytes than its rows
-// need. Nothing is said of a picture whose entries do not tell its rows (no
-// size, a colour space named in the resources).
-void CheckPictureRows(QPDFObjectHandle dict, uint64_t decoded);
+// need. A colour space named in the resources is read from `resources`
+// (an inline picture's, of what draws it). Nothing is said of a picture
+// whose entries do not tell its rows (no size, a colour space that the
+// resources given do not name).
+void CheckPictureRows(QPDFObjectHandle dict, uint64_t decoded,
+                      QPDFObjectHandle resources = QPDFObjectHandle::newNull());
 
 }  // namespace pdf::detail

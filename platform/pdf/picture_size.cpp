@@ -17,14 +17,18 @@ std::optional<int64_t> PositiveInteger(QPDFObjectHandle value, int64_t most) {
   return n;
 }
 
-std::optional<int64_t> ComponentsOf(QPDFObjectHandle space) {
+const std::map<std::string, int64_t>& Families() {
   static const std::map<std::string, int64_t> named = {
       {"/DeviceGray", 1}, {"/G", 1}, {"/CalGray", 1}, {"/DeviceRGB", 3}, {"/RGB", 3}, {"/CalRGB", 3},
       {"/Lab", 3},        {"/DeviceCMYK", 4}, {"/CMYK", 4}, {"/Indexed", 1}, {"/I", 1}, {"/Separation", 1},
   };
+  return named;
+}
+
+std::optional<int64_t> ComponentsOf(QPDFObjectHandle space) {
   if (space.isName()) {
-    const auto found = named.find(space.getName());
-    return found == named.end() ? std::nullopt : std::optional<int64_t>(found->second);
+    const auto found = Families().find(space.getName());
+    return found == Families().end() ? std::nullopt : std::optional<int64_t>(found->second);
   }
   if (!space.isArray() || space.getArrayNItems() < 1 || !space.getArrayItem(0).isName()) return std::nullopt;
   const std::string family = space.getArrayItem(0).getName();
@@ -41,9 +45,23 @@ std::optional<int64_t> ComponentsOf(QPDFObjectHandle space) {
   return ComponentsOf(space.getArrayItem(0));
 }
 
+// A name no family has stands for the colour space the resources give it,
+// as readers look it up (a family's name is never looked up).
+QPDFObjectHandle Resolved(QPDFObjectHandle space, QPDFObjectHandle resources) {
+  if (!space.isName() || Families().contains(space.getName()) || space.getName() == "/Pattern" ||
+      !resources.isDictionary()) {
+    return space;
+  }
+  QPDFObjectHandle named = resources.getKey("/ColorSpace");
+  if (!named.isDictionary()) return space;
+  QPDFObjectHandle found = named.getKey(space.getName());
+  // A resource is never looked up again: a name there must be a family's.
+  return found.isName() && !Families().contains(found.getName()) ? QPDFObjectHandle::newNull() : found;
+}
+
 }  // namespace
 
-std::optional<uint64_t> PictureBytes(QPDFObjectHandle dict) {
+std::optional<uint64_t> PictureBytes(QPDFObjectHandle dict, QPDFObjectHandle resources) {
   if (!dict.getKey("/Subtype").isNameAndEquals("/Image")) return std::nullopt;
   const std::optional<int64_t> width = PositiveInteger(dict.getKey("/Width"), kMostSide);
   const std::optional<int64_t> height = PositiveInteger(dict.getKey("/Height"), kMostSide);
@@ -51,7 +69,7 @@ std::optional<uint64_t> PictureBytes(QPDFObjectHandle dict) {
   std::optional<int64_t> components = 1;
   std::optional<int64_t> bits = 1;
   if (!dict.getKey("/ImageMask").isBool() || !dict.getKey("/ImageMask").getBoolValue()) {
-    components = ComponentsOf(dict.getKey("/ColorSpace"));
+    components = ComponentsOf(Resolved(dict.getKey("/ColorSpace"), resources));
     bits = PositiveInteger(dict.getKey("/BitsPerComponent"), 16);
   }
   if (!components || !bits) return std::nullopt;

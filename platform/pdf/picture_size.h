@@ -10,9 +10,12 @@
 
 namespace pdf::detail {
 
-// None when the dictionary is no image's or does not say (a colour space
-// named in the resources, a size out of reason).
-std::optional<uint64_t> PictureBytes(QPDFObjectHandle dict);
+// None when the dictionary is no image's or does not say (a size out of
+// reason, a colour space that has no components of its own). A colour
+// space named in `resources` (an inline picture's, by the /ColorSpace of
+// the resources of what draws it) is taken from there; without them, or
+// when they do not name it, the picture does not say.
+std::optional<uint64_t> PictureBytes(QPDFObjectHandle dict, QPDFObjectHandle resources = QPDFObjectHandle::newNull());
 
 // The components of an image dictionary's colour space (an image mask: 1);
 // none when it does not say.

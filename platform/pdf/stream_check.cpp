@@ -46,6 +46,7 @@ StreamCheck::StreamCheck(std::vector<QPDFPageObjectHelper>& pages, StageDecoder&
     if (note_) note_("a picture: " + text);
   };
   for (std::size_t i = 0; i < pages.size(); ++i) {
+    pageResources_.push_back(pages[i].getAttribute("/Resources", false));
     QPDFObjectHandle contents = pages[i].getObjectHandle().getKey("/Contents");
     std::vector<QPDFObjectHandle> streams = contents.isArray() ? contents.getArrayAsVector()
                                                                : std::vector<QPDFObjectHandle>{contents};
@@ -57,12 +58,13 @@ StreamCheck::StreamCheck(std::vector<QPDFPageObjectHelper>& pages, StageDecoder&
   scratch_.emptyPDF();
 }
 
-std::optional<std::string> StreamCheck::ContentsOf(QPDFObjectHandle stream) const {
+std::optional<DrawnContents> StreamCheck::ContentsOf(QPDFObjectHandle stream) const {
   if (const auto page = contentsPage_.find(stream.getObjGen()); page != contentsPage_.end()) {
-    return "page " + std::to_string(page->second);
+    return DrawnContents{"page " + std::to_string(page->second), pageResources_[page->second - 1]};
   }
   if (stream.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
-    return "the form of object " + stream.getObjGen().unparse(' ');
+    return DrawnContents{"the form of object " + stream.getObjGen().unparse(' '),
+                         stream.getDict().getKey("/Resources")};
   }
   return drawn_.ContentsOf(stream);
 }
@@ -75,22 +77,23 @@ std::optional<QPDFObjectHandle> StreamCheck::PictureDictOf(QPDFObjectHandle stre
   return std::nullopt;
 }
 
-std::string StreamCheck::NameOf(QPDFObjectHandle stream, const std::optional<std::string>& contents) const {
-  if (contents) return *contents;
+std::string StreamCheck::NameOf(QPDFObjectHandle stream, const std::optional<DrawnContents>& contents) const {
+  if (contents) return contents->name;
   if (stream.getDict().getKey("/Subtype").isNameAndEquals("/Image")) return names_.Of(stream.getObjGen());
   if (const std::optional<MaskOf> mask = drawn_.MaskUseOf(stream.getObjGen())) {
     return (mask->use == MaskUse::kSoftMask ? "the soft mask of " : "the mask of ") + names_.Of(mask->picture);
   }
+  if (std::optional<std::string> shading = drawn_.ShadingDataOf(stream.getObjGen())) return *shading;
   return "object " + stream.getObjGen().unparse(' ');
 }
 
 void StreamCheck::Check(QPDFObjectHandle stream) {
-  const std::optional<std::string> contents = ContentsOf(stream);
+  const std::optional<DrawnContents> contents = ContentsOf(stream);
   std::optional<InlinePictures> inlines;
   if (contents) inlines.emplace(kMaxPictureData);
   StagesDecoded decoded;
   FaultOf(NameOf(stream, contents), [&] {
-    if (contents || PictureDictOf(stream)) {
+    if (contents || PictureDictOf(stream) || drawn_.ShadingDataOf(stream.getObjGen())) {
       RefuseUnknownFilter(stream.getDict(), "object " + stream.getObjGen().unparse(' '));
     }
     decoded = decoder_.Decode(stream, budget_, inlines ? &*inlines : nullptr);
@@ -111,23 +114,23 @@ void StreamCheck::CheckPicture(QPDFObjectHandle stream, const std::string& name,
   if (!unread.empty() && note_) note_(name + ": fax coding not read (" + unread + ")");
 }
 
-void StreamCheck::CheckRows(QPDFObjectHandle dict, const StagesDecoded& decoded) {
+void StreamCheck::CheckRows(QPDFObjectHandle dict, const StagesDecoded& decoded, QPDFObjectHandle resources) {
   // What a picture filter gives, the picture layer has read.
-  if (decoded.whole && !decoded.picture) CheckPictureRows(dict, decoded.lastBytes);
+  if ((decoded.whole || decoded.atMost) && !decoded.picture) CheckPictureRows(dict, decoded.lastBytes, resources);
 }
 
-void StreamCheck::CheckInline(InlinePictures& found, const std::string& where) {
+void StreamCheck::CheckInline(InlinePictures& found, const DrawnContents& where) {
   found.finish();
-  if (!found.Fault().empty()) throw std::runtime_error(where + ": " + found.Fault());
+  if (!found.Fault().empty()) throw std::runtime_error(where.name + ": " + found.Fault());
   int number = 0;
   for (const InlinePicture& picture : found.Found()) {
-    const std::string name = "inline picture " + std::to_string(++number) + " on " + where;
+    const std::string name = "inline picture " + std::to_string(++number) + " on " + where.name;
     FaultOf(name, [&] {
       QPDFObjectHandle stream = InlinePictureStream(scratch_, picture);
       RefuseUnknownFilter(stream.getDict(), "its data");
       const StagesDecoded decoded = decoder_.Decode(stream, budget_);
       if (decoded.picture) CheckPicture(stream, name, decoded, stream.getDict());
-      CheckRows(stream.getDict(), decoded);
+      CheckRows(stream.getDict(), decoded, where.resources);
     });
   }
 }

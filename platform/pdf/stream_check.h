@@ -5,8 +5,10 @@
 // filters decode held to its size (a mask's too, known by its use); and
 // the inline pictures of every content stream a reader draws (a page's,
 // a form's, a Type 3 glyph's, a tiling pattern's, an appearance's)
-// checked as picture streams are. What a page draws under a filter no
-// reader knows is refused.
+// checked as picture streams are, a colour space they name read from the
+// resources of what draws them. What a page draws under a filter no
+// reader knows (contents, a picture, a mask, a shading's mesh or
+// function) is refused.
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
@@ -44,10 +46,10 @@ class StreamCheck {
   // Where the stream is drawn from ("page 2", "the form of object 7 0",
   // "glyph /a of the Type 3 font of object 8 0"); nothing for a stream
   // that is no content.
-  std::optional<std::string> ContentsOf(QPDFObjectHandle stream) const;
+  std::optional<DrawnContents> ContentsOf(QPDFObjectHandle stream) const;
   // What a fault calls the stream: where it is drawn from, its picture's
   // name, else its object.
-  std::string NameOf(QPDFObjectHandle stream, const std::optional<std::string>& contents) const;
+  std::string NameOf(QPDFObjectHandle stream, const std::optional<DrawnContents>& contents) const;
   // dict: the image dictionary that says the picture's size, when it has one.
   void CheckPicture(QPDFObjectHandle stream, const std::string& name, const StagesDecoded& decoded,
                     const std::optional<QPDFObjectHandle>& dict);
@@ -55,8 +57,9 @@ class StreamCheck {
   // mask's as its use says; nothing for a stream that is no picture.
   std::optional<QPDFObjectHandle> PictureDictOf(QPDFObjectHandle stream) const;
   // A picture whose filters all decoded holds its rows.
-  void CheckRows(QPDFObjectHandle dict, const StagesDecoded& decoded);
-  void CheckInline(InlinePictures& found, const std::string& where);
+  void CheckRows(QPDFObjectHandle dict, const StagesDecoded& decoded,
+                 QPDFObjectHandle resources = QPDFObjectHandle::newNull());
+  void CheckInline(InlinePictures& found, const DrawnContents& where);
 
   StageDecoder& decoder_;
   DecodeBudget& budget_;
@@ -65,6 +68,7 @@ class StreamCheck {
   PictureNames names_;
   DrawnStreams drawn_;
   std::map<QPDFObjGen, std::size_t> contentsPage_;  // a page's contents stream: the first page drawn from it
+  std::vector<QPDFObjectHandle> pageResources_;      // each page's, inherited or its own
   QPDF scratch_;  // where inline pictures become streams
 };
 

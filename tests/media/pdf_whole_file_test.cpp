@@ -9,14 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/pdf/file_tail.h"
 #include "platform/pdf/whole_file.h"
+#include "tests/media/encrypted_copies.h"
+#include "tests/media/filter_encoders.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/media/pdf_bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -453,6 +457,417 @@ TEST(PdfWholeFile, AnEndMarkerInsideAnUpdateEndsNothing) {
       EXPECT_EQ(pdf::KeptLength(AsBytes(c.bytes)), c.bytes.size());
     } else {
       EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What a reader draws from, every member: a shading's mesh (types 4 to 7)
+// and the functions a shading reads its colours from were claimed under a
+// filter no reader knows, where poppler says "Unknown filter" and draws
+// nothing; an inline picture naming a colour space of the resources of
+// what draws it (/CS /CS0) was claimed short of its rows; and a picture
+// under parameters qpdf's decoder does not take but readers do (/Predictor
+// 3, /EarlyChange 1.0) was decoded without them and its rows left
+// uncounted. Each beside its whole twin, plain and encrypted.
+// ---------------------------------------------------------------------------
+
+namespace drawn {
+
+// Mesh data of the shading types, DeviceRGB, 8 bits a coordinate, a
+// component and a flag, over the page's 96 x 64 points.
+const char* const kMeshEntries =
+    "/ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /Decode [0 96 0 64 0 1 0 1 0 1]";
+
+std::string MeshData(int type) {
+  std::string data;
+  auto put = [&data](std::initializer_list<int> bytes) {
+    for (const int b : bytes) data += static_cast<char>(b);
+  };
+  // A patch's boundary, then its inner points (type 7), then its corners' colours.
+  const int boundary[12][2] = {{0, 0},     {0, 85},    {0, 170},   {0, 255},   {85, 255},  {170, 255},
+                               {255, 255}, {255, 170}, {255, 85},  {255, 0},   {170, 0},   {85, 0}};
+  switch (type) {
+    case 4:
+      put({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 128, 255, 0, 0, 255});
+      break;
+    case 5:
+      put({0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0});
+      break;
+    default:
+      put({0});
+      for (const auto& point : boundary) put({point[0], point[1]});
+      if (type == 7) put({85, 85, 85, 170, 170, 170, 170, 85});
+      put({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0});
+  }
+  return data;
+}
+
+std::string Mesh(int type, const std::string& filter) {
+  std::string entries = "/ShadingType " + std::to_string(type) + " " + kMeshEntries;
+  if (type == 5) entries += " /VerticesPerRow 2";
+  else entries += " /BitsPerFlag 8";
+  return pdfbytes::Stream(entries + " /Filter " + filter, pdfbytes::Deflated(MeshData(type)));
+}
+
+// A page of 96 x 64 points: its resources' entries and contents, then the
+// objects from 5 on.
+std::string PagePdf(const std::string& resources, const std::string& contents, const std::vector<std::string>& more,
+                    const std::string& pageEntries = "") {
+  Document d;
+  d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
+  d.Loose("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  d.Loose("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 96 64] /Resources << " + resources + " >> " + pageEntries +
+          " /Contents 4 0 R >>");
+  d.Loose(Stream("", contents));
+  for (const std::string& object : more) d.Loose(object);
+  return d.Bytes();
+}
+
+// Functions of one input to the three components of DeviceRGB.
+std::string Sampled(const std::string& filter) {
+  return Stream("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 8 /Filter " + filter,
+                pdfbytes::Deflated(std::string("\xFF\x00\x00\x00\x00\xFF", 6)));
+}
+std::string PostScript(const std::string& filter) {
+  return Stream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] /Filter " + filter,
+                pdfbytes::Deflated("{ dup 0 exch }"));
+}
+const char* const kAxial = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 96 0] /Extend [true true] /Function ";
+
+// Object 5 named /Sh0 by the page's resources and drawn by sh.
+std::string ShadingOfThePage(const std::string& shading, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> objects{shading};
+  objects.insert(objects.end(), more.begin(), more.end());
+  return PagePdf("/Shading << /Sh0 5 0 R >>", "/Sh0 sh\n", objects);
+}
+
+// The colour spaces a resource name can stand for, with their components;
+// objects 5 to 7 hold an ICC profile of three components and the tint
+// functions of a separation and of two colorants.
+struct Space {
+  const char* label;
+  const char* space;
+  int components;
+  int bits = 8;
+};
+const Space kSpaces[] = {
+    {"DeviceGray", "/DeviceGray", 1},
+    {"DeviceRGB", "/DeviceRGB", 3},
+    {"DeviceCMYK", "/DeviceCMYK", 4},
+    {"CalGray", "[/CalGray << /WhitePoint [0.9505 1 1.089] >>]", 1},
+    {"CalRGB", "[/CalRGB << /WhitePoint [0.9505 1 1.089] >>]", 3},
+    {"Lab", "[/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>]", 3},
+    {"ICCBased of three components", "[/ICCBased 5 0 R]", 3},
+    {"Indexed, a bit an index", "[/Indexed /DeviceRGB 1 <FF00000000FF>]", 1, 1},
+    {"Indexed, 8 bits an index", "[/Indexed /DeviceRGB 1 <FF00000000FF>]", 1, 8},
+    {"Separation", "[/Separation /Spot /DeviceGray 6 0 R]", 1},
+    {"DeviceN of two colorants", "[/DeviceN [/Cyan /Spot] /DeviceRGB 7 0 R]", 2},
+};
+// An RGB profile of matrix and curves (sRGB's primaries, linear), as
+// small as lcms reads one: a header, the white point, the primaries and
+// one curve for the three channels.
+std::string RgbProfile() {
+  std::string bytes;
+  auto u32 = [&bytes](uint32_t v) {
+    for (const int shift : {24, 16, 8, 0}) bytes += static_cast<char>((v >> shift) & 0xFF);
+  };
+  auto tag = [&bytes](const char* sig) { bytes += std::string(sig, 4); };
+  auto xyz = [&](double x, double y, double z) {
+    tag("XYZ ");
+    u32(0);
+    for (const double v : {x, y, z}) u32(static_cast<uint32_t>(v * 65536.0 + 0.5));
+  };
+  const char* const sigs[] = {"wtpt", "rXYZ", "gXYZ", "bXYZ", "rTRC", "gTRC", "bTRC"};
+  const uint32_t tableEnd = 128 + 4 + 7 * 12;
+  const uint32_t size = tableEnd + 4 * 20 + 12;
+  u32(size);
+  u32(0);
+  u32(0x02100000);
+  tag("mntr");
+  tag("RGB ");
+  tag("XYZ ");
+  bytes += std::string(12, '\0');  // date
+  tag("acsp");
+  bytes += std::string(24, '\0');  // platform, flags, maker, model, attributes
+  u32(0);                          // intent
+  for (const uint32_t v : {0x0000F6D6u, 0x00010000u, 0x0000D32Du}) u32(v);  // D50
+  bytes += std::string(48, '\0');  // creator, ID, reserved
+  u32(7);
+  for (int i = 0; i < 7; ++i) {
+    tag(sigs[i]);
+    u32(i < 4 ? tableEnd + static_cast<uint32_t>(i) * 20 : tableEnd + 80);
+    u32(i < 4 ? 20 : 12);
+  }
+  xyz(0.9642, 1.0, 0.8249);
+  xyz(0.4361, 0.2225, 0.0139);
+  xyz(0.3851, 0.7169, 0.0971);
+  xyz(0.1431, 0.0606, 0.7141);
+  tag("curv");
+  u32(0);
+  u32(0);  // no entries: identity
+  return bytes;
+}
+
+const std::vector<std::string> kSpaceObjects = {
+    Stream("/N 3 /Alternate /DeviceRGB", RgbProfile()),
+    "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>",
+    Stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ pop 0 0 }"),
+};
+
+// 8 x 8 samples of `components` components of `bits` bits, inline under
+// /CS `cs` in hex; whole, or three quarters of them.
+std::string InlinePicture(const std::string& cs, int components, int bits, bool whole) {
+  const std::size_t bytes = static_cast<std::size_t>((8 * components * bits + 7) / 8 * 8);
+  std::string samples;
+  for (std::size_t i = 0; i < (whole ? bytes : bytes * 3 / 4); ++i) samples += static_cast<char>(i % 2);
+  return "q 8 0 0 8 0 0 cm BI /W 8 /H 8 /BPC " + std::to_string(bits) + " /CS " + cs + " /F /AHx ID " +
+         pdfbytes::HexEncoded(samples) + "\nEI Q\n";
+}
+
+// Contents drawn from the page, a form, a Type 3 glyph, a tiling pattern or
+// an appearance, each naming `resources` as its own; objects 5 to 7 as
+// above, what draws the contents from 8 on.
+struct Container {
+  const char* label;
+  std::string (*pdf)(const std::string& resources, const std::string& contents);
+};
+const Container kContainers[] = {
+    {"the page",
+     [](const std::string& resources, const std::string& contents) { return PagePdf(resources, contents, kSpaceObjects); }},
+    {"a form",
+     [](const std::string& resources, const std::string& contents) {
+       std::vector<std::string> objects = kSpaceObjects;
+       objects.push_back(
+           Stream("/Type /XObject /Subtype /Form /BBox [0 0 96 64] /Resources << " + resources + " >>", contents));
+       return PagePdf("/XObject << /Fm0 8 0 R >>", "/Fm0 Do\n", objects);
+     }},
+    {"a Type 3 glyph",
+     [](const std::string& resources, const std::string& contents) {
+       std::vector<std::string> objects = kSpaceObjects;
+       objects.push_back("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] /FontMatrix [0.1 0 0 0.1 0 0] "
+                         "/CharProcs << /a 9 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> "
+                         "/FirstChar 97 /LastChar 97 /Widths [10] /Resources << " + resources + " >> >>");
+       objects.push_back(Stream("", "10 0 d0\n" + contents));
+       return PagePdf("/Font << /F1 8 0 R >>", "BT /F1 12 Tf 10 10 Td (a) Tj ET\n", objects);
+     }},
+    {"a tiling pattern",
+     [](const std::string& resources, const std::string& contents) {
+       std::vector<std::string> objects = kSpaceObjects;
+       objects.push_back(Stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 8 8] /XStep 8 "
+                                "/YStep 8 /Resources << " + resources + " >>",
+                                contents));
+       return PagePdf("/Pattern << /P1 8 0 R >>", "/Pattern cs /P1 scn 0 0 96 64 re f\n", objects);
+     }},
+    {"an appearance",
+     [](const std::string& resources, const std::string& contents) {
+       std::vector<std::string> objects = kSpaceObjects;
+       objects.push_back("<< /Type /Annot /Subtype /Square /Rect [0 0 50 50] /AP << /N 9 0 R >> >>");
+       objects.push_back(Stream("/BBox [0 0 50 50] /Resources << " + resources + " >>", contents));
+       return PagePdf("", "", objects, "/Annots [8 0 R]");
+     }},
+};
+
+// 8 x 8 RGB samples as picture /X0 of the page under `entries` (its
+// filter and parameters) and data, or inline.
+std::string RgbSamples(bool whole) {
+  std::string samples;
+  for (int i = 0; i < (whole ? 192 : 150); ++i) samples += static_cast<char>(i * 5 % 256);
+  return samples;
+}
+// The same as rows of a PNG predictor, each after its tag None.
+std::string PngRows(bool whole) {
+  const std::string samples = RgbSamples(true);
+  std::string rows;
+  for (int row = 0; row < 8; ++row) rows += '\0' + samples.substr(static_cast<std::size_t>(row) * 24, 24);
+  return whole ? rows : rows.substr(0, 150);
+}
+std::string RgbPicture(const std::string& entries, const std::string& data) {
+  return PagePdf("/XObject << /X0 5 0 R >>", "q 96 0 0 64 0 0 cm /X0 Do Q\n",
+                 {Stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB " +
+                             entries,
+                         data)});
+}
+
+struct Row {
+  std::string label;
+  std::function<std::string(bool whole)> pdf;
+  std::string where;  // the start of the damaged twin's refusal; empty: both are claimed
+  std::string fault;  // a part of it
+  // Under every encryption and container form; else plain and under AES 256.
+  bool everyEncryption = false;
+};
+
+const std::string kUnknown = "is under /Bogus, a filter no reader knows";
+const std::string kShort = "holds fewer than its rows";
+
+// The refusal of InlinePicture's three quarters.
+std::string Short(int components, int bits) {
+  const int bytes = (8 * components * bits + 7) / 8 * 8;
+  return kShort + " (" + std::to_string(bytes * 3 / 4) + " of " + std::to_string(bytes) + " bytes)";
+}
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  auto everyEncryption = [&rows] { rows.back().everyEncryption = true; };
+  auto filter = [](bool whole) { return std::string(whole ? "/FlateDecode" : "/Bogus"); };
+  // A filter no reader knows under what a shading is drawn from.
+  for (const int type : {4, 5, 6, 7}) {
+    rows.push_back({"a type " + std::to_string(type) + " mesh drawn by sh",
+                    [type, filter](bool whole) { return ShadingOfThePage(Mesh(type, filter(whole))); },
+                    "shading /Sh0 of object ", kUnknown});
+  }
+  rows.front().everyEncryption = true;
+  rows.push_back({"a type 4 mesh under [/Bogus /FlateDecode]",
+                  [](bool whole) { return ShadingOfThePage(Mesh(4, whole ? "[/FlateDecode]" : "[/Bogus /FlateDecode]")); },
+                  "shading /Sh0 of object ", kUnknown});
+  rows.push_back({"a type 6 mesh of a shading pattern",
+                  [filter](bool whole) {
+                    return PagePdf("/Pattern << /P0 6 0 R >>", "/Pattern cs /P0 scn 0 0 96 64 re f\n",
+                                   {Mesh(6, filter(whole)), "<< /Type /Pattern /PatternType 2 /Shading 5 0 R >>"});
+                  },
+                  "the shading of the pattern of object ", kUnknown});
+  rows.push_back({"a type 7 mesh of a form's resources",
+                  [filter](bool whole) {
+                    return PagePdf("/XObject << /Fm0 5 0 R >>", "/Fm0 Do\n",
+                                   {Stream("/Type /XObject /Subtype /Form /BBox [0 0 96 64] /Resources << /Shading << "
+                                           "/Sh0 6 0 R >> >>",
+                                           "/Sh0 sh\n"),
+                                    Mesh(7, filter(whole))});
+                  },
+                  "shading /Sh0 of object ", kUnknown});
+  rows.push_back({"a sampled function of an axial shading",
+                  [filter](bool whole) { return ShadingOfThePage(kAxial + std::string("6 0 R >>"), {Sampled(filter(whole))}); },
+                  "the function of shading /Sh0 of object ", kUnknown});
+  everyEncryption();
+  rows.push_back({"a PostScript function of an axial shading",
+                  [filter](bool whole) {
+                    return ShadingOfThePage(kAxial + std::string("6 0 R >>"), {PostScript(filter(whole))});
+                  },
+                  "the function of shading /Sh0 of object ", kUnknown});
+  rows.push_back({"a sampled function joined by a stitching function",
+                  [filter](bool whole) {
+                    return ShadingOfThePage(kAxial + std::string("<< /FunctionType 3 /Domain [0 1] /Functions [6 0 R 7 0 R] "
+                                                                 "/Bounds [0.5] /Encode [0 1 0 1] >> >>"),
+                                            {Sampled("/FlateDecode"), Sampled(filter(whole))});
+                  },
+                  "the function of shading /Sh0 of object ", kUnknown});
+  rows.push_back({"a sampled function of a mesh",
+                  [filter](bool whole) {
+                    // Each vertex: its flag, place and the function's parameter.
+                    const std::string mesh = Stream(
+                        "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+                        "/Decode [0 96 0 64 0 1] /Function 6 0 R",
+                        std::string("\0\0\0\0\0\xFF\0\xFF\0\x80\xFF\x80", 12));
+                    return ShadingOfThePage(mesh, {Sampled(filter(whole))});
+                  },
+                  "the function of shading /Sh0 of object ", kUnknown});
+  // A colour space the resources of what draws an inline picture name.
+  for (const Container& container : kContainers) {
+    rows.push_back({std::string("/CS0 as DeviceRGB in the resources of ") + container.label,
+                    [&container](bool whole) {
+                      return container.pdf("/ColorSpace << /CS0 /DeviceRGB >>", InlinePicture("/CS0", 3, 8, whole));
+                    },
+                    std::string("inline picture 1 on "), Short(3, 8)});
+    if (&container == &kContainers[0]) everyEncryption();
+  }
+  for (const Space& space : kSpaces) {
+    rows.push_back({std::string("/CS0 as ") + space.label + " in the page's resources",
+                    [&space](bool whole) {
+                      return kContainers[0].pdf("/ColorSpace << /CS0 " + std::string(space.space) + " >>",
+                                                InlinePicture("/CS0", space.components, space.bits, whole));
+                    },
+                    "inline picture 1 on page 1: ", Short(space.components, space.bits)});
+  }
+  rows.push_back({"/CS0 as DeviceRGB in the page tree's resources",
+                  [](bool whole) {
+                    Document d;
+                    d.Loose("<< /Type /Catalog /Pages 2 0 R >>");
+                    d.Loose("<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /ColorSpace << /CS0 /DeviceRGB >> >> >>");
+                    d.Loose("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 96 64] /Contents 4 0 R >>");
+                    d.Loose(Stream("", InlinePicture("/CS0", 3, 8, whole)));
+                    return d.Bytes();
+                  },
+                  "inline picture 1 on page 1: ", Short(3, 8)});
+  // A name the resources do not define tells no rows, as readers draw nothing by it.
+  rows.push_back({"/CS9 that the resources do not name",
+                  [](bool whole) {
+                    return kContainers[0].pdf("/ColorSpace << /CS0 /DeviceRGB >>", InlinePicture("/CS9", 3, 8, whole));
+                  },
+                  "", ""});
+  // Parameters qpdf's decoder does not take but readers do.
+  const struct {
+    const char* label;
+    const char* entries;
+    std::string (*data)(bool whole);
+  } parameters[] = {
+      {"Flate under /Predictor 3", "/Filter /FlateDecode /DecodeParms << /Predictor 3 /Columns 8 >>",
+       [](bool whole) { return pdfbytes::Deflated(RgbSamples(whole)); }},
+      {"Flate under /Predictor 12.0", "/Filter /FlateDecode /DecodeParms << /Predictor 12.0 /Columns 8 /Colors 3 >>",
+       [](bool whole) { return pdfbytes::Deflated(RgbSamples(whole)); }},
+      {"Flate under /Predictor 16, rows of PNG",
+       "/Filter /FlateDecode /DecodeParms << /Predictor 16 /Columns 8 /Colors 3 >>",
+       [](bool whole) { return pdfbytes::Deflated(PngRows(whole)); }},
+      {"Flate under /Columns 8.0", "/Filter /FlateDecode /DecodeParms << /Predictor 1 /Columns 8.0 >>",
+       [](bool whole) { return pdfbytes::Deflated(RgbSamples(whole)); }},
+      {"LZW under /EarlyChange 1.0", "/Filter /LZWDecode /DecodeParms << /EarlyChange 1.0 >>",
+       [](bool whole) { return pdfbytes::LzwEncoded(RgbSamples(whole)); }},
+      {"LZW under /EarlyChange 0 /Predictor 1.0", "/Filter /LZWDecode /DecodeParms << /EarlyChange 0 /Predictor 1.0 >>",
+       [](bool whole) { return pdfbytes::LzwEncoded(RgbSamples(whole), false); }},
+      {"Flate in ASCIIHex under /Predictor 3",
+       "/Filter [/ASCIIHexDecode /FlateDecode] /DecodeParms [null << /Predictor 3 >>]",
+       [](bool whole) { return pdfbytes::HexEncoded(pdfbytes::Deflated(RgbSamples(whole))); }},
+  };
+  for (const auto& p : parameters) {
+    rows.push_back({std::string("a picture of ") + p.label,
+                    [p](bool whole) { return RgbPicture(p.entries, p.data(whole)); }, "picture /X0 on page 1: ",
+                    kShort + " (150 of 192 bytes)"});
+    if (&p == &parameters[0] || &p == &parameters[4]) everyEncryption();
+  }
+  rows.push_back({"an inline picture of Flate under /Predictor 3",
+                  [](bool whole) {
+                    return PagePdf("", "q 8 0 0 8 0 0 cm BI /W 8 /H 8 /BPC 8 /CS /RGB /F /Fl /DP << /Predictor 3 >> ID " +
+                                           pdfbytes::Deflated(RgbSamples(whole)) + "\nEI Q\n",
+                                   {});
+                  },
+                  "inline picture 1 on page 1: ", kShort + " (150 of 192 bytes)"});
+  return rows;
+}
+
+}  // namespace drawn
+
+// Each damaged twin refused for its own reason, plain and encrypted (one
+// of each kind under every encryption, in object streams and linearized),
+// and the whole twin claimed; poppler draws every whole twin without a
+// word and says "Unknown filter" of each under /Bogus.
+TEST(PdfWholeFile, WhatAReaderDrawsFromUnderEveryEncryption) {
+  testsupport::TempDir dir;
+  for (const drawn::Row& row : drawn::Rows()) {
+    for (const bool whole : {true, false}) {
+      const std::string plain = row.pdf(whole);
+      if (!row.where.empty()) {
+        SCOPED_TRACE(row.label + (whole ? ", whole, by poppler" : ", damaged, by poppler"));
+        const std::string path = dir.Write("drawn.pdf", plain);
+        const std::string said =
+            mediatest::Run("pdftoppm -r 20 " + mediatest::Quote(path) + " " + mediatest::Quote(dir / "page")).output;
+        if (whole) {
+          EXPECT_EQ(said, "");
+        } else if (row.fault == drawn::kUnknown) {
+          EXPECT_NE(said.find("Unknown filter"), std::string::npos) << said;
+        }
+      }
+      for (const mediatest::Encryption& encryption : mediatest::Encryptions()) {
+        const std::string form = encryption.label;
+        if (!row.everyEncryption && form != "unencrypted" && form != "AES 256") continue;
+        SCOPED_TRACE(row.label + (whole ? ", whole, " : ", damaged, ") + form);
+        const std::string fault = pdfbytes::Fault(mediatest::Encrypted(plain, encryption, dir));
+        if (whole || row.where.empty()) {
+          EXPECT_EQ(fault, "");
+        } else {
+          EXPECT_TRUE(fault.starts_with(row.where)) << fault;
+          EXPECT_NE(fault.find(row.fault), std::string::npos) << fault;
+        }
+      }
     }
   }
 }
