@@ -264,7 +264,12 @@ std::string ApplicationTheServiceWrote(const std::string& answered, const std::s
 }
 
 std::string ApplicationForTheService(const std::string& stored) {
-  return numbers::GermanApplicationForTheService(UpperAscii(text::FoldNumber(stored))).value_or(stored);
+  std::string upper = WithoutFullStop(UpperAscii(text::FoldNumber(stored)));
+  // Twelve digits alone, as an earlier version stored them, are in the
+  // printed order.
+  if (std::vector<std::string> named = numbers::ApplicationsNamed(upper); named.size() == 2)
+    upper = std::move(named.front());
+  return numbers::GermanApplicationForTheService(upper).value_or(stored);
 }
 
 bool KeysNameTwoDocuments(NumberKind kind, std::string_view a, std::string_view b) {

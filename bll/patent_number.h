@@ -85,8 +85,8 @@ std::string ApplicationTheServiceWrote(const std::string& answered, const std::s
 
 // A German application stored as printed whose digits the Open Patent
 // Services would read year first as another document, as the service
-// takes it ("DE 20 2010 031 234" is "DE201020031234"); any other number as
-// stored.
+// takes it ("DE 20 2010 031 234", and "DE202010031234" as an earlier
+// version stored it, is "DE201020031234"); any other number as stored.
 std::string ApplicationForTheService(const std::string& stored);
 
 // Whether two keys of numbers of kind, each read in full by its office's
