@@ -60,10 +60,11 @@ class Reader {
     ++at_;
     return true;
   }
-  // An office prefix ("US", "AU") and the blank or hyphen after it.
+  // An office prefix ("US", "AU") and the blank or hyphen after it, or the
+  // dot of the service's docdb form ("EP.1234567.A1").
   bool TakePrefix(std::string_view prefix) {
     if (!Take(prefix)) return false;
-    TakeOneOf(" -");
+    if (!TakeOneOf(" -")) TakeSeparatorBeforeDigit(".");
     return true;
   }
   // What stands after the number: nothing, or one of kinds after a blank,

@@ -70,11 +70,13 @@ std::optional<std::string> InternationalYear(std::string_view year) {
 std::optional<OfficeNumber> ReadInternational(std::string_view text) {
   Reader r(text);
   if (!r.Take("WO")) return std::nullopt;
-  r.TakeOneOf(" -/");
+  if (!r.TakeOneOf(" -/")) r.TakeSeparatorBeforeDigit(".");
   const std::string_view head = r.Digits();
   std::string_view year = head;
   std::string_view serial;
-  if ((head.size() == 2 || head.size() == 4) && r.TakeSeparatorBeforeDigit("/-")) {
+  // The year apart from the serial by a slash, a hyphen or a blank ("WO
+  // 2010 123456", as the service's original form writes it).
+  if ((head.size() == 2 || head.size() == 4) && r.TakeSeparatorBeforeDigit("/- ")) {
     serial = r.Digits();
   } else if (head.size() >= 7 && head.size() <= 10) {
     // Without a slash: two digits of year and five or six of serial, or
@@ -120,8 +122,7 @@ namespace {
 std::optional<OfficeNumber> ReadOtherOffice(std::string_view text) {
   Reader r(text);
   const std::string country(text.substr(0, 2));
-  r.Take(country);
-  r.TakeOneOf(" -");
+  r.TakePrefix(country);
   const std::string_view digits = r.Digits();
   if (digits.empty() || AllZeros(digits) || digits.size() > 15) return std::nullopt;
   // "T1" to "T9": a European patent's translation ("ES2345678T3"); "A5" a
@@ -302,6 +303,18 @@ GermanReadings ReadGermanTwelve(std::string_view digits) {
   return readings;
 }
 
+// Whether twelve German digits read in either order name two documents
+// ("202020031234" is DE 20 2020 031 234 either way).
+bool NameTwoGermanApplications(const GermanReadings& readings) {
+  return readings.printed && readings.service && *readings.printed != *readings.service;
+}
+
+// Twelve German digits in the office's printed order with the blanks of its
+// groups, "DE 20 2010 031 234".
+std::string GermanPrintedGroups(const std::string& d) {
+  return "DE " + d.substr(0, 2) + " " + d.substr(2, 4) + " " + d.substr(6, 3) + " " + d.substr(9);
+}
+
 // "DE 10 2010 012 345.6": the type, the year and the serial, then the check
 // digit, which follows from them; before 2004 the type and the year's two
 // digits, "DE 195 12 345.6"; either without its blanks; and the twelve
@@ -324,11 +337,11 @@ std::optional<OfficeNumber> ReadGermanApplication(std::string_view text, GermanR
   if (!r.AtEnd() || AllZeros(digits)) return std::nullopt;
   if (SizesAre(groups, {12}) && !checked) {
     const GermanReadings read = ReadGermanTwelve(digits);
-    if (read.printed && read.service) {
+    if (NameTwoGermanApplications(read)) {
       if (readings != nullptr) *readings = read;
       return std::nullopt;
     }
-    if (read.service) digits = *read.service;
+    if (read.service && !read.printed) digits = *read.service;
   }
   return OfficeNumber{"DE", digits, digits, "", "DE" + digits};
 }
@@ -394,6 +407,10 @@ bool HasApplicationGrammar(const std::string& country) {
 
 std::optional<OfficeNumber> ReadGermanFileNumber(std::string_view text) { return ReadGermanApplication(text); }
 
+bool ApplicationFormsMeet(std::string_view country) {
+  return country != "US" && HasApplicationGrammar(std::string(country));
+}
+
 std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text) {
   if (text.size() < 2 || !IsLetter(text[0]) || !IsLetter(text[1])) return std::nullopt;
   const std::string country(text.substr(0, 2));
@@ -435,10 +452,12 @@ std::vector<std::string> ApplicationsNamed(std::string_view text) {
   GermanReadings readings;
   if (!text.starts_with("DE") || ReadGermanApplication(text, &readings) || !readings.printed) return {};
   // As the office prints them: the type, the year and the serial's groups.
-  const auto printed = [](const std::string& d) {
-    return "DE " + d.substr(0, 2) + " " + d.substr(2, 4) + " " + d.substr(6, 3) + " " + d.substr(9);
-  };
-  return {printed(*readings.printed), printed(*readings.service)};
+  return {GermanPrintedGroups(*readings.printed), GermanPrintedGroups(*readings.service)};
+}
+
+std::optional<std::string> GermanApplicationApart(std::string_view digits) {
+  if (!NameTwoGermanApplications(ReadGermanTwelve(digits))) return std::nullopt;
+  return GermanPrintedGroups(std::string(digits));
 }
 
 std::optional<std::string> ServiceApplicationInPrintedOrder(std::string_view text) {
@@ -448,7 +467,18 @@ std::optional<std::string> ServiceApplicationInPrintedOrder(std::string_view tex
   if (!r.AtEnd()) return std::nullopt;
   const GermanReadings readings = ReadGermanTwelve(digits);
   if (!readings.service) return std::nullopt;
+  if (auto apart = GermanApplicationApart(*readings.service)) return apart;
   return "DE" + *readings.service;
+}
+
+std::optional<std::string> GermanApplicationForTheService(std::string_view text) {
+  if (!text.starts_with("DE")) return std::nullopt;
+  const auto read = ReadGermanApplication(text);
+  if (!read || read->number.size() != 12) return std::nullopt;
+  // The printed digits the service would read as another application, year first.
+  if (!GermanApplicationApart(read->number)) return std::nullopt;
+  const std::string& d = read->number;
+  return "DE" + d.substr(2, 4) + d.substr(0, 2) + d.substr(6);
 }
 
 }  // namespace brivo::numbers

@@ -64,6 +64,13 @@ std::optional<OfficeNumber> ReadGermanFileNumber(std::string_view text);
 // Patent Services take it.
 std::optional<OfficeNumber> ReadAnyOfficeApplication(std::string_view text);
 
+// Whether every form of the office's applications read here is brought to
+// one key, so that two keys that differ are two applications: not for a
+// US application, whose series code does not follow from the service's
+// year, nor for an office without a grammar here, whose digits the service
+// writes its own way.
+bool ApplicationFormsMeet(std::string_view country);
+
 // The applications text names where two documents share it, each as its
 // office prints it ("DE202010031234": "DE 20 2010 031 234" as the office
 // prints its numbers, "DE 10 2020 031 234" as the Open Patent Services
@@ -72,9 +79,22 @@ std::vector<std::string> ApplicationsNamed(std::string_view text);
 
 // An application as the Open Patent Services write it in their answers,
 // in its office's printed order where the service's differs: a German
-// application's year first ("DE202010031234" is "DE102020031234");
-// nullopt for any other text.
+// application's year first ("DE202010031234" is "DE102020031234"), with
+// the printed groups' blanks where its digits alone would name two
+// documents ("DE201020031234" is "DE 20 2010 031 234"); nullopt for any
+// other text.
 std::optional<std::string> ServiceApplicationInPrintedOrder(std::string_view text);
+
+// Twelve German digits in the printed order that the year-first order
+// reads as another document ("202010031234", also DE 10 2020 031 234): as
+// printed with its groups' blanks, which name the one document
+// ("DE 20 2010 031 234"); nullopt for any other digits.
+std::optional<std::string> GermanApplicationApart(std::string_view digits);
+
+// A German application as the service takes it where its printed digits
+// would be read year first as another document: "DE 20 2010 031 234" is
+// "DE201020031234"; nullopt for any other text.
+std::optional<std::string> GermanApplicationForTheService(std::string_view text);
 
 // Any office's publication, its two letters required: the office's own
 // grammar where there is one, else its letters, digits and kind code.

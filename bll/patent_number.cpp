@@ -63,7 +63,14 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
     }
     case NumberKind::kGermanFileNumber: return as(numbers::ReadGermanFileNumber(text), number);
     case NumberKind::kOfficeApplication:
-      return as(numbers::ReadAnyOfficeApplication(text), [](const OfficeNumber& n) { return n.country + n.number; });
+      return as(numbers::ReadAnyOfficeApplication(text), [](const OfficeNumber& n) {
+        // Twelve German digits that alone name two documents keep the
+        // printed groups that tell which.
+        if (n.country == "DE") {
+          if (auto apart = numbers::GermanApplicationApart(n.number)) return *std::move(apart);
+        }
+        return n.country + n.number;
+      });
     case NumberKind::kChineseApplication: return as(numbers::ReadChineseApplication(text), number);
     case NumberKind::kChinesePublication:
       return as(numbers::ReadChinesePublication(text), [](const OfficeNumber& n) { return "CN" + n.number + n.kind; });
@@ -78,10 +85,13 @@ std::optional<PatentNumber> Read(NumberKind kind, std::string_view text) {
         plain = plain.substr(3, comma - 3) + (comma + 1 < plain.size() ? " " + plain.substr(comma + 1) : "");
       }
       // A year's number without its kind code names its publication, as
-      // the site's lists key it: one key for both spellings.
-      if (const auto bare = numbers::ReadJapanese(plain);
-          bare && bare->kind.empty() && bare->whole.find('-') != std::string::npos)
+      // the site's lists key it: one key for both spellings. A grant's
+      // number without one names a patent and a utility model alike
+      // ("JP3123456B2", "JP3123456U"), and the site's search needs the kind.
+      if (const auto bare = numbers::ReadJapanese(plain); bare && bare->kind.empty()) {
+        if (bare->whole.find('-') == std::string::npos) return std::nullopt;
         plain += " A";
+      }
       return as(numbers::ReadJapanese(plain), [](const OfficeNumber& n) { return "JP," + n.whole + "," + n.kind; });
     }
     case NumberKind::kKoreanNumber: return as(KoreanOfSite(text), whole);
@@ -251,6 +261,33 @@ std::string ApplicationTheServiceWrote(const std::string& answered, const std::s
   if (auto right = numbers::KoreanApplicationOfPublication(upper, UpperAscii(text::FoldNumber(publication))))
     return *std::move(right);
   return answered;
+}
+
+std::string ApplicationForTheService(const std::string& stored) {
+  std::string upper = WithoutFullStop(UpperAscii(text::FoldNumber(stored)));
+  // Twelve digits alone, as an earlier version stored them, are in the
+  // printed order.
+  if (std::vector<std::string> named = numbers::ApplicationsNamed(upper); named.size() == 2)
+    upper = std::move(named.front());
+  return numbers::GermanApplicationForTheService(upper).value_or(stored);
+}
+
+bool KeysNameTwoDocuments(NumberKind kind, std::string_view a, std::string_view b) {
+  if (SameDocument(a, b)) return false;
+  const std::string_view numberA = NumberOfKey(a);
+  const std::string_view numberB = NumberOfKey(b);
+  // A key of any right of its office's year and serial (a Korean
+  // application the service wrote without its right's type) may be the
+  // right whose number ends in them.
+  const auto anyRightOf = [](std::string_view any, std::string_view anyNumber, std::string_view number) {
+    return any.ends_with(numbers::kAnyDocument) && anyNumber.size() > 2 && number.size() > anyNumber.size() &&
+           number.starts_with(anyNumber.substr(0, 2)) && number.ends_with(anyNumber.substr(2));
+  };
+  if (anyRightOf(a, numberA, numberB) || anyRightOf(b, numberB, numberA)) return false;
+  if (kind == NumberKind::kOfficeApplication && numberA.substr(0, 2) == numberB.substr(0, 2) &&
+      !numbers::ApplicationFormsMeet(numberA.substr(0, 2)))
+    return numberA.size() == numberB.size();
+  return true;
 }
 
 std::string_view NumberOfKey(std::string_view key) {

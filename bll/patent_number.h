@@ -83,6 +83,21 @@ std::string NumberAsSiteTakesIt(const std::string& number, int32_t site, int32_t
 // any other number as answered.
 std::string ApplicationTheServiceWrote(const std::string& answered, const std::string& publication = {});
 
+// A German application stored as printed whose digits the Open Patent
+// Services would read year first as another document, as the service
+// takes it ("DE 20 2010 031 234", and "DE202010031234" as an earlier
+// version stored it, is "DE201020031234"); any other number as stored.
+std::string ApplicationForTheService(const std::string& stored);
+
+// Whether two keys of numbers of kind, each read in full by its office's
+// grammar, name two documents: any two that differ do (eight Chinese digits
+// and twelve, an Indian or a German number of either form), but for the
+// forms no grammar here brings together, which tell nothing: a US
+// application's series code and the service's year, an application of an
+// office without a grammar here in two lengths, and a key of any right of
+// a year and serial beside a right's number ending in them.
+bool KeysNameTwoDocuments(NumberKind kind, std::string_view a, std::string_view b);
+
 // The number type a finished case of the site takes its own number (IPNO)
 // from, one patent's number either way; nullopt for the sites that make it
 // otherwise. A case stored by hand is not numbered before its download.

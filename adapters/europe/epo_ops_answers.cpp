@@ -40,13 +40,16 @@ std::optional<xml::Node> SelectChild(const xml::Node& node, std::string_view pat
   return current;
 }
 
-// An old Chinese record: the case's Chinese publication answered with
-// Chinese documents only, one of them the grant under a number of its own
-// (kind C), none of the case's own number (an examined application "B" of
-// that number is another document).
-bool IsOldChineseRecord(const std::string& number, const std::vector<xml::Node>& documents) {
+// An old Chinese record of the case's application: the case's Chinese
+// publication answered with Chinese documents only, one of them the grant
+// under a number of its own (kind C), none of the case's own number (an
+// examined application "B" of that number is another document), and the
+// record's application the case's. The images inquiry asks each of its
+// publications.
+bool IsOldChineseRecord(const std::string& number, const std::string& appNO, const std::vector<xml::Node>& documents) {
   constexpr int32_t kSite = static_cast<int32_t>(SiteEnum::EPO_OPS);
   constexpr int32_t kPub = static_cast<int32_t>(IPNOTypeEnum::IntPubNO);
+  constexpr int32_t kApp = static_cast<int32_t>(IPNOTypeEnum::IntAppNO);
   const auto chinese = [](const xml::Node& e) { return text::EqualsIgnoreCase(AttributeText(e, "country"), "CN"); };
   if (!text::EqualsIgnoreCase(number.substr(0, 2), "CN") || !std::all_of(documents.begin(), documents.end(), chinese))
     return false;
@@ -56,7 +59,15 @@ bool IsOldChineseRecord(const std::string& number, const std::vector<xml::Node>&
   });
   const bool grant = std::any_of(documents.begin(), documents.end(),
                                  [](const xml::Node& e) { return AttributeText(e, "kind") == "C"; });
-  return grant && !sameNumber;
+  if (!grant || sameNumber) return false;
+  // The record's application, read by the grammar, is the case's.
+  const auto kind = NumberKindOf(kSite, kApp);
+  const auto ofCase = kind ? ReadPatentNumber(*kind, text::FoldNumber(appNO)) : std::nullopt;
+  if (!ofCase) return false;
+  const auto answered = OptionalText(
+      documents.front(), "bibliographic-data/application-reference/document-id[@document-id-type='epodoc']/doc-number");
+  const auto ofRecord = answered ? ReadPatentNumber(*kind, text::FoldNumber(*answered)) : std::nullopt;
+  return ofRecord && SameDocument(ofCase->patent, ofRecord->patent);
 }
 
 }  // namespace
@@ -70,7 +81,8 @@ std::string PublicationOf(const xml::Node& exchangeDocument) {
       .value_or(std::string());
 }
 
-std::optional<xml::Node> CaseExchangeDocument(const xml::Document& answer, const std::string& pubNO) {
+std::optional<xml::Node> CaseExchangeDocument(const xml::Document& answer, const std::string& pubNO,
+                                              const std::string& appNO) {
   const std::vector<xml::Node> documents = answer.SelectNodes(kExchangeDocument);
   if (documents.empty()) return std::nullopt;
   constexpr int32_t kSite = static_cast<int32_t>(SiteEnum::EPO_OPS);
@@ -83,7 +95,7 @@ std::optional<xml::Node> CaseExchangeDocument(const xml::Document& answer, const
   // A form no grammar here reads tells nothing.
   const auto kind = NumberKindOf(kSite, kPub);
   if (!kind || !ReadPatentNumber(*kind, number)) return documents.front();
-  if (IsOldChineseRecord(number, documents)) return documents.front();
+  if (IsOldChineseRecord(number, appNO, documents)) return documents.front();
   return std::nullopt;
 }
 

@@ -22,9 +22,11 @@ std::string PublicationOf(const xml::Node& exchangeDocument);
 // The case's exchange document in a full-cycle answer: the first that is
 // the document the case's publication number names, the first of all when
 // the case has none (asked by its application) or one its office's grammar
-// does not read, or when an old Chinese record holds the grant under a
-// number of its own; none when the answer names no document of the case.
-std::optional<xml::Node> CaseExchangeDocument(const xml::Document& answer, const std::string& pubNO);
+// does not read, or when an old Chinese record of the case's application
+// (appNO) holds the grant under a number of its own; none when the answer
+// names no document of the case.
+std::optional<xml::Node> CaseExchangeDocument(const xml::Document& answer, const std::string& pubNO,
+                                              const std::string& appNO);
 
 // The text of the node that path selects below node; error 91 when none.
 std::string RequiredText(const xml::Node& node, std::string_view path);

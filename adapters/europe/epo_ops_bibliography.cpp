@@ -66,11 +66,11 @@ std::string ApplicationOf(const std::string& answeredText, const std::string& pu
 // The answer's own numbers for the case: its exchange document's
 // application. An answer that names no document of the case is refused as
 // it stands, naming its first publication.
-bool AnswerIsTheCases(const std::string& pubNO) {
+bool AnswerIsTheCases(const std::string& pubNO, const std::string& appNO) {
   const xml::Document& answer = mc::XmlDoc();
   const std::vector<xml::Node> documents = answer.SelectNodes(epo_ops::kExchangeDocument);
   if (documents.empty()) return true;
-  const std::optional<xml::Node> e = epo_ops::CaseExchangeDocument(answer, pubNO);
+  const std::optional<xml::Node> e = epo_ops::CaseExchangeDocument(answer, pubNO, appNO);
   if (!e) {
     adapters::RefuseAnswer({pubNO, epo_ops::PublicationOf(documents.front())}, "GetBasePage", kClassName);
     return false;
@@ -103,11 +103,14 @@ std::optional<bool> clsEPO_OPSServer::GetBasePage() {
     const std::string url = m_strBaseUrl + (m_bByAppNO ? "published-data/application/epodoc/full-cycle"
                                                        : "published-data/publication/epodoc/full-cycle");
     m_dicHeaders = CaseHeaders();
-    if (!mc::GetHtmlPage(url, "POST", m_bByAppNO ? c.AppNO() : c.PubNO(), "", false, m_dicHeaders.get(), false)) {
+    // An application is posted as the service takes it: a German one stored
+    // as printed, whose digits the service reads year first, in its order.
+    const std::string number = m_bByAppNO ? ApplicationForTheService(c.AppNO()) : c.PubNO();
+    if (!mc::GetHtmlPage(url, "POST", number, "", false, m_dicHeaders.get(), false)) {
       return false;
     }
     if (!epo_ops::LoadAnswer(mc::XmlDoc(), s.g_Http->ResponseText(), "GetBasePage")) return false;
-    return AnswerIsTheCases(c.PubNO());
+    return AnswerIsTheCases(c.PubNO(), c.AppNO());
   } catch (const com::ComError& e) {
     runtime::Log(runtime::ErrText(e, "GetBasePage", kClassName));
     return false;
@@ -118,7 +121,7 @@ void clsEPO_OPSServer::DownBasicInfBody(int32_t lngCurWork, bool& result) {
   using epo_ops::OptionalText;
   using epo_ops::RequiredText;
   CaseInfo& c = ThreadCase();
-  const std::optional<xml::Node> e = epo_ops::CaseExchangeDocument(mc::XmlDoc(), c.PubNO());
+  const std::optional<xml::Node> e = epo_ops::CaseExchangeDocument(mc::XmlDoc(), c.PubNO(), c.AppNO());
   if (!e) com::Raise(com::kErrObjectNotSet, kClassName, "Object variable not set: exchange-document");
   const std::optional<std::string> country = e->GetAttribute("country");
   if (!country) com::Raise(com::kErrInvalidUseOfNull, kClassName, "Invalid use of Null: country");

@@ -124,7 +124,7 @@ void clsEPO_OPSServer::DownPatentFamilyBody(int32_t lngCurWork) {
 void clsEPO_OPSServer::DownDownPatentCitingBody(int32_t lngCurWork) {
   const DoneOnExit done{lngCurWork};
   CaseInfo& c = ThreadCase();
-  const std::optional<xml::Node> e = epo_ops::CaseExchangeDocument(mc::XmlDoc(), c.PubNO());
+  const std::optional<xml::Node> e = epo_ops::CaseExchangeDocument(mc::XmlDoc(), c.PubNO(), c.AppNO());
   if (!e) com::Raise(com::kErrObjectNotSet, kClassName, "Object variable not set: exchange-document");
   std::vector<std::string> cited;
   for (const xml::Node& patcit : e->SelectNodes("bibliographic-data/references-cited/citation/patcit")) {

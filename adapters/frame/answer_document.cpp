@@ -26,43 +26,45 @@ const std::string& NumberOf(const CaseNumbers& n, IPNOTypeEnum type) {
   }
 }
 
-bool IsApplicationKind(NumberKind kind) {
-  switch (kind) {
-    case NumberKind::kAustralianApplication:
-    case NumberKind::kOfficeApplication:
-    case NumberKind::kGermanFileNumber:
-    case NumberKind::kChineseApplication:
-    case NumberKind::kKoreanApplication:
-    case NumberKind::kIndianApplication:
-    case NumberKind::kTaiwaneseApplication:
-      return true;
-    default:
-      return false;
-  }
+// A number as read by the grammar of kind. A case's own number may be one
+// an earlier version stored in digits that alone name two documents
+// ("DE202010031234"): it was stored in the office's printed order, and is
+// read so.
+std::optional<PatentNumber> ReadNumber(NumberKind kind, const std::string& text, bool ofCase) {
+  const std::string folded = text::FoldNumber(text);
+  if (auto read = ReadPatentNumber(kind, folded)) return read;
+  if (!ofCase) return std::nullopt;
+  const std::vector<std::string> named = DocumentsNamed(kind, folded);
+  return named.empty() ? std::nullopt : ReadPatentNumber(kind, named.front());
 }
 
 // Whether the two numbers, each read by the grammar of kind, name two
-// documents.
+// documents: a form the grammar does not read tells nothing.
 bool NameTwoDocuments(const std::string& ofCase, const std::string& answered, NumberKind kind) {
   if (text::Utf16Length(ofCase) < 2 || text::Utf16Length(answered) < 2) return false;
-  const auto a = ReadPatentNumber(kind, text::FoldNumber(ofCase));
-  const auto b = ReadPatentNumber(kind, text::FoldNumber(answered));
-  if (!a || !b || SameDocument(a->patent, b->patent)) return false;
-  const std::string_view numberA = NumberOfKey(a->patent);
-  const std::string_view numberB = NumberOfKey(b->patent);
-  if (kind == NumberKind::kChinesePublication) return numberA == numberB;
-  if (!IsApplicationKind(kind)) return true;
-  // An application may be written in forms no grammar here brings together
-  // (a US series code and the service's year): only another number of the
-  // same form, or another office's, is another application.
-  if (kind == NumberKind::kOfficeApplication && numberA.substr(0, 2) != numberB.substr(0, 2)) return true;
-  return numberA.size() == numberB.size();
+  const auto a = ReadNumber(kind, ofCase, true);
+  const auto b = ReadNumber(kind, answered, false);
+  return a && b && KeysNameTwoDocuments(kind, a->patent, b->patent);
 }
 
 // The same for two numbers of one type on the site.
 bool NameTwoDocuments(const std::string& ofCase, const std::string& answered, int32_t site, IPNOTypeEnum type) {
   const auto kind = NumberKindOf(site, ToInt(type));
   return kind && NameTwoDocuments(ofCase, answered, *kind);
+}
+
+// Whether the answer's publication, another than the case's, is one an
+// old Chinese record holds beside it, the grant under a number of its own:
+// only where the answer's application is the case's.
+bool ChineseGrantOfTheApplication(const CaseNumbers& ofCase, const CaseNumbers& answer, int32_t site,
+                                  IPNOTypeEnum type) {
+  if (type != IPNOTypeEnum::IntPubNO || NumberKindOf(site, ToInt(type)) != NumberKind::kChinesePublication)
+    return false;
+  const auto kind = NumberKindOf(site, ToInt(IPNOTypeEnum::IntAppNO));
+  if (!kind) return false;
+  const auto a = ReadNumber(*kind, ofCase.AppNO, true);
+  const auto b = ReadNumber(*kind, answer.AppNO, false);
+  return a && b && SameDocument(a->patent, b->patent);
 }
 
 // The types of the document a case's own number (IPNO) names on the site:
@@ -107,7 +109,8 @@ std::optional<OtherDocument> AnotherDocument(const CaseNumbers& ofCase, const Ca
     const std::string& answered = NumberOf(answer, type);
     const std::string& own = NumberOf(ofCase, type);
     if (!own.empty()) {
-      if (NameTwoDocuments(own, answered, site, type)) return OtherDocument{own, answered};
+      if (NameTwoDocuments(own, answered, site, type) && !ChineseGrantOfTheApplication(ofCase, answer, site, type))
+        return OtherDocument{own, answered};
       continue;
     }
     // The number the case was added by is the case's number too.

@@ -38,9 +38,9 @@ struct OtherDocument {
 // names. Numbers compare by the site's grammar: a form it does not read, a
 // type it has none for, and one document in two forms it cannot bring
 // together (a US application's series code and the service's year) tell
-// nothing. A Chinese publication's record may hold the grant under a number
-// of its own: there only another document of the same number is another
-// document. nullopt when none.
+// nothing. An old Chinese record of the case's application may hold the
+// grant under a number of its own beside the publication: there another
+// publication is the case's. nullopt when none.
 std::optional<OtherDocument> AnotherDocument(const CaseNumbers& ofCase, const CaseNumbers& answer, int32_t site);
 
 // Whether the answer's numbers name the case's documents. When they do not,

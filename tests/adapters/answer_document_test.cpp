@@ -33,7 +33,14 @@ TEST(AnswerDocument, NumbersOfAnotherDocumentByTheSitesGrammar) {
        {.AppNO = "US20080345678"}, ""},
       {"the patent's record for its utility model", 11, {.PubNO = "JP3123456U"}, {.PubNO = "JP3123456B2"},
        "JP3123456B2"},
-      {"an old Chinese grant under a number of its own", 1, {.PubNO = "CN1234567A"}, {.PubNO = "CN1123456C"}, ""},
+      {"an old Chinese grant under a number of its own, the record of the case's application", 1,
+       {.AppNO = "200410012345", .PubNO = "CN1234567A"}, {.AppNO = "200410012345.6", .PubNO = "CN100456789C"}, ""},
+      {"another Chinese publication, the case's application unknown", 1, {.PubNO = "CN1234567A"},
+       {.AppNO = "200410012345", .PubNO = "CN100456789C"}, "CN100456789C"},
+      {"another Chinese publication of another application", 1, {.AppNO = "200510054321", .PubNO = "CN101234567A"},
+       {.PubNO = "CN1345678A"}, "CN1345678A"},
+      {"another Chinese grant, the case's application unknown", 1, {.PubNO = "CN100456780C"},
+       {.PubNO = "CN100456789C"}, "CN100456789C"},
       {"an old Chinese examined application", 1, {.PubNO = "CN1234567A"}, {.PubNO = "CN1234567B"}, "CN1234567B"},
       {"a Chinese application with its check digit", 1, {.AppNO = "201010123456"}, {.AppNO = "CN201010123456.7"}, ""},
       {"another Chinese application", 1, {.AppNO = "201010123456.7"}, {.AppNO = "201010654321.X"},
@@ -81,6 +88,93 @@ TEST(AnswerDocument, NumbersOfAnotherDocumentByTheSitesGrammar) {
     SCOPED_TRACE(row.name);
     const auto other = AnotherDocument(row.ofCase, row.answer, row.site);
     EXPECT_EQ(other ? other->answered : std::string(), row.named);
+  }
+}
+
+// Every length and form each office's grammar reads an application in: two
+// that differ are two documents; one document's forms are one; only forms
+// the grammar cannot bring together tell nothing.
+TEST(AnswerDocument, ApplicationsOfEveryLengthEachGrammarReads) {
+  const struct {
+    int32_t site;
+    const char* ofCase;
+    const char* answered;
+    bool two;
+  } rows[] = {
+      // Chinese: eight digits before 2003, twelve since; the service's year in full for the old ones.
+      {11, "CN97112345.X", "CN200910123456.7", true},
+      {11, "CN 97 1 12346", "CN200410012345", true},
+      {11, "CN200410012345", "CN97112346", true},
+      {11, "CN97112345", "CN97112346", true},
+      {11, "CN 97 1 12345", "CN19971012345", false},
+      {11, "CN97112345.X", "CN97112345", false},
+      {11, "CN200910123456.7", "CN200910123456", false},
+      {11, "ZL200910123456.7", "CN200910123456", false},
+      {1, "CN97112345.X", "200910123456.7", true},
+      {1, "97112345.X", "200910123456.7", true},
+      {1, "200910123456.7", "97112345", true},
+      {1, "CN97112345", "97112345.X", false},
+      {5, "CN97112345.X", "CN200910123456.7", true},
+      {7, "97112345", "200910123456", true},
+      {251, "97112345", "200910123456.7", true},
+      {252, "CN97112345.X", "CN200910123456.7", true},
+      {6, "CN02100001.2", "CN200310000001", true},
+      // German: the older type and year's two digits, the type-first numbers since 2004, the
+      // service's year first, utility models beside patents.
+      {11, "DE 195 12 345.6", "DE102007031234", true},
+      {11, "DE19512345", "DE19512346", true},
+      {11, "DE19512345.6", "DE 195 12 345", false},
+      {11, "DE102019031234", "DE201910031234", false},
+      {11, "DE 10 2019 031 234.5", "DE102019031234", false},
+      {11, "DE 20 2010 031 234", "DE102020031234", true},
+      {11, "DE102020031234", "DE 20 2010 031 234", true},
+      {11, "DE 20 2010 031 234", "DE201020031234", false},
+      {11, "DE202020031234", "DE 20 2020 031 234", false},
+      {11, "DE102011000001", "DE 20 2011 000 001", true},
+      // A case an earlier version stored in the printed order, digits alone.
+      {11, "DE202010031234", "DE102020031234", true},
+      {11, "DE202010031234", "DE 20 2010 031 234.5", false},
+      {50, "195 12 345.6", "10 2011 000 001.4", true},
+      {50, "DE19512345.6", "102011000001.4", true},
+      {50, "102011000001.4", "10 2011 000 001.4", false},
+      {50, "102011000001.4", "102012000002.2", true},
+      // Indian: "1234/DEL/2005" before 2007, twelve digits since.
+      {110, "567/MUM/2006", "1234/DEL/2005", true},
+      {110, "1234/DEL/2005", "201647012345", true},
+      {110, "IN201647012345", "201647012345", false},
+      {110, "1234/DEL/2005", "01234/DEL/2005", false},
+      {110, "1234/DELNP/2005", "1234/DEL/2005", true},
+      // The other offices' forms.
+      {11, "EP 08 012 345.6", "EP20080012345", false},
+      {11, "EP08012345", "EP20080054321", true},
+      {11, "JP 2010-123456", "JP20100123456", false},
+      {11, "JP H10-123456", "JP19980123456", false},
+      {11, "JP 2010-123456", "JP19980123456", true},
+      {11, "KR 10-2010-0012345", "KR20100012345", false},
+      {11, "KR 10-2010-0012345", "KR20100054321", true},
+      {11, "TW99123456", "TW099123456", false},
+      {11, "TW099123456", "TW100123456", true},
+      {11, "AU 2010 201 234", "AU2010201234", false},
+      {11, "AU2010201234", "AU2011100002", true},
+      {11, "IN201647012345", "IN201647054321", true},
+      {11, "PCT/US2008/086599", "WO2008US86599", false},
+      {11, "PCT/US2008/086599", "WO2008US86600", true},
+      {11, "US 12/345,678", "US12345678", false},
+      {11, "US12345678", "US12345679", true},
+      {11, "US20080345678", "US20080345679", true},
+      {11, "US12345678", "US20080345678", false},
+      {11, "FR0012345", "FR20000012345", false},
+      {11, "FR0012345", "FR0054321", true},
+      {70, "1020050012345", "20050012345", false},
+      {70, "1020050012345", "2020050012345", true},
+      {200, "99101234", "099101234", false},
+      {200, "099101234", "098104321", true},
+      {80, "2010201234", "AU 2010 201 234", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.site) + " " + row.ofCase + " against " + row.answered);
+    const auto other = AnotherDocument({.AppNO = row.ofCase}, {.AppNO = row.answered}, row.site);
+    EXPECT_EQ(other.has_value(), row.two);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -32,6 +33,10 @@ using testsupport::Reply;
 // One site as it answers every case of the test with one recorded answer.
 enum class Answer {
   kOpsEp2400812,
+  kOpsCn1345678,      // an old Chinese record: CN1345678A and its grant CN100456789C, application CN200410012345
+  kOpsDe2007,         // DE102007031234A1, application DE 10 2007 031 234
+  kOpsDe2020,         // DE102020031234A1, application DE 10 2020 031 234, which the service writes DE202010031234
+  kOpsDeModel2010,    // the utility model DE202010031234U1, application DE 20 2010 031 234 (DE201020031234)
   kGoogleIntl,
   kGoogleMetadata,
   kJapanesePaj,
@@ -120,11 +125,21 @@ class AnswerDoors : public ::testing::Test {
               Reply::Ok(adaptertest::SiteFixture("epo_ops", "token.json"), "application/json"));
     switch (answer) {
       case Answer::kOpsEp2400812:
+      case Answer::kOpsCn1345678:
+      case Answer::kOpsDe2007:
+      case Answer::kOpsDe2020:
+      case Answer::kOpsDeModel2010: {
+        const char* record = answer == Answer::kOpsEp2400812   ? "full_cycle_ep_other.xml"
+                             : answer == Answer::kOpsCn1345678 ? "full_cycle_cn.xml"
+                             : answer == Answer::kOpsDe2007    ? "full_cycle_de.xml"
+                             : answer == Answer::kOpsDe2020    ? "full_cycle_de_2020.xml"
+                                                               : "full_cycle_de_u_2010.xml";
         for (const char* by : {"publication", "application"})
           server.On({.method = "POST", .path = std::string(adaptertest::kRest) + "published-data/" + by +
                                                  "/epodoc/full-cycle"},
-                    Reply::Ok(adaptertest::SiteFixture("epo_ops", "full_cycle_ep_other.xml"), "application/xml"));
+                    Reply::Ok(adaptertest::SiteFixture("epo_ops", record), "application/xml"));
         return;
+      }
       case Answer::kGoogleIntl:
       case Answer::kGoogleMetadata: {
         const std::string page = answer == Answer::kGoogleIntl ? "google/case_intl.html" : "google/case_metadata.html";
@@ -237,7 +252,7 @@ class AnswerDoors : public ::testing::Test {
         return;
       case Answer::kSoopatDetail: {  // the page at the case's own address
         std::string digits = number.starts_with("CN") ? number.substr(2) : number;
-        Page("GET", "/Patent/" + digits.substr(0, 12), "soopat/detail.html");
+        Page("GET", "/Patent/" + digits.substr(0, std::min<std::size_t>(12, digits.find('.'))), "soopat/detail.html");
         return;
       }
       case Answer::kInnojoyRecord:
@@ -290,6 +305,47 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        ""},
       {"11 list, another", 11, Answer::kOpsEp2400812, {},
        {{"IPNO", "EP1234567"}, {"PubNO", "EP1234567"}, {"AppNO", "EP20080012345"}}, nullptr, "EP2400812A1"},
+      // Site 11, an old Chinese record holding the grant under a number of its own.
+      {"11 --pub, the Chinese publication", 11, Answer::kOpsCn1345678, {"--pub", "CN1345678A"}, {}, "Food container with steam valve",
+       ""},
+      {"11 --pub, the Chinese grant", 11, Answer::kOpsCn1345678, {"--pub", "CN100456789C"}, {}, "Food container with steam valve", ""},
+      {"11 --app, the Chinese application", 11, Answer::kOpsCn1345678, {"--app", "CN200410012345"}, {},
+       "Food container with steam valve", ""},
+      {"11 --pub, another Chinese publication", 11, Answer::kOpsCn1345678, {"--pub", "CN101234567A"}, {}, nullptr,
+       "cn1345678A", {"--pub", "CN1345678A"}},
+      {"11 --pub, another Chinese utility model", 11, Answer::kOpsCn1345678, {"--pub", "CN201234567U"}, {}, nullptr,
+       "cn1345678A"},
+      {"11 --pub, another Chinese grant in its groups", 11, Answer::kOpsCn1345678, {"--pub", "CN 102 999 999 B"}, {},
+       nullptr, "cn1345678A"},
+      {"11 --pub, another old Chinese grant", 11, Answer::kOpsCn1345678, {"--pub", "CN100456780C"}, {}, nullptr,
+       "cn1345678A"},
+      {"11 --app, an older Chinese application", 11, Answer::kOpsCn1345678, {"--app", "CN 97 1 12346"}, {}, nullptr,
+       "CN200410012345", {"--app", "CN200410012345"}},
+      {"11 --app, an older Chinese application in the service's form", 11, Answer::kOpsCn1345678,
+       {"--app", "CN19971012346"}, {}, nullptr, "CN200410012345"},
+      {"11 list, another Chinese grant of another application", 11, Answer::kOpsCn1345678, {},
+       {{"IPNO", "CN100456780C"}, {"PubNO", "CN100456780C"}, {"AppNO", "CN200410054321"}}, nullptr, "cn1345678A"},
+      // Site 11, German applications of every form: the older type and year, the type-first numbers,
+      // utility models beside patents, the service's year first.
+      {"11 --app, the German application", 11, Answer::kOpsDe2007, {"--app", "DE 10 2007 031 234.5"}, {},
+       "Delayed release tablet", ""},
+      {"11 --app, an older German application", 11, Answer::kOpsDe2007, {"--app", "DE 195 12 345.6"}, {}, nullptr,
+       "DE102007031234", {"--app", "DE 10 2007 031 234"}},
+      {"11 --app, the German patent the service writes year first", 11, Answer::kOpsDe2020,
+       {"--app", "DE 10 2020 031 234.5"}, {}, "Delayed release tablet", ""},
+      {"11 --app, a utility model answered with the patent of its digits", 11, Answer::kOpsDe2020,
+       {"--app", "DE 20 2010 031 234.5"}, {}, nullptr, "DE102020031234", {"--pub", "DE102020031234A1"}},
+      {"11 --app, a utility model without its check digit", 11, Answer::kOpsDe2020,
+       {"--app", "DE 20 2010 031 234"}, {}, nullptr, "DE102020031234", {"--app", "DE 10 2020 031 234"}},
+      {"11 --app, the utility model", 11, Answer::kOpsDeModel2010, {"--app", "DE 20 2010 031 234.5"}, {},
+       "Clamp for a bicycle rack", ""},
+      {"11 --app, a patent answered with the utility model of its digits", 11, Answer::kOpsDeModel2010,
+       {"--app", "DE 10 2020 031 234.5"}, {}, nullptr, "DE 20 2010 031 234", {"--app", "DE 20 2010 031 234"}},
+      {"11 --app, a utility model whose digits read alike both ways", 11, Answer::kOpsDeModel2010,
+       {"--app", "DE202020031234"}, {}, nullptr, "DE 20 2010 031 234"},
+      // A utility model stored by an earlier version in the printed digits alone.
+      {"11 list, a stored utility model answered with the patent", 11, Answer::kOpsDe2020, {},
+       {{"IPNO", "DE202010031234"}, {"AppNO", "DE202010031234"}}, nullptr, "DE102020031234"},
       // Site 250: by the number typed (--ipno) or a result list's row; both layouts.
       {"250 --ipno, own", 250, Answer::kGoogleIntl, {"--ipno", "US7654321B2"}, {}, "Widget with a hinge", ""},
       {"250 --ipno, another US grant", 250, Answer::kGoogleIntl, {"--ipno", "US7654322B2"}, {}, nullptr,
@@ -362,6 +418,8 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       // Site 7: by the application; the service's record of 200810012345.
       {"7 --app, own", 7, Answer::kCprsDetail, {"--app", "200810012345"}, {}, "一种铰链式连接装置", ""},
       {"7 --app, another", 7, Answer::kCprsDetail, {"--app", "200910054321"}, {}, nullptr, "200810012345"},
+      {"7 --app, an older application", 7, Answer::kCprsDetail, {"--app", "CN97112345.X"}, {}, nullptr,
+       "200810012345", {"--app", "200810012345"}},
       // Site 20: a result list's row; the service's record of WO2010012345.
       {"20 list, own", 20, Answer::kWipoPctBiblio, {},
        {{"IPNO", "WO2010012345"},
@@ -374,6 +432,8 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       // Site 1: by the application; the office's page of CN200910123456.7.
       {"1 --app, own", 1, Answer::kSipoInvention, {"--app", "CN200910123456.7"}, {}, "一种铰链装置", ""},
       {"1 --app, another", 1, Answer::kSipoInvention, {"--app", "CN201010654321.5"}, {}, nullptr, "200910123456.7"},
+      {"1 --app, an older application", 1, Answer::kSipoInvention, {"--app", "CN97112345.X"}, {}, nullptr,
+       "200910123456.7", {"--app", "CN200910123456.7"}},
       {"1 list, another", 1, Answer::kSipoInvention, {},
        {{"IPNO", "201010654321.5"}, {"AppNO", "201010654321.5"},
         {"URL", server.Url("/sipo/zljs/hyjs-yx-new.jsp?recid=CN201010654321.5&leixin=fmzl")}},
@@ -400,6 +460,10 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        "A PROCESS FOR THE PREPARATION OF A STABLE ENZYME", ""},
       {"110 --app, published, another", 110, Answer::kIndianPublished, {"--app", "4321/DEL/2006"}, {}, nullptr,
        "1234/DEL/2005", {"--app", "1234/DEL/2005"}},
+      {"110 --app, published, another office's", 110, Answer::kIndianPublished, {"--app", "567/MUM/2006"}, {},
+       nullptr, "1234/DEL/2005", {"--app", "1234/DEL/2005"}},
+      {"110 --app, published, a newer application", 110, Answer::kIndianPublished, {"--app", "201647012345"}, {},
+       nullptr, "1234/DEL/2005"},
       {"110 list, published, another", 110, Answer::kIndianPublished, {}, {{"IPNO", "1"}, {"AppNO", "4321/DEL/2006"}},
        nullptr, "1234/DEL/2005"},
       // Site 210: a result list's row; the register's record of HK1234567.
@@ -422,6 +486,8 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"5 --app, own", 5, Answer::kCniprRecord, {"--app", "CN201010123456.7"}, {}, "一种太阳能热水器", ""},
       {"5 --app, another", 5, Answer::kCniprRecord, {"--app", "CN201110054321"}, {}, nullptr, "CN201010123456.7",
        {"--app", "CN201010123456.7"}},
+      {"5 --app, an older application", 5, Answer::kCniprRecord, {"--app", "CN97112345.X"}, {}, nullptr,
+       "CN201010123456.7", {"--app", "CN201010123456.7"}},
       {"5 list, own", 5, Answer::kCniprRecord, {},
        {{"IPNO", "CN201010123456.7"}, {"AppNO", "CN201010123456.7"},
         {"URL", "strWhere=%E7%94%B3%E8%AF%B7%E5%8F%B7%3D%28CN201010123456.7%29"}},
@@ -449,6 +515,10 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        {{"IPNO", "DE102012000002.2"}, {"AppNO", "102012000002.2"},
         {"URL", server.Url("/DPMAregister/pat/register?AKZ=1020120000022")}, {"CountryCode", "DE"}},
        nullptr, "102011000001.4"},
+      {"50 list, an older file number", 50, Answer::kRegisterMaster, {},
+       {{"IPNO", "DE19512345.6"}, {"AppNO", "195 12 345.6"},
+        {"URL", server.Url("/DPMAregister/pat/register?AKZ=195123456")}, {"CountryCode", "DE"}},
+       nullptr, "102011000001.4"},
       // Site 51: a result basket's row by the publication; the bibliography of DE102013204321A1.
       {"51 list, own", 51, Answer::kDocumentSearchBiblio, {},
        {{"IPNO", "DE102013204321A1"}, {"PubNO", "DE102013204321A1"},
@@ -462,6 +532,8 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       {"251 --app, own", 251, Answer::kSoopatDetail, {"--app", "CN201010123456.7"}, {}, "一种测试装置", ""},
       {"251 --app, another", 251, Answer::kSoopatDetail, {"--app", "CN201110054321"}, {}, nullptr,
        "201010123456.7", {"--app", "CN201010123456.7"}},
+      {"251 --app, an older application", 251, Answer::kSoopatDetail, {"--app", "CN97112345.X"}, {}, nullptr,
+       "201010123456.7", {"--app", "CN201010123456.7"}},
       {"251 list, own", 251, Answer::kSoopatDetail, {},
        {{"IPNO", "CN201010123456.7"}, {"AppNO", "201010123456.7"}, {"URL", "Patent/201010123456"}},
        "一种测试装置", ""},
@@ -472,6 +544,8 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
       // CN201010123456.7.
       {"252 --app, own", 252, Answer::kInnojoyRecord, {"--app", "CN201010123456.7"}, {}, "一种铰链装置", ""},
       {"252 --app, another", 252, Answer::kInnojoyRecord, {"--app", "CN201110054321"}, {}, nullptr,
+       "CN201010123456.7", {"--app", "CN201010123456.7"}},
+      {"252 --app, an older application", 252, Answer::kInnojoyRecord, {"--app", "CN97112345.X"}, {}, nullptr,
        "CN201010123456.7", {"--app", "CN201010123456.7"}},
       {"252 list, own", 252, Answer::kInnojoyRecord, {},
        {{"IPNO", "CN201010123456.7&fmzl"}, {"AppNO", "CN201010123456.7"}, {"URL", "dn=CN201010123456.7&db=fmzl"}},

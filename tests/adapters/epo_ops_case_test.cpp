@@ -292,6 +292,28 @@ TEST_P(OpsCaseTest, ColumnsOfEachAnswer) {
        {},
        "published-data/application/epodoc/full-cycle",
        "CN97112345"},
+      {"a German utility model stored in its printed groups is asked for in the service's order, year first",
+       "",
+       "DE 20 2010 031 234",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/application/epodoc/full-cycle", "DE201020031234", "full_cycle_de_u_2010.xml");
+       },
+       kBasic,
+       {{"PubNO", "DE202010031234"}, {"AppNO", "DE 20 2010 031 234"}, {"DownloadStatusID", "8"}},
+       {},
+       "published-data/application/epodoc/full-cycle",
+       "DE201020031234"},
+      {"a German utility model an earlier version stored in its printed digits alone is asked for year first",
+       "",
+       "DE202010031234",
+       [](OpsCaseTest& t) {
+         t.OnPost("published-data/application/epodoc/full-cycle", "DE201020031234", "full_cycle_de_u_2010.xml");
+       },
+       kBasic,
+       {{"PubNO", "DE202010031234"}, {"AppNO", "DE202010031234"}, {"DownloadStatusID", "8"}},
+       {},
+       "published-data/application/epodoc/full-cycle",
+       "DE201020031234"},
       {"a number without the kind code that tells its documents apart takes the answer's",
        "JP3123456",
        "",

@@ -52,6 +52,8 @@ struct MemberRow {
   bool done;
   std::string errInfo;  // a part of ErrInfo, once; "" for an empty one
   std::string url = kKeys;
+  std::string appNO = "CN200910123456.7";  // the case's own application
+  bool goesOn = true;                       // false: the answer is refused, which ends the case's items
 };
 
 class PssCaseTest : public adaptertest::SiteWorld {
@@ -94,12 +96,12 @@ class PssCaseTest : public adaptertest::SiteWorld {
     SCOPED_TRACE(row.name);
     Serve(row.served);
     auto& s = ThreadAdapterState();
-    const auto adapter = NewCase({{"URL", row.url}, {"AppNO", "CN200910123456.7"}}, row.bit | row.extra);
+    const auto adapter = NewCase({{"URL", row.url}, {"AppNO", row.appNO}}, row.bit | row.extra);
     if (row.served.count(kAbstract)) {
       ASSERT_TRUE(adapter->GetBasePage().value_or(false));
     }
     CaseInfo& c = *s.g_CaseInfo;
-    EXPECT_TRUE(adaptertest::CallDownMember(*adapter, row.bit, row.bit));
+    EXPECT_EQ(adaptertest::CallDownMember(*adapter, row.bit, row.bit), row.goesOn);
     EXPECT_EQ((s.g_ret & row.bit) != 0, row.done);
     for (const auto& [column, value] : row.columns) EXPECT_EQ(c.GetProperty(column).ToString(), value) << column;
     if (row.errInfo.empty()) {
@@ -275,7 +277,20 @@ TEST_P(PssCaseTest, BibliographicDataAndFigure) {
        With(kBase, {{kAbstract, "abstract_eight_digits.html"}}),
        {{"AppNO", "CN98123456"}, {"CaseTypeID", "2"}, {"CountryCode", "CN"}},
        true,
-       ""},
+       "",
+       kKeys,
+       "98123456"},
+      // Eight digits are another application than twelve: refused, nothing stored.
+      {"the page of an eight-digit application for a twelve-digit one",
+       wtDownBasicInf,
+       0,
+       With(kBase, {{kAbstract, "abstract_eight_digits.html"}}),
+       {{"AppNO", "CN200910123456.7"}, {"CaseTypeID", ""}, {"CountryCode", ""}},
+       false,
+       "The site answered for CN98123456, another document than the case's CN200910123456.7",
+       kKeys,
+       "CN200910123456.7",
+       false},
   };
   for (const MemberRow& row : rows) Play(row);
   // The figure request names the page script's resource key.

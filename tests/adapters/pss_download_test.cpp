@@ -43,9 +43,9 @@ class PssDownloadTest : public ::testing::Test {
     ops.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
            testsupport::Reply::Ok(adaptertest::OpsAnswer("token.json"), "application/json"));
     post("number-service/publication/original/epodoc", "CN101234567A", "number_service.xml");
-    post("published-data/publication/epodoc/full-cycle", "CN101234567", "full_cycle_cn.xml");
-    post("published-data/publication/epodoc/images", "CN1345678", "images_cn_first.xml");
-    ops.On({.method = "GET", .path = std::string(adaptertest::kRest) + "published-data/images/CN/1345678/A/fullimage"},
+    post("published-data/publication/epodoc/full-cycle", "CN101234567", "full_cycle_cn_2009.xml");
+    post("published-data/publication/epodoc/images", "CN101234567", "images_cn_2009.xml");
+    ops.On({.method = "GET", .path = std::string(adaptertest::kRest) + "published-data/images/CN/101234567/A/fullimage"},
            testsupport::Reply::Ok(adaptertest::OpsAnswer("page.pdf"), "application/pdf"));
     Exec("UPDATE Site SET URL = '" + pss.Url("/sipopublicsearch/") + "' WHERE ID = 2");
     Exec("UPDATE Site SET URL = 'HTTP://" + ops.HostPort() + adaptertest::kRest + "', LoginPostData = '" +

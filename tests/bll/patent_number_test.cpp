@@ -219,6 +219,32 @@ TEST(PatentNumber, OfficePublicationsAreTheirLettersNumberAndKind) {
                   {"EP", nullptr}});
 }
 
+// The service's docdb form, its parts after dots, and its original form of
+// an international publication, the year apart from the serial by a blank.
+TEST(PatentNumber, TheServicesDocdbAndOriginalFormsAreOfficePublications) {
+  ExpectReadings(NumberKind::kOfficePublication,
+                 {{"EP.1234567.A1", "EP1234567A1"},
+                  {"EP.1234567", "EP1234567"},
+                  {"ep.1234567.b1", "EP1234567B1"},
+                  {"WO.2010123456.A1", "WO2010123456A1"},
+                  {"WO 2010 123456", "WO2010123456"},
+                  {"WO 2010 123456 A1", "WO2010123456A1"},
+                  {"WO 98 12345", "WO1998012345"},
+                  {"US.7654321.B2", "US7654321B2"},
+                  {"US.2010123456.A1", "US2010123456A1"},
+                  {"DE.102005012345.A1", "DE102005012345A1"},
+                  {"CN.101234567.A", "CN101234567A"},
+                  {"JP.3123456.B2", "JP3123456B2"},
+                  {"KR.101234567.B1", "KR101234567B1"},
+                  {"AU.2010201234.A1", "AU2010201234A1"},
+                  {"GB.2123456.A", "GB2123456A"},
+                  {"FR.2912345.A1", "FR2912345A1"},
+                  {"EP..1234567", nullptr},
+                  {"EP.", nullptr},
+                  {"WO 2010 1234567", nullptr}});
+  ExpectReadings(NumberKind::kWholePublication, {{"EP.1234567.A1", "EP1234567A1"}});
+}
+
 // A Chinese application number: the year (two digits of 1985 to 2003,
 // four from 2003), the type digit, the serial and the check digit or none.
 TEST(PatentNumber, ChineseApplicationsByTheirYearAndType) {
@@ -349,7 +375,9 @@ TEST(PatentNumber, EveryOfficeByItsOwnGrammar) {
                   {"JP2005-123456", "JP,2005-123456,A"},
                   {"JP,2005-123456,", "JP,2005-123456,A"},
                   {"JP-U-H05-012345", "JP,1993-012345,U"},
-                  {"JP3123456", "JP,3123456,"}});
+                  // A grant's number alone names a patent and a utility model.
+                  {"JP3123456", nullptr},
+                  {"JP,3123456,", nullptr}});
   ExpectReadings(NumberKind::kKoreanNumber, {{"10-2010-0012345", "1020100012345"},
                                              {"1020100012345", "1020100012345"},
                                              {"KR 10-2010-0012345", "1020100012345"},
@@ -541,9 +569,15 @@ TEST(PatentNumber, GermanApplicationsInEitherOrderNameOneDocument) {
                                                   {"DE201920031234", "DE202019031234"},
                                                   {"DE102020031234", "DE102020031234"},
                                                   {"DE 10 2020 031 234.5", "DE102020031234"},
-                                                  {"DE 20 2010 031 234.5", "DE202010031234"},
-                                                  {"DE202010031234.5", "DE202010031234"},
-                                                  {"DE 20 2010 031234", "DE202010031234"},
+                                                  // The printed groups name the one document
+                                                  // the digits alone would not.
+                                                  {"DE 20 2010 031 234.5", "DE 20 2010 031 234"},
+                                                  {"DE202010031234.5", "DE 20 2010 031 234"},
+                                                  {"DE 20 2010 031234", "DE 20 2010 031 234"},
+                                                  {"DE 20 2010 031 234", "DE 20 2010 031 234"},
+                                                  // Either order reads one document.
+                                                  {"DE202020031234", "DE202020031234"},
+                                                  {"DE 20 2020 031 234", "DE202020031234"},
                                                   {"DE202210031234", "DE102022031234"},
                                                   // A utility model of 2010 or 2022, or the service's
                                                   // application of 2020.
@@ -555,6 +589,7 @@ TEST(PatentNumber, GermanApplicationsInEitherOrderNameOneDocument) {
   EXPECT_EQ(named("de202022031234."), (std::vector<std::string>{"DE 20 2022 031 234", "DE 22 2020 031 234"}));
   EXPECT_TRUE(named("DE201910031234").empty());
   EXPECT_TRUE(named("DE 20 2010 031 234").empty());
+  EXPECT_TRUE(named("DE202020031234").empty());
   EXPECT_TRUE(brivo::DocumentsNamed(NumberKind::kOfficePublication, "DE202010031234").empty());
   constexpr auto App = ToInt(brivo::IPNOTypeEnum::IntAppNO);
   EXPECT_TRUE(brivo::clsBllMain::NameOneDocument("DE201910031234", "DE 10 2019 031 234.5", 11, App));
@@ -568,7 +603,7 @@ TEST(PatentNumber, GermanApplicationsInEitherOrderNameOneDocument) {
     const char* stored;
   } answers[] = {
       {"DE202010031234", "DE102020031234"}, {"DE201910031234", "DE102019031234"},
-      {"DE200710031234", "DE102007031234"}, {"DE201020031234", "DE202010031234"},
+      {"DE200710031234", "DE102007031234"}, {"DE201020031234", "DE 20 2010 031 234"},
       {"DE102020031234", "DE102020031234"}, {"KR20100012345", "KR20100012345"},
       {"US20080345678", "US20080345678"},   {"JP20100123456", "JP20100123456"},
       {"EP20080012345", "EP20080012345"},   {"DE19951012345", "DE19951012345"},

@@ -436,7 +436,7 @@ TEST_F(DownloadedDocument, AGermanApplicationTheServiceWritesYearFirstNamesOneDo
     }
     ExpectMet({"--app", "DE 10 2020 031 234.5"}, patent);
     ExpectMet({"--app", "DE 20 2010 031 234"}, model);
-    EXPECT_EQ(Column(model, "AppNO"), "DE202010031234");
+    EXPECT_EQ(Column(model, "AppNO"), "DE 20 2010 031 234");
     // The twelve digits alone name both and are refused.
     const Outcome both = Add({"--app", "DE202010031234"});
     EXPECT_EQ(both.code, 2) << both.out;

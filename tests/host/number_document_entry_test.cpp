@@ -52,7 +52,7 @@ TEST_F(NumberDocumentEntry, TheServicesFormMeetsTheTypedNumberInEitherOrder) {
       {"11", "--pub", "JP3123457", "JP3123457U"},
       {"11", "--pub", "KR20100012345", "KR 10-2010-0012345 A"},
       {"11", "--pub", "KR20100012346", "KR10-2010-0012346"},
-      {"60", "--ipno", "JP3123458", "JP3123458 B2"},
+      {"60", "--ipno", "JP,3123458,B2", "JP3123458 B2"},
       // A German application the service writes year first; its year alone
       // tells the order ("1910" is no year of these numbers).
       {"11", "--app", "DE201910031234", "DE 10 2019 031 234.5"},
@@ -200,6 +200,8 @@ TEST_F(NumberDocumentEntry, AnAppThatIsNoApplicationIsRefusedNamingTheForm) {
       {"11", "US20080345679", "US20080345679"},      {"11", "TW099123456", "TW099123456"},
       {"11", "U.S. Ser. No. 10/123,457", "US10123457"}, {"11", "US 10/123,458", "US10123458"},
       {"11", "US10123459", "US10123459"},            {"11", "DE201910031235", "DE102019031235"},
+      // Twelve German digits either order reads alike are one document.
+      {"11", "DE202020031234", "DE202020031234"},
   };
   for (const auto& c : taken) {
     SCOPED_TRACE(std::string(c.site) + " " + c.typed);
@@ -244,10 +246,58 @@ TEST_F(NumberDocumentEntry, TwelveGermanDigitsOfTwoDocumentsAreRefusedNamingBoth
     const Outcome second = Add("11", "--app", modelFirst ? patent : model);
     ASSERT_EQ(second.code, 0) << second.err;
     const std::string modelId = IdOf(modelFirst ? first : second);
-    EXPECT_EQ(Value("SELECT AppNO FROM CaseInfo WHERE ID = '" + modelId + "'"), "DE202010031234");
+    // Stored with the printed groups that name it, apart from the patent's service form.
+    EXPECT_EQ(Value("SELECT AppNO FROM CaseInfo WHERE ID = '" + modelId + "'"), "DE 20 2010 031 234");
     EXPECT_NE(Add("11", "--app", "DE 20 2010 031 234").err.find(": " + modelId), std::string::npos);
     hosttest::ExecInBase(base, "DELETE FROM CaseInfo");
   }
+}
+
+// The service's docdb form ("EP.1234567.A1") and its original form of an
+// international publication ("WO 2010 123456") are the publications they
+// name: stored as the site takes them, and one case with every other form.
+TEST_F(NumberDocumentEntry, TheServicesDocdbAndOriginalFormsAreThePublications) {
+  const struct {
+    const char* typed;
+    const char* stored;
+    const char* other;  // another form of the document
+  } taken[] = {
+      {"EP.1234567.A1", "EP1234567A1", "EP 1234567 A1"},
+      {"WO 2010 123456", "WO2010123456", "WO/2010/123456"},
+      {"WO.2010123457.A1", "WO2010123457A1", "WO 2010/123457 A1"},
+      {"US.7654321.B2", "US7654321B2", "US 7,654,321 B2"},
+      {"CN.101234567.A", "CN101234567A", "CN 101 234 567 A"},
+  };
+  for (const auto& c : taken) {
+    SCOPED_TRACE(c.typed);
+    const Outcome added = Add("11", "--pub", c.typed);
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(Value("SELECT PubNO FROM CaseInfo WHERE ID = '" + IdOf(added) + "'"), c.stored);
+    const Outcome again = Add("11", "--pub", c.other);
+    EXPECT_EQ(again.code, 1) << again.out;
+    EXPECT_NE(again.err.find(": " + IdOf(added)), std::string::npos) << again.err;
+  }
+}
+
+// A Japanese grant's number without its kind code names a patent and the
+// utility model of its number alike, and the Japanese site's search needs
+// the kind code: refused as typed, nothing stored.
+TEST_F(NumberDocumentEntry, AJapaneseGrantWithoutItsKindCodeIsRefusedAsTyped) {
+  for (const char* typed : {"JP3123456", "jp 3123456", "JP,3123456,"}) {
+    SCOPED_TRACE(typed);
+    const Outcome o = Add("60", "--ipno", typed);
+    EXPECT_EQ(o.code, 2) << o.out;
+    EXPECT_NE(o.err.find("'" + std::string(typed) + "' (--ipno) is not one number of the kind site 60 takes"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("such as JP3123456 B2 or JP3123456 U"), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "0");
+  for (const char* typed : {"JP3123456 B2", "JP3123456U"}) {
+    const Outcome o = Add("60", "--ipno", typed);
+    EXPECT_EQ(o.code, 0) << typed << ": " << o.err;
+  }
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM CaseInfo"), "2");
 }
 
 }  // namespace

@@ -169,9 +169,9 @@ std::string Pss(SiteRun& r) {
   r.ops.On({.method = "POST", .path = "/3.2/auth/accesstoken"},
            Reply::Ok(adaptertest::OpsAnswer("token.json"), "application/json"));
   post("number-service/publication/original/epodoc", "CN101234567A", "number_service.xml");
-  post("published-data/publication/epodoc/full-cycle", "CN101234567", "full_cycle_cn.xml");
-  post("published-data/publication/epodoc/images", "CN1345678", "images_cn_first.xml");
-  r.ops.On({.path = std::string(adaptertest::kRest) + "published-data/images/CN/1345678/A/fullimage"},
+  post("published-data/publication/epodoc/full-cycle", "CN101234567", "full_cycle_cn_2009.xml");
+  post("published-data/publication/epodoc/images", "CN101234567", "images_cn_2009.xml");
+  r.ops.On({.path = std::string(adaptertest::kRest) + "published-data/images/CN/101234567/A/fullimage"},
            Reply::Ok(adaptertest::OpsAnswer("page.pdf"), kPdf));
   r.Exec("UPDATE Site SET URL = '" + r.Url("/sipopublicsearch/") + "' WHERE ID = 2");
   PointAtOps(r);
