@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/runtime/content_coding.h"
 #include "host/host_texts.h"
 #include "platform/com/error.h"
 #include "platform/http/charset.h"
@@ -109,6 +110,8 @@ void PageBrowser::Load(const std::string& url) {
     request.Open("GET", url);
     request.Send();
     if (request.Status() != 200) throw PageAnswered(url, std::to_string(request.Status()), request.StatusText());
+    // A body refused where it was received is no page, and says why.
+    if (const http::BodyFault& fault = request.ResponseBodyFault()) throw std::runtime_error(modGZip::FaultText(fault));
     Show(request.ResponseText(), url);
     return;
   }

@@ -35,10 +35,9 @@ class CaseWork {
   // stopped meanwhile (or the report failed).
   virtual bool ReportStatus(const std::string& status) = 0;
 
-  // The last HTTP response of the thread, where it lies.
+  // The body of the thread's last HTTP response, where it lies: its codings
+  // undone where it was received.
   virtual std::span<const uint8_t> ResponseBody() const = 0;
-  // Every line of that header as one list; empty when absent.
-  virtual std::string ResponseHeader(const std::string& name) const = 0;
   // Fetches strUrl into strFile, recording failures under lngCurWork.
   // The check a file found on disk must pass, as a fresh download does.
   virtual CachedFileCheck CachedFileChecker() const = 0;

@@ -25,8 +25,7 @@ bool SaveHtmlPage(CaseFilesJob& job, const std::string& strHtml, const std::vect
         const std::string folder =
             DownloadFolder(job.settings, GetIPFolder(job.settings, cm, "", job.caseInfo, true));
         const HtmlPageWrite written =
-            WriteHtmlPage(folder, job.settings.g_strHtmlFile, strHtml, body, work.ResponseHeader("Content-Encoding"),
-                          pageBytes);
+            WriteHtmlPage(folder, job.settings.g_strHtmlFile, strHtml, body, pageBytes);
         if (written == HtmlPageWrite::kWritten) {
           job.caseInfo.SetHtmlStatusID(std::to_string(fsFinished));
           work.SetWorkDone(bit);

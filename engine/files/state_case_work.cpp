@@ -6,7 +6,6 @@
 #include "engine/files/case_files.h"
 #include "engine/files/case_work.h"
 #include "engine/runtime/adapter_state.h"
-#include "engine/runtime/content_coding.h"
 #include "engine/runtime/fetch.h"
 #include "engine/runtime/file_write_failure.h"
 #include "engine/runtime/session.h"
@@ -43,10 +42,6 @@ class StateCaseWork final : public CaseWork {
   }
   std::span<const uint8_t> ResponseBody() const override {
     return state_.g_Http ? std::span<const uint8_t>(state_.g_Http->ResponseBody()) : std::span<const uint8_t>();
-  }
-  std::string ResponseHeader(const std::string& name) const override {
-    // Every line of the header as one list: "gzip" twice is "gzip, gzip".
-    return state_.g_Http ? modGZip::HeaderList(*state_.g_Http, name) : std::string();
   }
   CachedFileCheck CachedFileChecker() const override { return state_.g_CachedFileCheck; }
   bool GetPageData(int32_t lngCurWork, const std::string& strUrl, const std::string& strFile,

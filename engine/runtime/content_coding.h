@@ -1,8 +1,11 @@
 #pragma once
-// The one decoder of a reply's content codings (RFC 9110, 8.4): gzip and
-// x-gzip, deflate zlib-wrapped or raw, identity, in any letter case, a list
-// of them undone last first; never more than a bound decoded. Every path
-// that reads a coded reply (pages, files, logins) goes through it.
+// The content codings of a reply as the engine sees them. The request object
+// undoes them where the reply is received (gzip and x-gzip of one member or
+// several, deflate zlib-wrapped or bare, identity, in any letter case, a
+// list of them undone last first) and bounds every body whatever its coding;
+// every reader then sees only the decoded bytes. Here: what the engine asks
+// for, the words of a refused body, and the decoder of a coded body already
+// held in memory.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "engine/runtime/gzip.h"
+#include "platform/http/body_fault.h"
 
 namespace http {
 class Request;
@@ -19,10 +23,7 @@ class Request;
 
 namespace brivo::modGZip {
 
-// What one reply may decode to (kMaxDecodedBytes, gzip.h); past it the
-// reply is refused, nothing kept.
-
-// The codings DecodeContent undoes: all that a request may ask for.
+// The codings the request object decodes: all that a request may ask for.
 inline constexpr const char* kAcceptEncoding = "gzip, deflate";
 
 enum class CodingStatus {
@@ -46,27 +47,27 @@ struct DecodedBody {
   std::string Fault() const;
 };
 
-// Undoes the codings of contentEncoding (a Content-Encoding list) on body.
-// Without a coding the body comes back as it is (moved, not copied).
-DecodedBody DecodeContent(std::vector<uint8_t> body, std::string_view contentEncoding,
-                          std::size_t bound = kMaxDecodedBytes);
+// Undoes the codings of contentEncoding (a Content-Encoding list) on a body
+// held in memory, as the request object does on a body it receives.
 DecodedBody DecodeContent(std::span<const uint8_t> body, std::string_view contentEncoding,
                           std::size_t bound = kMaxDecodedBytes);
 
 // Whether a Content-Encoding list names any coding but identity.
 bool IsCoded(std::string_view contentEncoding);
 
+// A refused body in words, naming its coding or the bound; empty for none.
+std::string FaultText(const http::BodyFault& fault);
+
+// The fault of the last reply's body; none before any reply.
+http::BodyFault ReplyFault(const http::Request& request);
+
 // Every line of a header of the last reply as one list (RFC 9110, 5.3:
 // "gzip" twice is "gzip, gzip"); empty when absent or before a reply.
 std::string HeaderList(const http::Request& request, std::string_view name);
 
-// The last reply's Content-Encoding, all its lines as one list.
-std::string ContentEncoding(const http::Request& request);
-
-// The last reply's text: its codings undone, then read by its charset as
-// ResponseText reads a plain body. A coding that does not decode is logged,
-// naming it and the address, and gives an empty text. A caller that has
-// decoded the reply already hands over what came out.
-std::string ReplyText(const http::Request& request, const DecodedBody* decoded = nullptr);
+// The last reply's text (its codings already undone, read by its charset).
+// A body that was refused is logged, naming its fault and the address, and
+// gives an empty text.
+std::string ReplyText(const http::Request& request);
 
 }  // namespace brivo::modGZip

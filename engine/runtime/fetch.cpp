@@ -92,6 +92,7 @@ struct Attempt {
   int32_t status = 0;
   std::string statusText;
   size_t bodySize = 0;
+  http::BodyFault fault;  // why the reply's body was refused, if it was
 };
 
 template <class F>
@@ -129,6 +130,7 @@ void ReadResponse(const AdapterState& s, Attempt& a) {
     a.status = s.g_Http->Status();
     a.statusText = s.g_Http->StatusText();
     a.bodySize = s.g_Http->ResponseBody().size();
+    a.fault = s.g_Http->ResponseBodyFault();
   } catch (const com::ComError& e) {
     a.error = e;
   }
@@ -204,16 +206,9 @@ void RememberRefusedAnswer(const AdapterState& s, const std::string& key, const 
   g_refusedAnswers.faults[key] = fault;
 }
 
-// The last reply's codings undone when it has any: a cut or damaged coding
-// is a damaged transfer, sent again as one; one past its bound or not ours
-// to decode is the answer itself and is not.
-std::optional<modGZip::DecodedBody> DecodeReply(AdapterState& s, bool takeBody) {
-  const std::string coding = modGZip::ContentEncoding(*s.g_Http);
-  if (!modGZip::IsCoded(coding)) return std::nullopt;
-  if (takeBody) return modGZip::DecodeContent(s.g_Http->TakeResponseBody(), coding);
-  return modGZip::DecodeContent(std::span<const uint8_t>(s.g_Http->ResponseBody()), coding);
-}
-
+// A refused body, judged where the reply is received: a cut or damaged
+// coding is a damaged transfer, sent again as one; a body past its bound or
+// in a coding we do not decode is the answer itself and is not.
 void LogCodingFault(const AdapterState& s, int i, const std::string& strUrl, const std::string& fault) {
   runtime::Log("errTime:" + std::to_string(i) + ";Url:" + strUrl + "\r\n" + fault);
   LogProxyLine(s, i);
@@ -245,12 +240,10 @@ bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const 
   EnsureHttpSession();
   const std::string siteCookie = SiteCookie(s.g_lngSite);
   Attempt a;
-  std::optional<modGZip::DecodedBody> decoded;
   int i = 0;
   bool bRetry = false;
   do {
     a = Attempt{};
-    decoded.reset();
     bRetry = false;
     Step(a, [&] { ApplyTimeouts(s); });
     if (runtime::CanLogDebug()) {
@@ -275,18 +268,15 @@ bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const 
       LogSendError(a, i, strUrl, "GetHtmlPage");
       bRetry = IsRetriedSendError(a.error->Number()) && i < kMaxRetries;
       LogProxyLine(s, i);
-    } else if (a.bodySize == 0) {
+    } else if (a.status == 200 && a.fault) {
+      LogCodingFault(s, i, strUrl, modGZip::FaultText(a.fault));
+      bRetry = a.fault.Damaged() && i < kMaxRetries;
+    } else if (a.bodySize == 0 && !a.fault) {
       LogEmptyBody(i, strUrl);
       bRetry = i < kMaxRetries;
       LogProxyLine(s, i);
     } else if (a.status != 200 && a.status != 403 && a.status != 404) {
       bRetry = i < kMaxRetries;
-    } else if (a.status == 200) {
-      Step(a, [&] { decoded = DecodeReply(s, false); });
-      if (decoded && !decoded->Ok()) {
-        LogCodingFault(s, i, strUrl, decoded->Fault());
-        bRetry = decoded->Damaged() && i < kMaxRetries;
-      }
     }
     if (bRetry) {
       ++i;
@@ -314,17 +304,17 @@ bool GetHtmlPage(const std::string& strUrl, const std::string& strMethod, const 
     return false;
   }
   if (!strCookieName.empty()) s.g_strSessionID = GetCookieValue(strCookieName);
+  if (a.fault) {
+    runtime::Log(head + ";" + modGZip::FaultText(a.fault) + ";IPID:" + CaseID(s) + ";");
+    return false;
+  }
   if (a.bodySize == 0) {
     runtime::Log(head + ";" + s.Err_GetPageDataReturnZeroByte + ";IPID:" + CaseID(s) + ";");
     return false;
   }
-  if (decoded && !decoded->Ok()) {
-    runtime::Log(head + ";" + decoded->Fault() + ";IPID:" + CaseID(s) + ";");
-    return false;
-  }
   if (bLoadDoc) {
     try {
-      std::string page = modGZip::ReplyText(*s.g_Http, decoded ? &*decoded : nullptr);
+      std::string page = s.g_Http->ResponseText();
       if (bHideEmbed) HideEmbedTags(page);
       if (!s.g_HtmlDoc) s.g_HtmlDoc.emplace();
       s.g_HtmlDoc->Write(page);
@@ -377,6 +367,9 @@ std::string LastResponseStatus() {
   std::string line = "Status:" + std::to_string(status) + ";statusText:" + s.g_Http->StatusText();
   // A page not found names the address that answered (after its redirects).
   if (status == 404 && !address.empty()) line += ";Url:" + address;
+  // A body refused where it was received says why: the status alone reads as success.
+  const http::BodyFault fault = modGZip::ReplyFault(*s.g_Http);
+  if (fault) line += ";" + modGZip::FaultText(fault);
   return line;
 }
 
@@ -395,14 +388,12 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
   }
   Attempt a;
   std::string strErrWord;
-  std::optional<modGZip::DecodedBody> decoded;
   int i = 0;
   bool bRetry = false;
   do {
     a = Attempt{};
     bRetry = false;
     strErrWord.clear();
-    decoded.reset();
     Step(a, [&] { ApplyTimeouts(s); });
     if (runtime::CanLogDebug()) runtime::Log(runtime::NowText() + ": GetPageData: " + TimeoutsText(s));
     Step(a, [&] { s.g_Http->Open(strMethod, strUrl, false); });
@@ -417,7 +408,10 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
       LogSendError(a, i, strUrl, "GetPageData");
       LogProxyLine(s, i);
       bRetry = IsRetriedSendError(a.error->Number()) && i < kMaxRetries;
-    } else if (n == 0) {
+    } else if (a.status == 200 && a.fault) {
+      LogCodingFault(s, i, strUrl, modGZip::FaultText(a.fault));
+      bRetry = a.fault.Damaged() && i < kMaxRetries;
+    } else if (n == 0 && !a.fault) {
       LogEmptyBody(i, strUrl);
       LogProxyLine(s, i);
       bRetry = i < kMaxRetries;
@@ -448,14 +442,6 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
         bRetry = i <= 2 || clock.TickCount() - start < kErrorWordLimitMs;
       }
     }
-    if (!a.error && n > 0 && a.status == 200 && strErrWord.empty()) {
-      // Decoded here, once, into what is written; a bomb stops at the bound.
-      Step(a, [&] { decoded = DecodeReply(s, true); });
-      if (decoded && !decoded->Ok()) {
-        LogCodingFault(s, i, strUrl, decoded->Fault());
-        bRetry = decoded->Damaged() && i < kMaxRetries;
-      }
-    }
     if (bRetry) {
       ++i;
       ReportSilentServer(s, a, strUrl, i + 1);
@@ -473,6 +459,12 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
                                 ";statusText:" + a.statusText);
     return false;
   }
+  if (a.fault) {
+    const std::string fault = modGZip::FaultText(a.fault);
+    if (!a.fault.Damaged()) RememberRefusedAnswer(s, requestKey, fault);
+    NoteFailure(s, lngWork, "Url:" + strUrl + ";" + fault);
+    return false;
+  }
   if (a.bodySize == 0) {
     NoteFailure(s, lngWork, "Url:" + strUrl + s.Err_GetPageDataReturnZeroByte);
     return false;
@@ -481,17 +473,12 @@ bool GetPageData(int32_t lngWork, const std::string& strUrl, const std::string& 
     NoteFailure(s, lngWork, "Url:" + strUrl + s.Err_GetPageDataReturn + strErrWord);
     return false;
   }
-  if (decoded && !decoded->Ok()) {
-    if (!decoded->Damaged()) RememberRefusedAnswer(s, requestKey, decoded->Fault());
-    NoteFailure(s, lngWork, "Url:" + strUrl + ";" + decoded->Fault());
-    return false;
-  }
   bool written = false;
   int cause = 0;
   try {
-    // The reply is moved out, not copied, and goes once written.
-    std::vector<uint8_t> bytes = decoded ? std::move(decoded->bytes) : s.g_Http->TakeResponseBody();
-    decoded.reset();
+    // The reply, decoded where it was received, is moved out, not copied,
+    // and goes once written.
+    std::vector<uint8_t> bytes = s.g_Http->TakeResponseBody();
     // Kept beside its name and renamed into place once whole: a disk that
     // fills up leaves no cut file that a later run could take as fetched.
     if (!bytes.empty()) cause = plat::WriteFileBeside(strFile, bytes);

@@ -8,7 +8,9 @@
 namespace brivo::modCommon {
 
 // "Status:N;statusText:TEXT" of the last response of g_Http, with
-// ";Url:ADDRESS" of the address that answered for a 404. A request that got none has no status: the line is why (the
+// ";Url:ADDRESS" of the address that answered for a 404, and ";" with the
+// fault's words when its body was refused where it was received (a coding
+// cut, damaged or not ours, past the bound). A request that got none has no status: the line is why (the
 // transport's reason: a name not resolved, a refused connection, a TLS
 // failure), the address asked and where to look (the network, the proxy,
 // the site's address), in the run's language.

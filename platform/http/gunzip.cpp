@@ -1,26 +1,25 @@
 #include "platform/http/gunzip.h"
 
-#include "platform/http/inflate.h"
+#include "platform/http/content_decoder.h"
 
 namespace http {
 
 GunzipResult GunzipCapped(std::span<const uint8_t> gzip, std::size_t maxBytes) {
   GunzipResult result;
-  const InflateStatus status = InflateStream(gzip, InflateWrapper::kGzip, maxBytes, [&](std::span<const uint8_t> piece) {
+  ContentDecoder decoder("gzip", maxBytes);
+  const auto keep = [&](std::span<const uint8_t> piece) {
     result.bytes.insert(result.bytes.end(), piece.begin(), piece.end());
-  });
-  switch (status) {
-    case InflateStatus::kComplete:
-      result.status = GunzipStatus::kComplete;
-      break;
-    case InflateStatus::kCorrupt:
-      result.status = GunzipStatus::kCorrupt;
-      break;
-    case InflateStatus::kTruncated:
+  };
+  if (decoder.Feed(gzip, keep) && decoder.Finish(keep)) return result;
+  switch (decoder.Fault().kind) {
+    case BodyFaultKind::kTruncated:
       result.status = GunzipStatus::kTruncated;
       break;
-    case InflateStatus::kTooLarge:
+    case BodyFaultKind::kTooLarge:
       result.status = GunzipStatus::kTooLarge;
+      break;
+    default:
+      result.status = GunzipStatus::kCorrupt;
       break;
   }
   return result;

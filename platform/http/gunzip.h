@@ -10,7 +10,7 @@
 namespace http {
 
 enum class GunzipStatus {
-  kComplete,   // the first gzip member was decoded to its end
+  kComplete,   // every gzip member was decoded to its end
   kCorrupt,    // the stream is not gzip or is damaged
   kTruncated,  // the input ended before the stream did
   kTooLarge,   // the decoded size reached the cap; decoding stopped there
@@ -24,7 +24,9 @@ struct GunzipResult {
   bool Ok() const { return status == GunzipStatus::kComplete; }
 };
 
-// Decodes the first member of a gzip stream; never more than maxBytes bytes.
+// Decodes every member of a gzip stream (RFC 1952 lets one hold several;
+// bytes after the last that begin none are damage); never more than
+// maxBytes bytes.
 GunzipResult GunzipCapped(std::span<const uint8_t> gzip, std::size_t maxBytes);
 
 }  // namespace http

@@ -44,7 +44,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
 
 size_t OnBody(char* data, size_t size, size_t count, void* userdata) {
   try {
-    static_cast<Response*>(userdata)->AddBody(data, size * count);
+    // A refused body ends the transfer (curl's write error); the response
+    // keeps its status, its headers and the fault.
+    if (!static_cast<Response*>(userdata)->AddBody(data, size * count)) return 0;
   } catch (...) {
     g_replyDidNotFit = true;
     return 0;
@@ -120,8 +122,9 @@ struct Request::Impl {
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");  // the session's own cookie store, in memory
     curl_easy_setopt(h, CURLOPT_USERAGENT, kDefaultUserAgent);
-    // Bodies as received, and no Accept-Encoding of curl's own: the engine
-    // asks for the codings it decodes and decodes them.
+    // No Accept-Encoding of curl's own and no decoding by curl: the caller
+    // asks for the codings, and the response decodes them as they come
+    // (received_body.h), within its bound.
     curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -139,6 +142,11 @@ struct Request::Impl {
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
     if (!detail.empty()) text += " (" + detail + ")";
     com::Raise(HResultFromWinHttp(code), kErrorSource, text);
+  }
+
+  [[noreturn]] void RaiseDidNotFit() {
+    response.Clear();
+    com::Raise(kErrOutOfMemory, kErrorSource, "Out of memory: the reply did not fit in the memory this process may take");
   }
 
   const Response& RequireResponse() const {
@@ -220,18 +228,20 @@ struct Request::Impl {
     const CURLcode result = RunTransfer(multi.get(), h, body.size(), PhaseTimeouts{sendMs, receiveMs});
     // The header list dies with this scope; curl must not keep a pointer to it.
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
-    if (std::exchange(g_replyDidNotFit, false)) {
-      response.Clear();
-      com::Raise(kErrOutOfMemory, kErrorSource,
-                 "Out of memory: the reply did not fit in the memory this process may take");
-    }
-    if (result != CURLE_OK) {
+    if (std::exchange(g_replyDidNotFit, false)) RaiseDidNotFit();
+    // A body refused while it came is an answer: its status, its headers, no body.
+    const bool refused = result == CURLE_WRITE_ERROR && response.Fault();
+    if (result != CURLE_OK && !refused) {
       const bool sawRedirect = response.SawRedirect() || (response.Status() >= 300 && response.Status() < 400);
       response.Clear();
       RaiseTransferError(WinHttpErrorFromCurl(result, sawRedirect));
     }
     if (!response.HasStatus()) RaiseWinHttp(kErrInvalidServerResponse);
-    response.FitBody();
+    try {
+      response.FinishBody();
+    } catch (const std::bad_alloc&) {
+      RaiseDidNotFit();
+    }
     const char* effective = nullptr;
     answeredUrl = curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr
                       ? std::string(effective)
@@ -307,6 +317,12 @@ const std::string& Request::ResponseText() const {
 }
 
 const std::vector<uint8_t>& Request::ResponseBody() const { return impl_->RequireResponse().Body(); }
+
+const BodyFault& Request::ResponseBodyFault() const { return impl_->RequireResponse().Fault(); }
+
+void Request::SetBodyBound(std::size_t bytes) { impl_->response.SetBodyBound(bytes); }
+
+std::size_t Request::BodyBound() const { return impl_->response.BodyBound(); }
 
 std::vector<uint8_t> Request::TakeResponseBody() {
   impl_->RequireResponse();

@@ -8,17 +8,25 @@
 // sent with later requests) and its own connections; dropping it ends the
 // session. Certificates are checked unless the caller turns that off through
 // RequestOption::kSslErrorIgnoreFlags. Only http and https URLs are accepted,
-// also as redirect targets. Bodies are handed over as received (a gzip body
-// stays gzip; see gunzip.h). Nothing here writes to a log.
+// also as redirect targets. A body is taken once, where it is received: its
+// content codings undone (gzip, x-gzip, deflate zlib-wrapped or bare, lists
+// of them) and bounded in size whatever its coding, so every reader sees
+// only the decoded bytes; a body that does not decode or is past the bound
+// is not kept, and the response says why (ResponseBodyFault). Nothing here
+// writes to a log.
 //
 // Errors are com::ComError with the numbers of the original (errors.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/http/body_fault.h"
+#include "platform/http/received_body.h"
 
 namespace http {
 
@@ -88,7 +96,11 @@ class Request {
   // The body as UTF-8 text, decoded by the charset of the Content-Type
   // header, else of the page's meta tag, else as UTF-8 (charset.h).
   const std::string& ResponseText() const;
+  // The body with its content codings undone; empty when it was refused.
   const std::vector<uint8_t>& ResponseBody() const;
+  // Why the body was refused (a coding we do not decode, one cut short or
+  // damaged, past the bound); none when it was taken.
+  const BodyFault& ResponseBodyFault() const;
   // The body moved out, for a caller that keeps it (a file written from
   // it): the response holds an empty body from then on (a ResponseText not
   // read before is then empty too).
@@ -97,6 +109,13 @@ class Request {
   std::string GetAllResponseHeaders() const;
   // The first header of that name (ignoring case); 12150 when absent.
   std::string GetResponseHeader(std::string_view name) const;
+
+  // The most a body may hold, as it comes and decoded (kDefaultBodyBound
+  // unless set): a Content-Length past it refuses the body before it is
+  // read, and a body is refused at the bound while it is read. Kept until
+  // set again.
+  void SetBodyBound(std::size_t bytes);
+  std::size_t BodyBound() const;
 
   // Proxy for the next requests (ProxySetting). With kProxyNamed, `server`
   // is "host:port" and `bypassList` names the hosts reached directly

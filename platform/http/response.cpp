@@ -1,8 +1,6 @@
 #include "platform/http/response.h"
 
 #include <algorithm>
-#include <new>
-#include <optional>
 
 namespace http {
 
@@ -23,7 +21,11 @@ bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void Response::Clear() { *this = Response(); }
+void Response::Clear() {
+  const std::size_t bound = body_.Bound();
+  *this = Response();
+  body_.SetBound(bound);
+}
 
 void Response::AddHeaderLine(std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
@@ -33,7 +35,7 @@ void Response::AddHeaderLine(std::string_view line) {
     if (status_ >= 300 && status_ < 400) sawRedirect_ = true;
     lines_.clear();
     fields_.clear();
-    body_.clear();
+    body_.Clear();
     statusText_.clear();
     status_ = 0;
     // "HTTP/1.1 200 OK": version, code, reason (which may hold blanks).
@@ -66,47 +68,16 @@ void Response::AddHeaderLine(std::string_view line) {
   fields_.push_back({std::string(TrimBlanks(line.substr(0, colon))), std::string(TrimBlanks(line.substr(colon + 1)))});
 }
 
-namespace {
-
-// The Content-Length of the response when it is one plain number, taken
-// up to kBodyReserveBound.
-std::optional<std::size_t> DeclaredLength(const std::string* value) {
-  if (value == nullptr || value->empty()) return std::nullopt;
-  std::size_t length = 0;
-  for (const char c : *value) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (length <= kBodyReserveBound) length = length * 10 + static_cast<std::size_t>(c - '0');
-  }
-  return std::min(length, kBodyReserveBound);
-}
-
-}  // namespace
-
-void Response::AddBody(const char* data, std::size_t size) {
-  if (body_.empty()) {
-    const std::optional<std::size_t> declared = DeclaredLength(Header("Content-Length"));
-    if (declared && *declared > body_.capacity()) {
-      try {
-        body_.reserve(*declared);
-        reservedForLength_ = *declared;
-      } catch (const std::bad_alloc&) {
-        // The room a lying length asks for is not there: the body grows as it comes.
-      }
+bool Response::AddBody(const char* data, std::size_t size) {
+  if (!body_.Started()) {
+    // A transfer coding frames the body itself; a Content-Length beside it
+    // says nothing (RFC 9112, 6.3).
+    const std::string* length = Header("Transfer-Encoding") == nullptr ? Header("Content-Length") : nullptr;
+    if (!body_.Start(HeaderList("Content-Encoding"), length != nullptr ? std::string_view(*length) : std::string_view())) {
+      return false;
     }
   }
-  body_.insert(body_.end(), reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + size);
-}
-
-void Response::FitBody() {
-  // Only room set aside for a Content-Length that the body did not fill
-  // (chunked, so curl took no length) is given back; a body grown as it
-  // came is left as it is, never copied.
-  if (body_.size() < reservedForLength_ && body_.capacity() - body_.size() > body_.size() / 8 + 4096) {
-    try {
-      body_.shrink_to_fit();
-    } catch (const std::bad_alloc&) {
-    }
-  }
+  return body_.Add(reinterpret_cast<const uint8_t*>(data), size);
 }
 
 std::string Response::AllHeaders() const {
@@ -124,6 +95,16 @@ const std::string* Response::Header(std::string_view name) const {
     if (EqualsIgnoreCaseAscii(field.name, name)) return &field.value;
   }
   return nullptr;
+}
+
+std::string Response::HeaderList(std::string_view name) const {
+  std::string list;
+  for (const auto& field : fields_) {
+    if (!EqualsIgnoreCaseAscii(field.name, name)) continue;
+    if (!list.empty()) list += ", ";
+    list += field.value;
+  }
+  return list;
 }
 
 }  // namespace http

@@ -51,11 +51,6 @@ bool FakeCaseWork::ReportStatus(const std::string& status) {
   return reportAnswer;
 }
 
-std::string FakeCaseWork::ResponseHeader(const std::string& name) const {
-  const auto it = headers.find(name);
-  return it == headers.end() ? std::string() : it->second;
-}
-
 bool FakeCaseWork::GetPageData(int32_t lngCurWork, const std::string& strUrl, const std::string& strFile,
                                const std::string&, const std::string&, const com::Dictionary*) {
   fetched.push_back(strUrl + " -> " + strFile);

@@ -35,7 +35,6 @@ class FakeCaseWork : public brivo::CaseWork {
   std::vector<std::string> reports;
   std::vector<std::string> errors;  // "bit:text"
   std::vector<uint8_t> body;
-  std::map<std::string, std::string> headers;
   std::map<std::string, std::string> pages;  // URL -> body; others fail
 
   int32_t RequestedWork() const override { return requested; }
@@ -52,7 +51,6 @@ class FakeCaseWork : public brivo::CaseWork {
   }
   bool ReportStatus(const std::string& status) override;
   std::span<const uint8_t> ResponseBody() const override { return body; }
-  std::string ResponseHeader(const std::string& name) const override;
   bool GetPageData(int32_t lngCurWork, const std::string& strUrl, const std::string& strFile,
                    const std::string& strMethod, const std::string& strPostData,
                    const com::Dictionary* reqDic) override;

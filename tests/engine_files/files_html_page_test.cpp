@@ -17,53 +17,32 @@ using filestest::kCaseID;
 
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
-TEST(FilesHtmlPage, BytesOfTextRawAndGzipBodies) {
-  std::vector<uint8_t> out;
-  ASSERT_TRUE(brivo::HtmlPageBytes("A专", Bytes("ignored"), "gzip", out));
-  EXPECT_EQ(out, (std::vector<uint8_t>{'A', 0, 0x13, 0x4E}));  // UTF-16LE, no byte-order mark
-
+// The body comes decoded from the request object (content_coding_test
+// serves it in every coding): the page file holds it as it lies.
+TEST(FilesHtmlPage, BytesOfTextAndBody) {
+  EXPECT_EQ(brivo::HtmlPageBytes("A专", Bytes("ignored")),
+            (std::vector<uint8_t>{'A', 0, 0x13, 0x4E}));  // UTF-16LE, no byte-order mark
   const std::string page = "<html>\xE4\xB8\x93</html>";
-  ASSERT_TRUE(brivo::HtmlPageBytes("", Bytes(page), "", out));
-  EXPECT_EQ(out, Bytes(page));
-  ASSERT_TRUE(brivo::HtmlPageBytes("", Bytes(testsupport::GzipBytes(page)), "gzip", out));
-  EXPECT_EQ(out, Bytes(page));
-  // Coding names are read in any letter case, x-gzip is gzip, deflate is decoded too.
-  const std::string gz = testsupport::GzipBytes(page);
-  for (const char* coding : {"GZIP", "x-gzip", "Gzip, identity"}) {
-    ASSERT_TRUE(brivo::HtmlPageBytes("", Bytes(gz), coding, out)) << coding;
-    EXPECT_EQ(out, Bytes(page)) << coding;
-  }
-  ASSERT_TRUE(brivo::HtmlPageBytes("", Bytes(testsupport::RawDeflateBytes(page)), "deflate", out));
-  EXPECT_EQ(out, Bytes(page));
-  // A coding not decoded is no page either.
-  EXPECT_FALSE(brivo::HtmlPageBytes("", Bytes(gz), "br", out));
-  // A damaged gzip body is no page.
-  EXPECT_FALSE(brivo::HtmlPageBytes("", Bytes(gz.substr(0, gz.size() / 2)), "gzip", out));
+  EXPECT_EQ(brivo::HtmlPageBytes("", Bytes(page)), Bytes(page));
 }
 
 TEST(FilesHtmlPage, WriteReplacesWholeOrNotAtAll) {
   testsupport::TempDir dir;
   const std::string folder = dir / "case/down";
-  EXPECT_EQ(brivo::WriteHtmlPage(folder, "page.html", "", {}, ""), brivo::HtmlPageWrite::kEmptyBody);
+  EXPECT_EQ(brivo::WriteHtmlPage(folder, "page.html", "", {}), brivo::HtmlPageWrite::kEmptyBody);
   EXPECT_FALSE(fs::exists(folder));
 
   fs::create_directory(dir / "case");
-  ASSERT_EQ(brivo::WriteHtmlPage(folder, "page.html", "", Bytes("old"), ""), brivo::HtmlPageWrite::kWritten);
+  ASSERT_EQ(brivo::WriteHtmlPage(folder, "page.html", "", Bytes("old")), brivo::HtmlPageWrite::kWritten);
   EXPECT_EQ(testsupport::ReadFileBytes(folder + "/page.html"), "old");
 
-  const std::string gz = testsupport::GzipBytes("new page");
-  EXPECT_EQ(brivo::WriteHtmlPage(folder, "page.html", "", Bytes(gz.substr(0, 10)), "gzip"),
-            brivo::HtmlPageWrite::kWriteFailed);
-  EXPECT_EQ(testsupport::ReadFileBytes(folder + "/page.html"), "old");
+  ASSERT_EQ(brivo::WriteHtmlPage(folder, "page.html", "", Bytes("new page")), brivo::HtmlPageWrite::kWritten);
+  EXPECT_EQ(testsupport::ReadFileBytes(folder + "/page.html"), "new page");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no temporary left
 
-  ASSERT_EQ(brivo::WriteHtmlPage(folder, "page.html", "", Bytes(gz), "gzip"), brivo::HtmlPageWrite::kWritten);
-  EXPECT_EQ(testsupport::ReadFileBytes(folder + "/page.html"), "new page");
-
   // A download folder whose parent is missing cannot be made.
-  EXPECT_EQ(brivo::WriteHtmlPage(dir / "none/down", "page.html", "", Bytes("x"), ""),
-            brivo::HtmlPageWrite::kWriteFailed);
-  EXPECT_EQ(brivo::WriteHtmlPage("", "page.html", "", Bytes("x"), ""), brivo::HtmlPageWrite::kWriteFailed);
+  EXPECT_EQ(brivo::WriteHtmlPage(dir / "none/down", "page.html", "", Bytes("x")), brivo::HtmlPageWrite::kWriteFailed);
+  EXPECT_EQ(brivo::WriteHtmlPage("", "page.html", "", Bytes("x")), brivo::HtmlPageWrite::kWriteFailed);
 }
 
 class FilesSaveHtmlPage : public ::testing::Test {
@@ -90,8 +69,7 @@ TEST_F(FilesSaveHtmlPage, NotRequestedDoesNothing) {
 
 TEST_F(FilesSaveHtmlPage, SavesTextOrBody) {
   work.requested = brivo::wtSaveHtmlPage;
-  work.body = Bytes(testsupport::GzipBytes("<p>gz</p>"));
-  work.headers["Content-Encoding"] = "gzip";
+  work.body = Bytes("<p>gz</p>");
   auto job = Job();
   ASSERT_TRUE(brivo::SaveHtmlPage(job, ""));
   EXPECT_EQ(testsupport::ReadFileBytes(PageFile()), "<p>gz</p>");

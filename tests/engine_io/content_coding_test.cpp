@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/fetch.h"
 #include "engine/runtime/content_coding.h"
+#include "engine/runtime/fetch.h"
+#include "engine/runtime/login.h"
+#include "engine/runtime/response_status.h"
+#include "platform/http/request.h"
 #include "tests/engine_io/runtime_fixture.h"
 #include "tests/support/zip_bomb.h"
 
@@ -69,6 +72,9 @@ std::vector<Coded> DecodedCodings() {
       {"deflate then gzip", {"deflate, gzip"}, GzipBytes(ZlibBytes(kPage))},
       {"gzip then raw deflate", {"gzip,deflate"}, RawDeflateBytes(GzipBytes(kPage))},
       {"identity, gzip", {" identity , gzip "}, GzipBytes(kPage)},
+      {"gzip of several members", {"gzip"},
+       GzipBytes(kPage.substr(0, 1000)) + GzipBytes(kPage.substr(1000, 5)) + GzipBytes(kPage.substr(1005))},
+      {"x-gzip of several members", {"x-gzip"}, GzipBytes(kPage.substr(0, 7)) + GzipBytes(kPage.substr(7))},
   };
 }
 
@@ -108,6 +114,9 @@ std::vector<Failing> FailingCodings() {
       {"deflate zlib damaged", "deflate", Damaged(ZlibBytes(kPage)), 4, "deflate coding is damaged"},
       {"deflate raw cut", "deflate", Cut(RawDeflateBytes(kPage)), 4, "deflate coding is cut short"},
       {"gzip, gzip inner cut", "gzip, gzip", GzipBytes(Cut(GzipBytes(kPage))), 4, "gzip coding is cut short"},
+      {"gzip, then bytes that are no member", "gzip", GzipBytes(kPage) + "\n\n", 4, "gzip coding is damaged"},
+      {"gzip members, the last one cut", "gzip", GzipBytes(kPage.substr(0, 100)) + Cut(GzipBytes(kPage.substr(100))),
+       4, "gzip coding is cut short"},
       {"gzip past the bound", "gzip", testsupport::GzipOfZeros(257), 1, "decodes past 268435456 bytes"},
   };
 }
@@ -215,6 +224,75 @@ TEST_F(ContentCodingTest, AGigabyteBombIsStoppedAtTheBoundWrittenNowhereAndNotFe
   state().g_strQueryOrIPID = "case-2";
   EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, site.Url("/doc"), file, "GET", "", nullptr, nullptr));
   EXPECT_EQ(site.RequestCount(), 2u);
+}
+
+// A reply that says a length past the bound: refused before its body is
+// read, named, not asked again in that case.
+TEST_F(ContentCodingTest, AnIdentityReplyPastTheBoundIsRefusedFromItsLength) {
+  testsupport::FixtureServer site;
+  // 400 MiB said, a few bytes sent: a reply read on would end as a cut transfer.
+  site.On(Match{"GET", "/doc"}, Reply::Raw("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\n"
+                                           "Content-Length: 419430400\r\n\r\n%PDF-1.4 ..."));
+  const std::string file = File("000001.pdf");
+  EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, site.Url("/doc"), file, "GET", "", nullptr, nullptr));
+  EXPECT_FALSE(Exists(file));
+  EXPECT_EQ(site.RequestCount(), 1u);
+  const std::string named = "the reply's body is larger than 268435456 bytes: nothing of it is kept";
+  EXPECT_NE(ErrInfo().find(named), std::string::npos) << ErrInfo();
+  EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, site.Url("/doc"), file, "GET", "", nullptr, nullptr));
+  EXPECT_EQ(site.RequestCount(), 1u);
+  // A page is judged alike, and the reply's status line names the fault.
+  EXPECT_FALSE(brivo::modCommon::GetHtmlPage(site.Url("/doc"), "GET", "", "", true, nullptr, false));
+  EXPECT_EQ(site.RequestCount(), 2u);
+  EXPECT_EQ(brivo::modCommon::LastResponseStatus(), "Status:200;statusText:OK;" + named);
+}
+
+// A reply without a length, past the bound while it is read: stopped there,
+// nothing written, named, not asked again.
+TEST_F(ContentCodingTest, AnIdentityReplyPastTheBoundIsStoppedWhileItIsRead) {
+  testsupport::FixtureServer site;
+  const std::string body(3u << 20, 'p');
+  site.On(Match{"GET", "/doc"}, Reply::Raw("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\n"
+                                           "Connection: close\r\n\r\n" + body));
+  site.On(Match{"GET", "/small"}, Reply::Ok(std::string(1u << 20, 's'), "application/pdf"));
+  brivo::modCommon::EnsureHttpSession();
+  state().g_Http->SetBodyBound(std::size_t{2} << 20);
+  const std::string file = File("000001.pdf");
+  const long long before = BytesWritten();
+  EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, site.Url("/doc"), file, "GET", "", nullptr, nullptr));
+  EXPECT_LT(BytesWritten() - before, 64 * 1024);
+  EXPECT_FALSE(Exists(file));
+  EXPECT_EQ(site.RequestCount(), 1u);
+  EXPECT_NE(ErrInfo().find("the reply's body is larger than 2097152 bytes: nothing of it is kept"), std::string::npos)
+      << ErrInfo();
+  EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, site.Url("/doc"), file, "GET", "", nullptr, nullptr));
+  EXPECT_EQ(site.RequestCount(), 1u);
+  // One within the bound is taken whole.
+  EXPECT_TRUE(brivo::modCommon::GetPageData(brivo::wtDownDoc, site.Url("/small"), file, "GET", "", nullptr, nullptr));
+  EXPECT_EQ(testsupport::ReadFileBytes(file).size(), 1u << 20);
+}
+
+// Every reader of the reply sees the decoded bytes: the status line of a
+// page whose coding failed names the fault, the text and the body are the
+// decoded ones.
+TEST_F(ContentCodingTest, ACasePageWhoseCodingFailsNamesTheFaultBesideItsStatus) {
+  for (const auto& c : FailingCodings()) {
+    SCOPED_TRACE(c.name);
+    testsupport::FixtureServer site;
+    site.On(Match{"GET", "/case"}, CodedReply(c.body, {c.header}));
+    EXPECT_FALSE(brivo::modCommon::GetHtmlPage(site.Url("/case"), "GET", "", "", false, nullptr, false));
+    const std::string status = brivo::modCommon::LastResponseStatus();
+    EXPECT_TRUE(status.starts_with("Status:200;statusText:OK;the reply's ")) << status;
+    EXPECT_NE(status.find(c.words), std::string::npos) << status;
+    EXPECT_TRUE(state().g_Http->ResponseBody().empty());
+    EXPECT_EQ(state().g_Http->ResponseText(), "");
+  }
+  testsupport::FixtureServer site;
+  site.On(Match{"GET", "/case"}, CodedReply(testsupport::GzipBytes(kPage), {"gzip"}));
+  ASSERT_TRUE(brivo::modCommon::GetHtmlPage(site.Url("/case"), "GET", "", "", false, nullptr, false));
+  EXPECT_EQ(brivo::modCommon::LastResponseStatus(), "Status:200;statusText:OK");
+  EXPECT_EQ(std::string(state().g_Http->ResponseBody().begin(), state().g_Http->ResponseBody().end()), kPage);
+  EXPECT_EQ(state().g_Http->ResponseText(), kPage);
 }
 
 TEST(ContentCodingDecoder, StopsExactlyAtTheBound) {

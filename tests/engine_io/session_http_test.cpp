@@ -149,10 +149,10 @@ TEST_F(SessionHttpTest, GzipPagesAreDecodedIntoTheDocument) {
     const auto p = state().g_HtmlDoc->GetElementById("t");
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->InnerText(), std::string(size, 'g') + "\xE4\xB8\xAD");
-    // Without loading, the caller finds the raw body.
+    // Without loading, the caller finds the body decoded too: no reader sees the coded bytes.
     ASSERT_TRUE(brivo::modCommon::GetHtmlPage(site.Url("/p"), "GET", "", "", false, nullptr, false));
-    EXPECT_EQ(std::string(state().g_Http->ResponseBody().begin(), state().g_Http->ResponseBody().end()),
-              testsupport::GzipBytes(text));
+    EXPECT_EQ(std::string(state().g_Http->ResponseBody().begin(), state().g_Http->ResponseBody().end()), text);
+    EXPECT_EQ(state().g_Http->ResponseText(), text);
     // Files are written decoded.
     const std::string file = dir / "g.bin";
     ASSERT_TRUE(brivo::modCommon::GetPageData(brivo::wtDownDoc, site.Url("/p"), file, "GET", "", nullptr, nullptr));

@@ -179,22 +179,18 @@ TEST_F(RequestTest, BlanksAndNonAsciiInTheUrlAreEscaped) {
   EXPECT_EQ(site.Requests().at(0).target, "/a%20b?q=%E4%B8%93%E5%88%A9");
 }
 
-TEST_F(RequestTest, GzipBodyIsHandedOverRaw) {
+TEST_F(RequestTest, GzipBodyIsHandedOverDecoded) {
   const std::string page(6000, 'z');
   site.On({.path = "/gz"}, Reply::Ok(page).Gzip());
   request.Open("GET", site.Url("/gz"));
   request.SetRequestHeader("Accept-Encoding", "gzip, deflate");
   request.Send();
 
-  const auto& body = request.ResponseBody();
-  ASSERT_GE(body.size(), 2u);
-  EXPECT_EQ(body[0], 0x1F);
-  EXPECT_EQ(body[1], 0x8B);
-  EXPECT_LT(body.size(), page.size());
+  // Decoded where it was received: no reader sees the gzip bytes.
   EXPECT_EQ(request.GetResponseHeader("Content-Encoding"), "gzip");
-  const auto decoded = http::GunzipCapped(body, 1 << 20);
-  EXPECT_TRUE(decoded.Ok());
-  EXPECT_EQ(std::string(decoded.bytes.begin(), decoded.bytes.end()), page);
+  EXPECT_EQ(std::string(request.ResponseBody().begin(), request.ResponseBody().end()), page);
+  EXPECT_EQ(request.ResponseText(), page);
+  EXPECT_FALSE(request.ResponseBodyFault());
 }
 
 TEST_F(RequestTest, BinaryBodyArrivesByteForByte) {

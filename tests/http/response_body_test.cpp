@@ -58,16 +58,18 @@ TEST(ResponseBody, ASaidLengthSizesTheBodyOnceAndALieIsBounded) {
       {"no length", std::nullopt, 3000000, false},
       {"a length that is no number", "3000000x", 3000000, false},
       {"a length below the body (chunked, so curl took none)", "1000", 3000000, false},
-      {"a length far above the body", "99999999999999999999", 70000, true},
+      {"a length far above the body, within the bound", "209715200", 70000, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     http::Response r = Head(c.contentLength);
     const std::string body = Pattern(c.size);
     const bool stayed = Feed(r, body);
-    if (c.heldOnce) EXPECT_TRUE(stayed);
+    if (c.heldOnce) {
+      EXPECT_TRUE(stayed);
+    }
     EXPECT_LE(r.Body().capacity(), std::max(http::kBodyReserveBound, 2 * c.size));
-    r.FitBody();
+    r.FinishBody();
     EXPECT_EQ(Held(r), body);
     // Room a lie set aside is given back once the reply is in.
     EXPECT_LT(r.Body().capacity(), 2 * c.size + kPiece);
