@@ -730,7 +730,9 @@ TEST_F(HeldLock, ALockOnAnyTableIsWaitedForAMomentAndNamed) {
       }
       // Nothing written: no case added, none deleted, none started, no link
       // made or gone. (A walk stopped at a save stands where it stopped.)
-      if (command != kList) EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), std::to_string(kCases));
+      if (command != kList) {
+        EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), std::to_string(kCases));
+      }
       EXPECT_EQ(database->Query("SELECT COUNT(*) FROM Query_CaseInfo"), "1");
       for (int n = 1; n <= kCases; ++n) EXPECT_EQ(State(n), "0") << n;
     }
