@@ -19,6 +19,7 @@
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/help_reference.h"
+#include "host/held_table_words.h"
 #include "host/host_texts.h"
 #include "host/line_output.h"
 #include "host/options.h"
@@ -167,7 +168,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
       met = session.Bll().CheckIPExist(n.text, site, ireSkip, existing, n.type, intCreate);
     } catch (const com::ComError& e) {
       if (e.Number() != db::kErrLockWait) throw;
-      throw std::runtime_error(HostText("Host_CaseTableHeldNotAdded"));
+      throw std::runtime_error(HostText("Host_CaseTableHeldNotAdded", {HeldTableWords(e)}));
     }
     if (met == ireSkip && existing)
       throw std::runtime_error(HostText("Host_SiteHasCaseWith", {std::to_string(site), HostText(n.words),
@@ -196,7 +197,7 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
     model->Save();
   } catch (const com::ComError& e) {
     if (e.Number() != db::kErrLockWait) throw;
-    throw std::runtime_error(HostText("Host_CaseTableHeldNotAdded"));
+    throw std::runtime_error(HostText("Host_CaseTableHeldNotAdded", {HeldTableWords(e)}));
   }
   hold.Commit();
   out << model->ID() << "\n";

@@ -24,6 +24,7 @@
 #include "host/database_lock.h"
 #include "host/download_run.h"
 #include "host/help_reference.h"
+#include "host/held_table_words.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/line_output.h"
@@ -36,6 +37,12 @@
 namespace brivo::host {
 namespace {
 
+// Why case id was not deleted: its row another session holds, or a table.
+std::string HeldNotDeleted(const com::ComError& e, const std::string& id) {
+  if (!HeldBeyondCaseRows(e)) return HostText("Host_CaseRowHeldNotDeleted", {id});
+  return HostText("Host_TableHeldNotDeleted", {id, HeldTableWords(e)});
+}
+
 std::shared_ptr<CaseInfo> LoadCase(DataSession& session, const std::string& id) {
   std::shared_ptr<CaseInfo> model;
   try {
@@ -45,7 +52,7 @@ std::shared_ptr<CaseInfo> LoadCase(DataSession& session, const std::string& id) 
     model = FindCase(*session.Bll().CaseInfoDB(), id);
   } catch (const com::ComError& e) {
     if (e.Number() != db::kErrLockWait) throw;
-    throw std::runtime_error(HostText("Host_CaseRowHeldNotDeleted", {id}));
+    throw std::runtime_error(HeldNotDeleted(e, id));
   }
   if (!model) throw std::runtime_error(HostText("Host_NoCaseWithID", {id}));
   return model;
@@ -121,11 +128,17 @@ int RunCaseDelete(const Args& args, std::ostream& out, std::ostream& err) {
       // Links and case go together: a stop between them must not keep the
       // case without its links.
       korm::dal::WholeWrite write(session.Bll().CaseInfoDB()->Database());
-      // A row a database tool holds is waited for a moment only, and named.
-      if (!LockCaseRow(*session.Bll().CaseInfoDB(), c->ID()))
-        throw std::runtime_error(HostText("Host_CaseRowHeldNotDeleted", {c->ID()}));
-      DeleteLinks(session, c->ID());
-      c->Delete();
+      try {
+        // A row a database tool holds is waited for a moment only, and named.
+        if (!LockCaseRow(*session.Bll().CaseInfoDB(), c->ID()))
+          throw std::runtime_error(HostText("Host_CaseRowHeldNotDeleted", {c->ID()}));
+        // So is a table the delete reads or writes (the case's links), held whole.
+        DeleteLinks(session, c->ID());
+        c->Delete();
+      } catch (const com::ComError& e) {
+        if (e.Number() != db::kErrLockWait) throw;
+        throw std::runtime_error(HeldNotDeleted(e, c->ID()));
+      }
       const std::lock_guard told(telling);
       write.Commit();
       deleted.push_back(c->ID());

@@ -15,6 +15,7 @@
 #include "host/data_session.h"
 #include "host/database_lock.h"
 #include "host/help_reference.h"
+#include "host/held_table_words.h"
 #include "host/host_texts.h"
 #include "host/options.h"
 #include "host/own_cases.h"
@@ -90,7 +91,7 @@ auto ReadCaseTable(const Read& read) {
     return read();
   } catch (const com::ComError& e) {
     if (e.Number() != db::kErrLockWait) throw;
-    throw std::runtime_error(HostText("Host_CaseTableHeldNotShown"));
+    throw std::runtime_error(HostText("Host_CaseTableHeldNotShown", {HeldTableWords(e)}));
   }
 }
 

@@ -36,6 +36,7 @@
 #include "host/error_line.h"
 #include "host/held_case_lines.h"
 #include "host/help_reference.h"
+#include "host/held_table_words.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/line_output.h"
@@ -298,7 +299,7 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       cases = SelectCases(options, user, guard->Lock());
     } catch (const com::ComError& e) {
       if (e.Number() != db::kErrLockWait) throw;
-      throw std::runtime_error(HostText("Host_CaseTableHeldNotRead"));
+      throw std::runtime_error(HostText("Host_CaseTableHeldNotRead", {HeldTableWords(e)}));
     }
     if (cases.empty()) {
       out << HostText("Host_NoCasesToDownload") << "\n";

@@ -12,8 +12,10 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "adapters/frame/list_held_table.h"
 #include "adapters/frame/site_server_base.h"
 #include "bll/enums.h"
 #include "common/clock.h"
@@ -121,6 +123,8 @@ class MadeQuery {
   MadeQuery(const MadeQuery&) = delete;
   MadeQuery& operator=(const MadeQuery&) = delete;
   const std::string& id() const { return id_; }
+  // Kept, as an empty one stays.
+  void Keep() { made_ = false; }
 
  private:
   std::string id_;
@@ -190,14 +194,17 @@ struct WalkStop {
   // The site (kNotResult), the page walked before (kRepeated) or the bound (kBound).
   int32_t detail = 0;
 
-  std::string Text() const {
+  // heldTable: the table held (kTableHeld) when another than the case table.
+  std::string Text(const std::string& heldTable) const {
     const std::string at = std::to_string(page);
     switch (why) {
       case kNotLoaded: return HostText("Host_ListWalkStopped", {at});
       case kNotResult: return HostText("Host_ListWalkNotResult", {at, std::to_string(detail)});
       case kRepeated: return HostText("Host_ListWalkRepeated", {at, std::to_string(detail)});
       case kBound: return HostText("Host_ListWalkBound", {at, std::to_string(detail)});
-      case kTableHeld: return HostText("Host_CaseTableHeldNotListed", {at});
+      case kTableHeld:
+        return HostText("Host_CaseTableHeldNotListed",
+                        {at, heldTable.empty() ? HostText("Host_HoldsCaseTable") : HostText("Host_HoldsTable", {heldTable})});
       case kNone: break;
     }
     return {};
@@ -308,6 +315,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   // The listed cases another live run holds, each in download's words.
   std::vector<std::string> refused;
   WalkStop walkStop;
+  std::string heldTable;
   int32_t pagesWalked = 0;
   bool stillWorking = false;
   bool stalled = false;
@@ -363,7 +371,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     // Made before the adapter's Init, whose thread reads the stored queries then.
     bool made = false;
     const std::string found = EnsureQuery(*queryName, made);
-    const MadeQuery query(found, made);
+    MadeQuery query(found, made);
     const std::string& queryID = query.id();
     PausePoint("list-setting-up");
     const apt::Proxy relayProxy = apt::Proxy::Of(relay);
@@ -427,6 +435,10 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
       // row, and page, would wait for it again.
       if (adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListTableHeld(); })) {
         walkStop = {WalkStop::kTableHeld, page, 0};
+        heldTable = adapter.Call<adapters::SiteServerBase>(
+            [](adapters::SiteServerBase&) { return std::exchange(adapters::ListHeldTable(), {}); });
+        // Its removal would wait for the held table again.
+        query.Keep();
         break;
       }
       if (stop.Stopped() || !out) break;
@@ -499,7 +511,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   // refuses it.
   for (const std::string& refusal : refused) err << HostText("Host_CommandSays", {"list", refusal}) << "\n";
   if (walkStop.why != WalkStop::kNone) {
-    err << HostText("Host_CommandSays", {"list", walkStop.Text()}) << "\n";
+    err << HostText("Host_CommandSays", {"list", walkStop.Text(heldTable)}) << "\n";
     return 1;
   }
   if (cases.empty() && !stored.empty()) {

@@ -13,18 +13,22 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/runtime/held_rows.h"
 #include "engine/runtime/held_wait_shared.h"
 #include "host/base_directory_check.h"
 #include "host/command_list.h"
 #include "host/database_tables.h"
 #include "host/error_line.h"
 #include "host/help_reference.h"
+#include "host/held_table_words.h"
 #include "host/host_texts.h"
 #include "host/interrupt_watch.h"
 #include "host/options.h"
 #include "host/pause_point.h"
 #include "host/run_stop.h"
 #include "platform/com/error.h"
+#include "platform/db/errors.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/session_keeper.h"
 #include "platform/http/transfer_control.h"
 #include "platform/text/utf16.h"
@@ -186,6 +190,12 @@ int RunBrivo(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 namespace {
 
+// The commands that read or write cases, beside other hosts' runs.
+bool WaitsShortlyForLocks(const std::string& command) {
+  return command == "download" || command == "list" || command == "cases" || command == "case add" ||
+         command == "case delete";
+}
+
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const std::map<std::string, std::map<std::string, Command>> commands = {
       {"init", {{"", RunInit}}},
@@ -270,12 +280,21 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     // However many steps of the command read a database file (checks,
     // loading, the work, a summary), its thread opens the file once.
     const db::SessionKeeper keeper;
+    // Every statement of a command that works with cases meets another
+    // session's lock, on whichever table, within the short wait a held row
+    // has, then says so (below, where its step does not).
+    std::optional<db::ScopedStatementLockWait> bounded;
+    if (WaitsShortlyForLocks(name)) bounded.emplace(HeldRowWaitSeconds());
     return command->second(rest, out, err);
   } catch (const UsageError& e) {
     err << HostText("Host_CommandSays", {name, e.what()}) << "\n"
         << HostText("Host_TryHelp", {"brivo" + helpOf}) << "\n";
     return 2;
   } catch (const com::ComError& e) {
+    if (e.Number() == db::kErrLockWait) {
+      err << HostText("Host_CommandSays", {name, HostText("Host_TableHeldRunAgain", {HeldTableWords(e)})}) << "\n";
+      return 1;
+    }
     const std::string what = ErrorText(e);
     err << HostText("Host_CommandSays", {name, WithoutTablesOr(what, ErrorLine(what), name)}) << "\n";
     return 1;

@@ -10,6 +10,7 @@
 #include "host/host_texts.h"
 #include "host/user_language.h"
 #include "platform/com/error.h"
+#include "platform/db/errors.h"
 
 namespace brivo::host {
 
@@ -33,6 +34,7 @@ DataSession::DataSession(const std::string& base, const std::string& userID) {
     if (const auto database = helper_->Database(); database && database->IsFileDatabase()) held_.emplace(database);
   } catch (const com::ComError& e) {
     UnbindThreadBllState();
+    if (e.Number() == db::kErrLockWait) throw;  // named where the command ends
     throw std::runtime_error(HostText("Host_CannotOpenDatabaseOf", {base, e.Description()}));
   }
 }

@@ -15,6 +15,7 @@
 #include "host/lock_holder.h"
 #include "host/lock_session.h"
 #include "platform/com/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/connection_string.h"
 
 namespace brivo::host {
@@ -98,7 +99,11 @@ DatabaseLocks LockDatabases(const std::vector<korm::dal::RelationalDatabaseRef>&
         lock.generation = CountTaker(lock.session, lock.name);
       } catch (const com::ComError& e) {
         if (!lock.sessionId.empty()) NoteLive(LiveKey(lock.where, lock.name, lock.sessionId), false);
-        throw std::runtime_error(HostText("Host_CannotHoldForRun", {lock.where, e.Description()}));
+        // Any statement of the take that met another session's lock on
+        // the lock's table waited a moment only.
+        throw std::runtime_error(HostText(
+            "Host_CannotHoldForRun",
+            {lock.where, e.Number() == db::kErrLockWait ? HostText("Host_DatabaseTablesHeld") : e.Description()}));
       }
       locks.servers_.push_back(std::move(lock));
     }

@@ -11,6 +11,7 @@
 #include "host/host_texts.h"
 #include "host/lock_session.h"
 #include "platform/com/error.h"
+#include "platform/db/errors.h"
 #include "platform/db/recordset.h"
 #include "platform/process/process_identity.h"
 
@@ -71,7 +72,9 @@ std::optional<RecordedHolder> ReadHolder(const db::ConnectionRef& conn, const st
     if (rs.Eof()) return std::nullopt;
     return RecordedHolder{FieldText(rs, 0), FieldText(rs, 1), FieldText(rs, 2), FieldText(rs, 3),
                           FieldText(rs, 4), FieldText(rs, 5), FieldText(rs, 6)};
-  } catch (const com::ComError&) {
+  } catch (const com::ComError& e) {
+    // No table yet is no holder; a table another session holds is told.
+    if (e.Number() == db::kErrLockWait) throw;
     return std::nullopt;
   }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "adapters/frame/bound_setting.h"
+#include "adapters/frame/list_held_table.h"
 #include "adapters/frame/work_item.h"
 #include "bll/case_hosts.h"
 #include "common/clock.h"
@@ -33,8 +34,12 @@ struct PageDenied {};
 struct NoNumber {};
 // The duplicate check met the case table held by another database session
 // (for writing, or an ALTER TABLE waiting for it) past the short wait: the
-// page ends before its next row, which would wait for it again.
-struct TableHeld {};
+// page ends before its next row, which would wait for it again. So does
+// another table the check or the save met held (the case's links): table
+// names it, empty for the case table.
+struct TableHeld {
+  std::string table;
+};
 
 // The walker's one trap over each of its operations.
 class WalkTrap {
@@ -105,7 +110,7 @@ bool StoreByKey(const WalkTrap& trap, const std::string& key, int32_t keyType,
                                        clsBllMain::GetSkipExist(s.g_lngWorkType), found, keyType,
                                        clsBllMain::GetSameInOtherSite(s.g_lngWorkType));
       } catch (const com::ComError& e) {
-        if (e.Number() == db::kErrLockWait) throw TableHeld{};
+        if (e.Number() == db::kErrLockWait) throw TableHeld{HeldOtherTable(e)};
         throw;
       }
     });
@@ -161,6 +166,11 @@ bool StoreByKey(const WalkTrap& trap, const std::string& key, int32_t keyType,
       bool saved = false;
       trap([&] { saved = mc::SaveIPToDic(*tmpP, dic, result); });
       if (saved && numberHold) trap([&] { numberHold->Commit(); });
+      // A table beside the case's row held (its links): every later row
+      // would wait for it again.
+      if (!saved) {
+        if (std::string table = HeldTableOf(tmpP->ID()); !table.empty()) throw TableHeld{std::move(table)};
+      }
     } else {
       trap([&] { mc::SaveIPToDic(*tmpP, dic, ireSkip); });
     }
@@ -341,9 +351,10 @@ void WalkResultList(const ResultListSite& site, WalkPacing& pacing) {
       if (site.preparePage) trap([&] { site.preparePage(page); });
       WalkRows(site, trap, page, *list, dic);
     }
-  } catch (const TableHeld&) {
+  } catch (const TableHeld& held) {
     s.g_ret = wtFailedGetList;
     s.listTableHeld = true;
+    ListHeldTable() = held.table;
   } catch (const PageDenied&) {
     s.g_ret = wtFailedGetList;
   }
@@ -396,9 +407,10 @@ void WalkDetail(const DetailSite& site) {
     }
   } catch (const NoNumber&) {
     // g_ret stays wtFailedGetList and there is nothing to report.
-  } catch (const TableHeld&) {
+  } catch (const TableHeld& held) {
     s.g_ret = wtFailedGetList;
     s.listTableHeld = true;
+    ListHeldTable() = held.table;
   } catch (const PageDenied&) {
     s.g_ret = wtFailedGetList;
   }
@@ -444,9 +456,10 @@ void WalkGrid(const GridSite& site, WalkPacing& pacing) {
         anyFailed = true;
     }
     if (anyFailed) s.g_ret = wtFailedGetList;
-  } catch (const TableHeld&) {
+  } catch (const TableHeld& held) {
     s.g_ret = wtFailedGetList;
     s.listTableHeld = true;
+    ListHeldTable() = held.table;
   } catch (const PageDenied&) {
     s.g_ret = wtFailedGetList;
   }

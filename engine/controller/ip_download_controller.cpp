@@ -103,7 +103,7 @@ class StatusStatement {
     } catch (const com::ComError& e) {
       if (e.Number() != db::kErrLockWait) throw;
       // The table itself is held: every case of the statement is.
-      for (const std::string& id : ids) NoteRowHeld(id);
+      for (const std::string& id : ids) NoteHeld(id, e);
       held_.insert(held_.end(), ids.begin(), ids.end());
     }
   }
@@ -499,7 +499,7 @@ void clsIPDownloadController::PauseAllDownload(const com::DictionaryRef& /*dic*/
           for (const auto& [site, queue] : *m_QueueDic) {
             for (const auto& td : queue->entries) {
               if (td->Status != kWaiting && td->Status != kDownloading) continue;
-              NoteRowHeld(td->IPID);
+              NoteHeld(td->IPID, e);
               m_HeldAtPause.push_back(td->IPID);
             }
           }

@@ -156,7 +156,7 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
       runtime::Log(runtime::ErrText(e, "SaveIP") + "ID:" + model.ID());
       if (e.Number() == db::kErrLockWait) {
         CloseQuietly(database, bOpenConnection);
-        NoteRowHeld(model.ID());
+        NoteHeld(model.ID(), e);
         runtime::Log("SaveIP:another database session holds the row; not saved ID:" + model.ID());
         return false;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -11,6 +12,8 @@
 #include "platform/clock/clock.h"
 #include "platform/com/error.h"
 #include "platform/db/errors.h"
+#include "platform/db/lock_wait.h"
+#include "platform/text/utf16.h"
 
 namespace brivo {
 namespace {
@@ -19,6 +22,11 @@ std::mutex g_leftMutex;
 std::vector<std::string>& Left() {
   static std::vector<std::string> left;
   return left;
+}
+// The table other than the case table whose lock kept a case, by its ID.
+std::map<std::string, std::string>& HeldTables() {
+  static std::map<std::string, std::string> tables;
+  return tables;
 }
 
 // Runs sql through run with its wait for a row another session holds
@@ -107,7 +115,16 @@ bool LockCaseRow(korm::dal::clsDBHelper& helper, const std::string& id) {
   const int32_t seconds = HeldRowWaitSeconds();
   // Where no wait is bounded (SQLite locks the whole file) no row is locked.
   if (helper.Database()->getLockWaitBoundSql(sql, seconds) == sql) return true;
-  return RunBounded(helper, sql, seconds, [&](const std::string& statement) { helper.executeQuerySql(statement); });
+  try {
+    korm::dal::RunLockWaitBounded(*helper.Database(), sql, seconds,
+                                  [&](const std::string& statement) { helper.executeQuerySql(statement); });
+  } catch (const com::ComError& e) {
+    // A table held whole is no row of this case: the caller names it.
+    const std::optional<db::HeldLock> held = db::ReadHeldLockSource(e.Source());
+    if (e.Number() == db::kErrLockWait && !(held && held->wholeTable)) return false;
+    throw;
+  }
+  return true;
 }
 
 void NoteRowHeld(const std::string& id) {
@@ -115,9 +132,30 @@ void NoteRowHeld(const std::string& id) {
   if (std::find(Left().begin(), Left().end(), id) == Left().end()) Left().push_back(id);
 }
 
+std::string HeldOtherTable(const com::ComError& cause) {
+  const std::optional<db::HeldLock> held = db::ReadHeldLockSource(cause.Source());
+  if (!held || text::FoldCase(held->table) == text::FoldCase("CaseInfo")) return {};
+  return held->table;
+}
+
+void NoteHeld(const std::string& id, const com::ComError& cause) {
+  if (std::string table = HeldOtherTable(cause); !table.empty()) {
+    const std::lock_guard lock(g_leftMutex);
+    HeldTables().emplace(id, std::move(table));
+  }
+  NoteRowHeld(id);
+}
+
+std::string HeldTableOf(const std::string& id) {
+  const std::lock_guard lock(g_leftMutex);
+  const auto it = HeldTables().find(id);
+  return it == HeldTables().end() ? std::string() : it->second;
+}
+
 void NoteRowWritten(const std::string& id) {
   const std::lock_guard lock(g_leftMutex);
   std::erase(Left(), id);
+  HeldTables().erase(id);
 }
 
 std::vector<std::string> RowsLeftHeld() {
@@ -133,6 +171,7 @@ bool RowLeftHeld(const std::string& id) {
 void ForgetRowsHeld() {
   const std::lock_guard lock(g_leftMutex);
   Left().clear();
+  HeldTables().clear();
 }
 
 }  // namespace brivo

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dal/helper/db_helper.h"
+#include "platform/com/error.h"
 
 namespace brivo {
 
@@ -46,13 +47,21 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
 // Locks case id's row for the transaction under way on helper's session
 // (a delete that follows waits for nothing), waiting for another session's
 // lock on it the one wait at most; false when another session holds it
-// still. A dialect without a bound on that wait takes no lock here.
+// still. The table held whole raises db::kErrLockWait naming it. A dialect
+// without a bound on that wait takes no lock here.
 bool LockCaseRow(korm::dal::clsDBHelper& helper, const std::string& id);
 
 // Notes case id as one whose row a write found held and left; and as one
 // written since.
 void NoteRowHeld(const std::string& id);
 void NoteRowWritten(const std::string& id);
+// Notes case id as held by the lock cause (a db::kErrLockWait) met: its
+// row, or the table it names when that is another than the case table.
+void NoteHeld(const std::string& id, const com::ComError& cause);
+// That other table for a case noted held; empty for its own row.
+std::string HeldTableOf(const std::string& id);
+// The table a lock wait names when it is another than the case table.
+std::string HeldOtherTable(const com::ComError& cause);
 
 // The IDs of the case rows the writes of this run found held and have not
 // written since, in the order found: what a run that ends now leaves as it

@@ -377,7 +377,7 @@ bool LoadCurrentIP() {
     const korm::dal::ScopedUpdateLockWait bounded("CaseInfo", HeldRowWaitSeconds());
     model->Retrieve();
   } catch (const com::ComError& e) {
-    if (e.Number() == db::kErrLockWait) NoteRowHeld(s.g_strQueryOrIPID);
+    if (e.Number() == db::kErrLockWait) NoteHeld(s.g_strQueryOrIPID, e);
     throw;
   }
   model->SetErrInfo("");

@@ -63,19 +63,22 @@ class ToolLock {
   ToolLock& operator=(const ToolLock&) = delete;
 
   // A row lock holds case n's row only; the others the whole table.
-  void Take(Kind kind, int n) {
+  void Take(Kind kind, int n) { Take(kind, "CaseInfo", "ID = '" + CaseId(n) + "'"); }
+  // On table: a row lock holds the rows where says (every row and the
+  // gaps between them when it says nothing); the others the whole table.
+  void Take(Kind kind, const std::string& table, const std::string& where = {}) {
     tool_ = database_.Connect();
     kind_ = kind;
     switch (kind) {
       case Kind::kRow:
         tool_->Execute("START TRANSACTION");
-        tool_->Execute("SELECT ID FROM CaseInfo WHERE ID = '" + CaseId(n) + "' FOR UPDATE");
+        tool_->Execute("SELECT * FROM " + table + (where.empty() ? "" : " WHERE " + where) + " FOR UPDATE");
         break;
       case Kind::kTableRead:
-        tool_->Execute("LOCK TABLES CaseInfo READ");
+        tool_->Execute("LOCK TABLES " + table + " READ");
         break;
       case Kind::kTableWrite:
-        tool_->Execute("LOCK TABLES CaseInfo WRITE");
+        tool_->Execute("LOCK TABLES " + table + " WRITE");
         break;
       case Kind::kGlobalRead:
         tool_->Execute("FLUSH TABLES WITH READ LOCK");
@@ -84,16 +87,16 @@ class ToolLock {
         // A reader's open transaction keeps the ALTER waiting; every later
         // statement on the table waits behind the ALTER.
         tool_->Execute("START TRANSACTION");
-        tool_->Execute("SELECT COUNT(*) FROM CaseInfo");
+        tool_->Execute("SELECT COUNT(*) FROM " + table);
         // From a process of its own: a stop of an in-process run ends the
         // waits of this process's sessions, which would end the ALTER.
         const std::string command = "MYSQL_PWD='" + server_.password + "' \"$(command -v mariadb || command -v mysql)\"" +
                                     " --no-defaults -h " + server_.host + " -P " + std::to_string(server_.port) +
                                     " -u " + server_.user + " " + database_.name() +
-                                    " -e \"ALTER TABLE CaseInfo COMMENT = 'held'\" >/dev/null 2>&1";
+                                    " -e \"ALTER TABLE " + table + " COMMENT = 'held'\" >/dev/null 2>&1";
         alter_ = std::thread([command] { (void)std::system(command.c_str()); });
         const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE = "
-                                    "'Waiting for table metadata lock' AND INFO LIKE 'ALTER TABLE CaseInfo%'";
+                                    "'Waiting for table metadata lock' AND INFO LIKE 'ALTER TABLE " + table + " %'";
         testsupport::WaitUntil([&] { return database_.Query(waiting) != "0"; });
         break;
       }
@@ -349,8 +352,9 @@ TEST_F(HeldLock, ALockTakenBeforeTheStartLeavesTheCasesItHoldsAsTheyWere) {
 
 // case add and case delete beside a lock: the read or write that meets it
 // (a table held for writing, or an ALTER TABLE waiting, holds back the
-// reads before the writes) waits a moment and is refused in words, and
-// nothing is written. (The global read lock holds back the command's own
+// reads before the writes) waits a moment and is refused in words naming
+// the case's row or the case table, whichever is held, and nothing is
+// written. (The global read lock holds back the command's own
 // lock first, which is refused as such.)
 TEST_F(HeldLock, CaseAddAndDeleteMeetingALockAreRefusedInWords) {
   for (const Kind kind : kKinds) {
@@ -370,9 +374,10 @@ TEST_F(HeldLock, CaseAddAndDeleteMeetingALockAreRefusedInWords) {
     if (kind == Kind::kGlobalRead) {
       ExpectOwnLockHeld(deleted.err, "case delete");
     } else {
-      EXPECT_EQ(deleted.err, "brivo case delete: case " + CaseId(2) +
-                                 " was not deleted: another database session holds its row (a lock wait, not a lost "
-                                 "server); delete it again once that session ends\n");
+      // A row lock holds the case's row; the others its table.
+      EXPECT_EQ(deleted.err, "brivo case delete: case " + CaseId(2) + " was not deleted: another database session holds " +
+                                 (kind == Kind::kRow ? "its row" : "the case table") +
+                                 " (a lock wait, not a lost server); delete it again once that session ends\n");
     }
     EXPECT_EQ(State(2), "0");
     if (kind == Kind::kRow) {
@@ -555,6 +560,185 @@ TEST_F(HeldLock, TwoSignalsDuringALockEndPromptlyNamingWhatIsHeld) {
     database->Exec("DELETE FROM CaseInfo");
   }
   held->Open();
+}
+
+// Another session's lock on any table a command reads or writes besides
+// the case table (the case's links, the settings, the sites, the locks'
+// own table, the change log), of each kind, met by each command at its
+// start: the statement that meets it waits the one short wait, and the
+// command either goes on (the lock does not hold back what it does) or
+// ends in words naming that table, with nothing written; never the
+// server's time-out or its text. (download and list going on are whole
+// runs that meet no lock: their rows are left out.)
+TEST_F(HeldLock, ALockOnAnyTableIsWaitedForAMomentAndNamed) {
+  testsupport::FixtureServer server;
+  database->Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
+  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
+  server.On({.path = "/results.html"},
+            testsupport::Reply::Ok(
+                testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
+  server.On({.path = "/netacgi/nph-Parser"},
+            testsupport::Reply::Ok(testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/case.html"))));
+  // The locks' table, made by a first run (of a user without cases).
+  ASSERT_EQ(hosttest::RunInProcess({"download", "--base", base, "--user", "nobody", "--all"}).code, 0);
+  enum Command { kDownload, kCaseAdd, kCaseDelete, kCases, kList };
+  const char* const commandNames[] = {"download", "case add", "case delete", "cases", "list"};
+  const auto argsOf = [&](Command command) -> std::vector<std::string> {
+    switch (command) {
+      case kDownload: return {"download", "--base", base, "--user", "alice", "--all"};
+      case kCaseAdd:
+        return {"case", "add", "--base", base, "--user", "alice", "--site", "1", "--app", "CN201010123456.7"};
+      case kCaseDelete: return {"case", "delete", "--base", base, "--user", "alice", CaseId(2)};
+      case kCases: return {"cases", "--base", base, "--user", "alice"};
+      case kList:
+        return {"list", "--base", base, "--user", "alice", "--site", "30", "--query", "Widgets", "--items", "basic",
+                "--url", server.Url("/results.html")};
+    }
+    return {};
+  };
+  // What the command says: nothing (it goes on), its own lock refused, or
+  // the table named in the words of the step that met it.
+  enum Says { kGoesOn, kOwnLockHeld, kNotRead, kNotAdded, kNotDeleted, kWalkStopped, kRunAgain };
+  const auto words = [](Says says, const std::string& table) {
+    const std::string held = "another database session holds the table " + table + " (a lock wait, not a lost server); ";
+    switch (says) {
+      case kNotRead:
+        return "the cases were not read: " + held +
+               "every case stays as it was, download them again once that session ends";
+      case kNotAdded: return "the case was not added: " + held + "add it again once that session ends";
+      case kNotDeleted: return "case " + CaseId(2) + " was not deleted: " + held + "delete it again once that session ends";
+      case kWalkStopped: return "the walk stopped at page 1: " + held + "walk the page again once that session ends";
+      case kRunAgain: return held + "run this again once that session ends";
+      case kGoesOn:
+      case kOwnLockHeld: break;
+    }
+    return std::string();
+  };
+  const struct {
+    const char* table;
+    Kind kind;
+    Command command;
+    Says says;
+  } rows[] = {
+      {"Query_CaseInfo", Kind::kRow, kCaseAdd, kGoesOn},
+      {"Query_CaseInfo", Kind::kRow, kCaseDelete, kNotDeleted},
+      {"Query_CaseInfo", Kind::kRow, kCases, kGoesOn},
+      {"Query_CaseInfo", Kind::kRow, kList, kWalkStopped},
+      {"Query_CaseInfo", Kind::kTableRead, kCaseAdd, kGoesOn},
+      {"Query_CaseInfo", Kind::kTableRead, kCaseDelete, kNotDeleted},
+      {"Query_CaseInfo", Kind::kTableRead, kCases, kGoesOn},
+      {"Query_CaseInfo", Kind::kTableRead, kList, kWalkStopped},
+      {"Query_CaseInfo", Kind::kTableWrite, kCaseAdd, kGoesOn},
+      {"Query_CaseInfo", Kind::kTableWrite, kCaseDelete, kNotDeleted},
+      {"Query_CaseInfo", Kind::kTableWrite, kCases, kGoesOn},
+      {"Query_CaseInfo", Kind::kTableWrite, kList, kWalkStopped},
+      {"Query_CaseInfo", Kind::kAlterWaiting, kCaseAdd, kGoesOn},
+      {"Query_CaseInfo", Kind::kAlterWaiting, kCaseDelete, kNotDeleted},
+      {"Query_CaseInfo", Kind::kAlterWaiting, kCases, kGoesOn},
+      {"Query_CaseInfo", Kind::kAlterWaiting, kList, kWalkStopped},
+      {"SystemConfig", Kind::kRow, kCaseAdd, kGoesOn},
+      {"SystemConfig", Kind::kRow, kCaseDelete, kGoesOn},
+      {"SystemConfig", Kind::kRow, kCases, kGoesOn},
+      {"SystemConfig", Kind::kTableRead, kCaseAdd, kGoesOn},
+      {"SystemConfig", Kind::kTableRead, kCaseDelete, kGoesOn},
+      {"SystemConfig", Kind::kTableRead, kCases, kGoesOn},
+      {"SystemConfig", Kind::kTableWrite, kDownload, kRunAgain},
+      {"SystemConfig", Kind::kTableWrite, kCaseAdd, kNotAdded},
+      {"SystemConfig", Kind::kTableWrite, kCaseDelete, kNotDeleted},
+      {"SystemConfig", Kind::kTableWrite, kCases, kGoesOn},
+      {"SystemConfig", Kind::kTableWrite, kList, kRunAgain},
+      {"SystemConfig", Kind::kAlterWaiting, kDownload, kRunAgain},
+      {"SystemConfig", Kind::kAlterWaiting, kCaseAdd, kNotAdded},
+      {"SystemConfig", Kind::kAlterWaiting, kCaseDelete, kNotDeleted},
+      {"SystemConfig", Kind::kAlterWaiting, kCases, kGoesOn},
+      {"SystemConfig", Kind::kAlterWaiting, kList, kRunAgain},
+      {"Site", Kind::kRow, kCaseAdd, kGoesOn},
+      {"Site", Kind::kRow, kCaseDelete, kGoesOn},
+      {"Site", Kind::kRow, kCases, kGoesOn},
+      {"Site", Kind::kTableRead, kCaseAdd, kGoesOn},
+      {"Site", Kind::kTableRead, kCaseDelete, kGoesOn},
+      {"Site", Kind::kTableRead, kCases, kGoesOn},
+      {"Site", Kind::kTableWrite, kDownload, kNotRead},
+      {"Site", Kind::kTableWrite, kCaseAdd, kRunAgain},
+      {"Site", Kind::kTableWrite, kCaseDelete, kGoesOn},
+      {"Site", Kind::kTableWrite, kCases, kGoesOn},
+      {"Site", Kind::kTableWrite, kList, kRunAgain},
+      {"Site", Kind::kAlterWaiting, kDownload, kNotRead},
+      {"Site", Kind::kAlterWaiting, kCaseAdd, kRunAgain},
+      {"Site", Kind::kAlterWaiting, kCaseDelete, kGoesOn},
+      {"Site", Kind::kAlterWaiting, kCases, kGoesOn},
+      {"Site", Kind::kAlterWaiting, kList, kRunAgain},
+      {"HostLock", Kind::kRow, kDownload, kOwnLockHeld},
+      {"HostLock", Kind::kRow, kCaseAdd, kGoesOn},
+      {"HostLock", Kind::kRow, kCaseDelete, kOwnLockHeld},
+      {"HostLock", Kind::kRow, kCases, kGoesOn},
+      {"HostLock", Kind::kRow, kList, kOwnLockHeld},
+      {"HostLock", Kind::kTableRead, kDownload, kOwnLockHeld},
+      {"HostLock", Kind::kTableRead, kCaseAdd, kGoesOn},
+      {"HostLock", Kind::kTableRead, kCaseDelete, kOwnLockHeld},
+      {"HostLock", Kind::kTableRead, kCases, kGoesOn},
+      {"HostLock", Kind::kTableRead, kList, kOwnLockHeld},
+      {"HostLock", Kind::kTableWrite, kDownload, kOwnLockHeld},
+      {"HostLock", Kind::kTableWrite, kCaseAdd, kGoesOn},
+      {"HostLock", Kind::kTableWrite, kCaseDelete, kOwnLockHeld},
+      {"HostLock", Kind::kTableWrite, kCases, kGoesOn},
+      {"HostLock", Kind::kTableWrite, kList, kOwnLockHeld},
+      {"HostLock", Kind::kAlterWaiting, kDownload, kOwnLockHeld},
+      {"HostLock", Kind::kAlterWaiting, kCaseAdd, kGoesOn},
+      {"HostLock", Kind::kAlterWaiting, kCaseDelete, kOwnLockHeld},
+      {"HostLock", Kind::kAlterWaiting, kCases, kGoesOn},
+      {"HostLock", Kind::kAlterWaiting, kList, kOwnLockHeld},
+      {"OperationLog", Kind::kRow, kCaseAdd, kGoesOn},
+      {"OperationLog", Kind::kRow, kCaseDelete, kGoesOn},
+      {"OperationLog", Kind::kRow, kCases, kGoesOn},
+      {"OperationLog", Kind::kTableRead, kCaseAdd, kGoesOn},
+      {"OperationLog", Kind::kTableRead, kCaseDelete, kGoesOn},
+      {"OperationLog", Kind::kTableRead, kCases, kGoesOn},
+      {"OperationLog", Kind::kTableWrite, kCaseAdd, kGoesOn},
+      {"OperationLog", Kind::kTableWrite, kCaseDelete, kGoesOn},
+      {"OperationLog", Kind::kTableWrite, kCases, kGoesOn},
+      {"OperationLog", Kind::kAlterWaiting, kCaseAdd, kGoesOn},
+      {"OperationLog", Kind::kAlterWaiting, kCaseDelete, kGoesOn},
+      {"OperationLog", Kind::kAlterWaiting, kCases, kGoesOn},
+  };
+  for (const auto& [table, kind, command, says] : rows) {
+    const std::string name = commandNames[command];
+    SCOPED_TRACE(std::string(table) + ", " + KindName(kind) + ", " + name);
+    AddCases();
+    database->Exec("INSERT INTO Query_CaseInfo (ID, QueryID, CaseInfoID, CreatedBy) VALUES "
+                   "('{00000000-0000-0000-0000-0000000000A2}', '{00000000-0000-0000-0000-0000000000B1}', '" +
+                   CaseId(2) + "', 'alice')");
+    ToolLock lock(*database, server_);
+    hosttest::HookedSite site(kSite);
+    lock.Take(kind, table);
+    const auto began = std::chrono::steady_clock::now();
+    const hosttest::Outcome o = hosttest::RunInProcess(argsOf(command));
+    const auto took = std::chrono::steady_clock::now() - began;
+    lock.LetGo();
+    ExpectNoWordOfAFailure(o);
+    EXPECT_EQ(o.err.find("Lock wait timeout"), std::string::npos) << o.err;
+    // The one wait and the command's own work (list sets up its walk first).
+    EXPECT_LT(took, std::chrono::milliseconds(command == kList ? 4000 : 2500)) << o.out << o.err;
+    if (says == kGoesOn) {
+      EXPECT_EQ(o.code, 0) << o.out << o.err;
+    } else {
+      EXPECT_EQ(o.code, 1) << o.out << o.err;
+      if (says == kOwnLockHeld) {
+        ExpectOwnLockHeld(o.err, name);
+      } else {
+        EXPECT_EQ(o.err, "brivo " + name + ": " + words(says, table) + "\n") << o.out;
+      }
+      // Nothing written: no case added, none deleted, none started, no link
+      // made or gone. (A walk stopped at a save stands where it stopped.)
+      if (command != kList) {
+        EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), std::to_string(kCases));
+      }
+      EXPECT_EQ(database->Query("SELECT COUNT(*) FROM Query_CaseInfo"), "1");
+      for (int n = 1; n <= kCases; ++n) EXPECT_EQ(State(n), "0") << n;
+    }
+    database->Exec("DELETE FROM Query_CaseInfo");
+    database->Exec("DELETE FROM CaseInfo");
+  }
 }
 
 }  // namespace

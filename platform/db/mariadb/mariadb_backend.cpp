@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,9 +19,12 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/db/date_time.h"
 #include "platform/db/errors.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/server_link.h"
 
 namespace db::mariadb {
@@ -321,9 +325,56 @@ class MariaDbBackend : public Backend, public ServerLink {
   }
 
   void Run(std::string_view sql) {
+    ApplyLockWait();
     if (mysql_real_query(mysql_.get(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+      if (mysql_errno(mysql_.get()) == ER_LOCK_WAIT_TIMEOUT) FailLockWait(sql);
       FailHere();
     }
+  }
+
+  // The process's bound on lock waits, set on the session before its next
+  // statement once it changed; none gives back the server's own.
+  void ApplyLockWait() {
+    const int32_t seconds = StatementLockWait();
+    if (seconds == lockWait_) return;
+    const std::string value = seconds > 0 ? std::to_string(seconds) : "DEFAULT";
+    const std::string set = "SET SESSION innodb_lock_wait_timeout=" + value + ", lock_wait_timeout=" + value;
+    if (mysql_real_query(mysql_.get(), set.data(), static_cast<unsigned long>(set.size())) != 0) FailHere();
+    lockWait_ = seconds;
+  }
+
+  // A statement past its lock wait, named by the table it met: the one of
+  // its tables another session holds as a table (LOCK TABLES, an ALTER
+  // TABLE waiting, both seen as in use), else its first, held by rows.
+  [[noreturn]] void FailLockWait(std::string_view sql) {
+    Error e = Failure(mysql_.get(), kErrCommand);
+    const std::vector<std::string> tables = StatementTables(sql);
+    if (!tables.empty()) {
+      HeldLock held{tables.front(), false};
+      static constexpr std::string_view kInUse = "SHOW OPEN TABLES WHERE In_use > 0";
+      if (mysql_real_query(mysql_.get(), kInUse.data(), static_cast<unsigned long>(kInUse.size())) == 0) {
+        ResultHandle result(mysql_store_result(mysql_.get()));
+        std::vector<std::string> inUse;
+        while (result) {
+          MYSQL_ROW row = mysql_fetch_row(result.get());
+          if (!row) break;
+          if (row[1]) inUse.emplace_back(row[1]);
+        }
+        for (const std::string& table : tables) {
+          const auto same = [&](const std::string& used) {
+            return used.size() == table.size() && std::equal(used.begin(), used.end(), table.begin(), [](char a, char b) {
+                     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                   });
+          };
+          if (std::any_of(inUse.begin(), inUse.end(), same)) {
+            held = {table, true};
+            break;
+          }
+        }
+      }
+      e.Source = HeldLockSource(held);
+    }
+    throw ProviderError({std::move(e)});
   }
 
   MysqlHandle mysql_;
@@ -332,6 +383,8 @@ class MariaDbBackend : public Backend, public ServerLink {
   std::atomic<int> socket_;
   // The server's own limit set on the session; 0 for none.
   int32_t commandTimeout_ = 0;
+  // The lock-wait bound set on the session; 0 for the server's own.
+  int32_t lockWait_ = 0;
 };
 
 }  // namespace
