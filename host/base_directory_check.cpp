@@ -1,5 +1,6 @@
 #include "host/base_directory_check.h"
 
+#include <fcntl.h>
 #include <libxml/xmlerror.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -61,6 +62,21 @@ void RequireReadable(const std::string& what, const std::string& file) {
     throw std::runtime_error(HostText("Host_FileReadDenied", {what, file}));
 }
 
+// The bytes of file: 0, or the errno of the step that failed.
+int ReadWholeFile(const std::string& file, std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  const korm::FileHandle held(fd);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 // The parsed configuration; throws naming the file when it is missing,
 // empty or not well-formed.
 XmlDocPtr ReadConfiguration(const std::string& base) {
@@ -73,8 +89,17 @@ XmlDocPtr ReadConfiguration(const std::string& base) {
   if (fs::file_size(file, ec) == 0) {
     throw std::runtime_error(HostText("Host_ConfigurationEmpty", {file, InitHint(base)}));
   }
+  // Read here, not by the parser, so that a file the process cannot have
+  // now (too many open files, an I/O error) is named by that cause and
+  // never taken for one that is not XML.
+  std::string bytes;
+  if (const int error = ReadWholeFile(file, bytes); error != 0) {
+    throw std::runtime_error(HostText("Host_FileCannotBeOpened", {HostText("Host_TheConfigurationFile"), file,
+                                                                  SystemReason(error)}));
+  }
   xmlResetLastError();
-  XmlDocPtr doc(xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  XmlDocPtr doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), file.c_str(), nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!doc || !xmlDocGetRootElement(doc.get())) {
     std::string why = HostText("Host_NotWellFormedXml");
     if (const xmlError* error = xmlGetLastError(); error && error->message) {

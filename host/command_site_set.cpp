@@ -36,6 +36,18 @@ void CheckAddress(const std::string& field, const std::string& value) {
       [&] { return HostText("Host_AddressNotHttp", {field, value}); });
 }
 
+// The address with the path "/" where it names none ("http://host:port"
+// and "http://host?q" ask the same as with it): the adapters join their
+// pages to what lies up to the last "/", which such an address lacks.
+std::string WithPath(const std::string& value) {
+  const std::size_t scheme = value.find("://");
+  if (value.empty() || scheme == std::string::npos) return value;
+  const std::size_t authorityEnd = value.find_first_of("/?#", scheme + 3);
+  if (authorityEnd == std::string::npos) return value + "/";
+  if (value[authorityEnd] == '/') return value;
+  return value.substr(0, authorityEnd) + "/" + value.substr(authorityEnd);
+}
+
 // " (default: ADDRESS)" for a field whose shipped address differs from value.
 std::string DefaultNote(const std::string& shipped, const std::string& value) {
   return shipped.empty() || shipped == value ? std::string() : HostText("Host_SiteFieldDefault", {shipped});
@@ -96,8 +108,9 @@ int RunSiteSet(const Args& args, std::ostream& out, std::ostream&) {
   const int site = ParseNumber(HostText("Host_TheSiteNumber"), options.Positional()[0]);
   const auto field = SiteAddressField(options.Positional()[1]);
   if (!field) throw UsageError(HostText("Host_UnknownField", {options.Positional()[1], FieldList()}));
-  const std::string& value = options.Positional()[2];
-  CheckAddress(*field, value);
+  const std::string& typed = options.Positional()[2];
+  CheckAddress(*field, typed);
+  const std::string value = WithPath(typed);
   DataSession session(options.BaseDirectory(), UserOption(options));
   const auto record = LoadSite(session, site);
   record->setAttributeValue(*field, com::Variant(value));
@@ -109,8 +122,9 @@ int RunSiteSet(const Args& args, std::ostream& out, std::ostream&) {
   }
   record->Save();
   out << HostText(value.empty() ? "Host_SiteFieldCleared" : "Host_SiteFieldStored",
-                  {*field, std::to_string(site), record->Name()})
-      << "\n";
+                  {*field, std::to_string(site), record->Name()});
+  if (value != typed) out << HostText("Host_SiteFieldStoredAs", {value});
+  out << "\n";
   return 0;
 }
 

@@ -148,6 +148,7 @@ std::string SystemReason(int error) {
       {ENOENT, "Host_ErrnoNoEntry"}, {EACCES, "Host_ErrnoAccess"},   {EPERM, "Host_ErrnoPermission"},
       {EROFS, "Host_ErrnoReadOnly"}, {ENOSPC, "Host_ErrnoNoSpace"},  {EISDIR, "Host_ErrnoIsFolder"},
       {ENOTDIR, "Host_ErrnoNotFolder"}, {EEXIST, "Host_ErrnoExists"},
+      {EMFILE, "Host_ErrnoTooManyFiles"}, {ENFILE, "Host_ErrnoSystemFiles"},
   };
   if (const auto it = ids.find(error); it != ids.end()) return HostText(it->second);
   return std::strerror(error);

@@ -62,7 +62,7 @@ extern "C" void OnSignal(int signal) {
 
 }  // namespace
 
-InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort, bool quitToo)
+InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort)
     : callbacks_{std::move(onInterrupt), std::move(onAbort)} {
   action_.sa_handler = OnSignal;
   // Output the press interrupts goes on instead of failing.
@@ -118,8 +118,9 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<
     });
     unwatched.ends = nullptr;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) Take(signal);
+    // Its default would end the run with its cases left Downloading.
+    Take(SIGQUIT, /*unlessIgnored=*/true);
   }
-  if (quitToo) Take(SIGQUIT);
   Watches().push_back(&callbacks_);
   // A step that begins after the signal came hears of it at once.
   if (!owner_ && Signalled()) {
@@ -128,8 +129,12 @@ InterruptWatch::InterruptWatch(std::function<void()> onInterrupt, std::function<
   }
 }
 
-void InterruptWatch::Take(int signal) {
+void InterruptWatch::Take(int signal, bool unlessIgnored) {
   Taken taken{signal, {}};
+  if (unlessIgnored) {
+    if (sigaction(signal, nullptr, &taken.previous) != 0) return;
+    if ((taken.previous.sa_flags & SA_SIGINFO) == 0 && taken.previous.sa_handler == SIG_IGN) return;
+  }
   if (sigaction(signal, &action_, &taken.previous) == 0) taken_.push_back(taken);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Ctrl-C, SIGTERM or a closed terminal (SIGHUP) during a command: while an
-// InterruptWatch lives, SIGINT, SIGTERM and SIGHUP (and SIGQUIT, Ctrl-\,
-// where asked) are taken from the process (also where they were ignored,
-// as a program started in the background finds SIGINT) and the first one
-// is handed on as a call of onInterrupt. A second one runs onAbort on the
+// Ctrl-C, Ctrl-\, SIGTERM or a closed terminal (SIGHUP) during a command:
+// while an InterruptWatch lives, SIGINT, SIGTERM and SIGHUP are taken from
+// the process (also where they were ignored, as a program started in the
+// background finds SIGINT), and SIGQUIT unless the process was started
+// ignoring it (a background job of a script, which is to be let run), and
+// the first one is handed on as a call of onInterrupt. A second one runs onAbort on the
 // watcher's thread and ends the process with the code the first one chose
 // (128 + its number); a third one ends it at once, with that code too. A
 // SIGHUP after the first signal counts for nothing: a hangup reaches a
@@ -31,10 +32,8 @@ namespace brivo::host {
 class InterruptWatch {
  public:
   // onInterrupt runs on the watcher's own thread, as the thread of the run
-  // may be held by a request; it posts what must run there. quitToo takes
-  // SIGQUIT as well (a prompt, whose terminal it must put back first).
-  explicit InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort = {},
-                          bool quitToo = false);
+  // may be held by a request; it posts what must run there.
+  explicit InterruptWatch(std::function<void()> onInterrupt, std::function<void()> onAbort = {});
   ~InterruptWatch();
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
@@ -60,7 +59,8 @@ class InterruptWatch {
     std::function<void()> onInterrupt;
     std::function<void()> onAbort;
   };
-  void Take(int signal);
+  // unlessIgnored: a signal the process ignores stays ignored.
+  void Take(int signal, bool unlessIgnored = false);
 
   Callbacks callbacks_;
   // The outermost watch owns the pipe and the watcher's thread.

@@ -27,15 +27,13 @@ std::optional<std::string> ReadHiddenLine(std::ostream& err, const std::string& 
   const NoEcho quiet;
   std::optional<InterruptWatch> watch;
   if (quiet.Active()) {
-    watch.emplace(
-        [&quiet, &err] {
-          quiet.Restore();
-          // The line the prompt began ends, as Enter would have ended it.
-          err << "\n" << std::flush;
-          SendOutputBeforeExit();
-          _exit(InterruptWatch::ExitCode());
-        },
-        std::function<void()>(), /*quitToo=*/true);
+    watch.emplace([&quiet, &err] {
+      quiet.Restore();
+      // The line the prompt began ends, as Enter would have ended it.
+      err << "\n" << std::flush;
+      SendOutputBeforeExit();
+      _exit(InterruptWatch::ExitCode());
+    });
     err << prompt << std::flush;
   }
   std::string line;

@@ -9,6 +9,7 @@
 #include "adapters/frame/file_verdict.h"
 #include "adapters/frame/found_pages.h"
 #include "engine/adapter_runtime.h"
+#include "engine/files/cache_file.h"
 #include "engine/runtime/file_write_failure.h"
 #include "platform/fd/held_files.h"
 
@@ -16,12 +17,9 @@ namespace brivo::adapters {
 namespace mc = modCommon;
 
 FileVerdict CheckFile(const std::string& file, FileKind kind) {
-  try {
-    korm::clsFileSystem fs;
-    if (!fs.FileExists(file)) return {};
-  } catch (const std::exception&) {
-    return {};
-  }
+  // Only a regular file at its own name is the case's: a link found
+  // there claims nothing, whatever it leads to.
+  if (!IsKeptFileAtName(file)) return {};
   // Read, decoded and loaded in a process of its own: no file can crash,
   // exhaust or stall the host.
   FileVerdict verdict = CheckInChecker(file, kind);

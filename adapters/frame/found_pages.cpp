@@ -41,8 +41,9 @@ std::vector<std::pair<std::string, FileKind>> PageFiles(const std::filesystem::p
   std::vector<std::pair<std::string, FileKind>> pages;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // A link found at a page's name is no page of the case.
     std::error_code kindEc;
-    if (!it->is_regular_file(kindEc)) continue;
+    if (!it->is_regular_file(kindEc) || it->is_symlink(kindEc)) continue;
     const std::string file = it->path().string();
     if (const FileKind kind = DownloadKind(file); kind != FileKind::kAny) pages.emplace_back(file, kind);
     if (pages.size() > static_cast<std::size_t>(DocPageBound())) break;

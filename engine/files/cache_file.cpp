@@ -1,5 +1,7 @@
 #include "engine/files/cache_file.h"
 
+#include <sys/stat.h>
+
 #include <mutex>
 #include <utility>
 
@@ -27,10 +29,16 @@ bool IsCacheAgeFresh(com::Date created, com::Date modified, com::Date now, int32
   return CalendarDays(created, now) < cacheDays || CalendarDays(modified, now) < cacheDays;
 }
 
+bool IsKeptFileAtName(const std::string& file) {
+  struct stat st {};
+  return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IsCacheFileValid(const DownloadSettings& settings, int32_t requestedWork, const std::string& strFile) {
   if ((requestedWork & wtDisableCache) != 0) return false;
+  if (!IsKeptFileAtName(strFile)) return false;
   const korm::clsFileSystem fs;
-  if (settings.g_lngDFCacheDays <= 0) return fs.FileExists(strFile);
+  if (settings.g_lngDFCacheDays <= 0) return true;
   const auto entry = fs.GetFile(strFile);
   if (!entry) return false;
   return IsCacheAgeFresh(entry->DateCreated(), entry->DateLastModified(), korm::Now(), settings.g_lngDFCacheDays);

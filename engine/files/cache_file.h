@@ -14,9 +14,16 @@ namespace brivo {
 // calendar days (midnights passed) before now; all dates local.
 bool IsCacheAgeFresh(com::Date created, com::Date modified, com::Date now, int32_t cacheDays);
 
-// False when the requested work bits hold wtDisableCache; with a cache age
-// of 0 or less, True when the file exists; else True when it exists and is
-// fresh by IsCacheAgeFresh against the process clock.
+// Whether a regular file stands at the name itself. A kept file is one: a
+// link found in its place (to a whole file or a damaged one, inside the
+// case folder or out), a folder or a FIFO is no file of the case, and is
+// fetched or made anew in its place, its target left as it is.
+bool IsKeptFileAtName(const std::string& file);
+
+// False when the requested work bits hold wtDisableCache or no regular
+// file stands at the name (IsKeptFileAtName); with a cache age of 0 or
+// less, True; else True when it is fresh by IsCacheAgeFresh against the
+// process clock.
 bool IsCacheFileValid(const DownloadSettings& settings, int32_t requestedWork, const std::string& strFile);
 
 // Whether a file found on disk passes the check a fresh download gets.

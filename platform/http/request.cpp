@@ -1,5 +1,6 @@
 #include "platform/http/request.h"
 
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <utility>
@@ -225,7 +226,10 @@ struct Request::Impl {
 
     curlError[0] = '\0';
     g_replyDidNotFit = false;
-    const CURLcode result = RunTransfer(multi.get(), h, body.size(), PhaseTimeouts{sendMs, receiveMs});
+    std::string boundMet;
+    const CURLcode result = RunTransfer(multi.get(), h, body.size(), PhaseTimeouts{sendMs, receiveMs}, &boundMet);
+    // A reply ended at its bound says so where curl's own words would stand.
+    if (!boundMet.empty()) std::snprintf(curlError, sizeof curlError, "%s", boundMet.c_str());
     // The header list dies with this scope; curl must not keep a pointer to it.
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     if (std::exchange(g_replyDidNotFit, false)) RaiseDidNotFit();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "platform/http/transfer_control.h"
@@ -33,6 +35,24 @@ struct ConnectState {
 int OnConnectionReady(void* clientp, char*, char*, int, int) {
   ++static_cast<ConnectState*>(clientp)->connections;
   return CURL_PREREQFUNC_OK;
+}
+
+// "2 s", "0.4 s", "1.25 s": a time-out as the settings give it, in seconds.
+std::string Seconds(std::chrono::milliseconds ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(ms.count()) / 1000.0);
+  std::string s(text);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s + " s";
+}
+
+// The words of a reply ended at its bound.
+std::string BoundText(int32_t receiveMs, std::size_t bytes, std::chrono::milliseconds took) {
+  return "the reply was slower than its bound of the receive time-out (" +
+         Seconds(std::chrono::milliseconds(receiveMs)) + ") for each " +
+         std::to_string(kReplyBytesPerReceiveTimeout / 1024) + " KiB: " + std::to_string(bytes) + " bytes in " +
+         Seconds(took);
 }
 
 Progress ReadProgress(CURL* easy) {
@@ -112,7 +132,16 @@ void AllowTransfers() { g_cancelled = false; }
 
 bool TransfersCancelled() { return g_cancelled; }
 
-CURLcode RunTransfer(CURLM* multi, CURL* easy, std::size_t bodySize, const PhaseTimeouts& timeouts) {
+std::chrono::milliseconds ReplyAllowance(int32_t receiveMs, std::size_t bytes) {
+  if (receiveMs <= 0) return std::chrono::milliseconds::max();
+  const std::size_t shares = 1 + bytes / kReplyBytesPerReceiveTimeout;
+  const auto limit = static_cast<std::size_t>(std::chrono::milliseconds::max().count() / receiveMs);
+  if (shares >= limit) return std::chrono::milliseconds::max();
+  return std::chrono::milliseconds(static_cast<int64_t>(receiveMs) * static_cast<int64_t>(shares));
+}
+
+CURLcode RunTransfer(CURLM* multi, CURL* easy, std::size_t bodySize, const PhaseTimeouts& timeouts,
+                     std::string* whyEnded) {
   ConnectState connect;
   ConnectWatch watch(easy, &connect);
 
@@ -123,6 +152,9 @@ CURLcode RunTransfer(CURLM* multi, CURL* easy, std::size_t bodySize, const Phase
   unsigned seenConnections = 0;
   Progress last;
   auto lastActivity = SteadyClock::now();
+  // When the reply phase began (the request sent); the reply's total time
+  // is bounded from there, whatever keeps its connection busy.
+  std::optional<SteadyClock::time_point> replyBegan;
   while (true) {
     if (g_cancelled) return CURLE_ABORTED_BY_CALLBACK;
     int running = 0;
@@ -149,6 +181,19 @@ CURLcode RunTransfer(CURLM* multi, CURL* easy, std::size_t bodySize, const Phase
         const auto deadline = lastActivity + std::chrono::milliseconds(limitMs);
         if (now >= deadline) return CURLE_OPERATION_TIMEDOUT;
         wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+      }
+      if (!sending && !replyBegan) replyBegan = now;
+      if (replyBegan && timeouts.receiveMs > 0) {
+        const std::size_t bytes = static_cast<std::size_t>(std::max<curl_off_t>(progress.downloaded, 0)) +
+                                  static_cast<std::size_t>(std::max(progress.headerBytes, 0L));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(now - *replyBegan);
+        const std::chrono::milliseconds allowed = ReplyAllowance(timeouts.receiveMs, bytes);
+        if (took >= allowed) {
+          if (whyEnded != nullptr) *whyEnded = BoundText(timeouts.receiveMs, bytes, took);
+          return CURLE_OPERATION_TIMEDOUT;
+        }
+        // The next byte may raise the allowance; until then it is where it is.
+        wait = std::min(wait, allowed - took);
       }
     }
     if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr) != CURLM_OK) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,27 @@ TEST_F(FetchRetryTest, EachTryAtASilentServerIsReported) {
   EXPECT_FALSE(brivo::modCommon::GetHtmlPage(server.Url("/error"), "GET", "", "", false, nullptr, false));
   EXPECT_TRUE(recorder->statuses.empty());
   state().g_Controller = {};
+}
+
+// A document that trickles in a few bytes at a time, each pause shorter
+// than the receive time-out: each send ends at the reply's bound, about
+// its receive time-out, as a failed transfer tried again; the case's text
+// names the bound, and no file is written.
+TEST_F(FetchRetryTest, ATrickledDocumentFailsAtItsBound) {
+  state().g_lngReceiveTimeout = 400;
+  server.On(Match{"GET", "/trickled.pdf"},
+            Reply::Ok("%PDF-1.4\n" + std::string(100000, ' '), "application/pdf").Trickled(10, std::chrono::milliseconds(50)));
+  const std::string file = dir / "trickled.pdf";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(brivo::modCommon::GetPageData(brivo::wtDownDoc, server.Url("/trickled.pdf"), file, "GET", "",
+                                             nullptr, nullptr));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(server.RequestCount(), 4u);
+  EXPECT_LT(took, std::chrono::seconds(6)) << "each send ends near its receive time-out";
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_NE(ErrInfo().find("the reply was slower than its bound of the receive time-out (0.4 s) for each 64 KiB"),
+            std::string::npos)
+      << ErrInfo();
 }
 
 TEST_F(FetchRetryTest, ARefusedConnectionIsNotRetried) {

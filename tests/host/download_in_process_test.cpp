@@ -35,6 +35,7 @@
 #include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
 #include "tests/support/scoped_class.h"
+#include "tests/support/scoped_signal.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
 #include "tests/support/fixture_server.h"
@@ -69,6 +70,8 @@ enum class Act {
   kInterruptAfterSaving,
 };
 Act g_act = Act::kFinish;
+// The signal the kInterrupt acts send: Ctrl-C, or Ctrl-\ (SIGQUIT).
+int g_signal = SIGINT;
 std::atomic<bool> g_outputClosed{false};
 std::string g_hungUrl;                // the page that never comes
 std::atomic<int32_t> g_hungError{0};  // what its request raised
@@ -93,14 +96,14 @@ class TestAdapter : public testsupport::StubSiteServer {
                const std::string&, const std::string&, const std::string&, const std::string&) override {
     controller_ = std::move(controller);
     base_ = base;
-    if (g_act == Act::kInterruptAtInit) std::raise(SIGINT);
+    if (g_act == Act::kInterruptAtInit) std::raise(g_signal);
     return apt::CurrentThreadId();
   }
   void BeginWork(int32_t site, const std::string& id, int32_t workType, apt::Proxy) override {
     site_ = site;
     id_ = id;
     workType_ = workType;
-    if (g_act == Act::kInterruptAtBeginWork) std::raise(SIGINT);
+    if (g_act == Act::kInterruptAtBeginWork) std::raise(g_signal);
     brivo::FireOnceTimers::AddTimer(shared_from_this(), 1);
   }
   void DoWork() override {
@@ -113,9 +116,9 @@ class TestAdapter : public testsupport::StubSiteServer {
       const std::string folder = base_ + "/Cases/" + id_ + "/Download";
       std::filesystem::create_directories(folder);
       std::ofstream(folder + "/Page.htm") << "<html></html>";
-      if (g_act == Act::kInterruptWhileSaving) std::raise(SIGINT);
+      if (g_act == Act::kInterruptWhileSaving) std::raise(g_signal);
       hosttest::ExecInBase(base_, "UPDATE CaseInfo SET DownloadStatusID = '8' WHERE ID = '" + id_ + "'");
-      if (g_act == Act::kInterruptAfterSaving) std::raise(SIGINT);
+      if (g_act == Act::kInterruptAfterSaving) std::raise(g_signal);
       try {
         Report(workType_ & brivo::wtGetOneIPAll, workType_, "");
       } catch (const com::ComError&) {
@@ -132,7 +135,7 @@ class TestAdapter : public testsupport::StubSiteServer {
     if (g_act == Act::kInterruptHung || g_act == Act::kHungEndedBeforeThePause) {
       // The signal's first step, which cancels the requests, comes before
       // its pause reaches the engine: here, apart from it.
-      if (g_act == Act::kInterruptHung) std::raise(SIGINT);
+      if (g_act == Act::kInterruptHung) std::raise(g_signal);
       if (g_act == Act::kHungEndedBeforeThePause) http::CancelTransfers();
       http::Request request;
       request.SetTimeouts(0, 60000, 60000, 600000);
@@ -150,12 +153,12 @@ class TestAdapter : public testsupport::StubSiteServer {
         Report(0, workType_, "");
       } catch (const com::ComError&) {
       }
-      if (g_act == Act::kHungEndedBeforeThePause) std::raise(SIGINT);
+      if (g_act == Act::kHungEndedBeforeThePause) std::raise(g_signal);
       return;
     }
     // The signal or the lost output, then status reports until the pause
     // answers or the worker is gone, as a real adapter between two steps.
-    if (g_act == Act::kInterrupt) std::raise(SIGINT);
+    if (g_act == Act::kInterrupt) std::raise(g_signal);
     if (g_act == Act::kTerminate) std::raise(SIGTERM);
     if (g_act == Act::kCloseOutput) g_outputClosed = true;
     if (g_act == Act::kHangUp) {
@@ -197,7 +200,12 @@ class DownloadInProcess : public ::testing::Test {
  protected:
   // The site's real class comes back after each test.
   std::optional<testsupport::ScopedClass> testClass;
+  std::optional<testsupport::ScopedSignal> quitAsAtATerminal;
   void SetUp() override {
+    g_signal = SIGINT;
+    // Ctrl-\ at its default, as at a terminal (a test run in the background
+    // of a script would start with it ignored).
+    quitAsAtATerminal.emplace(SIGQUIT, SIG_DFL);
     testClass.emplace(brivo::modCommon::GetServerProgID(kSite), [] { return std::make_shared<TestAdapter>(); });
     brivo::host::InitBaseDirectory(base);
     const Outcome added = Brivo({"case", "add", "--base", base, "--site", std::to_string(kSite), "--pub", "WO2010123456"});
@@ -241,21 +249,25 @@ TEST_F(DownloadInProcess, FinishedCaseWithItsFiles) {
 TEST_F(DownloadInProcess, SignalsAndALostReaderPauseTheRun) {
   const struct {
     Act act;
+    int signal;  // of kInterrupt
     int code;
     const char* out;  // in the output while it could still be written
     const char* err;
   } cases[] = {
-      {Act::kInterrupt, 130, "Interrupted: pausing every case", ""},
-      {Act::kTerminate, 143, "Interrupted: pausing every case", ""},
-      {Act::kCloseOutput, 1, "Downloading 1 case", "cannot write to standard output"},
-      {Act::kHangUp, 129, "Downloading 1 case", ""},
+      {Act::kInterrupt, SIGINT, 130, "Interrupted: pausing every case", ""},
+      {Act::kInterrupt, SIGQUIT, 131, "Interrupted: pausing every case", ""},
+      {Act::kTerminate, SIGINT, 143, "Interrupted: pausing every case", ""},
+      {Act::kCloseOutput, SIGINT, 1, "Downloading 1 case", "cannot write to standard output"},
+      {Act::kHangUp, SIGINT, 129, "Downloading 1 case", ""},
   };
   for (const auto& c : cases) {
     g_act = c.act;
+    g_signal = c.signal;
     g_outputClosed = false;
     const auto beforeInt = CurrentHandler(SIGINT);
     const auto beforeTerm = CurrentHandler(SIGTERM);
     const auto beforeHup = CurrentHandler(SIGHUP);
+    const auto beforeQuit = CurrentHandler(SIGQUIT);
     ClosingBuf buffer;
     std::ostream out(&buffer);
     std::ostringstream err;
@@ -267,6 +279,7 @@ TEST_F(DownloadInProcess, SignalsAndALostReaderPauseTheRun) {
     EXPECT_EQ(CurrentHandler(SIGINT), beforeInt);
     EXPECT_EQ(CurrentHandler(SIGTERM), beforeTerm);
     EXPECT_EQ(CurrentHandler(SIGHUP), beforeHup);
+    EXPECT_EQ(CurrentHandler(SIGQUIT), beforeQuit);
     // The case is paused, not left downloading, and is taken again next time.
     const Outcome listed = Brivo({"cases", "--base", base});
     EXPECT_NE(listed.out.find("Paused"), std::string::npos) << listed.out;
@@ -291,7 +304,7 @@ TEST_F(DownloadInProcess, InterruptCancelsARequestThatHangs) {
   EXPECT_TRUE(!http::TransfersCancelled()) << "the next run's requests go out again";
 }
 
-// Ctrl-C at each step of a case's run: as its adapter is made, as the
+// Ctrl-C or Ctrl-\ at each step of a case's run: as its adapter is made, as the
 // adapter is given the case, while its request hangs, once the case's end
 // was reported before the pause reached the run, while its end is saved and
 // once it was saved. The case is as its adapter left it, or paused: never
@@ -317,17 +330,20 @@ TEST_F(DownloadInProcess, ASignalAtEachStepOfACaseLeavesItPausedOrDone) {
       {"its end being saved", Act::kInterruptWhileSaving, "Finished"},
       {"its end saved, not yet reported", Act::kInterruptAfterSaving, "Finished"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.step);
-    Exec("UPDATE CaseInfo SET DownloadStatusID = '0'");
-    g_act = c.act;
-    const Outcome o = Brivo({"download", "--base", base, "--site", std::to_string(kSite)});
-    EXPECT_EQ(o.code, 130) << o.out << o.err;
-    const std::size_t summary = o.out.find("Summary:");
-    ASSERT_NE(summary, std::string::npos) << o.out;
-    EXPECT_NE(o.out.find(id + "  site 20  " + c.state, summary), std::string::npos) << o.out;
-    EXPECT_EQ(o.out.find("Downloading", summary), std::string::npos) << o.out;
-    EXPECT_TRUE(!http::TransfersCancelled()) << "the next run's requests go out again";
+  for (const int signal : {SIGINT, SIGQUIT}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.step) + (signal == SIGQUIT ? ", Ctrl-\\" : ", Ctrl-C"));
+      Exec("UPDATE CaseInfo SET DownloadStatusID = '0'");
+      g_act = c.act;
+      g_signal = signal;
+      const Outcome o = Brivo({"download", "--base", base, "--site", std::to_string(kSite)});
+      EXPECT_EQ(o.code, 128 + signal) << o.out << o.err;
+      const std::size_t summary = o.out.find("Summary:");
+      ASSERT_NE(summary, std::string::npos) << o.out;
+      EXPECT_NE(o.out.find(id + "  site 20  " + c.state, summary), std::string::npos) << o.out;
+      EXPECT_EQ(o.out.find("Downloading", summary), std::string::npos) << o.out;
+      EXPECT_TRUE(!http::TransfersCancelled()) << "the next run's requests go out again";
+    }
   }
 }
 

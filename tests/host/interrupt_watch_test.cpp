@@ -1,4 +1,4 @@
-// The watch of Ctrl-C, SIGTERM and SIGHUP once it is put away: a run that
+// The watch of Ctrl-C, Ctrl-\, SIGTERM and SIGHUP once it is put away: a run that
 // a signal stopped ends with the code that signal chose, even when a
 // second one comes after the watch is gone but before the process ended
 // (as a second SIGTERM a moment after the first does on a busy machine);
@@ -49,6 +49,9 @@ TEST(InterruptWatchDeathTest, ASignalAfterTheWatchEndsTheProcessWithTheCodeTheFi
       {"Ctrl-C, then SIGTERM", SIGINT, SIGTERM, 130},
       {"SIGTERM, then Ctrl-C", SIGTERM, SIGINT, 143},
       {"SIGTERM, then the hangup, which counts for nothing", SIGTERM, SIGHUP, kWentOn},
+      {"Ctrl-\\ twice", SIGQUIT, SIGQUIT, 131},
+      {"Ctrl-\\, then Ctrl-C", SIGQUIT, SIGINT, 131},
+      {"Ctrl-C, then Ctrl-\\", SIGINT, SIGQUIT, 130},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,6 +86,26 @@ TEST(InterruptWatchDeathTest, ADispositionOtherThanTheDefaultComesBack) {
     SCOPED_TRACE(signalled);
     EXPECT_EXIT(IgnoredAfterTheWatch(signalled), ::testing::ExitedWithCode(0), "");
   }
+}
+
+// A watch in a process started ignoring SIGQUIT (a background job of a
+// script) leaves it ignored: Ctrl-\ is not taken, and the command goes on.
+// Started with its default, SIGQUIT is taken as Ctrl-C is, with its own
+// code.
+[[noreturn]] void QuitUnder(void (*disposition)(int)) {
+  brivo::host::InterruptWatch::UntilExit();
+  const testsupport::ScopedSignal started(SIGQUIT, disposition);
+  std::atomic<bool> heard{false};
+  const brivo::host::InterruptWatch watch([&] { heard = true; });
+  std::raise(SIGQUIT);
+  for (int i = 0; i < 200 && !heard; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  _exit(heard ? brivo::host::InterruptWatch::ExitCode() : kWentOn);
+}
+
+TEST(InterruptWatchDeathTest, SIGQUITIsTakenUnlessTheProcessWasStartedIgnoringIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(QuitUnder(SIG_DFL), ::testing::ExitedWithCode(131), "");
+  EXPECT_EXIT(QuitUnder(SIG_IGN), ::testing::ExitedWithCode(kWentOn), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -35,6 +36,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using hosttest::Outcome;
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 // A whole PDF of one page and about size bytes.
 std::string PdfOfSize(std::size_t size) {
@@ -189,6 +195,49 @@ TEST_F(LimitedRun, AFileSizeLimitOnADatabasesSideFileIsNoDamage) {
   const Outcome lifted = hosttest::RunInProcess({"cases", "--base", base});
   EXPECT_EQ(lifted.code, 0) << lifted.out << lifted.err;
   EXPECT_NE(lifted.out.find(id), std::string::npos) << lifted.out;
+}
+
+// (ulimit -n N; brivo download ID) for limits from below what a command
+// needs to what a run needs: a descriptor the run cannot have is named as
+// itself ("too many open files"), never as a configuration file that is
+// not well-formed or a database that is damaged, and no advice to delete a
+// file is given for it. The case is left as it was, or ends in Error with
+// a text that names the cause; once the limit is lifted it downloads.
+TEST_F(LimitedRun, TooFewOpenFilesAreNamedAsThemselves) {
+  ServeDocuments(PdfOfSize(10 * 1024));
+  const std::string config = testsupport::ReadFileBytes(base + "/Config/Brivo.xml");
+  for (const rlim_t files : {8, 10, 12, 14, 16, 18, 20, 24}) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(files));
+    hosttest::ExecInBase(base, "UPDATE CaseInfo SET DownloadStatusID = '0', ErrInfo = NULL");
+    const hosttest::ProgramResult o =
+        RunUnder(scratch.path(), {"download", id, "--base", base, "--items", "basic,doc"}, [files] {
+          const rlimit limit{files, files};
+          setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    const std::string said = o.out + o.err;
+    // Under the sanitizers their own checks need descriptors too (a pipe to
+    // probe memory): a run they end is theirs, not this program's.
+    if (said.find("runtime error:") != std::string::npos || said.find("Sanitizer") != std::string::npos) continue;
+    for (const char* wrong : {"well-formed", "delete it", "damaged", "not a database"})
+      EXPECT_EQ(said.find(wrong), std::string::npos) << wrong << " in " << said;
+    const std::string state = Stored();
+    const std::string error =
+        hosttest::ValueInBase(base, "SELECT IFNULL(ErrInfo, '') FROM CaseInfo WHERE ID = '" + id + "'");
+    if (o.exitCode == 0) {
+      EXPECT_EQ(state, "8") << said;
+      continue;
+    }
+    EXPECT_NE(Lower(said).find("too many open files"), std::string::npos) << said;
+    if (state == "3") {
+      EXPECT_NE(Lower(error).find("too many open files"), std::string::npos) << error << "\n" << said;
+    } else {
+      EXPECT_TRUE(state == "0" || state == "1") << state << "\n" << said;
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(base + "/Config/Brivo.xml"), config);
+  }
+  const Outcome lifted = hosttest::RunInProcess({"download", id, "--base", base, "--items", "basic,doc"});
+  EXPECT_EQ(lifted.code, 0) << lifted.out << lifted.err;
+  EXPECT_EQ(Stored(), "8");
 }
 
 // A run killed while it wrote left its temporaries in a case's folder,

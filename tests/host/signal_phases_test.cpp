@@ -1,4 +1,4 @@
-// A signal from outside (Ctrl-C, SIGTERM, a closed terminal) ends brivo
+// A signal from outside (Ctrl-C, Ctrl-\, SIGTERM, a closed terminal) ends brivo
 // with 128 + its number in every phase of a command, never by the signal
 // itself: as a command starts, as a download starts and while it chooses
 // its cases (nothing started, nothing written), and after its last case,
@@ -8,10 +8,15 @@
 // named point of its phase.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +27,7 @@
 #include "tests/host/program_run.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scoped_signal.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
@@ -49,6 +55,7 @@ class SignalPhases : public ::testing::Test {
   // Runs args with the program waiting at point, where it gets signal.
   hosttest::ProgramResult SignalAt(const std::vector<std::string>& args, const std::string& point, int signal) {
     const std::string marker = work / ("paused-" + point);
+    std::filesystem::remove(marker);  // left by an earlier row at the same point
     std::unique_ptr<hosttest::StartedProgram> run;
     {
       const testsupport::ScopedEnv pause("BRIVO_PAUSE_AT", point + ":" + marker);
@@ -60,6 +67,9 @@ class SignalPhases : public ::testing::Test {
   }
   std::string State() const { return hosttest::ValueInBase(base, "SELECT DownloadStatusID FROM CaseInfo"); }
 
+  // The programs start with Ctrl-\ at its default, as at a terminal (a
+  // test run in the background of a script would have them ignore it).
+  const testsupport::ScopedSignal quitAsAtATerminal{SIGQUIT, SIG_DFL};
   testsupport::TempDir work;
   testsupport::TempDir scratch;
   const std::string base = work / "base";
@@ -83,6 +93,8 @@ TEST_F(SignalPhases, EachPhaseEndsWithTheSignalsCode) {
       {"a download as it starts", download, "download-start", SIGTERM, 143, "0", false},
       {"a download choosing its cases", download, "download-choosing", SIGINT, 130, "0", false},
       {"a download after its last case", download, "download-ended", SIGTERM, 143, "8", true},
+      {"a download choosing its cases, Ctrl-\\", download, "download-choosing", SIGQUIT, 131, "0", false},
+      {"a download after its last case, Ctrl-\\", download, "download-ended", SIGQUIT, 131, "8", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,41 +177,96 @@ TEST_F(SignalPhases, InAProcessThatGoesOnTheDownloadStartsNoCase) {
   EXPECT_EQ(State(), "0");
 }
 
-// Ctrl-C while a page of the document is on its way: the item was
-// interrupted, not failed. The row keeps the document's state and error
+// Ctrl-C or Ctrl-\ while a page of the document is on its way: the item
+// was interrupted, not failed. The row keeps the document's state and error
 // text as they were, the case is paused, and the next run fetches it.
 TEST_F(SignalPhases, ADocumentInterruptedMidTransferIsNoFailedOne) {
   server.On({.path = "/netacgi/nph-Parser"}, testsupport::Reply::Ok(Fixture("us_appft/case.html")));
   server.On({.path = "/.aiw"}, testsupport::Reply::Ok(Fixture("us_appft/viewer.html")));
   const std::string pages = "/fdd/21/2010/43/005/";
-  auto held = std::make_shared<testsupport::Gate>();
-  server.On({.path = pages + "1.pdf"},
-            testsupport::Reply::Ok(Fixture("us_patft/page.pdf"), "application/pdf").WaitFor(held));
   server.On({.path = pages + "2.pdf"}, testsupport::Reply::Ok(Fixture("us_patft/page.pdf"), "application/pdf"));
-  struct Opening {
-    std::shared_ptr<testsupport::Gate> gate;
-    ~Opening() { gate->Open(); }
-  } opening{held};
   const std::string row =
       "SELECT DownloadStatusID || '|' || IFNULL(DocStatusID, '') || '|' || IFNULL(ErrInfo, '') FROM CaseInfo";
-  ASSERT_EQ(hosttest::ValueInBase(base, row), "0||");
-  hosttest::StartedProgram run(scratch.path(), {"download", "--base", base, "--all", "--items", "doc"});
-  ASSERT_TRUE(WaitUntil([&] {
-    for (const auto& request : server.Requests()) {
-      if (request.path == pages + "1.pdf") return true;
-    }
-    return false;
-  }));
-  ::kill(run.pid(), SIGINT);
-  const hosttest::ProgramResult result = run.Wait();
-  EXPECT_EQ(result.exitCode, 130) << result.out << result.err;
-  EXPECT_EQ(hosttest::ValueInBase(base, row), "1||") << result.out << result.err;
+  for (const int signal : {SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    hosttest::ExecInBase(base, "UPDATE CaseInfo SET DownloadStatusID = '0', DocStatusID = NULL, ErrInfo = NULL");
+    std::filesystem::remove_all(base + "/Cases");
+    std::filesystem::create_directories(base + "/Cases");
+    server.ClearRequests();
+    auto held = std::make_shared<testsupport::Gate>();
+    server.On({.path = pages + "1.pdf"},
+              testsupport::Reply::Ok(Fixture("us_patft/page.pdf"), "application/pdf").WaitFor(held));
+    struct Opening {
+      std::shared_ptr<testsupport::Gate> gate;
+      ~Opening() { gate->Open(); }
+    } opening{held};
+    ASSERT_EQ(hosttest::ValueInBase(base, row), "0||");
+    hosttest::StartedProgram run(scratch.path(), {"download", "--base", base, "--all", "--items", "doc"});
+    ASSERT_TRUE(WaitUntil([&] {
+      for (const auto& request : server.Requests()) {
+        if (request.path == pages + "1.pdf") return true;
+      }
+      return false;
+    }));
+    ::kill(run.pid(), signal);
+    const hosttest::ProgramResult result = run.Wait();
+    EXPECT_EQ(result.exitCode, 128 + signal) << result.out << result.err;
+    EXPECT_EQ(hosttest::ValueInBase(base, row), "1||") << result.out << result.err;
 
-  held->Open();
-  const hosttest::ProgramResult again =
-      hosttest::RunProgram(scratch.path(), {"download", "--base", base, "--all", "--items", "doc"});
-  EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
-  EXPECT_EQ(hosttest::ValueInBase(base, row), "8|1|") << again.out << again.err;
+    held->Open();
+    const hosttest::ProgramResult again =
+        hosttest::RunProgram(scratch.path(), {"download", "--base", base, "--all", "--items", "doc"});
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(hosttest::ValueInBase(base, row), "8|1|") << again.out << again.err;
+  }
+}
+
+// Whether a checker process of the run is running now.
+bool CheckerRunning(pid_t run) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string stat = testsupport::ReadFileBytes(it->path() / "stat");
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
+    if (stat.substr(open + 1, close - open - 1) != "brivo-check") continue;
+    // After the name: the state, then the parent's process ID.
+    if (std::atoi(stat.c_str() + close + 4) == run) return true;
+  }
+  return false;
+}
+
+// Ctrl-C or Ctrl-\ while the page found on disk is being checked (another
+// program holds it locked, which keeps its check waiting): the run ends
+// with the signal's code, the case paused, the page neither claimed nor
+// written over.
+TEST_F(SignalPhases, ASignalWhileAFoundFileIsCheckedPausesTheCase) {
+  server.On({.path = "/netacgi/nph-Parser"}, testsupport::Reply::Ok(Fixture("us_appft/case.html")));
+  server.On({.path = "/.aiw"}, testsupport::Reply::Ok(Fixture("us_appft/viewer.html")));
+  const std::string id = hosttest::ValueInBase(base, "SELECT ID FROM CaseInfo");
+  const std::string page = base + "/Cases/" + id + "/Download/Pages/000001.pdf";
+  const std::string pdf = Fixture("us_patft/page.pdf");
+  const std::string row = "SELECT DownloadStatusID || '|' || IFNULL(DocStatusID, '') FROM CaseInfo";
+  for (const int signal : {SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    hosttest::ExecInBase(base, "UPDATE CaseInfo SET DownloadStatusID = '0', DocStatusID = NULL, ErrInfo = NULL");
+    std::filesystem::create_directories(std::filesystem::path(page).parent_path());
+    std::ofstream(page, std::ios::binary) << pdf;
+    const int held = ::open(page.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    hosttest::StartedProgram run(scratch.path(), {"download", "--base", base, "--all", "--items", "doc"});
+    const bool checking = WaitUntil([&] { return CheckerRunning(run.pid()); });
+    ::kill(run.pid(), signal);
+    const hosttest::ProgramResult result = run.Wait();
+    ::close(held);
+    ASSERT_TRUE(checking) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 128 + signal) << result.out << result.err;
+    EXPECT_EQ(hosttest::ValueInBase(base, row), "1|") << result.out << result.err;
+    // Not written over: the page as it was, or gone where its check refused it.
+    if (std::filesystem::exists(page)) {
+      EXPECT_EQ(testsupport::ReadFileBytes(page), pdf);
+    }
+  }
 }
 
 }  // namespace

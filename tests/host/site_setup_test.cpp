@@ -14,6 +14,7 @@
 #include "platform/db/recordset.h"
 #include "tests/host/base_sql.h"
 #include "tests/host/program_run.h"
+#include "tests/support/fixture_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -110,6 +111,50 @@ TEST_F(SiteSetup, SiteSetRefusesWhatIsNoAddressField) {
   ASSERT_EQ(cleared.code, 0) << cleared.err;
   EXPECT_NE(cleared.out.find("Site.LoginURL of site 7 (CPRS) cleared"), std::string::npos) << cleared.out;
   EXPECT_EQ(Value("SELECT LoginURL FROM Site WHERE ID = 7"), "");
+}
+
+// An address that names no path asks the same as with the path "/", which
+// the adapters join their pages to: it is stored with it, and the line
+// says what was stored. A path of its own is kept as typed.
+TEST_F(SiteSetup, AnAddressWithoutAPathIsStoredWithOne) {
+  const struct {
+    const char* typed;
+    const char* stored;
+  } rows[] = {
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080/"},
+      {"https://patents.example.org", "https://patents.example.org/"},
+      {"HTTP://PATENTS.EXAMPLE.ORG", "HTTP://PATENTS.EXAMPLE.ORG/"},
+      {"http://[::1]:8080", "http://[::1]:8080/"},
+      {"http://patents.example.org?hl=en", "http://patents.example.org/?hl=en"},
+      {"http://patents.example.org#top", "http://patents.example.org/#top"},
+      {"http://patents.example.org/", "http://patents.example.org/"},
+      {"http://patents.example.org/search", "http://patents.example.org/search"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    const Outcome o = Brivo(Args({"site", "set", "250", "URL", row.typed}));
+    ASSERT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(Value("SELECT URL FROM Site WHERE ID = 250"), row.stored);
+    const std::string as = std::string(" as ") + row.stored;
+    EXPECT_EQ(o.out.find(as) != std::string::npos, std::string(row.typed) != row.stored) << o.out;
+  }
+}
+
+// brivo site set 250 URL http://127.0.0.1:PORT, no closing slash: the
+// case's page is asked at the site's address, and the case downloads.
+TEST_F(SiteSetup, ASiteAddressWithoutAClosingSlashIsAsked) {
+  testsupport::FixtureServer server;
+  const std::string page = testsupport::ReadFileBytes(testsupport::FixturePath("sites/google/case_intl.html"));
+  server.On({.path = "/patents/US7654321", .query = "cl=en&hl=en"}, testsupport::Reply::Ok(page));
+  const std::string address = "http://" + server.HostPort();
+  ASSERT_EQ(Brivo(Args({"site", "set", "250", "URL", address})).code, 0);
+  const Outcome added = Brivo(Args({"case", "add", "--site", "250", "--ipno", "US7654321"}));
+  ASSERT_EQ(added.code, 0) << added.err;
+  const Outcome run = Brivo(Args({"download", "--all", "--items", "basic"}));
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("address: ;"), std::string::npos) << run.out;
+  EXPECT_EQ(server.RequestCount(), 1u);
+  EXPECT_EQ(Value("SELECT DownloadStatusID FROM CaseInfo"), "8") << run.out;
 }
 
 // Every adapter names the address fields its download reads: one that

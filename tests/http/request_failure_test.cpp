@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/http/errors.h"
 #include "platform/http/request.h"
+#include "platform/http/transfer.h"
 #include "platform/http/transfer_control.h"
 #include "tests/support/com_error.h"
 #include "tests/support/fixture_server.h"
@@ -78,6 +81,71 @@ TEST_F(RequestFailureTest, ReplyWithinTheTimeoutArrives) {
   request.SetTimeouts(0, 1000, 1000, 1000);
   EXPECT_EQ(SendGet("/late"), 0);
   EXPECT_EQ(request.ResponseText(), "in time");
+}
+
+// A reply is bounded in total by its receive time-out: once for each
+// 64 KiB received and once before the first, so that a server sending a
+// few bytes just often enough to restart the time-out cannot hold the
+// request, while a large reply at a usable rate takes what it needs.
+TEST(ReplyAllowance, TheReceiveTimeOutForEach64KiB) {
+  using std::chrono::milliseconds;
+  const struct {
+    int32_t receiveMs;
+    std::size_t bytes;
+    milliseconds allowed;
+  } rows[] = {
+      {120000, 0, milliseconds(120000)},
+      {120000, 10, milliseconds(120000)},
+      {120000, 65535, milliseconds(120000)},
+      {120000, 65536, milliseconds(240000)},
+      {1000, 10u << 20, milliseconds(161000)},
+      {0, 10, milliseconds::max()},
+      {-1, 10, milliseconds::max()},
+      {2147483647, std::size_t(1) << 62, milliseconds::max()},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(http::ReplyAllowance(row.receiveMs, row.bytes), row.allowed) << row.receiveMs << " " << row.bytes;
+  }
+}
+
+TEST_F(RequestFailureTest, ATrickledReplyEndsWithinAboutItsReceiveTimeout) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    Reply reply;
+    bool ends;  // at its bound; else it arrives whole
+  } rows[] = {
+      {"ten bytes at a time, each pause shorter than the time-out",
+       Reply::Ok(std::string(100000, 'x')).Trickled(10, milliseconds(100)), true},
+      {"the head trickled too", Reply::Ok("body").Header("X-Padding", std::string(20000, 'p')).Trickled(
+                                     10, milliseconds(100), true),
+       true},
+      {"256 KiB in pieces of 32 KiB, longer in all than the time-out",
+       Reply::Ok(std::string(256 * 1024, 'y')).Trickled(32 * 1024, milliseconds(150)), false},
+  };
+  request.SetTimeouts(0, 1000, 1000, 800);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    site.On({.path = "/trickle"}, row.reply);
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t error = SendGet("/trickle");
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (!row.ends) {
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(request.ResponseBody().size(), row.reply.body.size());
+      EXPECT_GT(took, milliseconds(800));
+      continue;
+    }
+    EXPECT_EQ(error, Hr(http::kErrTimeout));
+    EXPECT_GE(took, milliseconds(700));
+    EXPECT_LT(took, milliseconds(2500));
+    // The failure names the bound it met.
+    EXPECT_NE(http::LastTransportFailure().find(
+                  "the reply was slower than its bound of the receive time-out (0.8 s) for each 64 KiB: "),
+              std::string::npos)
+        << http::LastTransportFailure();
+    EXPECT_EQ(ErrorNumberOf([&] { request.Status(); }), Hr(http::kErrCannotCallBeforeSend));
+  }
 }
 
 TEST_F(RequestFailureTest, TransportFailuresMapToWinHttpNumbers) {

@@ -98,6 +98,11 @@ Reply& Reply::Gzip() {
   return *this;
 }
 
+Reply& Reply::Trickled(std::size_t bytes, std::chrono::milliseconds every, bool headToo) {
+  trickle = Trickle{bytes == 0 ? 1 : bytes, every, headToo};
+  return *this;
+}
+
 Reply& Reply::Delay(std::chrono::milliseconds pause) {
   delay = pause;
   return *this;

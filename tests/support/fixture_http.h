@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,15 @@ struct Reply {
   std::shared_ptr<Gate> gate;          // wait for the test before replying
   Fault fault = Fault::kNone;
   std::optional<std::string> raw;  // bytes sent as they are instead of a reply; then the connection closes
+  // The body sent a few bytes at a time, a real pause before each piece
+  // (a server that trickles its reply); the head goes at once, unless it
+  // is trickled too.
+  struct Trickle {
+    std::size_t bytes = 1;
+    std::chrono::milliseconds every{0};
+    bool headToo = false;
+  };
+  std::optional<Trickle> trickle;
 
   static Reply Ok(std::string body, std::string contentType = "text/html");
   static Reply WithStatus(int status, std::string statusText, std::string body = {});
@@ -73,6 +83,7 @@ struct Reply {
   Reply& Gzip();
   Reply& Delay(std::chrono::milliseconds pause);
   Reply& WaitFor(std::shared_ptr<Gate> g);
+  Reply& Trickled(std::size_t bytes, std::chrono::milliseconds every, bool headToo = false);
 };
 
 // The gzip encoding of some bytes.

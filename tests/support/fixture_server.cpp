@@ -256,6 +256,18 @@ struct FixtureServer::Impl {
         case Fault::kNone:
           break;
       }
+      if (reply.trickle && request->method != "HEAD") {
+        const std::string wire = FormatReply(reply, false);
+        const std::size_t headEnd = reply.trickle->headToo ? 0 : wire.find("\r\n\r\n") + 4;
+        if (!SendAll(fd.get(), std::string_view(wire).substr(0, headEnd))) return;
+        for (std::size_t at = headEnd; at < wire.size(); at += reply.trickle->bytes) {
+          SleepUnlessStopped(reply.trickle->every, stop);
+          if (stop.stop_requested()) return;
+          if (!SendAll(fd.get(), std::string_view(wire).substr(at, reply.trickle->bytes))) return;
+        }
+        if (WantsClose(*request, reply)) return;
+        continue;
+      }
       if (!SendAll(fd.get(), FormatReply(reply, request->method == "HEAD"))) return;
       if (WantsClose(*request, reply)) return;
     }

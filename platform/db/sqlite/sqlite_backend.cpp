@@ -73,6 +73,12 @@ bool RanOutOfMemory(sqlite3* db) { return db != nullptr && (sqlite3_extended_err
   // An I/O error is said by its cause where the system gave one: a full
   // disk is SQLite's own "full", a read-only mount or a file size limit
   // (growing -shm or -wal past it) is no damage.
+  // A file SQLite could not open for want of a descriptor is said as such:
+  // its own words tell only that it could not open the file.
+  if (db && ((e.NativeError & 0xff) == SQLITE_CANTOPEN || (e.NativeError & 0xff) == SQLITE_IOERR)) {
+    if (const int cause = sqlite3_system_errno(db); cause == EMFILE || cause == ENFILE)
+      e.Description += std::string(" (") + std::strerror(cause) + ")";
+  }
   if (db && (e.NativeError & 0xff) == SQLITE_IOERR) {
     const int cause = sqlite3_system_errno(db);
     if (cause == ENOSPC || cause == EDQUOT) {
