@@ -316,6 +316,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> refused;
   WalkStop walkStop;
   std::string heldTable;
+  std::vector<std::string> shortPages;  // pages that gave fewer rows than they announce
   int32_t pagesWalked = 0;
   bool stillWorking = false;
   bool stalled = false;
@@ -429,6 +430,17 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
             << std::flush;
       }
       host->LetGo();
+      // A page that lists fewer rows than it announces lost cases to its
+      // markup: said at the page and by the exit status, never passed over.
+      const auto [announced, read] =
+          adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListRowsShort(); });
+      if (announced != 0) {
+        shortPages.push_back(std::to_string(page));
+        out << "  "
+            << HostText("Host_ListPageShort", {std::to_string(page), std::to_string(announced), std::to_string(read)})
+            << "\n"
+            << std::flush;
+      }
       const int32_t boundReached =
           adapter.Call<adapters::SiteServerBase>([](adapters::SiteServerBase& a) { return a.TakeListBoundReached(); });
       // The case table another session holds ends the walk: every later
@@ -510,6 +522,12 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
   // A listed case another live run holds was left to it, as a download
   // refuses it.
   for (const std::string& refusal : refused) err << HostText("Host_CommandSays", {"list", refusal}) << "\n";
+  const bool rowsLost = !shortPages.empty();
+  if (rowsLost) {
+    std::string pages;
+    for (const std::string& p : shortPages) pages += (pages.empty() ? "" : ", ") + p;
+    err << HostText("Host_CommandSays", {"list", HostText("Host_ListWalkShort", {pages})}) << "\n";
+  }
   if (walkStop.why != WalkStop::kNone) {
     err << HostText("Host_CommandSays", {"list", walkStop.Text(heldTable)}) << "\n";
     return 1;
@@ -524,7 +542,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
                             : HostText("Host_ListedCasesStored",
                                        {first, std::to_string(stored.size()), DownloadCommand(stored, options)}))
         << "\n";
-    return refused.empty() ? 0 : 1;
+    return refused.empty() && !rowsLost ? 0 : 1;
   }
   if (cases.empty() && refused.empty()) {
     // Nothing listed: most likely not the site's result page, or a saved
@@ -538,7 +556,7 @@ int RunList(const Args& args, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (!failure.empty()) err << HostText("Host_CommandSays", {"list", failure}) << "\n";
-  return failure.empty() && refused.empty() ? 0 : 1;
+  return failure.empty() && refused.empty() && !rowsLost ? 0 : 1;
 }
 
 }  // namespace brivo::host

@@ -5,12 +5,15 @@
 #include <iomanip>
 #include <stdexcept>
 
+#include "adapters/frame/site_server_base.h"
 #include "host/address_check.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
 #include "host/help_reference.h"
 #include "host/host_texts.h"
 #include "host/options.h"
+#include "host/site_address_sources.h"
+#include "host/site_adapter.h"
 #include "host/site_defaults.h"
 #include "host/site_record.h"
 #include "host/text_columns.h"
@@ -46,6 +49,13 @@ std::string WithPath(const std::string& value) {
   if (authorityEnd == std::string::npos) return value + "/";
   if (value[authorityEnd] == '/') return value;
   return value.substr(0, authorityEnd) + "/" + value.substr(authorityEnd);
+}
+
+// Whether brivo list walks the site's result pages.
+bool WalkedByBrivoList(int site) {
+  const auto adapter = SiteAdapter(site);
+  const auto* frame = dynamic_cast<const adapters::SiteServerBase*>(adapter.get());
+  return frame && frame->HasListWalker() && frame->ListNeedsDesktopHost().empty();
 }
 
 // " (default: ADDRESS)" for a field whose shipped address differs from value.
@@ -125,6 +135,10 @@ int RunSiteSet(const Args& args, std::ostream& out, std::ostream&) {
                   {*field, std::to_string(site), record->Name()});
   if (value != typed) out << HostText("Host_SiteFieldStoredAs", {value});
   out << "\n";
+  // Stored all the same (brivo list may read it): the user learns where the
+  // site's addresses come from instead.
+  if (const std::string note = UnreadFieldNote(site, record->Name(), *field, WalkedByBrivoList(site)); !note.empty())
+    out << note << "\n";
   return 0;
 }
 

@@ -39,6 +39,8 @@ std::vector<xml::Node> FullDocuments(const std::vector<std::pair<std::string, xm
 
 void clsEPO_OPSServer::DownDocBody(int32_t lngCurWork, bool& result) {
   FirstPagesHandOver handOver(m_dicFrontPageFiles);
+  // A failed inquiry leaves the item undone: the next run asks again.
+  if (!ImageInquiryAnswered(lngCurWork)) return;
   if (GetImageDoc() == -404) return NoDocument();
   const std::vector<xml::Node> instances = FullDocuments(*m_dicImageDocs);
   if (instances.empty()) return NoDocument();

@@ -8,6 +8,7 @@
 #include "adapters/europe/epo_ops_answers.h"
 #include "adapters/europe/epo_ops_server.h"
 #include "engine/adapter_runtime.h"
+#include "engine/runtime/response_status.h"
 #include "platform/apartment/thread_id.h"
 #include "platform/text/utf16.h"
 
@@ -36,11 +37,27 @@ std::vector<std::string> NumbersToAsk(const std::string& pubNO) {
 
 }  // namespace
 
+namespace {
+
+// The HTTP status of the last answer; 0 when none came (a transport fault).
+int32_t LastStatus() {
+  const AdapterState& s = ThreadAdapterState();
+  if (!s.g_Http) return 0;
+  try {
+    return s.g_Http->Status();
+  } catch (const com::ComError&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
 int32_t clsEPO_OPSServer::GetImageDoc() {
   AdapterState& s = ThreadAdapterState();
   try {
     if (!m_dicImageDocs) {
       m_dicImageDocs.emplace();
+      m_strImageDocFailure.clear();
       if (!s.g_CaseInfo) com::Raise(com::kErrObjectNotSet, kClassName);
       const std::vector<std::string> numbers = NumbersToAsk(s.g_CaseInfo->PubNO());
       const std::string url = m_strBaseUrl + "published-data/publication/epodoc/images";
@@ -48,15 +65,19 @@ int32_t clsEPO_OPSServer::GetImageDoc() {
       for (size_t i = 0; i < numbers.size() && answered; ++i) {
         answered = false;
         if (!mc::GetHtmlPage(url, "POST", numbers[i], "", false, m_dicHeaders.get(), false)) {
-          m_lngImageDocRet = s.g_Http && s.g_Http->Status() == 404 ? -404 : -1;
+          m_lngImageDocRet = LastStatus() == 404 ? -404 : -1;
           LogDebugLine(" GetImageDoc: THREAD:" + std::to_string(apt::CurrentThreadId()) +
                        ",ret:" + std::to_string(m_lngImageDocRet));
+          // Only a 404 says the publication has no images; a refusal, a
+          // server's fault or no answer at all says nothing of them.
+          if (m_lngImageDocRet == -1) ImageInquiryFailed(s.Err_GetHtmlPageSend + mc::LastResponseStatus());
           break;
         }
         xml::Document doc;
         if (!epo_ops::LoadAnswer(doc, s.g_Http->ResponseText(), "GetImageDoc",
                                  ";ThreadID" + std::to_string(apt::CurrentThreadId()))) {
           m_lngImageDocRet = -2;
+          ImageInquiryFailed(s.Err_ParsingFormat);
           break;
         }
         m_dicImageDocs->emplace_back(numbers[i] + "$" + std::to_string(i), std::move(doc));
@@ -73,13 +94,30 @@ int32_t clsEPO_OPSServer::GetImageDoc() {
     }
   } catch (const com::ComError& e) {
     runtime::Log(runtime::ErrText(e, "GetImageDoc", kClassName));
+    ImageInquiryFailed(e.Description());
   }
+  if (!m_strImageDocFailure.empty()) return -1;
   return m_dicImageDocs && !m_dicImageDocs->empty() ? 1 : -404;
+}
+
+void clsEPO_OPSServer::ImageInquiryFailed(const std::string& why) {
+  // The answers of the other publications would make a document or a
+  // picture of part of the case: none is kept.
+  if (m_dicImageDocs) m_dicImageDocs->clear();
+  m_strImageDocFailure = why.empty() ? ThreadAdapterState().Err_Download : why;
+}
+
+bool clsEPO_OPSServer::ImageInquiryAnswered(int32_t lngCurWork) {
+  if (GetImageDoc() != -1) return true;
+  mc::AddErrInfo(lngCurWork, "The images inquiry failed: " + m_strImageDocFailure);
+  return false;
 }
 
 void clsEPO_OPSServer::DownAbstractPicBody(int32_t lngCurWork, bool& result) {
   std::string url;
   com::DictionaryRef headers;
+  // A failed inquiry leaves the item undone: the next run asks again.
+  if (!ImageInquiryAnswered(lngCurWork)) return;
   if (GetImageDoc() == 1) {
     const std::string& pubNO = ThreadAdapterState().g_CaseInfo->PubNO();
     const ImageDocs& docs = *m_dicImageDocs;

@@ -29,6 +29,7 @@ void clsEPO_OPSServer::PrepareRun() {
     DropSession();
   }
   m_dicImageDocs.reset();
+  m_strImageDocFailure.clear();
   m_dicHeaders.reset();
   m_dicFrontPageFiles.reset();
   if (m_strBaseUrl.empty() && s.g_Site) m_strBaseUrl = s.g_Site->URL();

@@ -24,7 +24,10 @@ class clsEPO_OPSServer : public SiteServerBase {
   std::optional<bool> LoginServer() override;
   std::optional<bool> CheckNumber() override;
   std::optional<bool> GetBasePage() override;
-  // Asks the images inquiry once per case: 1 when an answer is held, -404 when none.
+  // Asks the images inquiry once per case: 1 when an answer is held, -404
+  // when the service says there is none (a 404, or answers listing none),
+  // -1 when the inquiry failed (any other HTTP failure, no answer, an
+  // answer that is not XML): then nothing is held.
   int32_t GetImageDoc();
   std::string_view ListNeedsDesktopHost() const override { return kListInHostGrid; }
   // The services' base address.
@@ -63,6 +66,10 @@ class clsEPO_OPSServer : public SiteServerBase {
                                            std::string& number) const;
   // The headers of the number, base-page, images, legal and family requests.
   com::DictionaryRef CaseHeaders() const;
+  // Records why the images inquiry failed and drops what it held.
+  void ImageInquiryFailed(const std::string& why);
+  // False, with the failure under lngCurWork, when the inquiry failed.
+  bool ImageInquiryAnswered(int32_t lngCurWork);
   // "Authorization" and "Host" when a token is held.
   void AddTokenHeaders(com::Dictionary& headers) const;
 
@@ -76,6 +83,7 @@ class clsEPO_OPSServer : public SiteServerBase {
   std::optional<ImageDocs> m_dicImageDocs;
   com::DictionaryRef m_dicHeaders;
   int32_t m_lngImageDocRet = 0;  // outcome of the last images inquiry, for the debug log
+  std::string m_strImageDocFailure;  // why this case's inquiry failed; empty when it did not
   WalkPacing m_pacing;           // lngTimeBegin and lngTimeEnd of the grid walker
 };
 

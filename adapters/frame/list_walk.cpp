@@ -282,6 +282,24 @@ void ClickNext(const ResultListSite& site, WalkPacing& pacing, const WalkTrap& t
   });
 }
 
+// The rows a page announced and the fewer its walk found, until the host
+// takes them; the walks and the host's asking run on the adapter's thread.
+thread_local std::pair<int32_t, int32_t> t_rowsShort{0, 0};
+
+// A page that announces more rows than the walk found in it lost rows to
+// its markup: said in the log and to the host, never passed over.
+void CheckAnnouncedRows(const ResultListSite& site, const WalkTrap& trap, const HostPage& page, int32_t rowsFound) {
+  if (!site.announcedRows) return;
+  std::optional<int32_t> announced;
+  trap([&] { announced = page.Read([&](const html::Document& d) { return site.announcedRows(d); }); });
+  if (!announced || rowsFound >= *announced) return;
+  const AdapterState& s = ThreadAdapterState();
+  t_rowsShort = {*announced, rowsFound};
+  runtime::Log(runtime::NowText() + " " + std::string(site.className) + ":" + std::string(site.procedure) +
+               ":Rows read:" + std::to_string(rowsFound) + " of " + std::to_string(*announced) +
+               " the page announces;QueryID:" + s.g_strQueryOrIPID);
+}
+
 // Steps L4 to L8: the rows of a list that was found and taken.
 void WalkRows(const ResultListSite& site, const WalkTrap& trap, const HostPage& page, const html::Node& list,
               com::DictionaryRef& dic) {
@@ -289,11 +307,18 @@ void WalkRows(const ResultListSite& site, const WalkTrap& trap, const HostPage& 
   s.g_ret = wtGetIPList;
   dic = com::Dictionary::Create();
   bool pageFailed = false;
+  int32_t rowsFound = 0;
+  bool ranOut = false;  // the rows ended with the list, not with a failure
   for (int32_t index = 0;; ++index) {
     std::optional<html::Node> row;
     // A row that cannot be looked up ends the rows: the walk never reads one twice.
-    if (!trap([&] { row = page.Read([&](const html::Document& d) { return site.rowAt(d, list, index); }); }) || !row)
+    if (!trap([&] { row = page.Read([&](const html::Document& d) { return site.rowAt(d, list, index); }); }))
       break;
+    if (!row) {
+      ranOut = true;
+      break;
+    }
+    ++rowsFound;
     if (site.markRowFailures) s.g_ret = wtGetIPList;
     std::string number;
     const bool read = trap([&] { number = page.Read([&](const html::Document&) { return site.number(*row); }); });
@@ -320,11 +345,14 @@ void WalkRows(const ResultListSite& site, const WalkTrap& trap, const HostPage& 
       pageFailed = true;
   }
   if (pageFailed) s.g_ret = wtFailedGetList;
+  if (ranOut) CheckAnnouncedRows(site, trap, page, rowsFound);
 }
 
 }  // namespace
 
 int32_t ListPageBound() { return BoundSetting(kListPageBound); }
+
+std::pair<int32_t, int32_t> TakeRowsShort() { return std::exchange(t_rowsShort, {0, 0}); }
 
 void WalkResultList(const ResultListSite& site, WalkPacing& pacing) {
   AdapterState& s = ThreadAdapterState();

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "adapters/frame/host_page.h"
@@ -82,6 +83,11 @@ struct ResultListSite {
   bool emptyKeyFails = false;
   // The columns of a new or updated case, in the site's order.
   std::vector<RowStep> columns;
+  // Browser thread: how many rows the page says it lists ("Hits 1 through
+  // 50"); none when it says nothing. A walk that runs out of rows before
+  // that many says so (the log, and the host through TakeRowsShort).
+  // Optional.
+  std::function<std::optional<int32_t>(const html::Document&)> announcedRows;
   // Browser thread: the next-page control; none on the last page.
   std::function<std::optional<html::Node>(const html::Document&)> nextControl;
   // Browser thread, after the pacing wait: the element clicked for the
@@ -150,5 +156,10 @@ void WalkGrid(const GridSite& site, WalkPacing& pacing);
 
 // The page bound of the walks: the setting ListPageBound, 1000 when unset.
 int32_t ListPageBound();
+
+// The rows the walked page announced and the fewer the walk read there,
+// since the last call on this thread (then cleared); {0, 0} when every page
+// gave what it announced.
+std::pair<int32_t, int32_t> TakeRowsShort();
 
 }  // namespace brivo::adapters

@@ -8,6 +8,7 @@
 #include "adapters/frame/answer_document.h"
 #include "adapters/frame/file_check_process.h"
 #include "adapters/frame/front_page.h"
+#include "adapters/frame/list_walk.h"
 #include "platform/text/white_space.h"
 
 namespace brivo::adapters {
@@ -141,6 +142,8 @@ std::vector<std::string> SiteServerBase::TakeListedStored() {
 int32_t SiteServerBase::TakeListBoundReached() { return std::exchange(ThreadAdapterState().listBoundReached, 0); }
 
 bool SiteServerBase::TakeListTableHeld() { return std::exchange(ThreadAdapterState().listTableHeld, false); }
+
+std::pair<int32_t, int32_t> SiteServerBase::TakeListRowsShort() { return TakeRowsShort(); }
 
 bool SiteServerBase::NeedsReLogin() { return mc::IsWorkRequested(wtNeedReLogin); }
 

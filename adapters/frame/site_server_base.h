@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "adapters/frame/work_item.h"
@@ -151,6 +152,9 @@ class SiteServerBase : public clsSiteServer {
   // Whether the walk's page ended at a case table another session holds
   // (then cleared).
   bool TakeListTableHeld();
+  // The rows the walk's page announced and the fewer it read there, since
+  // the last call (then cleared); {0, 0} when every page gave what it said.
+  std::pair<int32_t, int32_t> TakeListRowsShort();
 
  protected:
   // DoWork step 2: whether to log in again (default: wtNeedReLogin asked),

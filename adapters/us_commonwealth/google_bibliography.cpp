@@ -1,6 +1,9 @@
 #include "adapters/us_commonwealth/google_bibliography.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "adapters/us_commonwealth/google_page.h"
 #include "engine/adapter_runtime.h"
@@ -77,17 +80,39 @@ void ReadInternational(const html::Document& page, const html::Node& root, CaseI
     LabelledRows(*table, [&](const html::Node& row, const std::string& label) { ClassificationRow(row, label, c); });
 }
 
-// The text node right after a bold label, without its colons and without
-// the blanks and line ends around it: the page breaks lines there.
-std::string RawValue(const html::Node& label) {
-  const auto next = label.NextSibling();
-  if (!next) com::Raise(com::kErrObjectNotSet, "nextSibling");
-  if (next->NodeType() != html::NodeKind::kText) com::Raise(com::kErrInvalidUseOfNull, "nodeValue");
-  const std::string raw = WithoutChar(next->NodeValue(), ':');
-  const std::size_t first = raw.find_first_not_of(" \r\n");
-  if (first == std::string::npos) return {};
-  return raw.substr(first, raw.find_last_not_of(" \r\n") - first + 1);
+// Whether a node ends the value of the label before it: a line break, the
+// next label or a block of its own.
+bool EndsValue(const html::Node& node) {
+  if (node.NodeType() != html::NodeKind::kElement) return false;
+  static constexpr std::string_view kEnds[] = {"BR", "B",  "P",  "DIV", "TABLE", "TR", "TD", "TH", "LI",
+                                               "UL", "OL", "DL", "DT",  "DD",    "H1", "H2", "H3", "HR"};
+  const std::string tag = node.TagName();
+  return std::find(std::begin(kEnds), std::end(kEnds), tag) != std::end(kEnds);
 }
+
+// What follows a bold label up to the end of its line, whatever inline
+// elements wrap it ("<b>Publication number</b>: <nobr>US 2010/0268739
+// A1</nobr><br>"), with the separator before it (colon, blanks, line ends)
+// and the blanks and line ends after it taken away. A label with nothing
+// after it is no label of a value.
+std::string ValueAfter(const html::Node& label) {
+  auto next = label.NextSibling();
+  if (!next) com::Raise(com::kErrObjectNotSet, "nextSibling");
+  std::string value;
+  for (; next && !EndsValue(*next); next = next->NextSibling()) {
+    if (next->NodeType() == html::NodeKind::kText) {
+      value += next->NodeValue();
+    } else if (next->NodeType() == html::NodeKind::kElement) {
+      value += next->InnerText();
+    }
+  }
+  const std::size_t first = value.find_first_not_of(": \r\n\t");
+  if (first == std::string::npos) return {};
+  return value.substr(first, value.find_last_not_of(" \r\n\t") - first + 1);
+}
+
+// The value of a bold date or number label, without any colon in it.
+std::string RawValue(const html::Node& label) { return WithoutChar(ValueAfter(label), ':'); }
 
 void ReadMetadata(const html::Document& page, const html::Node& root, CaseInfo& c) {
   if (const auto sidebar = page.GetElementById("volume-info-sidebar")) {
@@ -97,10 +122,7 @@ void ReadMetadata(const html::Document& page, const html::Node& root, CaseInfo& 
     if (const auto bib = FirstOfClass(*summary, "patent_bibdata")) {
       for (const html::Node& b : bib->GetElementsByTagName("b")) {
         const std::string label = Label(b);
-        const auto first = b.NextSibling();
-        const auto second = first ? first->NextSibling() : std::nullopt;
-        if (!second) com::Raise(com::kErrObjectNotSet, "nextSibling");
-        const std::string value = Trimmed(second->InnerText());
+        const std::string value = Trimmed(ValueAfter(b));
         if (label == "inventor") {
           c.SetInventor(value);
         } else if (label == "current u.s. classification") {

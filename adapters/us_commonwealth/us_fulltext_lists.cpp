@@ -1,6 +1,9 @@
 #include "adapters/us_commonwealth/us_fulltext_lists.h"
 
 #include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "adapters/us_commonwealth/us_fulltext_reading.h"
 #include "engine/adapter_runtime.h"
@@ -16,6 +19,34 @@ std::optional<html::Node> KeyLink(const html::Node& row) {
   const auto cell = row.Cells().Item(1);
   if (!cell) com::Raise(com::kErrObjectNotSet, "cell");
   return cell->GetElementsByTagName("A").Item(0);
+}
+
+// The rows a result page says it lists: "Hits 1 through 50 out of 830" is
+// 50; none when the page says nothing of them.
+std::optional<int32_t> AnnouncedRows(const html::Document& d) {
+  const auto root = d.DocumentElement();
+  if (!root) return std::nullopt;
+  const std::string text = root->InnerText();
+  const auto number = [&](std::size_t& at) -> std::optional<int64_t> {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r')) ++at;
+    int64_t n = 0;
+    const std::size_t first = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 9) n = n * 10 + (text[at++] - '0');
+    if (at == first) return std::nullopt;
+    return n;
+  };
+  for (std::size_t hits = text.find("Hits"); hits != std::string::npos; hits = text.find("Hits", hits + 4)) {
+    std::size_t at = hits + 4;
+    const auto from = number(at);
+    if (!from) continue;
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (text.compare(at, 7, "through") != 0) continue;
+    at += 7;
+    const auto to = number(at);
+    if (!to || *to < *from) continue;
+    return static_cast<int32_t>(*to - *from + 1);
+  }
+  return std::nullopt;
 }
 
 // The number column, the link test of a result row, the address, the title
@@ -68,6 +99,7 @@ ResultListSite ResultList(UsDatabase database) {
     return Trimmed(link->InnerText());
   };
   if (Granted(database)) site.keyOf = WithoutCommas;
+  site.announcedRows = AnnouncedRows;
   const int32_t nameCell = Granted(database) ? 3 : 2;
   site.columns = Columns(database, true, [nameCell](const ListedRow& r) {
     return r.page.Read([&](const html::Document&) {

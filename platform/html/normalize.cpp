@@ -116,6 +116,7 @@ class Normalizer {
   void Children(xmlNode* element) {
     const uint16_t flags = ElementFlags(element);
     if ((flags & kTableWrapper) != 0) LiftOutOfWrappers(element);
+    if (IsElementNamed(element, "tr")) CloseAtNestedRow(element);
     if (IsElementNamed(element, "table")) WrapDirectRows(element);
     if (keeping_ == 0) DropBlankText(element);
   }
@@ -162,6 +163,33 @@ class Normalizer {
       xmlNode* after = c->next;
       Drop(c);
       c = first != nullptr ? first : after;  // a lifted wrapper may hold more
+    }
+  }
+
+  // A row that a lifted wrapper left inside a row (an unknown tag such as
+  // "<DOCS: 830>" between rows that are never closed swallows the rows
+  // after it): the classic browser's start tag of a row closed the open
+  // one, so that row and everything after it follow the row instead. Blank
+  // text stays behind, where DropBlankText removes it.
+  static void CloseAtNestedRow(xmlNode* row) {
+    xmlNode* n = row->children;
+    while (n != nullptr && !IsElementNamed(n, "tr")) n = n->next;
+    xmlNode* after = row;
+    while (n != nullptr) {
+      xmlNode* next = n->next;
+      if (!IsBlankText(n)) {
+        Unlink(n);
+        if (after->next != nullptr) {
+          InsertBefore(n, after->next);
+        } else {
+          n->parent = after->parent;
+          n->prev = after;
+          after->next = n;
+          after->parent->last = n;
+        }
+        after = n;
+      }
+      n = next;
     }
   }
 

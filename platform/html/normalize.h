@@ -18,7 +18,11 @@
 // Tables: inline elements (FONT, SPAN, B, ...) that the page put around rows
 // or cells inside a TABLE, THEAD, TBODY, TFOOT or TR are taken away and their
 // content stands in their place, as the classic browser moved table parts out
-// of them; so rows, cells, innerHTML and sibling walks agree. Then the TR
+// of them; so rows, cells, innerHTML and sibling walks agree. A row that
+// stands inside a row after that (an unknown tag such as "<DOCS: 830>"
+// between rows never closed holds the rows after it) closes the row it is
+// in, as the classic browser's row start tag did: it and all after it follow
+// that row. Then the TR
 // elements that stand directly in a TABLE are wrapped in a TBODY, a run of
 // consecutive rows (with the comments between them) in one.
 // Internal.

@@ -135,6 +135,33 @@ TEST_F(BrivoListTest, RefusesWhatItCannotWalk) {
 // says what the page likely is and fails. A saved page of another site's
 // results, or one whose links were read against the wrong address, looks
 // so to the walker.
+// A result page as the site writes it (rows never closed, pseudo-tags
+// between them) gives every row it announces; one whose rows were not all
+// read says so at the page and ends with 1.
+TEST_F(BrivoListTest, APageThatGivesFewerRowsThanItAnnouncesSaysSo) {
+  const std::string whole = testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_pseudo_tags.html"));
+  std::string cut = whole;
+  const auto fourth = cut.find("<TR><TD valign=top>4</TD>");
+  ASSERT_NE(fourth, std::string::npos);
+  cut.replace(fourth, cut.find("</TABLE>", fourth) - fourth, "");
+  server.On({.method = "GET", .path = "/whole.html"}, testsupport::Reply::Ok(whole));
+  server.On({.method = "GET", .path = "/cut.html"}, testsupport::Reply::Ok(cut));
+
+  const Outcome o = List({"--url", server.Url("/whole.html")});
+  EXPECT_NE(o.out.find("Cases collected: 50"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("announces"), std::string::npos) << o.out;
+  EXPECT_EQ(o.err.find("fewer rows"), std::string::npos) << o.err;
+
+  Exec("DELETE FROM CaseInfo");
+  const Outcome shortPage = List({"--url", server.Url("/cut.html")});
+  EXPECT_EQ(shortPage.code, 1) << shortPage.out << shortPage.err;
+  EXPECT_NE(shortPage.out.find("Page 1 announces 50 cases; only 3 rows of it were read"), std::string::npos)
+      << shortPage.out;
+  EXPECT_NE(shortPage.out.find("Cases collected: 3"), std::string::npos) << shortPage.out;
+  EXPECT_NE(shortPage.err.find("brivo list: page 1 listed fewer rows than it announces"), std::string::npos)
+      << shortPage.err;
+}
+
 TEST_F(BrivoListTest, APageThatGivesNoCaseSaysWhy) {
   const std::string foreign = testsupport::FixturePath("sites/google/results_1.html");
   const Outcome saved = List({"--page", foreign});

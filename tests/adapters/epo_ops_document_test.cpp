@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -212,6 +213,84 @@ TEST_P(OpsDocumentTest, DocumentOutcomes) {
       EXPECT_EQ(Current().APicStatusID(), "2");
     }
   }
+}
+
+// Only a 404 or an answer listing no images says a case has none. Any other
+// failure of the images inquiry fails the items that need it, names why,
+// and leaves the case for the next run, which fetches them.
+TEST_P(OpsDocumentTest, AFailedImagesInquiryFailsTheItemsThatNeedIt) {
+  struct FailureRow {
+    const char* name;
+    std::function<void(OpsDocumentTest&)> serve;
+    const char* cause;  // in the case's error text
+  };
+  const std::string images = std::string(adaptertest::kRest) + "published-data/publication/epodoc/images";
+  const auto refuse = [&](int status, const char* statusText, const char* fixture) {
+    return [=](OpsDocumentTest& t) {
+      t.Site().On({.method = "POST", .path = images, .body = "EP1234567"},
+                  testsupport::Reply::WithStatus(status, statusText, Answer(fixture)));
+    };
+  };
+  const FailureRow rows[] = {
+      {"the fair-use refusal", refuse(403, "Forbidden", "fault_quota.xml"), "Status:403;statusText:Forbidden"},
+      {"a server fault", refuse(500, "Internal Server Error", "fault_server.xml"),
+       "Status:500;statusText:Internal Server Error"},
+      {"a server unavailable", refuse(503, "Service Unavailable", "fault_server.xml"),
+       "Status:503;statusText:Service Unavailable"},
+      {"no answer at all",
+       [&](OpsDocumentTest& t) {
+         t.Site().On({.method = "POST", .path = images, .body = "EP1234567"},
+                     testsupport::Reply::Failing(testsupport::Fault::kCloseBeforeReply));
+       },
+       "The images inquiry failed: "},
+      {"an answer cut short, no XML",
+       [&](OpsDocumentTest& t) {
+         const std::string answer = Answer("images_ep.xml");
+         t.Site().On({.method = "POST", .path = images, .body = "EP1234567"},
+                     testsupport::Reply::Ok(answer.substr(0, answer.size() / 2), "application/xml"));
+       },
+       "[Err_ParsingFormat]"},
+  };
+  for (const FailureRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    ServeEpCase();
+    row.serve(*this);
+    const std::string id = AddCase("EP1234567");
+    site.ClearRequests();
+    RunCase(id, wtDownDoc | wtDownDocFrontPage | wtDownAbstractPic);
+    EXPECT_EQ(Current().DocStatusID(), "3");
+    EXPECT_EQ(Current().DocFStatusID(), "3");
+    EXPECT_EQ(Current().APicStatusID(), "3");
+    EXPECT_EQ(Current().DownloadStatusID(), "3");
+    const std::string err = Current().ErrInfo();
+    EXPECT_NE(err.find("The images inquiry failed: "), std::string::npos) << err;
+    EXPECT_NE(err.find(row.cause), std::string::npos) << err;
+    EXPECT_TRUE(RequestsTo("published-data/images/EP/1234567/A1/fullimage").empty());
+
+    // The service answers again: the next run fetches every item.
+    ServeEpCase();
+    RunCase(id, wtDownDoc | wtDownDocFrontPage | wtDownAbstractPic);
+    EXPECT_EQ(Current().DocStatusID(), "1");
+    EXPECT_EQ(Current().DocFStatusID(), "1");
+    EXPECT_EQ(Current().APicStatusID(), "1");
+    EXPECT_EQ(Current().DownloadStatusID(), "8");
+  }
+}
+
+// A Chinese case whose second publication's inquiry fails makes no document
+// of the first one alone, in any document mode.
+TEST_P(OpsDocumentTest, AFailureOnOnePublicationFailsTheWholeInquiry) {
+  ServeCnCase();
+  site.On({.method = "POST",
+           .path = std::string(adaptertest::kRest) + "published-data/publication/epodoc/images",
+           .body = "CN100456789"},
+          testsupport::Reply::WithStatus(403, "Forbidden", Answer("fault_quota.xml")));
+  const std::string id = AddCase("CN1345678");
+  RunCase(id, wtDownDoc | wtDownDocFrontPage | wtDownAbstractPic | ddpFirst * kDownDocParamUnit);
+  EXPECT_EQ(Current().DocStatusID(), "3");
+  EXPECT_EQ(Current().DocFStatusID(), "3");
+  EXPECT_EQ(Current().APicStatusID(), "3");
+  EXPECT_FALSE(std::filesystem::exists(CaseFolder(id) + "/Doc.pdf"));
 }
 
 // A Chinese case asks for every publication of its record; the document

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "adapters/us_commonwealth/google_bibliography.h"
 #include "adapters/us_commonwealth/google_sections.h"
@@ -126,6 +127,53 @@ TEST_P(GoogleCaseTest, MetadataLayoutReadsItsBoldLabels) {
       {"APicStatusID", "2"},
       {"DocStatusID", "1"},
   });
+}
+
+// The older layout as real pages write it: each value inside inline
+// elements after its label. Every value is read whole, the publication
+// number too, so the page is held to the number the case was added by.
+TEST_P(GoogleCaseTest, OlderPagesWithWrappedValues) {
+  struct Row {
+    const char* typed;
+    const char* page;
+    const char* state;
+    std::vector<ColumnValue> columns;
+  };
+  const Row rows[] = {
+      {"US20100268739A1",
+       "case_metadata_publication.html",
+       "8",
+       {{"PubNO", "US2010/0268739A1"},
+        {"AppDate", "2009-04-21"},
+        {"Inventor", "Yuki Tanaka, Ken Mori"},
+        {"Applicant", "Inkworks Co., Ltd."},
+        {"NatClass", "347/86; 347/87"},
+        {"Name", "Ink cartridge with a vent"},
+        {"ErrInfo", ""}}},
+      {"US6000000",
+       "case_metadata_grant.html",
+       "8",
+       {{"RegNO", "6000000"},
+        {"AppDate", "1998-05-04"},
+        {"RegDate", "1999-12-07"},
+        {"Inventor", "Jeffrey C. Hawkins, Michael Albanese"},
+        {"Applicant", "3Com Corporation"},
+        {"NatClass", "707/201; 707/10"}}},
+      // The site answered with the page of the publication before it.
+      {"US20100268740A1", "case_metadata_publication.html", "3", {{"PubNO", ""}, {"Inventor", ""}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.typed) + " answered with " + row.page);
+    Exec("DELETE FROM CaseInfo");
+    StoreCase(250, row.typed);
+    Serve(row.typed, row.page);
+    Run(wtDownBasicInf);
+    EXPECT_EQ(Column("DownloadStatusID"), row.state);
+    for (const ColumnValue& v : row.columns) EXPECT_EQ(Column(v.column), v.value) << v.column;
+    if (std::string(row.state) == "3") {
+      EXPECT_NE(Column("ErrInfo").find("another document than the case's"), std::string::npos) << Column("ErrInfo");
+    }
+  }
 }
 
 TEST_P(GoogleCaseTest, BasePageByLayout) {
@@ -250,9 +298,59 @@ TEST(GoogleBibliography, NoBibliographicTableReadsOnlyTheTitle) {
 
 TEST(GoogleBibliography, MetadataLabelWithoutValueIsAnError) {
   html::Document page;
-  page.Write("<html><body><div id=metadata_v><b>Issue date</b><i>none</i></div></body></html>");
+  page.Write("<html><body><div id=metadata_v><i>none</i><b>Issue date</b></div></body></html>");
   CaseInfo c;
   EXPECT_THROW(adapters::google::ReadBibliography(page, 1, c), com::ComError);
+}
+
+// A bold label's value in the older layout, in each shape real pages give
+// it: plain text, wrapped in one or several inline elements, several
+// values, a line broken inside it; it ends at the line break, the next
+// label or a block.
+TEST(GoogleBibliography, MetadataValuesWhateverWrapsThem) {
+  struct Row {
+    const char* markup;  // inside the root; "S:" first puts it in the summary block
+    const std::string& (CaseInfo::*column)() const;
+    const char* value;
+  };
+  const Row rows[] = {
+      {"<b>Patent number</b>: 5123456<br>", &CaseInfo::RegNO, "5123456"},
+      {"<b>Patent number</b>: <nobr>5123456</nobr><br>", &CaseInfo::RegNO, "5123456"},
+      {"<b>Patent number</b>:<span><nobr>5,123,456</nobr></span>", &CaseInfo::RegNO, "5,123,456"},
+      {"<b>Patent number</b><i>5123456</i>", &CaseInfo::RegNO, "5123456"},
+      {"<b>Patent number</b>:\n <nobr>5123456</nobr>\n<br><b>Issue date</b>: Jun 16, 1992", &CaseInfo::RegNO,
+       "5123456"},
+      {"<b>Patent number</b>: <br>6000000", &CaseInfo::RegNO, ""},
+      {"<b>Patent number</b>: <nobr>5123456</nobr><b>Issue date</b>: 1", &CaseInfo::RegNO, "5123456"},
+      {"<b>Patent number</b>: <nobr>5123456</nobr><div>Abstract</div>", &CaseInfo::RegNO, "5123456"},
+      {"<b>Publication number</b>: <nobr>US 2010/0268739 A1</nobr><br>", &CaseInfo::PubNO, "US2010/0268739A1"},
+      {"<b>Publication number</b>: <a href=x><nobr>US</nobr> <nobr>5123456</nobr></a>", &CaseInfo::PubNO,
+       "US5123456"},
+      {"<b>Issue date</b>: <nobr>Jun 16, 1992</nobr>", &CaseInfo::RegDate, "1992-06-16"},
+      {"<b>Issue date</b>: <font size=-1><nobr>Jun 16, 1992</nobr></font><br>", &CaseInfo::RegDate, "1992-06-16"},
+      {"<b>Filing date</b>: <span>Jan 5, 1991</span>", &CaseInfo::AppDate, "1991-01-05"},
+      {"S:<b>Inventor</b>: Jane Smith<br>", &CaseInfo::Inventor, "Jane Smith"},
+      {"S:<b>Inventor</b>: <a href=x>Jane Smith</a><br>", &CaseInfo::Inventor, "Jane Smith"},
+      {"S:<b>Inventor</b>: <a href=x><span>Jane</span> <span>Smith</span></a>, <a href=y>John Doe</a><br>",
+       &CaseInfo::Inventor, "Jane Smith, John Doe"},
+      {"S:<b>Original Assignee</b>: <a href=x><nobr>Acme Corp.</nobr></a><br><b>Inventor</b>: J", &CaseInfo::Applicant,
+       "Acme Corp."},
+      {"S:<b>Current U.S. Classification</b>: <a>16/221</a>; <a>16/222</a><br>", &CaseInfo::NatClass,
+       "16/221; 16/222"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.markup);
+    std::string markup = row.markup;
+    if (markup.starts_with("S:")) {
+      markup = "<table id=summarytable><tr><td><div class=patent_bibdata>" + markup.substr(2) +
+               "</div></td></tr></table>";
+    }
+    html::Document page;
+    page.Write("<html><body><div id=metadata_v>" + markup + "</div></body></html>");
+    CaseInfo c;
+    adapters::google::ReadBibliography(page, 1, c);
+    EXPECT_EQ((c.*row.column)(), row.value);
+  }
 }
 
 TEST(GoogleSections, Tables) {

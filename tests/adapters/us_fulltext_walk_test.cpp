@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/adapters/site_rows.h"
 
@@ -67,6 +68,47 @@ TEST_P(UsFullTextWalkTest, ResultListOverThreePages) {
     const std::string url = Stored(row.ipno, "URL");
     EXPECT_EQ(url.rfind("http://patft.uspto.gov/netacgi/nph-Parser?", 0), 0u) << url;
     EXPECT_NE(url.find(".PN.&OS=PN/"), std::string::npos) << url;
+  }
+}
+
+// Real result pages close no row and put a pseudo-tag between rows: every
+// row of the page is read. A page that still gives fewer rows than it
+// announces says so to the host and in the log.
+TEST_P(UsFullTextWalkTest, EveryRowAResultPageAnnounces) {
+  const std::string whole = Fixture("us_patft/results_pseudo_tags.html");
+  // The same page cut after its third row, as a page whose markup lost rows.
+  std::string cut = whole;
+  const auto fourth = cut.find("<TR><TD valign=top>4</TD>");
+  ASSERT_NE(fourth, std::string::npos);
+  cut.replace(fourth, cut.find("</TABLE>", fourth) - fourth, "");
+  struct Row {
+    const char* page;
+    const std::string& html;
+    const char* stored;
+    std::pair<int32_t, int32_t> shortRows;  // announced, read
+  };
+  const Row rows[] = {
+      {"fifty rows with pseudo-tags, rows never closed", whole, "50", {0, 0}},
+      {"three of the fifty rows it announces", cut, "3", {50, 3}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.page);
+    Exec("DELETE FROM CaseInfo");
+    ShowPage(row.html, "/us_patft/results_pseudo_tags.html");
+    auto adapter = adaptertest::CreateAdapter("clsUS_PATFTServer");
+    ThreadAdapterState().g_lngWorkType = wtGetIPList | wtDownBasicInf;
+    adapter->DoWork();
+    EXPECT_EQ(Count("IPNO LIKE '77000%'"), row.stored);
+    EXPECT_EQ(adapter->TakeListRowsShort(), row.shortRows);
+    EXPECT_EQ(Stored("7700001", "RegNO, Name"), "7,700,001|Ink cartridge, number 1");
+    if (row.shortRows.first == 0) {
+      EXPECT_EQ(Stored("7700050", "RegNO, Name"), "7,700,050|Ink cartridge, number 50");
+      EXPECT_EQ(EngineLog().find("Rows read:"), std::string::npos);
+    } else {
+      EXPECT_NE(EngineLog().find("clsUS_PATFTServer:GetIPList_ResultList:Rows read:3 of 50 the page announces"),
+                std::string::npos)
+          << EngineLog();
+    }
   }
 }
 

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "host/base_directory.h"
+#include "host/site_address_sources.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "tests/host/base_sql.h"
@@ -155,6 +158,85 @@ TEST_F(SiteSetup, ASiteAddressWithoutAClosingSlashIsAsked) {
   EXPECT_EQ(run.out.find("address: ;"), std::string::npos) << run.out;
   EXPECT_EQ(server.RequestCount(), 1u);
   EXPECT_EQ(Value("SELECT DownloadStatusID FROM CaseInfo"), "8") << run.out;
+}
+
+// site set stores a field the site does not read (brivo list may read it)
+// and says where the site's addresses come from instead; a field the site
+// reads gets no note. One row per site with an adapter, every field.
+TEST_F(SiteSetup, SiteSetSaysWhenTheSiteDoesNotReadTheField) {
+  const struct {
+    int site;
+    std::vector<std::string> read;  // the fields without a note
+    const char* from;               // where a note says its addresses come from
+  } rows[] = {
+      {1, {"LoginURL"},
+       "the settings SIPOSearchServer, SIPOLawStatusServer, SIPOImageServer (brivo setting set KEY ADDRESS); "
+       "the address each case of its result list was stored with"},
+      {2, {"URL", "LoginURL"}, "its fields URL (brivo site set 2 FIELD ADDRESS)"},
+      {5, {"URL", "PageURL", "LoginURL"}, ""},
+      {6, {"LoginURL"}, "the settings CNIPRV1MirrorHost"},
+      {7, {"URL", "PageURL", "LoginURL"}, ""},
+      {10, {"LoginURL"}, "the address each case of its result list was stored with"},
+      {11, {"URL"}, "its fields URL (brivo site set 11 FIELD ADDRESS)"},
+      {20, {"LoginURL"}, "the address each case of its result list was stored with"},
+      {30, {"LoginURL"}, "the settings USPatFTServer, USImageServer"},
+      {31, {"LoginURL"}, "the settings USAppFTServer, USImageServer"},
+      {40, {"LoginURL"}, "the address each case of its result list was stored with"},
+      {50, {"LoginURL"}, "the settings DPMARegisterServer"},
+      {51, {"LoginURL"}, "the settings DEPATISnetServer"},
+      {60, {"PageURL", "LoginURL"}, "its fields PageURL"},
+      {70, {"PageURL", "LoginURL"}, "its fields PageURL"},
+      {80, {"LoginURL"}, "the settings AUPOServer"},
+      {110, {"LoginURL"}, "the settings INPOServer"},
+      {200, {"URL", "LoginURL"}, "its fields URL"},
+      {201, {"URL", "LoginURL"}, "its fields URL"},
+      {210, {"LoginURL"}, "the settings HKPORegister"},
+      {240, {"LoginURL"}, "the settings PatentLensImageServer"},
+      {250, {"URL", "LoginURL"}, "its fields URL"},
+      {251, {"URL", "LoginURL"}, "its fields URL"},
+      {252, {"URL", "LoginURL"}, "its fields URL (brivo site set 252 FIELD ADDRESS); the settings InnoJoyWebHost"},
+  };
+  for (const auto& row : rows) {
+    const std::string site = std::to_string(row.site);
+    for (const std::string field : {"URL", "PageURL", "LoginURL"}) {
+      SCOPED_TRACE("site " + site + " " + field);
+      const std::string note = brivo::host::UnreadFieldNote(row.site, "S", field, false);
+      if (std::find(row.read.begin(), row.read.end(), field) != row.read.end()) {
+        EXPECT_EQ(note, "");
+        continue;
+      }
+      EXPECT_EQ(note.rfind("Note: site " + site + " (S) does not read " + field +
+                               " when it downloads; its addresses come from ",
+                           0),
+                0u)
+          << note;
+      EXPECT_NE(note.find(row.from), std::string::npos) << note;
+    }
+  }
+  // Through the command: stored, with the note or without it.
+  for (const auto& [site, field, noted] : {std::tuple{"250", "PageURL", true}, std::tuple{"250", "URL", false},
+                                           std::tuple{"11", "LoginURL", true}}) {
+    SCOPED_TRACE(std::string(site) + " " + field);
+    const Outcome o = Brivo(Args({"site", "set", site, field, "https://mirror.example.org/x"}));
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(Value(std::string("SELECT ") + field + " FROM Site WHERE ID = " + site), "https://mirror.example.org/x");
+    EXPECT_EQ(o.out.find("Note: site ") != std::string::npos, noted) << o.out;
+  }
+  // The site of the report: its host is a setting, which brivo list's
+  // saved pages do not change.
+  const Outcome one = Brivo(Args({"site", "set", "1", "URL", "https://mirror.example.org/"}));
+  EXPECT_NE(one.out.find("Site.URL of site 1 (SIPO) stored\nNote: site 1 (SIPO) does not read URL when it downloads; "
+                         "its addresses come from the settings SIPOSearchServer"),
+            std::string::npos)
+      << one.out;
+  EXPECT_NE(one.out.find("brivo list reads URL as the address of a saved result page (--page-url).\n"),
+            std::string::npos)
+      << one.out;
+  // No adapter: nothing reads the field.
+  const Outcome none = Brivo(Args({"site", "set", "90", "URL", "https://mirror.example.org/"}));
+  EXPECT_EQ(none.code, 0);
+  EXPECT_NE(none.out.find("Note: site 90 (GBPO) has no adapter: nothing reads its URL."), std::string::npos)
+      << none.out;
 }
 
 // Every adapter names the address fields its download reads: one that

@@ -260,6 +260,23 @@ const SiteCase kTablePartsInWrappers[] = {
      "<TABLE id=t>((.|\\n)*)</TABLE>", "\r\n<TBODY>\r\n<TR><TD>a</TD></TR></TBODY>"},
     {"wrapper_inside_cell_stays", "<table id=t><tr><td><font size=2>a</font></td></tr></table>", PageMatch,
      "<TD>(.*?)</TD>", "<FONT size=2>a</FONT>"},
+    // A pseudo-tag between rows never closed holds the rows after it; each
+    // row start closes the open row, as the classic browser's did.
+    {"us_pseudo_tag_between_open_rows",
+     "<table id=t><tr><td>1</td><td>a</td>\n<DOCS: 830>\n<tr><td>2</td><td>b</td>\n<tr><td>3</td><td>c</td>\n"
+     "</table>",
+     RowTexts, "t", "1\ta|2\tb|3\tc|"},
+    {"us_pseudo_tags_after_each_open_row",
+     "<table id=t><tr><td>1</td>\n<DOCS: 1>\n<tr><td>2</td>\n<DOCS: 2>\n<tr><td>3</td></table>", RowTexts, "t",
+     "1|2|3|"},
+    {"us_pseudo_tag_after_the_header", "<table id=t><tr><th>No</th>\n<X-HITS 3>\n<tr><td>1</td>\n<tr><td>2</td></table>",
+     RowTexts, "t", "No|1|2|"},
+    {"us_rows_never_closed_no_pseudo_tag", "<table id=t><tr><td>1</td>\n<tr><td>2</td>\n<tr><td>3</td></table>",
+     RowTexts, "t", "1|2|3|"},
+    {"pseudo_tag_rows_stay_in_their_body",
+     "<table id=t><tr><td>1</td><DOCS: 830><tr><td>2</td><tr><td>3</td></table>", PageMatch,
+     "<TABLE id=t>((.|\\n)*)</TABLE>",
+     "\r\n<TBODY>\r\n<TR><TD>1</TD></TR>\r\n<TR><TD>2</TD></TR>\r\n<TR><TD>3</TD></TR></TBODY>"},
 };
 
 const SiteCase kBlankText[] = {
