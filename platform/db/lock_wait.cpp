@@ -99,7 +99,13 @@ std::vector<std::string> StatementTables(std::string_view sql) {
     if (word != "FROM" && word != "JOIN" && word != "UPDATE" && word != "INTO" && word != "TABLE") continue;
     // FOR UPDATE and ON DUPLICATE KEY UPDATE name no table.
     if (word == "UPDATE" && i > 0 && (Upper(words[i - 1]) == "FOR" || Upper(words[i - 1]) == "KEY")) continue;
-    std::string name = words[i + 1];
+    std::size_t at = i + 1;
+    // CREATE TABLE IF NOT EXISTS name, DROP TABLE IF EXISTS name
+    if (Upper(words[at]) == "IF") {
+      while (at < words.size() && Upper(words[at]) != "EXISTS") ++at;
+      if (++at >= words.size()) continue;
+    }
+    std::string name = words[at];
     if (!IsName(name)) continue;
     if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(0, dot + 1);
     if (name.empty() || std::find(tables.begin(), tables.end(), name) != tables.end()) continue;
