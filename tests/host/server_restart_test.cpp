@@ -500,6 +500,36 @@ TEST_F(RestartedLocks, ALockARestartFreedStaysTheLiveRunsUntilItTakesItBack) {
 
 namespace {
 
+// Every session of the run is KILLed and bob takes the run's second case
+// and lets go of it before a SIGINT comes: the stop, taking the run's
+// locks back as a check does, finds that and writes nothing of that case,
+// nor of the others once its lock is lost; its line names the case, and
+// the run ends as the signal asks.
+TEST_F(RestartedLocks, AStopThatFindsACaseAnotherHostHeldMeanwhileWritesNothingOfIt) {
+  hosttest::SiteMoments moments;
+  moments.during = [&](int n) {
+    if (n != 1) return;
+    hosttest::KillOtherSessions(*database);
+    hosttest::WaitUntilNoLockHeld(*database);
+    EXPECT_EQ(BobHolds(CaseId(2)), "");
+    hosttest::WaitUntilNoLockHeld(*database);
+    std::raise(SIGINT);
+  };
+  site->At(moments);
+  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+  site->At({});
+  EXPECT_EQ(o.code, 130) << o.out << o.err;
+  EXPECT_EQ(o.err, "brivo download: this run lost its lock on " + Where() +
+                       " (its server session ended) and another brivo held cases of this run meanwhile (" + CaseId(2) +
+                       "); this run left those as that host left them, stopped and wrote nothing more, its "
+                       "unfinished cases are left to a later run\n");
+  EXPECT_EQ(States(), "2,0,0");
+}
+
+}  // namespace
+
+namespace {
+
 // A run holds alice's first two cases and its lock session ends: a server
 // restart whose hold on the run's locks has passed the keepalive's bound,
 // or the server ending the session as it ends an idle one. Another host
