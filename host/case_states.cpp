@@ -15,10 +15,12 @@ std::string Id(StatusEnum status) { return std::to_string(ToInt(status)); }
 // Beside the stored states, which are numbers.
 constexpr const char* kNotStarted = "not started";
 constexpr const char* kDeleted = "deleted";
+constexpr const char* kNotRead = "not read";
 
 std::string StateText(const std::string& id) {
   if (id == kNotStarted) return HostText("Host_StateNotStarted");
   if (id == kDeleted) return HostText("Host_StateDeleted");
+  if (id == kNotRead) return HostText("Host_StateNotRead");
   return StatusText(id);
 }
 
@@ -30,10 +32,12 @@ void CaseStates::AddNotStarted() { ++counts_[kNotStarted]; }
 
 void CaseStates::AddDeleted() { ++counts_[kDeleted]; }
 
+void CaseStates::AddNotRead() { ++counts_[kNotRead]; }
+
 bool CaseStates::AnyError() const { return counts_.count(Id(StatusEnum::Error)) != 0; }
 
 std::string CaseStates::Counts() const {
-  std::vector<std::string> order = {Id(StatusEnum::Error), kNotStarted, kDeleted, Id(StatusEnum::paused),
+  std::vector<std::string> order = {Id(StatusEnum::Error), kNotStarted, kNotRead, kDeleted, Id(StatusEnum::paused),
                                     Id(StatusEnum::Downloading), Id(StatusEnum::Waiting)};
   for (const auto& [id, count] : counts_) {
     if (id != Id(StatusEnum::Finished) && std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);

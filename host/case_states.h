@@ -16,6 +16,9 @@ class CaseStates {
   void AddNotStarted();
   // A case whose row another hand deleted while the run worked: not finished.
   void AddDeleted();
+  // A case whose row the summary could not read (another session holds the
+  // case table): not known finished, nor not started.
+  void AddNotRead();
   bool AnyError() const;
   // "1 Error, 5 Paused, 2 Finished": the states there are, in the run's
   // language, Error first and Finished last.

@@ -260,7 +260,8 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
       }
     }
     if (tableHeld) {
-      states.AddNotStarted();
+      // Counted as shown: the run does not know the state it could not read.
+      states.AddNotRead();
       out << "  " << c.id << "  " << HostText("Host_Site", {std::to_string(c.site)}) << "  "
           << HostText("Host_StateTableHeld") << "\n";
       continue;

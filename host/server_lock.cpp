@@ -90,7 +90,9 @@ std::string DatabaseLocks::TakeAgain(ServerLock& lock) {
       wait.Try([&] { session = OpenSession(lock.connStr, lock.connectionTimeout, lock.commandTimeout); });
       break;
     } catch (const com::ComError& e) {
-      // A stop asked for does not wait: its pause is left out either way.
+      // A stop asked for does not wait: its one try (a session the server
+      // ended is opened anew once) found no server, and its pause is left
+      // out.
       if (InterruptWatch::Signalled() || !wait.Again()) {
         return FillText(lostServerText_, {lock.where, std::to_string(wait.Waited().count()), e.Description()});
       }

@@ -30,8 +30,9 @@ std::unique_ptr<Backend> OpenOnce(const db::ConnectionString& parsed, const Open
   std::atomic<bool> ended{false};
   // A slow server moves the open on now and then; a frozen one never.
   OpenHeard heard;
-  ServerCall call(server, [&ended] { ended = true; },
-                  [&heard]() -> std::optional<std::chrono::nanoseconds> { return heard.Silence(); });
+  ServerCall call(
+      server, [&ended] { ended = true; },
+      [&heard]() -> std::optional<std::chrono::nanoseconds> { return heard.Silence(); }, ServerCall::Kind::kOpen);
   OpenOptions endable = options;
   endable.ended = &ended;
   try {

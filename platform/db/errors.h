@@ -41,6 +41,9 @@ struct Error {
   // The request never left whole for the server: sending it again cannot
   // make it run twice.
   bool NotSent = false;
+  // The server itself said it ended the session (a KILL, its shutdown): it
+  // answered, whatever became of the session.
+  bool SessionEnded = false;
 };
 
 // Thrown by backends; the connection turns it into its error list.

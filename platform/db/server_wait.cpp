@@ -23,6 +23,15 @@ struct Outage {
   uint64_t ticket = 0;
   Error latest;
   bool lost = false;
+  // Lost because a stop came, not past its deadline: what failed may have
+  // been a session the server ended while it answers.
+  bool lostAtStop = false;
+  // A call on it met silence (its own time-out, or one the run ended as
+  // frozen): the server may not answer at all.
+  bool unanswered = false;
+  // The one new session a stop may open on it once lost so: that open's
+  // ticket, 0 before.
+  uint64_t reopen = 0;
 };
 
 struct Run {
@@ -43,7 +52,9 @@ struct Run {
     std::function<void()>* end;
     std::chrono::steady_clock::time_point made;
     const ServerSilence* silence;
+    // Ended by the run: for its silence (cut), or with its server.
     bool cut = false;
+    bool ended = false;
   };
   std::multimap<std::string, Under> under;
 
@@ -52,11 +63,16 @@ struct Run {
     const std::lock_guard lock(mutex);
     return ended;
   }
-  // Ends the calls under way on server; mutex held.
-  void Lose(Outage& outage, const std::string& server) {
+  // Ends the calls under way on server; mutex held. atStop: the stop, not
+  // the deadline, loses it.
+  void Lose(Outage& outage, const std::string& server, bool atStop) {
     outage.lost = true;
+    outage.lostAtStop = atStop;
     const auto [from, to] = under.equal_range(server);
-    for (auto it = from; it != to; ++it) (*it->second.end)();
+    for (auto it = from; it != to; ++it) {
+      it->second.ended = true;
+      (*it->second.end)();
+    }
   }
   // After a stop, ends each call unanswered for long after both its start
   // and the stop, until the run ends.
@@ -67,7 +83,8 @@ struct Run {
     const auto it = away.find(server);
     if (it == away.end()) return std::nullopt;
     const auto deadline = it->second.began + ServerWait::kBound;
-    if (!it->second.lost && (ended || clk::CurrentClock().Monotonic() >= deadline)) Lose(it->second, server);
+    const bool passed = clk::CurrentClock().Monotonic() >= deadline;
+    if (!it->second.lost && (ended || passed)) Lose(it->second, server, !passed);
     lost = it->second.lost;
     return deadline;
   }
@@ -87,6 +104,10 @@ constexpr std::chrono::seconds kUnansweredAtStop{5};
 // the full time-outs of a server that froze just before, nor of the calls
 // its own pause makes.
 constexpr std::chrono::seconds kUnansweredAfterStop{3};
+// A call that failed sooner than this, in real time, was answered: the
+// server ended its session or refused it (a time-out, the shortest a
+// second, is silence).
+constexpr std::chrono::milliseconds kPromptFailure{500};
 // How often the watch looks, by the clock; never more often than kWatchFloor in real time.
 constexpr std::chrono::milliseconds kWatchTick{100};
 constexpr std::chrono::milliseconds kWatchFloor{1};
@@ -240,38 +261,52 @@ void EndServerWaits() {
     }
   }
   run->ended = true;
+  const auto stopped = clk::CurrentClock().Monotonic();
   for (auto& [server, outage] : run->away)
-    if (!outage.lost) run->Lose(outage, server);
+    if (!outage.lost) run->Lose(outage, server, stopped < outage.began + ServerWait::kBound);
   // A call unanswered this long when the stop came is taken for one whose
   // server froze before the run found it away: it ends too, and its failure
   // loses that server at once.
   const auto now = clk::CurrentClock().Monotonic();
-  for (auto& [server, call] : run->under)
-    if (run->away.count(server) == 0 && now - call.made >= kUnansweredAtStop && Silent(call, kUnansweredAtStop))
+  for (auto& [server, call] : run->under) {
+    if (run->away.count(server) == 0 && now - call.made >= kUnansweredAtStop && Silent(call, kUnansweredAtStop)) {
+      call.cut = true;
       (*call.end)();
+    }
+  }
   run->woken.notify_all();
 }
 
-ServerCall::ServerCall(std::string server, std::function<void()> interrupt, ServerSilence silence) {
+ServerCall::ServerCall(std::string server, std::function<void()> interrupt, ServerSilence silence, Kind kind) {
   if (server.empty()) return;
   std::shared_ptr<Run> run = Scope();
   if (!run) return;
   const std::lock_guard lock(run->mutex);
   bool lost = false;
   run->Deadline(server, lost);
+  Outage* reopening = nullptr;
   if (lost) {
-    // Said as the server's latest failure said it.
-    Error refusal = run->away.at(server).latest;
-    refusal.ServerAway = true;
-    t_foundAway = server;
-    throw ProviderError({std::move(refusal)});
+    Outage& outage = run->away.at(server);
+    // A stop that met a session the server ended, and no silence, opens a
+    // new one once: a server that answers is no lost server.
+    if (kind == Kind::kOpen && outage.lostAtStop && !outage.unanswered && outage.reopen == 0) {
+      reopening = &outage;
+    } else {
+      // Said as the server's latest failure said it.
+      Error refusal = outage.latest;
+      refusal.ServerAway = true;
+      t_foundAway = server;
+      throw ProviderError({std::move(refusal)});
+    }
   }
   run_ = std::move(run);
   server_ = std::move(server);
   interrupt_ = std::move(interrupt);
   silence_ = std::move(silence);
   ticket_ = ++run_->tickets;
+  if (reopening) reopening->reopen = ticket_;
   made_ = clk::CurrentClock().Monotonic();
+  madeReal_ = std::chrono::steady_clock::now();
   if (interrupt_) run_->under.emplace(server_, Run::Under{&interrupt_, made_, &silence_});
 }
 
@@ -291,8 +326,23 @@ void ServerCall::Answered() {
   if (!run_) return;
   const std::lock_guard lock(run_->mutex);
   const auto it = run_->away.find(server_);
-  // A call begun before the server went away tells nothing of it now.
-  if (it != run_->away.end() && !it->second.lost && ticket_ > it->second.ticket) run_->away.erase(it);
+  if (it == run_->away.end()) return;
+  // A call begun before the server went away tells nothing of it now; the
+  // stop's one new session, opened, tells it answers: the run's calls on
+  // it go on.
+  if (it->second.lost ? it->second.reopen == ticket_ : ticket_ > it->second.ticket) run_->away.erase(it);
+}
+
+bool ServerCall::MetSilence(const ProviderError& error) const {
+  const auto [from, to] = run_->under.equal_range(server_);
+  for (auto it = from; it != to; ++it) {
+    if (it->second.end != &interrupt_) continue;
+    if (it->second.cut) return true;
+    // Ended with its server: its failure tells nothing of the server.
+    if (it->second.ended) return false;
+  }
+  if (error.Records().front().SessionEnded) return false;
+  return std::chrono::steady_clock::now() - madeReal_ >= kPromptFailure;
 }
 
 void ServerCall::Failed(const ProviderError& error) {
@@ -303,7 +353,9 @@ void ServerCall::Failed(const ProviderError& error) {
   }
   t_foundAway = server_;
   const std::lock_guard lock(run_->mutex);
+  const bool silence = MetSilence(error);
   const auto [it, first] = run_->away.try_emplace(server_);
+  if (silence) it->second.unanswered = true;
   if (!it->second.lost) it->second.latest = error.Records().front();
   if (!first) {
     it->second.silent = std::min(it->second.silent, made_);
@@ -312,7 +364,7 @@ void ServerCall::Failed(const ProviderError& error) {
   it->second.began = clk::CurrentClock().Monotonic();
   it->second.silent = std::min(made_, it->second.began);
   it->second.ticket = run_->tickets;
-  if (run_->ended) run_->Lose(it->second, server_);
+  if (run_->ended) run_->Lose(it->second, server_, true);
 }
 
 std::optional<std::chrono::milliseconds> ServerTimeLeft(const std::string& server) {

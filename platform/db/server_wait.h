@@ -86,14 +86,20 @@ using ServerSilence = std::function<std::optional<std::chrono::nanoseconds>()>;
 struct Run;
 
 // One call on a server during a run (an open, a statement). Made before
-// the call: it fails at once (ProviderError) when the run lost the server.
-// Outside a run, or without a server (an embedded file), it does nothing.
+// the call: it fails at once (ProviderError) when the run lost the server,
+// but for one open once a stop lost it: a session the server ended (a
+// KILL, a restart) promptly, with no call meeting silence, may be a server
+// that answers, and the stop opens one new session on it to learn so; once
+// that opened, the run's calls on the server go on as before. Outside a
+// run, or without a server (an embedded file), it does nothing.
 class ServerCall {
  public:
+  enum class Kind { kStatement, kOpen };
   // server names the server ("host:port"); interrupt, when given, ends the
   // call from another thread; silence, when given, tells a slow server from
-  // a frozen one after a stop.
-  explicit ServerCall(std::string server, std::function<void()> interrupt = {}, ServerSilence silence = {});
+  // a frozen one after a stop; kind tells an open of a new session.
+  explicit ServerCall(std::string server, std::function<void()> interrupt = {}, ServerSilence silence = {},
+                      Kind kind = Kind::kStatement);
   ~ServerCall();
   ServerCall(const ServerCall&) = delete;
   ServerCall& operator=(const ServerCall&) = delete;
@@ -105,12 +111,20 @@ class ServerCall {
   void Failed(const ProviderError& error);
 
  private:
+  // Whether the failure was silence: the run ended the call as frozen, or
+  // it failed on a time-out of its own; not when the server ended it.
+  // The run's mutex held.
+  bool MetSilence(const ProviderError& error) const;
+
   std::shared_ptr<Run> run_;
   std::string server_;
   std::function<void()> interrupt_;
   ServerSilence silence_;
   uint64_t ticket_ = 0;
   std::chrono::steady_clock::time_point made_;
+  // When it was made in real time: a failure's promptness is the server's,
+  // whatever the run's clock.
+  std::chrono::steady_clock::time_point madeReal_;
 };
 
 // During a run, how long is left until the server's deadline: a try to

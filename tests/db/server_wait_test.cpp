@@ -553,3 +553,96 @@ TEST(FrozenServer, AnOpenUnderWayEndsWhenTheRunStopsWaitingForItsServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stop that meets a session its server ended (a KILL, a restart: the
+// failure came at once, or in the server's own words) opens one new
+// session on it: opened, the server answers, and the run's calls on it go
+// on; refused, the server is lost. A call that met silence (one the stop
+// ended as frozen), a server lost past its deadline, or a statement on an
+// ended session is no such try.
+TEST(ServerWait, AStopOpensOneNewSessionOnAServerThatEndedItsSession) {
+  const std::string server = "db.example:3306";
+  using Kind = db::ServerCall::Kind;
+  const auto open = [&] { return db::ServerCall(server, [] {}, {}, Kind::kOpen); };
+  enum class Before { kEndedAtOnce, kEndedInItsWords, kCutAsFrozen, kPastDeadline };
+  const struct {
+    const char* name;
+    Before before;
+    // The failure met after the stop, not before.
+    bool afterStop;
+    bool tries;
+  } cases[] = {
+      {"a session ended before the stop", Before::kEndedAtOnce, false, true},
+      {"a session the stop found ended", Before::kEndedAtOnce, true, true},
+      {"a long statement the server ended in its own words", Before::kEndedInItsWords, false, true},
+      {"a call the stop ended as frozen", Before::kCutAsFrozen, false, false},
+      {"a server lost past its deadline", Before::kPastDeadline, false, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool opens : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (opens ? ", the new session opens" : ", the new session is refused"));
+      testsupport::FakeClock clock;
+      const testsupport::ScopedClock scoped(clock);
+      const db::ServerWaits run([] { return false; });
+      switch (c.before) {
+        case Before::kEndedAtOnce:
+          if (!c.afterStop) {
+            EXPECT_THROW(FailOn(server, "Lost connection to server during query"), db::ProviderError);
+          }
+          break;
+        case Before::kEndedInItsWords: {
+          db::ServerCall killed(server, [] {});
+          // Longer than a time-out's shortest, in real time.
+          std::this_thread::sleep_for(std::chrono::milliseconds(600));
+          db::ProviderError words = Away("Connection was killed");
+          db::Error said = words.Records().front();
+          said.SessionEnded = true;
+          killed.Failed(db::ProviderError({said}));
+          break;
+        }
+        case Before::kCutAsFrozen:
+          break;
+        case Before::kPastDeadline:
+          EXPECT_THROW(FailOn(server), db::ProviderError);
+          EXPECT_EQ(WaitFor(server, clock), 30);
+          break;
+      }
+      std::optional<db::ServerCall> frozen;
+      if (c.before == Before::kCutAsFrozen) {
+        frozen.emplace(server, [] {});
+        clock.Advance(std::chrono::seconds(5));
+      }
+      db::EndServerWaits();
+      if (frozen) frozen->Failed(Away("Lost connection to server during query"));
+      if (c.afterStop) {
+        EXPECT_THROW(FailOn(server, "Lost connection to server during query"), db::ProviderError);
+      }
+      // A statement tells nothing new: it is refused at once.
+      EXPECT_THROW(db::ServerCall{server}, db::ProviderError);
+      if (!c.tries) {
+        EXPECT_THROW(open(), db::ProviderError);
+        continue;
+      }
+      {
+        db::ServerCall reopen = open();
+        if (opens) {
+          reopen.Answered();
+        } else {
+          reopen.Failed(Away("Can't connect to server on 'db.example'"));
+        }
+      }
+      if (opens) {
+        EXPECT_NO_THROW(db::ServerCall{server});
+        EXPECT_NO_THROW(open());
+      } else {
+        // Once only.
+        EXPECT_THROW(open(), db::ProviderError);
+        EXPECT_THROW(db::ServerCall{server}, db::ProviderError);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <signal.h>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -180,6 +181,35 @@ class HeldLock : public ::testing::Test {
     EXPECT_TRUE(err.ends_with(" for this run" + held)) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
+  // The run's last line counts each case as the summary shows it: a case
+  // whose row could not be read is counted "Not read", not "Not started".
+  static void ExpectCountedAsShown(const hosttest::Outcome& o) {
+    const std::size_t summary = o.out.find("Summary:\n");
+    ASSERT_NE(summary, std::string::npos) << o.out;
+    std::map<std::string, int> shown;
+    std::size_t from = summary;
+    while ((from = o.out.find("\n  {", from)) != std::string::npos) {
+      const std::size_t end = std::min(o.out.find('\n', from + 1), o.out.size());
+      const std::string line = o.out.substr(from + 1, end - from - 1);
+      const std::size_t site = line.find("  site ");
+      const std::size_t state = line.find("  ", site + 2);
+      ASSERT_NE(state, std::string::npos) << line;
+      ++shown[line.substr(state + 2, line.find(':', state) - state - 2)];
+      from = end;
+    }
+    const std::size_t counts = o.err.find("not every case was finished (");
+    ASSERT_NE(counts, std::string::npos) << o.err;
+    const std::string said = o.err.substr(counts, o.err.find('\n', counts) - counts);
+    int all = 0;
+    for (const auto& [state, n] : shown) {
+      all += n;
+      EXPECT_NE(said.find(std::to_string(n) + " " + state), std::string::npos) << state << "\n" << o.out << said;
+    }
+    if (shown.count("Not started") == 0) {
+      EXPECT_EQ(said.find("Not started"), std::string::npos) << said;
+    }
+    EXPECT_EQ(all, kCases) << o.out;
+  }
   static void ExpectNoWordOfAFailure(const hosttest::Outcome& o) {
     for (const char* word : {"IS_USED_LOCK", "UPDATE ", "Sql:", "max_statement_time", "interrupted",
                              "lost the server", "did not start", "did not answer"}) {
@@ -235,6 +265,7 @@ TEST_F(HeldLock, ALockTakenDuringARunHoldsBackTheWritesItMeets) {
       ExpectNoWordOfAFailure(o);
       EXPECT_NE(o.out.find("Summary:"), std::string::npos) << o.out;
       EXPECT_NE(o.err.find("not every case was finished"), std::string::npos) << o.err;
+      ExpectCountedAsShown(o);
       EXPECT_LT(took, std::chrono::seconds(20));
       for (int n = 1; n <= kCases; ++n) {
         // A lock on the table is taken before the first case's save too.
@@ -486,6 +517,9 @@ TEST_F(HeldLock, AStallDuringATableLockSaysWhatHoldsIt) {
         << o->out;
     const std::size_t summary = o->out.find("Summary:\n");
     ASSERT_NE(summary, std::string::npos) << o->out;
+    // Counted as shown, though the first was started: the run did not read its state.
+    EXPECT_NE(o->err.find("not every case was finished (3 Not read)\n"), std::string::npos) << o->err;
+    ExpectCountedAsShown(*o);
     for (int n = 1; n <= kCases; ++n) {
       EXPECT_NE(o->out.find("  " + CaseId(n) + "  site 20  Not read: another database session holds the case table\n",
                             summary),

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/com/error.h"
 #include "platform/db/recordset.h"
@@ -93,6 +95,22 @@ void WaitUntilNoLockHeld(const OwnServerDatabase& database) {
   while (database.Query("SELECT COUNT(*) FROM HostLock WHERE IS_USED_LOCK(Name) IS NOT NULL") != "0" &&
          std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void KillOtherSessions(const OwnServerDatabase& database) {
+  const db::ConnectionRef conn = database.Connect();
+  db::Recordset rs;
+  rs.Open("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + database.name() +
+              "' AND ID <> CONNECTION_ID()",
+          conn);
+  std::vector<std::string> ids;
+  for (; !rs.Eof(); rs.MoveNext()) ids.push_back(rs.Fields().Item(0).Value().ToString());
+  for (const std::string& id : ids) {
+    try {
+      conn->Execute("KILL " + id);
+    } catch (const com::ComError&) {  // a session that ended by itself meanwhile
+    }
+  }
 }
 
 }  // namespace hosttest

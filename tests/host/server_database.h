@@ -47,4 +47,8 @@ std::string NumberedCaseId(const char* group, int n);
 // HostLock row of database names: a user's, a case's.
 void WaitUntilNoLockHeld(const OwnServerDatabase& database);
 
+// Ends every session on database but the one that asks, as another
+// session's KILL of a run's connections does.
+void KillOtherSessions(const OwnServerDatabase& database);
+
 }  // namespace hosttest

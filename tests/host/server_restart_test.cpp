@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -351,6 +353,57 @@ TEST_F(ServerRestart, ARestartCostsTheRunItsConnectionsOnceNotPerCase) {
   EXPECT_LE(connections, 10);
 }
 
+// Every session of the run ends under it (another session's KILL of its
+// connections, a server restart) and a signal comes once the server
+// answers again, at once or a moment later: the stop opens its sessions
+// anew, takes the run's locks back and pauses every case, and ends as the
+// signal asks; nothing says the server was lost, for it answered.
+TEST_F(ServerRestart, AStopAfterTheRunsSessionsEndedPausesEveryCase) {
+  enum class Ended { kKilled, kRestarted };
+  const struct {
+    const char* name;
+    Ended ended;
+    int signal;
+    int code;
+    std::chrono::milliseconds after;
+  } cases[] = {
+      {"killed, SIGINT at once", Ended::kKilled, SIGINT, 130, std::chrono::milliseconds(0)},
+      {"killed, SIGINT a moment later", Ended::kKilled, SIGINT, 130, std::chrono::milliseconds(300)},
+      {"killed, SIGTERM at once", Ended::kKilled, SIGTERM, 143, std::chrono::milliseconds(0)},
+      {"restarted, SIGINT at once", Ended::kRestarted, SIGINT, 130, std::chrono::milliseconds(0)},
+      {"restarted, SIGHUP a moment later", Ended::kRestarted, SIGHUP, 129, std::chrono::milliseconds(300)},
+  };
+  testsupport::ScopedClock scoped{clock};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
+    site->Reset();
+    hosttest::SiteMoments moments;
+    moments.during = [&](int n) {
+      if (n != 1) return;
+      if (c.ended == Ended::kKilled) {
+        hosttest::KillOtherSessions(*database);
+      } else {
+        Restart(true);
+        Resumed();
+      }
+      std::this_thread::sleep_for(c.after);
+      std::raise(c.signal);
+    };
+    site->At(moments);
+    const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+    site->At({});
+    Resumed();
+    EXPECT_EQ(o.code, c.code) << o.out << o.err;
+    EXPECT_EQ(o.err.find("lost"), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find("Summary:"), std::string::npos) << o.out;
+    // The case under way paused, or finished by its worker; the others paused.
+    const std::string states = States();
+    EXPECT_TRUE(states == "1,1,1" || states == "8,1,1") << states << "\n" << o.out << o.err;
+    EXPECT_EQ(site->Started(), 1);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -441,6 +494,36 @@ TEST_F(RestartedLocks, ALockARestartFreedStaysTheLiveRunsUntilItTakesItBack) {
     const std::string bobAgain = BobHolds(CaseId(1));
     EXPECT_EQ(bobAgain.rfind(caseRefused + holder + " from ", 0), 0u) << bobAgain;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every session of the run is KILLed and bob takes the run's second case
+// and lets go of it before a SIGINT comes: the stop, taking the run's
+// locks back as a check does, finds that and writes nothing of that case,
+// nor of the others once its lock is lost; its line names the case, and
+// the run ends as the signal asks.
+TEST_F(RestartedLocks, AStopThatFindsACaseAnotherHostHeldMeanwhileWritesNothingOfIt) {
+  hosttest::SiteMoments moments;
+  moments.during = [&](int n) {
+    if (n != 1) return;
+    hosttest::KillOtherSessions(*database);
+    hosttest::WaitUntilNoLockHeld(*database);
+    EXPECT_EQ(BobHolds(CaseId(2)), "");
+    hosttest::WaitUntilNoLockHeld(*database);
+    std::raise(SIGINT);
+  };
+  site->At(moments);
+  const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
+  site->At({});
+  EXPECT_EQ(o.code, 130) << o.out << o.err;
+  EXPECT_EQ(o.err, "brivo download: this run lost its lock on " + Where() +
+                       " (its server session ended) and another brivo held cases of this run meanwhile (" + CaseId(2) +
+                       "); this run left those as that host left them, stopped and wrote nothing more, its "
+                       "unfinished cases are left to a later run\n");
+  EXPECT_EQ(States(), "2,0,0");
 }
 
 }  // namespace

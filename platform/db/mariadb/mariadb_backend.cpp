@@ -150,6 +150,7 @@ Error Failure(MYSQL* m, int32_t number) {
   // Connector/C says the server is gone when it could not write the
   // request; a request written and then not answered says it is lost.
   e.NotSent = mysql_errno(m) == CR_SERVER_GONE_ERROR;
+  e.SessionEnded = mysql_errno(m) == ER_CONNECTION_KILLED || mysql_errno(m) == ER_SERVER_SHUTDOWN;
   return e;
 }
 
