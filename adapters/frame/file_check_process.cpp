@@ -231,6 +231,10 @@ std::size_t CheckersStarted() { return t_checkersStarted; }
 
 FileVerdict CheckInChecker(const std::string& file, FileKind kind) { return RunChecker(file, kind, {}); }
 
+void LogNotClaimed(const std::string& file, const std::string& why) {
+  runtime::Log(runtime::NowText() + ":" + NotClaimedLogged(file, why) + ";ID:" + ThreadAdapterState().g_strQueryOrIPID);
+}
+
 std::vector<uint8_t> PlainPdfCopy(const std::string& file) {
   const CopyFolder folder;
   if (folder.Path().empty()) return {};

@@ -43,6 +43,10 @@ std::string CheckEndLogged(const proc::ChildEnd& end, int32_t memoryMiB, const s
 // The check of the file, which is there, as kind.
 FileVerdict CheckInChecker(const std::string& file, FileKind kind);
 
+// Logs, as a check does, that file is not claimed and why, for a path no
+// checker was asked about.
+void LogNotClaimed(const std::string& file, const std::string& why);
+
 // Files checked together in one checker process, each as its kind, under
 // the same bounds: for each file the checker passed, the identity of the
 // file it checked (its pass holds while the path still holds that file);

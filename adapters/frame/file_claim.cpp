@@ -1,5 +1,7 @@
 #include "adapters/frame/file_claim.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <exception>
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include "adapters/frame/file_verdict.h"
 #include "adapters/frame/found_pages.h"
 #include "engine/adapter_runtime.h"
-#include "engine/files/cache_file.h"
 #include "engine/runtime/file_write_failure.h"
 #include "platform/fd/held_files.h"
 
@@ -18,8 +19,14 @@ namespace mc = modCommon;
 
 FileVerdict CheckFile(const std::string& file, FileKind kind) {
   // Only a regular file at its own name is the case's: a link found
-  // there claims nothing, whatever it leads to.
-  if (!IsKeptFileAtName(file)) return {};
+  // there claims nothing, whatever it leads to, and is fetched anew. What
+  // else stands there (a FIFO, a folder) the checker refuses, naming it.
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return {};
+  if (S_ISLNK(st.st_mode)) {
+    LogNotClaimed(file, "the path is a link");
+    return {};
+  }
   // Read, decoded and loaded in a process of its own: no file can crash,
   // exhaust or stall the host.
   FileVerdict verdict = CheckInChecker(file, kind);

@@ -809,13 +809,14 @@ TEST_P(FileCheckProcessTest, ChecksOfOnePathAtOnceAndLinksKeepTheFile) {
   EXPECT_EQ(ends, std::vector<int>(ends.size(), check::kOpens));
   EXPECT_EQ(ReadAll(shared), form);
 
+  // A link where a kept file belongs claims nothing, whatever it leads to
+  // (the step fetches anew), and its target is left as it was.
   const struct {
     const char* label;
     std::string bytes;
-    bool opens;
   } links[] = {
-      {"a link to a file kept as it is", form, true},
-      {"a link to a file whose tail would be cut", form + tail, false},
+      {"a link to a whole file", form},
+      {"a link to a file whose tail would be cut", form + tail},
   };
   int n = 0;
   for (const auto& c : links) {
@@ -823,8 +824,8 @@ TEST_P(FileCheckProcessTest, ChecksOfOnePathAtOnceAndLinksKeepTheFile) {
     const std::string target = Write("target" + std::to_string(++n) + ".pdf", c.bytes);
     const std::string link = (std::filesystem::path(DownloadFolder()) / ("link" + std::to_string(n) + ".pdf")).string();
     std::filesystem::create_symlink(target, link);
-    EXPECT_EQ(FileOpens(link, FileKind::kPdf), c.opens);
-    EXPECT_EQ(LoggedFor(link, "not cut: the path is a link"), !c.opens) << EngineLog();
+    EXPECT_FALSE(FileOpens(link, FileKind::kPdf));
+    EXPECT_TRUE(LoggedFor(link, link + " not claimed: the path is a link")) << EngineLog();
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadAll(target), c.bytes);
   }
