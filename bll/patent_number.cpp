@@ -290,6 +290,27 @@ bool KeysNameTwoDocuments(NumberKind kind, std::string_view a, std::string_view 
   return true;
 }
 
+std::optional<NumberSeries> SeriesOf(NumberKind kind, std::string_view text) {
+  const auto read = ReadPatentNumber(kind, text);
+  if (!read) return std::nullopt;
+  switch (kind) {
+    case NumberKind::kUsPatent: return NumberSeries::kGrant;
+    case NumberKind::kUsPublication: return NumberSeries::kPublicationBeforeGrant;
+    case NumberKind::kOfficePublication:
+    case NumberKind::kWholePublication:
+    case NumberKind::kPatentLensKey: {
+      // Any office's key begins with its letters; a US grant's seven places
+      // and a publication's eleven digits are read by one grammar each.
+      const std::string_view number = NumberOfKey(read->patent);
+      if (!number.starts_with("US")) return std::nullopt;
+      if (numbers::ReadUsPatent(number)) return NumberSeries::kGrant;
+      if (numbers::ReadUsPublication(number)) return NumberSeries::kPublicationBeforeGrant;
+      return std::nullopt;
+    }
+    default: return std::nullopt;
+  }
+}
+
 std::string_view NumberOfKey(std::string_view key) {
   // The document after the last slash is a kind code's letters or "*"; an
   // Indian number holds slashes of its own ("1234/DEL/2005").

@@ -98,6 +98,14 @@ std::string ApplicationForTheService(const std::string& stored);
 // a year and serial beside a right's number ending in them.
 bool KeysNameTwoDocuments(NumberKind kind, std::string_view a, std::string_view b);
 
+// The series of its office's numbers a number of kind is in, where the
+// office numbers its grants apart from its publications before grant (a US
+// patent "7,654,321" and a US publication "US 2010/0123456 A1" are two
+// documents whatever their digits); nullopt where the grammar of kind does
+// not read text or its office numbers both alike.
+enum class NumberSeries { kGrant, kPublicationBeforeGrant };
+std::optional<NumberSeries> SeriesOf(NumberKind kind, std::string_view text);
+
 // The number type a finished case of the site takes its own number (IPNO)
 // from, one patent's number either way; nullopt for the sites that make it
 // otherwise. A case stored by hand is not numbered before its download.

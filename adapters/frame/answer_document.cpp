@@ -83,14 +83,27 @@ std::vector<IPNOTypeEnum> OwnNumberNames(int32_t site) {
   }
 }
 
+// Whether two numbers, each read by a grammar of its own, are a grant and
+// a publication before grant of an office that numbers them apart: two
+// documents, though no one grammar reads both.
+bool GrantAndPublication(const std::string& a, NumberKind kindA, const std::string& b, NumberKind kindB) {
+  const auto seriesA = SeriesOf(kindA, text::FoldNumber(a));
+  const auto seriesB = SeriesOf(kindB, text::FoldNumber(b));
+  return seriesA && seriesB && *seriesA != *seriesB;
+}
+
 // Whether the case's own number and the answer's number of type name two
 // documents: read by the type's grammar, or where the own number is a key
-// of the site's own ("JP,2005-123456,A") by the key's.
+// of the site's own ("JP,2005-123456,A") by the key's; the key's grammar
+// reading the own number and the type's the answer's (a publication typed
+// on site 250, an older page's patent number), by their series.
 bool OwnNumberNamesAnother(const std::string& own, const std::string& answered, int32_t site, IPNOTypeEnum type) {
   const auto kind = NumberKindOf(site, ToInt(type));
   if (kind && ReadPatentNumber(*kind, text::FoldNumber(own))) return NameTwoDocuments(own, answered, *kind);
   const auto keyKind = NumberKindOf(site, ToInt(IPNOTypeEnum::intIPNO));
-  return keyKind && NameTwoDocuments(own, answered, *keyKind);
+  if (!keyKind) return false;
+  if (NameTwoDocuments(own, answered, *keyKind)) return true;
+  return kind && GrantAndPublication(own, *keyKind, answered, *kind);
 }
 
 struct Hold {

@@ -39,6 +39,8 @@ enum class Answer {
   kOpsDeModel2010,    // the utility model DE202010031234U1, application DE 20 2010 031 234 (DE201020031234)
   kGoogleIntl,
   kGoogleMetadata,
+  kGoogleGrantOlder,        // the older layout's page of the grant US6000000
+  kGooglePublicationOlder,  // the older layout's page of the publication US 2010/0268739 A1
   kJapanesePaj,
   kUsGrant,
   kUsPublication,
@@ -141,8 +143,13 @@ class AnswerDoors : public ::testing::Test {
         return;
       }
       case Answer::kGoogleIntl:
-      case Answer::kGoogleMetadata: {
-        const std::string page = answer == Answer::kGoogleIntl ? "google/case_intl.html" : "google/case_metadata.html";
+      case Answer::kGoogleMetadata:
+      case Answer::kGoogleGrantOlder:
+      case Answer::kGooglePublicationOlder: {
+        const std::string page = answer == Answer::kGoogleIntl         ? "google/case_intl.html"
+                                 : answer == Answer::kGoogleMetadata   ? "google/case_metadata.html"
+                                 : answer == Answer::kGoogleGrantOlder ? "google/case_metadata_grant.html"
+                                                                       : "google/case_metadata_publication.html";
         server.On({.path = "/patents/" + number}, Reply::Ok(adaptertest::SitePage(page, server.Url("")), "text/html"));
         return;
       }
@@ -360,6 +367,36 @@ TEST_F(AnswerDoors, EverySiteEveryDoorOwnAnswerAndAnother) {
        ""},
       {"250 --ipno, older layout, another", 250, Answer::kGoogleMetadata, {"--ipno", "US6000001"}, {}, nullptr,
        "US5123456"},
+      // A publication before grant and a grant are two documents, whichever layout names each.
+      {"250 --ipno, older layout, the publication", 250, Answer::kGooglePublicationOlder,
+       {"--ipno", "US20100268739A1"}, {}, "Ink cartridge with a vent", ""},
+      {"250 --ipno, older layout, the grant", 250, Answer::kGoogleGrantOlder, {"--ipno", "US6000000"}, {},
+       "Extendible method and apparatus for synchronizing files", ""},
+      {"250 --ipno, older layout, a publication answered with a grant", 250, Answer::kGoogleGrantOlder,
+       {"--ipno", "US20100268739A1"}, {}, nullptr, "6000000", {"--ipno", "US6000000"}},
+      {"250 --ipno, older layout, a grant answered with a publication", 250, Answer::kGooglePublicationOlder,
+       {"--ipno", "US6000000"}, {}, nullptr, "US2010/0268739A1", {"--ipno", "US20100268739A1"}},
+      {"250 --ipno beside --pub, older layout, a publication answered with a grant", 250, Answer::kGoogleGrantOlder,
+       {"--pub", "US 2010/0268739 A1", "--ipno", "US20100268739A1"}, {}, nullptr, "6000000"},
+      {"250 --ipno beside --reg, older layout, a grant answered with a publication", 250,
+       Answer::kGooglePublicationOlder, {"--reg", "6,000,000", "--ipno", "US6000000"}, {}, nullptr,
+       "US2010/0268739A1"},
+      {"250 --ipno, older layout, a grant answered with another grant", 250, Answer::kGoogleGrantOlder,
+       {"--ipno", "US5123456"}, {}, nullptr, "6000000"},
+      {"250 --ipno, older layout, a publication answered with another publication", 250,
+       Answer::kGooglePublicationOlder, {"--ipno", "US20100268740A1"}, {}, nullptr, "US2010/0268739A1"},
+      {"250 list, older layout, the publication", 250, Answer::kGooglePublicationOlder, {},
+       {{"IPNO", "US20100268739A1"}, {"PubNO", "US20100268739A1"}, {"CountryCode", "US"}},
+       "Ink cartridge with a vent", ""},
+      {"250 list, older layout, the grant", 250, Answer::kGoogleGrantOlder, {},
+       {{"IPNO", "US6000000"}, {"PubNO", "US6000000"}, {"CountryCode", "US"}},
+       "Extendible method and apparatus for synchronizing files", ""},
+      {"250 list, older layout, a publication answered with a grant", 250, Answer::kGoogleGrantOlder, {},
+       {{"IPNO", "US20100268739A1"}, {"PubNO", "US20100268739A1"}, {"CountryCode", "US"}}, nullptr, "6000000"},
+      {"250 list, older layout, a grant answered with a publication", 250, Answer::kGooglePublicationOlder, {},
+       {{"IPNO", "US6000000"}, {"PubNO", "US6000000"}, {"CountryCode", "US"}}, nullptr, "US2010/0268739A1"},
+      {"250 --ipno, the newer layout's grant for a publication", 250, Answer::kGoogleIntl,
+       {"--ipno", "US20100268739A1"}, {}, nullptr, "US7654321B2"},
       // Site 240: a result list's row, the site's own key; the front page of US 7654321 B2.
       {"240 list, own", 240, Answer::kPatentLensFront, {},
        {{"IPNO", "US_7654321_B2"}, {"RegNO", "US_7654321_B2"},

@@ -755,4 +755,43 @@ TEST(PatentNumber, EverySiteKindHasItsGrammar) {
   EXPECT_EQ(brivo::NumberAsSiteTakesIt("\uff10\uff17\uff16\uff15\uff14\uff13\uff12\uff11", 30, Reg), "7654321");
 }
 
+// A US grant and a US publication before grant are numbered apart: every
+// grammar that reads a US number tells which series it is in; other
+// offices number both alike, and a number not read tells nothing.
+TEST(PatentNumber, UsGrantsAndPublicationsAreTwoSeries) {
+  using brivo::NumberSeries;
+  const struct {
+    NumberKind kind;
+    const char* text;
+    std::optional<NumberSeries> series;
+  } rows[] = {
+      {NumberKind::kUsPatent, "6000000", NumberSeries::kGrant},
+      {NumberKind::kUsPatent, "US 7,654,321 B2", NumberSeries::kGrant},
+      {NumberKind::kUsPatent, "D512,345", NumberSeries::kGrant},
+      {NumberKind::kUsPatent, "US20100268739A1", std::nullopt},
+      {NumberKind::kUsPublication, "US 2010/0268739 A1", NumberSeries::kPublicationBeforeGrant},
+      {NumberKind::kUsPublication, "6000000", std::nullopt},
+      {NumberKind::kWholePublication, "US6000000", NumberSeries::kGrant},
+      {NumberKind::kWholePublication, "USD512345S", NumberSeries::kGrant},
+      {NumberKind::kWholePublication, "USRE38123E", NumberSeries::kGrant},
+      {NumberKind::kWholePublication, "US7654321B2", NumberSeries::kGrant},
+      {NumberKind::kWholePublication, "US20100268739A1", NumberSeries::kPublicationBeforeGrant},
+      {NumberKind::kWholePublication, "US2010/0268739A1", NumberSeries::kPublicationBeforeGrant},
+      {NumberKind::kWholePublication, "EP2222222A1", std::nullopt},
+      {NumberKind::kWholePublication, "EP2222222B1", std::nullopt},
+      {NumberKind::kWholePublication, "6000000", std::nullopt},
+      {NumberKind::kOfficePublication, "US 7,654,321 B2", NumberSeries::kGrant},
+      {NumberKind::kOfficePublication, "US 2010/0123456 A1", NumberSeries::kPublicationBeforeGrant},
+      {NumberKind::kOfficePublication, "JP 2005-123456 A", std::nullopt},
+      {NumberKind::kPatentLensKey, "US_7654321_B2", NumberSeries::kGrant},
+      {NumberKind::kPatentLensKey, "US_2010_0123456_A1", NumberSeries::kPublicationBeforeGrant},
+      {NumberKind::kPatentLensKey, "WO_2006_098765", std::nullopt},
+      {NumberKind::kJapaneseNumber, "JP3123456 B2", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(brivo::SeriesOf(row.kind, row.text), row.series);
+  }
+}
+
 }  // namespace
