@@ -105,9 +105,10 @@ constexpr std::chrono::seconds kUnansweredAtStop{5};
 // its own pause makes.
 constexpr std::chrono::seconds kUnansweredAfterStop{3};
 // A call that failed sooner than this, in real time, was answered: the
-// server ended its session or refused it (a time-out, the shortest a
-// second, is silence).
-constexpr std::chrono::milliseconds kPromptFailure{500};
+// server ended its session or refused it. A time-out, the shortest a
+// second, is silence; a busy host can delay a killed session's failure
+// well past half a second, so the line sits just under that second.
+constexpr std::chrono::milliseconds kPromptFailure{900};
 // How often the watch looks, by the clock; never more often than kWatchFloor in real time.
 constexpr std::chrono::milliseconds kWatchTick{100};
 constexpr std::chrono::milliseconds kWatchFloor{1};
