@@ -5,6 +5,7 @@
 #include "engine/runtime/runtime_log.h"
 #include "platform/http/content_codings.h"
 #include "platform/http/content_decoder.h"
+#include "platform/http/http_tokens.h"
 #include "platform/http/request.h"
 #include "platform/text/utf16.h"
 
@@ -42,12 +43,6 @@ http::BodyFaultKind KindOf(CodingStatus status) {
       break;
   }
   return http::BodyFaultKind::kCorrupt;
-}
-
-std::string_view Trimmed(std::string_view v) {
-  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-  return v;
 }
 
 }  // namespace
@@ -109,9 +104,9 @@ std::string HeaderList(const http::Request& request, std::string_view name) {
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || text::FoldCase(Trimmed(line.substr(0, colon))) != wanted) continue;
+    if (colon == std::string_view::npos || text::FoldCase(http::TrimSpaceTab(line.substr(0, colon))) != wanted) continue;
     if (!list.empty()) list += ", ";
-    list += Trimmed(line.substr(colon + 1));
+    list += http::TrimSpaceTab(line.substr(colon + 1));
   }
   return list;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/http/content_codings.h"
+#include "platform/http/http_tokens.h"
 #include "platform/http/inflate.h"
 
 namespace http {
@@ -30,13 +31,6 @@ int WindowBits(Wrapper wrapper) {
     default:
       return -MAX_WBITS;
   }
-}
-
-bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 // "deflate" is zlib data (RFC 9110), but some servers send it bare: a head
