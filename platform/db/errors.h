@@ -41,9 +41,10 @@ struct Error {
   // The request never left whole for the server: sending it again cannot
   // make it run twice.
   bool NotSent = false;
-  // The server itself said it ended the session (a KILL, its shutdown): it
-  // answered, whatever became of the session.
-  bool SessionEnded = false;
+  // The call waited its own time-out and heard nothing in time (a read, a
+  // write or a connect): the server was silent. A server away without it
+  // answered, if only by ending the session (a KILL, a restart).
+  bool TimedOut = false;
 };
 
 // Thrown by backends; the connection turns it into its error list.

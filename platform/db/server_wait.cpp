@@ -30,8 +30,9 @@ struct Outage {
   // frozen): the server may not answer at all.
   bool unanswered = false;
   // The one new session a stop may open on it once lost so: that open's
-  // ticket, 0 before.
+  // ticket, 0 before; and whether it failed (or ended unanswered).
   uint64_t reopen = 0;
+  bool reopenFailed = false;
 };
 
 struct Run {
@@ -104,11 +105,6 @@ constexpr std::chrono::seconds kUnansweredAtStop{5};
 // the full time-outs of a server that froze just before, nor of the calls
 // its own pause makes.
 constexpr std::chrono::seconds kUnansweredAfterStop{3};
-// A call that failed sooner than this, in real time, was answered: the
-// server ended its session or refused it. A time-out, the shortest a
-// second, is silence; a busy host can delay a killed session's failure
-// well past half a second, so the line sits just under that second.
-constexpr std::chrono::milliseconds kPromptFailure{900};
 // How often the watch looks, by the clock; never more often than kWatchFloor in real time.
 constexpr std::chrono::milliseconds kWatchTick{100};
 constexpr std::chrono::milliseconds kWatchFloor{1};
@@ -282,38 +278,52 @@ ServerCall::ServerCall(std::string server, std::function<void()> interrupt, Serv
   if (server.empty()) return;
   std::shared_ptr<Run> run = Scope();
   if (!run) return;
-  const std::lock_guard lock(run->mutex);
-  bool lost = false;
-  run->Deadline(server, lost);
+  std::unique_lock lock(run->mutex);
   Outage* reopening = nullptr;
-  if (lost) {
+  for (;;) {
+    bool lost = false;
+    run->Deadline(server, lost);
+    if (!lost) break;
     Outage& outage = run->away.at(server);
     // A stop that met a session the server ended, and no silence, opens a
-    // new one once: a server that answers is no lost server.
-    if (kind == Kind::kOpen && outage.lostAtStop && !outage.unanswered && outage.reopen == 0) {
+    // new one once: a server that answers is no lost server. The run's
+    // other calls on it wait for what that open finds (it ends within its
+    // time-outs, or the stop's watch ends it), and then go on or fail.
+    const bool mayAnswer = outage.lostAtStop && !outage.unanswered;
+    if (mayAnswer && kind == Kind::kOpen && outage.reopen == 0) {
       reopening = &outage;
-    } else {
-      // Said as the server's latest failure said it.
-      Error refusal = outage.latest;
-      refusal.ServerAway = true;
-      t_foundAway = server;
-      throw ProviderError({std::move(refusal)});
+      break;
     }
+    if (mayAnswer && outage.reopen != 0 && !outage.reopenFailed && !run->closing) {
+      run->woken.wait(lock);
+      continue;
+    }
+    // Said as the server's latest failure said it.
+    Error refusal = outage.latest;
+    refusal.ServerAway = true;
+    t_foundAway = server;
+    throw ProviderError({std::move(refusal)});
   }
   run_ = std::move(run);
   server_ = std::move(server);
   interrupt_ = std::move(interrupt);
   silence_ = std::move(silence);
   ticket_ = ++run_->tickets;
-  if (reopening) reopening->reopen = ticket_;
+  if (reopening) {
+    reopening->reopen = ticket_;
+    reopening_ = true;
+  }
   made_ = clk::CurrentClock().Monotonic();
-  madeReal_ = std::chrono::steady_clock::now();
   if (interrupt_) run_->under.emplace(server_, Run::Under{&interrupt_, made_, &silence_});
 }
 
 ServerCall::~ServerCall() {
-  if (!run_ || !interrupt_) return;
+  if (!run_) return;
   const std::lock_guard lock(run_->mutex);
+  // The stop's new session, neither opened nor failed as away (another
+  // fault ended it): the calls that wait for it fail.
+  if (reopening_) EndReopen();
+  if (!interrupt_) return;
   const auto [from, to] = run_->under.equal_range(server_);
   for (auto it = from; it != to; ++it) {
     if (it->second.end == &interrupt_) {
@@ -326,12 +336,24 @@ ServerCall::~ServerCall() {
 void ServerCall::Answered() {
   if (!run_) return;
   const std::lock_guard lock(run_->mutex);
+  reopening_ = false;
   const auto it = run_->away.find(server_);
   if (it == run_->away.end()) return;
   // A call begun before the server went away tells nothing of it now; the
   // stop's one new session, opened, tells it answers: the run's calls on
   // it go on.
-  if (it->second.lost ? it->second.reopen == ticket_ : ticket_ > it->second.ticket) run_->away.erase(it);
+  if (it->second.lost ? it->second.reopen == ticket_ : ticket_ > it->second.ticket) {
+    run_->away.erase(it);
+    run_->woken.notify_all();
+  }
+}
+
+void ServerCall::EndReopen() {
+  reopening_ = false;
+  const auto it = run_->away.find(server_);
+  if (it == run_->away.end() || it->second.reopen != ticket_) return;
+  it->second.reopenFailed = true;
+  run_->woken.notify_all();
 }
 
 bool ServerCall::MetSilence(const ProviderError& error) const {
@@ -342,8 +364,9 @@ bool ServerCall::MetSilence(const ProviderError& error) const {
     // Ended with its server: its failure tells nothing of the server.
     if (it->second.ended) return false;
   }
-  if (error.Records().front().SessionEnded) return false;
-  return std::chrono::steady_clock::now() - madeReal_ >= kPromptFailure;
+  // How long it had waited tells nothing: a lock wait KILLed is long and
+  // answered. Its engine tells whether its own time-out ended it.
+  return error.Records().front().TimedOut;
 }
 
 void ServerCall::Failed(const ProviderError& error) {
@@ -355,6 +378,7 @@ void ServerCall::Failed(const ProviderError& error) {
   t_foundAway = server_;
   const std::lock_guard lock(run_->mutex);
   const bool silence = MetSilence(error);
+  if (reopening_) EndReopen();
   const auto [it, first] = run_->away.try_emplace(server_);
   if (silence) it->second.unanswered = true;
   if (!it->second.lost) it->second.latest = error.Records().front();

@@ -88,8 +88,9 @@ struct Run;
 // One call on a server during a run (an open, a statement). Made before
 // the call: it fails at once (ProviderError) when the run lost the server,
 // but for one open once a stop lost it: a session the server ended (a
-// KILL, a restart) promptly, with no call meeting silence, may be a server
-// that answers, and the stop opens one new session on it to learn so; once
+// KILL, a restart), with no call meeting silence (its own time-out, or the
+// run's end of a frozen call), may be a server that answers, and the stop
+// opens one new session on it to learn so; once
 // that opened, the run's calls on the server go on as before. Outside a
 // run, or without a server (an embedded file), it does nothing.
 class ServerCall {
@@ -112,19 +113,22 @@ class ServerCall {
 
  private:
   // Whether the failure was silence: the run ended the call as frozen, or
-  // it failed on a time-out of its own; not when the server ended it.
+  // it failed on a time-out of its own; not when the server ended it,
+  // however long the call had waited.
   // The run's mutex held.
   bool MetSilence(const ProviderError& error) const;
+  // This call, the stop's one new session, failed: the calls waiting for
+  // it fail too. The run's mutex held.
+  void EndReopen();
 
   std::shared_ptr<Run> run_;
   std::string server_;
   std::function<void()> interrupt_;
   ServerSilence silence_;
   uint64_t ticket_ = 0;
+  // The stop's one new session, not yet opened or failed.
+  bool reopening_ = false;
   std::chrono::steady_clock::time_point made_;
-  // When it was made in real time: a failure's promptness is the server's,
-  // whatever the run's clock.
-  std::chrono::steady_clock::time_point madeReal_;
 };
 
 // During a run, how long is left until the server's deadline: a try to

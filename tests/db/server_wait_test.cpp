@@ -16,6 +16,7 @@
 
 #include "platform/com/error.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/db/server_wait.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
@@ -60,6 +61,8 @@ TEST(FrozenServer, EveryCallEndsWithinItsTimeOutsAsTheServerAway) {
     } catch (const com::ComError& e) {
       ASSERT_GE(conn->Errors().Count(), 1) << e.Description();
       EXPECT_TRUE(conn->Errors().Item(0).ServerAway) << e.Description();
+      // Its own time-out ended it: silence, not an end the server said.
+      EXPECT_TRUE(conn->Errors().Item(0).TimedOut) << e.Description();
     }
     proxy.Thaw();
   }
@@ -557,16 +560,17 @@ TEST(FrozenServer, AnOpenUnderWayEndsWhenTheRunStopsWaitingForItsServer) {
 namespace {
 
 // A stop that meets a session its server ended (a KILL, a restart: the
-// failure came at once, or in the server's own words) opens one new
-// session on it: opened, the server answers, and the run's calls on it go
-// on; refused, the server is lost. A call that met silence (one the stop
-// ended as frozen), a server lost past its deadline, or a statement on an
-// ended session is no such try.
+// failure came before the call's own time-out, at once or after a long
+// lock wait) opens one new session on it: opened, the server answers, and
+// the run's calls on it go on; refused, the server is lost. A call that met
+// silence (its own time-out, or one the stop ended as frozen), a server
+// lost past its deadline, or a statement on an ended session is no such
+// try.
 TEST(ServerWait, AStopOpensOneNewSessionOnAServerThatEndedItsSession) {
   const std::string server = "db.example:3306";
   using Kind = db::ServerCall::Kind;
   const auto open = [&] { return db::ServerCall(server, [] {}, {}, Kind::kOpen); };
-  enum class Before { kEndedAtOnce, kEndedInItsWords, kCutAsFrozen, kPastDeadline };
+  enum class Before { kEndedAtOnce, kEndedAfterALongWait, kOwnTimeOut, kCutAsFrozen, kPastDeadline };
   const struct {
     const char* name;
     Before before;
@@ -576,7 +580,8 @@ TEST(ServerWait, AStopOpensOneNewSessionOnAServerThatEndedItsSession) {
   } cases[] = {
       {"a session ended before the stop", Before::kEndedAtOnce, false, true},
       {"a session the stop found ended", Before::kEndedAtOnce, true, true},
-      {"a long statement the server ended in its own words", Before::kEndedInItsWords, false, true},
+      {"a statement ended after a long lock wait", Before::kEndedAfterALongWait, false, true},
+      {"a statement that ran its own time-out", Before::kOwnTimeOut, false, false},
       {"a call the stop ended as frozen", Before::kCutAsFrozen, false, false},
       {"a server lost past its deadline", Before::kPastDeadline, false, false},
   };
@@ -592,14 +597,18 @@ TEST(ServerWait, AStopOpensOneNewSessionOnAServerThatEndedItsSession) {
             EXPECT_THROW(FailOn(server, "Lost connection to server during query"), db::ProviderError);
           }
           break;
-        case Before::kEndedInItsWords: {
+        case Before::kEndedAfterALongWait: {
           db::ServerCall killed(server, [] {});
-          // Longer than a time-out's shortest, in real time.
-          std::this_thread::sleep_for(std::chrono::milliseconds(600));
-          db::ProviderError words = Away("Connection was killed");
-          db::Error said = words.Records().front();
-          said.SessionEnded = true;
-          killed.Failed(db::ProviderError({said}));
+          // Far longer than any time-out's shortest.
+          clock.Advance(std::chrono::seconds(20));
+          killed.Failed(Away("Lost connection to server during query"));
+          break;
+        }
+        case Before::kOwnTimeOut: {
+          db::ServerCall timedOut(server, [] {});
+          db::Error said = Away("Lost connection to server during query").Records().front();
+          said.TimedOut = true;
+          timedOut.Failed(db::ProviderError({said}));
           break;
         }
         case Before::kCutAsFrozen:
@@ -642,6 +651,106 @@ TEST(ServerWait, AStopOpensOneNewSessionOnAServerThatEndedItsSession) {
         EXPECT_THROW(db::ServerCall{server}, db::ProviderError);
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// While the stop's one new session is under way, the run's other calls on
+// that server (other threads' opens and statements) wait for what it finds,
+// rather than fail at once as on a lost server: opened, they go on;
+// refused, they fail.
+TEST(ServerWait, CallsMadeWhileTheStopsNewSessionOpensWaitForIt) {
+  const std::string server = "db.example:3306";
+  using Kind = db::ServerCall::Kind;
+  for (const bool opens : {true, false}) {
+    for (const Kind waiting : {Kind::kOpen, Kind::kStatement}) {
+      SCOPED_TRACE(std::string(opens ? "opened" : "refused") + (waiting == Kind::kOpen ? ", an open" : ", a statement"));
+      testsupport::FakeClock clock;
+      const testsupport::ScopedClock scoped(clock);
+      const db::ServerWaits run([] { return false; });
+      EXPECT_THROW(FailOn(server, "Lost connection to server during query"), db::ProviderError);
+      db::EndServerWaits();
+      std::optional<db::ServerCall> reopen;
+      reopen.emplace(server, [] {}, db::ServerSilence{}, Kind::kOpen);
+      std::promise<bool> made;
+      std::thread other([&] {
+        try {
+          const db::ServerCall call(server, [] {}, db::ServerSilence{}, waiting);
+          made.set_value(true);
+        } catch (const db::ProviderError&) {
+          made.set_value(false);
+        }
+      });
+      auto result = made.get_future();
+      EXPECT_EQ(result.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+      if (opens) {
+        reopen->Answered();
+      } else {
+        reopen->Failed(Away("Can't connect to server on 'db.example'"));
+      }
+      other.join();
+      EXPECT_EQ(result.get(), opens);
+      reopen.reset();
+    }
+  }
+}
+
+std::string FirstValue(const db::ConnectionRef& conn, const std::string& sql) {
+  db::Recordset rs;
+  rs.Open(sql, conn);
+  return rs.Fields().Item(0).Value().ToString();
+}
+
+// A call the server ends (another session's KILL) heard its server, however
+// long it had waited before: only a call that waited its own time-out met
+// silence. The stop after a KILL reads this to learn the server answers.
+TEST(EndedSession, OnlyACallThatRanItsOwnTimeOutIsSilence) {
+  KORM_REQUIRE_MARIADB();
+  const testsupport::MariaDbServer& server = testsupport::TestMariaDb();
+  const db::ConnectionRef killer = Connection();
+  killer->Open(ThroughPort(server.port));
+  const struct {
+    const char* name;
+    // Killed while its statement waits this long; none: killed idle.
+    std::optional<std::chrono::milliseconds> waiting;
+  } cases[] = {
+      {"a session killed while idle", std::nullopt},
+      {"a statement killed at once", std::chrono::milliseconds(0)},
+      {"a statement killed after waiting past a second", std::chrono::milliseconds(1300)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto conn = std::make_shared<db::Connection>();
+    conn->SetConnectionTimeout(1);
+    // Reads wait 6 s: longer than any wait here.
+    conn->SetCommandTimeout(4);
+    conn->Open(ThroughPort(server.port));
+    const std::string id = FirstValue(conn, "SELECT CONNECTION_ID()");
+    std::thread kill;
+    if (c.waiting) {
+      kill = std::thread([&, wait = *c.waiting] {
+        // The statement is under way once the server lists it.
+        while (FirstValue(killer, "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id +
+                                      " AND INFO LIKE 'SELECT SLEEP%'") == "0")
+          std::this_thread::yield();
+        std::this_thread::sleep_for(wait);
+        killer->Execute("KILL CONNECTION " + id);
+      });
+    } else {
+      killer->Execute("KILL CONNECTION " + id);
+    }
+    try {
+      conn->Execute("SELECT SLEEP(3)");
+      ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+      ASSERT_GE(conn->Errors().Count(), 1) << e.Description();
+      EXPECT_TRUE(conn->Errors().Item(0).ServerAway) << e.Description();
+      EXPECT_FALSE(conn->Errors().Item(0).TimedOut) << e.Description();
+    }
+    if (kill.joinable()) kill.join();
   }
 }
 

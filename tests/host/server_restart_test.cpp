@@ -358,12 +358,7 @@ TEST_F(ServerRestart, ARestartCostsTheRunItsConnectionsOnceNotPerCase) {
 // answers again, at once or a moment later: the stop opens its sessions
 // anew, takes the run's locks back and pauses every case, and ends as the
 // signal asks; nothing says the server was lost, for it answered.
-// Off for now: whether the stop may open a new session is judged by how
-// long the failed call had run, and a call under way for a second or more
-// when its session is KILLed is then taken for a frozen server's, so the
-// run still ends as having lost it. The rule must come from how the call
-// failed, not from its time.
-TEST_F(ServerRestart, DISABLED_AStopAfterTheRunsSessionsEndedPausesEveryCase) {
+TEST_F(ServerRestart, AStopAfterTheRunsSessionsEndedPausesEveryCase) {
   enum class Ended { kKilled, kRestarted };
   const struct {
     const char* name;
@@ -510,12 +505,7 @@ namespace {
 // locks back as a check does, finds that and writes nothing of that case,
 // nor of the others once its lock is lost; its line names the case, and
 // the run ends as the signal asks.
-// Off for now: whether the stop may open a new session is judged by how
-// long the failed call had run, and a call under way for a second or more
-// when its session is KILLed is then taken for a frozen server's, so the
-// run still ends as having lost it. The rule must come from how the call
-// failed, not from its time.
-TEST_F(RestartedLocks, DISABLED_AStopThatFindsACaseAnotherHostHeldMeanwhileWritesNothingOfIt) {
+TEST_F(RestartedLocks, AStopThatFindsACaseAnotherHostHeldMeanwhileWritesNothingOfIt) {
   hosttest::SiteMoments moments;
   moments.during = [&](int n) {
     if (n != 1) return;

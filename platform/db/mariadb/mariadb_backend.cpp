@@ -88,9 +88,10 @@ void KeepAlive(MYSQL* m, unsigned int seconds) {
 
 // Connects as mysql_real_connect does, but in slices of a tenth of a
 // second: an open that ended is given up at its next slice, as a time-out.
-// The connect time-out set on the handle still bounds the whole.
+// The connect time-out set on the handle still bounds the whole; timedOut
+// tells a wait that ran it out.
 bool ConnectEndable(MYSQL* m, const char* host, const char* user, const char* password, const char* database,
-                    unsigned int port, const std::atomic<bool>& ended) {
+                    unsigned int port, const std::atomic<bool>& ended, bool& timedOut) {
   constexpr int kSliceMs = 100;
   MYSQL* connected = nullptr;
   int status = mysql_real_connect_start(&connected, m, host, user, password, database, port, nullptr,
@@ -107,7 +108,10 @@ bool ConnectEndable(MYSQL* m, const char* host, const char* user, const char* pa
       int slice = kSliceMs;
       if (timed) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        if (left.count() <= 0) {
+          timedOut = true;
+          break;
+        }
         slice = static_cast<int>(std::min<int64_t>(slice, left.count()));
       }
       const int got = ::poll(&watched, 1, slice);
@@ -150,11 +154,21 @@ Error Failure(MYSQL* m, int32_t number) {
   // Connector/C says the server is gone when it could not write the
   // request; a request written and then not answered says it is lost.
   e.NotSent = mysql_errno(m) == CR_SERVER_GONE_ERROR;
-  e.SessionEnded = mysql_errno(m) == ER_CONNECTION_KILLED || mysql_errno(m) == ER_SERVER_SHUTDOWN;
   return e;
 }
 
-[[noreturn]] void Fail(MYSQL* m, int32_t number) { throw ProviderError({Failure(m, number)}); }
+// A call that lost its server was silent when it had waited its own
+// time-out; one that failed sooner heard the server end its session (a
+// KILL, a restart), however long it had waited for a lock before.
+bool WaitedItsTimeOut(std::chrono::steady_clock::time_point began, unsigned int seconds) {
+  return std::chrono::steady_clock::now() - began >= std::chrono::seconds(seconds);
+}
+
+[[noreturn]] void Fail(MYSQL* m, int32_t number, bool timedOut = false) {
+  Error e = Failure(m, number);
+  e.TimedOut = e.ServerAway && timedOut;
+  throw ProviderError({std::move(e)});
+}
 
 // A failure of a call that was ended because its server is taken for gone.
 [[noreturn]] void FailAway(MYSQL* m, int32_t number) {
@@ -231,8 +245,8 @@ com::Variant Convert(const MYSQL_FIELD& field, const char* data, unsigned long l
 
 class MariaDbBackend : public Backend, public ServerLink {
  public:
-  explicit MariaDbBackend(MysqlHandle mysql)
-      : mysql_(std::move(mysql)), socket_(static_cast<int>(mysql_get_socket(mysql_.get()))) {}
+  MariaDbBackend(MysqlHandle mysql, unsigned int readTimeout)
+      : mysql_(std::move(mysql)), socket_(static_cast<int>(mysql_get_socket(mysql_.get()))), readTimeout_(readTimeout) {}
 
   bool InTransaction() const override {
     unsigned int status = 0;
@@ -322,10 +336,11 @@ class MariaDbBackend : public Backend, public ServerLink {
   // process may give anew to another file: an interrupt leaves it alone.
   [[noreturn]] void FailHere() {
     if (static_cast<int>(mysql_get_socket(mysql_.get())) != socket_.load()) socket_ = -1;
-    Fail(mysql_.get(), kErrCommand);
+    Fail(mysql_.get(), kErrCommand, WaitedItsTimeOut(callBegan_, readTimeout_));
   }
 
   void Run(std::string_view sql) {
+    callBegan_ = std::chrono::steady_clock::now();
     ApplyLockWait();
     if (mysql_real_query(mysql_.get(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
       if (mysql_errno(mysql_.get()) == ER_LOCK_WAIT_TIMEOUT) FailLockWait(sql);
@@ -384,6 +399,10 @@ class MariaDbBackend : public Backend, public ServerLink {
   std::atomic<int> socket_;
   // The server's own limit set on the session; 0 for none.
   int32_t commandTimeout_ = 0;
+  // Each read or write waits this long for the server, and when the call
+  // under way began.
+  unsigned int readTimeout_;
+  std::chrono::steady_clock::time_point callBegan_;
   // The lock-wait bound set on the session; 0 for the server's own.
   int32_t lockWait_ = 0;
 };
@@ -423,19 +442,23 @@ std::unique_ptr<Backend> Open(const ConnectionString& cs, const OpenOptions& opt
   }
   const char* hostName = host.empty() ? nullptr : host.c_str();
   const char* databaseName = database.empty() ? nullptr : database.c_str();
+  const auto opening = std::chrono::steady_clock::now();
   if (options.ended) {
     // The open waits in slices, the statements after it as usual.
     mysql_options(mysql.get(), MYSQL_OPT_NONBLOCK, nullptr);
-    if (!ConnectEndable(mysql.get(), hostName, user.c_str(), password.c_str(), databaseName, port, *options.ended)) {
+    bool timedOut = false;
+    if (!ConnectEndable(mysql.get(), hostName, user.c_str(), password.c_str(), databaseName, port, *options.ended,
+                        timedOut)) {
       if (options.ended->load()) FailAway(mysql.get(), kErrUnspecified);
-      Fail(mysql.get(), kErrUnspecified);
+      Fail(mysql.get(), kErrUnspecified, timedOut);
     }
   } else if (!mysql_real_connect(mysql.get(), hostName, user.c_str(), password.c_str(), databaseName, port, nullptr,
                                  CLIENT_FOUND_ROWS)) {
-    Fail(mysql.get(), kErrUnspecified);
+    // The handshake's reads wait as the connect does, or as a read does.
+    Fail(mysql.get(), kErrUnspecified, WaitedItsTimeOut(opening, std::min(connectTimeout, readTimeout)));
   }
   KeepAlive(mysql.get(), readTimeout);
-  auto backend = std::make_unique<MariaDbBackend>(std::move(mysql));
+  auto backend = std::make_unique<MariaDbBackend>(std::move(mysql), readTimeout);
   if (options.commandTimeout > 0) backend->SetCommandTimeout(options.commandTimeout);
   return backend;
 }
