@@ -36,6 +36,7 @@
 #include "tests/support/fast_clock.h"
 #include "tests/support/fixture_server.h"
 #include "tests/support/mariadb_server.h"
+#include "tests/support/scoped_signal.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -225,6 +226,8 @@ TEST_F(ServerRestart, ARunWaitsForItsServerAndEndsWhenItStaysAway) {
   };
   const std::string where = "the database " + database->name() + " on 127.0.0.1:" + std::to_string(server_.port);
   testsupport::ScopedClock scoped{clock};
+  // Ctrl-\ at its default, as at a terminal.
+  const testsupport::ScopedSignal quitAsAtATerminal(SIGQUIT, SIG_DFL);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
@@ -372,8 +375,12 @@ TEST_F(ServerRestart, AStopAfterTheRunsSessionsEndedPausesEveryCase) {
       {"killed, SIGTERM at once", Ended::kKilled, SIGTERM, 143, std::chrono::milliseconds(0)},
       {"restarted, SIGINT at once", Ended::kRestarted, SIGINT, 130, std::chrono::milliseconds(0)},
       {"restarted, SIGHUP a moment later", Ended::kRestarted, SIGHUP, 129, std::chrono::milliseconds(300)},
+      {"killed, SIGQUIT two seconds later", Ended::kKilled, SIGQUIT, 131, std::chrono::milliseconds(2000)},
+      {"restarted, SIGINT two seconds later", Ended::kRestarted, SIGINT, 130, std::chrono::milliseconds(2000)},
   };
   testsupport::ScopedClock scoped{clock};
+  // Ctrl-\ at its default, as at a terminal.
+  const testsupport::ScopedSignal quitAsAtATerminal(SIGQUIT, SIG_DFL);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     database->Exec("UPDATE CaseInfo SET DownloadStatusID = '0' WHERE PubNO LIKE 'WO%'");
