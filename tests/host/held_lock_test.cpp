@@ -704,4 +704,50 @@ TEST_F(HeldLock, ALockOnAnyTableIsWaitedForAMomentAndNamed) {
   }
 }
 
+// The global read lock a backup takes, met at the start by the commands
+// the case tests above leave out: cases only reads and goes on; list's own
+// lock (a write of the locks' table) is refused as such, before any case
+// is stored.
+TEST_F(HeldLock, TheGlobalReadLockAtTheStartOfCasesAndListIsWaitedForAMoment) {
+  testsupport::FixtureServer server;
+  database->Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
+  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
+  server.On({.path = "/results.html"},
+            testsupport::Reply::Ok(
+                testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
+  // The locks' table, made by a first run (of a user without cases).
+  ASSERT_EQ(hosttest::RunInProcess({"download", "--base", base, "--user", "nobody", "--all"}).code, 0);
+  AddCases();
+  const struct {
+    std::vector<std::string> args;
+    bool goesOn;
+  } commands[] = {
+      {{"cases", "--base", base, "--user", "alice"}, true},
+      {{"list", "--base", base, "--user", "alice", "--site", "30", "--query", "Widgets", "--items", "basic", "--url",
+        server.Url("/results.html")},
+       false},
+  };
+  for (const auto& [args, goesOn] : commands) {
+    SCOPED_TRACE(args[0]);
+    ToolLock lock(*database, server_);
+    lock.Take(Kind::kGlobalRead, "");
+    const auto began = std::chrono::steady_clock::now();
+    const hosttest::Outcome o = hosttest::RunInProcess(args);
+    const auto took = std::chrono::steady_clock::now() - began;
+    lock.LetGo();
+    ExpectNoWordOfAFailure(o);
+    EXPECT_EQ(o.err.find("Lock wait timeout"), std::string::npos) << o.err;
+    EXPECT_LT(took, std::chrono::milliseconds(4000)) << o.out << o.err;
+    if (goesOn) {
+      EXPECT_EQ(o.code, 0) << o.out << o.err;
+      EXPECT_NE(o.out.find(CaseId(1)), std::string::npos) << o.out;
+    } else {
+      EXPECT_EQ(o.code, 1) << o.out << o.err;
+      ExpectOwnLockHeld(o.err, args[0]);
+    }
+    EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), std::to_string(kCases));
+    for (int n = 1; n <= kCases; ++n) EXPECT_EQ(State(n), "0") << n;
+  }
+}
+
 }  // namespace
