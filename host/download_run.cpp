@@ -335,7 +335,7 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
     // Where another session holds the settings, the files are not looked
     // for: the cases' states stand all the same.
     if (!folders) {
-      out << "    " << HostText("Host_FilesNotRead", {settingsHeld}) << "\n";
+      out << "    " << HostText("Host_FilesNotLookedFor", {settingsHeld}) << "\n";
       continue;
     }
     // A case that failed now shows what this run wrote, not an earlier run's files.
