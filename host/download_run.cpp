@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +28,7 @@
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
+#include "host/held_table_words.h"
 #include "host/database_lock.h"
 #include "host/host_texts.h"
 #include "host/options.h"
@@ -65,19 +65,34 @@ constexpr std::size_t kLogLinesPerCase = 20;
 // written at the very start of the run may seem older by that much.
 constexpr auto kFileClockSlack = std::chrono::seconds(1);
 
+// Where the cases' folders are, read once for the summary; nothing when
+// another database session holds the settings (held then names the table).
+std::optional<DownloadSettings> ReadCaseFolderSettings(DataSession& session, const std::string& base,
+                                                       std::string& held) {
+  const korm::dal::ClassMapRef cm = session.Bll().CaseInfoCM();
+  DownloadSettings settings;
+  try {
+    const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
+    LoadDownloadSettings(
+        settings, [&](const std::string& key) { return session.Default().GetSystemConfig(key); },
+        cm ? cm->ElecBaseDir : std::string(), base);
+  } catch (const com::ComError& e) {
+    if (e.Number() != db::kErrLockWait) throw;
+    held = HeldTableWords(e);
+    return std::nullopt;
+  }
+  return settings;
+}
+
 // The files below a case's folder, by their own names relative to it; with
 // since, only those written since then. No link is followed: a link is
 // listed by its own name (no run writes one, so never with since), and a
 // case folder that is a link holds nothing of the case's.
-std::vector<std::string> CaseFiles(DataSession& session, const std::string& base, const std::string& id,
+std::vector<std::string> CaseFiles(DataSession& session, const DownloadSettings& settings, const std::string& id,
                                    std::optional<std::filesystem::file_time_type> since = std::nullopt) {
   namespace fs = std::filesystem;
   std::vector<std::string> files;
   const korm::dal::ClassMapRef cm = session.Bll().CaseInfoCM();
-  DownloadSettings settings;
-  LoadDownloadSettings(
-      settings, [&](const std::string& key) { return session.Default().GetSystemConfig(key); },
-      cm ? cm->ElecBaseDir : std::string(), base);
   fs::path folder = GetIPFolder(settings, cm.get(), id, false);
   if (!folder.has_filename()) folder = folder.parent_path();
   std::error_code ec;
@@ -247,6 +262,9 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
   if (!cases.empty()) out << HostText("Host_Summary") << "\n";
   // Once the case table was found held, no later case waits for it again.
   bool tableHeld = false;
+  std::string settingsHeld;
+  const std::optional<DownloadSettings> folders =
+      cases.empty() ? std::nullopt : ReadCaseFolderSettings(session, base, settingsHeld);
   for (const Selected& c : cases) {
     std::shared_ptr<db::Recordset> rs;
     if (!tableHeld) {
@@ -314,10 +332,16 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
         for (const std::string& line : lines) out << "      " << line << "\n";
       }
     }
+    // Where another session holds the settings, the files are not looked
+    // for: the cases' states stand all the same.
+    if (!folders) {
+      out << "    " << HostText("Host_FilesNotLookedFor", {settingsHeld}) << "\n";
+      continue;
+    }
     // A case that failed now shows what this run wrote, not an earlier run's files.
     const auto files = status == std::to_string(ToInt(StatusEnum::Error))
-                           ? CaseFiles(session, base, c.id, runLog.Started())
-                           : CaseFiles(session, base, c.id);
+                           ? CaseFiles(session, *folders, c.id, runLog.Started())
+                           : CaseFiles(session, *folders, c.id);
     if (files.empty()) out << "    " << HostText("Host_FilesNone") << "\n";
     for (const std::string& file : files) out << "    " << HostText("Host_File", {file}) << "\n";
   }

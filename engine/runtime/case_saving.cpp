@@ -156,7 +156,11 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
       runtime::Log(runtime::ErrText(e, "SaveIP") + "ID:" + model.ID());
       if (e.Number() == db::kErrLockWait) {
         CloseQuietly(database, bOpenConnection);
-        NoteHeld(model.ID(), e);
+        if (s.g_CaseInfoDBHelper) {
+          NoteHeldWrite(*s.g_CaseInfoDBHelper, model.ID(), e, condition);
+        } else {
+          NoteHeld(model.ID(), e);
+        }
         runtime::Log("SaveIP:another database session holds the row; not saved ID:" + model.ID());
         return false;
       }

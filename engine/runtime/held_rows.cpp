@@ -29,28 +29,62 @@ std::map<std::string, std::string>& HeldTables() {
   return tables;
 }
 
+bool IsCaseTable(const std::string& table) { return text::FoldCase(table) == text::FoldCase("CaseInfo"); }
+
 // Runs sql through run with its wait for a row another session holds
-// bounded to seconds; false when such a row outlasted it.
-bool RunBounded(korm::dal::clsDBHelper& helper, const std::string& sql, int32_t seconds,
-                const std::function<void(const std::string&)>& run) {
+// bounded to seconds; the lock wait when such a row outlasted it.
+std::optional<com::ComError> RunBounded(korm::dal::clsDBHelper& helper, const std::string& sql, int32_t seconds,
+                                        const std::function<void(const std::string&)>& run) {
   try {
     korm::dal::RunLockWaitBounded(*helper.Database(), sql, seconds, run);
   } catch (const com::ComError& e) {
-    if (e.Number() == db::kErrLockWait) return false;
+    if (e.Number() == db::kErrLockWait) return e;
     throw;
   }
-  return true;
+  return std::nullopt;
 }
 
 // The rows changed; nothing when another session's lock kept a row, which
-// the statement does not wait for.
-std::optional<int32_t> UpdateUnlessHeld(korm::dal::clsDBHelper& helper, const std::string& sql) {
+// the statement does not wait for (held then says which lock).
+std::optional<int32_t> UpdateUnlessHeld(korm::dal::clsDBHelper& helper, const std::string& sql,
+                                        std::optional<com::ComError>* held = nullptr) {
   int32_t affected = 0;
-  const bool written = RunBounded(helper, sql, 0, [&](const std::string& statement) {
+  std::optional<com::ComError> kept = RunBounded(helper, sql, 0, [&](const std::string& statement) {
     affected = 0;
     helper.executeOtherSql(statement, affected);
   });
+  const bool written = !kept;
+  if (held) *held = std::move(kept);
   return written ? std::optional<int32_t>(affected) : std::nullopt;
+}
+
+// The table other than the case table that another session holds where a
+// write's lock wait named the case table: one its condition reads (the
+// run's lock condition reads the locks' table), when a look finds a row of
+// it, or itself, held; empty otherwise. (The case table's own look tells
+// nothing: the run's own save of a case holds its row, and shows the table
+// in use, while it waits.)
+std::string OtherTableHeld(korm::dal::clsDBHelper& helper, const std::string& condition) {
+  std::string other;
+  for (const std::string& table : db::StatementTables("SELECT 1 FROM CaseInfo WHERE " + condition)) {
+    if (!IsCaseTable(table)) {
+      other = table;
+      break;
+    }
+  }
+  if (other.empty() || !helper.Database()) return {};
+  // A look that waits for no lock: none there leaves the case table (or the
+  // global read lock, which holds back writes only).
+  const std::string look = "SELECT COUNT(*) FROM " + other + " LOCK IN SHARE MODE";
+  // Where no wait is bounded (SQLite locks the whole file) no row is held.
+  if (helper.Database()->getLockWaitBoundSql(look, 0) == look) return {};
+  try {
+    if (!RunBounded(helper, look, 0, [&](const std::string& statement) { helper.executeQuerySql(statement); }))
+      return {};
+  } catch (const com::ComError&) {  // a look that failed tells nothing
+    return {};
+  }
+  return other;
 }
 
 }  // namespace
@@ -80,12 +114,20 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
   // the write: it waits the same wait.
   std::vector<std::string> ids;
   const std::string select = "SELECT ID FROM CaseInfo WHERE " + where;
-  while (!RunBounded(helper, select, 0, [&](const std::string& statement) {
+  while (const auto unread = RunBounded(helper, select, 0, [&](const std::string& statement) {
     ids.clear();
     const auto rs = helper.executeQuerySql(statement);
     for (; rs && !rs->Eof(); rs->MoveNext()) ids.push_back(rs->Fields().Item(0).Value().ToString());
   })) {
-    if (!pause()) com::Raise(db::kErrLockWait, "UpdateCasesPastHeld", kCaseTableHeld);
+    // Named by the table the read met: the case table, or another one the
+    // condition reads (the locks' table).
+    if (!pause()) {
+      std::string other = HeldOtherTable(*unread);
+      if (other.empty()) other = OtherTableHeld(helper, where);
+      if (other.empty()) com::Raise(db::kErrLockWait, unread->Source(), kCaseTableHeld);
+      com::Raise(db::kErrLockWait, db::HeldLockSource({other, true}),
+                 "another database session holds the table " + other);
+    }
     if (const auto all = UpdateUnlessHeld(helper, update + where)) {
       rows.written = *all;
       return rows;
@@ -93,9 +135,11 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
   }
   const auto tryOne = [&](const std::string& id) {
     const std::string one = "ID = " + helper.getValueFor(com::Variant(id), korm::dal::DbTGuid) + " AND (" + where + ")";
-    const auto written = UpdateUnlessHeld(helper, update + one);
+    std::optional<com::ComError> held;
+    const auto written = UpdateUnlessHeld(helper, update + one, &held);
     if (!written) {
-      NoteRowHeld(id);
+      if (held) NoteHeldWrite(helper, id, *held, where);
+      else NoteRowHeld(id);
       return false;
     }
     NoteRowWritten(id);
@@ -134,7 +178,7 @@ void NoteRowHeld(const std::string& id) {
 
 std::string HeldOtherTable(const com::ComError& cause) {
   const std::optional<db::HeldLock> held = db::ReadHeldLockSource(cause.Source());
-  if (!held || text::FoldCase(held->table) == text::FoldCase("CaseInfo")) return {};
+  if (!held || IsCaseTable(held->table)) return {};
   return held->table;
 }
 
@@ -144,6 +188,20 @@ void NoteHeld(const std::string& id, const com::ComError& cause) {
     HeldTables().emplace(id, std::move(table));
   }
   NoteRowHeld(id);
+}
+
+void NoteHeldWrite(korm::dal::clsDBHelper& helper, const std::string& id, const com::ComError& cause,
+                   const std::string& condition) {
+  const std::optional<db::HeldLock> held = db::ReadHeldLockSource(cause.Source());
+  if (held && IsCaseTable(held->table)) {
+    if (std::string table = OtherTableHeld(helper, condition); !table.empty()) {
+      NoteRowHeld(id);
+      const std::lock_guard lock(g_leftMutex);
+      HeldTables()[id] = std::move(table);
+      return;
+    }
+  }
+  NoteHeld(id, cause);
 }
 
 std::string HeldTableOf(const std::string& id) {

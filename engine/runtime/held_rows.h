@@ -58,6 +58,13 @@ void NoteRowWritten(const std::string& id);
 // Notes case id as held by the lock cause (a db::kErrLockWait) met: its
 // row, or the table it names when that is another than the case table.
 void NoteHeld(const std::string& id, const com::ComError& cause);
+// The same for a write of case id whose WHERE clause was condition: a lock
+// wait that names the case table may be one for another table the
+// condition reads (the run's lock condition reads the locks' table), which
+// a look at that table that waits for nothing tells; it is then noted as
+// that table's.
+void NoteHeldWrite(korm::dal::clsDBHelper& helper, const std::string& id, const com::ComError& cause,
+                   const std::string& condition);
 // That other table for a case noted held; empty for its own row.
 std::string HeldTableOf(const std::string& id);
 // The table a lock wait names when it is another than the case table.

@@ -27,6 +27,7 @@
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
 #include "tests/host/server_database.h"
+#include "tests/host/tool_lock.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
 #include "tests/support/fixture_server.h"
@@ -41,85 +42,13 @@ constexpr int kCases = 3;
 
 std::string CaseId(int n) { return hosttest::NumberedCaseId("4E1D0C0D", n); }
 
-enum class Kind { kRow, kTableRead, kTableWrite, kGlobalRead, kAlterWaiting };
+using Kind = hosttest::LockKind;
+using hosttest::ToolLock;
 
-const char* KindName(Kind kind) {
-  switch (kind) {
-    case Kind::kRow: return "a row";
-    case Kind::kTableRead: return "LOCK TABLES READ";
-    case Kind::kTableWrite: return "LOCK TABLES WRITE";
-    case Kind::kGlobalRead: return "FLUSH TABLES WITH READ LOCK";
-    case Kind::kAlterWaiting: return "an ALTER TABLE waiting for its lock";
-  }
-  return "";
-}
+const char* KindName(Kind kind) { return hosttest::LockKindName(kind); }
 
-// Another session's lock, taken by a database tool and let go at the end.
-class ToolLock {
- public:
-  ToolLock(const hosttest::OwnServerDatabase& database, const testsupport::MariaDbServer& server)
-      : database_(database), server_(server) {}
-  ~ToolLock() { LetGo(); }
-  ToolLock(const ToolLock&) = delete;
-  ToolLock& operator=(const ToolLock&) = delete;
-
-  // A row lock holds case n's row only; the others the whole table.
-  void Take(Kind kind, int n) { Take(kind, "CaseInfo", "ID = '" + CaseId(n) + "'"); }
-  // On table: a row lock holds the rows where says (every row and the
-  // gaps between them when it says nothing); the others the whole table.
-  void Take(Kind kind, const std::string& table, const std::string& where = {}) {
-    tool_ = database_.Connect();
-    kind_ = kind;
-    switch (kind) {
-      case Kind::kRow:
-        tool_->Execute("START TRANSACTION");
-        tool_->Execute("SELECT * FROM " + table + (where.empty() ? "" : " WHERE " + where) + " FOR UPDATE");
-        break;
-      case Kind::kTableRead:
-        tool_->Execute("LOCK TABLES " + table + " READ");
-        break;
-      case Kind::kTableWrite:
-        tool_->Execute("LOCK TABLES " + table + " WRITE");
-        break;
-      case Kind::kGlobalRead:
-        tool_->Execute("FLUSH TABLES WITH READ LOCK");
-        break;
-      case Kind::kAlterWaiting: {
-        // A reader's open transaction keeps the ALTER waiting; every later
-        // statement on the table waits behind the ALTER.
-        tool_->Execute("START TRANSACTION");
-        tool_->Execute("SELECT COUNT(*) FROM " + table);
-        // From a process of its own: a stop of an in-process run ends the
-        // waits of this process's sessions, which would end the ALTER.
-        const std::string command = "MYSQL_PWD='" + server_.password + "' \"$(command -v mariadb || command -v mysql)\"" +
-                                    " --no-defaults -h " + server_.host + " -P " + std::to_string(server_.port) +
-                                    " -u " + server_.user + " " + database_.name() +
-                                    " -e \"ALTER TABLE " + table + " COMMENT = 'held'\" >/dev/null 2>&1";
-        alter_ = std::thread([command] { (void)std::system(command.c_str()); });
-        const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE = "
-                                    "'Waiting for table metadata lock' AND INFO LIKE 'ALTER TABLE " + table + " %'";
-        testsupport::WaitUntil([&] { return database_.Query(waiting) != "0"; });
-        break;
-      }
-    }
-  }
-  void LetGo() {
-    if (!tool_) return;
-    try {
-      tool_->Execute(kind_ == Kind::kRow || kind_ == Kind::kAlterWaiting ? "ROLLBACK" : "UNLOCK TABLES");
-    } catch (const com::ComError&) {
-    }
-    if (alter_.joinable()) alter_.join();
-    tool_.reset();
-  }
-
- private:
-  const hosttest::OwnServerDatabase& database_;
-  const testsupport::MariaDbServer& server_;
-  db::ConnectionRef tool_;
-  std::thread alter_;
-  Kind kind_ = Kind::kRow;
-};
+// A row lock holds case n's row only; the others the whole table.
+std::string CaseRow(int n) { return "ID = '" + CaseId(n) + "'"; }
 
 class HeldLock : public ::testing::Test {
  protected:
@@ -248,11 +177,11 @@ TEST_F(HeldLock, ALockTakenDuringARunHoldsBackTheWritesItMeets) {
       hosttest::SiteMoments moments;
       if (when == When::kHandOut) {
         moments.during = [&](int n) {
-          if (n == 1) lock.Take(kind, rowHeld);
+          if (n == 1) lock.Take(kind, "CaseInfo", CaseRow(rowHeld));
         };
       } else {
         moments.loaded = [&](int n) {
-          if (n == 1) lock.Take(kind, rowHeld);
+          if (n == 1) lock.Take(kind, "CaseInfo", CaseRow(rowHeld));
         };
       }
       site.At(moments);
@@ -301,7 +230,7 @@ TEST_F(HeldLock, AStopDuringALockPausesWhatItCanAndNamesTheRest) {
     std::chrono::steady_clock::time_point signalled;
     moments.during = [&](int n) {
       if (n != 1) return;
-      lock.Take(kind, 2);
+      lock.Take(kind, "CaseInfo", CaseRow(2));
       signalled = std::chrono::steady_clock::now();
       std::raise(SIGTERM);
     };
@@ -351,7 +280,7 @@ TEST_F(HeldLock, ALockTakenBeforeTheStartLeavesTheCasesItHoldsAsTheyWere) {
     SCOPED_TRACE(KindName(kind));
     AddCases();
     ToolLock lock(*database, server_);
-    lock.Take(kind, 2);
+    lock.Take(kind, "CaseInfo", CaseRow(2));
     hosttest::HookedSite site(kSite);
     const auto began = std::chrono::steady_clock::now();
     const hosttest::Outcome o = hosttest::RunInProcess({"download", "--base", base, "--user", "alice", "--all"});
@@ -392,7 +321,7 @@ TEST_F(HeldLock, CaseAddAndDeleteMeetingALockAreRefusedInWords) {
     SCOPED_TRACE(KindName(kind));
     AddCases();
     ToolLock lock(*database, server_);
-    lock.Take(kind, 2);
+    lock.Take(kind, "CaseInfo", CaseRow(2));
     const auto began = std::chrono::steady_clock::now();
     const hosttest::Outcome deleted =
         hosttest::RunInProcess({"case", "delete", "--base", base, "--user", "alice", CaseId(2)});
@@ -456,7 +385,7 @@ TEST_F(HeldLock, ListAndCasesMeetingAnUnreadableTableAreRefusedInWords) {
       SCOPED_TRACE(std::string(KindName(kind)) + ", " + args[0]);
       AddCases();
       ToolLock lock(*database, server_);
-      lock.Take(kind, 1);
+      lock.Take(kind, "CaseInfo", CaseRow(1));
       const auto began = std::chrono::steady_clock::now();
       const hosttest::Outcome o = hosttest::RunInProcess(args);
       const auto took = std::chrono::steady_clock::now() - began;
@@ -491,7 +420,7 @@ TEST_F(HeldLock, AStallDuringATableLockSaysWhatHoldsIt) {
     hosttest::SiteMoments moments;
     moments.during = [&](int n) {
       if (n != 1) return;
-      lock.Take(kind, 1);
+      lock.Take(kind, "CaseInfo", CaseRow(1));
       // The site answers only once the run ends its work.
       testsupport::WaitUntil([] { return brivo::modCommon::IsWorkStopped() || http::TransfersCancelled(); });
     };
@@ -571,7 +500,7 @@ TEST_F(HeldLock, TwoSignalsDuringALockEndPromptlyNamingWhatIsHeld) {
         if (r.path == "/patents/US7654321") return true;
       return false;
     }));
-    lock.Take(kind, 1);
+    lock.Take(kind, "CaseInfo", CaseRow(1));
     const auto signalled = std::chrono::steady_clock::now();
     ::kill(run.pid(), SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -772,6 +701,52 @@ TEST_F(HeldLock, ALockOnAnyTableIsWaitedForAMomentAndNamed) {
     }
     database->Exec("DELETE FROM Query_CaseInfo");
     database->Exec("DELETE FROM CaseInfo");
+  }
+}
+
+// The global read lock a backup takes, met at the start by the commands
+// the case tests above leave out: cases only reads and goes on; list's own
+// lock (a write of the locks' table) is refused as such, before any case
+// is stored.
+TEST_F(HeldLock, TheGlobalReadLockAtTheStartOfCasesAndListIsWaitedForAMoment) {
+  testsupport::FixtureServer server;
+  database->Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
+  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
+  server.On({.path = "/results.html"},
+            testsupport::Reply::Ok(
+                testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
+  // The locks' table, made by a first run (of a user without cases).
+  ASSERT_EQ(hosttest::RunInProcess({"download", "--base", base, "--user", "nobody", "--all"}).code, 0);
+  AddCases();
+  const struct {
+    std::vector<std::string> args;
+    bool goesOn;
+  } commands[] = {
+      {{"cases", "--base", base, "--user", "alice"}, true},
+      {{"list", "--base", base, "--user", "alice", "--site", "30", "--query", "Widgets", "--items", "basic", "--url",
+        server.Url("/results.html")},
+       false},
+  };
+  for (const auto& [args, goesOn] : commands) {
+    SCOPED_TRACE(args[0]);
+    ToolLock lock(*database, server_);
+    lock.Take(Kind::kGlobalRead, "");
+    const auto began = std::chrono::steady_clock::now();
+    const hosttest::Outcome o = hosttest::RunInProcess(args);
+    const auto took = std::chrono::steady_clock::now() - began;
+    lock.LetGo();
+    ExpectNoWordOfAFailure(o);
+    EXPECT_EQ(o.err.find("Lock wait timeout"), std::string::npos) << o.err;
+    EXPECT_LT(took, std::chrono::milliseconds(4000)) << o.out << o.err;
+    if (goesOn) {
+      EXPECT_EQ(o.code, 0) << o.out << o.err;
+      EXPECT_NE(o.out.find(CaseId(1)), std::string::npos) << o.out;
+    } else {
+      EXPECT_EQ(o.code, 1) << o.out << o.err;
+      ExpectOwnLockHeld(o.err, args[0]);
+    }
+    EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo"), std::to_string(kCases));
+    for (int n = 1; n <= kCases; ++n) EXPECT_EQ(State(n), "0") << n;
   }
 }
 
