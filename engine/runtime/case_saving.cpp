@@ -116,9 +116,8 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
     const std::string condition = CaseRowCondition(caseDatabase.get());
     const korm::dal::ScopedUpdateCondition carried("CaseInfo", condition);
     // A row another session holds holds back this case only, a moment at
-    // most: the wait is never taken for a silent server, and the case is
-    // left as it was.
-    const korm::dal::ScopedUpdateLockWait bounded("CaseInfo", HeldRowWaitSeconds());
+    // most (the run's bound on lock waits): the wait is never taken for a
+    // silent server, and the case is left as it was.
     const uint64_t awayBefore = db::ServerAwayFailures();
     try {
       if (!withLink) {
