@@ -83,7 +83,8 @@ bool IsName(const std::string& word) {
 }  // namespace
 
 std::optional<int32_t> StatementLockWait() {
-  const int32_t seconds = g_lockWaitSource ? std::max(g_lockWaitSource.load()(), 0) : g_lockWait.load();
+  int32_t (*const source)() = g_lockWaitSource.load();
+  const int32_t seconds = source ? std::max(source(), 0) : g_lockWait.load();
   if (seconds < 0) return std::nullopt;
   return seconds;
 }
