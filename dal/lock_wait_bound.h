@@ -1,13 +1,13 @@
 #pragma once
-// A statement whose wait for rows other sessions hold is bounded, as the
-// dialect bounds it (getLockWaitBoundSql): past the bound it fails with
-// db::kErrLockWait and changes nothing. A row a database tool holds (SELECT
-// ... FOR UPDATE in an open transaction) then holds back that statement a
-// moment only, and its failure is an answer of the server, never silence.
+// One statement whose wait for locks other sessions hold has a bound of its
+// own, as the dialect bounds it (getLockWaitBoundSql): past the bound it
+// fails with db::kErrLockWait and changes nothing. Every other statement
+// waits the process's bound (db::ScopedStatementLockWait); this form is
+// for a bound that differs from it while other threads wait that one (a
+// stop's writes that do not wait at all, and try the held rows again).
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "dal/relational_database.h"
@@ -20,22 +20,5 @@ namespace korm::dal {
 // held row past the bound as db::kErrLockWait.
 void RunLockWaitBounded(CRelationalDatabase& database, const std::string& sql, int32_t seconds,
                         const std::function<void(const std::string&)>& run);
-
-// While one lives, the thread's reads (clsDBHelper::executeQuerySql) wait
-// for a table another session holds (for writing, or an ALTER TABLE
-// waiting for it) at most seconds: past it they fail with db::kErrLockWait.
-class ScopedReadLockWait {
- public:
-  explicit ScopedReadLockWait(int32_t seconds);
-  ~ScopedReadLockWait();
-  ScopedReadLockWait(const ScopedReadLockWait&) = delete;
-  ScopedReadLockWait& operator=(const ScopedReadLockWait&) = delete;
-
- private:
-  std::optional<int32_t> previous_;
-};
-
-// The bound in force on this thread for reads; none for none.
-std::optional<int32_t> ReadLockWait();
 
 }  // namespace korm::dal

@@ -10,8 +10,6 @@
 #include "bll/case_number_of.h"
 #include "bll/entities/case_info.h"
 #include "bll/patent_number.h"
-#include "dal/broker/update_condition.h"
-#include "dal/lock_wait_bound.h"
 #include "engine/runtime/held_rows.h"
 #include "host/case_address.h"
 #include "host/case_number_hold.h"
@@ -164,7 +162,6 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
     try {
       // A case table another session holds so that it cannot be read is
       // waited for a moment only, as its write is, and named.
-      const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
       met = session.Bll().CheckIPExist(n.text, site, ireSkip, existing, n.type, intCreate);
     } catch (const com::ComError& e) {
       if (e.Number() != db::kErrLockWait) throw;
@@ -193,7 +190,6 @@ int RunCaseAdd(const Args& args, std::ostream& out, std::ostream& err) {
   try {
     // The case table another session holds (a table lock, the global read
     // lock, an ALTER TABLE waiting) is waited for a moment only, and named.
-    const korm::dal::ScopedUpdateLockWait bounded("CaseInfo", HeldRowWaitSeconds());
     model->Save();
   } catch (const com::ComError& e) {
     if (e.Number() != db::kErrLockWait) throw;

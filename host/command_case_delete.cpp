@@ -13,7 +13,6 @@
 #include "bll/bll_main.h"
 #include "bll/entities/case_info.h"
 #include "bll/entities/query_case_info.h"
-#include "dal/lock_wait_bound.h"
 #include "dal/maps/class_map.h"
 #include "dal/whole_write.h"
 #include "engine/runtime/held_rows.h"
@@ -48,7 +47,6 @@ std::shared_ptr<CaseInfo> LoadCase(DataSession& session, const std::string& id) 
   try {
     // A case table another session holds so that it cannot be read is
     // waited for a moment only, as a held row is, and named.
-    const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
     model = FindCase(*session.Bll().CaseInfoDB(), id);
   } catch (const com::ComError& e) {
     if (e.Number() != db::kErrLockWait) throw;

@@ -7,7 +7,6 @@
 
 #include "dal/config/row_fields.h"
 #include "bll/enums.h"
-#include "dal/lock_wait_bound.h"
 #include "dal/query/query.h"
 #include "engine/runtime/held_rows.h"
 #include "host/case_status.h"
@@ -87,7 +86,6 @@ bool NoRunOfUser(DataSession& session, const std::string& user) {
 template <class Read>
 auto ReadCaseTable(const Read& read) {
   try {
-    const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
     return read();
   } catch (const com::ComError& e) {
     if (e.Number() != db::kErrLockWait) throw;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "dal/config/row_fields.h"
-#include "dal/lock_wait_bound.h"
 #include "bll/register_classes.h"
 #include "dal/maps/class_map.h"
 #include "engine/controller/ip_download_controller.h"
@@ -295,7 +294,6 @@ int RunDownload(const Args& args, std::ostream& out, std::ostream& err) {
       // A case table another session holds so that it cannot be read (for
       // writing, or an ALTER TABLE waiting for it) is waited for the short
       // wait a held row has; every case then stays as it was.
-      const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
       cases = SelectCases(options, user, guard->Lock());
     } catch (const com::ComError& e) {
       if (e.Number() != db::kErrLockWait) throw;

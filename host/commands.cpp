@@ -283,8 +283,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     // Every statement of a command that works with cases meets another
     // session's lock, on whichever table, within the short wait a held row
     // has, then says so (below, where its step does not).
+    // The bound follows the one wait a stop shares: once that is spent, no
+    // statement waits for a lock any more.
     std::optional<db::ScopedStatementLockWait> bounded;
-    if (WaitsShortlyForLocks(name)) bounded.emplace(HeldRowWaitSeconds());
+    if (WaitsShortlyForLocks(name)) bounded.emplace(&HeldRowWaitSeconds);
     return command->second(rest, out, err);
   } catch (const UsageError& e) {
     err << HostText("Host_CommandSays", {name, e.what()}) << "\n"

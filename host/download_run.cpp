@@ -24,7 +24,6 @@
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/case_write_gate.h"
 #include "engine/runtime/held_rows.h"
-#include "dal/lock_wait_bound.h"
 #include "host/case_status.h"
 #include "host/command_list.h"
 #include "host/data_session.h"
@@ -228,7 +227,6 @@ CaseStatuses ReadCaseStatuses(const std::vector<std::string>& ids) {
     for (std::size_t i = from; i < to; ++i) list += (list.empty() ? "" : ", ") + korm::dal::QuoteSqlText(ids[i]);
     // A table another session holds (for writing, or an ALTER TABLE
     // waiting for it) is waited for the short wait a held row has.
-    const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
     const auto rs = Helper().executeQuerySql("SELECT ID, DownloadStatusID FROM CaseInfo WHERE ID IN (" + list + ")" +
                                                  (condition.empty() ? std::string() : " AND (" + condition + ")"),
                                              session);
@@ -269,7 +267,6 @@ CaseStates PrintSummary(const std::vector<Selected>& cases, const std::string& b
     std::shared_ptr<db::Recordset> rs;
     if (!tableHeld) {
       try {
-        const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
         rs = session.Default().executeQuerySql("SELECT DownloadStatusID, ErrInfo FROM CaseInfo WHERE ID = '" + c.id +
                                                "'");
       } catch (const com::ComError& e) {

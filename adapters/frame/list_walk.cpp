@@ -12,7 +12,6 @@
 #include "adapters/frame/work_item.h"
 #include "bll/case_hosts.h"
 #include "common/clock.h"
-#include "dal/lock_wait_bound.h"
 #include "engine/adapter_runtime.h"
 #include "engine/runtime/held_rows.h"
 #include "engine/runtime/listed_case_holds.h"
@@ -105,7 +104,6 @@ bool StoreByKey(const WalkTrap& trap, const std::string& key, int32_t keyType,
     return trap([&] {
       if (!s.g_Bll) com::Raise(com::kErrObjectNotSet, "g_Bll");
       try {
-        const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
         result = s.g_Bll->CheckIPExist(key, com::Variant(SiteID()).ToInt32(),
                                        clsBllMain::GetSkipExist(s.g_lngWorkType), found, keyType,
                                        clsBllMain::GetSameInOtherSite(s.g_lngWorkType));

@@ -1,8 +1,6 @@
 #include "dal/broker/persistence_broker.h"
 
 #include "dal/broker/broker_steps.h"
-#include "dal/broker/update_condition.h"
-#include "dal/lock_wait_bound.h"
 #include "dal/entity/persistent_object.h"
 #include "dal/maps/map_enums.h"
 #include "dal/state/error_convention.h"
@@ -39,15 +37,7 @@ void CPersistenceBroker::retrieveObject(IPersistentObject& obj) {
     CClassMap& cm = broker_detail::RequireClassMap(obj);
     IDBHelper& helper = broker_detail::RequireHelper(cm);
     const std::string sql = cm.getSelectSqlFor(obj)->toString();
-    std::shared_ptr<db::Recordset> rs;
-    // A table another session holds for writing is waited for the
-    // thread's bound only, as its writes wait.
-    if (const std::optional<int32_t> bound = UpdateLockWaitFor(cm.TableName)) {
-      RunLockWaitBounded(*broker_detail::RequireDatabase(helper), sql, *bound,
-                         [&](const std::string& statement) { rs = helper.executeQuerySql(statement, nullptr); });
-    } else {
-      rs = helper.executeQuerySql(sql, nullptr);
-    }
+    const std::shared_ptr<db::Recordset> rs = helper.executeQuerySql(sql, nullptr);
     if (!rs || rs->Eof()) RaiseDal(kErrSelectFailed, "KormDal.CPersistenceBroker.retrievePrivateObject");
     cm.retrieveObject(obj, *rs);
     if (const com::DictionaryRef changed = obj.ChangedFields()) changed->RemoveAll();

@@ -17,7 +17,6 @@
 #include "dal/broker/persistence_broker.h"
 #include "dal/broker/update_condition.h"
 #include "dal/entity/persistent_object.h"
-#include "dal/lock_wait_bound.h"
 #include "dal/maps/map_enums.h"
 #include "dal/state/error_convention.h"
 #include "dal/state/library_state.h"
@@ -181,19 +180,7 @@ void CPersistenceBroker::savePrivateObject(IPersistentObject& obj, IDBHelper& he
     bOpenConnection = database->OpenConnection(&conn);
     bBeginTrans = database->BeginTrans();
 
-    // A row another session holds, or its table (a table lock, the global
-    // read lock, an ALTER TABLE waiting), is waited for the thread's bound
-    // only.
-    const auto runWrite = [&](const std::string& sql) {
-      int32_t affected = 0;
-      if (const std::optional<int32_t> bound = UpdateLockWaitFor(cm.TableName)) {
-        RunLockWaitBounded(*database, sql, *bound,
-                           [&](const std::string& statement) { affected = broker_detail::RunCounted(helper, statement, conn); });
-      } else {
-        affected = broker_detail::RunCounted(helper, sql, conn);
-      }
-      return affected;
-    };
+    const auto runWrite = [&](const std::string& sql) { return broker_detail::RunCounted(helper, sql, conn); };
     const bool update = obj.Persistent();
     if (cm.LogChanged) {
       const int32_t operation = update ? OperationTypeEnum::Update : OperationTypeEnum::Insert;

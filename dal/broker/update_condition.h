@@ -6,8 +6,6 @@
 // and its save fails as an update that found no row (rolling back what the
 // save wrote before it).
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,24 +27,5 @@ class ScopedUpdateCondition {
 // The condition in force on this thread for updates of table (names
 // compare without regard to case); empty for none.
 std::string UpdateConditionFor(std::string_view table);
-
-// While one lives, the thread's writes of one table's rows (updates,
-// inserts, their change log) and its reads of one object wait for a row or
-// table another session holds at most seconds (lock_wait_bound.h): past it the save fails with
-// db::kErrLockWait and its write changes nothing.
-class ScopedUpdateLockWait {
- public:
-  ScopedUpdateLockWait(std::string table, int32_t seconds);
-  ~ScopedUpdateLockWait();
-  ScopedUpdateLockWait(const ScopedUpdateLockWait&) = delete;
-  ScopedUpdateLockWait& operator=(const ScopedUpdateLockWait&) = delete;
-
- private:
-  std::string previousTable_;
-  std::optional<int32_t> previousSeconds_;
-};
-
-// The bound in force on this thread for updates of table; none for none.
-std::optional<int32_t> UpdateLockWaitFor(std::string_view table);
 
 }  // namespace korm::dal

@@ -7,7 +7,6 @@
 #include "common/date_time.h"
 #include "dal/helper/db_helper.h"
 #include "dal/helper/helper_errors.h"
-#include "dal/lock_wait_bound.h"
 #include "dal/state/mod_main.h"
 #include "platform/db/date_time.h"
 #include "platform/db/server_wait.h"
@@ -84,14 +83,7 @@ std::shared_ptr<db::Recordset> clsDBHelper::executeQuerySql(const std::string& s
     HeldConnection held;
     try {
       Acquire(database_, outConnection, held);
-      std::shared_ptr<db::Recordset> rs;
-      const std::optional<int32_t> bound = ReadLockWait();
-      if (bound && database_) {
-        RunLockWaitBounded(*database_, sqlStr, *bound,
-                           [&](const std::string& statement) { rs = OpenStatic(statement, held.conn); });
-      } else {
-        rs = OpenStatic(sqlStr, held.conn);
-      }
+      std::shared_ptr<db::Recordset> rs = OpenStatic(sqlStr, held.conn);
       Release(database_, held);
       return rs;
     } catch (const com::ComError& e) {

@@ -11,6 +11,7 @@
 #include "dal/broker/update_condition.h"
 #include "dal/query/query.h"
 #include "dal/state/error_convention.h"
+#include "dal/whole_write.h"
 #include "engine/runtime/adapter_state.h"
 #include "engine/runtime/case_write_gate.h"
 #include "engine/runtime/held_rows.h"
@@ -81,22 +82,6 @@ void SaveFailureRecord(AdapterState& s, const std::string& strID, const std::str
   }
 }
 
-void CloseQuietly(const korm::dal::RelationalDatabaseRef& database, bool& bOpenConnection) {
-  if (!database) return;
-  try {
-    database->CloseConnection(bOpenConnection);
-  } catch (const com::ComError&) {
-  }
-}
-
-void RollbackQuietly(const korm::dal::RelationalDatabaseRef& database, bool& bBeginTrans) {
-  if (!database) return;
-  try {
-    database->Rollback(bBeginTrans);
-  } catch (const com::ComError&) {
-  }
-}
-
 thread_local std::string t_lastSaveFailure;
 
 // An update that found no row it might write.
@@ -122,8 +107,6 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
   bool heldAgain = false;
   int32_t retries = 0;
   for (;;) {
-    bool bOpenConnection = false;
-    bool bBeginTrans = false;
     std::optional<ModelSnapshot> snapshot;
     // The run no longer holds the database: the row may be another host's.
     if (!CaseWritesAllowed()) {
@@ -133,9 +116,8 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
     const std::string condition = CaseRowCondition(caseDatabase.get());
     const korm::dal::ScopedUpdateCondition carried("CaseInfo", condition);
     // A row another session holds holds back this case only, a moment at
-    // most: the wait is never taken for a silent server, and the case is
-    // left as it was.
-    const korm::dal::ScopedUpdateLockWait bounded("CaseInfo", HeldRowWaitSeconds());
+    // most (the run's bound on lock waits): the wait is never taken for a
+    // silent server, and the case is left as it was.
     const uint64_t awayBefore = db::ServerAwayFailures();
     try {
       if (!withLink) {
@@ -143,19 +125,19 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
       } else {
         if (!database) com::Raise(com::kErrObjectNotSet, "SaveIP");
         snapshot.emplace(model);
-        bOpenConnection = database->OpenConnection();
-        bBeginTrans = database->BeginTrans();
+        // The case and its link are stored whole or not at all, on every
+        // dialect: the MySQL dialect's own BeginTrans begins nothing, and a
+        // link that failed (its table held) would leave the case stored
+        // without it. Rolled back and closed before the failure is handled.
+        korm::dal::WholeWrite write(database);
         SaveWithLink(s, model);
-        database->Commit(bBeginTrans);
+        write.Commit();
       }
-      CloseQuietly(database, bOpenConnection);
       NoteRowWritten(model.ID());
       return true;
     } catch (const com::ComError& e) {
-      RollbackQuietly(database, bBeginTrans);
       runtime::Log(runtime::ErrText(e, "SaveIP") + "ID:" + model.ID());
       if (e.Number() == db::kErrLockWait) {
-        CloseQuietly(database, bOpenConnection);
         if (s.g_CaseInfoDBHelper) {
           NoteHeldWrite(*s.g_CaseInfoDBHelper, model.ID(), e, condition);
         } else {
@@ -169,7 +151,6 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
         // then writes nothing more of it.
         if (!CaseWritesAllowed()) {
           runtime::Log("SaveIP:the run no longer holds the case; not saved ID:" + model.ID());
-          CloseQuietly(database, bOpenConnection);
           return false;
         }
         // Taken back on a new session since the condition was made: once
@@ -177,7 +158,6 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
         if (!heldAgain && CaseRowCondition(caseDatabase.get()) != condition) {
           heldAgain = true;
           if (snapshot) snapshot->Restore(model);
-          CloseQuietly(database, bOpenConnection);
           continue;
         }
       }
@@ -186,21 +166,18 @@ bool SaveIP(CaseInfo& model, int32_t lngMode) {
       const bool serverAway = db::ServerAwayFailures() != awayBefore;
       if (serverAway && db::ServerWaitsLive()) {
         t_lastSaveFailure = e.Description();
-        CloseQuietly(database, bOpenConnection);
         return false;
       }
       if (e.Number() == db::kErrUnspecified && retries < kMaxRetries) {
         // The whole attempt runs again in a new transaction: the rolled-back
         // case must not be left to a later step without its link.
         if (snapshot) snapshot->Restore(model);
-        CloseQuietly(database, bOpenConnection);
         korm::CurrentClock().Sleep(kRetryPause);
         ++retries;
         continue;
       }
       t_lastSaveFailure = e.Description();
       if (CaseWritesAllowed()) SaveFailureRecord(s, model.ID(), e.Description());
-      CloseQuietly(database, bOpenConnection);
       return false;
     }
   }

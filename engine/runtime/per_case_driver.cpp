@@ -10,7 +10,6 @@
 
 #include "bll/bll_main.h"
 #include "bll/enums.h"
-#include "dal/broker/update_condition.h"
 #include "common/clock.h"
 #include "common/file_system.h"
 #include "engine/controller/site_server.h"
@@ -373,8 +372,8 @@ bool LoadCurrentIP() {
   model->SetID(s.g_strQueryOrIPID);
   try {
     // The case table another session holds for writing holds back this
-    // case a moment only: it is left as it was, as a held row leaves it.
-    const korm::dal::ScopedUpdateLockWait bounded("CaseInfo", HeldRowWaitSeconds());
+    // case a moment only (the run's bound on lock waits): it is left as it
+    // was, as a held row leaves it.
     model->Retrieve();
   } catch (const com::ComError& e) {
     if (e.Number() == db::kErrLockWait) NoteHeld(s.g_strQueryOrIPID, e);

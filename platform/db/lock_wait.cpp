@@ -8,7 +8,9 @@
 namespace db {
 namespace {
 
-std::atomic<int32_t> g_lockWait{0};
+// A fixed bound (negative: none), or the source that gives it.
+std::atomic<int32_t> g_lockWait{-1};
+std::atomic<int32_t (*)()> g_lockWaitSource{nullptr};
 
 constexpr std::string_view kTablePrefix = "held table ";
 constexpr std::string_view kRowsPrefix = "held rows of ";
@@ -80,11 +82,23 @@ bool IsName(const std::string& word) {
 
 }  // namespace
 
-int32_t StatementLockWait() { return g_lockWait.load(); }
+std::optional<int32_t> StatementLockWait() {
+  int32_t (*const source)() = g_lockWaitSource.load();
+  const int32_t seconds = source ? std::max(source(), 0) : g_lockWait.load();
+  if (seconds < 0) return std::nullopt;
+  return seconds;
+}
 
-ScopedStatementLockWait::ScopedStatementLockWait(int32_t seconds) : previous_(g_lockWait.exchange(seconds)) {}
+ScopedStatementLockWait::ScopedStatementLockWait(int32_t seconds)
+    : previousSeconds_(g_lockWait.exchange(std::max(seconds, 0))), previousSource_(g_lockWaitSource.exchange(nullptr)) {}
 
-ScopedStatementLockWait::~ScopedStatementLockWait() { g_lockWait = previous_; }
+ScopedStatementLockWait::ScopedStatementLockWait(int32_t (*seconds)())
+    : previousSeconds_(g_lockWait.exchange(-1)), previousSource_(g_lockWaitSource.exchange(seconds)) {}
+
+ScopedStatementLockWait::~ScopedStatementLockWait() {
+  g_lockWaitSource = previousSource_;
+  g_lockWait = previousSeconds_;
+}
 
 std::vector<std::string> StatementTables(std::string_view sql) {
   std::vector<std::string> words = Words(sql);

@@ -14,21 +14,26 @@
 
 namespace db {
 
-// The bound in whole seconds for the process's statements; 0 for the
-// server's own waits.
-int32_t StatementLockWait();
+// The bound in whole seconds for the process's next statement (0: no wait
+// at all); none for the server's own waits.
+std::optional<int32_t> StatementLockWait();
 
 // While one lives, every statement of the process waits for another
-// session's lock at most seconds, then fails with kErrLockWait.
+// session's lock at most seconds, then fails with kErrLockWait. Made on
+// one thread, before the threads whose statements it bounds.
 class ScopedStatementLockWait {
  public:
   explicit ScopedStatementLockWait(int32_t seconds);
+  // The bound read before each statement, so that it may shrink while it
+  // lives (the one wait a stop shares).
+  explicit ScopedStatementLockWait(int32_t (*seconds)());
   ~ScopedStatementLockWait();
   ScopedStatementLockWait(const ScopedStatementLockWait&) = delete;
   ScopedStatementLockWait& operator=(const ScopedStatementLockWait&) = delete;
 
  private:
-  int32_t previous_;
+  int32_t previousSeconds_;
+  int32_t (*previousSource_)();
 };
 
 // The tables a statement names (after FROM, JOIN, UPDATE, INTO, TABLE), in

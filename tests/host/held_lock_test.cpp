@@ -405,6 +405,68 @@ TEST_F(HeldLock, ListAndCasesMeetingAnUnreadableTableAreRefusedInWords) {
   }
 }
 
+// A listed case is stored with its link to the query in one step: another
+// session's lock on either table, of each kind, leaves no case of the walk
+// without its link and no link without its case. A held link table stops
+// the walk at its first case, naming the table, with nothing of that case
+// stored; with nothing held every listed case is stored and linked.
+TEST_F(HeldLock, AListedCaseIsStoredWithItsLinkOrNotAtAll) {
+  testsupport::FixtureServer server;
+  database->Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
+  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
+  server.On({.path = "/results.html"},
+            testsupport::Reply::Ok(
+                testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
+  server.On({.path = "/netacgi/nph-Parser"},
+            testsupport::Reply::Ok(testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/case.html"))));
+  const std::vector<std::string> args = {"list", "--base", base, "--user", "alice", "--site", "30", "--query",
+                                         "Widgets", "--items", "basic", "--url", server.Url("/results.html")};
+  const struct {
+    const char* table;  // nullptr: nothing held
+    Kind kind;
+  } rows[] = {
+      {nullptr, Kind::kRow},
+      {"Query_CaseInfo", Kind::kRow},
+      {"Query_CaseInfo", Kind::kTableRead},
+      {"Query_CaseInfo", Kind::kTableWrite},
+      {"Query_CaseInfo", Kind::kAlterWaiting},
+      {"CaseInfo", Kind::kRow},
+      {"CaseInfo", Kind::kTableRead},
+      {"CaseInfo", Kind::kTableWrite},
+      {"CaseInfo", Kind::kAlterWaiting},
+  };
+  for (const auto& [table, kind] : rows) {
+    SCOPED_TRACE(table ? std::string(table) + ", " + KindName(kind) : std::string("nothing held"));
+    ToolLock lock(*database, server_);
+    if (table) lock.Take(kind, table);
+    const hosttest::Outcome o = hosttest::RunInProcess(args);
+    lock.LetGo();
+    ExpectNoWordOfAFailure(o);
+    const std::string cases = database->Query("SELECT COUNT(*) FROM CaseInfo");
+    EXPECT_EQ(database->Query("SELECT COUNT(*) FROM CaseInfo c WHERE NOT EXISTS "
+                              "(SELECT 1 FROM Query_CaseInfo q WHERE q.CaseInfoID = c.ID)"),
+              "0")
+        << cases << " cases\n" << o.out << o.err;
+    EXPECT_EQ(database->Query("SELECT COUNT(*) FROM Query_CaseInfo q WHERE NOT EXISTS "
+                              "(SELECT 1 FROM CaseInfo c WHERE c.ID = q.CaseInfoID)"),
+              "0")
+        << o.out << o.err;
+    if (!table) {
+      EXPECT_NE(cases, "0") << o.out << o.err;
+    } else if (std::string(table) == "Query_CaseInfo") {
+      EXPECT_EQ(o.code, 1) << o.out << o.err;
+      EXPECT_EQ(o.err, "brivo list: the walk stopped at page 1: another database session holds the table "
+                       "Query_CaseInfo (a lock wait, not a lost server); walk the page again once that session "
+                       "ends\n")
+          << o.out;
+      EXPECT_EQ(cases, "0") << o.out;
+    }
+    database->Exec("DELETE FROM Query_CaseInfo");
+    database->Exec("DELETE FROM CaseInfo");
+    database->Exec("DELETE FROM Query WHERE Name = 'Widgets'");
+  }
+}
+
 // The engine that stands still while another session holds the case table
 // so that no state can be read (a case under way at a site that does not
 // answer): the stall says what holds it, neither an engine that did not

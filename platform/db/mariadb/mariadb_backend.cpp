@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -349,13 +350,18 @@ class MariaDbBackend : public Backend, public ServerLink {
   }
 
   // The process's bound on lock waits, set on the session before its next
-  // statement once it changed; none gives back the server's own.
+  // statement once it changed; none gives back the server's own. A server
+  // that refuses the setting (one without lock_wait_timeout) still runs the
+  // statement, waiting as it waits; a session that failed is failed.
   void ApplyLockWait() {
-    const int32_t seconds = StatementLockWait();
+    const std::optional<int32_t> seconds = StatementLockWait();
     if (seconds == lockWait_) return;
-    const std::string value = seconds > 0 ? std::to_string(seconds) : "DEFAULT";
+    const std::string value = seconds ? std::to_string(*seconds) : "DEFAULT";
     const std::string set = "SET SESSION innodb_lock_wait_timeout=" + value + ", lock_wait_timeout=" + value;
-    if (mysql_real_query(mysql_.get(), set.data(), static_cast<unsigned long>(set.size())) != 0) FailHere();
+    if (mysql_real_query(mysql_.get(), set.data(), static_cast<unsigned long>(set.size())) != 0) {
+      const unsigned number = mysql_errno(mysql_.get());
+      if (number >= CR_MIN_ERROR || number == ER_CONNECTION_KILLED || number == ER_SERVER_SHUTDOWN) FailHere();
+    }
     lockWait_ = seconds;
   }
 
@@ -403,8 +409,8 @@ class MariaDbBackend : public Backend, public ServerLink {
   // under way began.
   unsigned int readTimeout_;
   std::chrono::steady_clock::time_point callBegan_;
-  // The lock-wait bound set on the session; 0 for the server's own.
-  int32_t lockWait_ = 0;
+  // The lock-wait bound set on the session; none for the server's own.
+  std::optional<int32_t> lockWait_;
 };
 
 }  // namespace
