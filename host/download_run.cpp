@@ -71,7 +71,6 @@ std::optional<DownloadSettings> ReadCaseFolderSettings(DataSession& session, con
   const korm::dal::ClassMapRef cm = session.Bll().CaseInfoCM();
   DownloadSettings settings;
   try {
-    const korm::dal::ScopedReadLockWait bounded(HeldRowWaitSeconds());
     LoadDownloadSettings(
         settings, [&](const std::string& key) { return session.Default().GetSystemConfig(key); },
         cm ? cm->ElecBaseDir : std::string(), base);

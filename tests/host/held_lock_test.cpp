@@ -26,6 +26,7 @@
 #include "platform/http/transfer_control.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
+#include "tests/host/own_server_suite.h"
 #include "tests/host/server_database.h"
 #include "tests/host/tool_lock.h"
 #include "tests/support/fake_clock.h"
@@ -50,23 +51,8 @@ const char* KindName(Kind kind) { return hosttest::LockKindName(kind); }
 // A row lock holds case n's row only; the others the whole table.
 std::string CaseRow(int n) { return "ID = '" + CaseId(n) + "'"; }
 
-class HeldLock : public ::testing::Test {
+class HeldLock : public hosttest::OwnServerSuite<HeldLock> {
  protected:
-  static void SetUpTestSuite() {
-    if (!testsupport::TestMariaDb().running) return;
-    folder_ = new testsupport::TempDir();
-    if (Script("start") == 0) server_ = testsupport::ReadMariaDbInfo(folder_->path() + "/server.info");
-  }
-  static void TearDownTestSuite() {
-    if (!folder_) return;
-    Script("stop");
-    delete folder_;
-    folder_ = nullptr;
-  }
-  static int Script(const std::string& action) {
-    return std::system(("bash '" MARIADB_SERVER_SCRIPT "' " + action + " '" + folder_->path() + "' >/dev/null")
-                           .c_str());
-  }
 
   void SetUp() override {
     KORM_REQUIRE_MARIADB();
@@ -147,8 +133,6 @@ class HeldLock : public ::testing::Test {
     }
   }
 
-  static inline testsupport::TempDir* folder_ = nullptr;
-  static inline testsupport::MariaDbServer server_;
   testsupport::TempDir work;
   testsupport::TempDir scratch;
   std::string base = work / "alice";

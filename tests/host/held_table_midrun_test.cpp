@@ -19,6 +19,7 @@
 
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
+#include "tests/host/own_server_suite.h"
 #include "tests/host/server_database.h"
 #include "tests/host/tool_lock.h"
 #include "tests/support/mariadb_server.h"
@@ -33,23 +34,8 @@ constexpr int kCases = 2;
 
 std::string CaseId(int n) { return hosttest::NumberedCaseId("4E1D0C1E", n); }
 
-class HeldTableMidRun : public ::testing::Test {
+class HeldTableMidRun : public hosttest::OwnServerSuite<HeldTableMidRun> {
  protected:
-  static void SetUpTestSuite() {
-    if (!testsupport::TestMariaDb().running) return;
-    folder_ = new testsupport::TempDir();
-    if (Script("start") == 0) server_ = testsupport::ReadMariaDbInfo(folder_->path() + "/server.info");
-  }
-  static void TearDownTestSuite() {
-    if (!folder_) return;
-    Script("stop");
-    delete folder_;
-    folder_ = nullptr;
-  }
-  static int Script(const std::string& action) {
-    return std::system(("bash '" MARIADB_SERVER_SCRIPT "' " + action + " '" + folder_->path() + "' >/dev/null")
-                           .c_str());
-  }
 
   void SetUp() override {
     KORM_REQUIRE_MARIADB();
@@ -84,8 +70,6 @@ class HeldTableMidRun : public ::testing::Test {
     return lines;
   }
 
-  static inline testsupport::TempDir* folder_ = nullptr;
-  static inline testsupport::MariaDbServer server_;
   testsupport::TempDir work;
   testsupport::TempDir scratch;
   std::string base = work / "alice";

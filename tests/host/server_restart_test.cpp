@@ -31,6 +31,7 @@
 #include "host/database_lock.h"
 #include "tests/host/hooked_site.h"
 #include "tests/host/program_run.h"
+#include "tests/host/own_server_suite.h"
 #include "tests/host/server_database.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fast_clock.h"
@@ -130,23 +131,8 @@ class HurriedClock : public testsupport::FastClock {
   std::thread::id hurried_;
 };
 
-class ServerRestart : public ::testing::Test {
+class ServerRestart : public hosttest::OwnServerSuite<ServerRestart> {
  protected:
-  static void SetUpTestSuite() {
-    if (!testsupport::TestMariaDb().running) return;
-    folder_ = new testsupport::TempDir();
-    if (Script("start") == 0) server_ = testsupport::ReadMariaDbInfo(folder_->path() + "/server.info");
-  }
-  static void TearDownTestSuite() {
-    if (!folder_) return;
-    Script("stop");
-    delete folder_;
-    folder_ = nullptr;
-  }
-  static int Script(const std::string& action) {
-    return std::system(("bash '" MARIADB_SERVER_SCRIPT "' " + action + " '" + folder_->path() + "' >/dev/null")
-                           .c_str());
-  }
 
   void SetUp() override {
     KORM_REQUIRE_MARIADB();
@@ -193,8 +179,6 @@ class ServerRestart : public ::testing::Test {
     return database->Query("SELECT DownloadStatusID FROM CaseInfo WHERE PubNO LIKE 'WO%' ORDER BY ID");
   }
 
-  static inline testsupport::TempDir* folder_ = nullptr;
-  static inline testsupport::MariaDbServer server_;
   testsupport::TempDir work;
   testsupport::TempDir scratch;
   std::string base = work / "alice";
