@@ -58,12 +58,14 @@ std::optional<int32_t> UpdateUnlessHeld(korm::dal::clsDBHelper& helper, const st
   return written ? std::optional<int32_t>(affected) : std::nullopt;
 }
 
-// The table other than the case table that another session holds where a
-// write's lock wait named the case table: one its condition reads (the
-// run's lock condition reads the locks' table), when a look finds a row of
-// it, or itself, held; empty otherwise. (The case table's own look tells
-// nothing: the run's own save of a case holds its row, and shows the table
-// in use, while it waits.)
+// The table other than the case table that another session holds whole
+// where a write's lock wait named the case table: one its condition reads
+// (the run's lock condition reads the locks' table), when a plain read of
+// it cannot start (LOCK TABLES ... WRITE, an ALTER TABLE waiting); empty
+// otherwise. (The case table's own look tells nothing: the run's own save
+// of a case holds its row, and shows the table in use, while it waits. A
+// look that locks rows tells nothing either: the run's own sessions lock
+// and wait for the locks' rows, and a look queues behind them.)
 std::string OtherTableHeld(korm::dal::clsDBHelper& helper, const std::string& condition) {
   std::string other;
   for (const std::string& table : db::StatementTables("SELECT 1 FROM CaseInfo WHERE " + condition)) {
@@ -73,9 +75,9 @@ std::string OtherTableHeld(korm::dal::clsDBHelper& helper, const std::string& co
     }
   }
   if (other.empty() || !helper.Database()) return {};
-  // A look that waits for no lock: none there leaves the case table (or the
-  // global read lock, which holds back writes only).
-  const std::string look = "SELECT COUNT(*) FROM " + other + " LOCK IN SHARE MODE";
+  // A look that waits for no lock: none there leaves the case table (its
+  // rows, or the global read lock, which holds back writes only).
+  const std::string look = "SELECT COUNT(*) FROM " + other;
   // Where no wait is bounded (SQLite locks the whole file) no row is held.
   if (helper.Database()->getLockWaitBoundSql(look, 0) == look) return {};
   try {
@@ -122,9 +124,8 @@ RowsWritten UpdateCasesPastHeld(korm::dal::clsDBHelper& helper, const std::strin
     // Named by the table the read met: the case table, or another one the
     // condition reads (the locks' table).
     if (!pause()) {
-      std::string other = HeldOtherTable(*unread);
-      if (other.empty()) other = OtherTableHeld(helper, where);
-      if (other.empty()) com::Raise(db::kErrLockWait, unread->Source(), kCaseTableHeld);
+      const std::string other = OtherTableHeld(helper, where);
+      if (other.empty()) com::Raise(db::kErrLockWait, "UpdateCasesPastHeld", kCaseTableHeld);
       com::Raise(db::kErrLockWait, db::HeldLockSource({other, true}),
                  "another database session holds the table " + other);
     }
@@ -192,14 +193,22 @@ void NoteHeld(const std::string& id, const com::ComError& cause) {
 
 void NoteHeldWrite(korm::dal::clsDBHelper& helper, const std::string& id, const com::ComError& cause,
                    const std::string& condition) {
-  const std::optional<db::HeldLock> held = db::ReadHeldLockSource(cause.Source());
-  if (held && IsCaseTable(held->table)) {
-    if (std::string table = OtherTableHeld(helper, condition); !table.empty()) {
-      NoteRowHeld(id);
-      const std::lock_guard lock(g_leftMutex);
-      HeldTables()[id] = std::move(table);
-      return;
-    }
+  // The engine's own look tells a table the condition reads held whole:
+  // the server's tables in use count the run's own statements too.
+  if (std::string table = OtherTableHeld(helper, condition); !table.empty()) {
+    NoteRowHeld(id);
+    const std::lock_guard lock(g_leftMutex);
+    HeldTables()[id] = std::move(table);
+    return;
+  }
+  const std::string named = HeldOtherTable(cause);
+  const std::vector<std::string> read = db::StatementTables("SELECT 1 FROM CaseInfo WHERE " + condition);
+  if (!named.empty() && std::any_of(read.begin(), read.end(), [&](const std::string& table) {
+        return text::FoldCase(table) == text::FoldCase(named);
+      })) {
+    // Named for the run's own use of it: rows held, not the table.
+    NoteRowHeld(id);
+    return;
   }
   NoteHeld(id, cause);
 }

@@ -92,16 +92,18 @@ TEST_F(HeldTableMidRun, ALockOnAnotherTableDuringARunIsWaitedForAMomentAndNamed)
   // What the held lock costs the run: nothing, the cases' writes from the
   // moment on, or the summary's look for the cases' files (the settings
   // say where their folders are), the cases finished all the same.
-  enum Says { kGoesOn, kHeld, kFilesNotLooked };
+  // kHeldRows: held back, named by its row (another session's rows of the
+  // locks' table are not told from the case's own).
+  enum Says { kGoesOn, kHeld, kHeldRows, kFilesNotLooked };
   const struct {
     const char* table;
     LockKind kind;
     When when;
     Says says;
   } rows[] = {
-      {"HostLock", LockKind::kRow, kHandOut, kHeld},
-      {"HostLock", LockKind::kRow, kSave, kHeld},
-      {"HostLock", LockKind::kRow, kStop, kHeld},
+      {"HostLock", LockKind::kRow, kHandOut, kHeldRows},
+      {"HostLock", LockKind::kRow, kSave, kHeldRows},
+      {"HostLock", LockKind::kRow, kStop, kHeldRows},
       {"HostLock", LockKind::kTableRead, kHandOut, kGoesOn},
       {"HostLock", LockKind::kTableRead, kSave, kGoesOn},
       {"HostLock", LockKind::kTableRead, kStop, kGoesOn},
@@ -194,7 +196,7 @@ TEST_F(HeldTableMidRun, ALockOnAnotherTableDuringARunIsWaitedForAMomentAndNamed)
     if (when == kStop) {
       EXPECT_EQ(o.code, 130) << o.out << o.err;
     } else {
-      EXPECT_EQ(o.code, says == kHeld ? 1 : 0) << o.out << o.err;
+      EXPECT_EQ(o.code, says == kHeld || says == kHeldRows ? 1 : 0) << o.out << o.err;
     }
     if (says == kFilesNotLooked) {
       const std::string notLooked = "    files: not looked for: another database session holds the table " +
@@ -206,7 +208,7 @@ TEST_F(HeldTableMidRun, ALockOnAnotherTableDuringARunIsWaitedForAMomentAndNamed)
     for (int n = 1; n <= kCases; ++n) {
       const std::vector<std::string> lines = HeldLines(o.out, n);
       // The first case finished before a lock taken after its save.
-      const bool heldBack = says == kHeld && !(when == kSave && n == 1);
+      const bool heldBack = (says == kHeld || says == kHeldRows) && !(when == kSave && n == 1);
       if (!heldBack) {
         EXPECT_TRUE(lines.empty()) << n << "\n" << o.out;
         // Finished, or paused by the stop (the first may have finished).
@@ -218,7 +220,9 @@ TEST_F(HeldTableMidRun, ALockOnAnotherTableDuringARunIsWaitedForAMomentAndNamed)
         continue;
       }
       ASSERT_EQ(lines.size(), 1u) << n << "\n" << o.out;
-      if (*table) {
+      if (says == kHeldRows) {
+        EXPECT_NE(lines[0].find("another database session holds its row "), std::string::npos) << lines[0];
+      } else if (*table) {
         EXPECT_NE(lines[0].find("another database session holds the table " + std::string(table) + " "),
                   std::string::npos)
             << lines[0];
