@@ -51,19 +51,22 @@ const char* KindName(Kind kind) { return hosttest::LockKindName(kind); }
 // A row lock holds case n's row only; the others the whole table.
 std::string CaseRow(int n) { return "ID = '" + CaseId(n) + "'"; }
 
-class HeldLock : public hosttest::OwnServerSuite<HeldLock> {
+class HeldLock : public hosttest::OwnServerHost<HeldLock, kSite> {
  protected:
-
-  void SetUp() override {
-    KORM_REQUIRE_MARIADB();
-    ASSERT_TRUE(server_.running) << "the suite's own server did not start";
-    database.emplace(server_);
-    ASSERT_EQ(hosttest::MakeServerHost(base, database->name(), scratch.path(), server_).code, 0);
-    database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
-    // A wait without a bound shows as the statements' time-out within the test.
-    hosttest::AddDatabaseParameters(base, {{"CommandTimeout", "3"}});
-  }
   void TearDown() override { brivo::SetCaseWriteGate(nullptr); }
+
+  // The USPTO site (30) walks server's result list of two cases, one at a
+  // time, and fetches each case's page from it.
+  void ServeResultList(testsupport::FixtureServer& server) const {
+    database->Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
+    database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
+    server.On({.path = "/results.html"},
+              testsupport::Reply::Ok(
+                  testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
+    server.On({.path = "/netacgi/nph-Parser"},
+              testsupport::Reply::Ok(
+                  testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/case.html"))));
+  }
 
   void AddCases() const {
     for (int n = 1; n <= kCases; ++n) {
@@ -133,10 +136,6 @@ class HeldLock : public hosttest::OwnServerSuite<HeldLock> {
     }
   }
 
-  testsupport::TempDir work;
-  testsupport::TempDir scratch;
-  std::string base = work / "alice";
-  std::optional<hosttest::OwnServerDatabase> database;
 };
 
 constexpr Kind kKinds[] = {Kind::kRow, Kind::kTableRead, Kind::kTableWrite, Kind::kGlobalRead,
@@ -345,13 +344,7 @@ TEST_F(HeldLock, CaseAddAndDeleteMeetingALockAreRefusedInWords) {
 // each waits a moment and is refused in words, and nothing is stored.
 TEST_F(HeldLock, ListAndCasesMeetingAnUnreadableTableAreRefusedInWords) {
   testsupport::FixtureServer server;
-  database->Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
-  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
-  server.On({.path = "/results.html"},
-            testsupport::Reply::Ok(
-                testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
-  server.On({.path = "/netacgi/nph-Parser"},
-            testsupport::Reply::Ok(testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/case.html"))));
+  ServeResultList(server);
   const struct {
     std::vector<std::string> args;
     std::string refusal;
@@ -396,13 +389,7 @@ TEST_F(HeldLock, ListAndCasesMeetingAnUnreadableTableAreRefusedInWords) {
 // stored; with nothing held every listed case is stored and linked.
 TEST_F(HeldLock, AListedCaseIsStoredWithItsLinkOrNotAtAll) {
   testsupport::FixtureServer server;
-  database->Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
-  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
-  server.On({.path = "/results.html"},
-            testsupport::Reply::Ok(
-                testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
-  server.On({.path = "/netacgi/nph-Parser"},
-            testsupport::Reply::Ok(testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/case.html"))));
+  ServeResultList(server);
   const std::vector<std::string> args = {"list", "--base", base, "--user", "alice", "--site", "30", "--query",
                                          "Widgets", "--items", "basic", "--url", server.Url("/results.html")};
   const struct {
@@ -581,13 +568,7 @@ TEST_F(HeldLock, TwoSignalsDuringALockEndPromptlyNamingWhatIsHeld) {
 // runs that meet no lock: their rows are left out.)
 TEST_F(HeldLock, ALockOnAnyTableIsWaitedForAMomentAndNamed) {
   testsupport::FixtureServer server;
-  database->Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
-  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
-  server.On({.path = "/results.html"},
-            testsupport::Reply::Ok(
-                testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
-  server.On({.path = "/netacgi/nph-Parser"},
-            testsupport::Reply::Ok(testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/case.html"))));
+  ServeResultList(server);
   // The locks' table, made by a first run (of a user without cases).
   ASSERT_EQ(hosttest::RunInProcess({"download", "--base", base, "--user", "nobody", "--all"}).code, 0);
   enum Command { kDownload, kCaseAdd, kCaseDelete, kCases, kList };
@@ -756,11 +737,7 @@ TEST_F(HeldLock, ALockOnAnyTableIsWaitedForAMomentAndNamed) {
 // is stored.
 TEST_F(HeldLock, TheGlobalReadLockAtTheStartOfCasesAndListIsWaitedForAMoment) {
   testsupport::FixtureServer server;
-  database->Exec("UPDATE SystemConfig SET Value = '" + server.Url("") + "' WHERE NameE = 'USPatFTServer'");
-  database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = 30");
-  server.On({.path = "/results.html"},
-            testsupport::Reply::Ok(
-                testsupport::ReadFileBytes(testsupport::FixturePath("sites/us_patft/results_2.html"))));
+  ServeResultList(server);
   // The locks' table, made by a first run (of a user without cases).
   ASSERT_EQ(hosttest::RunInProcess({"download", "--base", base, "--user", "nobody", "--all"}).code, 0);
   AddCases();

@@ -34,19 +34,8 @@ constexpr int kCases = 2;
 
 std::string CaseId(int n) { return hosttest::NumberedCaseId("4E1D0C1E", n); }
 
-class HeldTableMidRun : public hosttest::OwnServerSuite<HeldTableMidRun> {
+class HeldTableMidRun : public hosttest::OwnServerHost<HeldTableMidRun, kSite> {
  protected:
-
-  void SetUp() override {
-    KORM_REQUIRE_MARIADB();
-    ASSERT_TRUE(server_.running) << "the suite's own server did not start";
-    database.emplace(server_);
-    ASSERT_EQ(hosttest::MakeServerHost(base, database->name(), scratch.path(), server_).code, 0);
-    database->Exec("UPDATE Site SET MaxThreads = '1', ItemInterval = '0' WHERE ID = " + std::to_string(kSite));
-    // A wait without a bound shows as the statements' time-out within the test.
-    hosttest::AddDatabaseParameters(base, {{"CommandTimeout", "3"}});
-  }
-
   void AddCases() const {
     for (int n = 1; n <= kCases; ++n) {
       database->Exec("INSERT INTO CaseInfo (ID, SiteID, PubNO, CaseTypeID, DownloadStatusID, IsDeleted, CreatedBy) "
@@ -70,10 +59,6 @@ class HeldTableMidRun : public hosttest::OwnServerSuite<HeldTableMidRun> {
     return lines;
   }
 
-  testsupport::TempDir work;
-  testsupport::TempDir scratch;
-  std::string base = work / "alice";
-  std::optional<hosttest::OwnServerDatabase> database;
 };
 
 // Each table download reads or writes once its cases are chosen (and two

@@ -133,7 +133,6 @@ class HurriedClock : public testsupport::FastClock {
 
 class ServerRestart : public hosttest::OwnServerSuite<ServerRestart> {
  protected:
-
   void SetUp() override {
     KORM_REQUIRE_MARIADB();
     ASSERT_TRUE(server_.running) << "the suite's own server did not start";
